@@ -1,0 +1,34 @@
+# tessaly_library(<name> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+# A static library for one source folder. The folder's parent (src/) is on the include path,
+# so headers are included as "platform/Registry.h", "driver/MyConnection.h" and so on.
+function(tessaly_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}/src" "${CMAKE_BINARY_DIR}/src")
+  target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
+  target_compile_definitions(${name} PRIVATE
+    TESSALY_SHARE_DIR="${TESSALY_SHARE_DIR}"
+    TESSALY_SOURCE_RESOURCES="${TESSALY_SOURCE_RESOURCES}")
+endfunction()
+
+# tessaly_test(<name> LABEL unit|server|tunnel|gui SOURCES ... LIBS ...)
+# A GoogleTest executable linked with the shared test main (tests/common). Cases are
+# discovered when ctest runs, so building never starts the binaries.
+function(tessaly_test name)
+  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_LABEL)
+    set(ARG_LABEL unit)
+  endif()
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE tessaly_testmain ${ARG_LIBS})
+  target_compile_definitions(${name} PRIVATE
+    TESSALY_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"
+    TESSALY_SOURCE_RESOURCES="${TESSALY_SOURCE_RESOURCES}")
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT}
+               ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()

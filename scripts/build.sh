@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Configures and builds the program, its tests and benchmarks into build/ (Ninja, ccache).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD_DIR="${TESSALY_BUILD_DIR:-build}"
+WERROR=OFF
+if [ "${CI:-}" = "true" ]; then WERROR=ON; fi
+if [ ! -f "$BUILD_DIR/build.ninja" ]; then
+  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_CXX_FLAGS_RELEASE="-O2" -DTESSALY_WERROR="$WERROR"
+fi
+cmake --build "$BUILD_DIR" --parallel "$(nproc)"

@@ -1,0 +1,17 @@
+// Shared main of every test executable: an application object on the offscreen platform and
+// throwaway per-user folders, so no test touches a developer's real settings.
+#include <QApplication>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tessaly for MySQL"));
+    QApplication::setOrganizationName(QStringLiteral("OrvigenLabs"));
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
