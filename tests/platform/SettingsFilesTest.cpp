@@ -1,0 +1,257 @@
+// The files beside the registry: the window layout file, the editor INI file, the per-user and
+// shipped folders, password protection and the small system services.
+#include "platform/AppPaths.h"
+#include "platform/IdeSettings.h"
+#include "platform/IniFile.h"
+#include "platform/PasswordCipher.h"
+#include "platform/RegistryFile.h"
+#include "platform/RegistryHelpers.h"
+#include "platform/SettingsKeys.h"
+#include "platform/SystemServices.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+
+#include "QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray readAll(const QString& fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeAll(const QString& fileName, const QByteArray& data)
+{
+    QFile file(fileName);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(data);
+}
+
+} // namespace
+
+TEST(IdeSettingsTest, ValuesRoundTripThroughTheConfigurationFile)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("ide_settings.xml"));
+    const QByteArray geometry("\x01\xd9\xd0\xcb\x00\x03\x00\x00", 8);
+    {
+        IdeSettings settings(file);
+        settings.writeBinary(IdeSettings::GeneralSection + IdeSettings::WindowGeometry, geometry);
+        settings.writeInteger(IdeSettings::GeneralSection + IdeSettings::SideBarWidth, 300);
+        settings.writeStringList(IdeSettings::GeneralSection + IdeSettings::MRUList,
+                                 {QStringLiteral("/tmp/a.sql"), QStringLiteral("/tmp/b <&> c.sql")});
+        settings.writeString(IdeSettings::ConnectSection + QStringLiteral("cobohost.Text"), QStringLiteral("db.example"));
+        settings.writeString(IdeSettings::ConnectSection + QStringLiteral("edLogin.Text"), QString());
+        settings.writeBool(IdeSettings::ParamsManagerSection + QStringLiteral("chkOldParam.Checked"), true);
+        settings.writeBool(IdeSettings::ParamsManagerSection + QStringLiteral("chkSaveValue.Checked"), false);
+        settings.writeString(IdeSettings::SearchSection + QStringLiteral("odd name:with/chars"), QStringLiteral("x"));
+        ASSERT_TRUE(settings.save()) << settings.lastMessage().toStdString();
+    }
+
+    IdeSettings again(file);
+    EXPECT_EQ(again.readBinary(QStringLiteral("General\\WindowGeometry")), geometry);
+    EXPECT_EQ(again.readInteger(QStringLiteral("General\\paneSideBar.Width"), 0), 300);
+    EXPECT_EQ(again.readStringList(QStringLiteral("General\\tbmMRU.MRUList")),
+              (QStringList{QStringLiteral("/tmp/a.sql"), QStringLiteral("/tmp/b <&> c.sql")}));
+    EXPECT_EQ(again.readString(QStringLiteral("Connect\\cobohost.Text")), QStringLiteral("db.example"));
+    EXPECT_TRUE(again.contains(QStringLiteral("Connect\\edLogin.Text")));
+    EXPECT_EQ(again.readString(QStringLiteral("Connect\\edLogin.Text"), QStringLiteral("d")), QString());
+    EXPECT_TRUE(again.readBool(QStringLiteral("ParamsManager\\chkOldParam.Checked"), false));
+    EXPECT_FALSE(again.readBool(QStringLiteral("ParamsManager\\chkSaveValue.Checked"), true));
+    EXPECT_EQ(again.readString(QStringLiteral("Search\\odd name:with/chars")), QStringLiteral("x"));
+    EXPECT_EQ(IdeSettings::nodePath(QStringLiteral("Search\\odd name:with/chars")), QStringLiteral("Search/odd_name_with_chars"));
+
+    // One node per section under the root "Configuration".
+    QXmlStreamReader xml(readAll(file));
+    ASSERT_TRUE(xml.readNextStartElement());
+    EXPECT_EQ(xml.name(), QStringLiteral("Configuration"));
+    QStringList sections;
+    while (xml.readNextStartElement()) {
+        sections << xml.name().toString();
+        xml.skipCurrentElement();
+    }
+    EXPECT_EQ(sections, (QStringList{QStringLiteral("General"), QStringLiteral("Connect"),
+                                     QStringLiteral("ParamsManager"), QStringLiteral("Search")}));
+}
+
+TEST(IdeSettingsTest, BooleanWordsAndBadNumbersReadAsTheFileSays)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("ide_settings.xml"));
+    writeAll(file, QByteArrayLiteral("<?xml version=\"1.0\"?>\n<Configuration><General>"
+                                     "<a>YES</a><b>y</b><c>No</c><d>N</d><e>maybe</e><w>wide</w>"
+                                     "</General></Configuration>"));
+    IdeSettings settings(file);
+    EXPECT_TRUE(settings.readBool(QStringLiteral("General\\a"), false));
+    EXPECT_TRUE(settings.readBool(QStringLiteral("General\\b"), false));
+    EXPECT_FALSE(settings.readBool(QStringLiteral("General\\c"), true));
+    EXPECT_FALSE(settings.readBool(QStringLiteral("General\\d"), true));
+    EXPECT_TRUE(settings.readBool(QStringLiteral("General\\e"), true));
+    EXPECT_EQ(settings.readInteger(QStringLiteral("General\\w"), 300), 300);
+}
+
+TEST(IdeSettingsTest, TwoCopiesSavingKeepEachOthersValues)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("ide_settings.xml"));
+    IdeSettings first(file);
+    IdeSettings second(file);
+    first.writeString(QStringLiteral("Search\\cxMruSearch.Text"), QStringLiteral("orders"));
+    second.writeInteger(QStringLiteral("General\\paneSideBar.Width"), 250);
+    ASSERT_TRUE(first.save());
+    ASSERT_TRUE(second.save());
+    second.remove(QStringLiteral("General\\paneSideBar.Width"));
+    ASSERT_TRUE(second.save());
+
+    IdeSettings after(file);
+    EXPECT_EQ(after.readString(QStringLiteral("Search\\cxMruSearch.Text")), QStringLiteral("orders"));
+    EXPECT_FALSE(after.contains(QStringLiteral("General\\paneSideBar.Width")));
+}
+
+TEST(IdeSettingsTest, ADamagedFileIsSetAside)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("ide_settings.xml"));
+    writeAll(file, QByteArrayLiteral("<Configuration><General><a>1</General>"));
+    IdeSettings settings(file);
+    EXPECT_FALSE(settings.contains(QStringLiteral("General\\a")));
+    EXPECT_FALSE(settings.lastMessage().isEmpty());
+    const QStringList copies = QDir(dir.path()).entryList({QStringLiteral("ide_settings.xml.damaged-*")});
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_EQ(readAll(dir.filePath(copies.first())), QByteArrayLiteral("<Configuration><General><a>1</General>"));
+}
+
+TEST(IniFileTest, TheTemplateEditorSectionRoundTrips)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("tessaly.ini"));
+    writeAll(file, QByteArrayLiteral("; written by hand\n[other]\nkeep=me\n\n"));
+    const QString items = QStringLiteral("bgin=begin\nproc = procedure\n\"quoted\" \\ back");
+    {
+        IniFile ini(file);
+        ini.WriteInteger(editorini::Section, editorini::UndoLimit, 100);
+        ini.WriteBool(editorini::Section, editorini::ShowRightMargin, true);
+        ini.WriteString(editorini::Section, editorini::Font, QStringLiteral("Courier New,10"));
+        ini.WriteString(editorini::Section, editorini::AutoReplaceItems, items);
+        ini.WriteString(editorini::Section, editorini::TabListAsString, QStringLiteral(" 4 "));
+        ini.WriteString(editorini::Section, QStringLiteral("quote"), QStringLiteral("\"x\""));
+        ASSERT_TRUE(ini.UpdateFile());
+    }
+    const QByteArray text = readAll(file);
+    EXPECT_TRUE(text.startsWith("; written by hand\n[other]\nkeep=me\n\n[templateEditor]\nUndoLimit=100\n"))
+        << text.toStdString();
+
+    IniFile ini(file);
+    EXPECT_EQ(ini.ReadSections(), (QStringList{QStringLiteral("other"), QStringLiteral("templateEditor")}));
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("TEMPLATEEDITOR"), QStringLiteral("undolimit"), 0), 100);
+    EXPECT_TRUE(ini.ReadBool(editorini::Section, editorini::ShowRightMargin, false));
+    EXPECT_EQ(ini.ReadString(editorini::Section, editorini::Font), QStringLiteral("Courier New,10"));
+    EXPECT_EQ(ini.ReadString(editorini::Section, editorini::AutoReplaceItems), items);
+    EXPECT_EQ(ini.ReadString(editorini::Section, editorini::TabListAsString), QStringLiteral(" 4 "));
+    EXPECT_EQ(ini.ReadString(editorini::Section, QStringLiteral("quote")), QStringLiteral("\"x\""));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("other"), QStringLiteral("keep")), QStringLiteral("me"));
+    EXPECT_EQ(ini.ReadInteger(editorini::Section, editorini::Font, -1), -1);
+
+    // Saving again without changes writes the same text.
+    ASSERT_TRUE(ini.UpdateFile());
+    EXPECT_EQ(readAll(file), text);
+}
+
+TEST(AppPathsTest, UserFilesAndShippedFiles)
+{
+    QTemporaryDir dir;
+    AppPaths::setUserDirs(dir.filePath(QStringLiteral("config")), dir.filePath(QStringLiteral("data")));
+    EXPECT_EQ(AppPaths::registryFile(), dir.filePath(QStringLiteral("config/registry.reg")));
+    EXPECT_EQ(AppPaths::ideSettingsFile(), dir.filePath(QStringLiteral("data/ide_settings.xml")));
+    EXPECT_EQ(AppPaths::historyFile(), dir.filePath(QStringLiteral("data/history.vtd")));
+    EXPECT_EQ(AppPaths::paramsFile(), dir.filePath(QStringLiteral("data/params.vtd")));
+    EXPECT_EQ(AppPaths::editorIniFile(), dir.filePath(QStringLiteral("data/tessaly.ini")));
+    EXPECT_TRUE(QFileInfo(AppPaths::backupsDir()).isDir());
+    EXPECT_EQ(AppPaths::userFile(QStringLiteral("formatter\\conf-formatter.xml")),
+              dir.filePath(QStringLiteral("data/formatter/conf-formatter.xml")));
+    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("data/formatter"))).isDir());
+
+    // Shipped files are copied on first need and the user's copy is never overwritten.
+    const QString share = dir.filePath(QStringLiteral("share"));
+    QDir().mkpath(share + QStringLiteral("/templates/General"));
+    writeAll(share + QStringLiteral("/templates/General/select.sql"), "SELECT 1;");
+    writeAll(share + QStringLiteral("/templates/top.sql"), "SELECT 2;");
+    QFile::setPermissions(share + QStringLiteral("/templates/top.sql"), QFileDevice::ReadOwner);
+    qputenv("TESSALY_SHARE_DIR", share.toUtf8());
+    EXPECT_EQ(AppPaths::shareDir(), share);
+
+    const QString user = AppPaths::userCopyOfShared(QStringLiteral("templates"));
+    EXPECT_EQ(user, dir.filePath(QStringLiteral("data/templates")));
+    EXPECT_EQ(readAll(user + QStringLiteral("/General/select.sql")), QByteArray("SELECT 1;"));
+    EXPECT_TRUE(QFileInfo(user + QStringLiteral("/top.sql")).isWritable()) << "the user's copy is the user's";
+    writeAll(user + QStringLiteral("/top.sql"), "changed");
+    writeAll(share + QStringLiteral("/templates/new.sql"), "SELECT 3;");
+    AppPaths::userCopyOfShared(QStringLiteral("templates"));
+    EXPECT_EQ(readAll(user + QStringLiteral("/top.sql")), QByteArray("changed"));
+    EXPECT_EQ(readAll(user + QStringLiteral("/new.sql")), QByteArray("SELECT 3;"));
+    EXPECT_TRUE(AppPaths::userCopyOfShared(QStringLiteral("missing.txt")).isEmpty());
+
+    qunsetenv("TESSALY_SHARE_DIR");
+    EXPECT_EQ(AppPaths::shareDir(), QStringLiteral(TESSALY_SOURCE_RESOURCES)) << "the build tree uses the sources";
+    AppPaths::setUserDirs(QString(), QString());
+}
+
+TEST(PasswordCipherTest, ProtectedPasswordsRoundTrip)
+{
+    QTemporaryDir dir;
+    RegistryFile::setInstanceFile(dir.filePath(QStringLiteral("registry.reg")));
+
+    EXPECT_EQ(EncryptPassword(QString()), QString());
+    bool ok = false;
+    EXPECT_EQ(DecryptPassword(QString(), &ok), QString());
+    EXPECT_TRUE(ok);
+
+    for (const QString& password : {QStringLiteral("pw"), QStringLiteral("exactly16bytes!!"),
+                                    QString::fromUtf8("pässwörd ✓ with blanks ")}) {
+        const QString stored = EncryptPassword(password);
+        EXPECT_NE(stored, password);
+        EXPECT_FALSE(stored.contains(password));
+        EXPECT_EQ(QByteArray::fromBase64(stored.toLatin1()).size() % 16, 0);
+        EXPECT_GE(QByteArray::fromBase64(stored.toLatin1()).size(), 32) << "the initialisation block comes first";
+        EXPECT_EQ(DecryptPassword(stored, &ok), password);
+        EXPECT_TRUE(ok);
+        EXPECT_NE(EncryptPassword(password), stored) << "a fresh initialisation block every time";
+    }
+
+    const QString stored = EncryptPassword(QStringLiteral("secret"));
+    for (const QString& bad : {QStringLiteral("not base64 !"), QStringLiteral("c2hvcnQ="), QStringLiteral("secret")}) {
+        EXPECT_EQ(DecryptPassword(bad, &ok), QString()) << bad.toStdString();
+        EXPECT_FALSE(ok);
+    }
+
+    // The key is a setting whose default is the built-in key.
+    EXPECT_EQ(PasswordCipher::key(), PasswordCipher::builtInKey());
+    WriteUserString(opt::PasswordKey, QStringLiteral("00112233445566778899aabbccddeeff"), OptionsKey);
+    EXPECT_EQ(PasswordCipher::key().toHex(), QByteArray("00112233445566778899aabbccddeeff"));
+    DecryptPassword(stored, &ok);
+    EXPECT_FALSE(ok && DecryptPassword(stored) == QStringLiteral("secret"));
+    EXPECT_EQ(PasswordCipher::decrypt(stored, PasswordCipher::builtInKey()), QStringLiteral("secret"));
+    WriteUserString(opt::PasswordKey, QStringLiteral("too short"), OptionsKey);
+    EXPECT_EQ(PasswordCipher::key(), PasswordCipher::builtInKey());
+
+    RegistryFile::setInstanceFile(dir.filePath(QStringLiteral("unused.reg")));
+}
+
+TEST(SystemServicesTest, MailArgumentsAreAListNeverAShellLine)
+{
+    const QStringList args = SystemServices::mailArguments(
+        {QStringLiteral("support@example.com"), QStringLiteral("--attach=/etc/passwd"), QStringLiteral(" ")},
+        QStringLiteral("Report; rm -rf ~"), QStringLiteral("line 1\n$(whoami)"), {QStringLiteral("/tmp/log.txt")});
+    EXPECT_EQ(args, (QStringList{QStringLiteral("--utf8"), QStringLiteral("--subject"), QStringLiteral("Report; rm -rf ~"),
+                                 QStringLiteral("--body"), QStringLiteral("line 1\n$(whoami)"), QStringLiteral("--attach"),
+                                 QStringLiteral("/tmp/log.txt"), QStringLiteral("support@example.com")}));
+    EXPECT_FALSE(SystemServices::GetOSVersion().isEmpty());
+    SystemServices::TrimWorkingSet();
+}
