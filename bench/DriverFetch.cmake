@@ -1,0 +1,3 @@
+tessaly_bench(bench_driver_fetch
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/driver_fetch.cpp
+  LIBS tessaly_driver)

@@ -1,0 +1,785 @@
+#include "driver/MyConnection.h"
+
+#include "driver/MyConnectionPrivate.h"
+#include "driver/MySQLText.h"
+
+#include <QRegularExpression>
+
+#include <mysql.h>
+#include <errmsg.h>
+
+#include <cerrno>
+#include <poll.h>
+#include <sys/socket.h>
+
+namespace {
+
+constexpr unsigned int kStatusInTrans = 1;        // SERVER_STATUS_IN_TRANS
+constexpr unsigned int kStatusNoBackslash = 512;  // SERVER_STATUS_NO_BACKSLASH_ESCAPES
+
+QByteArray optionalBytes(const QString& s)
+{
+    return s.isEmpty() ? QByteArray() : s.toUtf8();
+}
+
+const char* orNull(const QByteArray& b)
+{
+    return b.isEmpty() ? nullptr : b.constData();
+}
+
+} // namespace
+
+// ----------------------------------------------------------------------------------------------
+// Private
+
+QByteArray TMyConnection::Private::encode(const QString& text) const
+{
+    return utf8Wire ? text.toUtf8() : text.toLatin1();
+}
+
+QString TMyConnection::Private::decode(const char* data, qsizetype length) const
+{
+    return utf8Wire ? QString::fromUtf8(data, length) : QString::fromLatin1(data, length);
+}
+
+st_mysql* TMyConnection::Private::connectHandle(const QString& db)
+{
+    MYSQL* m = mysql_init(nullptr);
+    if (!m)
+        throw EMyError(CR_OUT_OF_MEMORY, QStringLiteral("Out of memory"));
+    const bool socket = options.Protocol == mpSocket && endpointHost.isEmpty();
+    unsigned int protocol = socket ? MYSQL_PROTOCOL_SOCKET : MYSQL_PROTOCOL_TCP;
+    mysql_optionsv(m, MYSQL_OPT_PROTOCOL, &protocol);
+    if (timeout > 0) {
+        unsigned int t = unsigned(timeout);
+        mysql_optionsv(m, MYSQL_OPT_CONNECT_TIMEOUT, &t);
+    }
+    if (options.Compress)
+        mysql_optionsv(m, MYSQL_OPT_COMPRESS, nullptr);
+    QString charset = options.UseUnicode || options.Charset.trimmed().isEmpty()
+                          ? QStringLiteral("utf8mb4")
+                          : options.Charset.trimmed();
+    const QByteArray charsetBytes = charset.toLatin1();
+    mysql_optionsv(m, MYSQL_SET_CHARSET_NAME, charsetBytes.constData());
+    const QByteArray key = optionalBytes(ssl.Key), cert = optionalBytes(ssl.Cert),
+                     ca = optionalBytes(ssl.CACert), cipher = optionalBytes(ssl.ChipherList);
+    if (ssl.IsOn()) {
+        mysql_ssl_set(m, orNull(key), orNull(cert), orNull(ca), nullptr, orNull(cipher));
+        my_bool enforce = 1;
+        mysql_optionsv(m, MYSQL_OPT_SSL_ENFORCE, &enforce);
+        my_bool verify = ca.isEmpty() ? 0 : 1;
+        mysql_optionsv(m, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &verify);
+    }
+    const QByteArray host = (endpointHost.isEmpty() ? server : endpointHost).toUtf8();
+    const unsigned int tcpPort = unsigned(endpointHost.isEmpty() ? port : endpointPort);
+    const QByteArray socketPath = optionalBytes(options.Socket);
+    const QByteArray userBytes = user.toUtf8(), passwordBytes = password.toUtf8();
+    const QByteArray dbBytes = db.toUtf8();
+    unsigned long flags = CLIENT_MULTI_RESULTS;
+    if (multiStatements)
+        flags |= CLIENT_MULTI_STATEMENTS;
+    if (!mysql_real_connect(m, socket ? nullptr : orNull(host), userBytes.constData(),
+                            passwordBytes.constData(), db.isEmpty() ? nullptr : dbBytes.constData(),
+                            tcpPort, socket ? orNull(socketPath) : nullptr, flags)) {
+        EMyError error = lastError(m);
+        mysql_close(m);
+        throw error;
+    }
+    if (ssl.IsOn() && !mysql_get_ssl_cipher(m)) {
+        // The library checks this itself only when it verifies the certificate: never go on
+        // in plain text when SSL was asked for.
+        mysql_close(m);
+        throw EMyError(CR_SSL_CONNECTION_ERROR,
+                       QStringLiteral("TLS/SSL error: SSL is required, but the server does not support it"));
+    }
+    const QString used = QString::fromLatin1(mysql_character_set_name(m)).toLower();
+    wireCharset = used;
+    utf8Wire = used.startsWith(QLatin1String("utf8")) || used == QLatin1String("ascii") ||
+               !(used == QLatin1String("latin1") || used == QLatin1String("binary"));
+    return m;
+}
+
+void TMyConnection::Private::readServerInfo()
+{
+    serverVersion = QString::fromUtf8(mysql_get_server_info(mysql));
+    serverNumber = int(mysql_get_server_version(mysql));
+    if (serverNumber == 0)
+        serverNumber = MySQLText::VersionToNumber(serverVersion);
+    mariaDb = serverVersion.contains(QLatin1String("MariaDB"), Qt::CaseInsensitive);
+}
+
+void TMyConnection::Private::closeHandle()
+{
+    if (mysql) {
+        mysql_close(mysql);
+        mysql = nullptr;
+    }
+    ownTransaction = false;
+    temporaryTables.clear();
+    spare.reset();
+}
+
+EMyError TMyConnection::Private::lastError(st_mysql* handle) const
+{
+    const int index = failedStatement;
+    return EMyError(int(mysql_errno(handle)), QString::fromUtf8(mysql_error(handle)),
+                    QString::fromLatin1(mysql_sqlstate(handle)), index);
+}
+
+void TMyConnection::Private::raise(const EMyError& error, bool errorEvent)
+{
+    report(error.Message(), mfError);
+    if (errorEvent && q->OnError) {
+        bool fail = true;
+        q->OnError(*q, error, fail);
+        if (!fail)
+            throw EAbort(error);
+    }
+    throw error;
+}
+
+unsigned int TMyConnection::Private::serverStatus() const
+{
+    if (!mysql)
+        return 0;
+    unsigned int status = 0;
+    if (mariadb_get_infov(mysql, MARIADB_CONNECTION_SERVER_STATUS, &status) != 0)
+        return 0;
+    return status;
+}
+
+bool TMyConnection::Private::deadBeforeSend() const
+{
+    if (!mysql)
+        return true;
+    const int fd = int(mysql_get_socket(mysql));
+    if (fd < 0)
+        return true;
+    pollfd p{fd, POLLIN, 0};
+    const int r = ::poll(&p, 1, 0);
+    if (r <= 0)
+        return false;
+    if (p.revents & (POLLHUP | POLLERR | POLLNVAL))
+        return true;
+    unsigned char buf[8];
+    const ssize_t n = ::recv(fd, buf, sizeof buf, MSG_PEEK | MSG_DONTWAIT);
+    if (n == 0)
+        return true;
+    if (n < 0)
+        return errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR;
+    // Something arrived while idle. Without TLS or compression it can be read: an error packet
+    // is the server's notice that it ended the session.
+    if (mysql_get_ssl_cipher(mysql) || options.Compress)
+        return false;
+    return n >= 5 && buf[4] == 0xFF;
+}
+
+void TMyConnection::Private::report(const QString& text, TMonitorFlag flag) const
+{
+    TMySQLMonitor::Report(sender(), text, flag);
+}
+
+void TMyConnection::Private::drainPending()
+{
+    if (!mysql)
+        return;
+    for (;;) {
+        MYSQL_RES* res = mysql_use_result(mysql);
+        if (res)
+            mysql_free_result(res);
+        if (!mysql_more_results(mysql))
+            break;
+        if (mysql_next_result(mysql) != 0)
+            break;
+    }
+}
+
+void TMyConnection::Private::ensureOpen()
+{
+    if (!mysql)
+        q->Open();
+}
+
+void TMyConnection::Private::run(const QString& sql, TConnLostCause cause, bool errorEvent,
+                                 bool readOnly, const std::function<bool()>& reader)
+{
+    ensureOpen();
+    report(MySQLText::MaskPasswords(sql), cause == clTransaction ? mfTransaction : mfExecute);
+    const QByteArray bytes = encode(sql);
+    for (int attempt = 0;; ++attempt) {
+        const bool wasInTransaction = ownTransaction || (serverStatus() & kStatusInTrans);
+        failedStatement = -1;
+        bool notSent = deadBeforeSend();
+        EMyError error(CR_SERVER_GONE_ERROR, QStringLiteral("Server has gone away"));
+        if (!notSent) {
+            bool ok = false;
+            if (mysql_real_query(mysql, bytes.constData(), (unsigned long)bytes.size()) == 0) {
+                try {
+                    ok = reader();
+                } catch (...) {
+                    drainPending();
+                    throw;
+                }
+            }
+            if (ok) {
+                noteTemporaryTable(sql);
+                warnings = mysql_warning_count(mysql);
+                insertId = mysql_insert_id(mysql);
+                return;
+            }
+            error = lastError(mysql);
+            if (!error.IsConnectionLost()) {
+                drainPending();
+                raise(error, errorEvent);
+            }
+        }
+        // The connection is gone.
+        TRetryMode mode = rmRaise;
+        if (attempt == 0 && q->OnConnectionLost)
+            q->OnConnectionLost(*q, cause, mode);
+        if (mode == rmRaise) {
+            closeWithEvents();
+            raise(error, errorEvent);
+        }
+        try {
+            reconnectSilently();
+        } catch (const EMyError& connectError) {
+            closeWithEvents();
+            raise(connectError, errorEvent);
+        }
+        if (mode == rmReconnectExecute && !wasInTransaction && (readOnly || notSent))
+            continue;
+        raise(error, errorEvent);
+    }
+}
+
+void TMyConnection::Private::reconnectSilently()
+{
+    const QString db = currentDatabase();
+    st_mysql* fresh = nullptr;
+    try {
+        fresh = connectHandle(db);
+    } catch (const EMyError& e) {
+        if (e.ErrorCode() != 1049 || db.isEmpty())  // the database was dropped meanwhile
+            throw;
+        fresh = connectHandle(QString());
+    }
+    if (mysql)
+        mysql_close(mysql);
+    mysql = fresh;
+    ownTransaction = false;
+    temporaryTables.clear();
+    spare.reset();
+    readServerInfo();
+    report(QStringLiteral("Reconnect: %1@%2:%3").arg(user, server).arg(port), mfConnect);
+    if (q->AfterConnect)
+        q->AfterConnect(*q);
+}
+
+void TMyConnection::Private::closeWithEvents()
+{
+    if (!mysql)
+        return;
+    try {
+        if (q->BeforeDisconnect)
+            q->BeforeDisconnect(*q);
+    } catch (...) {
+    }
+    database = currentDatabase();
+    closeHandle();
+    report(QStringLiteral("Disconnect"), mfDisconnect);
+    try {
+        if (q->AfterDisconnect)
+            q->AfterDisconnect(*q);
+    } catch (...) {
+    }
+}
+
+void TMyConnection::Private::noteTemporaryTable(const QString& sql)
+{
+    static const QRegularExpression create(
+        QStringLiteral("^\\s*CREATE\\s+(?:OR\\s+REPLACE\\s+)?TEMPORARY\\s+TABLE\\s+"
+                       "(?:IF\\s+NOT\\s+EXISTS\\s+)?(?:(?:`[^`]*`|[\\w$]+)\\s*\\.\\s*)?(`[^`]*`|[\\w$]+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = create.match(sql);
+    if (!m.hasMatch())
+        return;
+    QString name = m.captured(1);
+    if (name.startsWith(u'`'))
+        name = name.mid(1, name.size() - 2);
+    name = name.toLower();
+    if (!temporaryTables.contains(name))
+        temporaryTables << name;
+}
+
+bool TMyConnection::Private::mentionsTemporaryTable(const QString& sql) const
+{
+    for (const QString& name : temporaryTables)
+        if (sql.contains(name, Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+QString TMyConnection::Private::currentDatabase() const
+{
+    if (!mysql)
+        return database;
+    const char* schema = nullptr;
+    if (mariadb_get_infov(mysql, MARIADB_CONNECTION_SCHEMA, &schema) == 0)
+        return schema ? QString::fromUtf8(schema) : QString();
+    return database;
+}
+
+std::unique_ptr<TMyConnection> TMyConnection::Private::takeFetchConnection()
+{
+    const QString db = currentDatabase();
+    std::unique_ptr<TMyConnection> c = std::move(spare);
+    if (c && c->d->mysql && !c->d->deadBeforeSend()) {
+        if (c->d->currentDatabase() != db && !db.isEmpty()) {
+            try {
+                c->SetDatabase(db);
+            } catch (...) {
+                c.reset();
+            }
+        }
+        if (c)
+            return c;
+    }
+    c = q->CreateCopy();
+    c->d->database = db;
+    c->d->monitorSender = sender();
+    c->OnConnectionLost = [](TMyConnection&, TConnLostCause, TRetryMode& mode) {
+        mode = rmReconnectExecute;
+    };
+    c->Open();
+    return c;
+}
+
+void TMyConnection::Private::giveBackFetchConnection(std::unique_ptr<TMyConnection> connection)
+{
+    if (mysql && !spare && connection && connection->d->mysql)
+        spare = std::move(connection);
+}
+
+// ----------------------------------------------------------------------------------------------
+// TMyConnection
+
+TMyConnection::TMyConnection() : d(std::make_unique<Private>(this)) {}
+
+TMyConnection::~TMyConnection()
+{
+    d->spare.reset();
+    if (d->mysql)
+        mysql_close(d->mysql);
+    d->mysql = nullptr;
+}
+
+QString TMyConnection::Server() const { return d->server; }
+void TMyConnection::SetServer(const QString& server) { d->server = server; }
+int TMyConnection::Port() const { return d->port; }
+void TMyConnection::SetPort(int port) { d->port = port; }
+QString TMyConnection::Username() const { return d->user; }
+void TMyConnection::SetUsername(const QString& user) { d->user = user; }
+QString TMyConnection::Password() const { return d->password; }
+void TMyConnection::SetPassword(const QString& password) { d->password = password; }
+QString TMyConnection::Database() const { return d->currentDatabase(); }
+
+void TMyConnection::SetDatabase(const QString& database)
+{
+    d->database = database;
+    if (!d->mysql || database.isEmpty() || database == d->currentDatabase())
+        return;
+    d->report(QStringLiteral("USE %1").arg(MySQLText::QuoteIdentifier(database)), mfExecute);
+    const QByteArray bytes = database.toUtf8();
+    if (mysql_select_db(d->mysql, bytes.constData()) != 0) {
+        const EMyError error = d->lastError(d->mysql);
+        if (error.IsConnectionLost()) {
+            // Reconnect with the new database as the current one; nothing to repeat.
+            TRetryMode mode = rmRaise;
+            if (OnConnectionLost)
+                OnConnectionLost(*this, clConnect, mode);
+            if (mode == rmRaise) {
+                d->closeWithEvents();
+                d->raise(error, true);
+            }
+            d->database = database;
+            if (d->mysql) {
+                mysql_close(d->mysql);
+                d->mysql = nullptr;
+            }
+            try {
+                d->reconnectSilently();
+            } catch (const EMyError& connectError) {
+                d->closeWithEvents();
+                d->raise(connectError, true);
+            }
+            return;
+        }
+        d->raise(error, true);
+    }
+}
+
+int TMyConnection::ConnectionTimeout() const { return d->timeout; }
+void TMyConnection::SetConnectionTimeout(int seconds) { d->timeout = seconds; }
+TMyConnectionOptions& TMyConnection::Options() { return d->options; }
+const TMyConnectionOptions& TMyConnection::Options() const { return d->options; }
+TMySSLOptions& TMyConnection::SSLOptions() { return d->ssl; }
+const TMySSLOptions& TMyConnection::SSLOptions() const { return d->ssl; }
+
+void TMyConnection::SetLocalEndpoint(const QString& host, int port)
+{
+    d->endpointHost = host;
+    d->endpointPort = host.isEmpty() ? 0 : port;
+}
+
+QString TMyConnection::LocalEndpointHost() const { return d->endpointHost; }
+int TMyConnection::LocalEndpointPort() const { return d->endpointPort; }
+
+QString TMyConnection::EffectiveCharset() const
+{
+    if (d->mysql)
+        return d->wireCharset;
+    return d->options.UseUnicode || d->options.Charset.trimmed().isEmpty()
+               ? QStringLiteral("utf8mb4")
+               : d->options.Charset.trimmed();
+}
+
+void TMyConnection::Open()
+{
+    if (d->mysql)
+        return;
+    try {
+        d->mysql = d->connectHandle(d->database);
+    } catch (const EMyError& error) {
+        d->raise(error, true);
+    }
+    d->ownTransaction = false;
+    d->readServerInfo();
+    d->report(QStringLiteral("Connect: %1@%2:%3").arg(d->user, d->server).arg(d->port), mfConnect);
+    if (AfterConnect)
+        AfterConnect(*this);
+}
+
+void TMyConnection::Close()
+{
+    if (!d->mysql)
+        return;
+    struct Guard {
+        Private* d;
+        ~Guard()
+        {
+            if (d->mysql) {
+                d->database = d->currentDatabase();
+                d->closeHandle();
+            }
+        }
+    };
+    {
+        Guard guard{d.get()};
+        if (BeforeDisconnect)
+            BeforeDisconnect(*this);
+    }
+    d->report(QStringLiteral("Disconnect"), mfDisconnect);
+    if (AfterDisconnect)
+        AfterDisconnect(*this);
+}
+
+bool TMyConnection::Connected() const { return d->mysql != nullptr; }
+
+void TMyConnection::SetConnected(bool connected)
+{
+    if (connected)
+        Open();
+    else
+        Close();
+}
+
+void TMyConnection::InternalConnect()
+{
+    if (d->internalUses == 0) {
+        d->internalOpened = !Connected();
+        if (d->internalOpened)
+            Open();
+    }
+    ++d->internalUses;
+}
+
+void TMyConnection::InternalDisconnect()
+{
+    if (d->internalUses <= 0)
+        return;
+    if (--d->internalUses == 0 && d->internalOpened) {
+        d->internalOpened = false;
+        Close();
+    }
+}
+
+bool TMyConnection::Ping()
+{
+    return d->mysql && !d->deadBeforeSend() && mysql_ping(d->mysql) == 0;
+}
+
+std::unique_ptr<TMyConnection> TMyConnection::CreateCopy() const
+{
+    auto c = std::make_unique<TMyConnection>();
+    c->d->server = d->server;
+    c->d->port = d->port;
+    c->d->user = d->user;
+    c->d->password = d->password;
+    c->d->database = d->currentDatabase();
+    c->d->timeout = d->timeout;
+    c->d->options = d->options;
+    c->d->ssl = d->ssl;
+    c->d->endpointHost = d->endpointHost;
+    c->d->endpointPort = d->endpointPort;
+    return c;
+}
+
+QString TMyConnection::ServerVersion() const { return d->mysql ? d->serverVersion : QString(); }
+QString TMyConnection::ClientVersion() const { return QString::fromLatin1(mysql_get_client_info()); }
+int TMyConnection::ServerVersionNumber() const { return d->mysql ? d->serverNumber : 0; }
+int TMyConnection::ServerMajorVersion() const { return ServerVersionNumber() / 10000; }
+int TMyConnection::ServerMinorVersion() const { return ServerVersionNumber() / 100 % 100; }
+int TMyConnection::ServerPatchVersion() const { return ServerVersionNumber() % 100; }
+bool TMyConnection::IsMariaDB() const { return d->mysql && d->mariaDb; }
+quint64 TMyConnection::ThreadId() const { return d->mysql ? mysql_thread_id(d->mysql) : 0; }
+
+QString TMyConnection::HostInfo() const
+{
+    return d->mysql ? QString::fromUtf8(mysql_get_host_info(d->mysql)) : QString();
+}
+
+bool TMyConnection::NoBackslashEscapes() const
+{
+    return d->serverStatus() & kStatusNoBackslash;
+}
+
+int TMyConnection::VersionToNumber(const QString& version)
+{
+    return MySQLText::VersionToNumber(version);
+}
+
+quint64 TMyConnection::ExecSQL(const QString& sql)
+{
+    quint64 affected = 0;
+    d->run(sql, clExecute, true, MySQLText::IsReadOnlyStatement(sql), [&]() {
+        MYSQL* m = d->mysql;
+        int status = 0;
+        do {
+            MYSQL_RES* res = mysql_use_result(m);
+            if (res) {
+                quint64 rows = 0;
+                while (mysql_fetch_row(res))
+                    ++rows;
+                const bool bad = mysql_errno(m) != 0;
+                mysql_free_result(res);
+                if (bad)
+                    return false;
+                affected = rows;
+            } else if (mysql_field_count(m) != 0) {
+                return false;
+            } else {
+                affected = quint64(mysql_affected_rows(m));
+            }
+            status = mysql_next_result(m);
+            if (status > 0)
+                return false;
+        } while (status == 0);
+        return true;
+    });
+    d->rowsAffected = affected;
+    return affected;
+}
+
+quint64 TMyConnection::RowsAffected() const { return d->rowsAffected; }
+quint64 TMyConnection::InsertId() const { return d->insertId; }
+unsigned int TMyConnection::WarningCount() const { return d->warnings; }
+
+void TMyConnection::SetMultiStatements(bool on)
+{
+    if (d->mysql && on != d->multiStatements) {
+        if (mysql_set_server_option(d->mysql, on ? MYSQL_OPTION_MULTI_STATEMENTS_ON
+                                                 : MYSQL_OPTION_MULTI_STATEMENTS_OFF) != 0)
+            d->raise(d->lastError(d->mysql), true);
+    }
+    d->multiStatements = on;
+}
+
+bool TMyConnection::MultiStatements() const { return d->multiStatements; }
+
+QList<TMyStatementResult> TMyConnection::ExecuteBatch(
+    const QString& sql, const std::function<void(const TMyStatementResult&)>& onResult)
+{
+    d->ensureOpen();
+    const bool wasOn = d->multiStatements;
+    if (!wasOn)
+        SetMultiStatements(true);
+    struct Restore {
+        TMyConnection* c;
+        bool wasOn;
+        ~Restore()
+        {
+            if (!wasOn && c->d->mysql) {
+                try {
+                    c->SetMultiStatements(false);
+                } catch (...) {
+                }
+            }
+            c->d->multiStatements = wasOn;
+        }
+    } restore{this, wasOn};
+    QList<TMyStatementResult> results;
+    d->run(sql, clExecute, true, MySQLText::IsReadOnlyStatement(sql), [&]() {
+        results.clear();
+        MYSQL* m = d->mysql;
+        int index = 0;
+        int status = 0;
+        do {
+            TMyStatementResult r;
+            r.Index = index;
+            MYSQL_RES* res = mysql_use_result(m);
+            if (res) {
+                r.HasResultSet = true;
+                r.ColumnCount = int(mysql_num_fields(res));
+                quint64 rows = 0;
+                while (mysql_fetch_row(res))
+                    ++rows;
+                const bool bad = mysql_errno(m) != 0;
+                mysql_free_result(res);
+                if (bad) {
+                    d->failedStatement = index;
+                    return false;
+                }
+                r.RowsAffected = rows;
+            } else if (mysql_field_count(m) != 0) {
+                d->failedStatement = index;
+                return false;
+            } else {
+                r.RowsAffected = quint64(mysql_affected_rows(m));
+            }
+            r.InsertId = mysql_insert_id(m);
+            r.WarningCount = mysql_warning_count(m);
+            results << r;
+            d->rowsAffected = r.RowsAffected;
+            if (onResult)
+                onResult(r);
+            ++index;
+            status = mysql_next_result(m);
+            if (status > 0) {
+                TMyStatementResult failed;
+                failed.Index = index;
+                failed.Ok = false;
+                failed.ErrorCode = int(mysql_errno(m));
+                failed.ErrorMessage = MySQLText::MaskPasswords(QString::fromUtf8(mysql_error(m)));
+                results << failed;
+                if (onResult)
+                    onResult(failed);
+                d->failedStatement = index;
+                return false;
+            }
+        } while (status == 0);
+        return true;
+    });
+    return results;
+}
+
+QString TMyConnection::EscapeString(const QString& value) const
+{
+    if (!d->mysql) {
+        const QString quoted = MySQLText::QuoteString(value, false);
+        return quoted.mid(1, quoted.size() - 2);
+    }
+    const QByteArray from = d->encode(value);
+    QByteArray to(from.size() * 2 + 1, Qt::Uninitialized);
+    const unsigned long n =
+        mysql_real_escape_string(d->mysql, to.data(), from.constData(), (unsigned long)from.size());
+    if (n == (unsigned long)-1)
+        return MySQLText::QuoteString(value, NoBackslashEscapes()).mid(1).chopped(1);
+    return d->decode(to.constData(), qsizetype(n));
+}
+
+QString TMyConnection::QuoteString(const QString& value) const
+{
+    return u'\'' + EscapeString(value) + u'\'';
+}
+
+void TMyConnection::StartTransaction()
+{
+    d->run(QStringLiteral("START TRANSACTION"), clTransaction, true, false, [&]() { return true; });
+    d->ownTransaction = true;
+}
+
+void TMyConnection::Commit()
+{
+    d->run(QStringLiteral("COMMIT"), clTransaction, true, false, [&]() { return true; });
+    d->ownTransaction = false;
+}
+
+void TMyConnection::Rollback()
+{
+    d->run(QStringLiteral("ROLLBACK"), clTransaction, true, false, [&]() { return true; });
+    d->ownTransaction = false;
+}
+
+bool TMyConnection::InTransaction() const
+{
+    return d->mysql && (d->ownTransaction || (d->serverStatus() & kStatusInTrans));
+}
+
+namespace {
+
+QStringList firstColumn(TMyConnection::Private* d, const QString& sql)
+{
+    QStringList out;
+    d->run(sql, clServiceQuery, true, true, [&]() {
+        out.clear();
+        MYSQL* m = d->mysql;
+        MYSQL_RES* res = mysql_use_result(m);
+        if (!res)
+            return mysql_field_count(m) == 0;
+        while (MYSQL_ROW row = mysql_fetch_row(res)) {
+            const unsigned long* lengths = mysql_fetch_lengths(res);
+            out << d->decode(row[0], qsizetype(lengths[0]));
+        }
+        const bool bad = mysql_errno(m) != 0;
+        mysql_free_result(res);
+        while (!bad && mysql_more_results(m) && mysql_next_result(m) == 0) {
+            if (MYSQL_RES* extra = mysql_use_result(m))
+                mysql_free_result(extra);
+        }
+        return !bad;
+    });
+    return out;
+}
+
+QString fromClause(TMyConnection* c, const QString& database)
+{
+    const QString db = database.isEmpty() ? c->Database() : database;
+    return db.isEmpty() ? QString() : QStringLiteral(" FROM ") + MySQLText::QuoteIdentifier(db);
+}
+
+} // namespace
+
+QStringList TMyConnection::GetDatabaseNames()
+{
+    return firstColumn(d.get(), QStringLiteral("SHOW DATABASES"));
+}
+
+QStringList TMyConnection::GetTableNames(const QString& database)
+{
+    return firstColumn(d.get(), QStringLiteral("SHOW FULL TABLES") + fromClause(this, database));
+}
+
+QStringList TMyConnection::GetStoredProcNames(const QString& database)
+{
+    const QString db = database.isEmpty() ? Database() : database;
+    return firstColumn(d.get(),
+                       QStringLiteral("SELECT ROUTINE_NAME FROM information_schema.ROUTINES "
+                                      "WHERE ROUTINE_SCHEMA = %1 ORDER BY ROUTINE_NAME")
+                           .arg(QuoteString(db)));
+}
+
+QStringList TMyConnection::GetTriggerNames(const QString& database)
+{
+    return firstColumn(d.get(), QStringLiteral("SHOW TRIGGERS") + fromClause(this, database));
+}

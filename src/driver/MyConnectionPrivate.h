@@ -1,0 +1,81 @@
+#pragma once
+// Internal state of TMyConnection, shared by the driver's own units (never by other folders).
+#include "driver/MyConnection.h"
+#include "driver/MySQLMonitor.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+struct st_mysql;
+
+struct TMyConnection::Private {
+    explicit Private(TMyConnection* owner) : q(owner) {}
+
+    TMyConnection* q;
+    QString server;
+    int port = 3306;
+    QString user;
+    QString password;
+    QString database;
+    int timeout = 0;
+    TMyConnectionOptions options;
+    TMySSLOptions ssl;
+    QString endpointHost;
+    int endpointPort = 0;
+
+    st_mysql* mysql = nullptr;
+    bool utf8Wire = true;
+    QString wireCharset;
+    QString serverVersion;
+    int serverNumber = 0;
+    bool mariaDb = false;
+    int internalUses = 0;
+    bool internalOpened = false;
+    bool ownTransaction = false;
+    bool multiStatements = false;
+    quint64 rowsAffected = 0;
+    quint64 insertId = 0;
+    unsigned int warnings = 0;
+    int failedStatement = -1;  // set by a batch reader before it reports a failure
+    const TMyConnection* monitorSender = nullptr;
+    std::unique_ptr<TMyConnection> spare;  // idle second connection for fetch on demand
+    QStringList temporaryTables;           // created on this session (lower case)
+
+    const TMyConnection* sender() const { return monitorSender ? monitorSender : q; }
+    bool utf8() const { return utf8Wire; }
+    QByteArray encode(const QString& text) const;
+    QString decode(const char* data, qsizetype length) const;
+
+    /// A connected handle with the current settings (throws EMyError, no events).
+    st_mysql* connectHandle(const QString& db);
+    void readServerInfo();
+    void closeHandle();
+    /// Error of the handle (or of a failed connect attempt).
+    EMyError lastError(st_mysql* handle) const;
+    /// Raises an error through OnError (when errorEvent): EMyError or EAbort.
+    [[noreturn]] void raise(const EMyError& error, bool errorEvent);
+    unsigned int serverStatus() const;
+    /// True when the idle connection is already known to be gone (nothing was sent yet).
+    bool deadBeforeSend() const;
+    void report(const QString& text, TMonitorFlag flag) const;
+    /// Sends a statement and lets reader read its results (reader returns false on an error
+    /// left in the handle), with the lost-connection policy. Throws EMyError or EAbort.
+    void run(const QString& sql, TConnLostCause cause, bool errorEvent, bool readOnly,
+             const std::function<bool()>& reader);
+    /// Reads and drops every pending result (after a failure inside a reader).
+    void drainPending();
+    void reconnectSilently();
+    void closeWithEvents();
+    void ensureOpen();
+    QString currentDatabase() const;
+    /// Notes the table a CREATE TEMPORARY TABLE statement creates on this session.
+    void noteTemporaryTable(const QString& sql);
+    /// True when the text names a temporary table of this session.
+    bool mentionsTemporaryTable(const QString& sql) const;
+    /// A connected second connection with the same settings and current database.
+    std::unique_ptr<TMyConnection> takeFetchConnection();
+    void giveBackFetchConnection(std::unique_ptr<TMyConnection> connection);
+};

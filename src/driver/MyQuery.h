@@ -1,0 +1,148 @@
+#pragma once
+// A query (data set) on a TMyConnection.
+#include "driver/Fields.h"
+#include "driver/Macros.h"
+#include "driver/Params.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+
+class TMyConnection;
+
+/// Options of one query.
+struct TMyQueryOptions {
+    bool LongStrings = true;    ///< TEXT columns as ftString; off: ftMemo
+    bool EnableBoolean = false; ///< TINYINT(1) columns as ftBoolean
+};
+
+/// An SQL statement with ":name" parameters and "&name" macros, and the rows it returns.
+///
+/// Text processing before sending: macros are expanded first (a macro with no value gives
+/// nothing), then, when ParamCheck is on, each ":name" is replaced by its parameter's value as
+/// an escaped literal ("::" sends a single ':').
+///
+/// Rows: with FetchAll on (the default) Open reads the whole result into memory. With FetchAll
+/// off a read-only statement is run on a second connection with the session's settings and its
+/// rows are read on demand, FetchRows at a time (Next past the rows read so far reads the next
+/// block; Last and RecordCount-after-FetchAllRows read everything), so the session stays usable
+/// meanwhile. Statements that write, run in a transaction or need the session's own state
+/// (user variables, LAST_INSERT_ID(), ...) always run on the session and are read whole.
+/// Open on a statement that returns no rows runs it, sets RowsAffected and leaves the query
+/// closed. Every error passes through the connection's OnError (unless ErrorEvent is off) and
+/// arrives as EMyError or EAbort.
+class TMyQuery {
+public:
+    explicit TMyQuery(TMyConnection* connection = nullptr);
+    ~TMyQuery();
+    TMyQuery(const TMyQuery&) = delete;
+    TMyQuery& operator=(const TMyQuery&) = delete;
+
+    TMyConnection* Connection() const;
+    void SetConnection(TMyConnection* connection);  ///< closes the query first
+
+    // --- text ------------------------------------------------------------------------------
+    QString SQL() const;
+    /// Sets the text (closes the query; rescans macros and, with ParamCheck, parameters,
+    /// keeping the values of names that stay).
+    void SetSQL(const QString& sql);
+    void AddSQL(const QString& line);  ///< appends a line (with a line break before it)
+    void ClearSQL() { SetSQL(QString()); }
+    bool ParamCheck() const;
+    void SetParamCheck(bool on);       ///< default true
+    TParams& Params();
+    TParam& ParamByName(const QString& name);
+    TParam* FindParam(const QString& name);
+    TMacros& Macros();
+    TMacro& MacroByName(const QString& name);
+    TMacro* FindMacro(const QString& name);
+    /// The text that would be sent now (macros expanded, parameters filled).
+    QString FinalSQL() const;
+    /// Checks the parameters (nothing is sent; the text protocol fills them on the client).
+    void Prepare();
+    void UnPrepare();
+    bool Prepared() const;
+
+    // --- options -----------------------------------------------------------------------------
+    bool FetchAll() const;
+    void SetFetchAll(bool on);         ///< default true
+    int FetchRows() const;
+    void SetFetchRows(int rows);       ///< block size for fetch on demand, default 1000
+    bool UniDirectional() const;
+    void SetUniDirectional(bool on);   ///< accepted for compatibility; rows stay navigable
+    TMyQueryOptions& Options();
+    /// When off, errors skip the connection's OnError and arrive as EMyError directly
+    /// (for helpers that stay silent on failure). Default on.
+    bool ErrorEvent() const;
+    void SetErrorEvent(bool on);
+
+    // --- running ---------------------------------------------------------------------------------
+    /// Runs the statement and opens its first result set (further result sets are read and
+    /// dropped). See the class comment for statements without rows.
+    void Open();
+    /// Forgets the rows and fields; ends a fetch on demand (the second connection's unread rows
+    /// are dropped).
+    void Close();
+    bool Active() const;
+    void SetActive(bool active);
+    /// Runs the statement; rows it returns are kept and navigable as after Open.
+    void Execute();
+    void ExecSQL() { Execute(); }
+    /// Close, then Open.
+    void Refresh();
+    quint64 RowsAffected() const;  ///< rows changed by the last Execute/Open (or rows read)
+    quint64 InsertId() const;      ///< LAST_INSERT_ID() after the last Execute/Open
+    unsigned int WarningCount() const;
+
+    // --- fields (rebuilt by every Open/Execute: keep no TField reference across them) -----------
+    int FieldCount() const;
+    TFields& Fields();
+    const TFields& Fields() const;
+    TField& FieldByName(const QString& name) const;  ///< EDatabaseError when none
+    TField* FindField(const QString& name) const;
+    QStringList FieldNames() const;
+
+    // --- navigation ----------------------------------------------------------------------------
+    bool Eof() const;    ///< past the last row (true for an empty result)
+    bool Bof() const;    ///< on the first row or before it
+    bool IsEmpty() const;
+    void First();
+    void Next();         ///< reads the next block on demand when needed
+    void Prior();
+    void Last();         ///< reads every remaining row
+    /// Current row, 1-based (0 when there is none).
+    int RecNo() const;
+    void SetRecNo(int recNo);
+    int MoveBy(int distance);
+    /// Rows read so far (all rows after Open with FetchAll; otherwise grows as rows are read).
+    int RecordCount() const;
+    /// Moves to the first row whose field equals the value as text; true when found.
+    bool Locate(const QString& fieldName, const QVariant& value, bool caseInsensitive = true);
+
+    // --- fetch on demand ----------------------------------------------------------------------
+    /// True while a fetch on demand has unread rows.
+    bool CanFetchMore() const;
+    /// Reads up to count more rows (count <= 0: FetchRows); returns the number read.
+    int FetchMore(int count = 0);
+    /// Reads every remaining row.
+    void FetchAllRows();
+
+    // --- direct row access (no navigation; row is 0-based, col 0-based) -----------------------
+    bool IsNull(int row, int col) const;
+    /// Raw protocol bytes of a value (empty for NULL); valid until the query closes.
+    QByteArray RawValue(int row, int col) const;
+    /// Pointer and length of a value's raw bytes; false for NULL.
+    bool RawData(int row, int col, const char** data, qsizetype* length) const;
+    QString StringValue(int row, int col) const;  ///< as TField::AsString
+    QVariant Value(int row, int col) const;       ///< as TField::Value
+    /// Bytes held for the rows read (for memory checks).
+    qint64 MemoryUsed() const;
+    /// True when text values are UTF-8 on the wire.
+    bool Utf8() const;
+
+    struct Private;
+
+private:
+    std::unique_ptr<Private> d;
+};

@@ -1,0 +1,344 @@
+#include "driver/MySQLText.h"
+
+#include <QRegularExpression>
+#include <vector>
+
+namespace {
+
+bool isNameChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_' || c == u'$';
+}
+
+// Marks which characters of a text are code: not inside a quoted string, a back-quoted name or
+// a comment. Executable comments ("/*! ... */") count as comments.
+std::vector<bool> codeMask(const QString& s)
+{
+    const int n = int(s.size());
+    std::vector<bool> code(size_t(n), false);
+    int i = 0;
+    while (i < n) {
+        const QChar c = s[i];
+        if (c == u'\'' || c == u'"' || c == u'`') {
+            const QChar q = c;
+            ++i;
+            while (i < n) {
+                if (s[i] == u'\\' && q != u'`' && i + 1 < n) {
+                    i += 2;
+                    continue;
+                }
+                if (s[i] == q) {
+                    if (i + 1 < n && s[i + 1] == q) {
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                ++i;
+            }
+            continue;
+        }
+        if (c == u'#' || (c == u'-' && i + 1 < n && s[i + 1] == u'-' &&
+                          (i + 2 >= n || s[i + 2].isSpace() || s[i + 2].category() == QChar::Other_Control))) {
+            while (i < n && s[i] != u'\n')
+                ++i;
+            continue;
+        }
+        if (c == u'/' && i + 1 < n && s[i + 1] == u'*') {
+            const int end = int(s.indexOf(QLatin1String("*/"), i + 2));
+            i = end < 0 ? n : end + 2;
+            continue;
+        }
+        code[size_t(i)] = true;
+        ++i;
+    }
+    return code;
+}
+
+// The upper-cased words of the code parts of a text, in order, with a marker ";" for statement
+// separators and "@" for user variables and "(" for open parentheses.
+QStringList codeWords(const QString& s)
+{
+    const std::vector<bool> code = codeMask(s);
+    QStringList words;
+    const int n = int(s.size());
+    int i = 0;
+    while (i < n) {
+        if (!code[size_t(i)]) {
+            ++i;
+            continue;
+        }
+        const QChar c = s[i];
+        if (isNameChar(c)) {
+            int j = i;
+            while (j < n && code[size_t(j)] && isNameChar(s[j]))
+                ++j;
+            words << s.mid(i, j - i).toUpper();
+            i = j;
+            continue;
+        }
+        if (c == u';' || c == u'@' || c == u'(')
+            words << QString(c);
+        ++i;
+    }
+    return words;
+}
+
+// Length of the quoted literal starting at pos (to the end of the text when unterminated).
+int literalLength(const QString& s, int pos)
+{
+    const QChar q = s[pos];
+    int i = pos + 1;
+    const int n = int(s.size());
+    while (i < n) {
+        if (s[i] == u'\\' && i + 1 < n) {
+            i += 2;
+            continue;
+        }
+        if (s[i] == q) {
+            if (i + 1 < n && s[i + 1] == q) {
+                i += 2;
+                continue;
+            }
+            return i + 1 - pos;
+        }
+        ++i;
+    }
+    return n - pos;
+}
+
+} // namespace
+
+QList<MySQLText::Ref> MySQLText::ScanParams(const QString& sql)
+{
+    QList<Ref> refs;
+    const std::vector<bool> code = codeMask(sql);
+    const int n = int(sql.size());
+    for (int i = 0; i < n; ++i) {
+        if (!code[size_t(i)] || sql[i] != u':')
+            continue;
+        if (i + 1 < n && sql[i + 1] == u':') {
+            ++i;  // "::" is a literal colon
+            continue;
+        }
+        int j = i + 1;
+        while (j < n && isNameChar(sql[j]))
+            ++j;
+        if (j == i + 1)
+            continue;
+        refs << Ref{sql.mid(i + 1, j - i - 1), i, j - i};
+        i = j - 1;
+    }
+    return refs;
+}
+
+QString MySQLText::UnescapeColons(const QString& sql)
+{
+    return ReplaceParams(sql, {}, {});
+}
+
+QString MySQLText::ReplaceParams(const QString& sql, const QList<Ref>& refs,
+                                 const QStringList& replacements)
+{
+    const std::vector<bool> code = codeMask(sql);
+    QString out;
+    out.reserve(sql.size());
+    const int n = int(sql.size());
+    int r = 0;
+    for (int i = 0; i < n; ++i) {
+        if (r < refs.size() && refs[r].Start == i) {
+            out += r < replacements.size() ? replacements[r] : QString();
+            i += refs[r].Length - 1;
+            ++r;
+            continue;
+        }
+        if (code[size_t(i)] && sql[i] == u':' && i + 1 < n && sql[i + 1] == u':') {
+            out += u':';
+            ++i;
+            continue;
+        }
+        out += sql[i];
+    }
+    return out;
+}
+
+QList<MySQLText::Ref> MySQLText::ScanMacros(const QString& sql)
+{
+    QList<Ref> refs;
+    const std::vector<bool> code = codeMask(sql);
+    const int n = int(sql.size());
+    for (int i = 0; i < n; ++i) {
+        if (!code[size_t(i)] || sql[i] != u'&')
+            continue;
+        if (i + 1 < n && sql[i + 1] == u'&') {
+            ++i;  // "&&" is the logical AND
+            continue;
+        }
+        int j = i + 1;
+        while (j < n && isNameChar(sql[j]))
+            ++j;
+        if (j == i + 1)
+            continue;
+        refs << Ref{sql.mid(i + 1, j - i - 1), i, j - i};
+        i = j - 1;
+    }
+    return refs;
+}
+
+QString MySQLText::MaskPasswords(const QString& sql)
+{
+    static const QRegularExpression prefix(
+        QStringLiteral(
+            "\\bIDENTIFIED(?:\\s+(?:WITH|VIA)\\s+[`'\"]?[\\w.]+[`'\"]?)?\\s+(?:BY|AS|USING)\\s+(?:PASSWORD\\s+)?"
+            "|\\bUSING\\s+(?=['\"])"
+            "|\\b(?:OLD_)?PASSWORD\\s*\\(\\s*"
+            "|\\bSET\\s+PASSWORD\\b[^=;]*=\\s*"
+            "|\\bMASTER_PASSWORD\\s*=\\s*"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (!sql.contains(QLatin1String("PASSWORD"), Qt::CaseInsensitive) &&
+        !sql.contains(QLatin1String("IDENTIFIED"), Qt::CaseInsensitive) &&
+        !sql.contains(QLatin1String("USING"), Qt::CaseInsensitive))
+        return sql;
+    QString out = sql;
+    qsizetype from = 0;
+    while (from < out.size()) {
+        const QRegularExpressionMatch m = prefix.match(out, from);
+        if (!m.hasMatch())
+            break;
+        const int pos = int(m.capturedEnd());
+        if (pos < out.size() && (out[pos] == u'\'' || out[pos] == u'"')) {
+            const int len = literalLength(out, pos);
+            const QChar q = out[pos];
+            const QString masked = QString(q) + QLatin1String("***") + QString(q);
+            out.replace(pos, len, masked);
+            from = pos + masked.size();
+        } else {
+            from = pos > m.capturedStart() ? pos : m.capturedStart() + 1;
+        }
+    }
+    return out;
+}
+
+QString MySQLText::FirstKeyword(const QString& sql)
+{
+    const QStringList words = codeWords(sql);
+    for (const QString& w : words)
+        if (w != QLatin1String("("))
+            return w;
+    return QString();
+}
+
+bool MySQLText::IsReadOnlyStatement(const QString& sql)
+{
+    const QStringList words = codeWords(sql);
+    // One statement only: a separator followed by more code makes a batch.
+    int semi = int(words.indexOf(QStringLiteral(";")));
+    if (semi >= 0) {
+        for (int i = semi; i < words.size(); ++i)
+            if (words[i] != QLatin1String(";"))
+                return false;
+    }
+    QString first;
+    for (const QString& w : words)
+        if (w != QLatin1String("(")) {
+            first = w;
+            break;
+        }
+    if (first == QLatin1String("SHOW") || first == QLatin1String("DESCRIBE") ||
+        first == QLatin1String("DESC") || first == QLatin1String("HELP"))
+        return true;
+    if (first == QLatin1String("EXPLAIN")) {
+        const int i = int(words.indexOf(first));
+        return !(i + 1 < words.size() && words[i + 1] == QLatin1String("ANALYZE"));
+    }
+    if (first != QLatin1String("SELECT") && first != QLatin1String("WITH"))
+        return false;
+    for (int i = 0; i < words.size(); ++i) {
+        const QString& w = words[i];
+        if (w == QLatin1String("INTO") || w == QLatin1String("LOCK") ||
+            w == QLatin1String("UPDATE") || w == QLatin1String("DELETE") ||
+            w == QLatin1String("INSERT") || w == QLatin1String("REPLACE") ||
+            w == QLatin1String("GET_LOCK") || w == QLatin1String("RELEASE_LOCK") ||
+            w == QLatin1String("RELEASE_ALL_LOCKS") || w == QLatin1String("NEXTVAL") ||
+            w == QLatin1String("SETVAL") || w == QLatin1String("NEXT"))
+            return false;
+    }
+    return true;
+}
+
+bool MySQLText::NeedsOwnSession(const QString& sql)
+{
+    static const QStringList sessionWords = {
+        QStringLiteral("@"), QStringLiteral("LAST_INSERT_ID"), QStringLiteral("CONNECTION_ID"),
+        QStringLiteral("FOUND_ROWS"), QStringLiteral("ROW_COUNT"), QStringLiteral("GET_LOCK"),
+        QStringLiteral("RELEASE_LOCK"), QStringLiteral("IS_USED_LOCK"), QStringLiteral("IS_FREE_LOCK"),
+        QStringLiteral("RELEASE_ALL_LOCKS"), QStringLiteral("LASTVAL"), QStringLiteral("PREVIOUS"),
+        QStringLiteral("TEMPORARY")};
+    const QStringList words = codeWords(sql);
+    for (const QString& w : words)
+        if (sessionWords.contains(w))
+            return true;
+    return false;
+}
+
+bool MySQLText::VersionNumbers(const QString& version, int* major, int* minor, int* patch)
+{
+    QString v = version.trimmed();
+    // A MariaDB server announces itself to old clients as "5.5.5-<real version>".
+    static const QRegularExpression replPrefix(QStringLiteral("^5\\.5\\.5-(?=\\d)"));
+    v.remove(replPrefix);
+    static const QRegularExpression numbers(QStringLiteral("^(\\d+)(?:\\.(\\d+))?(?:\\.(\\d+))?"));
+    const QRegularExpressionMatch m = numbers.match(v);
+    int parts[3] = {0, 0, 0};
+    if (m.hasMatch())
+        for (int i = 0; i < 3; ++i)
+            parts[i] = m.captured(i + 1).toInt();
+    if (major)
+        *major = parts[0];
+    if (minor)
+        *minor = parts[1];
+    if (patch)
+        *patch = parts[2];
+    return m.hasMatch();
+}
+
+int MySQLText::VersionToNumber(const QString& version)
+{
+    int major = 0, minor = 0, patch = 0;
+    VersionNumbers(version, &major, &minor, &patch);
+    return major * 10000 + minor * 100 + patch;
+}
+
+QString MySQLText::QuoteIdentifier(const QString& name)
+{
+    QString quoted = name;
+    quoted.replace(QLatin1String("`"), QLatin1String("``"));
+    return u'`' + quoted + u'`';
+}
+
+QString MySQLText::QuoteString(const QString& value, bool noBackslashEscapes)
+{
+    QString out;
+    out.reserve(value.size() + 2);
+    out += u'\'';
+    for (const QChar c : value) {
+        if (c == u'\'') {
+            out += QLatin1String("''");
+        } else if (!noBackslashEscapes && c == u'\\') {
+            out += QLatin1String("\\\\");
+        } else if (!noBackslashEscapes && c == QChar(0)) {
+            out += QLatin1String("\\0");
+        } else if (!noBackslashEscapes && c == u'\n') {
+            out += QLatin1String("\\n");
+        } else if (!noBackslashEscapes && c == u'\r') {
+            out += QLatin1String("\\r");
+        } else if (!noBackslashEscapes && c == QChar(26)) {
+            out += QLatin1String("\\Z");
+        } else {
+            out += c;
+        }
+    }
+    out += u'\'';
+    return out;
+}

@@ -1,0 +1,65 @@
+#pragma once
+// Text rules of the MySQL dialect the driver needs without a server: parameter and macro
+// references, password masking, statement classification, version numbers, quoting.
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+/// Static helpers over SQL text; none of them talks to a server.
+class MySQLText {
+public:
+    /// A reference found in an SQL text: ":name" or "&name".
+    struct Ref {
+        QString Name;   ///< the name without its ':' or '&'
+        int Start = 0;  ///< position of the ':' or '&'
+        int Length = 0; ///< length of the whole reference
+    };
+
+    /// The ":name" parameters of a text, in order, outside quotes, back quotes and comments.
+    /// "::" stands for a literal ':' and is no parameter; ":=" and a ':' not followed by a name
+    /// are no parameters either.
+    static QList<Ref> ScanParams(const QString& sql);
+    /// The text with every "::" outside quotes and comments turned into ':' (what the server
+    /// receives when the parameters are filled).
+    static QString UnescapeColons(const QString& sql);
+    /// Replaces each parameter reference by the text given for its name and turns "::" into ':'.
+    static QString ReplaceParams(const QString& sql, const QList<Ref>& refs,
+                                 const QStringList& replacements);
+
+    /// The "&name" macros of a text, in order, outside quotes, back quotes and comments: '&'
+    /// directly followed by a letter, digit, '_' or '$' ("a&b" holds macro b; "a & b" and
+    /// "a&&b" hold none).
+    static QList<Ref> ScanMacros(const QString& sql);
+
+    /// The text with password literals masked as '***': IDENTIFIED BY '...', IDENTIFIED BY
+    /// PASSWORD '...', IDENTIFIED WITH plugin BY/AS/USING '...', PASSWORD('...'),
+    /// OLD_PASSWORD('...'), SET PASSWORD ... = '...', MASTER_PASSWORD = '...'. An unterminated
+    /// literal (a message that cuts the statement short) is masked to its end.
+    static QString MaskPasswords(const QString& sql);
+
+    /// True for a statement that only reads and can be run again without effect: SELECT
+    /// (without INTO, FOR UPDATE, LOCK IN SHARE MODE), WITH ... SELECT, SHOW, DESCRIBE, DESC,
+    /// EXPLAIN (not ANALYZE), HELP, and a parenthesised SELECT. Leading comments are skipped.
+    static bool IsReadOnlyStatement(const QString& sql);
+    /// True when a statement visibly depends on the state of its own session (user variables,
+    /// the last insert id, the connection id, found rows, named locks, sequences' last values):
+    /// such a statement must run on the session itself, never on a second connection. (The
+    /// connection also keeps statements naming its temporary tables on the session.)
+    static bool NeedsOwnSession(const QString& sql);
+    /// The first keyword of a statement, upper-cased (comments and blanks skipped).
+    static QString FirstKeyword(const QString& sql);
+
+    /// Numbers of a version text: "10.11.6-MariaDB-log" gives 10, 11, 6; "5.5.5-10.11.6-MariaDB"
+    /// (the replication prefix) gives 10, 11, 6. Missing parts are 0. False when no digit starts it.
+    static bool VersionNumbers(const QString& version, int* major, int* minor, int* patch);
+    /// The version as major*10000 + minor*100 + patch (the server's own numbering: 5.1.30 is
+    /// 50130, 10.11.6 is 101106), so 4.1 < 5.0 < 5.1 < 8.0 < 10.11 < 11.4.
+    static int VersionToNumber(const QString& version);
+
+    /// The name in back quotes, back quotes inside doubled.
+    static QString QuoteIdentifier(const QString& name);
+    /// A string literal in single quotes without a server: quotes doubled; backslashes doubled
+    /// unless noBackslashEscapes; NUL, LF, CR and Ctrl-Z escaped when backslashes are allowed.
+    /// Prefer TMyConnection::QuoteString, which follows the session's SQL mode.
+    static QString QuoteString(const QString& value, bool noBackslashEscapes = false);
+};

@@ -1,0 +1,84 @@
+#include "driver/RowStore.h"
+
+#include <cstring>
+
+namespace {
+constexpr size_t kChunk = size_t(1) << 20;
+constexpr quint32 kNullBit = 0x80000000u;
+}
+
+void RowStore::clear()
+{
+    m_chunks.clear();
+    m_chunkSize = m_chunkUsed = 0;
+    m_allocated = 0;
+    std::vector<const char*>().swap(m_rows);
+}
+
+void RowStore::setColumnCount(int columns)
+{
+    clear();
+    m_columns = columns;
+}
+
+void RowStore::append(char* const* values, const unsigned long* lengths)
+{
+    const size_t header = size_t(m_columns) * sizeof(quint32);
+    size_t need = header;
+    for (int i = 0; i < m_columns; ++i)
+        if (values[i])
+            need += lengths[i];
+    size_t start = (m_chunkUsed + 3) & ~size_t(3);
+    if (m_chunks.empty() || start + need > m_chunkSize) {
+        const size_t size = need > kChunk / 4 ? need : kChunk;
+        m_chunks.push_back(std::unique_ptr<char[]>(new char[size]));
+        m_chunkSize = size;
+        m_allocated += qint64(size);
+        start = 0;
+    }
+    char* row = m_chunks.back().get() + start;
+    char* data = row + header;
+    quint32 end = 0;
+    for (int i = 0; i < m_columns; ++i) {
+        quint32 mark;
+        if (values[i]) {
+            std::memcpy(data + end, values[i], lengths[i]);
+            end += quint32(lengths[i]);
+            mark = end;
+        } else {
+            mark = end | kNullBit;
+        }
+        std::memcpy(row + size_t(i) * sizeof(quint32), &mark, sizeof mark);
+    }
+    m_chunkUsed = start + need;
+    m_rows.push_back(row);
+}
+
+bool RowStore::value(int row, int col, const char** data, qsizetype* length) const
+{
+    if (row < 0 || row >= count() || col < 0 || col >= m_columns)
+        return false;
+    const char* r = m_rows[size_t(row)];
+    quint32 mark;
+    std::memcpy(&mark, r + size_t(col) * sizeof(quint32), sizeof mark);
+    if (mark & kNullBit)
+        return false;
+    quint32 begin = 0;
+    if (col > 0) {
+        std::memcpy(&begin, r + size_t(col - 1) * sizeof(quint32), sizeof begin);
+        begin &= ~kNullBit;
+    }
+    *data = r + size_t(m_columns) * sizeof(quint32) + begin;
+    *length = qsizetype(mark - begin);
+    return true;
+}
+
+qint64 RowStore::memoryUsed() const
+{
+    return m_allocated + qint64(m_rows.capacity() * sizeof(const char*));
+}
+
+void RowStore::squeeze()
+{
+    m_rows.shrink_to_fit();
+}

@@ -1,0 +1,7 @@
+tessaly_test(test_driver_text LABEL unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/DriverTextTest.cpp
+  LIBS tessaly_driver)
+tessaly_test(test_driver_server LABEL server
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/DriverServerTest.cpp ${CMAKE_CURRENT_LIST_DIR}/DriverLostConnectionTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/DriverTestSupport.h ${CMAKE_CURRENT_LIST_DIR}/DriverTestSupport.cpp
+  LIBS tessaly_driver Qt6::Widgets)

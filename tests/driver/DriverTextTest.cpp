@@ -1,0 +1,169 @@
+// Pure text rules of the driver: masking, versions, parameter and macro references,
+// statement classification, quoting, row storage.
+#include "driver/FieldTypes.h"
+#include "driver/Macros.h"
+#include "driver/MySQLText.h"
+#include "driver/RowStore.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList names(const QList<MySQLText::Ref>& refs)
+{
+    QStringList out;
+    for (const auto& r : refs)
+        out << r.Name;
+    return out;
+}
+
+} // namespace
+
+TEST(DriverText, MasksPasswordLiteralsInStatementsAndMessages)
+{
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"CREATE USER 'u'@'%' IDENTIFIED BY 'secret'", "CREATE USER 'u'@'%' IDENTIFIED BY '***'"},
+        {"grant all on *.* to u identified   by \"s3\\\"x\" with grant option",
+         "grant all on *.* to u identified   by \"***\" with grant option"},
+        {"ALTER USER u IDENTIFIED BY PASSWORD '*94BDCEBE19083CE2A1F959FD02F964C7AF4CFC29'",
+         "ALTER USER u IDENTIFIED BY PASSWORD '***'"},
+        {"CREATE USER u IDENTIFIED WITH mysql_native_password BY 'p''q'",
+         "CREATE USER u IDENTIFIED WITH mysql_native_password BY '***'"},
+        {"CREATE USER u IDENTIFIED VIA ed25519 USING PASSWORD('pw')",
+         "CREATE USER u IDENTIFIED VIA ed25519 USING PASSWORD('***')"},
+        {"SET PASSWORD FOR 'u'@'h' = PASSWORD('abc')", "SET PASSWORD FOR 'u'@'h' = PASSWORD('***')"},
+        {"SET PASSWORD = 'abc'", "SET PASSWORD = '***'"},
+        {"select old_password( 'x' ), password('y')", "select old_password( '***' ), password('***')"},
+        {"CHANGE MASTER TO MASTER_PASSWORD='repl'", "CHANGE MASTER TO MASTER_PASSWORD='***'"},
+        // A server message cuts the statement short: the open literal is masked to the end.
+        {"near 'IDENTIFIED BY 'topsec", "near 'IDENTIFIED BY '***'"},
+        {"SELECT * FROM t JOIN u USING (id) WHERE pw = 'x'",
+         "SELECT * FROM t JOIN u USING (id) WHERE pw = 'x'"},
+        {"SELECT 'IDENTIFIED' AS word", "SELECT 'IDENTIFIED' AS word"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MySQLText::MaskPasswords(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+}
+
+TEST(DriverText, VersionsAreComparedAsNumbers)
+{
+    const char* ordered[] = {"4.1.22", "5.0.95", "5.1.30", "8.0.36", "10.11.6-MariaDB-log",
+                             "11.4.2-MariaDB"};
+    for (size_t i = 1; i < std::size(ordered); ++i)
+        EXPECT_LT(MySQLText::VersionToNumber(QString::fromLatin1(ordered[i - 1])),
+                  MySQLText::VersionToNumber(QString::fromLatin1(ordered[i])))
+            << ordered[i - 1] << " < " << ordered[i];
+    int major = 0, minor = 0, patch = 0;
+    EXPECT_TRUE(MySQLText::VersionNumbers(QStringLiteral("5.5.5-10.11.6-MariaDB"), &major, &minor, &patch));
+    EXPECT_EQ(major, 10);
+    EXPECT_EQ(minor, 11);
+    EXPECT_EQ(patch, 6);
+    EXPECT_EQ(MySQLText::VersionToNumber(QStringLiteral("5.1")), 50100);
+    EXPECT_FALSE(MySQLText::VersionNumbers(QStringLiteral("MariaDB"), &major, &minor, &patch));
+}
+
+TEST(DriverText, ParametersAreFoundOnlyInCode)
+{
+    const QString sql = QStringLiteral(
+        "SELECT :a, ':b', `:c`, \":d\" -- :e\n, :f::int, @x:=1, /* :g */ # :h\n :A, :a_2$ FROM t");
+    EXPECT_EQ(names(MySQLText::ScanParams(sql)),
+              (QStringList{"a", "f", "A", "a_2$"}));
+    const auto refs = MySQLText::ScanParams(sql);
+    const QString filled = MySQLText::ReplaceParams(sql, refs, {"1", "'x'", "2", "3"});
+    EXPECT_EQ(filled, QStringLiteral("SELECT 1, ':b', `:c`, \":d\" -- :e\n, 'x':int, @x:=1, "
+                                     "/* :g */ # :h\n 2, 3 FROM t"));
+    // A backslash-escaped quote does not end the literal.
+    EXPECT_TRUE(MySQLText::ScanParams(QStringLiteral("SELECT 'it\\'s :no'")).isEmpty());
+}
+
+TEST(DriverText, MacrosNeedANameRightAfterTheAmpersand)
+{
+    EXPECT_EQ(names(MySQLText::ScanMacros(QStringLiteral("SELECT a&b, a & b, a&&b, '&q', &x_1 FROM &t"))),
+              (QStringList{"b", "x_1", "t"}));
+    TMacros macros;
+    macros.Scan(QStringLiteral("SELECT * FROM &tab &where"));
+    ASSERT_EQ(macros.Count(), 2);
+    macros.MacroByName(QStringLiteral("TAB")).SetValue(QStringLiteral("`t 1`"));
+    // A macro without a value disappears.
+    EXPECT_EQ(macros.Expand(QStringLiteral("SELECT * FROM &tab &where")),
+              QStringLiteral("SELECT * FROM `t 1` "));
+    macros.MacroByName(QStringLiteral("where")).SetActive(false);
+    EXPECT_EQ(macros.Expand(QStringLiteral("SELECT * FROM &tab &where")),
+              QStringLiteral("SELECT * FROM `t 1` &where"));
+    // Rescanning keeps the values of names that stay.
+    macros.Scan(QStringLiteral("SELECT &tab"));
+    EXPECT_EQ(macros.Count(), 1);
+    EXPECT_EQ(macros[0].Value(), QStringLiteral("`t 1`"));
+}
+
+TEST(DriverText, ReadOnlyStatementsAreRecognised)
+{
+    struct Case {
+        const char* sql;
+        bool readOnly;
+    };
+    const Case cases[] = {
+        {"SELECT 1", true},
+        {"  /* c */ -- x\n select * from t where a = 'DELETE'", true},
+        {"(SELECT 1) UNION (SELECT 2)", true},
+        {"SHOW TABLES", true},
+        {"DESC t", true},
+        {"EXPLAIN SELECT 1", true},
+        {"WITH c AS (SELECT 1) SELECT * FROM c", true},
+        {"SELECT 1;", true},
+        {"INSERT INTO t VALUES (1)", false},
+        {"SELECT * FROM t FOR UPDATE", false},
+        {"SELECT * FROM t LOCK IN SHARE MODE", false},
+        {"SELECT 1 INTO @x", false},
+        {"SELECT GET_LOCK('a', 1)", false},
+        {"SELECT 1; DELETE FROM t", false},
+        {"EXPLAIN ANALYZE SELECT 1", false},
+        {"CALL p()", false},
+        {"SET @a = 1", false},
+        {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MySQLText::IsReadOnlyStatement(QString::fromUtf8(c.sql)), c.readOnly) << c.sql;
+    EXPECT_TRUE(MySQLText::NeedsOwnSession(QStringLiteral("SELECT @x")));
+    EXPECT_TRUE(MySQLText::NeedsOwnSession(QStringLiteral("select last_insert_id()")));
+    EXPECT_FALSE(MySQLText::NeedsOwnSession(QStringLiteral("SELECT '@x', `last_insert_id` FROM t")));
+}
+
+TEST(DriverText, QuotingDoublesTheDelimiters)
+{
+    EXPECT_EQ(MySQLText::QuoteIdentifier(QStringLiteral("a`b")), QStringLiteral("`a``b`"));
+    EXPECT_EQ(MySQLText::QuoteString(QStringLiteral("O'Brien\\x\n")), QStringLiteral("'O''Brien\\\\x\\n'"));
+    EXPECT_EQ(MySQLText::QuoteString(QStringLiteral("O'Brien\\x"), true), QStringLiteral("'O''Brien\\x'"));
+}
+
+TEST(DriverText, FieldTypeNames)
+{
+    EXPECT_EQ(FieldTypeName(ftString), QStringLiteral("String"));
+    EXPECT_EQ(FieldTypeName(ftInteger), QStringLiteral("Integer"));
+    EXPECT_EQ(FieldTypeName(ftTimeStamp), QStringLiteral("TimeStamp"));
+    EXPECT_EQ(FieldTypeName(ftBoolean), QStringLiteral("Unknown"));
+}
+
+TEST(DriverText, RowStoreKeepsNullDistinctFromEmpty)
+{
+    RowStore store;
+    store.setColumnCount(3);
+    for (int i = 0; i < 5000; ++i) {
+        const QByteArray text = QByteArray::number(i);
+        char* values[3] = {const_cast<char*>(text.constData()), nullptr, const_cast<char*>("")};
+        unsigned long lengths[3] = {(unsigned long)text.size(), 0, 0};
+        store.append(values, lengths);
+    }
+    ASSERT_EQ(store.count(), 5000);
+    const char* data = nullptr;
+    qsizetype length = -1;
+    ASSERT_TRUE(store.value(4321, 0, &data, &length));
+    EXPECT_EQ(QByteArray(data, length), QByteArray("4321"));
+    EXPECT_FALSE(store.value(4321, 1, &data, &length));
+    ASSERT_TRUE(store.value(4321, 2, &data, &length));
+    EXPECT_EQ(length, 0);
+}
