@@ -1,0 +1,18 @@
+# The SQL lexer and the statement splitter (no server, no display).
+tessaly_test(test_editor_lexer LABEL unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/MyParserTest.cpp
+  LIBS tessaly_editor)
+tessaly_test(test_editor_splitter LABEL unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/MyScriptProcessorTest.cpp
+  LIBS tessaly_editor)
+# The script runner on the MariaDB test server.
+tessaly_test(test_editor_script_server LABEL server
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/MyScriptServerTest.cpp
+  LIBS tessaly_editor)
+# The Parameter Manager: formatting and store rules, and its dialog offscreen.
+tessaly_test(test_editor_params LABEL unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ParamsManagerTest.cpp
+  LIBS tessaly_editor)
+tessaly_test(test_editor_params_gui LABEL gui
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/FormParamsManagerTest.cpp
+  LIBS tessaly_editor Qt6::Test)

@@ -1,0 +1,200 @@
+// The statement splitter: statement texts, omit flags and errors for a table of scripts, and
+// the same statements whether a script is held whole or read from a device in small chunks.
+#include "editor/MyScriptProcessor.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+// One entry per statement: "!" before an omitted one, "#block " before a block statement,
+// "ERROR(<message>) " before one that cannot be sent.
+QStringList split(TMyScriptProcessor& p)
+{
+    QStringList out;
+    TScriptStatement st;
+    while (p.NextStatement(st)) {
+        QString entry;
+        if (!st.Error.isEmpty())
+            entry += QStringLiteral("ERROR(") + st.Error + QStringLiteral(") ");
+        if (st.Omit)
+            entry += QLatin1Char('!');
+        if (st.StatementType == TMyScriptProcessor::stBlock)
+            entry += QStringLiteral("#block ");
+        entry += st.SQL;
+        out << entry;
+    }
+    return out;
+}
+
+QStringList split(const QString& script, const QString& delimiter = QStringLiteral(";"))
+{
+    TMyScriptProcessor p;
+    p.SetDelimiter(delimiter);
+    p.SetText(script);
+    return split(p);
+}
+
+QStringList splitDevice(const QString& script, qint64 chunk, const QString& delimiter = QStringLiteral(";"))
+{
+    QByteArray bytes = script.toUtf8();
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    TMyScriptProcessor p;
+    p.SetDelimiter(delimiter);
+    p.SetChunkSize(chunk);
+    p.SetDevice(&buffer);
+    return split(p);
+}
+
+struct SplitCase {
+    const char* script;
+    const char* delimiter;
+    QStringList expected;
+};
+
+QStringList L(std::initializer_list<const char*> items)
+{
+    QStringList out;
+    for (const char* s : items)
+        out << QString::fromUtf8(s);
+    return out;
+}
+
+const QList<SplitCase>& cases()
+{
+    static const QList<SplitCase> all = {
+        {"SELECT 1; SELECT 2", ";", L({"SELECT 1", "SELECT 2"})},
+        {";;SELECT 1;;\n\n", ";", L({"SELECT 1"})},
+        // strings and comments hide the delimiter; comments stay with the next statement
+        {"SELECT ';' ; # c;\nSELECT 2", ";", L({"SELECT ';' ", "# c;\nSELECT 2"})},
+        {"SELECT `a;b`; SELECT \"x;\"; SELECT 'a\\';b'", ";", L({"SELECT `a;b`", "SELECT \"x;\"", "SELECT 'a\\';b'"})},
+        {"SELECT `a\\`; SELECT 2", ";", L({"SELECT `a\\`", "SELECT 2"})},
+        // DELIMITER commands are seen, omitted and change the delimiter
+        {"DELIMITER //\nCREATE PROCEDURE p() BEGIN SELECT 1; END//\nDELIMITER ;\nCALL p();", ";",
+         L({"!DELIMITER //", "#block CREATE PROCEDURE p() BEGIN SELECT 1; END", "!DELIMITER ;", "CALL p()"})},
+        // a custom delimiter right after an identifier
+        {"DELIMITER $$\nCREATE PROCEDURE p() BEGIN SELECT 1; END$$\nDELIMITER ;\nSELECT 2;", ";",
+         L({"!DELIMITER $$", "#block CREATE PROCEDURE p() BEGIN SELECT 1; END", "!DELIMITER ;", "SELECT 2"})},
+        {"DELIMITER ;;\nCREATE TRIGGER t BEFORE INSERT ON x FOR EACH ROW BEGIN SET NEW.a=1; END ;;\nDELIMITER ;\nSELECT 1;", ";",
+         L({"!DELIMITER ;;", "#block CREATE TRIGGER t BEFORE INSERT ON x FOR EACH ROW BEGIN SET NEW.a=1; END ",
+            "!DELIMITER ;", "SELECT 1"})},
+        {"DELIMITER $$$\nSELECT 1$$$SELECT '$$$'$$$", ";", L({"!DELIMITER $$$", "SELECT 1", "SELECT '$$$'"})},
+        {"DELIMITER $$\nDELIMITER $$\nSELECT 1$$", ";", L({"!DELIMITER $$", "!DELIMITER $$", "SELECT 1"})},
+        {"DELIMITER $$ SELECT 1$$", ";", L({"!DELIMITER $$", "SELECT 1"})},
+        {"DELIMITER\nSELECT 1", ";",
+         L({"ERROR(DELIMITER must be followed by a 'delimiter' character or string (line 1)) !DELIMITER", "SELECT 1"})},
+        // DELIMITER only as the first word of a statement
+        {"SELECT delimiter FROM t; SELECT 2;", ";", L({"SELECT delimiter FROM t", "SELECT 2"})},
+        // a Delimiter property of two or more symbols, or a word
+        {"SELECT 1$$ SELECT 2", "$$", L({"SELECT 1", "SELECT 2"})},
+        {"SELECT 1//\nSELECT 2//", "//", L({"SELECT 1", "SELECT 2"})},
+        {"SELECT CATEGORY FROM t\nGO\nSELECT 2\ngo", "GO", L({"SELECT CATEGORY FROM t\n", "SELECT 2\ngo"})},
+        // block statements are found only at the start of a statement
+        {"SHOW CREATE PROCEDURE p; SELECT 1;", ";", L({"SHOW CREATE PROCEDURE p", "SELECT 1"})},
+        {"CREATE DEFINER=`root`@`localhost` PROCEDURE p() BEGIN SELECT 1; END", ";",
+         L({"#block CREATE DEFINER=`root`@`localhost` PROCEDURE p() BEGIN SELECT 1; END"})},
+        {"create or replace function f() returns int begin return 1; end", ";",
+         L({"#block create or replace function f() returns int begin return 1; end"})},
+        {"CREATE AGGREGATE FUNCTION f(x INT) RETURNS INT BEGIN RETURN 1; END", ";",
+         L({"#block CREATE AGGREGATE FUNCTION f(x INT) RETURNS INT BEGIN RETURN 1; END"})},
+        {"CREATE DEFINER = CURRENT_USER EVENT e ON SCHEDULE EVERY 1 DAY DO BEGIN SELECT 1; SELECT 2; END", ";",
+         L({"#block CREATE DEFINER = CURRENT_USER EVENT e ON SCHEDULE EVERY 1 DAY DO BEGIN SELECT 1; SELECT 2; END"})},
+        {"CREATE TABLE t (a INT); CREATE VIEW v AS SELECT 1;", ";", L({"CREATE TABLE t (a INT)", "CREATE VIEW v AS SELECT 1"})},
+        // a "/" line ends a block statement only
+        {"CREATE PROCEDURE p()\nBEGIN\n  SELECT 1;\nEND;\n/\nSELECT 2;", ";",
+         L({"#block CREATE PROCEDURE p()\nBEGIN\n  SELECT 1;\nEND;\n", "SELECT 2"})},
+        {"CREATE TRIGGER tr BEFORE INSERT ON t FOR EACH ROW SET NEW.a = 1;\r\n/  \r\nSELECT 1", ";",
+         L({"#block CREATE TRIGGER tr BEFORE INSERT ON t FOR EACH ROW SET NEW.a = 1;\r\n", "SELECT 1"})},
+        {"CREATE PROCEDURE p() SELECT 1\n/ 2\n/", ";", L({"#block CREATE PROCEDURE p() SELECT 1\n/ 2\n"})},
+        {"SELECT 10\n/\n2;", ";", L({"SELECT 10\n/\n2"})},
+        // statements of nothing but comments are not sent; executable comments are
+        {"SELECT 1;\n-- done", ";", L({"SELECT 1"})},
+        {"/*!40101 SET NAMES utf8 */;\n/* plain */;\n# x\n;SELECT 1", ";", L({"/*!40101 SET NAMES utf8 */", "SELECT 1"})},
+        {"/*M!100100 SELECT 1 */", ";", L({"/*M!100100 SELECT 1 */"})},
+        // unterminated text: the statements before it still come, the error says where it starts
+        {"SELECT 1; SELECT 'abc", ";", L({"SELECT 1", "ERROR(Unterminated string starting at line 1, column 18) SELECT 'abc"})},
+        {"SELECT 1;\r\nSELECT /* x", ";", L({"SELECT 1", "ERROR(Unterminated comment starting at line 2, column 8) SELECT /* x"})},
+        {"SELECT 1;\nSELECT `x", ";", L({"SELECT 1", "ERROR(Unterminated quoted identifier starting at line 2, column 8) SELECT `x"})},
+        {"SELECT 1; /* oops", ";", L({"SELECT 1", "ERROR(Unterminated comment starting at line 1, column 11) /* oops"})},
+        {"SELECT 1;\n\n  CREATE PROCEDURE p() BEGIN IF 1 THEN SELECT 1; END IF;", ";",
+         L({"SELECT 1", "ERROR(Unterminated block starting at line 3, column 3) #block CREATE PROCEDURE p() BEGIN IF 1 THEN SELECT 1; END IF;"})},
+        {"CREATE FUNCTION f() RETURNS INT BEGIN RETURN CASE WHEN 1 THEN 2 END; END", ";",
+         L({"#block CREATE FUNCTION f() RETURNS INT BEGIN RETURN CASE WHEN 1 THEN 2 END; END"})},
+        // "&" is left alone by the splitter
+        {"SELECT a&b, &m FROM t", ";", L({"SELECT a&b, &m FROM t"})},
+        {" \t\r\n", ";", L({})},
+    };
+    return all;
+}
+
+} // namespace
+
+TEST(MyScriptProcessor, SplitTable)
+{
+    for (const SplitCase& c : cases())
+        EXPECT_EQ(split(QString::fromUtf8(c.script), QString::fromUtf8(c.delimiter)), c.expected) << c.script;
+}
+
+TEST(MyScriptProcessor, DeviceInSmallChunksGivesTheSameStatements)
+{
+    for (const SplitCase& c : cases()) {
+        for (qint64 chunk : {1, 2, 3, 5, 64}) {
+            EXPECT_EQ(splitDevice(QString::fromUtf8(c.script), chunk, QString::fromUtf8(c.delimiter)), c.expected)
+                << c.script << " chunk " << chunk;
+        }
+    }
+}
+
+TEST(MyScriptProcessor, StatementPositions)
+{
+    TMyScriptProcessor p;
+    p.SetText(QStringLiteral("SELECT 1;\r\n  SELECT 2;\r\rSELECT\n3"));
+    TScriptStatement st;
+    ASSERT_TRUE(p.NextStatement(st));
+    EXPECT_EQ(st.StartLine, 1);
+    ASSERT_TRUE(p.NextStatement(st));
+    EXPECT_EQ(st.StartLine, 2);
+    EXPECT_EQ(st.StartColumn, 3);
+    EXPECT_EQ(st.StartOffset, 13);
+    EXPECT_EQ(st.FirstWord, QStringLiteral("SELECT"));
+    ASSERT_TRUE(p.NextStatement(st));
+    EXPECT_EQ(st.StartLine, 4);
+    EXPECT_EQ(st.SQL, QStringLiteral("SELECT\n3"));
+    EXPECT_FALSE(p.NextStatement(st));
+    EXPECT_FALSE(p.NextStatement(st));
+}
+
+TEST(MyScriptProcessor, UnknownCharacterIsReportedWithItsLine)
+{
+    TMyScriptProcessor p;
+    p.SetText(QStringLiteral("SELECT 1;\nSELECT \x01 2;"));
+    TScriptStatement st;
+    ASSERT_TRUE(p.NextStatement(st));
+    try {
+        p.NextStatement(st);
+        FAIL() << "no exception";
+    } catch (const EParserError& e) {
+        EXPECT_EQ(e.Line(), 2);
+        EXPECT_EQ(e.Column(), 8);
+        EXPECT_EQ(e.Position(), 17);
+    }
+    // trailing control characters are dropped before splitting
+    EXPECT_EQ(split(QStringLiteral("SELECT 1;\f\x1a")), QStringList{QStringLiteral("SELECT 1")});
+    EXPECT_EQ(splitDevice(QStringLiteral("SELECT 1;\f\x1a"), 1), QStringList{QStringLiteral("SELECT 1")});
+}
+
+TEST(MyScriptProcessor, DumpFixtureSplitsAlike)
+{
+    QFile file(QStringLiteral(TESSALY_FIXTURES "/editor/dump_sample.sql"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    const QStringList whole = split(text);
+    ASSERT_EQ(whole.size(), 12);
+    EXPECT_TRUE(whole.at(0).startsWith(QLatin1String("/*!40101 SET")));
+    EXPECT_TRUE(whole.contains(QStringLiteral("!DELIMITER ;;")));
+    EXPECT_TRUE(whole.filter(QStringLiteral("#block /*!50003 CREATE*/")).isEmpty());
+    for (qint64 chunk : {1, 7, 4096})
+        EXPECT_EQ(splitDevice(text, chunk), whole) << chunk;
+}
