@@ -1,0 +1,43 @@
+#include "app/Application.h"
+
+#include "app/Formppal.h"
+#include "driver/DriverErrors.h"
+#include "session/ErrorReport.h"
+
+TessalyApplication::TessalyApplication(int& argc, char** argv)
+    : QApplication(argc, argv)
+{
+    setApplicationName(QStringLiteral("Tessaly for MySQL"));
+    setApplicationDisplayName(QStringLiteral("Tessaly for MySQL"));
+    setOrganizationName(QStringLiteral("OrvigenLabs"));
+}
+
+bool TessalyApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        ReportException(std::current_exception());
+    }
+    return false;
+}
+
+void TessalyApplication::ReportException(std::exception_ptr error)
+{
+    QString message;
+    try {
+        std::rethrow_exception(error);
+    } catch (const EAbort&) {
+        return; // the failure was shown where it happened
+    } catch (const EDatabaseError& e) {
+        message = e.Message();
+    } catch (const std::exception& e) {
+        message = QString::fromUtf8(e.what());
+    } catch (...) {
+        message = QStringLiteral("Unknown error");
+    }
+    if (formppal)
+        formppal->ApplicationEventsException(message);
+    else
+        ShowErrorReport(Tformppal::ExceptionReportText(message));
+}

@@ -1,0 +1,852 @@
+#include "app/Formppal.h"
+
+#include "app/FormSelectDatabase.h"
+#include "app/MailExampleMainForm.h"
+#include "app/MainActions.h"
+#include "app/MakerLinks.h"
+#include "driver/MySQLMonitor.h"
+#include "platform/IdeSettings.h"
+#include "platform/PasswordCipher.h"
+#include "platform/RegistryHelpers.h"
+#include "platform/SettingsKeys.h"
+#include "platform/SystemServices.h"
+#include "session/ErrorReport.h"
+#include "session/MainCaption.h"
+#include "session/ServerInfoText.h"
+#include "session/ServerRelease.h"
+#include "session/TextHelpers.h"
+#include "session/VersionGates.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QSplitter>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+Tformppal* formppal = nullptr;
+
+namespace {
+
+constexpr int SideBarWidth = 300;
+constexpr int MaxRecentFiles = 10;
+
+/// Waits with the busy cursor while it lives.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::BusyCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+QString exceptionMessage(const std::exception& e)
+{
+    if (const auto* db = dynamic_cast<const EDatabaseError*>(&e))
+        return db->Message();
+    return QString::fromUtf8(e.what());
+}
+
+} // namespace
+
+Tformppal::Tformppal(QWidget* parent)
+    : QMainWindow(parent)
+{
+    formppal = this;
+    setObjectName(QStringLiteral("formppal"));
+
+    FSession = std::make_unique<TMyConnection>();
+    MydacSession = FSession.get();
+    MydacSession->SetConnectionTimeout(15);
+    MydacMonitor = new TMySQLMonitor(this);
+    MydacMonitor->SetConnection(MydacSession);
+    MydacMonitor->SetActive(false);
+
+    MydacSession->AfterConnect = [this](TMyConnection&) { MydacSessionAfterConnect(); };
+    MydacSession->BeforeDisconnect = [this](TMyConnection&) { MydacSessionBeforeDisconnect(); };
+    MydacSession->AfterDisconnect = [this](TMyConnection&) { MydacSessionAfterDisconnect(); };
+    MydacSession->OnConnectionLost = [this](TMyConnection&, TConnLostCause cause, TRetryMode& mode) {
+        MydacSessionConnectionLost(cause, mode);
+    };
+    UseSessionErrorHandler();
+
+    ReconnectAsker = [this](const QString& question) {
+        return QMessageBox::question(this, windowTitle(), question,
+                                     QMessageBox::Abort | QMessageBox::Retry, QMessageBox::Retry)
+            == QMessageBox::Retry;
+    };
+    SelectDatabase = [this] {
+        TformSelectDatabase dialog(MydacSession, this);
+        dialog.exec();
+        return dialog.DDb();
+    };
+    ConnectDialog = [this] {
+        if (qEnvironmentVariableIsEmpty("TESSALY_DEFAULT_HOST")) {
+            QMessageBox::information(this, windowTitle(),
+                                     QStringLiteral("No connection is configured."));
+            return;
+        }
+        ConnectDefaultFromEnvironment();
+    };
+
+    FontCharsetId = 1;
+    setWindowTitle(MainCaption::Initial());
+    CreateLayout();
+    CreateActions();
+    CreateMenus();
+    ReadOptions();
+}
+
+Tformppal::~Tformppal()
+{
+    try {
+        for (const QString& file : std::as_const(TempScripts))
+            QFile::remove(file);
+        TempScripts.clear();
+        ObjectNames.clear();
+        ObjectKinds.clear();
+        if (MydacSession->Connected())
+            DisconnectSession();
+    } catch (...) {
+    }
+    MydacSession->AfterConnect = nullptr;
+    MydacSession->BeforeDisconnect = nullptr;
+    MydacSession->AfterDisconnect = nullptr;
+    MydacSession->OnError = nullptr;
+    MydacSession->OnConnectionLost = nullptr;
+    if (formppal == this)
+        formppal = nullptr;
+}
+
+// --- construction ------------------------------------------------------------------------------
+
+void Tformppal::CreateLayout()
+{
+    mdiArea = new QMdiArea(this);
+    mdiArea->setObjectName(QStringLiteral("mdiArea"));
+    mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+
+    paneSideBar = new QWidget(this);
+    paneSideBar->setObjectName(QStringLiteral("paneSideBar"));
+    trvObjects = new QTreeWidget(paneSideBar);
+    trvObjects->setObjectName(QStringLiteral("trvObjects"));
+    trvObjects->setHeaderHidden(true);
+    auto* sideLayout = new QVBoxLayout(paneSideBar);
+    sideLayout->setContentsMargins(0, 0, 0, 0);
+    sideLayout->addWidget(trvObjects);
+
+    paneOut = new QWidget(this);
+    paneOut->setObjectName(QStringLiteral("paneOut"));
+    fraOutPut = new QPlainTextEdit(paneOut);
+    fraOutPut->setObjectName(QStringLiteral("fraOutPut"));
+    fraOutPut->setReadOnly(true);
+    auto* outLayout = new QVBoxLayout(paneOut);
+    outLayout->setContentsMargins(0, 0, 0, 0);
+    outLayout->addWidget(fraOutPut);
+
+    cxSplOut = new QSplitter(Qt::Vertical, this);
+    cxSplOut->setObjectName(QStringLiteral("cxSplOut"));
+    cxSplOut->addWidget(mdiArea);
+    cxSplOut->addWidget(paneOut);
+    cxSplOut->setStretchFactor(0, 1);
+
+    cxObjectNav = new QSplitter(Qt::Horizontal, this);
+    cxObjectNav->setObjectName(QStringLiteral("cxObjectNav"));
+    cxObjectNav->addWidget(paneSideBar);
+    cxObjectNav->addWidget(cxSplOut);
+    cxObjectNav->setStretchFactor(1, 1);
+    setCentralWidget(cxObjectNav);
+
+    // The side panel and the output pane start closed.
+    paneSideBar->hide();
+    paneOut->hide();
+}
+
+void Tformppal::CreateActions()
+{
+    for (const MainActionDef& def : MainActionTable()) {
+        auto* action = new QAction(QString::fromUtf8(def.caption), this);
+        const QString name = QString::fromLatin1(def.name);
+        action->setObjectName(name);
+        const QString hint = QString::fromUtf8(def.hint);
+        action->setToolTip(hint.section(QLatin1Char('|'), 0, 0));
+        action->setStatusTip(hint.contains(QLatin1Char('|')) ? hint.section(QLatin1Char('|'), 1) : hint);
+        if (*def.shortcut)
+            action->setShortcut(QKeySequence(QString::fromLatin1(def.shortcut), QKeySequence::PortableText));
+        action->setEnabled(def.enabled);
+        action->setVisible(def.visible);
+        action->setProperty("Tag", def.tag);
+        action->setProperty("Category", QString::fromUtf8(def.category));
+        connect(action, &QAction::triggered, this, [this, name] { RunAction(name); });
+        addAction(action);
+        FActions.insert(name, action);
+        FActionList << action;
+    }
+
+    SetActionHandler(QStringLiteral("actConect"), [this] { ToggleConnection(); });
+    SetActionHandler(QStringLiteral("actDisconect"), [this] { ToggleConnection(); });
+    SetActionHandler(QStringLiteral("actExit"), [this] { close(); });
+    SetActionHandler(QStringLiteral("actObjectNavigator"), [this] { ToggleSideBar(); });
+    SetActionHandler(QStringLiteral("actOutPut"), [this] {
+        const bool open = paneOut->isHidden();
+        paneOut->setVisible(open);
+        if (open) {
+            const int total = cxSplOut->height();
+            cxSplOut->setSizes({qMax(0, total - OutputPositionAfterOpen), OutputPositionAfterOpen});
+        }
+    });
+    SetActionHandler(QStringLiteral("actSqlEditor"), [this] { currentdb(); });
+    SetActionHandler(QStringLiteral("actOpen"), [this] {
+        const QString file = QFileDialog::getOpenFileName(
+            this, QString(), QString(),
+            QStringLiteral("MySQL files (*.sql *.myprj);;SQL files (*.sql);;XML files (*.xml);;"
+                           "PHP files (*.php);;HTML files (*.html);;Java (*.java);;"
+                           "Plain text files (*.txt);;All files (*)"));
+        if (!file.isEmpty())
+            CheckParam(file);
+    });
+    SetActionHandler(QStringLiteral("actSupport"), [this] { actSupportExecute(); });
+    SetActionHandler(QStringLiteral("actWebSite"), [] { SystemServices::OpenURL(MakerLinks::WebSiteUrl()); });
+    SetActionHandler(QStringLiteral("actUserForum"), [] { SystemServices::OpenURL(MakerLinks::ForumUrl()); });
+    SetActionHandler(QStringLiteral("WindowCascade1"), [this] { mdiArea->cascadeSubWindows(); });
+    SetActionHandler(QStringLiteral("WindowTileHorizontal1"), [this] { mdiArea->tileSubWindows(); });
+    SetActionHandler(QStringLiteral("WindowTileVertical1"), [this] { mdiArea->tileSubWindows(); });
+    SetActionHandler(QStringLiteral("WindowClose1"), [this] { mdiArea->closeActiveSubWindow(); });
+    SetActionHandler(QStringLiteral("WindowMinimizeAll1"), [this] {
+        for (QMdiSubWindow* w : mdiArea->subWindowList())
+            w->showMinimized();
+    });
+}
+
+void Tformppal::CreateMenus()
+{
+    // An action shown under a caption of the menu's own: a stand-in that mirrors its state.
+    const auto captioned = [this](QAction* original, const QString& caption) {
+        auto* proxy = new QAction(caption, this);
+        proxy->setObjectName(original->objectName() + QStringLiteral("_menu"));
+        proxy->setShortcut(original->shortcut());
+        proxy->setShortcutContext(Qt::WidgetShortcut); // the original owns the shortcut
+        const auto mirror = [proxy, original] {
+            proxy->setEnabled(original->isEnabled());
+            proxy->setVisible(original->isVisible());
+        };
+        mirror();
+        connect(original, &QAction::changed, proxy, mirror);
+        connect(proxy, &QAction::triggered, original, &QAction::trigger);
+        return proxy;
+    };
+
+    QList<QToolBar*> toolbars;
+    for (const MainToolBarDef& def : MainToolBarLayout()) {
+        auto* bar = addToolBar(def.caption);
+        bar->setObjectName(def.name);
+        for (const QString& item : def.items) {
+            if (item == QLatin1String("-")) {
+                bar->addSeparator();
+            } else if (item == QLatin1String("@windows")) {
+                // One button per open MDI window, the active one checked.
+                connect(mdiArea, &QMdiArea::subWindowActivated, bar, [this, bar] {
+                    for (QAction* old : bar->actions()) {
+                        bar->removeAction(old);
+                        old->deleteLater();
+                    }
+                    for (QMdiSubWindow* sub : mdiArea->subWindowList()) {
+                        const QPointer<QMdiSubWindow> target(sub);
+                        QAction* a = bar->addAction(sub->windowTitle(), this, [this, target] {
+                            if (target)
+                                mdiArea->setActiveSubWindow(target);
+                        });
+                        a->setCheckable(true);
+                        a->setChecked(sub == mdiArea->activeSubWindow());
+                    }
+                });
+            } else if (QAction* a = Action(item)) {
+                bar->addAction(a);
+            }
+        }
+        if (!def.menuCaption.isEmpty()) {
+            bar->toggleViewAction()->setText(def.menuCaption);
+            toolbars << bar;
+        }
+    }
+
+    for (const MainMenuDef& def : MainMenuLayout()) {
+        QMenu* top = menuBar()->addMenu(def.title);
+        QList<QMenu*> stack{top};
+        for (const QString& item : def.items) {
+            QMenu* menu = stack.last();
+            if (item == QLatin1String("-")) {
+                menu->addSeparator();
+            } else if (item == QLatin1String("<")) {
+                stack.removeLast();
+            } else if (item.endsWith(QLatin1Char('>'))) {
+                stack << menu->addMenu(item.chopped(1));
+            } else if (item == QLatin1String("@mru")) {
+                menu->setObjectName(QStringLiteral("tbmMRU"));
+                connect(menu, &QMenu::aboutToShow, this, [this, menu] { FillMRUMenu(menu); });
+            } else if (item == QLatin1String("@windows")) {
+                auto* windowMenu = menu;
+                connect(windowMenu, &QMenu::aboutToShow, this, [this, windowMenu] { FillWindowMenu(windowMenu); });
+            } else if (item == QLatin1String("@toolbars")) {
+                for (QToolBar* bar : std::as_const(toolbars))
+                    menu->addAction(bar->toggleViewAction());
+            } else if (item.startsWith(QLatin1Char('@'))) {
+                menu->addAction(item.mid(1)); // plain entries of later features
+            } else {
+                const QString name = item.section(QLatin1Char('|'), 0, 0);
+                QAction* a = Action(name);
+                if (!a)
+                    continue;
+                menu->addAction(item.contains(QLatin1Char('|'))
+                                    ? captioned(a, item.section(QLatin1Char('|'), 1))
+                                    : a);
+            }
+        }
+    }
+
+    auto* navMenu = new QMenu(this);
+    navMenu->setObjectName(QStringLiteral("tbppMenuNav"));
+    for (const QString& name : NavigatorMenuActionNames())
+        if (QAction* a = Action(name))
+            navMenu->addAction(a);
+    trvObjects->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(trvObjects, &QWidget::customContextMenuRequested, this,
+            [this, navMenu](const QPoint& at) { navMenu->popup(trvObjects->viewport()->mapToGlobal(at)); });
+}
+
+void Tformppal::ReadOptions()
+{
+    try {
+        outStatment = ReadUserBool(opt::OutputWithStatment, false, OptionsKey);
+    } catch (const std::exception& e) {
+        ShowErrorReport(exceptionMessage(e));
+    }
+    OutputPositionAfterOpen = OutputPaneHeight(ReadUserString(opt::OutputSize, QStringLiteral("80"), OptionsKey));
+    MigrateStoredSSHPasswords();
+}
+
+void Tformppal::MigrateStoredSSHPasswords()
+{
+    // Once per user: SSH passwords of connection profiles saved in the clear are re-saved in
+    // protected form. A value that is already protected is left as it is.
+    if (ReadUserString(opt::EncryptSSH, QStringLiteral("0"), OptionsKey) != QLatin1String("0"))
+        return;
+    static const QString sshPassword = QStringLiteral("SSH Password");
+    QStringList profiles;
+    ListRegSubKeys(HKEY_CURRENT_USER, AccountsKey, QString(), profiles);
+    for (const QString& profile : std::as_const(profiles)) {
+        const QString key = AccountsKey + QLatin1Char('\\') + profile;
+        const QString stored = ReadUserString(sshPassword, QString(), key);
+        bool alreadyProtected = false;
+        DecryptPassword(stored, &alreadyProtected);
+        if (!stored.isEmpty() && !alreadyProtected)
+            WriteUserString(sshPassword, EncryptPassword(stored), key);
+    }
+    WriteUserString(opt::EncryptSSH, QStringLiteral("1"), OptionsKey);
+}
+
+int Tformppal::OutputPaneHeight(const QString& outputSize)
+{
+    bool ok = false;
+    const int height = outputSize.trimmed().toInt(&ok);
+    return ok && height >= 1 ? height : 80;
+}
+
+// --- actions ------------------------------------------------------------------------------------
+
+QAction* Tformppal::Action(const QString& name) const
+{
+    return FActions.value(name);
+}
+
+void Tformppal::SetActionHandler(const QString& name, std::function<void()> handler)
+{
+    FHandlers.insert(name, std::move(handler));
+}
+
+void Tformppal::RunAction(const QString& name)
+{
+    FreeMemory();
+    const auto handler = FHandlers.value(name);
+    if (handler)
+        handler();
+}
+
+void Tformppal::SetActionsEnabled(bool value)
+{
+    for (const MainActionDef& def : MainActionTable())
+        if (def.followsConnection())
+            FActions.value(QString::fromLatin1(def.name))->setEnabled(value);
+}
+
+void Tformppal::EnableEditMenu()
+{
+    for (const QString& name : EditMenuActionNames())
+        Action(name)->setEnabled(true);
+}
+
+void Tformppal::DisableEditMenu()
+{
+    for (const QString& name : EditMenuActionNames())
+        Action(name)->setEnabled(false);
+}
+
+void Tformppal::SQLOptions()
+{
+    static const char* const runActions[] = {"actRun", "actRunScript", "actRunCurrentSQL",
+                                             "actExplain", "actSendToQB"};
+    const bool connected = MydacSession->Connected();
+    for (QMdiSubWindow* sub : mdiArea->subWindowList()) {
+        QWidget* doc = sub->widget();
+        if (!doc || !doc->inherits("TformSQLEditor"))
+            continue;
+        for (const char* name : runActions)
+            if (auto* a = doc->findChild<QAction*>(QLatin1String(name)))
+                a->setEnabled(connected);
+    }
+}
+
+void Tformppal::FreeMemory()
+{
+    try {
+        SystemServices::TrimWorkingSet();
+    } catch (...) {
+    }
+}
+
+void Tformppal::ToggleSideBar()
+{
+    const bool show = paneSideBar->isHidden();
+    paneSideBar->setVisible(show);
+    if (show) {
+        const int width = cxObjectNav->width();
+        cxObjectNav->setSizes({SideBarWidth, qMax(0, width - SideBarWidth)});
+    }
+}
+
+// --- the session ----------------------------------------------------------------------------------
+
+bool Tformppal::ConnectSession(const QString& host, int port, const QString& user,
+                               const QString& password, const QString& database)
+{
+    if (MydacSession->Connected())
+        DisconnectSession();
+    MydacSession->SetServer(host);
+    MydacSession->SetPort(port > 0 ? port : 3306);
+    MydacSession->SetUsername(user);
+    MydacSession->SetPassword(password);
+    MydacSession->SetDatabase(database);
+    try {
+        MydacSession->Open();
+    } catch (const EAbort&) {
+        // The session's error handler has shown the failure.
+    } catch (const std::exception& e) {
+        ShowErrorReport(exceptionMessage(e));
+    }
+    return MydacSession->Connected();
+}
+
+bool Tformppal::ConnectDefaultFromEnvironment()
+{
+    const QString host = qEnvironmentVariable("TESSALY_DEFAULT_HOST");
+    if (host.isEmpty())
+        return false;
+    return ConnectSession(host, qEnvironmentVariableIntValue("TESSALY_DEFAULT_PORT"),
+                          qEnvironmentVariable("TESSALY_DEFAULT_USER"),
+                          qEnvironmentVariable("TESSALY_DEFAULT_PASSWORD"),
+                          qEnvironmentVariable("TESSALY_DEFAULT_DATABASE"));
+}
+
+void Tformppal::DisconnectSession()
+{
+    try {
+        if (MydacSession->Connected())
+            MydacSession->Close();
+    } catch (...) {
+    }
+    setWindowTitle(MainCaption::Disconnected());
+}
+
+void Tformppal::ToggleConnection()
+{
+    if (MydacSession->Connected())
+        DisconnectSession();
+    else
+        ShowConnectDialog();
+}
+
+void Tformppal::ShowConnectDialog()
+{
+    if (ConnectDialog)
+        ConnectDialog();
+}
+
+bool Tformppal::currentdb()
+{
+    if (!MydacSession->Database().isEmpty())
+        return true;
+    if (!MydacSession->Connected())
+        return true;
+    const QString db = SelectDatabase ? SelectDatabase() : QString();
+    if (db.isEmpty())
+        return false;
+    return SetCurrentDbIfNone(db);
+}
+
+bool Tformppal::SetCurrentDbIfNone(const QString& db)
+{
+    if (!MydacSession->Database().isEmpty() || !MydacSession->Connected())
+        return true;
+    if (db.isEmpty())
+        return false;
+    try {
+        MydacSession->SetDatabase(db);
+    } catch (const EAbort&) {
+        return false; // shown by the session's error handler
+    } catch (const std::exception& e) {
+        ShowErrorReport(exceptionMessage(e));
+        return false;
+    }
+    MarkCurrentDatabaseNode(db);
+    return true;
+}
+
+void Tformppal::MarkCurrentDatabaseNode(const QString& db)
+{
+    QTreeWidgetItem* root = trvObjects->topLevelItem(0);
+    if (!root)
+        return;
+    for (int i = 0; i < root->childCount(); ++i) {
+        QFont font = root->child(i)->font(0);
+        font.setBold(root->child(i)->text(0) == db);
+        root->child(i)->setFont(0, font);
+    }
+}
+
+QString Tformppal::GetMySQLinfo()
+{
+    if (!MydacSession->Connected())
+        return QString();
+    if (ServerInfoText.isEmpty()) {
+        try {
+            ServerInfoText = ServerInfoText::Build(MydacSession->ServerVersion(),
+                                                   MydacSession->ClientVersion(),
+                                                   MydacSession->EffectiveCharset());
+        } catch (const EAbort&) {
+        } catch (const std::exception& e) {
+            ShowErrorReport(exceptionMessage(e));
+        }
+    }
+    return ServerInfoText;
+}
+
+QString Tformppal::GetOSVersion() const
+{
+    return SystemServices::GetOSVersion();
+}
+
+void Tformppal::CloseSSH()
+{
+    // The SSH tunnel joins the session with the Connection Manager; nothing is open before.
+}
+
+void Tformppal::MydacSessionAfterConnect()
+{
+    WaitCursor wait;
+    if (FRetryPolicy.AcknowledgeReconnect())
+        return; // a silent reconnection changes nothing on the screen
+    if (MydacSession->Connected()) {
+        Action(QStringLiteral("actConect"))->setEnabled(false);
+        SetActionsEnabled(true);
+        setWindowTitle(MainCaption::Connected(MydacSession->Username(), MydacSession->Database(),
+                                              MydacSession->Server()));
+        FontCharsetId = CharsetToFontCharset(edCharset);
+
+        // The navigator: the server and its databases; the versions decide the gates.
+        const ServerRelease release = ServerRelease::fromNumber(ulong(MydacSession->ServerVersionNumber()));
+        MySQLVersion = release.major;
+        MySQLRelease = release.text();
+        trvObjects->clear();
+        auto* root = new QTreeWidgetItem(trvObjects, {MydacSession->Server()});
+        for (const QString& name : TformSelectDatabase::ListDatabases(MydacSession))
+            new QTreeWidgetItem(root, {name});
+        MarkCurrentDatabaseNode(MydacSession->Database());
+        if (VersionGates::ShowsProcBuilder(MySQLVersion))
+            Action(QStringLiteral("actProcBuilder"))->setVisible(true);
+
+        ServerInfoText.clear();
+        if (ReadUserBool(opt::SavePassWord, false, OptionsKey))
+            WriteUserString(opt::DefaultPassword, EncryptPassword(MydacSession->Password()), OptionsKey);
+        if (ReadUserBool(opt::DefaultHostOption, false, OptionsKey))
+            WriteUserString(opt::DefaultDatabaseHost, MydacSession->Server(), OptionsKey);
+        if (paneSideBar->isHidden())
+            ToggleSideBar();
+        SQLOptions();
+        ApplyVersionGates();
+    } else {
+        Action(QStringLiteral("actConect"))->setEnabled(true);
+        SetActionsEnabled(false);
+    }
+    if (QTreeWidgetItem* root = trvObjects->topLevelItem(0))
+        root->setExpanded(true);
+    FreeMemory();
+    ClearObjectNameCache();
+}
+
+void Tformppal::ApplyVersionGates()
+{
+    const QStringList hidden = VersionGates::HiddenActions(MySQLVersion, MySQLRelease);
+    for (const QString& name : VersionGates::GatedActions())
+        Action(name)->setVisible(!hidden.contains(name));
+}
+
+void Tformppal::MydacSessionBeforeDisconnect()
+{
+    try {
+        WaitCursor wait;
+        Action(QStringLiteral("actConect"))->setEnabled(true);
+        SetActionsEnabled(false);
+        MydacMonitor->SetActive(false);
+        trvObjects->clear();
+        if (!paneSideBar->isHidden())
+            ToggleSideBar();
+        CloseDataWindows();
+        FreeMemory();
+    } catch (...) {
+    }
+}
+
+void Tformppal::CloseDataWindows()
+{
+    const QList<QMdiSubWindow*> windows = mdiArea->subWindowList();
+    for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
+        QMdiSubWindow* sub = *it;
+        const QWidget* doc = sub->widget();
+        if (doc && (doc->inherits("TformSQLEditor") || doc->inherits("TformEditorEX")))
+            continue;
+        try {
+            sub->setAttribute(Qt::WA_DeleteOnClose);
+            sub->close();
+        } catch (...) {
+        }
+    }
+}
+
+void Tformppal::MydacSessionAfterDisconnect()
+{
+    SQLOptions();
+    // A silent reconnection that failed ends here: the next connect is processed in full.
+    FRetryPolicy.ReconnectFailed();
+    setWindowTitle(MainCaption::Disconnected());
+    if (FSSH) {
+        try {
+            CloseSSH();
+        } catch (const std::exception& e) {
+            ShowErrorReport(exceptionMessage(e));
+        }
+        FSSH = false;
+    }
+}
+
+void Tformppal::MydacSessionError(const EMyError& e, bool& fail)
+{
+    ShowErrorReport(QString::number(e.ErrorCode()) + QLatin1Char('\n') + e.Message());
+    fail = false;
+}
+
+void Tformppal::orseMainError(const EMyError& e, bool& fail)
+{
+    ShowErrorReport(e.Message());
+    fail = true;
+}
+
+void Tformppal::UseMainErrorHandler()
+{
+    MydacSession->OnError = [this](TMyConnection&, const EMyError& e, bool& fail) { orseMainError(e, fail); };
+}
+
+void Tformppal::UseSessionErrorHandler()
+{
+    MydacSession->OnError = [this](TMyConnection&, const EMyError& e, bool& fail) { MydacSessionError(e, fail); };
+}
+
+void Tformppal::MydacSessionConnectionLost(TConnLostCause, TRetryMode& mode)
+{
+    mode = FRetryPolicy.OnConnectionLost(ReconnectAsker) == ConnectionRetryPolicy::Decision::ReconnectExecute
+        ? rmReconnectExecute
+        : rmRaise;
+}
+
+void Tformppal::ClearObjectNameCache()
+{
+    ObjectNames.clear();
+    ObjectKinds.clear();
+}
+
+// --- files --------------------------------------------------------------------------------------
+
+void Tformppal::CheckParam(const QString& path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists()) {
+        ShowErrorReport(QStringLiteral("Unable to find  ") + path);
+        return;
+    }
+    WaitCursor wait;
+    const QString absolute = info.absoluteFilePath();
+    if (OpenDocument)
+        OpenDocument(absolute);
+    AddToMRU(absolute);
+}
+
+void Tformppal::OpenHandedOverFile(const QString& path)
+{
+    if (isMinimized())
+        showNormal();
+    show();
+    raise();
+    activateWindow();
+    try {
+        CheckParam(path);
+    } catch (const std::exception& e) {
+        ShowErrorReport(QStringLiteral("Error opening ") + path + QStringLiteral(" - ") + exceptionMessage(e));
+    }
+}
+
+void Tformppal::AddToMRU(const QString& path)
+{
+    MRUList.removeAll(path);
+    MRUList.prepend(path);
+    while (MRUList.size() > MaxRecentFiles)
+        MRUList.removeLast();
+}
+
+void Tformppal::FillMRUMenu(QMenu* menu)
+{
+    menu->clear();
+    for (const QString& path : std::as_const(MRUList))
+        menu->addAction(path, this, [this, path] { CheckParam(path); });
+}
+
+void Tformppal::FillWindowMenu(QMenu* menu)
+{
+    // Drop the list of the last opening (after the separator) and list the open windows.
+    const QList<QAction*> actions = menu->actions();
+    bool afterSeparator = false;
+    for (QAction* a : actions) {
+        if (afterSeparator) {
+            menu->removeAction(a);
+            a->deleteLater();
+        } else if (a->isSeparator()) {
+            afterSeparator = true;
+        }
+    }
+    for (QMdiSubWindow* sub : mdiArea->subWindowList()) {
+        QAction* a = menu->addAction(sub->windowTitle(), this, [this, sub] { mdiArea->setActiveSubWindow(sub); });
+        a->setCheckable(true);
+        a->setChecked(sub == mdiArea->activeSubWindow());
+    }
+}
+
+void Tformppal::AddScript(const QString& name)
+{
+    TempScripts << name;
+}
+
+void Tformppal::DeleteScript(const QString& name)
+{
+    const qsizetype at = TempScripts.indexOf(name);
+    if (at < 0)
+        return;
+    TempScripts.removeAt(at);
+    QFile::remove(name);
+}
+
+// --- errors and support ---------------------------------------------------------------------------
+
+QString Tformppal::ExceptionReportText(const QString& message)
+{
+    if (message.contains(QLatin1String("assertion failure"), Qt::CaseInsensitive))
+        return QStringLiteral("Connection broken by unstable network");
+    return message;
+}
+
+void Tformppal::ApplicationEventsException(const QString& message)
+{
+    const QString text = ExceptionReportText(message);
+    // A relabelled failure keeps its own words in the details.
+    ShowErrorReport(text, text == message ? QString() : message);
+}
+
+void Tformppal::actSupportExecute()
+{
+    TMailExampleMainForm form(this);
+    form.setDRecipient(MakerLinks::SupportMail());
+    form.setDSubject(ServerInfoText::SupportSubject());
+    form.setDMsg(ServerInfoText::SupportMessage(MydacSession->ServerVersion(), MydacSession->ClientVersion(),
+                                                MydacSession->EffectiveCharset(), GetOSVersion()));
+    form.exec();
+}
+
+// --- window life -----------------------------------------------------------------------------------
+
+void Tformppal::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!FPlacementRestored) {
+        FPlacementRestored = true;
+        RestorePlacement();
+    }
+}
+
+void Tformppal::closeEvent(QCloseEvent* event)
+{
+    // Each document asks about its unsaved changes; one that is kept open stops the close.
+    mdiArea->closeAllSubWindows();
+    if (!mdiArea->subWindowList().isEmpty()) {
+        event->ignore();
+        return;
+    }
+    if (MydacSession->Connected()) {
+        DisconnectSession();
+        MydacMonitor->SetActive(false);
+    }
+    SavePlacement();
+    event->accept();
+}
+
+void Tformppal::SavePlacement()
+{
+    IdeSettings settings;
+    settings.writeBinary(IdeSettings::GeneralSection + IdeSettings::WindowGeometry, saveGeometry());
+    settings.writeBinary(IdeSettings::GeneralSection + IdeSettings::WindowState, saveState());
+    if (!paneSideBar->isHidden())
+        settings.writeInteger(IdeSettings::GeneralSection + IdeSettings::SideBarWidth, paneSideBar->width());
+    settings.writeStringList(IdeSettings::GeneralSection + IdeSettings::MRUList, MRUList);
+    settings.save();
+}
+
+void Tformppal::RestorePlacement()
+{
+    IdeSettings settings;
+    const QByteArray geometry = settings.readBinary(IdeSettings::GeneralSection + IdeSettings::WindowGeometry);
+    if (!geometry.isEmpty())
+        restoreGeometry(geometry);
+    const QByteArray state = settings.readBinary(IdeSettings::GeneralSection + IdeSettings::WindowState);
+    if (!state.isEmpty())
+        restoreState(state);
+    const QStringList recent = settings.readStringList(IdeSettings::GeneralSection + IdeSettings::MRUList);
+    for (auto it = recent.crbegin(); it != recent.crend(); ++it)
+        AddToMRU(*it);
+}

@@ -1,0 +1,193 @@
+#pragma once
+// The main window: an MDI frame that owns the database session, the side panel with the
+// navigator, the output pane and the main action list.
+#include "driver/MyConnection.h"
+#include "session/ConnectionRetryPolicy.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QMdiArea;
+class QMenu;
+class QPlainTextEdit;
+class QSplitter;
+class QTreeWidget;
+class QWidget;
+class TMySQLMonitor;
+
+class Tformppal : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit Tformppal(QWidget* parent = nullptr);
+    ~Tformppal() override;
+
+    // --- the session ------------------------------------------------------------------------
+    /// The program's one database session.
+    TMyConnection* MydacSession = nullptr;
+    /// Its SQL monitor, feeding the output pane (inactive at start).
+    TMySQLMonitor* MydacMonitor = nullptr;
+    /// True while the session runs through the SSH tunnel (then every query fetches all rows).
+    bool FSSH = false;
+    bool DSSH() const { return FSSH; }
+    void setDSSH(bool on) { FSSH = on; }
+    /// Major version of the server (10 for 10.11.6), set after each connect.
+    int MySQLVersion = 0;
+    /// The server's release as "major.minor.patch", set after each connect.
+    QString MySQLRelease;
+    /// Editor text settings chosen with the connection.
+    QString edCharset = QStringLiteral("Default");
+    QString edFormat = QStringLiteral("Default");
+    QString edEncoding = QStringLiteral("ANSI");
+    /// Font charset code of edCharset, 1 before the first connect.
+    int FontCharsetId = 1;
+    /// Object-name cache of the current database (two parallel lists).
+    QStringList ObjectNames;
+    QStringList ObjectKinds;
+    /// Temporary script files deleted at exit.
+    QStringList TempScripts;
+    /// Database filter of the navigator's database list.
+    QString DatabaseFilter;
+    /// Errors collected during a script run or routine compile.
+    QString sbOraErrors;
+    /// Option "Output with statment ".
+    bool outStatment = false;
+    /// Cached server information text; cleared after every connect.
+    QString ServerInfoText;
+    /// Recent files (File > Reopen), newest first, at most 10.
+    QStringList MRUList;
+
+    /// The silent-reconnection policy (RetryConn, LostCError).
+    ConnectionRetryPolicy& RetryPolicy() { return FRetryPolicy; }
+    /// Asks "Error trying to reestablish lost connection ?"; True for Retry. Tests replace it.
+    std::function<bool(const QString& question)> ReconnectAsker;
+    /// Opens the Connection Manager; until it exists, the default connection of the
+    /// environment (TESSALY_DEFAULT_*) is used.
+    std::function<void()> ConnectDialog;
+
+    /// Fills the session and opens it; errors go to the Error Manager. True when connected.
+    bool ConnectSession(const QString& host, int port, const QString& user, const QString& password,
+                        const QString& database);
+    /// Connects to the server named by TESSALY_DEFAULT_HOST/PORT/USER/PASSWORD/DATABASE when
+    /// they are set. True when connected.
+    bool ConnectDefaultFromEnvironment();
+
+    /// Disconnects when connected and puts the title alone in the caption; errors are ignored.
+    void DisconnectSession();
+    /// Disconnects when connected, otherwise opens the Connection Manager.
+    void ToggleConnection();
+    void ShowConnectDialog();
+    /// Makes sure the session has a current database, asking with "Choose database" when it
+    /// has none. False when the user cancelled.
+    bool currentdb();
+    /// The hook that shows the database picker; tests replace it. Returns the chosen name.
+    std::function<QString()> SelectDatabase;
+    /// True when the session has a database or is not connected; otherwise makes `db` current
+    /// (False when it is empty).
+    bool SetCurrentDbIfNone(const QString& db);
+    /// The server information text; empty while disconnected.
+    QString GetMySQLinfo();
+    /// A description of the running system.
+    QString GetOSVersion() const;
+    /// Closes the SSH tunnel of the session.
+    void CloseSSH();
+
+    // --- session events -----------------------------------------------------------------------
+    void MydacSessionAfterConnect();
+    void MydacSessionBeforeDisconnect();
+    void MydacSessionAfterDisconnect();
+    /// Shows code, LF and message, and answers Fail = False (the caller sees a silent abort).
+    void MydacSessionError(const EMyError& e, bool& fail);
+    /// Shows the message alone and answers Fail = True (the error reaches the caller).
+    void orseMainError(const EMyError& e, bool& fail);
+    /// Installs orseMainError as the session's error handler.
+    void UseMainErrorHandler();
+    /// Installs MydacSessionError as the session's error handler (the start-up state).
+    void UseSessionErrorHandler();
+    void MydacSessionConnectionLost(TConnLostCause cause, TRetryMode& mode);
+
+    // --- actions ------------------------------------------------------------------------------
+    /// The action of that name (nullptr when none).
+    QAction* Action(const QString& name) const;
+    /// Every action of the main list, in list order.
+    QList<QAction*> Actions() const { return FActionList; }
+    /// Connects a command to an action (replacing what it had).
+    void SetActionHandler(const QString& name, std::function<void()> handler);
+    /// Sets Enabled of every action that follows the connection (Tag not -500).
+    void SetActionsEnabled(bool value);
+    /// Enables or disables the 14 editing actions.
+    void EnableEditMenu();
+    void DisableEditMenu();
+    /// Enables the run actions of every open SQL editor document while connected.
+    void SQLOptions();
+    /// Trims the process working set (runs before every action).
+    void FreeMemory();
+    /// Shows or hides the side panel (the "Object navigator" command).
+    void ToggleSideBar();
+
+    // --- files --------------------------------------------------------------------------------
+    /// Opens a file named on the command line or handed over by a second copy.
+    void CheckParam(const QString& path);
+    /// A file handed over by a second copy of the program: brings the window to the front and
+    /// opens it; a failure is shown as "Error opening " + path + " - " + message.
+    void OpenHandedOverFile(const QString& path);
+    /// Opens a document for a path that exists (plugged in by the document windows).
+    std::function<bool(const QString& path)> OpenDocument;
+    void AddScript(const QString& name);
+    void DeleteScript(const QString& name);
+
+    // --- errors -------------------------------------------------------------------------------
+    /// Shows an exception no other code handled.
+    void ApplicationEventsException(const QString& message);
+    /// The text shown for an unhandled exception's message.
+    static QString ExceptionReportText(const QString& message);
+    /// The output pane's height from the "Output Size" text (80 when not a number above 0).
+    static int OutputPaneHeight(const QString& outputSize);
+    /// The Support command: a mail to the maker with server and system versions.
+    void actSupportExecute();
+
+    // --- layout -------------------------------------------------------------------------------
+    QMdiArea* mdiArea = nullptr;
+    QSplitter* cxObjectNav = nullptr;
+    QSplitter* cxSplOut = nullptr;
+    QWidget* paneSideBar = nullptr;
+    QTreeWidget* trvObjects = nullptr;
+    QWidget* paneOut = nullptr;
+    QPlainTextEdit* fraOutPut = nullptr;
+    /// Height of the output pane when it opens.
+    int OutputPositionAfterOpen = 80;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void CreateActions();
+    void CreateMenus();
+    void CreateLayout();
+    void ReadOptions();
+    void MigrateStoredSSHPasswords();
+    void ApplyVersionGates();
+    void CloseDataWindows();
+    void ClearObjectNameCache();
+    void MarkCurrentDatabaseNode(const QString& db);
+    void SavePlacement();
+    void RestorePlacement();
+    void RunAction(const QString& name);
+    void FillMRUMenu(QMenu* menu);
+    void FillWindowMenu(QMenu* menu);
+    void AddToMRU(const QString& path);
+
+    std::unique_ptr<TMyConnection> FSession;
+    ConnectionRetryPolicy FRetryPolicy;
+    QHash<QString, QAction*> FActions;
+    QList<QAction*> FActionList;
+    QHash<QString, std::function<void()>> FHandlers;
+    bool FPlacementRestored = false;
+};
+
+/// The one main window (null before it is created and after it is destroyed).
+extern Tformppal* formppal;

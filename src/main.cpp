@@ -1,0 +1,34 @@
+// Program entry: hand a file over to a running copy, or start the main window.
+#include "app/AmpPromptDialog.h"
+#include "app/Application.h"
+#include "app/ExceptionDialog.h"
+#include "app/Formppal.h"
+#include "platform/SingleInstance.h"
+
+#include <QTimer>
+
+int main(int argc, char* argv[])
+{
+    const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    // With a file argument, a running copy that answers takes the file and this copy ends.
+    if (!path.isEmpty() && SingleInstance::handOff(path))
+        return 0;
+
+    TessalyApplication app(argc, argv);
+    TExceptionDialog::InstallAsErrorPresenter();
+    AmpPromptDialog::Install();
+
+    SingleInstance instance;
+    instance.listen();
+
+    Tformppal window;
+    QObject::connect(&instance, &SingleInstance::fileReceived, &window, &Tformppal::OpenHandedOverFile);
+    window.show();
+    QTimer::singleShot(0, &window, [&window, path] {
+        // The default connection of the environment stands in for the Connection Manager.
+        window.ConnectDefaultFromEnvironment();
+        if (!path.isEmpty())
+            window.CheckParam(path);
+    });
+    return app.exec();
+}
