@@ -1,0 +1,5 @@
+if(TARGET tessaly_formatter_parser)
+  tessaly_bench(bench_formatter_core
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/FormatterCoreBench.cpp
+    LIBS tessaly_formatter_parser)
+endif()

@@ -1,0 +1,395 @@
+#include "formatter/PLSQLFormatter.h"
+
+#include "formatter/FormatterLayouts.h"
+#include "formatter/parser/PLSQLParser.h"
+#include "formatter/printer/Printer.h"
+#include "formatter/scanner/TokenCheck.h"
+#include "formatter/scanner/Tokens.h"
+#include "formatter/scanner/WordList.h"
+
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+
+namespace {
+
+/// Significant tokens of the source and of the formatted text must agree: keywords by their
+/// token, bare names without regard to letter case, back-quoted names, literals, numbers and
+/// symbols exactly; and the two must hold the same comments. On a difference, *line is the
+/// source line of the first one.
+bool sameTokens(const QString& source, const QString& formatted, qint32* line, QString* reason)
+{
+    QList<YSignificantToken> a, b;
+    QStringList ca, cb;
+    qint32 errorLine = 1;
+    if (!YTokenCheck::scan(source, &a, &ca, &errorLine)) {
+        *line = errorLine;
+        *reason = QStringLiteral("the source cannot be scanned");
+        return false;
+    }
+    if (!YTokenCheck::scan(formatted, &b, &cb, nullptr)) {
+        *line = 1;
+        *reason = QStringLiteral("the formatted text cannot be scanned");
+        return false;
+    }
+    const qsizetype n = qMin(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const YSignificantToken& x = a[i];
+        const YSignificantToken& y = b[i];
+        bool same = x.token == y.token;
+        if (same) {
+            const bool bareName = x.token == ytok::T_IDENT && !x.text.startsWith(u'`');
+            same = x.text.compare(y.text, bareName ? Qt::CaseInsensitive : Qt::CaseSensitive) == 0;
+        }
+        if (!same) {
+            *line = qMax(1, x.line);
+            *reason = QStringLiteral("the formatted text differs from the source at token %1").arg(i + 1);
+            return false;
+        }
+    }
+    if (a.size() != b.size()) {
+        *line = a.size() > n ? qMax(1, a[n].line) : qMax(1, a.isEmpty() ? 1 : a.last().line);
+        *reason = QStringLiteral("the formatted text has a different number of tokens");
+        return false;
+    }
+    std::sort(ca.begin(), ca.end());
+    std::sort(cb.begin(), cb.end());
+    if (ca != cb) {
+        *line = 1;
+        *reason = QStringLiteral("the formatted text has different comments");
+        return false;
+    }
+    return true;
+}
+
+/// The element at a path of names below the document ("formatter/general/tabs"), or a null
+/// element.
+QDomElement element(const QDomDocument& doc, const QString& path)
+{
+    const QStringList names = path.split(u'/');
+    QDomElement e = doc.documentElement();
+    if (e.isNull() || e.tagName() != names.first())
+        return QDomElement();
+    for (qsizetype i = 1; i < names.size() && !e.isNull(); ++i)
+        e = e.firstChildElement(names[i]);
+    return e;
+}
+
+/// An integer setting: a missing element, an empty text, a text that is not a number and
+/// the value -99 leave the option as it is.
+template <typename Set>
+void readInteger(const QDomDocument& doc, const QString& path, Set set)
+{
+    const QDomElement e = element(doc, path);
+    if (e.isNull())
+        return;
+    const QString t = e.text();
+    if (t.isEmpty())
+        return;
+    bool ok = false;
+    const int v = t.toInt(&ok, 10);
+    if (!ok || v == -99)
+        return;
+    set(v);
+}
+
+bool exists(const QDomDocument& doc, const QString& path)
+{
+    return !element(doc, path).isNull();
+}
+
+bool textIs(const QDomDocument& doc, const QString& path, const char* value)
+{
+    const QDomElement e = element(doc, path);
+    return !e.isNull() && e.text() == QLatin1String(value);
+}
+
+} // namespace
+
+TPLSQLFormatter::TPLSQLFormatter(QObject* owner) : QObject(owner)
+{
+    registerFormatterLayouts();
+    // The name lists are normally loaded at start-up; a formatter made without that (a tool,
+    // a test) loads them itself, so package and exception names take their letter case.
+    if (PackageNameList().count() == 0 && ExceptionNameList().count() == 0)
+        LoadFormatterWordLists();
+}
+
+TPLSQLFormatter::~TPLSQLFormatter() = default;
+
+void TPLSQLFormatter::setSource(const QString& text)
+{
+    FYPrinter.reset();
+    FSource = text;
+    FAffected = true;
+}
+
+QString TPLSQLFormatter::Formatted()
+{
+    if (FSource.trimmed().isEmpty()) {
+        // Nothing to lay out: the text stays as it is, and no error is left standing.
+        FErrorLine = -1;
+        fErrorMessage.clear();
+        return FSource;
+    }
+    if (!FYPrinter) {
+        TPLSQLParser parser(FSource);
+        parser.Execute();
+        FErrorLine = parser.yyerrorline;
+        if (FErrorLine != -1 || !parser.yyprinter()) {
+            if (FErrorLine == -1)
+                FErrorLine = 1;
+            fErrorMessage = parser.errorMessage();
+            return FSource;
+        }
+        FYPrinter = parser.takePrinter();
+        FAffected = true;
+    }
+    if (FAffected)
+        applyOptions(*FYPrinter);
+    if (!FYPrinter->print()) {
+        FErrorLine = 1;
+        fErrorMessage = FYPrinter->errorMessage();
+        return FSource;
+    }
+    const QString printed = FYPrinter->dump();
+    qint32 line = 1;
+    QString reason;
+    if (!sameTokens(FSource, printed, &line, &reason)) {
+        FErrorLine = line;
+        fErrorMessage = reason;
+        return FSource;
+    }
+    FErrorLine = -1;
+    fErrorMessage.clear();
+    return printed;
+}
+
+void TPLSQLFormatter::applyOptions(YPrinter& p) const
+{
+    p.FTabSize = FTabSize;
+    p.FTabs = FUseTabs;
+    p.FMargin = FRightMargin;
+    p.FIndent = FIndentSize;
+    p.FCommentRight = FCommentsMargin;
+    p.FThenAtNewLine = FNewLineForThen;
+    p.FLoopAtNewLine = FNewLineForLoop;
+    p.FAsAtNewLine = FNewLineForIsAs;
+    p.FCaseKeyword = FCaseForKeywords;
+    p.FCaseBuiltin = FCaseForBuiltins;
+    p.FCasePackage = FCaseForPackages;
+    p.FCaseException = FCaseForExceptions;
+    p.FCaseOther = FCaseForOthers;
+    p.FVarsFixed = FVarsFixed;
+    p.FArgsFixed = FArgsFixed;
+    p.FParamsFixed = FParamsFixed;
+    p.FArgsStacked = FArgsStacked;
+    p.FParamsStacked = FParamsStacked;
+    p.FFunParamsStacked = FFunParamsStacked;
+    p.FSpaceBeforeParens = FSpaceBeforeParens;
+    p.FSpaceInsideParens = FSpaceInsideParens;
+    p.FCommaTrailing = FCommaTrailing;
+    p.FCommaCDMLeading = FCommaCDMLeading;
+    p.FBoolWrapped = FBoolWrapped;
+    p.FBoolStackedRight = FBoolAlignmentRight;
+    p.FAssignmentsFixed = FAssignmentsFixed;
+    p.FSelectStacked = FSelectStacked;
+    p.FInsertStacked = FInsertStacked;
+    p.FUpdateStacked = FUpdateStacked;
+    p.FDeleteStacked = FDeleteStacked;
+    p.FIntoStacked = FIntoStacked;
+    p.FOrderStacked = FOrderStacked;
+    p.FSelectAlignLeft = FSelectAlignLeft;
+    p.FInsertAlignLeft = FInsertAlignLeft;
+    p.FUpdateAlignLeft = FUpdateAlignLeft;
+    p.FDeleteAlignLeft = FDeleteAlignLeft;
+}
+
+QString TPLSQLFormatter::configurationPath(const QString& folder)
+{
+    return QDir(folder).filePath(QStringLiteral("formatter/conf-formatter.xml"));
+}
+
+QString TPLSQLFormatter::configurationFile(const QString& userConfigDir, const QString& shareDir)
+{
+    for (const QString& folder : {userConfigDir, shareDir}) {
+        if (folder.isEmpty())
+            continue;
+        const QString path = configurationPath(folder);
+        if (QFileInfo(path).isFile())
+            return path;
+    }
+    return QString();
+}
+
+void TPLSQLFormatter::setAttributes(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    QDomDocument doc;
+    if (!doc.setContent(&file) || doc.documentElement().isNull())
+        return;
+    FAffected = true;
+    auto caseOf = [](int v, YCases* out) {
+        if (v < ycUpper || v > ycFixed)
+            return false;
+        *out = YCases(v);
+        return true;
+    };
+    readInteger(doc, QStringLiteral("formatter/general/tabs"), [this](int v) { setTabSize(v); });
+    {
+        const QDomElement tabs = element(doc, QStringLiteral("formatter/general/tabs"));
+        setUseTabs(!(!tabs.isNull() && tabs.hasAttribute(QStringLiteral("space"))
+                     && tabs.attribute(QStringLiteral("space")) == QLatin1String("1")));
+    }
+    readInteger(doc, QStringLiteral("formatter/general/margin"), [this](int v) { setRightMargin(v); });
+    readInteger(doc, QStringLiteral("formatter/general/comment"), [this](int v) { setCommentsMargin(v); });
+    readInteger(doc, QStringLiteral("formatter/general/indenting/size"), [this](int v) { setIndentSize(v); });
+    setNewLineForThen(!exists(doc, QStringLiteral("formatter/general/indenting/then")));
+    setNewLineForLoop(!exists(doc, QStringLiteral("formatter/general/indenting/loop")));
+    setNewLineForIsAs(!exists(doc, QStringLiteral("formatter/general/indenting/as")));
+    YCases c = ycUpper;
+    readInteger(doc, QStringLiteral("formatter/general/case/keyword"), [&](int v) {
+        if (caseOf(v, &c))
+            setCaseForKeywords(c);
+    });
+    readInteger(doc, QStringLiteral("formatter/general/case/builtin"), [&](int v) {
+        if (caseOf(v, &c))
+            setCaseForBuiltins(c);
+    });
+    readInteger(doc, QStringLiteral("formatter/general/case/package"), [&](int v) {
+        if (caseOf(v, &c))
+            setCaseForPackages(c);
+    });
+    readInteger(doc, QStringLiteral("formatter/general/case/another"), [&](int v) {
+        if (caseOf(v, &c))
+            setCaseForOthers(c);
+    });
+    readInteger(doc, QStringLiteral("formatter/general/case/exception"), [&](int v) {
+        if (caseOf(v, &c))
+            setCaseForExceptions(c);
+    });
+    setVarsFixed(textIs(doc, QStringLiteral("formatter/operators/decl-variable/place"), "1"));
+    setArgsFixed(textIs(doc, QStringLiteral("formatter/operators/decl-parameter/place"), "1"));
+    setArgsStacked(textIs(doc, QStringLiteral("formatter/operators/decl-parameter/style"), "1"));
+    setParamsFixed(textIs(doc, QStringLiteral("formatter/operators/comma-list/place"), "1"));
+    setParamsStacked(textIs(doc, QStringLiteral("formatter/operators/comma-list/style"), "1"));
+    setSpaceInsideParens(exists(doc, QStringLiteral("formatter/operators/parenthesis/inside")));
+    setSpaceBeforeParens(exists(doc, QStringLiteral("formatter/operators/parenthesis/before")));
+    setFunParamsStacked(textIs(doc, QStringLiteral("formatter/operators/parenthesis/style"), "1"));
+    const QString comma = QStringLiteral("formatter/operators/comma-list/comma");
+    setCommaTrailing(textIs(doc, comma, "0"));
+    setCommaLeading(textIs(doc, comma, "1"));
+    setCommaCDMLeading(textIs(doc, comma, "2"));
+    setBoolWrapped(textIs(doc, QStringLiteral("formatter/operators/where-list/style"), "0"));
+    setBoolAlignmentRight(textIs(doc, QStringLiteral("formatter/operators/where-list/align"), "1"));
+    setAssignmentsFixed(textIs(doc, QStringLiteral("formatter/statements/assignment/place"), "1"));
+    setSelectStacked(textIs(doc, QStringLiteral("formatter/statements/select/style"), "1"));
+    setSelectAlignLeft(textIs(doc, QStringLiteral("formatter/statements/select/align"), "0"));
+    setOrderStacked(textIs(doc, QStringLiteral("formatter/statements/select/under"), "1"));
+    setInsertStacked(textIs(doc, QStringLiteral("formatter/statements/insert/style"), "1"));
+    setInsertAlignLeft(textIs(doc, QStringLiteral("formatter/statements/insert/align"), "0"));
+    setIntoStacked(textIs(doc, QStringLiteral("formatter/statements/insert/under"), "1"));
+    setUpdateStacked(textIs(doc, QStringLiteral("formatter/statements/update/style"), "1"));
+    setUpdateAlignLeft(textIs(doc, QStringLiteral("formatter/statements/update/align"), "0"));
+    setDeleteStacked(textIs(doc, QStringLiteral("formatter/statements/delete/style"), "1"));
+    setDeleteAlignLeft(textIs(doc, QStringLiteral("formatter/statements/delete/align"), "0"));
+}
+
+void TPLSQLFormatter::setFlag(bool& field, bool v)
+{
+    field = v;
+    FAffected = true;
+}
+
+void TPLSQLFormatter::setCase(YCases& field, YCases v)
+{
+    if (v < ycUpper || v > ycFixed)
+        return;
+    field = v;
+    FAffected = true;
+}
+
+void TPLSQLFormatter::setCommaStyle(bool& style, bool v)
+{
+    if (v) {
+        FCommaLeading = FCommaTrailing = FCommaCDMLeading = FCommaCompact = false;
+        style = true;
+        FAffected = true;
+    } else if (style) {
+        style = false;
+        FCommaCompact = true;
+        FAffected = true;
+    }
+}
+
+void TPLSQLFormatter::setTabSize(qint32 v)
+{
+    FTabSize = qMax(1, v);
+    FAffected = true;
+}
+
+void TPLSQLFormatter::setUseTabs(bool v) { setFlag(FUseTabs, v); }
+
+void TPLSQLFormatter::setRightMargin(qint32 v)
+{
+    FRightMargin = qMax(16, v);
+    FAffected = true;
+}
+
+void TPLSQLFormatter::setIndentSize(qint32 v)
+{
+    FIndentSize = qMax(1, v);
+    FAffected = true;
+}
+
+void TPLSQLFormatter::setCommentsMargin(qint32 v)
+{
+    FCommentsMargin = qMax(16, v);
+    FAffected = true;
+}
+
+void TPLSQLFormatter::setNewLineForThen(bool v) { setFlag(FNewLineForThen, v); }
+void TPLSQLFormatter::setNewLineForLoop(bool v) { setFlag(FNewLineForLoop, v); }
+void TPLSQLFormatter::setNewLineForIsAs(bool v) { setFlag(FNewLineForIsAs, v); }
+void TPLSQLFormatter::setCaseForKeywords(YCases v) { setCase(FCaseForKeywords, v); }
+void TPLSQLFormatter::setCaseForBuiltins(YCases v) { setCase(FCaseForBuiltins, v); }
+void TPLSQLFormatter::setCaseForPackages(YCases v) { setCase(FCaseForPackages, v); }
+void TPLSQLFormatter::setCaseForExceptions(YCases v) { setCase(FCaseForExceptions, v); }
+void TPLSQLFormatter::setCaseForOthers(YCases v) { setCase(FCaseForOthers, v); }
+void TPLSQLFormatter::setVarsFixed(bool v) { setFlag(FVarsFixed, v); }
+void TPLSQLFormatter::setArgsFixed(bool v) { setFlag(FArgsFixed, v); }
+void TPLSQLFormatter::setParamsFixed(bool v) { setFlag(FParamsFixed, v); }
+void TPLSQLFormatter::setArgsStacked(bool v) { setFlag(FArgsStacked, v); }
+void TPLSQLFormatter::setParamsStacked(bool v) { setFlag(FParamsStacked, v); }
+void TPLSQLFormatter::setFunParamsStacked(bool v) { setFlag(FFunParamsStacked, v); }
+void TPLSQLFormatter::setSpaceBeforeParens(bool v) { setFlag(FSpaceBeforeParens, v); }
+void TPLSQLFormatter::setSpaceInsideParens(bool v) { setFlag(FSpaceInsideParens, v); }
+void TPLSQLFormatter::setCommaLeading(bool v) { setCommaStyle(FCommaLeading, v); }
+void TPLSQLFormatter::setCommaTrailing(bool v) { setCommaStyle(FCommaTrailing, v); }
+void TPLSQLFormatter::setCommaCDMLeading(bool v) { setCommaStyle(FCommaCDMLeading, v); }
+
+void TPLSQLFormatter::setCommaCompact(bool v)
+{
+    if (v) {
+        FCommaCompact = true;
+        FAffected = true;
+    }
+}
+
+void TPLSQLFormatter::setBoolWrapped(bool v) { setFlag(FBoolWrapped, v); }
+void TPLSQLFormatter::setBoolAlignmentRight(bool v) { setFlag(FBoolAlignmentRight, v); }
+void TPLSQLFormatter::setAssignmentsFixed(bool v) { setFlag(FAssignmentsFixed, v); }
+void TPLSQLFormatter::setSelectStacked(bool v) { setFlag(FSelectStacked, v); }
+void TPLSQLFormatter::setInsertStacked(bool v) { setFlag(FInsertStacked, v); }
+void TPLSQLFormatter::setUpdateStacked(bool v) { setFlag(FUpdateStacked, v); }
+void TPLSQLFormatter::setDeleteStacked(bool v) { setFlag(FDeleteStacked, v); }
+void TPLSQLFormatter::setIntoStacked(bool v) { setFlag(FIntoStacked, v); }
+void TPLSQLFormatter::setOrderStacked(bool v) { setFlag(FOrderStacked, v); }
+void TPLSQLFormatter::setSelectAlignLeft(bool v) { setFlag(FSelectAlignLeft, v); }
+void TPLSQLFormatter::setInsertAlignLeft(bool v) { setFlag(FInsertAlignLeft, v); }
+void TPLSQLFormatter::setUpdateAlignLeft(bool v) { setFlag(FUpdateAlignLeft, v); }
+void TPLSQLFormatter::setDeleteAlignLeft(bool v) { setFlag(FDeleteAlignLeft, v); }

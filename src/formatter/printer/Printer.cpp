@@ -1,0 +1,392 @@
+#include "formatter/printer/Printer.h"
+
+#include "formatter/scanner/LexxerScanner.h"
+#include "formatter/scanner/WordList.h"
+
+namespace {
+
+QHash<QString, YPrintRoutine>& layoutRegistry()
+{
+    static QHash<QString, YPrintRoutine> registry;
+    return registry;
+}
+
+bool isExemptFromWrap(const QString& symbol)
+{
+    return symbol.size() == 1
+        && (symbol[0] == u',' || symbol[0] == u')' || symbol[0] == u'.' || symbol[0] == u':'
+            || symbol[0] == u';');
+}
+
+bool isKeywordText(const QString& symbol)
+{
+    return !symbol.isEmpty() && symbol[0].isLetter();
+}
+
+} // namespace
+
+YPrinter::YPrinter(YDataHolder* root, TLexxerScanner* lexx) : FRoot(root)
+{
+    // The start-up code loads the word lists (and reports a failure); a program that
+    // formats without that start-up still gets them, once.
+    static const bool wordListsLoaded = PackageNameList().count() > 0 || LoadFormatterWordLists();
+    Q_UNUSED(wordListsLoaded);
+    if (lexx) {
+        fPool = lexx->pool();
+        FCmntBetween = lexx->cmntBetween;
+        FCmntAfter = lexx->cmntAfter;
+        FCmntInline = lexx->cmntInline;
+    }
+    for (const QString& kind : knownKinds())
+        FDict.insert(kind, defaultRoutine(kind));
+    const auto& registry = layoutRegistry();
+    for (auto it = registry.cbegin(); it != registry.cend(); ++it)
+        FDict.insert(it.key(), it.value());
+    reset();
+}
+
+YPrinter::~YPrinter() = default;
+
+void YPrinter::registerLayout(const QString& kind, const YPrintRoutine& routine)
+{
+    layoutRegistry().insert(kind.toLower(), routine);
+}
+
+void YPrinter::setRoutine(const QString& kind, const YPrintRoutine& routine)
+{
+    FDict.insert(kind.toLower(), routine);
+}
+
+void YPrinter::reset()
+{
+    fOutp.clear();
+    FNamedBlocks.clear();
+    FListModes = {true};
+    FListAlign = {true};
+    FListFixed = {0};
+    FListAfter.clear();
+    FListBetween.clear();
+    FLeft = 0;
+    FLeftMost = 0;
+    FLineNumber = 0;
+    FRawChars = 0;
+}
+
+bool YPrinter::print()
+{
+    reset();
+    fError.clear();
+    try {
+        keyComments(0);
+        for (const QString& c : std::as_const(FListAfter)) {
+            raw(c);
+            fOutp += FLineBreak;
+        }
+        for (const QString& c : std::as_const(FListBetween)) {
+            raw(c);
+            fOutp += FLineBreak;
+        }
+        FListAfter.clear();
+        FListBetween.clear();
+        if (FRawChars > 0)
+            newLine();
+        dispatch(FRoot);
+        // Comments still waiting after the last token are written too: none is lost.
+        flushComments();
+    } catch (const std::exception& e) {
+        fError = QString::fromUtf8(e.what());
+    } catch (...) {
+        fError = QStringLiteral("print failed");
+    }
+    if (!fError.isEmpty()) {
+        reset();
+        return false;
+    }
+    return true;
+}
+
+void YPrinter::flushComments()
+{
+    if (FListAfter.isEmpty() && FListBetween.isEmpty())
+        return;
+    for (const QString& c : std::as_const(FListAfter)) {
+        pad(FCommentRight - FRawChars);
+        raw(c);
+        fOutp += FLineBreak;
+        FRawChars = 0;
+    }
+    if (!FListBetween.isEmpty() && FListAfter.isEmpty() && !lineEmpty())
+        fOutp += FLineBreak;
+    for (const QString& c : std::as_const(FListBetween)) {
+        raw(c);
+        fOutp += FLineBreak;
+    }
+    FListAfter.clear();
+    FListBetween.clear();
+    FRawChars = 0;
+    FLeftMost = qint32(fOutp.size());
+}
+
+bool YPrinter::lineEmpty() const
+{
+    for (qsizetype i = FLeftMost; i < fOutp.size(); ++i)
+        if (fOutp[i] != u' ' && fOutp[i] != u'\t')
+            return false;
+    return true;
+}
+
+void YPrinter::raw(const QString& text)
+{
+    fOutp += text;
+    qint32 n = 0;
+    for (QChar c : text)
+        if (!c.isLowSurrogate())
+            ++n; // columns count characters, not UTF-16 units
+    FRawChars += n;
+}
+
+void YPrinter::pad(int n)
+{
+    if (n <= 0)
+        return;
+    const int c = FRawChars;
+    if (!FTabs) {
+        fOutp.append(QString(n, u' '));
+    } else {
+        const int t = qMax(1, FTabSize);
+        const int k = (c + n) / t - c / t;
+        if (k > 0) {
+            fOutp.append(QString(k, u'\t'));
+            fOutp.append(QString((c + n) % t, u' '));
+        } else {
+            fOutp.append(QString(n, u' '));
+        }
+    }
+    FRawChars = c + n;
+}
+
+QString YPrinter::applyCase(const QString& text, YCases c)
+{
+    QString out = text;
+    switch (c) {
+    case ycUpper:
+        for (QChar& ch : out)
+            if (ch >= u'a' && ch <= u'z')
+                ch = QChar(ch.unicode() - 32);
+        break;
+    case ycLower:
+        for (QChar& ch : out)
+            if (ch >= u'A' && ch <= u'Z')
+                ch = QChar(ch.unicode() + 32);
+        break;
+    case ycInits:
+        for (qsizetype i = 0; i < out.size(); ++i) {
+            QChar& ch = out[i];
+            if (i == 0 && ch >= u'a' && ch <= u'z')
+                ch = QChar(ch.unicode() - 32);
+            else if (i > 0 && ch >= u'A' && ch <= u'Z')
+                ch = QChar(ch.unicode() + 32);
+        }
+        break;
+    case ycFixed:
+        break;
+    }
+    return out;
+}
+
+void YPrinter::cased(const QString& text, YCases c)
+{
+    raw(applyCase(text, c));
+}
+
+void YPrinter::emitSymbol(const QString& symbol, bool before, bool after)
+{
+    if (lineLength() > FMargin && !isExemptFromWrap(symbol))
+        newLine();
+    else if (before)
+        raw(QStringLiteral(" "));
+    if (isKeywordText(symbol))
+        cased(symbol.toUpper(), FCaseKeyword);
+    else
+        raw(symbol);
+    if (after)
+        raw(QStringLiteral(" "));
+}
+
+void YPrinter::word(const QString& text, bool before, bool after)
+{
+    if (lineLength() > FMargin)
+        newLine();
+    else if (before)
+        raw(QStringLiteral(" "));
+    raw(text);
+    if (after)
+        raw(QStringLiteral(" "));
+}
+
+void YPrinter::newLine()
+{
+    if (FListAfter.isEmpty()) {
+        fOutp += FLineBreak;
+    } else {
+        for (const QString& c : std::as_const(FListAfter)) {
+            pad(FCommentRight - FRawChars);
+            raw(c);
+            fOutp += FLineBreak;
+        }
+    }
+    for (const QString& c : std::as_const(FListBetween)) {
+        raw(c);
+        fOutp += FLineBreak;
+    }
+    FListAfter.clear();
+    FListBetween.clear();
+    FRawChars = 0;
+    FLeftMost = qint32(fOutp.size());
+    pad(FLeft);
+    FLineNumber += 1;
+}
+
+void YPrinter::indentLine()
+{
+    FLeft += FIndent;
+    newLine();
+}
+
+void YPrinter::closeBlock(bool byIndent)
+{
+    const qint32 l = FLeft;
+    if (byIndent) {
+        FLeft -= FIndent;
+    } else if (!FNamedBlocks.isEmpty()) {
+        FLeft -= qint32(FNamedBlocks.first().size());
+        FNamedBlocks.removeFirst();
+    }
+    if (FLeft < 0)
+        FLeft = 0;
+    if (l == FRawChars && lineEmpty()) {
+        if (!FTabs) {
+            fOutp.truncate(qMax<qsizetype>(FLeftMost, fOutp.size() - (l - FLeft)));
+            FRawChars = FLeft;
+        } else {
+            fOutp.truncate(FLeftMost);
+            FRawChars = 0;
+            pad(FLeft);
+        }
+    }
+}
+
+void YPrinter::openBlock(const QString& text)
+{
+    if (FRawChars != FLeft)
+        newLine();
+    FLeft += qint32(text.size());
+    FNamedBlocks.prepend(text);
+    cased(text, FCaseKeyword);
+}
+
+void YPrinter::backUp(const QString& text, bool useBlock)
+{
+    int n = useBlock ? int(FNamedBlocks.value(0).size()) : int(text.size());
+    const int t = qMax(1, FTabSize);
+    while (n > 0 && !fOutp.isEmpty() && qsizetype(fOutp.size()) > FLeftMost) {
+        const QChar c = fOutp.back();
+        if (c == u'\t') {
+            const int d = FRawChars % t;
+            if (d != 0) {
+                n -= d;
+                FRawChars -= d;
+            } else {
+                n -= t;
+                FRawChars -= t;
+            }
+        } else if (c == u' ') {
+            n -= 1;
+            FRawChars -= 1;
+        } else {
+            break;
+        }
+        fOutp.chop(1);
+    }
+    if (FRawChars < 0)
+        FRawChars = 0;
+    pad(-n);
+}
+
+void YPrinter::trim()
+{
+    if (!fOutp.isEmpty() && (fOutp.back() == u' ' || fOutp.back() == u'\t')) {
+        fOutp.chop(1);
+        FRawChars = qMax(0, FRawChars - 1);
+    }
+}
+
+void YPrinter::writeComment(const QString& text)
+{
+    word(text, false, true);
+}
+
+void YPrinter::keyComments(qint32 key)
+{
+    const auto inl = FCmntInline.constFind(key);
+    if (inl != FCmntInline.constEnd() && !inl->isEmpty()) {
+        word(QString(), true, false);
+        for (const YComment& c : *inl)
+            writeComment(c.data);
+    }
+    const auto between = FCmntBetween.constFind(key);
+    if (between != FCmntBetween.constEnd())
+        for (const YComment& c : *between)
+            FListBetween.append(c.data);
+    const auto after = FCmntAfter.constFind(key);
+    if (after != FCmntAfter.constEnd())
+        for (const YComment& c : *after)
+            FListAfter.append(c.data);
+}
+
+void YPrinter::nodeComments(const YDataHolder& node)
+{
+    keyComments(node.yykey);
+}
+
+void YPrinter::dispatch(YDataHolder* node)
+{
+    if (!node)
+        return;
+    const auto it = FDict.constFind(node->name);
+    if (it == FDict.constEnd() || !*it)
+        return;
+    (*it)(*this, *node);
+}
+
+void YPrinter::listComma(bool lead)
+{
+    if (!modes()) {
+        emitSymbol(QStringLiteral(","), false, true);
+    } else if (FCommaTrailing) {
+        emitSymbol(QStringLiteral(","));
+        newLine();
+    } else {
+        newLine();
+        if (FCommaCDMLeading)
+            backUp(QStringLiteral(","), false);
+        emitSymbol(QStringLiteral(","), lead, false);
+    }
+}
+
+YCases YPrinter::caseOfName(const QString& name) const
+{
+    if (PackageNameList().contains(name))
+        return FCasePackage;
+    if (ExceptionNameList().contains(name))
+        return FCaseException;
+    return FCaseOther;
+}
+
+YDataHolder& YPrinter::requireChild(const YDataHolder& node, int i)
+{
+    YDataHolder* c = node.child(i);
+    if (!c)
+        throw YPrintError(QStringLiteral("node %1 has no child %2").arg(node.name).arg(i));
+    return *c;
+}

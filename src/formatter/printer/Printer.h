@@ -1,0 +1,237 @@
+#pragma once
+
+/*
+ * YPrinter: prints a formatter syntax tree back as text.
+ *
+ * The core keeps the output text and its column bookkeeping (raw, pad, cased), breaks
+ * lines at the right margin (emitSymbol, word), indents (newLine, indentLine), opens and closes
+ * named blocks such as "SELECT " (openBlock, closeBlock), hangs clause keywords left of a
+ * block margin (backUp), places the comments the scanner set aside (keyComments,
+ * nodeComments) and keeps the three layout stacks (list modes, clause alignment, fixed
+ * widths).
+ *
+ * Every node kind prints through one routine looked up by its kind name (dispatch). Each
+ * kind starts with a default routine (PrinterRoutines.cpp) that writes the node's tokens
+ * in text order with single blanks; a layout replaces it.
+ *
+ * Adding the layout of a node kind:
+ *   1. Write a function  void printSelect(YPrinter& p, YDataHolder& node)  that prints the
+ *      node with the steps below. Children in stored order: node.child(i), or
+ *      p.requireChild(node, i), which fails the print when the child is missing.
+ *      Print a child with p.dispatch(child).
+ *   2. Register it once before printing, e.g. from the formatter's start-up code:
+ *        YPrinter::registerLayout("select_expression", &printSelect);
+ *      A registered layout replaces the default routine of that kind in every printer
+ *      created afterwards; YPrinter::setRoutine does the same for one printer.
+ *   3. Whatever a routine pushes (pushModes, pushAlign, pushFixed), opens (openBlock) or
+ *      indents (indentLine) it must pop or close again before it returns. The guard
+ *      classes YPrinter::ModesScope, AlignScope and FixedScope do the popping.
+ *   4. A routine that cannot print its node throws YPrintError: the whole print then
+ *      fails and the formatter returns the source unchanged. It never leaves half a node.
+ * After printing, the formatter scans the result again and compares its tokens with the
+ * source's, so a layout that loses, adds or reorders a token is caught there.
+ */
+
+#include "formatter/printer/YCases.h"
+#include "formatter/scanner/NodePool.h"
+#include "formatter/scanner/YComment.h"
+#include "formatter/scanner/YDataHolder.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+class TLexxerScanner;
+class YPrinter;
+
+/// A print routine: prints one node of its kind.
+using YPrintRoutine = std::function<void(YPrinter&, YDataHolder&)>;
+
+/// A failure while printing (a node without a child its routine needs, and the like).
+class YPrintError : public std::runtime_error {
+public:
+    explicit YPrintError(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
+
+/// Prints a syntax tree as formatted text.
+class YPrinter {
+public:
+    /// A printer for the tree under root; takes over the scanner's comment maps and the
+    /// pool that owns the nodes, so it stays valid after the parser and scanner are gone.
+    YPrinter(YDataHolder* root, TLexxerScanner* lexx);
+    ~YPrinter();
+    YPrinter(const YPrinter&) = delete;
+    YPrinter& operator=(const YPrinter&) = delete;
+
+    /// Prints the whole tree into the output text. False when a routine failed; the output
+    /// is then empty and errorMessage() says why.
+    bool print();
+    /// The output text of the last print.
+    QString dump() const { return fOutp; }
+    /// Why the last print failed, empty after a success.
+    QString errorMessage() const { return fError; }
+    /// The root of the tree.
+    YDataHolder* root() const { return FRoot; }
+
+    // Options (the component copies its settings into these before printing).
+    bool FSpaceBeforeParens = false;
+    bool FSpaceInsideParens = true;
+    bool FBoolWrapped = false;
+    bool FBoolStackedRight = false;
+    bool FCommaTrailing = false;
+    bool FCommaCDMLeading = true;
+    bool FAsAtNewLine = true;
+    bool FLoopAtNewLine = true;
+    bool FThenAtNewLine = true;
+    bool FSelectStacked = true;
+    bool FInsertStacked = true;
+    bool FUpdateStacked = true;
+    bool FDeleteStacked = true;
+    bool FOrderStacked = true;
+    bool FIntoStacked = true;
+    bool FSelectAlignLeft = false;
+    bool FInsertAlignLeft = false;
+    bool FUpdateAlignLeft = false;
+    bool FDeleteAlignLeft = false;
+    bool FFunParamsStacked = true;
+    bool FParamsStacked = true;
+    bool FArgsStacked = true;
+    bool FParamsFixed = false;
+    bool FArgsFixed = true;
+    bool FVarsFixed = true;
+    bool FAssignmentsFixed = true;
+    bool FTabs = false;
+    qint32 FMargin = 82;       ///< right margin, in characters of the line
+    qint32 FIndent = 3;        ///< indent step
+    qint32 FTabSize = 3;       ///< tab width
+    qint32 FCommentRight = 82; ///< column of after-comments
+    QString FLineBreak = QStringLiteral("\r\n"); ///< what a line break writes
+    YCases FCaseKeyword = ycUpper;
+    YCases FCaseBuiltin = ycUpper;
+    YCases FCasePackage = ycUpper;
+    YCases FCaseException = ycUpper;
+    YCases FCaseOther = ycUpper;
+
+    // Layout registration.
+    /// Registers the layout routine of a node kind for every printer created afterwards.
+    static void registerLayout(const QString& kind, const YPrintRoutine& routine);
+    /// Replaces the routine of a kind in this printer only.
+    void setRoutine(const QString& kind, const YPrintRoutine& routine);
+    /// The default routine of a kind (tokens in text order), or an empty function.
+    static YPrintRoutine defaultRoutine(const QString& kind);
+    /// The kinds that have a default routine (all kinds the grammar builds, and "any").
+    static QStringList knownKinds();
+
+    // Steps for print routines.
+    /// Writes text at the write position; the column moves by its length.
+    void raw(const QString& text);
+    /// Moves the column on by n (blanks, or tabs and blanks when FTabs).
+    void pad(int n);
+    /// raw of the text in the given letter case; no wrap check.
+    void cased(const QString& text, YCases c);
+    /// The token step (emit): wrap check, optional blank, the text (keywords in keyword
+    /// case). Named so because Qt reserves the word emit.
+    void emitSymbol(const QString& symbol, bool before = false, bool after = false);
+    /// A text written unchanged, with the wrap check; an empty text writes only blanks.
+    void word(const QString& text, bool before = false, bool after = false);
+    /// Ends the line: waiting after-comments, CR LF, waiting between-comments, indent.
+    void newLine();
+    /// Indents one step and starts a new line.
+    void indentLine();
+    /// Closes the innermost indent (byIndent) or named block.
+    void closeBlock(bool byIndent);
+    /// Opens a named block such as "SELECT ".
+    void openBlock(const QString& text);
+    /// Takes back blanks so a clause keyword hangs left of the block margin.
+    void backUp(const QString& text, bool useBlock);
+    /// Takes back one trailing blank or tab.
+    void trim();
+    /// Places the comments filed under a key.
+    void keyComments(qint32 key);
+    /// Places the comments of a node.
+    void nodeComments(const YDataHolder& node);
+    /// Prints a node by its kind's routine; unknown kinds print nothing.
+    void dispatch(YDataHolder* node);
+    /// The separator between two items of a comma list.
+    void listComma(bool lead);
+
+    /// The letter case for a name: package, exception or other names.
+    YCases caseOfName(const QString& name) const;
+    /// Applies a letter case to a text.
+    static QString applyCase(const QString& text, YCases c);
+    /// Child i of the node; fails the print when it is missing.
+    static YDataHolder& requireChild(const YDataHolder& node, int i);
+
+    // Stacks.
+    void pushModes(bool stacked) { FListModes.prepend(stacked); }
+    void popModes() { if (FListModes.size() > 1) FListModes.removeFirst(); }
+    bool modes() const { return FListModes.first(); }
+    void pushAlign(bool left) { FListAlign.prepend(left); }
+    void popAlign() { if (FListAlign.size() > 1) FListAlign.removeFirst(); }
+    bool align() const { return FListAlign.first(); }
+    void pushFixed(qint32 width) { FListFixed.prepend(width); }
+    void popFixed() { if (FListFixed.size() > 1) FListFixed.removeFirst(); }
+    qint32 fixed0() const { return FListFixed.value(0); }
+    qint32 fixed1() const { return FListFixed.value(1); }
+
+    /// Pushes a list mode for the lifetime of the guard.
+    class ModesScope {
+    public:
+        ModesScope(YPrinter& p, bool v) : fP(p) { fP.pushModes(v); }
+        ~ModesScope() { fP.popModes(); }
+    private:
+        YPrinter& fP;
+    };
+    /// Pushes a clause alignment for the lifetime of the guard.
+    class AlignScope {
+    public:
+        AlignScope(YPrinter& p, bool v) : fP(p) { fP.pushAlign(v); }
+        ~AlignScope() { fP.popAlign(); }
+    private:
+        YPrinter& fP;
+    };
+    /// Pushes a fixed width for the lifetime of the guard.
+    class FixedScope {
+    public:
+        FixedScope(YPrinter& p, qint32 v) : fP(p) { fP.pushFixed(v); }
+        ~FixedScope() { fP.popFixed(); }
+    private:
+        YPrinter& fP;
+    };
+
+    // State read by routines.
+    qint32 FLeft = 0;       ///< left margin of new lines
+    qint32 FLeftMost = 0;   ///< output position where the current line starts
+    qint32 FLineNumber = 0; ///< line breaks written by newLine
+    qint32 FRawChars = 0;   ///< current column
+    /// Characters written on the current line (a tab counts one).
+    qint32 lineLength() const { return qint32(fOutp.size()) - FLeftMost; }
+    /// True when the current line holds nothing but its indentation.
+    bool lineEmpty() const;
+    /// The last character written, or 0.
+    QChar lastChar() const { return fOutp.isEmpty() ? QChar() : fOutp.back(); }
+
+private:
+    void reset();
+    void writeComment(const QString& text);
+    void flushComments();
+
+    YDataHolder* FRoot;
+    std::shared_ptr<YNodePool> fPool;
+    QHash<QString, YPrintRoutine> FDict;
+    QStringList FNamedBlocks;
+    QString fOutp;
+    QList<bool> FListModes;
+    QList<bool> FListAlign;
+    QList<qint32> FListFixed;
+    QStringList FListAfter;
+    QStringList FListBetween;
+    YCommentMap FCmntBetween;
+    YCommentMap FCmntAfter;
+    YCommentMap FCmntInline;
+    QString fError;
+};

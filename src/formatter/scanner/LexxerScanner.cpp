@@ -1,0 +1,534 @@
+#include "formatter/scanner/LexxerScanner.h"
+
+#include "formatter/scanner/ScannerError.h"
+#include "formatter/scanner/Tokens.h"
+
+#include <QHash>
+
+namespace {
+
+struct KeywordEntry {
+    const char* text;
+    int token;
+};
+
+using namespace ytok;
+
+const KeywordEntry kKeywords[] = {
+    {"ABS", K_ABS},
+    {"ADD", K_ADD},
+    {"AFTER", K_AFTER},
+    {"ALL", K_ALL},
+    {"ALTER", K_ALTER},
+    {"ANALYZE", K_ANALYZE},
+    {"AND", K_AND},
+    {"ANY", K_ANY},
+    {"AS", K_AS},
+    {"ASC", K_ASC},
+    {"ASCII", K_ASCII},
+    {"ASSOCIATE", K_ASSOCIATE},
+    {"AUDIT", K_AUDIT},
+    {"AVG", K_AVG},
+    {"BEFORE", K_BEFORE},
+    {"BEGIN", K_BEGIN},
+    {"BETWEEN", K_BETWEEN},
+    {"BINARY_INTEGER", K_BINARY_INTEGER},
+    {"BITMAP", K_BITMAP},
+    {"BLOB", K_BLOB},
+    {"BODY", K_BODY},
+    {"BOOLEAN", K_BOOLEAN},
+    {"BY", K_BY},
+    {"CACHE", K_CACHE},
+    {"CEIL", K_CEIL},
+    {"CHAR", K_CHAR},
+    {"CHARACTER", K_CHARACTER},
+    {"CHARTOROWID", K_CHARTOROWID},
+    {"CHECK", K_CHECK},
+    {"CHR", K_CHR},
+    {"CLOSE", K_CLOSE},
+    {"COLUMN", K_COLUMN},
+    {"COMMENT", K_COMMENT},
+    {"COMMIT", K_COMMIT},
+    {"CONCAT", K_CONCAT},
+    {"CONNECT", K_CONNECT},
+    {"CONSTANT", K_CONSTANT},
+    {"CONSTRAINT", K_CONSTRAINT},
+    {"CONVERT", K_CONVERT},
+    {"COUNT", K_COUNT},
+    {"CREATE", K_CREATE},
+    {"CURSOR", K_CURSOR},
+    {"DATABASE", K_DATABASE},
+    {"DATE", K_DATE},
+    {"DDL", K_DDL},
+    {"DEC", K_DEC},
+    {"DECIMAL", K_DECIMAL},
+    {"DECLARE", K_DECLARE},
+    {"DECODE", K_DECODE},
+    {"DEFAULT", K_DEFAULT},
+    {"DELETE", K_DELETE},
+    {"DESC", K_DESC},
+    {"DISASSOCIATE", K_DISASSOCIATE},
+    {"DISTINCT", K_DISTINCT},
+    {"DOUBLE", K_DOUBLE},
+    {"DROP", K_DROP},
+    {"DUMP", K_DUMP},
+    {"EACH", K_EACH},
+    {"ELSE", K_ELSE},
+    {"ELSIF", K_ELSIF},
+    {"END", K_END},
+    {"ESCAPE", K_ESCAPE},
+    {"EXCEPTION", K_EXCEPTION},
+    {"EXCEPTION_INIT", K_EXCEPTION_INIT},
+    {"EXCLUSIVE", K_EXCLUSIVE},
+    {"EXECUTE", K_EXECUTE},
+    {"EXISTS", K_EXISTS},
+    {"EXIT", K_EXIT},
+    {"FALSE", K_FALSE},
+    {"FETCH", K_FETCH},
+    {"FLOOR", K_FLOOR},
+    {"FOR", K_FOR},
+    {"FOREIGN", K_FOREIGN},
+    {"FOUND", K_FOUND},
+    {"FROM", K_FROM},
+    {"FUNCTION", K_FUNCTION},
+    {"GLOBAL", K_GLOBAL},
+    {"GOTO", K_GOTO},
+    {"GRANT", K_GRANT},
+    {"GREATEST", K_GREATEST},
+    {"GROUP", K_GROUP},
+    {"HAVING", K_HAVING},
+    {"HEXTORAW", K_HEXTORAW},
+    {"IF", K_IF},
+    {"IMMEDIATE", K_IMMEDIATE},
+    {"IN", K_IN},
+    {"INCREMENT", K_INCREMENT},
+    {"INDEX", K_INDEX},
+    {"INITCAP", K_INITCAP},
+    {"INOUT", K_INOUT},
+    {"INSERT", K_INSERT},
+    {"INSTEAD", K_INSTEAD},
+    {"INSTR", K_INSTR},
+    {"INT", K_INT},
+    {"INTEGER", K_INTEGER},
+    {"INTERSECT", K_INTERSECT},
+    {"INTO", K_INTO},
+    {"IS", K_IS},
+    {"ISOPEN", K_ISOPEN},
+    {"KEY", K_KEY},
+    {"LEAST", K_LEAST},
+    {"LENGTH", K_LENGTH},
+    {"LIKE", K_LIKE},
+    {"LOCK", K_LOCK},
+    {"LOGOFF", K_LOGOFF},
+    {"LOGON", K_LOGON},
+    {"LONG", K_LONG},
+    {"LOOP", K_LOOP},
+    {"LOWER", K_LOWER},
+    {"LPAD", K_LPAD},
+    {"LTRIM", K_LTRIM},
+    {"MAX", K_MAX},
+    {"MAXVALUE", K_MAXVALUE},
+    {"MIN", K_MIN},
+    {"MINUS", K_MINUS},
+    {"MINVALUE", K_MINVALUE},
+    {"MLSLABEL", K_MLSLABEL},
+    {"MOD", K_MOD},
+    {"MODE", K_MODE},
+    {"NATURAL", K_NATURAL},
+    {"NCHAR", K_NCHAR},
+    {"NOAUDIT", K_NOAUDIT},
+    {"NOCOPY", K_NOCOPY},
+    {"NOT", K_NOT},
+    {"NOTFOUND", K_NOTFOUND},
+    {"NOWAIT", K_NOWAIT},
+    {"NULL", K_NULL},
+    {"NUMBER", K_NUMBER},
+    {"NUMERIC", K_NUMERIC},
+    {"NVARCHAR2", K_NVARCHAR2},
+    {"NVL", K_NVL},
+    {"OF", K_OF},
+    {"ON", K_ON},
+    {"ONLY", K_ONLY},
+    {"OPEN", K_OPEN},
+    {"OR", K_OR},
+    {"ORDER", K_ORDER},
+    {"OUT", K_OUT},
+    {"PACKAGE", K_PACKAGE},
+    {"PLS_INTEGER", K_PLS_INTEGER},
+    {"POSITIVE", K_POSITIVE},
+    {"POWER", K_POWER},
+    {"PRAGMA", K_PRAGMA},
+    {"PRECISION", K_PRECISION},
+    {"PRIMARY", K_PRIMARY},
+    {"PROCEDURE", K_PROCEDURE},
+    {"RAISE", K_RAISE},
+    {"RAW", K_RAW},
+    {"RAWTOHEX", K_RAWTOHEX},
+    {"READ", K_READ},
+    {"REAL", K_REAL},
+    {"RECORD", K_RECORD},
+    {"REF", K_REF},
+    {"REFERENCES", K_REFERENCES},
+    {"RENAME", K_RENAME},
+    {"REPLACE", K_REPLACE},
+    {"RETURN", K_RETURN},
+    {"RETURNING", K_RETURNING},
+    {"REVERSE", K_REVERSE},
+    {"REVOKE", K_REVOKE},
+    {"ROLLBACK", K_ROLLBACK},
+    {"ROUND", K_ROUND},
+    {"ROW", K_ROW},
+    {"ROWCOUNT", K_ROWCOUNT},
+    {"ROWIDTOCHAR", K_ROWIDTOCHAR},
+    {"ROWTYPE", K_ROWTYPE},
+    {"RPAD", K_RPAD},
+    {"RTRIM", K_RTRIM},
+    {"SAVEPOINT", K_SAVEPOINT},
+    {"SELECT", K_SELECT},
+    {"SEQUENCE", K_SEQUENCE},
+    {"SERVERERROR", K_SERVERERROR},
+    {"SET", K_SET},
+    {"SHARE", K_SHARE},
+    {"SHUTDOWN", K_SHUTDOWN},
+    {"SIGN", K_SIGN},
+    {"SMALLINT", K_SMALLINT},
+    {"SOUNDEX", K_SOUNDEX},
+    {"SQRT", K_SQRT},
+    {"START", K_START},
+    {"STARTUP", K_STARTUP},
+    {"STATISTICS", K_STATISTICS},
+    {"STDDEV", K_STDDEV},
+    {"SUBSTR", K_SUBSTR},
+    {"SUBTYPE", K_SUBTYPE},
+    {"SUM", K_SUM},
+    {"SYSDATE", K_SYSDATE},
+    {"TABLE", K_TABLE},
+    {"TEMPORARY", K_TEMPORARY},
+    {"THEN", K_THEN},
+    {"TIMESTAMP", K_TIMESTAMP},
+    {"TO", K_TO},
+    {"TO_CHAR", K_TO_CHAR},
+    {"TO_DATE", K_TO_DATE},
+    {"TO_NUMBER", K_TO_NUMBER},
+    {"TRANSACTION", K_TRANSACTION},
+    {"TRANSLATE", K_TRANSLATE},
+    {"TRIGGER", K_TRIGGER},
+    {"TRUE", K_TRUE},
+    {"TRUNC", K_TRUNC},
+    {"TRUNCATE", K_TRUNCATE},
+    {"TYPE", K_TYPE},
+    {"UID", K_UID},
+    {"UNION", K_UNION},
+    {"UNIQUE", K_UNIQUE},
+    {"UPDATE", K_UPDATE},
+    {"UPPER", K_UPPER},
+    {"USER", K_USER},
+    {"USERENV", K_USERENV},
+    {"USING", K_USING},
+    {"VALUES", K_VALUES},
+    {"VARCHAR", K_VARCHAR},
+    {"VARCHAR2", K_VARCHAR2},
+    {"VARIANCE", K_VARIANCE},
+    {"VIEW", K_VIEW},
+    {"VSIZE", K_VSIZE},
+    {"WHEN", K_WHEN},
+    {"WHERE", K_WHERE},
+    {"WHILE", K_WHILE},
+    {"WITH", K_WITH},
+    {"WORK", K_WORK},
+    {"XMLTYPE", K_XMLTYPE}
+};
+
+// A token longer than this (or a run of blanks the scanner must look through) is refused:
+// the matcher reads at most 255 characters ahead.
+constexpr qsizetype kMaxMatch = 255;
+
+const QHash<QString, int>& keywordTable()
+{
+    static const QHash<QString, int> table = [] {
+        QHash<QString, int> t;
+        for (const KeywordEntry& e : kKeywords)
+            t.insert(QString::fromLatin1(e.text), e.token);
+        return t;
+    }();
+    return table;
+}
+
+inline bool isWs(char16_t c)
+{
+    return c == u'\t' || c == u'\n' || c == u'\r' || c == u' ';
+}
+
+inline bool isBlankOrTab(char16_t c)
+{
+    return c == u' ' || c == u'\t';
+}
+
+// Characters of names. Characters above 255 belong to names too, so text in any script
+// is kept. The back quote starts a quoted name and "#" starts a MySQL comment, so neither
+// can stand inside a plain name.
+inline bool isIdentChar(char16_t c)
+{
+    switch (c) {
+    case 0: case u'\t': case u'\n': case u'\r': case u' ': case u'!': case u'"': case u'%':
+    case u'\'': case u'(': case u')': case u'*': case u'+': case u',': case u'-': case u'.':
+    case u'/': case u':': case u';': case u'<': case u'=': case u'>': case u'\\': case u'|':
+    case u'`': case u'#':
+        return false;
+    default:
+        return true;
+    }
+}
+
+inline bool isDigit(char16_t c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+inline bool isIdentStart(char16_t c)
+{
+    return isIdentChar(c) && !isDigit(c);
+}
+
+QString trimmedComment(const QString& text)
+{
+    qsizetype b = 0;
+    qsizetype e = text.size();
+    while (b < e && text.at(b).unicode() <= 32)
+        ++b;
+    while (e > b && text.at(e - 1).unicode() <= 32)
+        --e;
+    return text.mid(b, e - b);
+}
+
+} // namespace
+
+TLexxerScanner::TLexxerScanner(const QString& input)
+    : TBaseScanner(input), fPool(std::make_shared<YNodePool>())
+{
+    fPool->keepSource(fInput);
+}
+
+void TLexxerScanner::fileComment(YCommentMap& map, const QString& text)
+{
+    const QString trimmed = trimmedComment(text);
+    map[yykey].append(YComment(trimmed));
+    if (onComment)
+        onComment(trimmed);
+}
+
+void TLexxerScanner::fail(const QString& reason, qsizetype pos)
+{
+    if (pos < fInput.size())
+        yylineno = qMax(yylineno, lineOf(pos));
+    throw EScannerError(QStringLiteral("OLexLib: ") + reason);
+}
+
+int TLexxerScanner::finishToken(int token, qsizetype start, qsizetype end, bool keyed)
+{
+    if (end - start >= kMaxMatch)
+        fail(QStringLiteral("yytext overflow"), start);
+    markRead(end < fInput.size() ? end : end - 1);
+    if (keyed)
+        ++yykey;
+    yylval = YYSType();
+    yylval.yykey = yykey;
+    yylval.yyString = fPool->sourceText(start, end - start);
+    yytext = *yylval.yyString;
+    fPos = end;
+    return token;
+}
+
+int TLexxerScanner::yylex()
+{
+    const QChar* s = fInput.constData();
+    const qsizetype n = fInput.size();
+    auto at = [&](qsizetype i) -> char16_t { return i < n ? s[i].unicode() : char16_t(0); };
+
+    for (;;) {
+        qsizetype p = fPos;
+        fTokenStart = p;
+        if (p >= n) {
+            yytext.clear();
+            yylval = YYSType();
+            yylval.yykey = yykey;
+            yylval.yyString = fPool->emptyText();
+            return END_OF_INPUT;
+        }
+        const char16_t c = s[p].unicode();
+
+        // Comments: an optional white-space character, blanks and tabs, then the mark.
+        qsizetype r = p;
+        if (isWs(c))
+            ++r;
+        while (r < n && isBlankOrTab(s[r].unicode()))
+            ++r;
+        const char16_t m0 = at(r);
+        const char16_t m1 = at(r + 1);
+        // "--" opens a comment only when a blank or control character (or the end) follows.
+        const bool dashComment = m0 == u'-' && m1 == u'-' && (r + 2 >= n || at(r + 2) <= 32);
+        const bool slashComment = m0 == u'/' && m1 == u'/';
+        if (dashComment || slashComment) {
+            qsizetype e = r + 2;
+            while (e < n && s[e] != u'\n' && s[e] != u'\r')
+                ++e;
+            if (e - p >= kMaxMatch)
+                fail(QStringLiteral("yytext overflow"), p);
+            markRead(e < n ? e : e - 1);
+            yytext = fInput.mid(p, e - p);
+            const bool startsLine = c == u'\n' || c == u'\r';
+            fileComment(startsLine ? cmntBetween : cmntAfter, yytext);
+            fPos = e;
+            continue;
+        }
+        if (m0 == u'/' && m1 == u'*') {
+            if (r + 2 - p > kMaxMatch)
+                fail(QStringLiteral("yytext overflow"), p);
+            const qint32 lineNumber = lineOf(r + 1);
+            markRead(r + 1);
+            qsizetype e = fInput.indexOf(QLatin1String("*/"), r + 2);
+            e = e < 0 ? n : e + 2;
+            markRead(e - 1);
+            yytext = fInput.mid(p, e - p);
+            const bool spans = lineOf(e - 1) != lineNumber;
+            const bool startsLine = c == u'\n' || c == u'\r';
+            fileComment(spans || startsLine ? cmntBetween : cmntInline, yytext);
+            fPos = e;
+            continue;
+        }
+        if (r - p >= kMaxMatch)
+            fail(QStringLiteral("yytext overflow"), p);
+        if (isWs(c)) {
+            markRead(r < n ? r : n - 1);
+            fPos = p + 1;
+            continue;
+        }
+
+        // Quoted literals and quoted names. A doubled quote, or a quote after a backslash,
+        // continues the text; line breaks inside stay part of it.
+        if (c == u'\'' || c == u'"' || c == u'`') {
+            qsizetype e = p + 1;
+            bool closed = false;
+            while (e < n) {
+                const char16_t d = s[e].unicode();
+                if (d == u'\\' && c != u'`') {
+                    e += 2;
+                    continue;
+                }
+                if (d == c) {
+                    if (at(e + 1) == c) {
+                        e += 2;
+                        continue;
+                    }
+                    ++e;
+                    closed = true;
+                    break;
+                }
+                ++e;
+            }
+            if (!closed)
+                fail(QStringLiteral("unterminated quoted text"), p);
+            if (e > n)
+                e = n;
+            return finishToken(c == u'`' ? T_IDENT : T_LITERAL, p, e, true);
+        }
+
+        // Numbers: digits, an optional fraction and an optional exponent.
+        if (isDigit(c)) {
+            qsizetype e = p;
+            while (isDigit(at(e)))
+                ++e;
+            if (at(e) == u'.' && isDigit(at(e + 1))) {
+                e += 1;
+                while (isDigit(at(e)))
+                    ++e;
+            }
+            if (at(e) == u'e' || at(e) == u'E') {
+                qsizetype x = e + 1;
+                if (at(x) == u'+' || at(x) == u'-')
+                    ++x;
+                if (isDigit(at(x))) {
+                    while (isDigit(at(x)))
+                        ++x;
+                    e = x;
+                }
+            }
+            const char16_t next = at(e);
+            // 0x1F, 1abc and the like are single words to the server; spreading them over
+            // two tokens could change what the text means, so they are refused.
+            if (e < n && (isIdentChar(next) || next == u'\'' || next == u'"' || next == u'`'
+                          || next == u'#'))
+                fail(QStringLiteral("unsupported token"), e);
+            return finishToken(T_NUMBER, p, e, true);
+        }
+
+        // Punctuation, longest first.
+        int punct = 0;
+        qsizetype plen = 0;
+        const char16_t c1 = at(p + 1);
+        switch (c) {
+        case u':': if (c1 == u'=') { punct = T_ASSIGN; plen = 2; } else { punct = T_COLON; plen = 1; } break;
+        case u'*': if (c1 == u'*') { punct = T_POWER_OP; plen = 2; } else { punct = T_STAR; plen = 1; } break;
+        case u'@': punct = T_AT; plen = 1; break;
+        case u'|': if (c1 == u'|') { punct = T_BARBAR; plen = 2; } break;
+        case u',': punct = T_COMMA; plen = 1; break;
+        case u'/': punct = T_SLASH; plen = 1; break;
+        case u'.': if (c1 == u'.') { punct = T_DOTDOT; plen = 2; } else { punct = T_DOT; plen = 1; } break;
+        case u'=': punct = T_EQ; plen = 1; break;
+        case u'>': if (c1 == u'=') { punct = T_GE; plen = 2; } else { punct = T_GT; plen = 1; } break;
+        case u'<':
+            if (c1 == u'=') { punct = T_LE; plen = 2; }
+            else if (c1 == u'>') { punct = T_NE; plen = 2; }
+            else { punct = T_LT; plen = 1; }
+            break;
+        case u'!': if (c1 == u'=') { punct = T_NE; plen = 2; } break;
+        case u'^': if (c1 == u'=') { punct = T_NE; plen = 2; } break;
+        case u'(': punct = T_LPAREN; plen = 1; break;
+        case u')': punct = T_RPAREN; plen = 1; break;
+        case u'-': punct = T_MINUS_SIGN; plen = 1; break;
+        case u'%':
+            if (c1 == u'%')
+                fail(QStringLiteral("unexpected character"), p);
+            punct = T_PERCENT; plen = 1;
+            break;
+        case u'+': punct = T_PLUS; plen = 1; break;
+        case u';': punct = T_SEMI; plen = 1; break;
+        default: break;
+        }
+
+        if (isIdentStart(c)) {
+            qsizetype e = p + 1;
+            while (e < n && isIdentChar(s[e].unicode()))
+                ++e;
+            if (punct && plen >= e - p)
+                return finishToken(punct, p, p + plen, false);
+            const char16_t next = at(e);
+            // A name glued to a quote or a comment mark (N'x', x'1F', _utf8'a', a#b) is one
+            // word to the server; refused rather than split.
+            if (next == u'\'' || next == u'"' || next == u'`' || next == u'#')
+                fail(QStringLiteral("unsupported token"), e);
+            bool ascii = e - p <= 14;
+            for (qsizetype i = p; ascii && i < e; ++i)
+                ascii = s[i].unicode() < 128;
+            if (ascii) {
+                // Only ASCII letters fold: a name like "begın" must stay a name.
+                QString word = fInput.mid(p, e - p);
+                for (QChar& ch : word)
+                    if (ch >= u'a' && ch <= u'z')
+                        ch = QChar(ch.unicode() - 32);
+                const auto it = keywordTable().constFind(word);
+                if (it != keywordTable().constEnd()) {
+                    const int token = it.value();
+                    return finishToken(token, p, e, token == K_BEGIN);
+                }
+            }
+            return finishToken(T_IDENT, p, e, true);
+        }
+        if (punct)
+            return finishToken(punct, p, p + plen, punct == T_SEMI);
+
+        // Nothing matches here ("!", "|", "\", "#", a NUL character ...). Skipping it would
+        // drop text from the result, so the scan stops with an error instead.
+        fail(QStringLiteral("unexpected character"), p);
+    }
+}

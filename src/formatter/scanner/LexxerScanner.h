@@ -1,0 +1,50 @@
+#pragma once
+
+#include "formatter/scanner/BaseScanner.h"
+#include "formatter/scanner/NodePool.h"
+#include "formatter/scanner/YComment.h"
+#include "formatter/scanner/YDataHolder.h"
+
+#include <functional>
+#include <memory>
+
+/// The formatter's scanner: turns SQL text into tokens (longest match, then rule order),
+/// numbering the keyed tokens (BEGIN, ";", names, literals, numbers) and filing every
+/// comment under the key of the last keyed token before it, in one of three maps:
+/// inline (a block comment within a line), after (a line comment after text on its line)
+/// and between (a comment that starts a line or spans lines).
+class TLexxerScanner : public TBaseScanner {
+public:
+    /// Scans the given text; token texts and nodes go to a new pool.
+    explicit TLexxerScanner(const QString& input);
+
+    int yylex() override;
+
+    /// The keyed-token counter (0 before the first keyed token).
+    qint32 yykey = 0;
+    /// The value of the token just returned.
+    YYSType yylval;
+
+    YCommentMap cmntInline;  ///< block comments within one line
+    YCommentMap cmntAfter;   ///< line comments after text on their line
+    YCommentMap cmntBetween; ///< comments that start a line or span lines
+
+    /// The pool holding token texts and the nodes the parser builds from them.
+    std::shared_ptr<YNodePool> pool() const { return fPool; }
+
+    /// Start of the current token in the input (for error positions).
+    qsizetype tokenStart() const { return fTokenStart; }
+    /// The line on which the current token starts.
+    qint32 tokenLine() { return lineOf(fTokenStart); }
+
+    /// Called with every comment's trimmed text as it is read (optional).
+    std::function<void(const QString&)> onComment;
+
+private:
+    void fileComment(YCommentMap& map, const QString& text);
+    [[noreturn]] void fail(const QString& reason, qsizetype pos);
+    int finishToken(int token, qsizetype start, qsizetype end, bool keyed);
+
+    std::shared_ptr<YNodePool> fPool;
+    qsizetype fTokenStart = 0;
+};

@@ -1,0 +1,289 @@
+// The formatter component: options and their write rules, the configuration file, the
+// Formatted / ErrorLine contract and the check of the printed text.
+
+#include "LayoutSupport.h"
+
+#include "formatter/FormatterConfig.h"
+#include "formatter/PLSQLFormatter.h"
+#include "formatter/scanner/WordList.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace layouttest;
+
+namespace {
+
+/// Writes a configuration text to a file in the folder and returns its path.
+QString writeConfig(const QTemporaryDir& dir, const QString& xml, const char* name = "conf.xml")
+{
+    const QString path = dir.filePath(QLatin1String(name));
+    QFile f(path);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write(xml.toUtf8());
+    return path;
+}
+
+QString wrap(const QString& inner)
+{
+    return QStringLiteral("<?xml version=\"1.0\"?><formatter>") + inner + QStringLiteral("</formatter>");
+}
+
+/// Every option as one text, to compare two formatters.
+QString optionsOf(const TPLSQLFormatter& f)
+{
+    QStringList v;
+    v << QString::number(f.TabSize()) << QString::number(f.UseTabs()) << QString::number(f.RightMargin())
+      << QString::number(f.IndentSize()) << QString::number(f.CommentsMargin())
+      << QString::number(f.NewLineForThen()) << QString::number(f.NewLineForLoop())
+      << QString::number(f.NewLineForIsAs()) << QString::number(f.CaseForKeywords())
+      << QString::number(f.CaseForBuiltins()) << QString::number(f.CaseForPackages())
+      << QString::number(f.CaseForExceptions()) << QString::number(f.CaseForOthers());
+    for (bool b : {f.VarsFixed(), f.ArgsFixed(), f.ParamsFixed(), f.ArgsStacked(), f.ParamsStacked(),
+                   f.FunParamsStacked(), f.SpaceBeforeParens(), f.SpaceInsideParens(), f.CommaLeading(),
+                   f.CommaTrailing(), f.CommaCDMLeading(), f.CommaCompact(), f.BoolWrapped(),
+                   f.BoolAlignmentRight(), f.AssignmentsFixed(), f.SelectStacked(), f.InsertStacked(),
+                   f.UpdateStacked(), f.DeleteStacked(), f.IntoStacked(), f.OrderStacked(),
+                   f.SelectAlignLeft(), f.InsertAlignLeft(), f.UpdateAlignLeft(), f.DeleteAlignLeft()})
+        v << QString::number(b);
+    return v.join(u',');
+}
+
+} // namespace
+
+TEST(ComponentFormatter, DefaultsAreTheOptionsDialogDefaults)
+{
+    TPLSQLFormatter f;
+    EXPECT_EQ(f.TabSize(), 3);
+    EXPECT_FALSE(f.UseTabs());
+    EXPECT_EQ(f.RightMargin(), 78);
+    EXPECT_EQ(f.CommentsMargin(), 78);
+    EXPECT_EQ(f.IndentSize(), 3);
+    EXPECT_EQ(f.CaseForKeywords(), ycUpper);
+    EXPECT_EQ(f.CaseForOthers(), ycFixed);
+    EXPECT_TRUE(f.CommaTrailing());
+    EXPECT_TRUE(f.BoolWrapped());
+    EXPECT_TRUE(f.SelectAlignLeft());
+
+    // The shipped configuration file is the dialog's default file, and reading it changes
+    // nothing.
+    QFile shipped(QStringLiteral(TESSALY_SOURCE_RESOURCES "/formatter/conf-formatter.xml"));
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromLatin1(shipped.readAll()), FormatterConfig().toXml());
+    TPLSQLFormatter read;
+    read.setAttributes(shipped.fileName());
+    EXPECT_EQ(optionsOf(read), optionsOf(f));
+
+    f.setSource(QStringLiteral("select a, b from Tab1 t where x = 1 and y = 2 order by a"));
+    EXPECT_EQ(lines(f.Formatted()),
+              QStringLiteral("SELECT a, b|FROM Tab1 t|WHERE x = 1 AND y = 2|ORDER |       BY a "));
+    EXPECT_EQ(f.ErrorLine(), -1);
+}
+
+TEST(ComponentFormatter, OptionWritesKeepTheirLimits)
+{
+    TPLSQLFormatter f;
+    f.setTabSize(0);
+    f.setIndentSize(-4);
+    f.setRightMargin(5);
+    f.setCommentsMargin(15);
+    EXPECT_EQ(f.TabSize(), 1);
+    EXPECT_EQ(f.IndentSize(), 1);
+    EXPECT_EQ(f.RightMargin(), 16);
+    EXPECT_EQ(f.CommentsMargin(), 16);
+    f.setCaseForOthers(YCases(7));
+    EXPECT_EQ(f.CaseForOthers(), ycFixed);
+
+    // The comma styles exclude each other; switching the chosen one off leaves none.
+    f.setCommaLeading(true);
+    EXPECT_TRUE(f.CommaLeading());
+    EXPECT_FALSE(f.CommaTrailing());
+    EXPECT_FALSE(f.CommaCompact());
+    f.setCommaCompact(false);
+    EXPECT_FALSE(f.CommaCompact());
+    f.setCommaTrailing(false); // already off: nothing else changes
+    EXPECT_TRUE(f.CommaLeading());
+    f.setCommaLeading(false);
+    EXPECT_TRUE(f.CommaCompact());
+    f.setCommaCompact(false); // ignored while no style is chosen
+    EXPECT_TRUE(f.CommaCompact());
+    f.setCommaCDMLeading(true);
+    EXPECT_FALSE(f.CommaCompact());
+    EXPECT_FALSE(f.CommaLeading());
+}
+
+TEST(ComponentFormatter, ReadsTheConfigurationFile)
+{
+    QTemporaryDir dir;
+    TPLSQLFormatter f;
+    f.setAttributes(writeConfig(dir, wrap(QStringLiteral(
+        "<general><tabs space=\"1\">0</tabs><margin>5</margin><comment>100</comment>"
+        "<indenting><size>2</size><then /><as  /></indenting>"
+        "<case><keyword>1</keyword><builtin>2</builtin><package>0</package><another>0</another>"
+        "<exception>1</exception></case></general>"
+        "<operators><decl-variable><place>1</place></decl-variable>"
+        "<decl-parameter><place>1</place><style>1</style></decl-parameter>"
+        "<comma-list><comma>2</comma><place>1</place><style>1</style></comma-list>"
+        "<parenthesis><style>1</style><inside /><before /></parenthesis>"
+        "<where-list><style>1</style><align>1</align></where-list></operators>"
+        "<statements><assignment><place>1</place></assignment>"
+        "<select><style>1</style><align>1</align><under>1</under></select>"
+        "<insert><style>1</style><align>0</align><under>1</under></insert>"
+        "<update><style>1</style><align>1</align></update>"
+        "<delete><style>0</style><align>0</align></delete></statements>"))));
+    EXPECT_EQ(f.TabSize(), 1);
+    EXPECT_FALSE(f.UseTabs());
+    EXPECT_EQ(f.RightMargin(), 16);
+    EXPECT_EQ(f.CommentsMargin(), 100);
+    EXPECT_EQ(f.IndentSize(), 2);
+    EXPECT_FALSE(f.NewLineForThen());
+    EXPECT_TRUE(f.NewLineForLoop());
+    EXPECT_FALSE(f.NewLineForIsAs());
+    EXPECT_EQ(f.CaseForKeywords(), ycLower);
+    EXPECT_EQ(f.CaseForBuiltins(), ycInits);
+    EXPECT_EQ(f.CaseForPackages(), ycUpper);
+    EXPECT_EQ(f.CaseForOthers(), ycUpper);
+    EXPECT_EQ(f.CaseForExceptions(), ycLower);
+    EXPECT_TRUE(f.VarsFixed() && f.ArgsFixed() && f.ArgsStacked() && f.ParamsFixed() && f.ParamsStacked());
+    EXPECT_TRUE(f.FunParamsStacked() && f.SpaceInsideParens() && f.SpaceBeforeParens());
+    EXPECT_TRUE(f.CommaCDMLeading());
+    EXPECT_FALSE(f.CommaTrailing() || f.CommaLeading() || f.CommaCompact());
+    EXPECT_FALSE(f.BoolWrapped());
+    EXPECT_TRUE(f.BoolAlignmentRight());
+    EXPECT_TRUE(f.AssignmentsFixed());
+    EXPECT_TRUE(f.SelectStacked() && f.OrderStacked() && f.InsertStacked() && f.IntoStacked());
+    EXPECT_FALSE(f.SelectAlignLeft());
+    EXPECT_TRUE(f.InsertAlignLeft());
+    EXPECT_TRUE(f.UpdateStacked());
+    EXPECT_FALSE(f.UpdateAlignLeft());
+    EXPECT_FALSE(f.DeleteStacked());
+    EXPECT_TRUE(f.DeleteAlignLeft());
+}
+
+TEST(ComponentFormatter, BadValuesAreSkippedOneByOne)
+{
+    QTemporaryDir dir;
+    TPLSQLFormatter f;
+    // "abc" and -99 and an empty text leave their options; a case value outside 0-3 too;
+    // everything after them is still read.
+    f.setAttributes(writeConfig(dir, wrap(QStringLiteral(
+        "<general><tabs space=\"0\">4</tabs><margin>abc</margin><comment>-99</comment>"
+        "<indenting><size></size></indenting>"
+        "<case><keyword>7</keyword><builtin>1</builtin></case></general>"))));
+    EXPECT_EQ(f.TabSize(), 4);
+    EXPECT_TRUE(f.UseTabs());
+    EXPECT_EQ(f.RightMargin(), 78);
+    EXPECT_EQ(f.CommentsMargin(), 78);
+    EXPECT_EQ(f.IndentSize(), 3);
+    EXPECT_EQ(f.CaseForKeywords(), ycUpper);
+    EXPECT_EQ(f.CaseForBuiltins(), ycLower);
+    // The elements the file lacks read as absent: comma styles off, flags off.
+    EXPECT_TRUE(f.CommaCompact());
+    EXPECT_FALSE(f.BoolWrapped());
+    EXPECT_FALSE(f.SelectAlignLeft());
+
+    // A later file with comma "0" chooses trailing commas again.
+    f.setAttributes(writeConfig(dir, wrap(QStringLiteral(
+        "<operators><comma-list><comma>0</comma></comma-list></operators>")), "second.xml"));
+    EXPECT_TRUE(f.CommaTrailing());
+    EXPECT_FALSE(f.CommaCompact());
+    // A missing tabs element means tab characters.
+    EXPECT_TRUE(f.UseTabs());
+}
+
+TEST(ComponentFormatter, MalformedOrMissingFileChangesNothing)
+{
+    QTemporaryDir dir;
+    TPLSQLFormatter f;
+    f.setSelectStacked(true);
+    f.setSource(QStringLiteral("select a, b from t"));
+    const QString before = optionsOf(f);
+    const QString formatted = f.Formatted();
+    f.setAttributes(writeConfig(dir, QStringLiteral("<?xml version=\"1.0\"?><formatter><general>")));
+    f.setAttributes(dir.filePath(QStringLiteral("missing.xml")));
+    f.setAttributes(writeConfig(dir, QString(), "empty.xml"));
+    EXPECT_EQ(optionsOf(f), before);
+    EXPECT_EQ(f.Formatted(), formatted);
+}
+
+TEST(ComponentFormatter, ConfigurationFileFallsBackToTheSharedOne)
+{
+    QTemporaryDir user, share;
+    EXPECT_TRUE(TPLSQLFormatter::configurationFile(user.path(), share.path()).isEmpty());
+    QDir(share.path()).mkpath(QStringLiteral("formatter"));
+    writeConfig(share, FormatterConfig().toXml(), "formatter/conf-formatter.xml");
+    EXPECT_EQ(TPLSQLFormatter::configurationFile(user.path(), share.path()),
+              share.filePath(QStringLiteral("formatter/conf-formatter.xml")));
+    QDir(user.path()).mkpath(QStringLiteral("formatter"));
+    writeConfig(user, FormatterConfig().toXml(), "formatter/conf-formatter.xml");
+    EXPECT_EQ(TPLSQLFormatter::configurationFile(user.path(), share.path()),
+              user.filePath(QStringLiteral("formatter/conf-formatter.xml")));
+}
+
+TEST(ComponentFormatter, BlankSourceAndSyntaxErrors)
+{
+    TPLSQLFormatter f;
+    const QString bad = QStringLiteral("SELECT a\r\nFROM t\r\nWHERE = 3 +");
+    f.setSource(bad);
+    EXPECT_EQ(f.Formatted(), bad);
+    EXPECT_EQ(f.ErrorLine(), 3);
+    EXPECT_FALSE(f.ErrorMessage().isEmpty());
+    EXPECT_EQ(f.Formatted(), bad); // parsed again, same answer
+    EXPECT_EQ(f.ErrorLine(), 3);
+
+    // Linux line ends count lines too.
+    f.setSource(QStringLiteral("SELECT a\nFROM t\nLIMIT 1"));
+    f.Formatted();
+    EXPECT_EQ(f.ErrorLine(), 3);
+
+    // A blank source comes back as it is, and no stale error line stays.
+    const QString blank = QStringLiteral("  \r\n\t ");
+    f.setSource(blank);
+    EXPECT_EQ(f.Formatted(), blank);
+    EXPECT_EQ(f.ErrorLine(), -1);
+    EXPECT_EQ(f.Source(), blank);
+}
+
+TEST(ComponentFormatter, OptionChangesReprintTheSameTree)
+{
+    TPLSQLFormatter f;
+    f.setSource(QStringLiteral("select a, b from t"));
+    const QString wrapped = f.Formatted();
+    EXPECT_EQ(f.Formatted(), wrapped);
+    f.setSelectStacked(true);
+    EXPECT_EQ(lines(f.Formatted()), QStringLiteral("SELECT a,|       b|FROM t"));
+    f.setSelectStacked(false);
+    EXPECT_EQ(f.Formatted(), wrapped);
+}
+
+TEST(ComponentFormatter, LetterCaseOfWords)
+{
+    ASSERT_TRUE(LoadFormatterWordLists());
+    TPLSQLFormatter f;
+    f.setCaseForKeywords(ycLower);
+    f.setCaseForBuiltins(ycInits);
+    f.setCaseForOthers(ycUpper);
+    f.setCaseForPackages(ycLower);
+    // Bare names follow the "others" case, back-quoted names and literals keep their letters,
+    // a name of the package list takes the package case.
+    f.setSource(QStringLiteral("SELECT Count(*), `MixedCase`, 'Text', abc FROM DBMS_OUTPUT.t"));
+    EXPECT_EQ(lines(f.Formatted()),
+              QStringLiteral("select Count(* ), `MixedCase`, 'Text', ABC|from dbms_output.T"));
+    EXPECT_EQ(f.ErrorLine(), -1);
+}
+
+TEST(ComponentFormatter, CommentsAndHintsStay)
+{
+    TPLSQLFormatter f;
+    const QString source = QStringLiteral(
+        "-- head\nSELECT a /* in */, b FROM t -- tail\nWHERE a = 1; -- end\n/* last */");
+    f.setSource(source);
+    const QString out = f.Formatted();
+    ASSERT_EQ(f.ErrorLine(), -1) << qPrintable(f.ErrorMessage());
+    for (const char* c : {"-- head", "/* in */", "-- tail", "-- end", "/* last */"})
+        EXPECT_TRUE(out.contains(QLatin1String(c))) << c << " lost in " << qPrintable(lines(out));
+    f.setSource(out);
+    EXPECT_EQ(f.Formatted(), out);
+}
