@@ -1,0 +1,3 @@
+tessaly_bench(bench_dump_roundtrip
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/dump_roundtrip.cpp
+  LIBS tessaly_backup)

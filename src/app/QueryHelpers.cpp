@@ -1,0 +1,495 @@
+#include "app/QueryHelpers.h"
+
+#include "app/Formppal.h"
+#include "backup/MyDump.h"
+#include "driver/DriverErrors.h"
+#include "driver/FieldTypes.h"
+#include "driver/Macros.h"
+#include "driver/MyConnection.h"
+#include "driver/MyQuery.h"
+#include "editor/FormParamsManager.h"
+#include "editor/MyScript.h"
+#include "session/ErrorReport.h"
+
+#include <QWidget>
+
+namespace {
+
+TMyConnection* gSession = nullptr;
+std::function<bool()> gErrorsShown;
+TMacroPrompter gPrompter;
+
+TMyConnection* session()
+{
+    if (gSession)
+        return gSession;
+    return formppal ? formppal->MydacSession : nullptr;
+}
+
+bool statementErrorsShown()
+{
+    if (gErrorsShown)
+        return gErrorsShown();
+    return formppal && formppal->paneOut && formppal->paneOut->width() > 0;
+}
+
+QString messageOf(const std::exception& e)
+{
+    if (auto* db = dynamic_cast<const EDatabaseError*>(&e))
+        return db->Message();
+    if (auto* abort = dynamic_cast<const EAbort*>(&e))
+        return abort->Message();
+    return QString::fromUtf8(e.what());
+}
+
+std::unique_ptr<TMyQuery> newQuery(const QString& sql)
+{
+    auto q = std::make_unique<TMyQuery>(session());
+    q->SetSQL(sql);
+    q->SetUniDirectional(false);
+    return q;
+}
+
+/// Opens silently: any failure leaves the query closed.
+std::unique_ptr<TMyQuery> openSilently(std::unique_ptr<TMyQuery> q)
+{
+    try {
+        q->SetErrorEvent(false);
+        q->Open();
+    } catch (...) {
+        try {
+            q->Close();
+        } catch (...) {
+        }
+    }
+    return q;
+}
+
+std::unique_ptr<TMyQuery> openWithParams(const QString& sql, const QString& name1, const QString& name2,
+                                         const QString& value1, const QString& value2, bool twoParams, bool prepare)
+{
+    auto q = newQuery(QString());
+    try {
+        q->SetConnection(session());
+        q->SetParamCheck(true);
+        q->SetSQL(sql);
+        if (!value1.isEmpty()) {
+            q->ParamByName(name1).SetAsString(value1);
+            if (twoParams)
+                q->ParamByName(name2).SetAsString(value2);
+        }
+        if (prepare)
+            q->Prepare();
+        q->Open();
+    } catch (const std::exception& e) {
+        ShowErrorReport(messageOf(e));
+        try {
+            q->Close();
+        } catch (...) {
+        }
+    }
+    return q;
+}
+
+QString lowerDatabaseLiteral(TMyConnection* c)
+{
+    return c->QuoteString(c->Database().toLower());
+}
+
+QString quotedIdent(const QString& name)
+{
+    QString inner = name;
+    inner.replace(QLatin1Char('`'), QLatin1String("``"));
+    return QLatin1Char('`') + inner + QLatin1Char('`');
+}
+
+TFieldType fieldTypeOfSqlType(const QString& dataType)
+{
+    const QString t = dataType.toLower();
+    if (t == QLatin1String("int") || t == QLatin1String("mediumint") || t == QLatin1String("integer"))
+        return ftInteger;
+    if (t == QLatin1String("tinyint") || t == QLatin1String("smallint") || t == QLatin1String("year"))
+        return ftSmallint;
+    if (t == QLatin1String("bigint") || t == QLatin1String("bit"))
+        return ftLargeint;
+    if (t == QLatin1String("float") || t == QLatin1String("double") || t == QLatin1String("real"))
+        return ftFloat;
+    if (t == QLatin1String("decimal") || t == QLatin1String("numeric"))
+        return ftFMTBcd;
+    if (t == QLatin1String("date"))
+        return ftDate;
+    if (t == QLatin1String("time"))
+        return ftTime;
+    if (t == QLatin1String("datetime"))
+        return ftDateTime;
+    if (t == QLatin1String("timestamp"))
+        return ftTimeStamp;
+    if (t == QLatin1String("binary"))
+        return ftBytes;
+    if (t == QLatin1String("varbinary"))
+        return ftVarBytes;
+    if (t.endsWith(QLatin1String("blob")) || t == QLatin1String("geometry"))
+        return ftBlob;
+    return ftString; // character types, TEXT kinds (long strings), ENUM, SET, JSON
+}
+
+} // namespace
+
+void SetQueryHelperSession(TMyConnection* s) { gSession = s; }
+TMyConnection* QueryHelperSession() { return session(); }
+void SetStatementErrorsShown(std::function<bool()> test) { gErrorsShown = std::move(test); }
+
+TMacroPrompter SetMacroPrompter(TMacroPrompter prompter)
+{
+    TMacroPrompter previous = std::move(gPrompter);
+    gPrompter = std::move(prompter);
+    return previous;
+}
+
+std::unique_ptr<TMyQuery> OpenQuery(const QString& sql) { return openSilently(newQuery(sql)); }
+
+std::unique_ptr<TMyQuery> OpenQueryNoLongStrings(const QString& sql)
+{
+    auto q = newQuery(sql);
+    q->Options().LongStrings = false;
+    return openSilently(std::move(q));
+}
+
+std::unique_ptr<TMyQuery> OpenQueryEnableBoolean(const QString& sql, bool enableBoolean)
+{
+    auto q = newQuery(sql);
+    q->Options().EnableBoolean = enableBoolean;
+    return openSilently(std::move(q));
+}
+
+std::unique_ptr<TMyQuery> OpenQueryConcat(const QString& sql, const QString& suffix)
+{
+    return openSilently(newQuery(suffix.isEmpty() ? sql : sql + suffix));
+}
+
+std::unique_ptr<TMyQuery> OpenQueryWithParam(const QString& sql, const QString& name, const QString& value)
+{
+    return openWithParams(sql, name, QString(), value, QString(), false, false);
+}
+
+std::unique_ptr<TMyQuery> OpenQueryWithParams(const QString& sql, const QString& name1, const QString& name2,
+                                              const QString& value1, const QString& value2)
+{
+    return openWithParams(sql, name1, name2, value1, value2, true, true);
+}
+
+QString QueryFieldValue(const QString& sql, const QString& name1, const QString& name2, const QString& value1,
+                        const QString& value2, int fieldIndex)
+{
+    QString result;
+    auto q = newQuery(QString());
+    try {
+        q->SetConnection(session());
+        q->SetParamCheck(true);
+        q->SetSQL(sql);
+        if (!value1.isEmpty()) {
+            q->ParamByName(name1).SetAsString(value1);
+            q->ParamByName(name2).SetAsString(value2);
+        }
+        q->Open();
+        if (q->Active() && !q->IsEmpty()) {
+            q->First();
+            result = q->Fields()[fieldIndex].AsString();
+        }
+    } catch (const std::exception& e) {
+        ShowErrorReport(messageOf(e));
+    }
+    try {
+        q->Close();
+    } catch (...) {
+    }
+    return result;
+}
+
+bool RunStatement(const QString& sql)
+{
+    try {
+        TMyQuery q(session());
+        q.SetUniDirectional(false);
+        q.SetParamCheck(false);
+        q.SetSQL(sql);
+        q.Execute();
+        return true;
+    } catch (const std::exception& e) {
+        if (statementErrorsShown())
+            ShowErrorReport(messageOf(e));
+    } catch (...) {
+        if (statementErrorsShown())
+            ShowErrorReport(QStringLiteral("Unknown error"));
+    }
+    return false;
+}
+
+bool ExecScript(const QString& script)
+{
+    try {
+        TMyScript runner;
+        runner.SetConnection(session());
+        runner.SetSQL(script);
+        // The first failing statement ends the run and makes the result false.
+        runner.OnError = [](TMyScript&, const std::exception&, const QString&, TErrorAction& action) {
+            action = eaFail;
+        };
+        runner.Execute();
+        return true;
+    } catch (const std::exception& e) {
+        if (statementErrorsShown())
+            ShowErrorReport(messageOf(e));
+    } catch (...) {
+        if (statementErrorsShown())
+            ShowErrorReport(QStringLiteral("Unknown error"));
+    }
+    return false;
+}
+
+void PromptMacroValue(const QString& name, bool& abort, QString& value)
+{
+    abort = false;
+    if (gPrompter) {
+        value = gPrompter(name, abort);
+        return;
+    }
+    // The Parameter Manager, owned by the main window, with values formatted by their type.
+    TformParamsManager form(formppal);
+    form.SetDVarName(name);
+    form.SetDFormatTypes(true);
+    form.SetDConnection(session());
+    form.exec();
+    value = form.DVarValue();
+    abort = form.DAbort();
+}
+
+void PromptMacros(TMacros& macros, bool& abort)
+{
+    abort = false;
+    for (int i = 0; i < macros.Count(); ++i) {
+        QString value;
+        PromptMacroValue(macros[i].Name(), abort, value);
+        macros[i].SetValue(value);
+        if (abort)
+            throw EAbort();
+    }
+}
+
+QString DumpTriggersSQL(const QString& triggerNames)
+{
+    TMyDump dump;
+    dump.SetConnection(session());
+    dump.SetObjects(doTriggers);
+    dump.Options().GenerateHeader = false;
+    dump.Options().AddDrop = false;
+    dump.SetTriggerNames(triggerNames);
+    dump.Backup();
+    return dump.SQL().join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+QString DumpTableDataSQL(const QString& tableNames)
+{
+    TMyDump dump;
+    dump.SetConnection(session());
+    dump.SetObjects(doData);
+    dump.Options().GenerateHeader = false;
+    dump.Options().AddDrop = false;
+    dump.Options().AddLock = false;
+    dump.Options().UseExtSyntax = false;
+    dump.Options().UseDelayedIns = false;
+    dump.Options().DisableKeys = false;
+    dump.SetTableNames(tableNames);
+    dump.Backup();
+    return dump.SQL().join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+QStringList GetStoredProcParams(const QString& routineName)
+{
+    QStringList result;
+    TMyConnection* c = session();
+    if (!c)
+        return result;
+    try {
+        TMyQuery q(c);
+        q.SetParamCheck(false);
+        q.SetErrorEvent(false);
+        q.SetSQL(QStringLiteral("SELECT PARAMETER_NAME, DATA_TYPE FROM information_schema.PARAMETERS "
+                                "WHERE SPECIFIC_SCHEMA = DATABASE() AND SPECIFIC_NAME = %1 AND ORDINAL_POSITION > 0 "
+                                "ORDER BY ORDINAL_POSITION")
+                     .arg(c->QuoteString(routineName)));
+        q.Open();
+        for (int r = 0; q.Active() && r < q.RecordCount(); ++r)
+            result << q.StringValue(r, 0) + QLatin1Char(' ') + FieldTypeName(fieldTypeOfSqlType(q.StringValue(r, 1)));
+    } catch (...) {
+        result.clear();
+    }
+    return result;
+}
+
+QStringList QueryFieldToList(const QString& sql, const QString& fieldName)
+{
+    QStringList list;
+    auto q = OpenQuery(sql);
+    const int index = q->FieldByName(fieldName).Index();
+    for (int r = 0; r < q->RecordCount(); ++r)
+        list << q->StringValue(r, index);
+    return list;
+}
+
+void QueryFieldsToLists(const QString& sql, const QString& fieldA, const QString& fieldB, QStringList& listA,
+                        QStringList& listB)
+{
+    auto q = OpenQuery(sql);
+    const int a = q->FieldByName(fieldA).Index();
+    const int b = q->FieldByName(fieldB).Index();
+    for (int r = 0; r < q->RecordCount(); ++r) {
+        listA << q->StringValue(r, a);
+        listB << q->StringValue(r, b);
+    }
+}
+
+bool DeleteUserRows(const QString& userLiteral)
+{
+    // Every account of the user goes with DROP USER, which also removes its grants and
+    // updates the server's privilege cache; a failed drop makes the result false.
+    QStringList hosts;
+    try {
+        auto q = OpenQuery(QStringLiteral("SELECT Host FROM mysql.user WHERE User = %1").arg(userLiteral));
+        if (!q->Active()) {
+            // Runs the look-up again to show why it failed.
+            RunStatement(QStringLiteral("SELECT Host FROM mysql.user WHERE User = %1").arg(userLiteral));
+            return false;
+        }
+        for (int r = 0; r < q->RecordCount(); ++r)
+            hosts << q->StringValue(r, 0);
+    } catch (...) {
+        return false;
+    }
+    TMyConnection* c = session();
+    bool ok = !hosts.isEmpty();
+    for (const QString& host : hosts)
+        ok = RunStatement(QStringLiteral("DROP USER %1@%2").arg(userLiteral, c->QuoteString(host))) && ok;
+    return ok;
+}
+
+QString GetUserHost(const QString& userName)
+{
+    auto q = OpenQueryWithParam(QStringLiteral("select distinct host from mysql.user where user.user =:name"),
+                                QStringLiteral("name"), userName);
+    QString host;
+    try {
+        if (q->Active() && q->RecordCount() > 0)
+            host = q->StringValue(0, q->FieldByName(QStringLiteral("host")).Index());
+        q->Close();
+    } catch (...) {
+    }
+    return host;
+}
+
+void LoadTableNamesToCache(QStringList& objectNames, QStringList& objectKinds)
+{
+    TMyConnection* c = session();
+    if (!c || c->Database().isEmpty())
+        return;
+    auto q = OpenQuery(QStringLiteral("show table status  from %1").arg(quotedIdent(c->Database())));
+    if (!q->Active())
+        return;
+    const int name = q->FieldByName(QStringLiteral("name")).Index();
+    for (int r = 0; r < q->RecordCount(); ++r) {
+        objectNames << q->StringValue(r, name);
+        objectKinds << QStringLiteral("Table");
+    }
+}
+
+namespace {
+
+void loadRoutines(QStringList& objectNames, QStringList& objectKinds, const char* kind)
+{
+    TMyConnection* c = session();
+    if (!c || c->Database().isEmpty())
+        return;
+    auto q = OpenQuery(QStringLiteral("SHOW %1 STATUS  where lower(db) = %2").arg(QLatin1String(kind), lowerDatabaseLiteral(c)));
+    if (!q->Active())
+        return;
+    const int name = q->FieldByName(QStringLiteral("name")).Index();
+    const int db = q->FieldByName(QStringLiteral("db")).Index();
+    for (int r = 0; r < q->RecordCount(); ++r) {
+        // Databases whose names differ only in letter case are different databases.
+        if (q->StringValue(r, db) != c->Database())
+            continue;
+        objectNames << q->StringValue(r, name);
+        objectKinds << QLatin1String(kind);
+    }
+}
+
+} // namespace
+
+void LoadProcedureNamesToCache(QStringList& objectNames, QStringList& objectKinds)
+{
+    loadRoutines(objectNames, objectKinds, "PROCEDURE");
+}
+
+void LoadFunctionNamesToCache(QStringList& objectNames, QStringList& objectKinds)
+{
+    loadRoutines(objectNames, objectKinds, "FUNCTION");
+}
+
+void LoadTriggerNamesToCache(QStringList& objectNames, QStringList& objectKinds)
+{
+    TMyConnection* c = session();
+    if (!c || c->Database().isEmpty())
+        return;
+    auto q = OpenQuery(QStringLiteral("SHOW TRIGGERS FROM  %1").arg(quotedIdent(c->Database())));
+    if (!q->Active())
+        return;
+    for (int r = 0; r < q->RecordCount(); ++r) {
+        objectNames << q->StringValue(r, 0);
+        objectKinds << QStringLiteral("TRIGGER");
+    }
+}
+
+QString GetServerVariable(const QString& name)
+{
+    auto q = OpenQuery(QStringLiteral("SHOW VARIABLES "));
+    if (!q->Active())
+        return QString();
+    const int n = q->FieldByName(QStringLiteral("variable_name")).Index();
+    const int v = q->FieldByName(QStringLiteral("value")).Index();
+    const QString wanted = name.toUpper();
+    for (int r = 0; r < q->RecordCount(); ++r)
+        if (q->StringValue(r, n).toUpper() == wanted)
+            return q->StringValue(r, v);
+    return QString();
+}
+
+QString GetKeyColumn(const QString& tableReference)
+{
+    if (tableReference.isEmpty())
+        return QString();
+    auto q = OpenQuery(QStringLiteral("show keys FROM ") + tableReference);
+    if (!q->Active() || q->RecordCount() == 0)
+        return QString();
+    TField* f = q->FindField(QStringLiteral("column_name"));
+    return f ? q->StringValue(0, f->Index()) : QString();
+}
+
+bool TableExists(const QString& database, const QString& name)
+{
+    TMyConnection* c = session();
+    if (!c || name.isEmpty())
+        return false;
+    // The exact name: no pattern, and letter case as the server compares table names.
+    const QString schema = database.isEmpty() ? QStringLiteral("DATABASE()") : c->QuoteString(database);
+    auto q = OpenQuery(QStringLiteral("SELECT TABLE_NAME, @@lower_case_table_names FROM information_schema.TABLES "
+                                      "WHERE TABLE_SCHEMA = %1 AND TABLE_NAME = %2")
+                           .arg(schema, c->QuoteString(name)));
+    if (!q->Active())
+        return false;
+    for (int r = 0; r < q->RecordCount(); ++r) {
+        const bool caseFolded = q->StringValue(r, 1) != QLatin1String("0");
+        if (q->StringValue(r, 0).compare(name, caseFolded ? Qt::CaseInsensitive : Qt::CaseSensitive) == 0)
+            return true;
+    }
+    return false;
+}

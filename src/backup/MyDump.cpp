@@ -1,0 +1,1203 @@
+#include "backup/MyDump.h"
+
+#include "backup/MyDumpNames.h"
+#include "backup/MyDumpOutput.h"
+#include "backup/MyDumpRowWriter.h"
+#include "driver/DriverErrors.h"
+#include "driver/MyConnection.h"
+#include "driver/MyQuery.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QHash>
+#include <QIODevice>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSet>
+
+#include <algorithm>
+#include <future>
+#include <stdexcept>
+
+const QString TMyDump::DriverVersion = QStringLiteral("5.90.0.60");
+
+namespace {
+
+QString qi(const QString& name) { return TMyDumpNames::QuoteIdent(name); }
+
+/// Chunks of a keyed table read at a time aim at about this many bytes of rows.
+constexpr qint64 kChunkBytes = 16 * 1024 * 1024;
+
+struct ColumnInfo {
+    QString name;
+    TMyDumpColumnKind kind = ckString;
+    QString selectExpr;
+    bool generated = false;
+    bool invisible = false;
+};
+
+TMyDumpColumnKind kindOfType(const QString& type, bool* isFloat)
+{
+    QString base = type.toLower();
+    const qsizetype cut = base.indexOf(QRegularExpression(QStringLiteral("[( ]")));
+    if (cut >= 0)
+        base.truncate(cut);
+    *isFloat = base == QLatin1String("float");
+    static const QSet<QString> numbers = {"tinyint", "smallint", "mediumint", "int", "integer", "bigint", "decimal",
+                                          "numeric", "dec", "fixed", "year", "float", "double", "real"};
+    static const QSet<QString> temporal = {"date", "time", "datetime", "timestamp"};
+    static const QSet<QString> binary = {"binary", "varbinary", "tinyblob", "blob", "mediumblob", "longblob",
+                                         "geometry", "point", "linestring", "polygon", "multipoint",
+                                         "multilinestring", "multipolygon", "geometrycollection"};
+    if (numbers.contains(base))
+        return ckNumber;
+    if (base == QLatin1String("bit"))
+        return ckBit;
+    if (temporal.contains(base))
+        return ckTemporal;
+    if (binary.contains(base))
+        return ckBinary;
+    return ckString;
+}
+
+TMyDumpColumnKind kindOfField(const TFieldDesc& d)
+{
+    switch (d.MySQLType) {
+    case TMySQLType::Bit:
+        return ckBit;
+    case TMySQLType::Decimal:
+    case TMySQLType::NewDecimal:
+    case TMySQLType::Tiny:
+    case TMySQLType::Short:
+    case TMySQLType::Long:
+    case TMySQLType::LongLong:
+    case TMySQLType::Int24:
+    case TMySQLType::Year:
+    case TMySQLType::Float:
+    case TMySQLType::Double:
+        return ckNumber;
+    case TMySQLType::Date:
+    case TMySQLType::NewDate:
+    case TMySQLType::Time:
+    case TMySQLType::DateTime:
+    case TMySQLType::Timestamp:
+        return ckTemporal;
+    case TMySQLType::Geometry:
+        return ckBinary;
+    default:
+        return d.IsBinary() ? ckBinary : ckString;
+    }
+}
+
+/// Big-endian bytes of a BIT value as binary digits.
+QByteArray bitDigits(const char* data, qsizetype size)
+{
+    QByteArray digits;
+    digits.reserve(size * 8);
+    for (qsizetype i = 0; i < size; ++i)
+        for (int b = 7; b >= 0; --b)
+            digits.append((static_cast<unsigned char>(data[i]) >> b) & 1 ? '1' : '0');
+    return digits;
+}
+
+/// Takes a server error of one object's read and names the object in its message.
+[[noreturn]] void rethrowNamed(const QString& what)
+{
+    try {
+        throw;
+    } catch (const EMyError& e) {
+        throw EMyError(e.ErrorCode(), QStringLiteral("%1: %2").arg(what, e.Message()), e.SqlState());
+    }
+}
+
+} // namespace
+
+// ------------------------------------------------------------------------------------------------
+
+class TMyDump::Processor {
+public:
+    Processor(TMyDump& dump, TMyDumpOutput& out)
+        : D(dump), C(*dump.FConnection), Out(out), O(dump.FOptions), Objs(dump.FObjects)
+    {
+    }
+
+    void Run(const QString& query);
+
+private:
+    struct Item {
+        QString db;   // database named with the object, empty for the dumped one
+        QString name; // object name, unquoted
+        bool isView = false;
+        bool isSequence = false;
+        int index = 0;
+        QByteArray createText;
+    };
+
+    std::unique_ptr<TMyQuery> open(const QString& sql)
+    {
+        auto q = std::make_unique<TMyQuery>(&C);
+        q->SetParamCheck(false);
+        q->SetErrorEvent(false);
+        q->SetSQL(sql);
+        q->Open();
+        return q;
+    }
+    QString scalar(const QString& sql)
+    {
+        auto q = open(sql);
+        if (!q->Active() || q->RecordCount() == 0 || q->FieldCount() == 0)
+            return QString();
+        return q->StringValue(0, 0);
+    }
+    QByteArray bytes(const TMyQuery& q, int row, int col) const
+    {
+        if (q.Utf8()) {
+            const char* data = nullptr;
+            qsizetype len = 0;
+            if (!q.RawData(row, col, &data, &len))
+                return QByteArray();
+            return QByteArray(data, len);
+        }
+        return q.StringValue(row, col).toUtf8();
+    }
+    QString lit(const QString& s) const { return C.QuoteString(s); }
+    QString used(const QString& db, const QString& name) const
+    {
+        return (db.isEmpty() || db == Db) ? qi(name) : qi(db) + QLatin1Char('.') + qi(name);
+    }
+    QString ref(const QString& db, const QString& name) const
+    {
+        return qi(db.isEmpty() ? Db : db) + QLatin1Char('.') + qi(name);
+    }
+    void line(const char* text) { Out.AddLine(QByteArrayView(text)); }
+    void line(const QString& text) { Out.AddLine(text); }
+    void comment(const QString& title)
+    {
+        if (!O.GenerateHeader)
+            return;
+        line("-- ");
+        line(title);
+        line("-- ");
+        line("");
+    }
+    void progress(const QString& name, int num, int count, int percent)
+    {
+        if (D.OnBackupProgress)
+            D.OnBackupProgress(D, name, num, count, percent);
+    }
+    bool wantsTablesOrViews() const { return Objs & (doTables | doViews | doData); }
+
+    void header();
+    void prologue();
+    void epilogue();
+    void databaseSection();
+    void usersSection();
+    void routinesSection();
+    void writeRoutine(const QString& kind, const QString& db, const QString& name);
+    void writeEvent(const QString& db, const QString& name);
+    void modeWrapBegin(const QString& sqlMode, const QString& timeZone);
+    void modeWrapEnd(const QString& sqlMode, const QString& timeZone);
+    void tablesAndViews();
+    void queryObject(const QString& query);
+    QString tableType(const QString& db, const QString& name);
+    void structurePart(Item& item, int count);
+    void dataPart(const Item& item, int count);
+    void triggersSection();
+    void writeTriggers(TMyQuery& q, const QString& db);
+
+    TMyDump& D;
+    TMyConnection& C;
+    TMyDumpOutput& Out;
+    const TMyDumpOptions& O;
+    const TMyDumpObjects Objs;
+    QString Db;
+    QString ScriptSqlMode;
+    QString ScriptTimeZone;
+    QHash<QString, QHash<QString, QString>> TableTypes; // db -> lower-case name -> type
+    std::unique_ptr<TMyConnection> Reader;
+    bool ReaderTried = false;
+
+    /// A second session with the dump's settings for reading rows, or the dump's own
+    /// connection when none can be opened.
+    TMyConnection* reader()
+    {
+        if (!ReaderTried) {
+            ReaderTried = true;
+            try {
+                auto r = C.CreateCopy();
+                r->Open();
+                r->ExecSQL(QStringLiteral("SET time_zone = '+00:00'"));
+                Reader = std::move(r);
+            } catch (...) {
+                Reader.reset();
+            }
+        }
+        return Reader ? Reader.get() : &C;
+    }
+    QSet<QString> WrittenTriggers;
+};
+
+void TMyDump::Processor::Run(const QString& query)
+{
+    const QString original = C.Database();
+    Db = D.FDatabase.isEmpty() ? original : D.FDatabase;
+    const bool data = Objs & doData;
+
+    // Catalogue texts (views above all) name objects of the current database without their
+    // database, so the dumped database is made current for the run.
+    bool switched = false;
+    if (!Db.isEmpty() && Db != original) {
+        C.SetDatabase(Db);
+        switched = true;
+    }
+    QString oldTimeZone;
+    bool zoneSet = false;
+    auto restore = [&] {
+        try {
+            if (zoneSet)
+                C.ExecSQL(QStringLiteral("SET time_zone = %1").arg(lit(oldTimeZone)));
+            if (switched && !original.isEmpty())
+                C.SetDatabase(original);
+        } catch (...) {
+        }
+    };
+    try {
+        {
+            auto q = open(QStringLiteral("SELECT @@SESSION.sql_mode, @@SESSION.time_zone"));
+            ScriptSqlMode = q->StringValue(0, 0);
+            oldTimeZone = q->StringValue(0, 1);
+        }
+        ScriptTimeZone = oldTimeZone;
+        if (data) {
+            // TIMESTAMP values are read in UTC and the script says so.
+            C.ExecSQL(QStringLiteral("SET time_zone = '+00:00'"));
+            zoneSet = true;
+            ScriptSqlMode = QStringLiteral("NO_AUTO_VALUE_ON_ZERO");
+            ScriptTimeZone = QStringLiteral("+00:00");
+        }
+        header();
+        prologue();
+        if (Objs & doDatabase)
+            databaseSection();
+        if (Objs & doUsers)
+            usersSection();
+        if (Objs & doStoredProcs)
+            routinesSection();
+        if (!query.isEmpty())
+            queryObject(query);
+        else if (wantsTablesOrViews())
+            tablesAndViews();
+        if (Objs & doTriggers)
+            triggersSection();
+        epilogue();
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+}
+
+QStringList TMyDump::HeaderLines(const QString& serverVersion, const QString& clientVersion, const QString& date,
+                                 const QString& host, const QString& database)
+{
+    return {QStringLiteral("-- MyDAC version: %1").arg(DriverVersion),
+            QStringLiteral("-- MySQL server version: %1").arg(serverVersion),
+            QStringLiteral("-- MySQL client version: %1").arg(clientVersion),
+            QStringLiteral("-- Script date %1").arg(date),
+            QStringLiteral("-- ") + QString(70, QLatin1Char('-')) + QLatin1Char(' '),
+            QStringLiteral("-- Server: %1").arg(host),
+            QStringLiteral("-- Database: %1").arg(database)};
+}
+
+void TMyDump::Processor::header()
+{
+    if (!O.GenerateHeader)
+        return;
+    const QString date = QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
+    for (const QString& l : HeaderLines(C.ServerVersion(), C.ClientVersion(), date, C.Server(), Db))
+        line(l);
+    line("");
+}
+
+void TMyDump::Processor::prologue()
+{
+    line("/*!40101 SET @OLD_CHARACTER_SET_CLIENT=@@CHARACTER_SET_CLIENT */;");
+    line("/*!40101 SET @OLD_CHARACTER_SET_RESULTS=@@CHARACTER_SET_RESULTS */;");
+    line("/*!40101 SET @OLD_COLLATION_CONNECTION=@@COLLATION_CONNECTION */;");
+    line("/*!40101 SET NAMES utf8mb4 */;");
+    if (wantsTablesOrViews())
+        line("/*!40014 SET @OLD_FOREIGN_KEY_CHECKS=@@FOREIGN_KEY_CHECKS, FOREIGN_KEY_CHECKS=0 */;");
+    if (Objs & doData) {
+        line("/*!40014 SET @OLD_UNIQUE_CHECKS=@@UNIQUE_CHECKS, UNIQUE_CHECKS=0 */;");
+        line("/*!40101 SET @OLD_SQL_MODE=@@SQL_MODE, SQL_MODE='NO_AUTO_VALUE_ON_ZERO' */;");
+        line("/*!40103 SET @OLD_TIME_ZONE=@@TIME_ZONE, TIME_ZONE='+00:00' */;");
+    }
+}
+
+void TMyDump::Processor::epilogue()
+{
+    if (Objs & doData) {
+        line("/*!40103 SET TIME_ZONE=@OLD_TIME_ZONE */;");
+        line("/*!40101 SET SQL_MODE=@OLD_SQL_MODE */;");
+        line("/*!40014 SET UNIQUE_CHECKS=@OLD_UNIQUE_CHECKS */;");
+    }
+    if (wantsTablesOrViews())
+        line("/*!40014 SET FOREIGN_KEY_CHECKS=@OLD_FOREIGN_KEY_CHECKS */;");
+    line("/*!40101 SET CHARACTER_SET_CLIENT=@OLD_CHARACTER_SET_CLIENT */;");
+    line("/*!40101 SET CHARACTER_SET_RESULTS=@OLD_CHARACTER_SET_RESULTS */;");
+    line("/*!40101 SET COLLATION_CONNECTION=@OLD_COLLATION_CONNECTION */;");
+}
+
+void TMyDump::Processor::databaseSection()
+{
+    const QString name = qi(Db);
+    comment(QStringLiteral("-- Database %1 structure").arg(name));
+    QString create;
+    try {
+        auto q = open(QStringLiteral("SHOW CREATE DATABASE %1").arg(name));
+        create = q->StringValue(0, 1);
+    } catch (...) {
+        rethrowNamed(QStringLiteral("Database %1").arg(name));
+    }
+    if (O.AddDrop) {
+        line("USE mysql;");
+        line(QStringLiteral("DROP DATABASE IF EXISTS %1;").arg(name));
+    }
+    // The server's own text keeps the database's character set and collation.
+    Out.AddBlock((create.isEmpty() ? QStringLiteral("CREATE DATABASE %1").arg(name) : create) + QLatin1Char(';'));
+    line(QStringLiteral("USE %1;").arg(name));
+    line("");
+}
+
+void TMyDump::Processor::usersSection()
+{
+    comment(QStringLiteral("-- User permissions"));
+    struct Account {
+        QString user, host;
+    };
+    QList<Account> accounts;
+    {
+        auto q = open(QStringLiteral("SELECT * FROM mysql.user"));
+        TField* user = q->FindField(QStringLiteral("User"));
+        TField* host = q->FindField(QStringLiteral("Host"));
+        TField* role = q->FindField(QStringLiteral("is_role"));
+        if (!user || !host)
+            throw EDatabaseError(QStringLiteral("mysql.user has no User and Host columns"));
+        for (int r = 0; r < q->RecordCount(); ++r) {
+            if (role && q->StringValue(r, role->Index()).compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0)
+                continue; // roles are no accounts
+            accounts.append({q->StringValue(r, user->Index()), q->StringValue(r, host->Index())});
+        }
+    }
+    if (!D.FUsers.isEmpty()) {
+        QList<Account> chosen;
+        for (const Account& a : accounts) {
+            for (const QString& wanted : D.FUsers) {
+                const qsizetype at = wanted.lastIndexOf(QLatin1Char('@'));
+                const QString u = TMyDumpNames::Unquote(at < 0 ? wanted : wanted.left(at));
+                const QString h = at < 0 ? QString() : TMyDumpNames::Unquote(wanted.mid(at + 1));
+                if (u == a.user && (at < 0 || h == a.host)) {
+                    chosen.append(a);
+                    break;
+                }
+            }
+        }
+        accounts = chosen;
+    }
+    static const QRegularExpression identified(
+        QStringLiteral(R"(\s+IDENTIFIED\s+(BY|VIA|WITH)\s.*?(?=\s+WITH\s+(GRANT|MAX_|ADMIN)\b|\s+REQUIRE\s|$))"),
+        QRegularExpression::CaseInsensitiveOption);
+    for (const Account& a : accounts) {
+        const QString account = qi(a.user) + QLatin1Char('@') + qi(a.host);
+        try {
+            // The account itself first (with its authentication), then every grant it holds.
+            bool created = false;
+            try {
+                auto cu = open(QStringLiteral("SHOW CREATE USER %1").arg(account));
+                QString create = cu->StringValue(0, 0);
+                if (create.startsWith(QLatin1String("CREATE USER "), Qt::CaseInsensitive))
+                    create.insert(12, QLatin1String("IF NOT EXISTS "));
+                Out.AddBlock(create + QLatin1Char(';'));
+                created = true;
+            } catch (const EMyError& e) {
+                if (e.ErrorCode() != 1064) // servers without SHOW CREATE USER: the grants carry it
+                    throw;
+            }
+            auto g = open(QStringLiteral("SHOW GRANTS FOR %1").arg(account));
+            for (int r = 0; r < g->RecordCount(); ++r) {
+                QString grant = g->StringValue(r, 0);
+                // The authentication travels with CREATE USER, which leaves existing accounts'
+                // passwords alone on restore.
+                if (created && grant.startsWith(QLatin1String("GRANT "), Qt::CaseInsensitive))
+                    grant.remove(identified);
+                Out.AddBlock(grant + QLatin1Char(';'));
+            }
+        } catch (...) {
+            rethrowNamed(QStringLiteral("Account %1").arg(account));
+        }
+    }
+    line("");
+}
+
+void TMyDump::Processor::modeWrapBegin(const QString& sqlMode, const QString& timeZone)
+{
+    if (sqlMode != ScriptSqlMode)
+        line(QStringLiteral("SET @OLD_SQL_MODE_OBJ=@@SQL_MODE, SQL_MODE=%1 $$").arg(lit(sqlMode)));
+    if (!timeZone.isNull() && timeZone != ScriptTimeZone)
+        line(QStringLiteral("SET @OLD_TIME_ZONE_OBJ=@@TIME_ZONE, TIME_ZONE=%1 $$").arg(lit(timeZone)));
+}
+
+void TMyDump::Processor::modeWrapEnd(const QString& sqlMode, const QString& timeZone)
+{
+    if (!timeZone.isNull() && timeZone != ScriptTimeZone)
+        line("SET TIME_ZONE=@OLD_TIME_ZONE_OBJ $$");
+    if (sqlMode != ScriptSqlMode)
+        line("SET SQL_MODE=@OLD_SQL_MODE_OBJ $$");
+}
+
+void TMyDump::Processor::routinesSection()
+{
+    struct Routine {
+        QString kind, db, name;
+    };
+    QList<Routine> routines;
+    QList<Routine> events;
+    if (D.FStoredProcs.isEmpty()) {
+        auto q = open(QStringLiteral("SELECT ROUTINE_TYPE, ROUTINE_NAME FROM information_schema.ROUTINES "
+                                     "WHERE ROUTINE_SCHEMA = %1 ORDER BY ROUTINE_NAME, ROUTINE_TYPE")
+                          .arg(lit(Db)));
+        for (int r = 0; r < q->RecordCount(); ++r)
+            routines.append({q->StringValue(r, 0).toUpper(), QString(), q->StringValue(r, 1)});
+        auto e = open(QStringLiteral("SELECT EVENT_NAME FROM information_schema.EVENTS WHERE EVENT_SCHEMA = %1 "
+                                     "ORDER BY EVENT_NAME")
+                          .arg(lit(Db)));
+        for (int r = 0; r < e->RecordCount(); ++r)
+            events.append({QStringLiteral("EVENT"), QString(), e->StringValue(r, 0)});
+    } else {
+        for (const QString& entry : D.FStoredProcs) {
+            const auto [db, name] = TMyDumpNames::SplitQualified(entry);
+            const QString schema = db.isEmpty() ? Db : db;
+            auto q = open(QStringLiteral("SELECT ROUTINE_TYPE FROM information_schema.ROUTINES "
+                                         "WHERE ROUTINE_SCHEMA = %1 AND ROUTINE_NAME = %2 ORDER BY ROUTINE_TYPE")
+                              .arg(lit(schema), lit(name)));
+            auto e = open(QStringLiteral("SELECT EVENT_NAME FROM information_schema.EVENTS "
+                                         "WHERE EVENT_SCHEMA = %1 AND EVENT_NAME = %2")
+                              .arg(lit(schema), lit(name)));
+            if (q->RecordCount() == 0 && e->RecordCount() == 0)
+                throw EDatabaseError(QStringLiteral("Routine %1 not found").arg(used(db, name)));
+            for (int r = 0; r < q->RecordCount(); ++r)
+                routines.append({q->StringValue(r, 0).toUpper(), db, name});
+            if (e->RecordCount() > 0)
+                events.append({QStringLiteral("EVENT"), db, name});
+        }
+    }
+    const int count = int(routines.size() + events.size());
+    int index = 0;
+    for (const Routine& r : routines) {
+        progress(used(r.db, r.name), index++, count, 0);
+        writeRoutine(r.kind, r.db, r.name);
+        line("");
+    }
+    for (const Routine& e : events) {
+        progress(used(e.db, e.name), index++, count, 0);
+        writeEvent(e.db, e.name);
+        line("");
+    }
+}
+
+void TMyDump::Processor::writeRoutine(const QString& kind, const QString& db, const QString& name)
+{
+    const QString n = used(db, name);
+    QByteArray text;
+    QString mode;
+    try {
+        auto q = open(QStringLiteral("SHOW CREATE %1 %2").arg(kind, ref(db, name)));
+        if (q->RecordCount() > 0 && q->FieldCount() > 2 && !q->IsNull(0, 2)) {
+            mode = q->StringValue(0, 1);
+            text = bytes(*q, 0, 2);
+        }
+    } catch (...) {
+        rethrowNamed(QStringLiteral("%1 %2").arg(kind, n));
+    }
+    // Without the privilege to see it the server hides the text: writing the DROP alone would
+    // delete the routine on restore.
+    if (text.isEmpty())
+        throw EDatabaseError(QStringLiteral("Cannot read the definition of %1 %2").arg(kind, n));
+    comment(QStringLiteral("-- StoredProc  %1").arg(n));
+    line("DELIMITER $$");
+    if (O.AddDrop)
+        line(QStringLiteral("DROP %1 IF EXISTS %2 $$").arg(kind, n));
+    modeWrapBegin(mode, QString());
+    Out.AddBlock(QByteArrayView(text + " $$"));
+    modeWrapEnd(mode, QString());
+    line("DELIMITER ;");
+    line("");
+}
+
+void TMyDump::Processor::writeEvent(const QString& db, const QString& name)
+{
+    const QString n = used(db, name);
+    QByteArray text;
+    QString mode, zone;
+    try {
+        auto q = open(QStringLiteral("SHOW CREATE EVENT %1").arg(ref(db, name)));
+        if (q->RecordCount() > 0 && q->FieldCount() > 3 && !q->IsNull(0, 3)) {
+            mode = q->StringValue(0, 1);
+            zone = q->StringValue(0, 2);
+            text = bytes(*q, 0, 3);
+        }
+    } catch (...) {
+        rethrowNamed(QStringLiteral("EVENT %1").arg(n));
+    }
+    if (text.isEmpty())
+        throw EDatabaseError(QStringLiteral("Cannot read the definition of EVENT %1").arg(n));
+    comment(QStringLiteral("-- Event  %1").arg(n));
+    line("DELIMITER $$");
+    if (O.AddDrop)
+        line(QStringLiteral("DROP EVENT IF EXISTS %1 $$").arg(n));
+    modeWrapBegin(mode, zone);
+    Out.AddBlock(QByteArrayView(text + " $$"));
+    modeWrapEnd(mode, zone);
+    line("DELIMITER ;");
+    line("");
+}
+
+QString TMyDump::Processor::tableType(const QString& db, const QString& name)
+{
+    const QString schema = db.isEmpty() ? Db : db;
+    auto it = TableTypes.find(schema);
+    if (it == TableTypes.end()) {
+        QHash<QString, QString> types;
+        auto q = open(QStringLiteral("SHOW FULL TABLES FROM %1").arg(qi(schema)));
+        for (int r = 0; r < q->RecordCount(); ++r)
+            types.insert(q->StringValue(r, 0), q->StringValue(r, 1).toUpper());
+        it = TableTypes.insert(schema, types);
+    }
+    auto found = it->find(name);
+    if (found != it->end())
+        return *found;
+    for (auto i = it->cbegin(); i != it->cend(); ++i)
+        if (i.key().compare(name, Qt::CaseInsensitive) == 0)
+            return i.value();
+    return QStringLiteral("BASE TABLE");
+}
+
+void TMyDump::Processor::tablesAndViews()
+{
+    QList<Item> items;
+    if (D.FTables.isEmpty()) {
+        auto q = open(QStringLiteral("SHOW FULL TABLES FROM %1").arg(qi(Db)));
+        for (int r = 0; r < q->RecordCount(); ++r) {
+            const QString type = q->StringValue(r, 1).toUpper();
+            Item it;
+            it.name = q->StringValue(r, 0);
+            it.isView = type == QLatin1String("VIEW");
+            it.isSequence = type == QLatin1String("SEQUENCE");
+            items.append(it);
+        }
+    } else {
+        for (const QString& entry : D.FTables) {
+            const auto [db, name] = TMyDumpNames::SplitQualified(entry);
+            Item it;
+            it.db = db == Db ? QString() : db;
+            it.name = name;
+            const QString type = tableType(db, name);
+            it.isView = type == QLatin1String("VIEW");
+            it.isSequence = type == QLatin1String("SEQUENCE");
+            items.append(it);
+        }
+    }
+    const int count = int(items.size());
+    for (int i = 0; i < count; ++i)
+        items[i].index = i;
+
+    if (Objs & (doTables | doData)) {
+        for (Item& it : items) {
+            if (it.isView)
+                continue;
+            progress(used(it.db, it.name), it.index, count, 0);
+            structurePart(it, count);
+            if ((Objs & doData) && !it.isSequence)
+                dataPart(it, count);
+            if ((Objs & doData) && it.isSequence) {
+                // A sequence has no rows to insert: its next value is set instead.
+                QString next;
+                try {
+                    next = scalar(QStringLiteral("SELECT next_not_cached_value FROM %1").arg(ref(it.db, it.name)));
+                } catch (...) {
+                    rethrowNamed(QStringLiteral("Sequence %1").arg(used(it.db, it.name)));
+                }
+                line(QStringLiteral("SELECT SETVAL(%1, %2, 0);").arg(used(it.db, it.name), next));
+            }
+            line("");
+        }
+    }
+    if (!(Objs & doViews))
+        return;
+    // Views are created after every table, each after the views it reads from.
+    QList<Item> views;
+    for (Item& it : items) {
+        if (!it.isView)
+            continue;
+        try {
+            auto q = open(QStringLiteral("SHOW CREATE TABLE %1").arg(ref(it.db, it.name)));
+            it.createText = bytes(*q, 0, 1);
+        } catch (...) {
+            rethrowNamed(QStringLiteral("View %1").arg(used(it.db, it.name)));
+        }
+        views.append(it);
+    }
+    QList<Item> ordered;
+    while (!views.isEmpty()) {
+        qsizetype pick = -1;
+        for (qsizetype i = 0; i < views.size() && pick < 0; ++i) {
+            const QByteArray& text = views[i].createText;
+            const QByteArray own = qi(views[i].name).toUtf8();
+            // The first occurrence of its own name is the view being created.
+            const qsizetype ownAt = text.indexOf(own);
+            bool waits = false;
+            for (qsizetype j = 0; j < views.size() && !waits; ++j) {
+                if (j == i)
+                    continue;
+                const QByteArray other = qi(views[j].name).toUtf8();
+                qsizetype at = text.indexOf(other);
+                if (at == ownAt && other == own)
+                    at = text.indexOf(other, ownAt + 1);
+                waits = at >= 0;
+            }
+            if (!waits)
+                pick = i;
+        }
+        if (pick < 0)
+            pick = 0; // a cycle of names: keep the list order
+        ordered.append(views.takeAt(pick));
+    }
+    for (Item& it : ordered) {
+        progress(used(it.db, it.name), it.index, count, 0);
+        structurePart(it, count);
+        line("");
+    }
+}
+
+void TMyDump::Processor::structurePart(Item& item, int count)
+{
+    const bool wanted = item.isView ? bool(Objs & doViews) : bool(Objs & doTables);
+    if (!wanted)
+        return;
+    const QString n = used(item.db, item.name);
+    QByteArray text = item.createText;
+    if (text.isEmpty()) {
+        try {
+            auto q = open(QStringLiteral("SHOW CREATE TABLE %1").arg(ref(item.db, item.name)));
+            text = bytes(*q, 0, 1);
+        } catch (...) {
+            rethrowNamed(QStringLiteral("Table %1").arg(n));
+        }
+    }
+    if (!item.db.isEmpty()) {
+        const QByteArray bare = qi(item.name).toUtf8();
+        const qsizetype at = text.indexOf(bare);
+        if (at >= 0)
+            text.replace(at, bare.size(), n.toUtf8());
+    }
+    comment(QStringLiteral("-- Table structure for table  %1").arg(n));
+    if (O.AddDrop)
+        line((item.isView ? QStringLiteral("DROP VIEW IF EXISTS %1;") : QStringLiteral("DROP TABLE IF EXISTS %1;")).arg(n));
+    text.append(';');
+    Out.AddBlock(QByteArrayView(text));
+    line("");
+    progress(n, item.index, count, 0);
+}
+
+void TMyDump::Processor::dataPart(const Item& item, int count)
+{
+    const QString n = used(item.db, item.name);
+    const QString r = ref(item.db, item.name);
+    try {
+        comment(QStringLiteral("-- Dumping data for table %1").arg(n));
+        if (O.AddDrop && !(Objs & doTables))
+            line(QStringLiteral("TRUNCATE TABLE %1;").arg(n));
+
+        // Columns as the table declares them: generated ones get no values, invisible ones are
+        // named, FLOAT is read at full precision and BIT as binary digits.
+        QList<ColumnInfo> columns;
+        bool needList = O.CompleteInsert;
+        {
+            auto q = open(QStringLiteral("SHOW FULL COLUMNS FROM %1").arg(r));
+            TField& field = q->FieldByName(QStringLiteral("Field"));
+            TField& type = q->FieldByName(QStringLiteral("Type"));
+            TField& extra = q->FieldByName(QStringLiteral("Extra"));
+            for (int row = 0; row < q->RecordCount(); ++row) {
+                ColumnInfo c;
+                c.name = q->StringValue(row, field.Index());
+                const QString ex = q->StringValue(row, extra.Index()).toUpper();
+                c.generated = ex.contains(QLatin1String("GENERATED"));
+                c.invisible = ex.contains(QLatin1String("INVISIBLE"));
+                bool isFloat = false;
+                c.kind = kindOfType(q->StringValue(row, type.Index()), &isFloat);
+                if (isFloat)
+                    c.selectExpr = QStringLiteral("CAST(%1 AS DOUBLE)").arg(qi(c.name));
+                else if (c.kind == ckBit)
+                    c.selectExpr = QStringLiteral("BIN(%1)").arg(qi(c.name));
+                else
+                    c.selectExpr = qi(c.name);
+                if (c.generated || c.invisible)
+                    needList = true;
+                if (!c.generated)
+                    columns.append(c);
+            }
+        }
+        const qint64 total = scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(r)).toLongLong();
+        progress(n, item.index, count, 0);
+        if (total == 0)
+            return;
+        const bool lock = O.AddLock && !O.UseDelayedIns;
+        if (lock)
+            line(QStringLiteral("LOCK TABLES %1 WRITE;").arg(n));
+        if (O.DisableKeys)
+            line(QStringLiteral("/*!40000 ALTER TABLE %1 DISABLE KEYS */;").arg(n));
+
+        QStringList selectList, names;
+        std::vector<TMyDumpColumnKind> kinds;
+        for (const ColumnInfo& c : columns) {
+            selectList << c.selectExpr;
+            names << qi(c.name);
+            kinds.push_back(c.kind);
+        }
+
+        // A primary key (or a unique key without NULLs) lets the rows be read in chunks.
+        QList<int> keyCols;
+        {
+            auto q = open(QStringLiteral("SHOW KEYS FROM %1").arg(r));
+            const int nonUnique = q->FieldByName(QStringLiteral("Non_unique")).Index();
+            const int keyName = q->FieldByName(QStringLiteral("Key_name")).Index();
+            const int colName = q->FieldByName(QStringLiteral("Column_name")).Index();
+            const int nullable = q->FieldByName(QStringLiteral("Null")).Index();
+            QMap<QString, QList<int>> candidates;
+            QSet<QString> rejected;
+            QStringList order;
+            for (int row = 0; row < q->RecordCount(); ++row) {
+                const QString key = q->StringValue(row, keyName);
+                if (q->StringValue(row, nonUnique) != QLatin1String("0")
+                    || !q->StringValue(row, nullable).isEmpty()) {
+                    rejected.insert(key);
+                    continue;
+                }
+                const QString col = q->StringValue(row, colName);
+                int at = -1;
+                for (int i = 0; i < columns.size(); ++i)
+                    if (columns[i].name.compare(col, Qt::CaseInsensitive) == 0)
+                        at = i;
+                if (at < 0) {
+                    rejected.insert(key);
+                    continue;
+                }
+                if (!order.contains(key))
+                    order << key;
+                candidates[key].append(at);
+            }
+            if (order.contains(QStringLiteral("PRIMARY")) && !rejected.contains(QStringLiteral("PRIMARY")))
+                keyCols = candidates.value(QStringLiteral("PRIMARY"));
+            else
+                for (const QString& k : order)
+                    if (!rejected.contains(k)) {
+                        keyCols = candidates.value(k);
+                        break;
+                    }
+        }
+
+        TMyDumpRowWriter writer(O, Out);
+        writer.Start(TMyDumpRowWriter::InsertHead(O.InsertType, O.UseDelayedIns, n, needList ? names : QStringList()));
+        const QString base = QStringLiteral("SELECT %1 FROM %2").arg(selectList.join(QStringLiteral(", ")), r);
+        QString orderBy;
+        for (int k : keyCols)
+            orderBy += (orderBy.isEmpty() ? QStringLiteral(" ORDER BY ") : QStringLiteral(", ")) + names[k];
+        // The first chunk is one row; each next one is sized from the rows read so far, so a
+        // chunk holds about kChunkBytes whatever the size of the rows.
+        qint64 limit = 1;
+        auto chunkSql = [&](const QString& condition) {
+            QString sql = base;
+            if (!condition.isEmpty())
+                sql += QStringLiteral(" WHERE ") + condition;
+            if (!keyCols.isEmpty())
+                sql += orderBy + QStringLiteral(" LIMIT %1").arg(limit);
+            return sql;
+        };
+        // The next chunk starts after the last key read.
+        auto nextCondition = [&](const TMyQuery& q, int row) {
+            QStringList alternatives;
+            for (int i = 0; i < keyCols.size(); ++i) {
+                QStringList parts;
+                for (int j = 0; j <= i; ++j) {
+                    const int c = keyCols[j];
+                    const char* data = nullptr;
+                    qsizetype len = 0;
+                    QByteArray value;
+                    const bool notNull = q.RawData(row, c, &data, &len);
+                    const QByteArray text = q.Utf8() || kinds[size_t(c)] == ckBinary
+                                                ? QByteArray()
+                                                : q.StringValue(row, c).toUtf8();
+                    TMyDumpCell cell = notNull ? TMyDumpCell{data ? data : "", len} : TMyDumpCell();
+                    if (notNull && !text.isNull())
+                        cell = TMyDumpCell{text.constData(), text.size()};
+                    TMyDumpRowWriter::WriteFieldValue(value, kinds[size_t(c)], cell, true);
+                    parts << QStringLiteral("%1 %2 %3").arg(names[c], j == i ? QStringLiteral(">") : QStringLiteral("="),
+                                                           QString::fromUtf8(value));
+                }
+                alternatives << QLatin1Char('(') + parts.join(QStringLiteral(" AND ")) + QLatin1Char(')');
+            }
+            return alternatives.join(QStringLiteral(" OR "));
+        };
+        // Keyed tables are read in chunks on a second session of the dump, the next chunk
+        // being fetched while the current one is written.
+        TMyConnection* rowSession = keyCols.isEmpty() ? &C : reader();
+        auto fetch = [this](TMyConnection* session, QString sql) {
+            auto q = std::make_unique<TMyQuery>(session);
+            q->SetParamCheck(false);
+            q->SetErrorEvent(false);
+            q->SetSQL(sql);
+            q->Open();
+            return q;
+        };
+        std::vector<TMyDumpCell> cells(columns.size());
+        QList<QByteArray> converted(columns.size());
+        QByteArray text;
+        qint64 recNo = 0;
+        int lastPercent = -1;
+        std::unique_ptr<TMyQuery> q = fetch(rowSession, chunkSql(QString()));
+        std::future<std::unique_ptr<TMyQuery>> ahead;
+        for (;;) {
+            const bool utf8 = q->Utf8();
+            const int rows = q->RecordCount();
+            const bool more = !keyCols.isEmpty() && rows >= limit;
+            if (more) {
+                const QString condition = nextCondition(*q, rows - 1);
+                const qint64 perRow = qMax<qint64>(1, q->MemoryUsed() / qMax(1, rows));
+                limit = qBound<qint64>(qint64(1), kChunkBytes / perRow, qint64(100000));
+                if (rowSession != &C)
+                    ahead = std::async(std::launch::async, fetch, rowSession, chunkSql(condition));
+                else
+                    ahead = std::async(std::launch::deferred, fetch, rowSession, chunkSql(condition));
+            }
+            for (int row = 0; row < rows; ++row) {
+                for (int c = 0; c < int(cells.size()); ++c) {
+                    const char* data = nullptr;
+                    qsizetype len = 0;
+                    if (!q->RawData(row, c, &data, &len)) {
+                        cells[c] = TMyDumpCell();
+                        continue;
+                    }
+                    if (!utf8 && kinds[c] != ckBinary) {
+                        converted[c] = q->StringValue(row, c).toUtf8();
+                        data = converted[c].constData();
+                        len = converted[c].size();
+                    }
+                    cells[c] = TMyDumpCell{data ? data : "", len};
+                }
+                ++recNo;
+                const int percent = int(qMin<qint64>(100, (recNo * 100 + total / 2) / total));
+                if (percent != lastPercent || !O.UseExtSyntax) {
+                    progress(n, item.index, count, percent);
+                    lastPercent = percent;
+                }
+                text.resize(0);
+                TMyDumpRowWriter::WriteRowValues(text, kinds, cells, O.HexBlob);
+                writer.AddRow(text);
+            }
+            if (!more)
+                break;
+            auto next = ahead.get();
+            q = std::move(next);
+        }
+        writer.Finish();
+
+        if (O.DisableKeys)
+            line(QStringLiteral("/*!40000 ALTER TABLE %1 ENABLE KEYS */;").arg(n));
+        if (lock)
+            line("UNLOCK TABLES;");
+    } catch (const EMyError&) {
+        rethrowNamed(QStringLiteral("Table %1").arg(n));
+    }
+}
+
+void TMyDump::Processor::queryObject(const QString& query)
+{
+    auto q = open(query);
+    if (!q->Active())
+        throw EDatabaseError(QStringLiteral("The query returns no rows"));
+    // The first table the query reads from names the object; only its columns are written.
+    QString tableDb, table;
+    for (int i = 0; i < q->FieldCount(); ++i) {
+        const TFieldDesc& d = q->Fields()[i].Desc();
+        if (!d.OrgTable.isEmpty()) {
+            tableDb = d.DatabaseName;
+            table = d.OrgTable;
+            break;
+        }
+    }
+    if (table.isEmpty())
+        throw EDatabaseError(QStringLiteral("The query reads from no table"));
+    Item item;
+    item.db = tableDb == Db ? QString() : tableDb;
+    item.name = table;
+    item.isView = tableType(item.db, table) == QLatin1String("VIEW");
+    const QString n = used(item.db, item.name);
+    progress(n, 0, 1, 0);
+
+    structurePart(item, 1);
+    if (!item.isView && (Objs & doData)) {
+        QList<int> dataCols;
+        QStringList names;
+        std::vector<TMyDumpColumnKind> kinds;
+        for (int i = 0; i < q->FieldCount(); ++i) {
+            const TFieldDesc& d = q->Fields()[i].Desc();
+            if (d.OrgTable == table && d.DatabaseName == tableDb && !d.OrgName.isEmpty()) {
+                dataCols << i;
+                names << qi(d.OrgName);
+                kinds.push_back(kindOfField(d));
+            }
+        }
+        comment(QStringLiteral("-- Dumping data for table %1").arg(n));
+        if (O.AddDrop && !(Objs & doTables))
+            line(QStringLiteral("TRUNCATE TABLE %1;").arg(n));
+        qint64 total = 0;
+        try {
+            total = scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(ref(item.db, table))).toLongLong();
+        } catch (...) {
+            rethrowNamed(QStringLiteral("Table %1").arg(n));
+        }
+        progress(n, 0, 1, 0);
+        if (total > 0) {
+            const bool lock = O.AddLock && !O.UseDelayedIns;
+            if (lock)
+                line(QStringLiteral("LOCK TABLES %1 WRITE;").arg(n));
+            if (O.DisableKeys)
+                line(QStringLiteral("/*!40000 ALTER TABLE %1 DISABLE KEYS */;").arg(n));
+            TMyDumpRowWriter writer(O, Out);
+            writer.Start(TMyDumpRowWriter::InsertHead(O.InsertType, O.UseDelayedIns, n, names));
+            const bool utf8 = q->Utf8();
+            std::vector<TMyDumpCell> cells(dataCols.size());
+            QList<QByteArray> converted(dataCols.size());
+            for (int row = 0; row < q->RecordCount(); ++row) {
+                for (int c = 0; c < dataCols.size(); ++c) {
+                    const char* data = nullptr;
+                    qsizetype len = 0;
+                    if (!q->RawData(row, dataCols[c], &data, &len)) {
+                        cells[size_t(c)] = TMyDumpCell();
+                        continue;
+                    }
+                    if (kinds[size_t(c)] == ckBit) {
+                        converted[c] = bitDigits(data, len);
+                    } else if (!utf8 && kinds[size_t(c)] != ckBinary) {
+                        converted[c] = q->StringValue(row, dataCols[c]).toUtf8();
+                    } else {
+                        cells[size_t(c)] = TMyDumpCell{data ? data : "", len};
+                        continue;
+                    }
+                    cells[size_t(c)] = TMyDumpCell{converted[c].constData(), converted[c].size()};
+                }
+                progress(n, 0, 1, int(qMin<qint64>(100, ((row + 1) * qint64(100) + total / 2) / total)));
+                QByteArray text;
+                TMyDumpRowWriter::WriteRowValues(text, kinds, cells, O.HexBlob);
+                writer.AddRow(text);
+            }
+            writer.Finish();
+            if (O.DisableKeys)
+                line(QStringLiteral("/*!40000 ALTER TABLE %1 ENABLE KEYS */;").arg(n));
+            if (lock)
+                line("UNLOCK TABLES;");
+        }
+    }
+    line("");
+}
+
+void TMyDump::Processor::triggersSection()
+{
+    const QString columns = QStringLiteral(
+        "SELECT TRIGGER_NAME, EVENT_MANIPULATION, EVENT_OBJECT_TABLE, ACTION_STATEMENT, ACTION_TIMING, SQL_MODE "
+        "FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = %1 AND %2 "
+        "ORDER BY EVENT_OBJECT_TABLE, ACTION_TIMING, EVENT_MANIPULATION, ACTION_ORDER");
+    if (D.FTables.isEmpty() || !D.FTriggers.isEmpty()) {
+        QList<QPair<QString, QString>> names; // database, trigger
+        if (D.FTriggers.isEmpty()) {
+            auto q = open(QStringLiteral("SELECT TRIGGER_NAME FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = %1 "
+                                         "ORDER BY EVENT_OBJECT_TABLE, ACTION_TIMING, EVENT_MANIPULATION, ACTION_ORDER")
+                              .arg(lit(Db)));
+            for (int r = 0; r < q->RecordCount(); ++r)
+                names.append({QString(), q->StringValue(r, 0)});
+        } else {
+            for (const QString& entry : D.FTriggers) {
+                const auto parts = TMyDumpNames::SplitQualified(entry);
+                names.append({parts.first == Db ? QString() : parts.first, parts.second});
+            }
+        }
+        for (int i = 0; i < names.size(); ++i) {
+            const auto& [db, name] = names[i];
+            progress(used(db, name), i, int(names.size()), 0);
+            auto q = open(columns.arg(lit(db.isEmpty() ? Db : db), QStringLiteral("TRIGGER_NAME = %1").arg(lit(name))));
+            writeTriggers(*q, db);
+            line("");
+        }
+        return;
+    }
+    for (int i = 0; i < D.FTables.size(); ++i) {
+        const auto [db0, table] = TMyDumpNames::SplitQualified(D.FTables[i]);
+        const QString db = db0 == Db ? QString() : db0;
+        progress(used(db, table), i, int(D.FTables.size()), 0);
+        // Exact table name: a LIKE pattern would also pick up the triggers of other tables.
+        auto q = open(columns.arg(lit(db.isEmpty() ? Db : db),
+                                  QStringLiteral("EVENT_OBJECT_TABLE = CAST(%1 AS BINARY)").arg(lit(table))));
+        writeTriggers(*q, db);
+        line("");
+    }
+}
+
+void TMyDump::Processor::writeTriggers(TMyQuery& q, const QString& db)
+{
+    QList<int> rows;
+    for (int r = 0; r < q.RecordCount(); ++r) {
+        const QString key = (db.isEmpty() ? Db : db) + QLatin1Char('\n') + q.StringValue(r, 0);
+        if (WrittenTriggers.contains(key))
+            continue; // each trigger once, however it was asked for
+        WrittenTriggers.insert(key);
+        rows << r;
+    }
+    if (rows.isEmpty())
+        return;
+    // The trigger's own text keeps its body, its layout and its order clause exactly; only the
+    // definer is left out, so the account that restores it becomes its definer.
+    static const QRegularExpression definer(
+        QStringLiteral(R"re(^(\s*CREATE\s+)DEFINER\s*=\s*(?:`(?:[^`]|``)*`|'(?:[^']|'')*'|[^\s@]+))re"
+                       R"re((?:@(?:`(?:[^`]|``)*`|'(?:[^']|'')*'|\S+))?\s+)re"),
+        QRegularExpression::CaseInsensitiveOption);
+    QList<QByteArray> texts;
+    for (int r : rows) {
+        const QString name = used(db, q.StringValue(r, 0));
+        try {
+            auto t = open(QStringLiteral("SHOW CREATE TRIGGER %1").arg(ref(db, q.StringValue(r, 0))));
+            QString text = t->StringValue(0, 2);
+            text.replace(definer, QStringLiteral("\\1"));
+            if (text.isEmpty())
+                throw EDatabaseError(QStringLiteral("Cannot read the definition of TRIGGER %1").arg(name));
+            texts << text.toUtf8();
+        } catch (const EMyError&) {
+            rethrowNamed(QStringLiteral("TRIGGER %1").arg(name));
+        }
+    }
+    line("DELIMITER $$");
+    for (int i = 0; i < rows.size(); ++i) {
+        const int r = rows[i];
+        const QString name = used(db, q.StringValue(r, 0));
+        const QString mode = q.StringValue(r, 5);
+        comment(QStringLiteral("-- Trigger  %1").arg(name));
+        if (O.AddDrop && !(Objs & doTables))
+            line(QStringLiteral("DROP TRIGGER IF EXISTS %1 $$").arg(name));
+        modeWrapBegin(mode, QString());
+        Out.AddBlock(QByteArrayView(texts[i] + " $$"));
+        modeWrapEnd(mode, QString());
+        line("");
+    }
+    line("DELIMITER ;");
+}
+
+// ------------------------------------------------------------------------------------------------
+
+TMyDump::TMyDump() = default;
+TMyDump::~TMyDump() = default;
+
+QString TMyDump::TableNames() const { return TMyDumpNames::JoinList(FTables); }
+void TMyDump::SetTableNames(const QString& names) { FTables = TMyDumpNames::SplitList(names); }
+QString TMyDump::StoredProcNames() const { return TMyDumpNames::JoinList(FStoredProcs); }
+void TMyDump::SetStoredProcNames(const QString& names) { FStoredProcs = TMyDumpNames::SplitList(names); }
+QString TMyDump::TriggerNames() const { return TMyDumpNames::JoinList(FTriggers); }
+void TMyDump::SetTriggerNames(const QString& names) { FTriggers = TMyDumpNames::SplitList(names); }
+
+void TMyDump::SetSQL(const QStringList& lines)
+{
+    if (lines.join(QLatin1Char('\n')) != FSQL.join(QLatin1Char('\n')))
+        FSQL = lines;
+}
+
+void TMyDump::run(const QString& query, TMyDumpOutput& output, bool toList)
+{
+    if (!FConnection)
+        throw EDatabaseError(QStringLiteral("Connection is not defined"));
+    const QString q = query.trimmed();
+    if (!q.isEmpty() && FTables.size() > 1)
+        throw EDatabaseError(QStringLiteral("To execute BackupQuery TableNames must have not more than one table"));
+    FConnection->InternalConnect();
+    struct Release {
+        TMyConnection* c;
+        ~Release()
+        {
+            try {
+                c->InternalDisconnect();
+            } catch (...) {
+            }
+        }
+    } release{FConnection};
+    if (toList)
+        FSQL.clear();
+    Processor(*this, output).Run(q);
+}
+
+void TMyDump::Backup()
+{
+    TMyDumpListOutput out(FSQL);
+    run(QString(), out, true);
+}
+
+void TMyDump::BackupQuery(const QString& query)
+{
+    if (query.trimmed().isEmpty())
+        throw EDatabaseError(QStringLiteral("No SQL statement provided"));
+    const QStringList saved = FTables;
+    FTables.clear();
+    try {
+        TMyDumpListOutput out(FSQL);
+        run(query, out, true);
+    } catch (...) {
+        FTables = saved;
+        throw;
+    }
+    FTables = saved;
+}
+
+void TMyDump::BackupToStream(QIODevice* stream, const QString& query)
+{
+    if (!stream)
+        throw EDatabaseError(QStringLiteral("No output stream for the dump"));
+    const QStringList saved = FTables;
+    if (!query.trimmed().isEmpty())
+        FTables.clear();
+    try {
+        TMyDumpStreamOutput out(stream);
+        run(query, out, false);
+        out.Flush();
+        // A file keeps data in its own buffer: a full disk shows only when it is written out.
+        if (auto* file = qobject_cast<QFileDevice*>(stream); file && !file->flush())
+            throw std::runtime_error(QStringLiteral("Cannot write \"%1\": %2")
+                                         .arg(file->fileName(), file->errorString())
+                                         .toStdString());
+    } catch (...) {
+        FTables = saved;
+        throw;
+    }
+    FTables = saved;
+}
+
+void TMyDump::BackupToFile(const QString& fileName, const QString& query)
+{
+    // Written under a temporary name; the file appears under its own name only when complete.
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw std::runtime_error(
+            QStringLiteral("Cannot create \"%1\": %2").arg(fileName, file.errorString()).toStdString());
+    if (FObjects & doUsers)
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    BackupToStream(&file, query);
+    if (!file.commit())
+        throw std::runtime_error(
+            QStringLiteral("Cannot write \"%1\": %2").arg(fileName, file.errorString()).toStdString());
+}

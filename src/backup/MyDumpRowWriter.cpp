@@ -1,0 +1,228 @@
+#include "backup/MyDumpRowWriter.h"
+
+#include "backup/MyDumpOutput.h"
+
+namespace {
+
+const char kHex[] = "0123456789ABCDEF";
+
+bool looksNumeric(const TMyDumpCell& cell)
+{
+    if (cell.size == 0)
+        return false;
+    for (qsizetype i = 0; i < cell.size; ++i) {
+        const char c = cell.data[i];
+        if (!((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E'))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TMyDumpRowWriter::TMyDumpRowWriter(const TMyDumpOptions& options, TMyDumpOutput& output)
+    : FOptions(options), FOutput(output)
+{
+}
+
+QByteArray TMyDumpRowWriter::InsertHead(TMyInsertType type, bool delayed, const QString& name,
+                                        const QStringList& columns)
+{
+    QByteArray head;
+    switch (type) {
+    case itInsert: head = delayed ? "INSERT DELAYED INTO " : "INSERT INTO "; break;
+    case itInsertIgnore: head = delayed ? "INSERT DELAYED IGNORE INTO " : "INSERT IGNORE INTO "; break;
+    case itReplaceInto: head = delayed ? "REPLACE DELAYED INTO " : "REPLACE INTO "; break;
+    }
+    head += name.toUtf8();
+    if (!columns.isEmpty())
+        head += '(' + columns.join(QStringLiteral(", ")).toUtf8() + ") VALUES";
+    else
+        head += " VALUES";
+    return head;
+}
+
+bool TMyDumpRowWriter::IsValidUtf8(const char* data, qsizetype size)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(data);
+    qsizetype i = 0;
+    while (i < size) {
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int extra;
+        unsigned cp;
+        if (c >= 0xC2 && c <= 0xDF) {
+            extra = 1;
+            cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            extra = 2;
+            cp = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            extra = 3;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + extra >= size)
+            return false;
+        for (int k = 1; k <= extra; ++k) {
+            const unsigned char cc = p[i + k];
+            if ((cc & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        if ((extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
+            return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
+void TMyDumpRowWriter::AppendEscaped(QByteArray& out, const char* data, qsizetype size)
+{
+    // Room for the worst case (every byte escaped), trimmed to what was written.
+    const qsizetype at = out.size();
+    out.resize(at + 2 * size);
+    char* w = out.data() + at;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char c = data[i];
+        switch (c) {
+        case '\0': *w++ = '\\'; *w++ = '0'; break;
+        case '\n': *w++ = '\\'; *w++ = 'n'; break;
+        case '\r': *w++ = '\\'; *w++ = 'r'; break;
+        case 26: *w++ = '\\'; *w++ = 'Z'; break;
+        case '\'': *w++ = '\\'; *w++ = '\''; break;
+        case '"': *w++ = '\\'; *w++ = '"'; break;
+        case '\\': *w++ = '\\'; *w++ = '\\'; break;
+        default: *w++ = c;
+        }
+    }
+    out.resize(w - out.constData());
+}
+
+void TMyDumpRowWriter::WriteFieldValue(QByteArray& out, TMyDumpColumnKind kind, const TMyDumpCell& cell, bool hexBlob)
+{
+    if (!cell.data) {
+        out.append("NULL");
+        return;
+    }
+    switch (kind) {
+    case ckNumber:
+        if (looksNumeric(cell)) {
+            out.append(cell.data, cell.size);
+            return;
+        }
+        break;
+    case ckBit: {
+        out.append("b'");
+        qsizetype i = 0;
+        while (i + 1 < cell.size && cell.data[i] == '0')
+            ++i;
+        if (cell.size == 0)
+            out.append('0');
+        else
+            out.append(cell.data + i, cell.size - i);
+        out.append('\'');
+        return;
+    }
+    case ckBinary:
+        if (cell.size == 0) {
+            out.append("''");
+            return;
+        }
+        if (hexBlob || !IsValidUtf8(cell.data, cell.size)) {
+            const auto* p = reinterpret_cast<const unsigned char*>(cell.data);
+            const qsizetype at = out.size();
+            out.resize(at + 2 + cell.size * 2);
+            char* w = out.data() + at;
+            *w++ = '0';
+            *w++ = 'x';
+            for (qsizetype i = 0; i < cell.size; ++i) {
+                *w++ = kHex[p[i] >> 4];
+                *w++ = kHex[p[i] & 0x0F];
+            }
+            return;
+        }
+        break;
+    case ckString:
+    case ckTemporal:
+        break;
+    }
+    out.append('\'');
+    AppendEscaped(out, cell.data, cell.size);
+    out.append('\'');
+}
+
+void TMyDumpRowWriter::WriteRowValues(QByteArray& out, const std::vector<TMyDumpColumnKind>& kinds,
+                                      const std::vector<TMyDumpCell>& cells, bool hexBlob)
+{
+    for (size_t i = 0; i < cells.size(); ++i) {
+        if (i)
+            out.append(", ");
+        WriteFieldValue(out, i < kinds.size() ? kinds[i] : ckString, cells[i], hexBlob);
+    }
+}
+
+void TMyDumpRowWriter::Start(const QByteArray& head)
+{
+    FHead = head;
+    FHasPending = false;
+    FStatementOpen = false;
+    FRunningLength = 0;
+    FRecNo = 0;
+}
+
+void TMyDumpRowWriter::AddRow(QByteArray& rowText)
+{
+    if (FHasPending)
+        emitRow(FPending, true);
+    // The row is held back by swapping buffers: the caller gets the old one (and its capacity).
+    FPending.swap(rowText);
+    FHasPending = true;
+}
+
+void TMyDumpRowWriter::Finish()
+{
+    if (FHasPending)
+        emitRow(FPending, false);
+    FHasPending = false;
+    FPending.clear();
+}
+
+void TMyDumpRowWriter::emitRow(const QByteArray& text, bool hasNext)
+{
+    ++FRecNo;
+    const int batch = FOptions.CommitBatchSize;
+    if (FOptions.UseExtSyntax) {
+        if (!FStatementOpen) {
+            if (batch > 0)
+                FOutput.AddLine(QByteArrayView("BEGIN;"));
+            FOutput.AddLine(QByteArrayView(FHead));
+            FRunningLength = FHead.size() + 2;
+            FStatementOpen = true;
+        }
+        const qsizetype lineLength = text.size() + 4; // "  (" + text + ")"
+        FRunningLength += lineLength + 2;
+        if (!hasNext || FRunningLength > MaxStatementLength - 2 * lineLength) {
+            FOutput.AddLineParts(QByteArrayView("  ("), QByteArrayView(text), QByteArrayView(");"));
+            if (batch > 0)
+                FOutput.AddLine(QByteArrayView("COMMIT;"));
+            FStatementOpen = false;
+        } else {
+            FOutput.AddLineParts(QByteArrayView("  ("), QByteArrayView(text), QByteArrayView("),"));
+        }
+        return;
+    }
+    // One statement per row; a batch of `batch` rows shares one transaction.
+    if (batch > 0 && (FRecNo - 1) % batch == 0)
+        FOutput.AddLine(QByteArrayView("BEGIN;"));
+    FLine.resize(0);
+    FLine.append(FHead);
+    FLine.append(" (");
+    FOutput.AddLineParts(QByteArrayView(FLine), QByteArrayView(text), QByteArrayView(");"));
+    if (batch > 0 && (FRecNo % batch == 0 || !hasNext))
+        FOutput.AddLine(QByteArrayView("COMMIT;"));
+}

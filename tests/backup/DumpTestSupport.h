@@ -1,0 +1,29 @@
+#pragma once
+// Helpers of the dump writer's server tests: the mariadb command-line client (run with an
+// argument list, the password in its environment) and a connection of our own driver.
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class TMyConnection;
+
+namespace dumptest {
+
+/// Runs the mariadb client on a database (empty: none) with SQL on its standard input.
+/// Output is raw (-N -B -r): rows on lines, columns separated by tabs. Sets `ok`.
+QString client(const QString& database, const QByteArray& input, bool* ok, QString* errors = nullptr);
+/// Runs SQL through the client and fails the current test when it fails; returns the output.
+QString clientOk(const QString& database, const QString& sql);
+/// Loads a fixture file of tests/fixtures/backup into a database through the client.
+bool loadFixture(const QString& database, const QString& fileName, QString* errors);
+/// A connection of our driver to the test server, open, on the given database.
+std::unique_ptr<TMyConnection> connect(const QString& database);
+/// A text file's content.
+QByteArray readFile(const QString& path);
+
+/// What a restored database must share with its source: the SHOW CREATE text of every table,
+/// view, routine, trigger and event and the CHECKSUM TABLE of every table, one entry each.
+QStringList fingerprint(const QString& database);
+
+} // namespace dumptest

@@ -1,0 +1,399 @@
+// The dump writer against the MariaDB test server: dumps restored by the mariadb client come
+// back identical, the exact text of the sections, the users section, failures.
+#include "DumpTestSupport.h"
+#include "TestEnv.h"
+
+#include "backup/MyDump.h"
+#include "driver/DriverErrors.h"
+#include "driver/MyConnection.h"
+#include "editor/MyScript.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace dumptest;
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+namespace {
+
+class DumpServer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TESSALY_REQUIRE_MARIADB();
+        ready = true;
+    }
+    void TearDown() override
+    {
+        if (!ready)
+            return;
+        conn.reset();
+        for (const QString& db : databases)
+            clientOk(QString(), QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(db));
+        for (const QString& account : accounts)
+            clientOk(QString(), QStringLiteral("DROP USER IF EXISTS %1").arg(account));
+    }
+    QString newDatabase(const QString& prefix)
+    {
+        const QString name = testenv::uniqueDatabaseName(prefix);
+        databases << name;
+        clientOk(QString(), QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4").arg(name));
+        return name;
+    }
+    /// A database loaded with the round-trip fixture, and a connection on it.
+    QString fixtureDatabase()
+    {
+        const QString db = newDatabase(QStringLiteral("dump_src"));
+        QString errors;
+        EXPECT_TRUE(loadFixture(db, QStringLiteral("roundtrip.sql"), &errors)) << errors.toStdString();
+        conn = connect(db);
+        return db;
+    }
+    /// Dumps into a file, restores it with the client into a new database, returns that database.
+    QString dumpAndRestore(TMyDump& dump, const QString& prefix)
+    {
+        const QString file = tmp.filePath(prefix + QStringLiteral(".sql"));
+        dump.BackupToFile(file);
+        const QString target = newDatabase(prefix);
+        bool ok = false;
+        QString errors;
+        client(target, readFile(file), &ok, &errors);
+        EXPECT_TRUE(ok) << errors.toStdString();
+        return target;
+    }
+
+    bool ready = false;
+    QTemporaryDir tmp;
+    QStringList databases;
+    QStringList accounts;
+    std::unique_ptr<TMyConnection> conn;
+};
+
+TMyDumpObjects everything()
+{
+    return TMyDumpObjects(doStoredProcs) | doTables | doData | doViews | doTriggers;
+}
+
+} // namespace
+
+TEST_F(DumpServer, RoundTripThroughTheClientKeepsEverything)
+{
+    const QString src = fixtureDatabase();
+    const QStringList expected = fingerprint(src);
+    ASSERT_GT(expected.size(), 10);
+
+    struct Variant {
+        const char* name;
+        bool hexBlob, ext, complete;
+        int batch;
+    } variants[] = {
+        {"dump_rt_a", false, true, false, 0},
+        {"dump_rt_b", true, false, true, 2},
+    };
+    for (const Variant& v : variants) {
+        SCOPED_TRACE(v.name);
+        TMyDump dump;
+        dump.SetConnection(conn.get());
+        dump.SetObjects(everything());
+        dump.Options().HexBlob = v.hexBlob;
+        dump.Options().UseExtSyntax = v.ext;
+        dump.Options().CompleteInsert = v.complete;
+        dump.Options().CommitBatchSize = v.batch;
+        const QString dst = dumpAndRestore(dump, QString::fromLatin1(v.name));
+        EXPECT_EQ(fingerprint(dst), expected);
+        // Data the checksum does not see: invisible columns and the zero id.
+        EXPECT_EQ(clientOk(dst, "SELECT id, hidden FROM `all types` ORDER BY id"),
+                  clientOk(src, "SELECT id, hidden FROM `all types` ORDER BY id"));
+        EXPECT_EQ(clientOk(dst, "SELECT HEX(bl), HEX(lb), HEX(g), HEX(vb), lt FROM `all types` ORDER BY id"),
+                  clientOk(src, "SELECT HEX(bl), HEX(lb), HEX(g), HEX(vb), lt FROM `all types` ORDER BY id"));
+        EXPECT_EQ(clientOk(dst, "SELECT next_not_cached_value FROM `seq one`"),
+                  clientOk(src, "SELECT next_not_cached_value FROM `seq one`"));
+    }
+    // The connection is left on its database.
+    EXPECT_EQ(conn->Database(), src);
+}
+
+TEST_F(DumpServer, RoundTripThroughOurScriptRunner)
+{
+    const QString src = fixtureDatabase();
+    const QStringList expected = fingerprint(src);
+    TMyDump dump;
+    dump.SetConnection(conn.get());
+    dump.SetObjects(everything());
+    const QString file = tmp.filePath(QStringLiteral("runner.sql"));
+    dump.BackupToFile(file);
+
+    const QString dst = newDatabase(QStringLiteral("dump_rt_s"));
+    auto target = connect(dst);
+    QFile in(file);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    TMyScript script;
+    script.SetConnection(target.get());
+    script.SetDevice(&in);
+    script.OnError = [](TMyScript&, const std::exception&, const QString&, TErrorAction& action) { action = eaFail; };
+    script.Execute();
+    EXPECT_TRUE(script.Errors().isEmpty()) << script.ErrorsText().toStdString();
+    target.reset();
+    EXPECT_EQ(fingerprint(dst), expected);
+}
+
+TEST_F(DumpServer, FileAndListHoldTheSameText)
+{
+    fixtureDatabase();
+    TMyDump dump;
+    dump.SetConnection(conn.get());
+    dump.SetObjects(everything());
+    dump.Options().GenerateHeader = false;
+    dump.Backup();
+    const QString file = tmp.filePath(QStringLiteral("same.sql"));
+    dump.BackupToFile(file);
+    EXPECT_EQ(QString::fromUtf8(readFile(file)), dump.SQL().join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    // Extended statements stay near 16 KB: the 2700 rows of `pairs` need several.
+    EXPECT_GT(dump.SQL().count(QStringLiteral("INSERT INTO `pairs` VALUES")), 3);
+    EXPECT_EQ(dump.SQL().count(QStringLiteral("INSERT INTO `all types`(`id`, `ti`, `tb`, `si`, `mi`, `bi`, `bu`, `de`, "
+                                              "`dbig`, `fl`, `fl2`, `do`, `dt`, `dtt`, `ts`, `tm`, `tm3`, `yr`, `b1`, "
+                                              "`b5`, `b64`, `e`, `st`, `c`, `vc`, `tx`, `lt`, `js`, `l1`, `bn`, `vb`, "
+                                              "`bl`, `lb`, `g`, `hidden`) VALUES")),
+              1);
+}
+
+TEST_F(DumpServer, UsersSectionBringsBackEveryGrant)
+{
+    const QString src = fixtureDatabase();
+    const QString account = QStringLiteral("'dump_u_%1'@'%'").arg(src.section(QLatin1Char('_'), 2));
+    accounts << account;
+    clientOk(QString(), QStringLiteral("CREATE USER %1 IDENTIFIED BY 'Secret-pw9'").arg(account));
+    clientOk(QString(), QStringLiteral("GRANT SELECT, INSERT ON `%1`.* TO %2").arg(src, account));
+    clientOk(QString(), QStringLiteral("GRANT UPDATE (`desc`) ON `%1`.`order` TO %2").arg(src, account));
+    clientOk(QString(), QStringLiteral("GRANT EXECUTE ON PROCEDURE `%1`.`proc one` TO %2").arg(src, account));
+    const QString grants = clientOk(QString(), QStringLiteral("SHOW GRANTS FOR %1").arg(account));
+    EXPECT_EQ(grants.count(QLatin1Char('\n')), 4);
+
+    TMyDump dump;
+    dump.SetConnection(conn.get());
+    dump.SetObjects(doUsers);
+    dump.SetUserNames({account});
+    const QString file = tmp.filePath(QStringLiteral("users.sql"));
+    dump.BackupToFile(file);
+    EXPECT_EQ(QFile(file).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
+
+    clientOk(QString(), QStringLiteral("DROP USER %1").arg(account));
+    bool ok = false;
+    QString errors;
+    client(QString(), readFile(file), &ok, &errors);
+    ASSERT_TRUE(ok) << errors.toStdString();
+    EXPECT_EQ(clientOk(QString(), QStringLiteral("SHOW GRANTS FOR %1").arg(account)), grants);
+}
+
+TEST_F(DumpServer, ExactTextOfTheSections)
+{
+    const QString db = newDatabase(QStringLiteral("dump_txt"));
+    clientOk(db, "CREATE TABLE t1 (id INT PRIMARY KEY, name VARCHAR(20)); INSERT INTO t1 VALUES (1, 'a'), (2, 'b');"
+                 "CREATE VIEW v1 AS SELECT id FROM t1;");
+    conn = connect(db);
+    const QStringList createT1 =
+        clientOk(db, "SHOW CREATE TABLE t1").section(QLatin1Char('\t'), 1).chopped(1).split(QLatin1Char('\n'));
+    const QStringList createV1 =
+        clientOk(db, "SHOW CREATE VIEW v1").section(QLatin1Char('\t'), 1, 1).split(QLatin1Char('\n'));
+    const QStringList charsetOn = {"/*!40101 SET @OLD_CHARACTER_SET_CLIENT=@@CHARACTER_SET_CLIENT */;",
+                                   "/*!40101 SET @OLD_CHARACTER_SET_RESULTS=@@CHARACTER_SET_RESULTS */;",
+                                   "/*!40101 SET @OLD_COLLATION_CONNECTION=@@COLLATION_CONNECTION */;",
+                                   "/*!40101 SET NAMES utf8mb4 */;"};
+    const QStringList charsetOff = {"/*!40101 SET CHARACTER_SET_CLIENT=@OLD_CHARACTER_SET_CLIENT */;",
+                                    "/*!40101 SET CHARACTER_SET_RESULTS=@OLD_CHARACTER_SET_RESULTS */;",
+                                    "/*!40101 SET COLLATION_CONNECTION=@OLD_COLLATION_CONNECTION */;"};
+    const QString fkOn = "/*!40014 SET @OLD_FOREIGN_KEY_CHECKS=@@FOREIGN_KEY_CHECKS, FOREIGN_KEY_CHECKS=0 */;";
+    const QString fkOff = "/*!40014 SET FOREIGN_KEY_CHECKS=@OLD_FOREIGN_KEY_CHECKS */;";
+    const QStringList dataOn = {"/*!40014 SET @OLD_UNIQUE_CHECKS=@@UNIQUE_CHECKS, UNIQUE_CHECKS=0 */;",
+                                "/*!40101 SET @OLD_SQL_MODE=@@SQL_MODE, SQL_MODE='NO_AUTO_VALUE_ON_ZERO' */;",
+                                "/*!40103 SET @OLD_TIME_ZONE=@@TIME_ZONE, TIME_ZONE='+00:00' */;"};
+    const QStringList dataOff = {"/*!40103 SET TIME_ZONE=@OLD_TIME_ZONE */;", "/*!40101 SET SQL_MODE=@OLD_SQL_MODE */;",
+                                 "/*!40014 SET UNIQUE_CHECKS=@OLD_UNIQUE_CHECKS */;"};
+
+    // Defaults: header, prologue, the table with its data, the view, epilogue.
+    {
+        TMyDump dump;
+        dump.SetConnection(conn.get());
+        QStringList events;
+        dump.OnBackupProgress = [&](TMyDump&, const QString& name, int num, int count, int percent) {
+            events << QStringLiteral("%1 %2/%3 %4").arg(name).arg(num).arg(count).arg(percent);
+        };
+        dump.Backup();
+        EXPECT_TRUE(events.contains("`t1` 0/2 0"));
+        EXPECT_TRUE(events.contains("`t1` 0/2 100"));
+        EXPECT_EQ(events.last(), "`v1` 1/2 0");
+        const QStringList& sql = dump.SQL();
+        ASSERT_GT(sql.size(), 8);
+        EXPECT_EQ(sql[0], "-- MyDAC version: 5.90.0.60");
+        EXPECT_EQ(sql[1], "-- MySQL server version: " + conn->ServerVersion());
+        EXPECT_EQ(sql[2], "-- MySQL client version: " + conn->ClientVersion());
+        EXPECT_TRUE(sql[3].startsWith("-- Script date "));
+        EXPECT_EQ(sql[4], "-- " + QString(70, '-') + " ");
+        EXPECT_EQ(sql[5], "-- Server: " + testenv::mariaDb().host);
+        EXPECT_EQ(sql[6], "-- Database: " + db);
+        EXPECT_EQ(sql[7], "");
+        QStringList expected = charsetOn;
+        expected << fkOn << dataOn;
+        expected << "-- " << "-- Table structure for table  `t1`" << "-- " << "" << "DROP TABLE IF EXISTS `t1`;";
+        expected << createT1;
+        expected.last() += ";";
+        expected << "" << "-- " << "-- Dumping data for table `t1`" << "-- " << "" << "LOCK TABLES `t1` WRITE;"
+                 << "INSERT INTO `t1` VALUES" << "  (1, 'a')," << "  (2, 'b');" << "UNLOCK TABLES;" << "";
+        expected << "-- " << "-- Table structure for table  `v1`" << "-- " << "" << "DROP VIEW IF EXISTS `v1`;";
+        expected << createV1;
+        expected.last() += ";";
+        expected << "" << "" << dataOff << fkOff << charsetOff;
+        EXPECT_EQ(sql.mid(8), expected);
+    }
+    // What the structure comparison reads: tables only, no header, DROP, LOCK or data.
+    {
+        TMyDump dump;
+        dump.SetConnection(conn.get());
+        dump.SetObjects(doTables);
+        dump.Options().GenerateHeader = false;
+        dump.Options().AddDrop = false;
+        dump.Options().AddLock = false;
+        dump.Options().UseExtSyntax = false;
+        dump.Backup();
+        QStringList expected = charsetOn;
+        expected << fkOn << createT1;
+        expected.last() += ";";
+        expected << "" << "" << fkOff << charsetOff;
+        EXPECT_EQ(dump.SQL(), expected);
+    }
+    // Rows as the clipboard copy asks for them: one INSERT per row, nothing around.
+    {
+        TMyDump dump;
+        dump.SetConnection(conn.get());
+        dump.SetObjects(doData);
+        dump.SetTableNames("t1");
+        dump.Options().GenerateHeader = false;
+        dump.Options().AddDrop = false;
+        dump.Options().AddLock = false;
+        dump.Options().UseExtSyntax = false;
+        dump.Backup();
+        QStringList expected = charsetOn;
+        expected << fkOn << dataOn << "INSERT INTO `t1` VALUES (1, 'a');" << "INSERT INTO `t1` VALUES (2, 'b');" << ""
+                 << dataOff << fkOff << charsetOff;
+        EXPECT_EQ(dump.SQL(), expected);
+    }
+}
+
+TEST_F(DumpServer, RoutinesTriggersAndDatabaseBlocks)
+{
+    const QString db = newDatabase(QStringLiteral("dump_blk"));
+    const QString other = newDatabase(QStringLiteral("dump_oth"));
+    clientOk(db, "CREATE TABLE t_1 (a INT); CREATE TABLE tx1 (a INT);"
+                 "CREATE TRIGGER trg_a BEFORE INSERT ON t_1 FOR EACH ROW SET NEW.a = 1;"
+                 "CREATE TRIGGER trg_b BEFORE INSERT ON tx1 FOR EACH ROW SET NEW.a = 2;\n"
+                 "DELIMITER $$\nCREATE PROCEDURE p()\nBEGIN\n  SELECT 1;\nEND $$\nDELIMITER ;\n");
+    conn = connect(other); // another database is current: the dump must name its own
+    const QString procText = clientOk(db, "SHOW CREATE PROCEDURE p").section(QLatin1Char('\t'), 2, 2);
+
+    TMyDump dump;
+    dump.SetConnection(conn.get());
+    dump.SetDatabase(db);
+    dump.SetObjects(TMyDumpObjects(doDatabase) | doStoredProcs | doTriggers);
+    dump.Options().GenerateHeader = false;
+    dump.SetTableNames("t_1");
+    dump.Backup();
+    QStringList expected = {"/*!40101 SET @OLD_CHARACTER_SET_CLIENT=@@CHARACTER_SET_CLIENT */;",
+                            "/*!40101 SET @OLD_CHARACTER_SET_RESULTS=@@CHARACTER_SET_RESULTS */;",
+                            "/*!40101 SET @OLD_COLLATION_CONNECTION=@@COLLATION_CONNECTION */;",
+                            "/*!40101 SET NAMES utf8mb4 */;",
+                            "USE mysql;",
+                            "DROP DATABASE IF EXISTS `" + db + "`;",
+                            "CREATE DATABASE `" + db
+                                + "` /*!40100 DEFAULT CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci */;",
+                            "USE `" + db + "`;",
+                            "",
+                            "DELIMITER $$",
+                            "DROP PROCEDURE IF EXISTS `p` $$"};
+    QStringList proc = procText.split('\n');
+    proc.last() += " $$";
+    expected << proc << "DELIMITER ;" << "" << "";
+    // Only the listed table's trigger, although "t_1" as a pattern would match "tx1" too.
+    expected << "DELIMITER $$" << "DROP TRIGGER IF EXISTS `trg_a` $$"
+             << "CREATE TRIGGER trg_a BEFORE INSERT ON t_1 FOR EACH ROW SET NEW.a = 1 $$" << "" << "DELIMITER ;" << "";
+    expected << "/*!40101 SET CHARACTER_SET_CLIENT=@OLD_CHARACTER_SET_CLIENT */;"
+             << "/*!40101 SET CHARACTER_SET_RESULTS=@OLD_CHARACTER_SET_RESULTS */;"
+             << "/*!40101 SET COLLATION_CONNECTION=@OLD_COLLATION_CONNECTION */;";
+    EXPECT_EQ(dump.SQL(), expected);
+    EXPECT_EQ(conn->Database(), other);
+
+    // A trigger asked for twice is written once.
+    dump.SetObjects(doTriggers);
+    dump.SetTableNames(QString());
+    dump.SetTriggerNames("trg_b, `trg_b`");
+    dump.Backup();
+    EXPECT_EQ(dump.SQL().filter("CREATE TRIGGER").size(), 1);
+    EXPECT_EQ(dump.SQL().filter("DROP TRIGGER IF EXISTS `trg_b` $$").size(), 1);
+}
+
+TEST_F(DumpServer, QueryDumpWritesTheQueryRows)
+{
+    const QString db = newDatabase(QStringLiteral("dump_qry"));
+    clientOk(db, "CREATE TABLE t (id INT PRIMARY KEY, s VARCHAR(10), b BIT(4)); INSERT INTO t VALUES (1,'a',b'101'),(2,'b',b'0'),(3,'c',NULL)");
+    conn = connect(db);
+    TMyDump dump;
+    dump.SetConnection(conn.get());
+    dump.SetObjects(doData);
+    dump.Options().GenerateHeader = false;
+    dump.SetTableNames("x, y");
+    dump.BackupQuery("SELECT id, b, UPPER(s) AS u FROM t WHERE id < 3");
+    EXPECT_EQ(dump.TableNames(), "x, y");
+    EXPECT_TRUE(dump.SQL().contains("INSERT INTO `t`(`id`, `b`) VALUES")) << dump.SQL().join('\n').toStdString();
+    EXPECT_TRUE(dump.SQL().contains("  (1, b'101'),"));
+    EXPECT_TRUE(dump.SQL().contains("  (2, b'0');"));
+}
+
+TEST_F(DumpServer, FailuresAreReportedAndLeaveNoFile)
+{
+    TMyDump none;
+    try {
+        none.Backup();
+        FAIL() << "no error";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), "Connection is not defined");
+    }
+    const QString db = newDatabase(QStringLiteral("dump_err"));
+    clientOk(db, "CREATE TABLE t (a INT)");
+    conn = connect(db);
+    TMyDump dump;
+    dump.SetConnection(conn.get());
+    try {
+        dump.BackupQuery("   ");
+        FAIL() << "no error";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), "No SQL statement provided");
+    }
+    // A table that cannot be read stops the dump with its name; the file is not written.
+    dump.SetTableNames("t, missing");
+    const QString file = tmp.filePath(QStringLiteral("broken.sql"));
+    {
+        QFile old(file);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("previous\n");
+    }
+    try {
+        dump.BackupToFile(file);
+        FAIL() << "no error";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.Message().contains("`missing`")) << e.Message().toStdString();
+    }
+    EXPECT_EQ(readFile(file), QByteArray("previous\n"));
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files), QStringList({"broken.sql"}));
+    // A folder that cannot be written is reported too, and so is a full disk.
+    EXPECT_THROW(dump.BackupToFile("/proc/no-such-dir/x.sql"), std::runtime_error);
+    dump.SetTableNames("t");
+    QFile full("/dev/full");
+    if (full.open(QIODevice::WriteOnly)) {
+        EXPECT_THROW(dump.BackupToStream(&full), std::runtime_error);
+    }
+}

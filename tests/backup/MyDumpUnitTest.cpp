@@ -1,0 +1,210 @@
+// Pure parts of the dump writer: names, literals, INSERT heads, batching, output splitting.
+#include "backup/MyDumpNames.h"
+#include "backup/MyDumpOutput.h"
+#include "backup/MyDumpRowWriter.h"
+
+#include <QBuffer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+namespace {
+
+TMyDumpCell cell(const char* s) { return {s, qsizetype(std::strlen(s))}; }
+TMyDumpCell cell(const QByteArray& b) { return {b.constData(), b.size()}; }
+
+QString literal(TMyDumpColumnKind kind, const TMyDumpCell& c, bool hex = false)
+{
+    QByteArray out;
+    TMyDumpRowWriter::WriteFieldValue(out, kind, c, hex);
+    return QString::fromUtf8(out);
+}
+
+} // namespace
+
+TEST(MyDumpNames, QuotingAndLists)
+{
+    EXPECT_EQ(TMyDumpNames::QuoteIdent("t1"), "`t1`");
+    EXPECT_EQ(TMyDumpNames::QuoteIdent("a`b"), "`a``b`");
+    EXPECT_EQ(TMyDumpNames::QuoteIdent("my table"), "`my table`");
+    EXPECT_FALSE(TMyDumpNames::NeedsQuoting("t1"));
+    EXPECT_FALSE(TMyDumpNames::NeedsQuoting("a$b_c"));
+    EXPECT_TRUE(TMyDumpNames::NeedsQuoting("_x"));
+    EXPECT_TRUE(TMyDumpNames::NeedsQuoting("my table"));
+    EXPECT_TRUE(TMyDumpNames::NeedsQuoting(QString::fromUtf8("tätä")));
+    EXPECT_EQ(TMyDumpNames::QuoteName("`x y`", false), "`x y`");
+    EXPECT_EQ(TMyDumpNames::QuoteName("t1", true), "`t1`");
+
+    EXPECT_EQ(TMyDumpNames::SplitList(" a ; `b`,, c"), QStringList({"a", "`b`", "c"}));
+    EXPECT_EQ(TMyDumpNames::JoinList(TMyDumpNames::SplitList(" a ; `b`,, c")), "a, b, c");
+    // A quoted name keeps its commas and points.
+    EXPECT_EQ(TMyDumpNames::SplitList("`x,y`;db1.`t 2`"), QStringList({"`x,y`", "db1.`t 2`"}));
+    EXPECT_EQ(TMyDumpNames::JoinList({"db1.`t 2`"}), "db1.`t 2`");
+    EXPECT_EQ(TMyDumpNames::SplitQualified("db1.`t.2`"), qMakePair(QString("db1"), QString("t.2")));
+    EXPECT_EQ(TMyDumpNames::SplitQualified("`a``b`"), qMakePair(QString(), QString("a`b")));
+    EXPECT_EQ(TMyDumpNames::StringLiteral("it's\\\n"), "'it\\'s\\\\\\n'");
+}
+
+TEST(MyDumpRowWriter, Literals)
+{
+    const QByteArray special("it's\\\n\0\x1a\"", 9);
+    const QByteArray zeroFF("\x00\xFF", 2);
+    const QByteArray withNul("a\0\n", 3);
+    struct Case {
+        TMyDumpColumnKind kind;
+        TMyDumpCell value;
+        bool hex;
+        QString expected;
+    } cases[] = {
+        {ckString, {}, false, "NULL"},
+        {ckString, cell(""), false, "''"},
+        {ckString, cell(special), false, "'it\\'s\\\\\\n\\0\\Z\\\"'"},
+        {ckString, cell("\r"), false, "'\\r'"},
+        {ckString, cell("\xF0\x9F\x98\x80"), false, QString::fromUtf8("'\xF0\x9F\x98\x80'")},
+        {ckNumber, cell("-42"), false, "-42"},
+        {ckNumber, cell("18446744073709551615"), false, "18446744073709551615"},
+        {ckNumber, cell("12345678901234567890.1234567890123456789"), false, "12345678901234567890.1234567890123456789"},
+        {ckNumber, cell("0.30000000000000004"), false, "0.30000000000000004"},
+        {ckNumber, cell("-1.7976931348623157e308"), false, "-1.7976931348623157e308"},
+        {ckNumber, cell("5"), false, "5"}, // TINYINT(1) holding 5 stays 5
+        {ckNumber, cell("abc"), false, "'abc'"},
+        {ckBit, cell("101"), false, "b'101'"},
+        {ckBit, cell("0"), false, "b'0'"},
+        {ckTemporal, cell("-30:05:07"), false, "'-30:05:07'"},
+        {ckTemporal, cell("2020-01-02"), false, "'2020-01-02'"},
+        {ckTemporal, cell("0000-00-00 00:00:00"), false, "'0000-00-00 00:00:00'"},
+        {ckTemporal, cell("2020-00-15 10:20:30.123456"), false, "'2020-00-15 10:20:30.123456'"},
+        {ckBinary, cell(zeroFF), true, "0x00FF"},
+        {ckBinary, cell(""), true, "''"},
+        {ckBinary, cell("ab'c"), true, "0x61622763"},
+        // Without hex: text that is valid UTF-8 is an escaped literal, other bytes go hex.
+        {ckBinary, cell(withNul), false, "'a\\0\\n'"},
+        {ckBinary, cell(zeroFF), false, "0x00FF"},
+        {ckBinary, cell("\xC0\xAF"), false, "0xC0AF"},          // overlong form
+        {ckBinary, cell("\xED\xA0\x80"), false, "0xEDA080"},    // surrogate
+        {ckBinary, cell("\xE2\x82"), false, "0xE282"},          // cut short
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(literal(c.kind, c.value, c.hex), c.expected) << c.expected.toStdString();
+
+    QByteArray row;
+    TMyDumpRowWriter::WriteRowValues(row, {ckNumber, ckString, ckString}, {cell("1"), cell("a"), {}}, false);
+    EXPECT_EQ(row, "1, 'a', NULL");
+}
+
+TEST(MyDumpRowWriter, InsertHeads)
+{
+    struct Case {
+        TMyInsertType type;
+        bool delayed;
+        const char* expected;
+    } cases[] = {
+        {itInsert, false, "INSERT INTO `t` VALUES"},
+        {itInsert, true, "INSERT DELAYED INTO `t` VALUES"},
+        {itInsertIgnore, false, "INSERT IGNORE INTO `t` VALUES"},
+        {itInsertIgnore, true, "INSERT DELAYED IGNORE INTO `t` VALUES"},
+        {itReplaceInto, false, "REPLACE INTO `t` VALUES"},
+        {itReplaceInto, true, "REPLACE DELAYED INTO `t` VALUES"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TMyDumpRowWriter::InsertHead(c.type, c.delayed, "`t`", {}), QByteArray(c.expected));
+    EXPECT_EQ(TMyDumpRowWriter::InsertHead(itInsert, false, "`t`", {"`id`", "`s`"}),
+              QByteArray("INSERT INTO `t`(`id`, `s`) VALUES"));
+}
+
+namespace {
+
+QStringList writeRows(const TMyDumpOptions& options, const QList<QByteArray>& rows)
+{
+    QStringList lines;
+    TMyDumpListOutput out(lines);
+    TMyDumpRowWriter writer(options, out);
+    writer.Start("INSERT INTO `t` VALUES");
+    for (const QByteArray& r : rows) {
+        QByteArray row = r;
+        writer.AddRow(row);
+    }
+    writer.Finish();
+    return lines;
+}
+
+} // namespace
+
+TEST(MyDumpRowWriter, ExtendedBatching)
+{
+    TMyDumpOptions o;
+    EXPECT_EQ(writeRows(o, {"1, 'a'", "2, NULL", "3, 'c'"}),
+              QStringList({"INSERT INTO `t` VALUES", "  (1, 'a'),", "  (2, NULL),", "  (3, 'c');"}));
+    EXPECT_TRUE(writeRows(o, {}).isEmpty());
+
+    // Rows of about 6000 characters: one row per statement.
+    const QByteArray big(6000, 'x');
+    const QStringList bigLines = writeRows(o, {big, big, big});
+    EXPECT_EQ(bigLines.size(), 6);
+    EXPECT_EQ(bigLines.count("INSERT INTO `t` VALUES"), 3);
+    for (int i = 1; i < 6; i += 2)
+        EXPECT_TRUE(bigLines[i].endsWith(");"));
+
+    // Short rows: the statement closes at the first row whose running length passes the bound.
+    QList<QByteArray> rows;
+    for (int i = 0; i < 2000; ++i)
+        rows << QByteArray(15, 'r'); // row line "  (" + 15 + ")" = 19 characters
+    const QStringList lines = writeRows(o, rows);
+    const qsizetype firstEnd = lines.indexOf(QString("  (" + QString(15, 'r') + ");"));
+    ASSERT_GT(firstEnd, 0);
+    // head 22 + 2, each row 19 + 2: closes when 24 + 21n > 16384 - 38.
+    const int expectedRows = (16384 - 38 - 24) / 21 + 1;
+    EXPECT_EQ(firstEnd, expectedRows);
+    for (int i = 1; i < firstEnd; ++i)
+        EXPECT_TRUE(lines[i].endsWith(",")) << i;
+    EXPECT_EQ(lines.last().back(), QLatin1Char(';'));
+
+    o.CommitBatchSize = 5;
+    EXPECT_EQ(writeRows(o, {"1", "2"}), QStringList({"BEGIN;", "INSERT INTO `t` VALUES", "  (1),", "  (2);", "COMMIT;"}));
+}
+
+TEST(MyDumpRowWriter, PlainRowsAndCommitBatches)
+{
+    TMyDumpOptions o;
+    o.UseExtSyntax = false;
+    EXPECT_EQ(writeRows(o, {"1, 'a'"}), QStringList({"INSERT INTO `t` VALUES (1, 'a');"}));
+    o.CommitBatchSize = 2;
+    EXPECT_EQ(writeRows(o, {"1", "2", "3"}),
+              QStringList({"BEGIN;", "INSERT INTO `t` VALUES (1);", "INSERT INTO `t` VALUES (2);", "COMMIT;", "BEGIN;",
+                           "INSERT INTO `t` VALUES (3);", "COMMIT;"}));
+    // A batch size of one: every row in a transaction of its own.
+    o.CommitBatchSize = 1;
+    EXPECT_EQ(writeRows(o, {"1", "2"}),
+              QStringList({"BEGIN;", "INSERT INTO `t` VALUES (1);", "COMMIT;", "BEGIN;", "INSERT INTO `t` VALUES (2);",
+                           "COMMIT;"}));
+}
+
+TEST(MyDumpOutput, BlocksSplitAtLineFeedsLosslessly)
+{
+    QStringList lines;
+    TMyDumpListOutput list(lines);
+    list.AddBlock(QByteArrayView("a\r\nb\n\nc"));
+    EXPECT_EQ(lines, QStringList({"a\r", "b", "", "c"}));
+
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    TMyDumpStreamOutput stream(&buffer);
+    stream.AddBlock(QByteArrayView("a\r\nb"));
+    stream.AddLine(QString::fromUtf8("\xF0\x9F\x98\x80"));
+    stream.Flush();
+    EXPECT_EQ(buffer.data(), QByteArray("a\r\nb\n\xF0\x9F\x98\x80\n"));
+}
+
+TEST(MyDumpOutput, FailedWriteIsReported)
+{
+    QBuffer closed; // never opened: every write fails
+    TMyDumpStreamOutput stream(&closed);
+    stream.AddLine(QByteArrayView("x"));
+    EXPECT_THROW(stream.Flush(), std::runtime_error);
+}
