@@ -104,7 +104,7 @@ void TMyConnection::Private::readServerInfo()
     serverVersion = QString::fromUtf8(mysql_get_server_info(mysql));
     serverNumber = int(mysql_get_server_version(mysql));
     if (serverNumber == 0)
-        serverNumber = MySQLText::VersionToNumber(serverVersion);
+        serverNumber = MySQLText::ServerVersionNumber(serverVersion);
     mariaDb = serverVersion.contains(QLatin1String("MariaDB"), Qt::CaseInsensitive);
 }
 
@@ -552,11 +552,6 @@ QString TMyConnection::HostInfo() const
 bool TMyConnection::NoBackslashEscapes() const
 {
     return d->serverStatus() & kStatusNoBackslash;
-}
-
-int TMyConnection::VersionToNumber(const QString& version)
-{
-    return MySQLText::VersionToNumber(version);
 }
 
 quint64 TMyConnection::ExecSQL(const QString& sql)

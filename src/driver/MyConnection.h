@@ -224,9 +224,6 @@ public:
     TMyErrorEvent OnError;
     TConnectionLostEvent OnConnectionLost;
 
-    /// Version numbers from a version text; see MySQLText::VersionToNumber.
-    static int VersionToNumber(const QString& version);
-
     // --- for the driver's own classes ------------------------------------------------------------
     struct Private;
     Private* d_func() const { return d.get(); }

@@ -303,7 +303,7 @@ bool MySQLText::VersionNumbers(const QString& version, int* major, int* minor, i
     return m.hasMatch();
 }
 
-int MySQLText::VersionToNumber(const QString& version)
+int MySQLText::ServerVersionNumber(const QString& version)
 {
     int major = 0, minor = 0, patch = 0;
     VersionNumbers(version, &major, &minor, &patch);

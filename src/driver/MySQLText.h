@@ -54,7 +54,7 @@ public:
     static bool VersionNumbers(const QString& version, int* major, int* minor, int* patch);
     /// The version as major*10000 + minor*100 + patch (the server's own numbering: 5.1.30 is
     /// 50130, 10.11.6 is 101106), so 4.1 < 5.0 < 5.1 < 8.0 < 10.11 < 11.4.
-    static int VersionToNumber(const QString& version);
+    static int ServerVersionNumber(const QString& version);
 
     /// The name in back quotes, back quotes inside doubled.
     static QString QuoteIdentifier(const QString& name);

@@ -7,6 +7,7 @@
 #include "driver/MyQueryModel.h"
 #include "driver/MySQLMonitor.h"
 #include "driver/MyStoredProc.h"
+#include "driver/MySQLText.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +60,7 @@ TEST_F(DriverServer, ConnectAndDisconnectFireTheirEventsInOrder)
     EXPECT_TRUE(c->IsMariaDB());
     EXPECT_GE(c->ServerVersionNumber(), 100000);
     EXPECT_EQ(c->ServerMajorVersion(), c->ServerVersionNumber() / 10000);
-    EXPECT_EQ(TMyConnection::VersionToNumber(c->ServerVersion()), c->ServerVersionNumber());
+    EXPECT_EQ(MySQLText::ServerVersionNumber(c->ServerVersion()), c->ServerVersionNumber());
     EXPECT_FALSE(c->ClientVersion().isEmpty());
     EXPECT_EQ(c->Database(), db());
     EXPECT_EQ(c->EffectiveCharset(), QStringLiteral("utf8mb4"));

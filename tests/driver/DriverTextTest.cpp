@@ -54,15 +54,15 @@ TEST(DriverText, VersionsAreComparedAsNumbers)
     const char* ordered[] = {"4.1.22", "5.0.95", "5.1.30", "8.0.36", "10.11.6-MariaDB-log",
                              "11.4.2-MariaDB"};
     for (size_t i = 1; i < std::size(ordered); ++i)
-        EXPECT_LT(MySQLText::VersionToNumber(QString::fromLatin1(ordered[i - 1])),
-                  MySQLText::VersionToNumber(QString::fromLatin1(ordered[i])))
+        EXPECT_LT(MySQLText::ServerVersionNumber(QString::fromLatin1(ordered[i - 1])),
+                  MySQLText::ServerVersionNumber(QString::fromLatin1(ordered[i])))
             << ordered[i - 1] << " < " << ordered[i];
     int major = 0, minor = 0, patch = 0;
     EXPECT_TRUE(MySQLText::VersionNumbers(QStringLiteral("5.5.5-10.11.6-MariaDB"), &major, &minor, &patch));
     EXPECT_EQ(major, 10);
     EXPECT_EQ(minor, 11);
     EXPECT_EQ(patch, 6);
-    EXPECT_EQ(MySQLText::VersionToNumber(QStringLiteral("5.1")), 50100);
+    EXPECT_EQ(MySQLText::ServerVersionNumber(QStringLiteral("5.1")), 50100);
     EXPECT_FALSE(MySQLText::VersionNumbers(QStringLiteral("MariaDB"), &major, &minor, &patch));
 }
 
