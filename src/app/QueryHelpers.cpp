@@ -7,6 +7,8 @@
 #include "driver/Macros.h"
 #include "driver/MyConnection.h"
 #include "driver/MyQuery.h"
+#include "driver/MyStoredProc.h"
+#include "driver/MySQLText.h"
 #include "editor/FormParamsManager.h"
 #include "editor/MyScript.h"
 #include "session/ErrorReport.h"
@@ -96,42 +98,6 @@ QString lowerDatabaseLiteral(TMyConnection* c)
     return c->QuoteString(c->Database().toLower());
 }
 
-QString quotedIdent(const QString& name)
-{
-    QString inner = name;
-    inner.replace(QLatin1Char('`'), QLatin1String("``"));
-    return QLatin1Char('`') + inner + QLatin1Char('`');
-}
-
-TFieldType fieldTypeOfSqlType(const QString& dataType)
-{
-    const QString t = dataType.toLower();
-    if (t == QLatin1String("int") || t == QLatin1String("mediumint") || t == QLatin1String("integer"))
-        return ftInteger;
-    if (t == QLatin1String("tinyint") || t == QLatin1String("smallint") || t == QLatin1String("year"))
-        return ftSmallint;
-    if (t == QLatin1String("bigint") || t == QLatin1String("bit"))
-        return ftLargeint;
-    if (t == QLatin1String("float") || t == QLatin1String("double") || t == QLatin1String("real"))
-        return ftFloat;
-    if (t == QLatin1String("decimal") || t == QLatin1String("numeric"))
-        return ftFMTBcd;
-    if (t == QLatin1String("date"))
-        return ftDate;
-    if (t == QLatin1String("time"))
-        return ftTime;
-    if (t == QLatin1String("datetime"))
-        return ftDateTime;
-    if (t == QLatin1String("timestamp"))
-        return ftTimeStamp;
-    if (t == QLatin1String("binary"))
-        return ftBytes;
-    if (t == QLatin1String("varbinary"))
-        return ftVarBytes;
-    if (t.endsWith(QLatin1String("blob")) || t == QLatin1String("geometry"))
-        return ftBlob;
-    return ftString; // character types, TEXT kinds (long strings), ENUM, SET, JSON
-}
 
 } // namespace
 
@@ -320,7 +286,7 @@ QStringList GetStoredProcParams(const QString& routineName)
                      .arg(c->QuoteString(routineName)));
         q.Open();
         for (int r = 0; q.Active() && r < q.RecordCount(); ++r)
-            result << q.StringValue(r, 0) + QLatin1Char(' ') + FieldTypeName(fieldTypeOfSqlType(q.StringValue(r, 1)));
+            result << q.StringValue(r, 0) + QLatin1Char(' ') + FieldTypeName(TMyStoredProc::FieldTypeOfSqlType(q.StringValue(r, 1)));
     } catch (...) {
         result.clear();
     }
@@ -392,7 +358,7 @@ void LoadTableNamesToCache(QStringList& objectNames, QStringList& objectKinds)
     TMyConnection* c = session();
     if (!c || c->Database().isEmpty())
         return;
-    auto q = OpenQuery(QStringLiteral("show table status  from %1").arg(quotedIdent(c->Database())));
+    auto q = OpenQuery(QStringLiteral("show table status  from %1").arg(MySQLText::QuoteIdentifier(c->Database())));
     if (!q->Active())
         return;
     const int name = q->FieldByName(QStringLiteral("name")).Index();
@@ -440,7 +406,7 @@ void LoadTriggerNamesToCache(QStringList& objectNames, QStringList& objectKinds)
     TMyConnection* c = session();
     if (!c || c->Database().isEmpty())
         return;
-    auto q = OpenQuery(QStringLiteral("SHOW TRIGGERS FROM  %1").arg(quotedIdent(c->Database())));
+    auto q = OpenQuery(QStringLiteral("SHOW TRIGGERS FROM  %1").arg(MySQLText::QuoteIdentifier(c->Database())));
     if (!q->Active())
         return;
     for (int r = 0; r < q->RecordCount(); ++r) {
