@@ -5,6 +5,7 @@
 #include "app/Formppal.h"
 #include "platform/SingleInstance.h"
 
+#include <QMessageBox>
 #include <QTimer>
 
 int main(int argc, char* argv[])
@@ -17,6 +18,12 @@ int main(int argc, char* argv[])
     TessalyApplication app(argc, argv);
     TExceptionDialog::InstallAsErrorPresenter();
     AmpPromptDialog::Install();
+
+    // The formatter's word lists come first; when they cannot be read it says so once and the
+    // program starts all the same.
+    Tformppal::LoadFormatterWordListsAtStart([](const QString& caption, const QString& text) {
+        QMessageBox::critical(nullptr, caption, text);
+    });
 
     SingleInstance instance;
     instance.listen();

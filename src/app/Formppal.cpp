@@ -5,6 +5,10 @@
 #include "app/MainActions.h"
 #include "app/MakerLinks.h"
 #include "driver/MySQLMonitor.h"
+#include "formatter/PLSQLFormatter.h"
+#include "formatter/dialog/FrmFormatOptions.h"
+#include "formatter/scanner/WordList.h"
+#include "platform/AppPaths.h"
 #include "platform/IdeSettings.h"
 #include "platform/PasswordCipher.h"
 #include "platform/RegistryHelpers.h"
@@ -71,6 +75,9 @@ Tformppal::Tformppal(QWidget* parent)
     MydacMonitor = new TMySQLMonitor(this);
     MydacMonitor->SetConnection(MydacSession);
     MydacMonitor->SetActive(false);
+    MySQLFormatter = new TPLSQLFormatter(this);
+    MySQLFormatter->setObjectName(QStringLiteral("MySQLFormatter"));
+    ReadFormatterConfiguration();
 
     MydacSession->AfterConnect = [this](TMyConnection&) { MydacSessionAfterConnect(); };
     MydacSession->BeforeDisconnect = [this](TMyConnection&) { MydacSessionBeforeDisconnect(); };
@@ -216,6 +223,7 @@ void Tformppal::CreateActions()
         if (!file.isEmpty())
             CheckParam(file);
     });
+    SetActionHandler(QStringLiteral("actFormatterOptions"), [this] { actFormatterOptionsExecute(); });
     SetActionHandler(QStringLiteral("actSupport"), [this] { actSupportExecute(); });
     SetActionHandler(QStringLiteral("actWebSite"), [] { SystemServices::OpenURL(MakerLinks::WebSiteUrl()); });
     SetActionHandler(QStringLiteral("actUserForum"), [] { SystemServices::OpenURL(MakerLinks::ForumUrl()); });
@@ -433,6 +441,36 @@ void Tformppal::ToggleSideBar()
         const int width = cxObjectNav->width();
         cxObjectNav->setSizes({SideBarWidth, qMax(0, width - SideBarWidth)});
     }
+}
+
+// --- the SQL formatter ------------------------------------------------------------------------------
+
+QString Tformppal::FormatterConfigurationFile()
+{
+    return TPLSQLFormatter::configurationFile(AppPaths::userConfigDir(), AppPaths::shareDir());
+}
+
+void Tformppal::ReadFormatterConfiguration()
+{
+    const QString path = FormatterConfigurationFile();
+    if (!path.isEmpty())
+        MySQLFormatter->setAttributes(path);
+}
+
+void Tformppal::actFormatterOptionsExecute()
+{
+    TfrmFormatOptions::showOptions(this);
+    ReadFormatterConfiguration();
+}
+
+bool Tformppal::LoadFormatterWordListsAtStart(const MessageBoxPresenter& show, const std::function<bool()>& load)
+{
+    if (load ? load() : LoadFormatterWordLists())
+        return true;
+    // One message for both lists; the formatter works on without the names it could not read.
+    if (show)
+        show(QString::fromUtf8(WordListsErrorCaption), QString::fromUtf8(WordListsErrorText));
+    return false;
 }
 
 // --- the session ----------------------------------------------------------------------------------

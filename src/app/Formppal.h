@@ -18,6 +18,7 @@ class QSplitter;
 class QTreeWidget;
 class QWidget;
 class TMySQLMonitor;
+class TPLSQLFormatter;
 
 class Tformppal : public QMainWindow {
     Q_OBJECT
@@ -127,6 +128,28 @@ public:
     void FreeMemory();
     /// Shows or hides the side panel (the "Object navigator" command).
     void ToggleSideBar();
+
+    // --- the SQL formatter ----------------------------------------------------------------------
+    /// The one SQL formatter, used by the editors' Format and Unformat commands. It carries the
+    /// options of the configuration file (see FormatterConfigurationFile).
+    TPLSQLFormatter* MySQLFormatter = nullptr;
+    /// The configuration file the formatter reads: the user's "formatter/conf-formatter.xml",
+    /// else the shipped default; empty when neither exists.
+    static QString FormatterConfigurationFile();
+    /// Applies the configuration file to the formatter again (nothing when there is none).
+    void ReadFormatterConfiguration();
+    /// The "Formatter options" command: the options dialog, modal over this window; once it
+    /// closes the formatter re-reads its configuration, so the new options apply at once.
+    void actFormatterOptionsExecute();
+
+    /// Shows a message box with a caption and a text (used before the main window exists).
+    using MessageBoxPresenter = std::function<void(const QString& caption, const QString& text)>;
+    /// Start-up, before the main window exists: loads the formatter's word lists (through `load`
+    /// when given, else the formatter's own loader). When they cannot be read, `show` gets the
+    /// formatter's one message (caption "Initialization error") and start-up goes on. Returns
+    /// whether the lists were read.
+    static bool LoadFormatterWordListsAtStart(const MessageBoxPresenter& show,
+                                              const std::function<bool()>& load = {});
 
     // --- files --------------------------------------------------------------------------------
     /// Opens a file named on the command line or handed over by a second copy.
