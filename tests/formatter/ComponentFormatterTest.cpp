@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -286,4 +287,129 @@ TEST(ComponentFormatter, CommentsAndHintsStay)
         EXPECT_TRUE(out.contains(QLatin1String(c))) << c << " lost in " << qPrintable(lines(out));
     f.setSource(out);
     EXPECT_EQ(f.Formatted(), out);
+}
+
+TEST(ComponentFormatter, MariaDbExecutableCommentsKeepTheirPlace)
+{
+    // Moved in front of SELECT, the comment would run as "SQL_NO_CACHE SELECT ...": the
+    // text comes back either laid out with every word and comment in its place, or as it was.
+    auto squeezed = [](QString t) { return t.remove(QRegularExpression(QStringLiteral("\\s"))); };
+    for (const char* text : {"SELECT /*M!100100 SQL_NO_CACHE */ a FROM t",
+                             "SELECT a FROM t WHERE b = 1 /*M!100500 AND c = 2 */ AND d = 3"}) {
+        SCOPED_TRACE(text);
+        TPLSQLFormatter f;
+        const QString source = QString::fromUtf8(text);
+        f.setSource(source);
+        const QString out = f.Formatted();
+        if (f.ErrorLine() == -1)
+            EXPECT_EQ(squeezed(out), squeezed(source)) << qPrintable(lines(out));
+        else
+            EXPECT_EQ(out, source);
+    }
+    TPLSQLFormatter f;
+    f.setSource(QStringLiteral("SELECT /*M!100100 SQL_NO_CACHE */ a FROM t"));
+    EXPECT_EQ(f.Formatted(), QStringLiteral("SELECT /*M!100100 SQL_NO_CACHE */ a FROM t"));
+    EXPECT_EQ(f.ErrorLine(), 1);
+}
+
+TEST(ComponentFormatter, LongAfterCommentsAndFarCommentColumnsStillFormat)
+{
+    // The printed text must scan again: a line comment padded out to a far comment column
+    // would be longer than one match of the scanner, and the text would be refused.
+    const struct {
+        const char* name;
+        int commentsMargin;
+        QString source;
+    } cases[] = {
+        {"long comment", 78,
+         QStringLiteral("SELECT a, b FROM t -- ") + QString(200, u'c') + QStringLiteral("\nWHERE b = 1")},
+        {"far column", 300, QStringLiteral("SELECT a, b FROM t -- c\nWHERE b = 1")},
+        {"block", 78,
+         QStringLiteral("BEGIN\n  x := 1; -- ") + QString(200, u'c') + QStringLiteral("\nEND;")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPLSQLFormatter f;
+        f.setCommentsMargin(c.commentsMargin);
+        f.setSource(c.source);
+        const QString out = f.Formatted();
+        ASSERT_EQ(f.ErrorLine(), -1) << qPrintable(f.ErrorMessage());
+        EXPECT_NE(out, c.source);
+        f.setSource(out);
+        EXPECT_EQ(f.Formatted(), out);
+        EXPECT_EQ(f.ErrorLine(), -1) << qPrintable(f.ErrorMessage());
+    }
+    // Where the comment column is near enough, the comment still starts there.
+    TPLSQLFormatter f;
+    f.setCommentsMargin(40);
+    f.setSource(QStringLiteral("SELECT a FROM t -- c\nWHERE b = 1"));
+    const QStringList outLines = f.Formatted().split(QStringLiteral("\r\n"));
+    ASSERT_GE(outLines.size(), 2);
+    EXPECT_EQ(outLines[1].indexOf(QLatin1String("-- c")), 40) << qPrintable(lines(f.Formatted()));
+}
+
+TEST(ComponentFormatter, CommentsStayPutWhenFormattedAgain)
+{
+    // Each text once formatted must format to itself: a block comment within a line must not
+    // be moved to the start of a line (it would then count as a comment of its own line),
+    // and the after-comments still waiting at the end are written as a line break writes them.
+    const Options narrow = [](TPLSQLFormatter& f) {
+        f.setCommaLeading(true);
+        f.setCaseForKeywords(ycLower);
+        f.setCaseForOthers(ycLower);
+        f.setRightMargin(16);
+    };
+    const struct {
+        const char* name;
+        Options options;
+        const char* source;
+    } cases[] = {
+        {"two block comments past the margin", narrow, "SELECT a /* c */ /* mid */ FROM t"},
+        {"block comment in a call past the margin", narrow,
+         "SELECT a FROM t WHERE c = f(g(h(1, 2), /* c */ 3), 4)"},
+        {"block comment at the margin", {},
+         "SELECT a, b, c, d, e, f, g, h, i, j, k, l, m, n, o, p, q, r, s, t, u, v, w, x, y, "
+         "/* c */ z, aa, bb, cc, dd FROM t"},
+        {"two line comments of the last line", {},
+         "SELECT a FROM t WHERE b -- c\n BETWEEN 1 AND 10 AND c NOT BETWEEN 'a' AND -- d\n 'z'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPLSQLFormatter f;
+        if (c.options)
+            c.options(f);
+        f.setSource(QString::fromUtf8(c.source));
+        const QString out = f.Formatted();
+        ASSERT_EQ(f.ErrorLine(), -1) << qPrintable(f.ErrorMessage());
+        f.setSource(out);
+        EXPECT_EQ(lines(f.Formatted()).toStdString(), lines(out).toStdString());
+        EXPECT_EQ(f.ErrorLine(), -1);
+    }
+}
+
+TEST(ComponentFormatter, BuiltInWordsNamingTablesKeepTheirLetters)
+{
+    // Table, schema and alias names may differ by letter case alone on the server, so a
+    // built-in word naming one is a name: "mysql.user" must not become "mysql.USER". Called,
+    // or standing alone as a column, the word still takes the built-in case.
+    const struct {
+        const char* source;
+        const char* expected;
+    } cases[] = {
+        {"select user, host from mysql.user where user = 'x'",
+         "SELECT USER, host|FROM mysql.user|WHERE USER = 'x'"},
+        {"select max.a, count(*) from t max, sum where sum.b = 1",
+         "SELECT max.a, COUNT(* )|FROM t max, sum|WHERE sum.b = 1"},
+        {"insert into user (a) values (1)", "INSERT |INTO user(a)|VALUES (1)"},
+        {"update sum set a = 1", "UPDATE sum|SET a = 1"},
+        {"delete from max where a = 1", "DELETE |FROM max|WHERE a = 1"},
+        {"create view sysdate as select a from t", "CREATE VIEW sysdate|AS|   SELECT a|   FROM t"},
+    };
+    for (const auto& c : cases) {
+        TPLSQLFormatter f;
+        f.setSource(QString::fromUtf8(c.source));
+        const QString out = f.Formatted();
+        EXPECT_EQ(f.ErrorLine(), -1) << c.source;
+        EXPECT_EQ(lines(out).toStdString(), std::string(c.expected)) << c.source;
+    }
 }

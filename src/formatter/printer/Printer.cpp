@@ -109,11 +109,13 @@ void YPrinter::flushComments()
 {
     if (FListAfter.isEmpty() && FListBetween.isEmpty())
         return;
+    // As at a line break, the column is not reset between after-comments: the first one
+    // starts at the comment column and each further one at column 0, where it stays when
+    // the text is formatted again.
     for (const QString& c : std::as_const(FListAfter)) {
-        pad(FCommentRight - FRawChars);
+        padForComment(c);
         raw(c);
         fOutp += FLineBreak;
-        FRawChars = 0;
     }
     if (!FListBetween.isEmpty() && FListAfter.isEmpty() && !lineEmpty())
         fOutp += FLineBreak;
@@ -163,6 +165,32 @@ void YPrinter::pad(int n)
         }
     }
     FRawChars = c + n;
+}
+
+void YPrinter::padForComment(const QString& comment)
+{
+    // The printed text must scan again (the token check, and formatting it once more): a
+    // line comment is read in one match together with the blanks and the one line break
+    // before it.
+    qsizetype blanks = 0;
+    for (qsizetype i = fOutp.size() - 1; i >= 0; --i) {
+        const QChar ch = fOutp.at(i);
+        if (ch != u' ' && ch != u'\t') {
+            if (ch == u'\n' || ch == u'\r')
+                ++blanks;
+            break;
+        }
+        ++blanks;
+    }
+    const qsizetype size = fOutp.size();
+    const qint32 column = FRawChars;
+    pad(FCommentRight - FRawChars);
+    if (blanks + (fOutp.size() - size) + comment.size() < TLexxerScanner::MaxMatch)
+        return;
+    fOutp.truncate(size);
+    FRawChars = column;
+    if (blanks == 0)
+        pad(1);
 }
 
 QString YPrinter::applyCase(const QString& text, YCases c)
@@ -230,7 +258,7 @@ void YPrinter::newLine()
         fOutp += FLineBreak;
     } else {
         for (const QString& c : std::as_const(FListAfter)) {
-            pad(FCommentRight - FRawChars);
+            padForComment(c);
             raw(c);
             fOutp += FLineBreak;
         }
@@ -323,14 +351,17 @@ void YPrinter::trim()
 
 void YPrinter::writeComment(const QString& text)
 {
-    word(text, false, true);
+    // An inline comment never breaks the line: moved to the start of a line it would be
+    // read as a comment of its own line the next time, and the layout would change.
+    raw(text);
+    raw(QStringLiteral(" "));
 }
 
 void YPrinter::keyComments(qint32 key)
 {
     const auto inl = FCmntInline.constFind(key);
     if (inl != FCmntInline.constEnd() && !inl->isEmpty()) {
-        word(QString(), true, false);
+        raw(QStringLiteral(" "));
         for (const YComment& c : *inl)
             writeComment(c.data);
     }

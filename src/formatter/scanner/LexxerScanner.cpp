@@ -241,7 +241,7 @@ const KeywordEntry kKeywords[] = {
 
 // A token longer than this (or a run of blanks the scanner must look through) is refused:
 // the matcher reads at most 255 characters ahead.
-constexpr qsizetype kMaxMatch = 255;
+constexpr qsizetype kMaxMatch = TLexxerScanner::MaxMatch;
 
 const QHash<QString, int>& keywordTable()
 {

@@ -20,6 +20,10 @@ public:
 
     int yylex() override;
 
+    /// The longest match the scanner reads: a token, or a line comment with the blanks
+    /// before it, of this many characters or more is refused ("yytext overflow").
+    static constexpr qsizetype MaxMatch = 255;
+
     /// The keyed-token counter (0 before the first keyed token).
     qint32 yykey = 0;
     /// The value of the token just returned.

@@ -15,7 +15,9 @@ bool isKeyword(int token)
 
 bool isHint(const QString& comment)
 {
-    return comment.startsWith(QLatin1String("/*+")) || comment.startsWith(QLatin1String("/*!"));
+    // "/*M!" is the MariaDB form of an executable comment.
+    return comment.startsWith(QLatin1String("/*+")) || comment.startsWith(QLatin1String("/*!"))
+        || comment.startsWith(QLatin1String("/*M!"));
 }
 
 // Token texts point into the scanned text unless copied: the comparison below keeps both

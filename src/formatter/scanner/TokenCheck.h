@@ -14,7 +14,7 @@ struct YSignificantToken {
 /// The formatter's safety check: a formatted text must hold the same significant tokens
 /// as its source, in the same order (blanks, line breaks, the place of comments and the
 /// letter case of keywords aside), and the same comments. Optimizer hints ("/*+ … */") and
-/// executable comments ("/*! … */") count as tokens, so they must keep their place.
+/// executable comments ("/*! … */", "/*M! … */") count as tokens, so they must keep their place.
 class YTokenCheck {
 public:
     /// The significant tokens and the other comments of a text. False when it cannot be
