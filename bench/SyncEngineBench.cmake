@@ -1,0 +1,5 @@
+# The structure comparison benchmark: 500, 2,000 and 5,000 tables, time and memory.
+tessaly_bench(bench_sync_engine_compare
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/sync_engine_compare.cpp
+  LIBS tessaly_sync_engine)
+target_include_directories(bench_sync_engine_compare PRIVATE "${CMAKE_SOURCE_DIR}/tests/sync/engine")

@@ -1,0 +1,76 @@
+#pragma once
+// A table constraint and the constraint steps of the comparison run.
+#include "sync/engine/DbObj.h"
+#include "sync/engine/IndexOptions.h"
+#include "sync/engine/TableSpace.h"
+
+class TDBComparer;
+
+/// A primary key, unique key, foreign key, check, key, default, not-null or references
+/// constraint of a table. Flds and RefFlds hold column names (objects optional, owned).
+/// A check constraint's Body is its expression with its parentheses. On MySQL a constraint is
+/// filed and matched under its table and its name, or, unnamed, its table and its definition.
+class TCtrData : public TDbObj {
+public:
+    explicit TCtrData(TCustomObjs* aObjs);
+    ~TCtrData() override;
+    QString ClassName() const override { return QStringLiteral("TCtrData"); }
+
+    QString GetCaption() const override;
+    /// "ALTER TABLE " + table + " ADD " + ConstraintDef(False).
+    QString Def() const override;
+    void DoBeforeDrop() override;
+    void DoBeforeCreate() override;
+    QString DropDef() const override;
+    QString ObjKeyDef() const override;
+
+    /// The constraint clause.
+    QString ConstraintDef(bool forField) const;
+    /// The quoted column names joined by ", ".
+    QString FieldsSeq() const;
+    /// The quoted referenced column names joined by ", ".
+    QString RefFldsSeq() const;
+    /// True when the constraint can be written as MySQL DDL; otherwise why not in reason.
+    bool Scriptable(QString* reason = nullptr) const;
+
+    TConstraintType ctType() const { return fCtType; }
+    /// Stores the kind and sets ObjType.
+    void SetctType(TConstraintType value);
+    const QString& TblName() const { return fTblName; }
+    void SetTblName(const QString& value);
+    const QString& RefTblName() const { return fRefTblName; }
+    void SetRefTblName(const QString& value);
+    const QString& RefSchema() const { return fRefSchema; }
+    void SetRefSchema(const QString& value);
+    TTableSpace& TblSpace() { return fTblSpace; }
+
+    TObjStringList Flds{false, true};    ///< the constraint's columns
+    QString RefUser;
+    QString FkRoleName;
+    TObjStringList RefFlds{false, true}; ///< the referenced columns
+    TMatchAction Match = maSimple;
+    TUDAction OnUpdate = udaNoAction;
+    TUDAction OnDelete = udaNoAction;
+    bool UsingDescIndex = false;
+    QString UsingIndex;   ///< MySQL: the name given to a unique key
+    bool CheckOnCommit = false;
+    bool Clustered = false;
+    bool WithCheck = false;
+    bool WithNoCheck = false;
+    int FillFactor = 0;
+    QString FileGroup;
+    bool NotForReplication = false;
+    bool DeferrableInitiallyDeferred = false;
+    TIndexOptions IndexOptions;
+
+    // ---- steps of the comparison run ----
+    static void DropChangedConstraints(TDBComparer* comparer);
+    static void CreateConstraints(TDBComparer* comparer, TConstraintSetType kinds);
+
+private:
+    TConstraintType fCtType = ctFKey;
+    TTableSpace fTblSpace;
+    QString fTblName;
+    QString fRefTblName;
+    QString fRefSchema;
+};

@@ -1,0 +1,727 @@
+#include "sync/engine/DBComparer.h"
+#include "sync/engine/CtrData.h"
+#include "sync/engine/CustomDBStructure.h"
+#include "sync/engine/DependObj.h"
+#include "sync/engine/FldData.h"
+#include "sync/engine/IdxData.h"
+#include "sync/engine/Objs.h"
+#include "sync/engine/SQLExec.h"
+#include "sync/engine/SqlText.h"
+#include "sync/engine/TblData.h"
+#include "sync/engine/ViwData.h"
+#include "sync/engine/parser/CustomExtract.h"
+#include <exception>
+
+namespace {
+
+bool isPrefixOf(const QStringList& prefix, const QStringList& cols)
+{
+    if (prefix.isEmpty() || prefix.size() > cols.size())
+        return false;
+    for (int i = 0; i < prefix.size(); ++i)
+        if (prefix[i].compare(cols[i], Qt::CaseInsensitive) != 0)
+            return false;
+    return true;
+}
+
+/// A character set or SET NAMES value as read: kept when it is a plain word or a quoted plain
+/// word, written as a string literal otherwise.
+QString headerValue(const QString& v)
+{
+    if (sqltext::IsPlainWord(v))
+        return v;
+    if (v.startsWith(QLatin1Char('\''))) {
+        const QString inner = sqltext::UnquoteLiteral(v);
+        return sqltext::IsPlainWord(inner) ? QLatin1Char('\'') + inner + QLatin1Char('\'') : SQLStringLiteral(inner, dbMySQL);
+    }
+    return SQLStringLiteral(v, dbMySQL);
+}
+
+} // namespace
+
+TDBComparer::TDBComparer(QObject* aOwner)
+    : TCustomDBComparer(aOwner)
+{
+}
+
+TDBComparer::~TDBComparer() = default;
+
+::TObjs* TDBComparer::MasterObjs() const
+{
+    return dynamic_cast<::TObjs*>(MObjs());
+}
+
+::TObjs* TDBComparer::TargetObjs() const
+{
+    return dynamic_cast<::TObjs*>(TObjs());
+}
+
+void TDBComparer::ReportError(const QString& text)
+{
+    fMsgMngr.AddMsg(text, mt_Err, nullptr);
+    TCustomDBComparer::ReportError(text);
+}
+
+void TDBComparer::LinkObjects()
+{
+    ::TObjs* m = MasterObjs();
+    ::TObjs* t = TargetObjs();
+    if (!m || !t)
+        return;
+    auto lists = [](::TObjs* o) {
+        return QList<TObjStringList*>{&o->Sch, &o->Dmn, &o->Tbl, &o->Prc, &o->Trg, &o->Gnr, &o->Exc,
+            &o->Udf, &o->Viw, &o->Idx, &o->Rol, &o->Gnt, &o->Ctr, &o->Pkg, &o->Def, &o->Rul, &o->Pbl,
+            &o->Opr, &o->Opc, &o->Cnv, &o->Evt};
+    };
+    const QList<TObjStringList*> ml = lists(m);
+    const QList<TObjStringList*> tl = lists(t);
+    // Counterparts are found afresh on every run.
+    for (const QList<TObjStringList*>& side : {ml, tl})
+        for (TObjStringList* l : side)
+            for (int i = 0; i < l->Count(); ++i)
+                if (TDbObj* o = l->Objects(i)) {
+                    o->SetRefObj(nullptr);
+                    if (auto* tb = dynamic_cast<TTblData*>(o))
+                        for (int j = 0; j < tb->FieldCount(); ++j)
+                            tb->Field(j)->SetRefObj(nullptr);
+                    if (auto* v = dynamic_cast<TViwData*>(o))
+                        for (int j = 0; j < v->Flds.Count(); ++j)
+                            if (TDbObj* f = v->Flds.Objects(j))
+                                f->SetRefObj(nullptr);
+                }
+    auto pass = [](const QList<TObjStringList*>& from, const QList<TObjStringList*>& to) {
+        for (int k = 0; k < from.size(); ++k) {
+            TObjStringList* a = from[k];
+            TObjStringList* b = to[k];
+            for (int i = 0; i < a->Count(); ++i) {
+                TDbObj* o = a->Objects(i);
+                if (!o)
+                    continue;
+                const int j = b->IndexOf(a->Strings(i));
+                if (j < 0 || !b->Objects(j))
+                    continue;
+                TDbObj* r = b->Objects(j);
+                o->SetRefObj(r);
+                r->SetRefObj(o);
+                if (auto* ta = dynamic_cast<TTblData*>(o)) {
+                    auto* tb = dynamic_cast<TTblData*>(r);
+                    for (int c = 0; tb && c < ta->FieldCount(); ++c)
+                        if (TFldData* f = tb->FindField(ta->Field(c)->ObjName())) {
+                            ta->Field(c)->SetRefObj(f);
+                            f->SetRefObj(ta->Field(c));
+                        }
+                } else if (auto* va = dynamic_cast<TViwData*>(o)) {
+                    auto* vb = dynamic_cast<TViwData*>(r);
+                    for (int c = 0; vb && c < va->Flds.Count(); ++c) {
+                        TDbObj* f = va->Flds.Objects(c);
+                        const int x = vb->Flds.IndexOf(va->Flds.Strings(c));
+                        if (f && x >= 0 && vb->Flds.Objects(x)) {
+                            f->SetRefObj(vb->Flds.Objects(x));
+                            vb->Flds.Objects(x)->SetRefObj(f);
+                        }
+                    }
+                }
+            }
+        }
+    };
+    pass(ml, tl);
+    pass(tl, ml);
+}
+
+void TDBComparer::MarkObjCreated()
+{
+    ::TObjs* m = MasterObjs();
+    ::TObjs* t = TargetObjs();
+    auto resetLinks = [](TDbObj* o) {
+        for (TObjStringList* l : {&o->UseIn(), &o->UseOf()})
+            for (int i = 0; i < l->Count(); ++i)
+                if (auto* d = static_cast<TDependObj*>(l->Objects(i)))
+                    d->Active = true;
+    };
+    for (::TObjs* side : {m, t}) {
+        if (!side)
+            continue;
+        const bool master = side == m;
+        for (TObjStringList* l : side->KindLists()) {
+            for (int i = 0; i < l->Count(); ++i) {
+                TDbObj* o = l->Objects(i);
+                if (!o)
+                    continue;
+                const bool created = master ? o->RefObj() != nullptr : true;
+                o->SetObjCreated(created);
+                resetLinks(o);
+                if (auto* tb = dynamic_cast<TTblData*>(o)) {
+                    tb->ScriptFailed = false;
+                    tb->Exists = false;
+                    tb->Compare = false;
+                    tb->SetSkipComputedDef(false);
+                    for (int j = 0; j < tb->FieldCount(); ++j) {
+                        TFldData* f = tb->Field(j);
+                        f->SetObjCreated(master ? f->RefObj() != nullptr : true);
+                        resetLinks(f);
+                    }
+                }
+                if (auto* x = dynamic_cast<TIdxData*>(o))
+                    x->ReCreated = false;
+            }
+        }
+    }
+    // Target objects are created; set them last so that a master object without counterpart
+    // never clears a target flag through a shared counterpart.
+    if (t)
+        for (TObjStringList* l : t->KindLists())
+            for (int i = 0; i < l->Count(); ++i)
+                if (TDbObj* o = l->Objects(i); o && o->RefObj())
+                    o->SetObjCreated(true);
+}
+
+void TDBComparer::PrepareCompare()
+{
+    fWrnScript.clear();
+    fWrnScriptObjects.clear();
+    fMsgMngr.Clear();
+    MObjs()->CurrentSchema.clear();
+    MObjs()->CurrentSchemaPath.clear();
+    TObjs()->CurrentSchema.clear();
+    TObjs()->CurrentSchemaPath.clear();
+    LinkObjects();
+    MObjs()->SetSourceDefinition();
+    TObjs()->SetSourceDefinition();
+    MarkObjCreated();
+    if (OnBeforeCompare)
+        OnBeforeCompare(this);
+}
+
+void TDBComparer::CompareDatabases()
+{
+    if (!AllowCompare)
+        return;
+    const QString prefix = QStringLiteral("TDBComparer(") + objectName();
+    if (!fDBTarget || !fDBTarget->Objs()) {
+        ReportError(prefix + QStringLiteral("): property DBStructureTarget not assigned."));
+        return;
+    }
+    if (!fDBMaster || !fDBMaster->Objs()) {
+        ReportError(prefix + QStringLiteral("): property DBStructureMaster not assigned."));
+        return;
+    }
+    LinkStructures();
+    if (fDatabaseType == dbAbstract)
+        fDatabaseType = TObjs()->DatabaseType();
+    PrepareCompare();
+    if (!SQLExec()) {
+        auto* exec = new TSQLExec(this);
+        exec->SetDatabaseType(fDatabaseType);
+        exec->OnErrorMessage = OnErrorMessage;
+        exec->OnLogNextLine = OnLogNextLine;
+        exec->OnProgressUpdate = OnProgressUpdate;
+        fInternalSQLExec = exec;
+    }
+    TCustomSQLExec* exec = SQLExec();
+    exec->Clear();
+    if (auto* se = dynamic_cast<TSQLExec*>(exec)) {
+        se->IBServerOptions().Assign(&TObjs()->IBServerOptions());
+        se->MSSQLServerOptions().Assign(&TObjs()->MSSQLServerOptions());
+        se->MySQLServerOptions().Assign(&TObjs()->MySQLServerOptions());
+        se->ConnectionOptions().Assign(&TObjs()->ConnectionOptions());
+    }
+    MObjs()->IBServerOptions().IBCompareOptions.Assign(&fIBServerOptions.IBCompareOptions);
+    TObjs()->IBServerOptions().IBCompareOptions.Assign(&fIBServerOptions.IBCompareOptions);
+    MObjs()->SetSQLExec(exec);
+    TObjs()->SetSQLExec(exec);
+    auto onObjError = [this](const QString& text, TDbObj*) { ReportError(text); };
+    MObjs()->OnObjError = onObjError;
+    TObjs()->OnObjError = onObjError;
+    fConnectionOptions.Assign(&TObjs()->ConnectionOptions());
+    DoLogNextLine(QStringLiteral("Comparing databases..."));
+    fPlannedModify.clear();
+    fFkByTable.clear();
+    fFkRecreate.clear();
+    fAutoIncStripped.clear();
+    fCurrentSource.clear();
+    try {
+        RunSteps();
+    } catch (...) {
+        MObjs()->OnObjError = nullptr;
+        TObjs()->OnObjError = nullptr;
+        throw;
+    }
+    MObjs()->OnObjError = nullptr;
+    TObjs()->OnObjError = nullptr;
+    if (OnAfterCompare)
+        OnAfterCompare(this);
+}
+
+bool TDBComparer::ExtractDatabases()
+{
+    AllowExtractMaster = true;
+    AllowExtractTarget = true;
+    AllowCompare = true;
+    fWrnScript.clear();
+    fWrnScriptObjects.clear();
+    fMsgMngr.Clear();
+    if (OnBeforeExtract)
+        OnBeforeExtract(this);
+    const QString prefix = QStringLiteral("TDBComparer(") + objectName();
+    auto prepare = [this, &prefix](TCustomExtract* ex, TCustomDBStructure* st, const char* exName, const char* stName) {
+        bool ok = true;
+        if (!ex) {
+            TCustomDBComparer::ReportError(prefix + QStringLiteral("): property ") + QLatin1String(exName)
+                + QStringLiteral(" not assigned."));
+            ok = false;
+        }
+        if (!st || !st->Objs()) {
+            TCustomDBComparer::ReportError(prefix + QStringLiteral("): property ") + QLatin1String(stName)
+                + QStringLiteral(" not assigned."));
+            ok = false;
+        }
+        if (!ok)
+            return false;
+        ex->SetDBStructure(st);
+        ex->SetShowFullLog(fShowFullLog);
+        TCustomObjs* o = st->Objs();
+        o->IBServerOptions().IBCompareOptions.Assign(&fIBServerOptions.IBCompareOptions);
+        o->MSSQLServerOptions().MSSQLCompareOptions.Assign(&fMSSQLServerOptions.MSSQLCompareOptions);
+        o->MySQLServerOptions().MySQLCompareOptions().Assign(&fMySQLServerOptions.MySQLCompareOptions());
+        o->ASEServerOptions().ASECompareOptions.Assign(&fASEServerOptions.ASECompareOptions);
+        if (ex->DatabaseType() != dbAbstract)
+            fDatabaseType = ex->DatabaseType();
+        ex->SetExtractObjects(fIBServerOptions.IBCompareOptions.ExtractOnlyComparedObjects ? fCompareObjects : cmpAllObjects);
+        o->SetCompareObjects(fCompareObjects);
+        return true;
+    };
+    bool targetDone = false;
+    bool masterDone = false;
+    if (AllowExtractTarget) {
+        if (OnBeforeExtractTarget)
+            OnBeforeExtractTarget(this);
+        if (AllowExtractTarget) {
+            if (!prepare(fExtractorTarget, fDBTarget, "ExtractorTarget", "DBStructureTarget"))
+                return false;
+            fExtractorTarget->ExtractDatabase();
+            fConnectionOptions.Assign(&TObjs()->ConnectionOptions());
+            fMySQLServerOptions.Assign(&TObjs()->MySQLServerOptions());
+            fMsgMngr.CopyFrom(fExtractorTarget->MsgManager());
+            targetDone = true;
+            if (OnAfterExtractTarget)
+                OnAfterExtractTarget(this);
+        }
+    }
+    if (AllowExtractMaster) {
+        if (OnBeforeExtractMaster)
+            OnBeforeExtractMaster(this);
+        if (AllowExtractMaster) {
+            if (!prepare(fExtractorMaster, fDBMaster, "ExtractorMaster", "DBStructureMaster"))
+                return false;
+            if (fMsgMngr.IsErr()) {
+                AllowCompare = false;
+            } else {
+                fExtractorMaster->ExtractDatabase();
+                fMsgMngr.CopyFrom(fExtractorMaster->MsgManager());
+                masterDone = true;
+                if (OnAfterExtractMaster)
+                    OnAfterExtractMaster(this);
+            }
+        }
+    }
+    if (fMsgMngr.IsErr())
+        AllowCompare = false;
+    if (targetDone && fExtractorTarget)
+        fDatabaseType = fExtractorTarget->DatabaseType() != dbAbstract ? fExtractorTarget->DatabaseType() : fDatabaseType;
+    else if (masterDone && fExtractorMaster && MObjs())
+        fConnectionOptions.Assign(&MObjs()->ConnectionOptions());
+    if (MObjs() && TObjs()) {
+        LinkStructures();
+        LinkObjects();
+        MObjs()->SetSourceDefinition();
+        TObjs()->SetSourceDefinition();
+        MarkObjCreated();
+        FillMissingTableOptions();
+    }
+    if (OnAfterExtract)
+        OnAfterExtract(this);
+    return !fMsgMngr.IsErr();
+}
+
+void TDBComparer::FillMissingTableOptions()
+{
+    ::TObjs* m = MasterObjs();
+    if (!m || (fDatabaseType != dbMySQL && m->DatabaseType() != dbMySQL))
+        return;
+    for (int i = 0; i < m->Tbl.Count(); ++i) {
+        auto* mt = static_cast<TTblData*>(m->Tbl.Objects(i));
+        auto* tt = mt ? dynamic_cast<TTblData*>(mt->RefObj()) : nullptr;
+        if (!tt)
+            continue;
+        TMySQLTableOptions& a = mt->MySQLOptions();
+        TMySQLTableOptions& b = tt->MySQLOptions();
+        for (auto field : {&TMySQLTableOptions::Engine, &TMySQLTableOptions::DefCharSet, &TMySQLTableOptions::DefCollate}) {
+            if ((a.*field).isEmpty())
+                a.*field = b.*field;
+            else if ((b.*field).isEmpty())
+                b.*field = a.*field;
+        }
+    }
+}
+
+void TDBComparer::Step(int number)
+{
+    if (OnStep)
+        OnStep(number);
+}
+
+void TDBComparer::RunSteps()
+{
+    const TCmpObjSetType co = fCompareObjects;
+    const bool anyCtr = coIn(co, coPrimaryKey) || coIn(co, coForeignKey) || coIn(co, coUnique) || coIn(co, coCheck);
+    ::TObjs* m = MasterObjs();
+    ::TObjs* t = TargetObjs();
+    TCustomSQLExec* exec = SQLExec();
+
+    Step(1);
+    TTblData::CompareTables(this);
+    if (fDatabaseType == dbMySQL)
+        PlanForeignKeys();
+    Step(2);
+    WriteScriptHeader();
+    for (int s = 3; s <= 7; ++s)
+        Step(s); // character set, schemas, PostgreSQL and SQL Server kinds: other dialects
+    if (anyCtr) {
+        Step(8);
+        TCtrData::DropChangedConstraints(this);
+    }
+    for (int s = 9; s <= 13; ++s)
+        Step(s); // domains, external functions, triggers, procedures
+    if (coIn(co, coIndex)) {
+        Step(14);
+        TIdxData::DropIndexes(this);
+    }
+    if (coIn(co, coView)) {
+        Step(15);
+        TViwData::DropViews(m, t, exec);
+    }
+    for (int s = 16; s <= 19; ++s)
+        Step(s);
+    if (coIn(co, coTable)) {
+        Step(20);
+        TTblData::CreateTables(this);
+        Step(21);
+        TTblData::AddTableFields(this);
+        TTblData::AlterTables(this);
+        Step(22);
+        TTblData::DropTableFieldsAndTables(this);
+    }
+    Step(23);
+    Step(24);
+    if (coIn(co, coView)) {
+        try {
+            Step(25);
+            TViwData::CreateViews(this);
+        } catch (const std::exception& e) {
+            ReportError(QString::fromUtf8(e.what()));
+        }
+        Step(26);
+        TViwData::AlterViews(m, t, exec, co);
+    }
+    if (coIn(co, coIndex)) {
+        Step(27);
+        TIdxData::CreateIndexes(this);
+        Step(28);
+        TIdxData::AlterIndexes(this);
+    }
+    Step(29);
+    Step(30);
+    Step(31);
+    if (anyCtr) {
+        Step(32);
+        TConstraintSetType kinds = 0xFF & ~ctBit(ctDefault);
+        TCtrData::CreateConstraints(this, kinds);
+    } else {
+        RestoreAutoIncrement();
+    }
+    Step(33);
+    if (coIn(co, coProcedure) && anyCtr)
+        TCtrData::CreateConstraints(this, ctBit(ctDefault));
+    Step(34);
+    if (coIn(co, coView)) {
+        Step(35);
+        TViwData::CreateViews(this);
+    }
+    for (int s = 36; s <= 48; ++s)
+        Step(s); // triggers, generators, other dialects, events, schemas, grants, roles
+}
+
+void TDBComparer::WriteScriptHeader()
+{
+    TCustomSQLExec* exec = SQLExec();
+    if (!exec || fDatabaseType != dbMySQL)
+        return;
+    const TMySQLServerOptions& o = fMySQLServerOptions;
+    if (!o.CharSet.isEmpty())
+        exec->Add(QStringLiteral("SET CHARACTER SET ") + headerValue(o.CharSet), stCharSet,
+            QStringLiteral("SET CHARACTER SET"), dboUnknown, odbSet);
+    if (!o.Names.isEmpty())
+        exec->Add(QStringLiteral("SET NAMES ") + headerValue(o.Names), stSetNames, QStringLiteral("SET NAMES"),
+            dboUnknown, odbSet);
+    if (!fConnectionOptions.DatabaseName.isEmpty())
+        exec->Add(QStringLiteral("USE ") + MySQLQuoteIdent(fConnectionOptions.DatabaseName), stConnect,
+            fConnectionOptions.DatabaseName, dboDatabase, odbUnknown);
+}
+
+// ---------------------------------------------------------------------------------------------
+// What the MySQL steps share
+
+void TDBComparer::PlanForeignKeys()
+{
+    ::TObjs* m = MasterObjs();
+    ::TObjs* t = TargetObjs();
+    if (!m || !t)
+        return;
+    for (int i = 0; i < t->Ctr.Count(); ++i) {
+        auto* fk = static_cast<TCtrData*>(t->Ctr.Objects(i));
+        if (!fk || fk->ctType() != ctFKey)
+            continue;
+        fFkByTable[fk->TblName()].append(fk);
+        if (fk->RefTblName() != fk->TblName())
+            fFkByTable[fk->RefTblName()].append(fk);
+    }
+    // Columns the run will modify.
+    for (int i = 0; i < m->Tbl.Count(); ++i) {
+        auto* mt = static_cast<TTblData*>(m->Tbl.Objects(i));
+        auto* tt = mt ? dynamic_cast<TTblData*>(mt->RefObj()) : nullptr;
+        if (tt)
+            fPlannedModify.unite(TFldData::PlannedChanges(mt, tt));
+    }
+    // Keys the run will drop.
+    QList<QPair<QString, QStringList>> droppedKeys;
+    for (int i = 0; i < t->Idx.Count(); ++i) {
+        auto* x = static_cast<TIdxData*>(t->Idx.Objects(i));
+        if (!x)
+            continue;
+        auto* r = dynamic_cast<TIdxData*>(x->RefObj());
+        if (!r || r->Def() != x->Def())
+            droppedKeys << qMakePair(x->TblName, x->FieldNames());
+    }
+    for (int i = 0; i < t->Ctr.Count(); ++i) {
+        auto* c = static_cast<TCtrData*>(t->Ctr.Objects(i));
+        if (!c || (c->ctType() != ctPKey && c->ctType() != ctUnique))
+            continue;
+        auto* r = dynamic_cast<TCtrData*>(c->RefObj());
+        if (!r || r->Def() != c->Def())
+            droppedKeys << qMakePair(c->TblName(), c->Flds.Keys());
+    }
+    for (int i = 0; i < t->Tbl.Count(); ++i) {
+        auto* tt = static_cast<TTblData*>(t->Tbl.Objects(i));
+        auto* mt = tt ? dynamic_cast<TTblData*>(tt->RefObj()) : nullptr;
+        if (!mt)
+            continue;
+        for (int j = 0; j < tt->FieldCount(); ++j) {
+            const QString col = tt->Field(j)->ObjName();
+            if (mt->FindField(col))
+                continue;
+            for (TIdxData* x : t->TableIndexes(tt->ObjName()))
+                if (x->FieldNames().contains(col, Qt::CaseInsensitive))
+                    droppedKeys << qMakePair(x->TblName, x->FieldNames());
+            for (TCtrData* c : t->TableConstraints(tt->ObjName()))
+                if ((c->ctType() == ctPKey || c->ctType() == ctUnique) && c->Flds.Keys().contains(col, Qt::CaseInsensitive))
+                    droppedKeys << qMakePair(c->TblName(), c->Flds.Keys());
+        }
+    }
+    // AUTO_INCREMENT is taken from the columns of dropped keys: those columns are modified too.
+    for (const auto& key : droppedKeys) {
+        TTblData* tt = t->FindTable(key.first);
+        for (const QString& col : key.second)
+            if (TFldData* f = tt ? tt->FindField(col) : nullptr; f && f->AutoInc)
+                fPlannedModify.insert(f);
+    }
+    // Kept foreign keys over modified columns or dropped keys are dropped and added again.
+    for (int i = 0; i < t->Ctr.Count(); ++i) {
+        auto* fk = static_cast<TCtrData*>(t->Ctr.Objects(i));
+        if (!fk || fk->ctType() != ctFKey)
+            continue;
+        bool recreate = false;
+        auto touches = [&](const QString& table, const QStringList& cols) {
+            TTblData* tt = t->FindTable(table);
+            for (const QString& col : cols)
+                if (TFldData* f = tt ? tt->FindField(col) : nullptr; f && fPlannedModify.contains(f))
+                    return true;
+            return false;
+        };
+        recreate = touches(fk->TblName(), fk->Flds.Keys()) || touches(fk->RefTblName(), fk->RefFlds.Keys());
+        for (const auto& key : droppedKeys) {
+            if (recreate)
+                break;
+            recreate = (key.first == fk->TblName() && isPrefixOf(fk->Flds.Keys(), key.second))
+                || (key.first == fk->RefTblName() && isPrefixOf(fk->RefFlds.Keys(), key.second));
+        }
+        if (recreate)
+            fFkRecreate.insert(fk);
+    }
+}
+
+bool TDBComparer::ForeignKeyMustBeRecreated(const TCtrData* targetFk) const
+{
+    return fFkRecreate.contains(targetFk);
+}
+
+QString TDBComparer::CurrentTypeDef(TFldData* targetFld) const
+{
+    if (fAutoIncStripped.contains(targetFld))
+        return fCurrentSource.value(targetFld, targetFld)->TypeDefMySQL(false);
+    return targetFld->TypeDefMySQL();
+}
+
+void TDBComparer::AppliedColumn(TFldData* targetFld, TFldData* masterFld)
+{
+    if (!targetFld || !masterFld)
+        return;
+    fCurrentSource.insert(targetFld, masterFld);
+    if (masterFld->AutoInc)
+        fAutoIncStripped.remove(targetFld);
+}
+
+void TDBComparer::DropConstraint(TCtrData* c)
+{
+    if (!c || !c->ObjCreated())
+        return;
+    const QString name = c->ObjName().isEmpty() ? c->SysName : c->ObjName();
+    const bool nameless = name.isEmpty()
+        && (c->ctType() == ctFKey || (c->ctType() == ctUnique && c->UsingIndex.isEmpty())
+            || (c->ctType() != ctPKey && c->ctType() != ctUnique));
+    if (nameless) {
+        ReportError(QStringLiteral("Constraint of table %1 has no name and cannot be dropped: %2")
+                        .arg(c->TblName(), c->ConstraintDef(false)));
+        return;
+    }
+    if (c->ctType() == ctPKey || c->ctType() == ctUnique)
+        PrepareKeyDrop(c->TblName(), c->Flds.Keys());
+    c->DropDependDef();
+}
+
+void TDBComparer::DropForeignKeysNeeding(const QString& tableName, const QStringList& keyColumns)
+{
+    ::TObjs* t = TargetObjs();
+    if (!t || fDatabaseType != dbMySQL)
+        return;
+    const QList<TCtrData*> fks = fFkByTable.value(tableName);
+    for (int i = fks.size() - 1; i >= 0; --i) {
+        TCtrData* fk = fks[i];
+        if (!fk->ObjCreated())
+            continue;
+        if ((fk->TblName() == tableName && isPrefixOf(fk->Flds.Keys(), keyColumns))
+            || (fk->RefTblName() == tableName && isPrefixOf(fk->RefFlds.Keys(), keyColumns)))
+            DropConstraint(fk);
+    }
+}
+
+void TDBComparer::PrepareKeyDrop(const QString& tableName, const QStringList& keyColumns)
+{
+    ::TObjs* t = TargetObjs();
+    TCustomSQLExec* exec = SQLExec();
+    if (!t || !exec || fDatabaseType != dbMySQL)
+        return;
+    DropForeignKeysNeeding(tableName, keyColumns);
+    TTblData* tt = t->FindTable(tableName);
+    if (!tt || !tt->ObjCreated())
+        return;
+    for (const QString& col : keyColumns) {
+        TFldData* tf = tt->FindField(col);
+        if (!tf || !tf->ObjCreated() || fAutoIncStripped.contains(tf))
+            continue;
+        TFldData* source = fCurrentSource.value(tf, tf);
+        if (!source->AutoInc)
+            continue;
+        // Another key that stays and starts with the column keeps AUTO_INCREMENT valid.
+        bool kept = false;
+        auto keeps = [&](const QStringList& cols, bool created) {
+            if (created && !cols.isEmpty() && cols.first().compare(col, Qt::CaseInsensitive) == 0
+                && cols.join(QChar(1)).compare(keyColumns.join(QChar(1)), Qt::CaseInsensitive) != 0)
+                kept = true;
+        };
+        for (TIdxData* x : t->TableIndexes(tableName))
+            keeps(x->FieldNames(), x->ObjCreated() && x->RefObj() && x->Def() == x->RefObj()->Def());
+        for (TCtrData* c : t->TableConstraints(tableName))
+            if (c->ctType() == ctPKey || c->ctType() == ctUnique)
+                keeps(c->Flds.Keys(), c->ObjCreated() && c->RefObj() && c->Def() == c->RefObj()->Def());
+        if (kept)
+            continue;
+        // Foreign keys over the column go first: the server refuses to modify it under them.
+        const QList<TCtrData*> fks = fFkByTable.value(tableName);
+        for (int i = fks.size() - 1; i >= 0; --i) {
+            TCtrData* fk = fks[i];
+            if (fk->ObjCreated()
+                && ((fk->TblName() == tableName && fk->Flds.Keys().contains(col, Qt::CaseInsensitive))
+                    || (fk->RefTblName() == tableName && fk->RefFlds.Keys().contains(col, Qt::CaseInsensitive))))
+                DropConstraint(fk);
+        }
+        if (!source->Scriptable()) {
+            ReportError(QStringLiteral("Modify column: %1(%2): the column cannot be scripted (unknown data type or unsafe expression).")
+                            .arg(tableName, tf->ObjName()));
+            continue;
+        }
+        exec->Add(QStringLiteral("ALTER TABLE ") + QuoteIdent(tableName) + QStringLiteral(" MODIFY COLUMN ")
+                + QuoteIdent(tf->ObjName()) + QLatin1Char(' ') + source->TypeDefMySQL(false),
+            stStatement, tf->ObjName(), dboField, odbAlter, tableName);
+        fAutoIncStripped.insert(tf);
+    }
+}
+
+QString TDBComparer::KeysForAutoIncrement(TTblData* masterTable, TFldData* masterFld)
+{
+    ::TObjs* m = MasterObjs();
+    if (!m || !masterTable || !masterFld || fDatabaseType != dbMySQL)
+        return QString();
+    const QString col = masterFld->ObjName();
+    QList<TCtrData*> ctrs;
+    QList<TIdxData*> idxs;
+    for (TCtrData* c : m->TableConstraints(masterTable->ObjName()))
+        if ((c->ctType() == ctPKey || c->ctType() == ctUnique) && c->Flds.Keys().contains(col, Qt::CaseInsensitive)) {
+            if (c->ObjCreated())
+                return QString();
+            ctrs << c;
+        }
+    for (TIdxData* x : m->TableIndexes(masterTable->ObjName()))
+        if (x->FieldNames().contains(col, Qt::CaseInsensitive)) {
+            if (x->ObjCreated())
+                return QString();
+            idxs << x;
+        }
+    QString s;
+    for (TCtrData* c : ctrs) {
+        s += QStringLiteral(", ADD ") + c->ConstraintDef(false);
+        c->SetObjCreated(true);
+    }
+    for (TIdxData* x : idxs) {
+        s += QStringLiteral(", ADD ") + x->KeyClause();
+        x->SetObjCreated(true);
+        x->ReCreated = true;
+        if (auto* r = dynamic_cast<TIdxData*>(x->RefObj()))
+            r->ReCreated = true;
+    }
+    return s;
+}
+
+void TDBComparer::RestoreAutoIncrement()
+{
+    ::TObjs* t = TargetObjs();
+    TCustomSQLExec* exec = SQLExec();
+    if (!t || !exec || fAutoIncStripped.isEmpty())
+        return;
+    for (int i = 0; i < t->Tbl.Count(); ++i) {
+        auto* tt = static_cast<TTblData*>(t->Tbl.Objects(i));
+        auto* mt = tt ? dynamic_cast<TTblData*>(tt->RefObj()) : nullptr;
+        if (!mt)
+            continue;
+        for (int j = 0; j < tt->FieldCount(); ++j) {
+            TFldData* tf = tt->Field(j);
+            auto* mf = dynamic_cast<TFldData*>(tf->RefObj());
+            if (!fAutoIncStripped.contains(tf) || !mf || !mf->AutoInc || !mf->Scriptable())
+                continue;
+            const QString text = QStringLiteral("ALTER TABLE ") + QuoteIdent(mt->ObjName())
+                + QStringLiteral(" MODIFY COLUMN ") + QuoteIdent(mf->ObjName()) + QLatin1Char(' ')
+                + mf->TypeDefMySQL() + KeysForAutoIncrement(mt, mf);
+            exec->Add(text, stStatement, mf->ObjName(), dboField, odbAlter, mt->ObjName());
+            AppliedColumn(tf, mf);
+        }
+    }
+}

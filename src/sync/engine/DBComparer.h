@@ -1,0 +1,84 @@
+#pragma once
+// The structure comparison run.
+#include "sync/engine/CustomDBComparer.h"
+#include "sync/engine/MsgManager.h"
+#include <QHash>
+#include <QSet>
+
+class TObjs;
+class TFldData;
+class TCtrData;
+class TIdxData;
+class TTblData;
+
+/// Matches the objects of two structures and writes the synchronization script in the fixed
+/// step order. The master is the structure to be reached, the target the one to be changed.
+class TDBComparer : public TCustomDBComparer {
+    Q_OBJECT
+public:
+    explicit TDBComparer(QObject* aOwner = nullptr);
+    ~TDBComparer() override;
+
+    /// Has the two extractors fill the structures, then matches them; True when no error was
+    /// collected.
+    bool ExtractDatabases() override;
+    /// Compares the two structures into the statement list.
+    void CompareDatabases() override;
+    /// Table options stated on one side only (engine, character set, collation) are taken
+    /// from the other side, so that they do not count as differences.
+    void FillMissingTableOptions();
+    /// Appends the dialect's script header.
+    virtual void WriteScriptHeader();
+    /// Reports an error: the message list, then the error event.
+    void ReportError(const QString& text) override;
+
+    TMsgManager& MsgManager() { return fMsgMngr; }
+    /// The master container as TObjs (nullptr while unassigned).
+    ::TObjs* MasterObjs() const;
+    /// The target container as TObjs (nullptr while unassigned).
+    ::TObjs* TargetObjs() const;
+
+    TNotifyEvent OnBeforeExtractMaster, OnBeforeExtractTarget, OnAfterExtractMaster,
+        OnAfterExtractTarget, OnBeforeCompare, OnAfterCompare, OnBeforeExtract, OnAfterExtract;
+
+    /// Hook for tests: called at the start of a step with its number (1 to 48).
+    std::function<void(int step)> OnStep;
+
+    // ---- what the steps share during a run (MySQL) ----
+    /// The type text a target column has at this point of the script (original, or the
+    /// master's once the run modified it, without AUTO_INCREMENT while that is removed).
+    QString CurrentTypeDef(TFldData* targetFld) const;
+    /// Records that the target column now has the master column's definition.
+    void AppliedColumn(TFldData* targetFld, TFldData* masterFld);
+    /// True when a kept target foreign key must be dropped and added again because a column
+    /// or key it needs is changed by the run.
+    bool ForeignKeyMustBeRecreated(const TCtrData* targetFk) const;
+    /// Drops a target constraint (after what needs it); reports one that cannot be dropped.
+    void DropConstraint(TCtrData* targetCtr);
+    /// Drops the created target foreign keys that need the given key columns of a table.
+    void DropForeignKeysNeeding(const QString& tableName, const QStringList& keyColumns);
+    /// Before a target key is dropped: the foreign keys that need it are dropped and
+    /// AUTO_INCREMENT is taken from its columns (the server refuses an AUTO_INCREMENT column
+    /// without a key).
+    void PrepareKeyDrop(const QString& tableName, const QStringList& keyColumns);
+    /// The ", ADD ..." clauses of the master keys (not yet on the target) that an
+    /// AUTO_INCREMENT column needs, which are then marked created; empty when a key exists.
+    QString KeysForAutoIncrement(TTblData* masterTable, TFldData* masterFld);
+    /// Gives AUTO_INCREMENT back to the target columns that lost it to a key change.
+    void RestoreAutoIncrement();
+
+protected:
+    void PrepareCompare();
+    void LinkObjects();
+    void MarkObjCreated();
+    void PlanForeignKeys();
+    void RunSteps();
+    void Step(int number);
+
+    TMsgManager fMsgMngr;
+    QSet<const TFldData*> fPlannedModify;
+    QSet<const TCtrData*> fFkRecreate;
+    QHash<QString, QList<TCtrData*>> fFkByTable; ///< target foreign keys by table and referenced table
+    QSet<const TFldData*> fAutoIncStripped;
+    QHash<const TFldData*, TFldData*> fCurrentSource;
+};

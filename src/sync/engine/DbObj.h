@@ -1,0 +1,137 @@
+#pragma once
+// The base of every schema object the comparison engine holds.
+#include "sync/engine/EngineTypes.h"
+#include "sync/engine/ObjStringList.h"
+#include <QString>
+
+class TCustomObjs;
+class TCustomSQLExec;
+class TDependObj;
+
+/// A schema object: name, definitions, counterpart on the other side, created state as the
+/// script stands, dependency links, and the operations through which it writes its own DDL.
+class TDbObj {
+public:
+    explicit TDbObj(TCustomObjs* aObjs);
+    virtual ~TDbObj();
+    TDbObj(const TDbObj&) = delete;
+    TDbObj& operator=(const TDbObj&) = delete;
+
+    /// The class name as messages and drop comments give it.
+    virtual QString ClassName() const { return QStringLiteral("TDbObj"); }
+
+    // ---- virtual operations, in slot order ----
+    virtual bool GetObjCreated() const;          ///< True when the object exists on the target as the script stands
+    virtual void SetObjCreated(bool value);      ///< sets the flag here and on the counterpart
+    virtual QString GetCaption() const;          ///< display name
+    virtual int GetImageIndex() const { return fImageIndex; }
+    virtual QString Def() const { return QString(); } ///< the complete definition (DDL)
+    virtual QString CompareDef() const { return Def(); } ///< the text compared between the sides
+    virtual void CreateDependDef();              ///< creates the object, after what it uses
+    virtual void DropDependDef();                ///< drops the object, after what uses it
+    virtual void DoBeforeDrop();                 ///< drops or empties the dependants
+    virtual void DoAfterDrop();                  ///< ObjCreated := False
+    virtual void DoBeforeCreate();               ///< creates what the object uses
+    virtual void DoAfterCreate();                ///< ObjCreated := True
+    virtual QString CreateDef() const;           ///< empty when CompExclude, else Def
+    virtual QString DropDef() const;             ///< a comment line and a drop statement
+    virtual QString AlterDef() const;            ///< "/* Alter <...> */"
+    virtual QString SourceDef() const;           ///< the source definition, else Def
+    virtual QString GenComment(const QString& aComment) const; ///< a comment in the dialect's form
+    virtual QString QuoteIdent(const QString& ident) const;   ///< an identifier quoted for the dialect
+    virtual QString DescriptionDef() const;      ///< the statement that sets the description
+    virtual QString ObjKeyDef() const;           ///< the key under which the object is filed and matched
+
+    // ---- properties ----
+    const QString& ObjName() const { return fObjName; }
+    void SetObjName(const QString& value);
+    const QString& Schema() const { return fSchema; }
+    void SetSchema(const QString& value);
+    const QString& Body() const { return fBody; }
+    void SetBody(const QString& value) { fBody = value; }
+    const QString& Description() const { return fDescription; }
+    void SetDescription(const QString& value) { fDescription = value; }
+    const QString& SourceDefinition() const { return fSourceDefinition; }
+    void SetSourceDefinition(const QString& value) { fSourceDefinition = value; }
+    const QString& CurrentDefinition() const { return fCurrentDefinition; }
+    void SetCurrentDefinition(const QString& value) { fCurrentDefinition = value; }
+    int ImageIndex() const { return GetImageIndex(); }
+    void SetImageIndex(int value) { fImageIndex = value; }
+    TDbObject ObjType() const { return fObjType; }
+    void SetObjType(TDbObject value) { fObjType = value; }
+    TDbObj* RefObj() const { return fRefObj; }
+    void SetRefObj(TDbObj* value) { fRefObj = value; }
+    TCustomObjs* Objs() const { return fObjs; }
+    void SetObjs(TCustomObjs* value) { fObjs = value; }
+    TObjStringList& UseIn() { return fUseIn; }   ///< links to the objects that use this one (owned TDependObj)
+    TObjStringList& UseOf() { return fUseOf; }   ///< links to the objects this one uses (owned TDependObj)
+    const TObjStringList& UseIn() const { return fUseIn; }
+    const TObjStringList& UseOf() const { return fUseOf; }
+    bool ObjCreated() const { return GetObjCreated(); }
+    QString Caption() const { return GetCaption(); }
+    QString ShortObjName() const;  ///< the name without the structure's db_prefix
+    QString RefObjName() const;    ///< the linked container's prefix and the short name
+    QString ObjFullName() const;   ///< the quoted (qualified) name
+    TDatabaseType DatabaseType() const;   ///< the container's type, dbAbstract without one
+    TCmpObjSetType CompareObjects() const; ///< the container's set, all kinds without one
+    TCustomSQLExec* SQLExec() const;      ///< the container's statement list
+    TUpdateDescriptionType UpdateDescriptionMode() const; ///< udDescribe on MySQL
+    QString db_prefix() const;            ///< the structure's name prefix
+
+    /// True when an active UseIn link points to another object that is created.
+    bool UseInActive() const;
+    /// True when an active UseOf link points to another object that is not created.
+    bool UseOfActive() const;
+
+    /// Reports an error about this object through its container (message list and error
+    /// event of the run); no statement is produced for what cannot be scripted.
+    void ReportError(const QString& text) const;
+
+    // ---- plain fields ----
+    QString SysName;        ///< server-generated name of an unnamed object
+    int ObjID = 0;          ///< server object number
+    QString Text;           ///< reader's free text
+    int Line = 0;           ///< script line where the object was read
+    QString OwnUser;        ///< owner user (other dialects)
+    QString SchemaPath;     ///< schema search path (other dialects)
+    bool MsQuotedIdent = false;
+    bool MsAnsiNulls = false;
+    bool CompExclude = false; ///< excluded from the script
+
+protected:
+    /// Adds a statement to the container's statement list (nothing without one).
+    TStatement* AddStatement(const QString& aText, TStatType aTyp, const QString& aObjName,
+        TDbObject aObjType, TDbOperation aOperation, const QString& aOwnName) const;
+    /// Adds a comment statement to the container's statement list.
+    void AddComment(const QString& comment) const;
+    /// The column's own table name for column objects, else empty (overridden by columns).
+    virtual QString OwnerNameForStatement() const { return QString(); }
+
+    TDbObj* fRefObj = nullptr;
+    TCustomObjs* fObjs = nullptr;
+    QString fDescription;
+    bool fObjCreated = true;
+    TObjStringList fUseIn;
+    TObjStringList fUseOf;
+    QString fSourceDefinition;
+    QString fCurrentDefinition;
+    QString fBody;
+    QString fObjName;
+    QString fSchema;
+    int fImageIndex = -1;
+    TDbObject fObjType = dboUnknown;
+    bool fInWalk = false; ///< guards the create and drop walks against cycles
+};
+
+/// MySQL identifier quoting: backquotes when the name needs them, inner backquotes doubled.
+QString MySQLQuoteIdent(const QString& name);
+
+/// A bare word read from a side (engine, character set, collation): written as it is when it
+/// consists of ASCII letters, digits and underscores only, else quoted as an identifier.
+QString MySQLQuoteWord(const QString& word);
+
+/// The identifier quoted for a database type.
+QString QuoteIdentFor(const QString& ident, TDatabaseType databaseType, int serverVersion = 0, int sqlDialect = 3);
+
+/// A text made safe for the inside of a "/* ... */" comment ("*/" is broken up).
+QString CommentSafe(const QString& text);

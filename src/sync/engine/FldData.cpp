@@ -1,0 +1,386 @@
+#include "sync/engine/FldData.h"
+#include "sync/engine/CtrData.h"
+#include "sync/engine/CustomSQLExec.h"
+#include "sync/engine/DBComparer.h"
+#include "sync/engine/DependObj.h"
+#include "sync/engine/IdxData.h"
+#include "sync/engine/Objs.h"
+#include "sync/engine/SqlText.h"
+#include "sync/engine/TblData.h"
+#include "sync/engine/ViwData.h"
+
+namespace {
+const char* const kFieldTypeNames[] = {"? DataType", "INTEGER", "BIGINT", "FLOAT",
+    "DOUBLE PRECISION", "FLOAT4", "FLOAT8", "TINYINT", "REAL", "DOUBLE", "NUMBER", "LONG",
+    "LONG RAW", "VARCHAR", "CHAR", "LONG VARCHAR", "VARCHAR2", "DATE", "TIME", "TIMESTAMP", "TIME",
+    "TIMESTAMP", "SMALLDATETIME", "GRAPHIC", "VARGRAPHIC", "Geometry", "Point", "Curve",
+    "LineString", "Surface", "Polygon", "GeometryCollection", "MultiPoint", "MultiCurve",
+    "MultiLineString", "MultiSurface", "MultiPolygon", "BLOB", "CLOB", "DBCLOB", "BINARY",
+    "LONG BINARY", "NUMERIC", "DECIMAL", "TEXT", "NCHAR", "NVARCHAR", "NVARCHAR2", "NTEXT", "NCLOB",
+    "SMALLINT", "QUAD", "CSTRING", "NATIONAL CHAR", "RAW", "ROWID", "UROWID", "MEDIUMINT", "YEAR",
+    "DATETIME", "TINYBLOB", "MEDIUMBLOB", "LONGBLOB", "TINYTEXT", "MEDIUMTEXT", "LONGTEXT", "ENUM",
+    "SET", "BIT", "VARBIT", "MONEY", "SMALLMONEY", "GUID", "VARBINARY", "IMAGE", "BFILE",
+    "UNIQUEIDENTIFIER", "SYSNAME", "SQL_VARIANT", "CURSOR", "CURSOR VARYING", "TABLE", "XML",
+    "INTERVAL YEAR TO MONTH", "INTERVAL DAY TO SECOND", "SERIAL", "BIGSERIAL", "BYTEA", "INTERVAL",
+    "INT2", "INT4", "INT8", "OID", "BOOLEAN"};
+static_assert(sizeof(kFieldTypeNames) / sizeof(kFieldTypeNames[0]) == 94, "94 type names");
+static_assert(iftDomain == 94, "iftDomain follows the 94 named types");
+} // namespace
+
+QString TFldData::FieldTypeName(TDBFieldType type)
+{
+    if (type >= iftDomain)
+        return QString();
+    return QLatin1String(kFieldTypeNames[type]);
+}
+
+TFldData::TFldData(TCustomObjs* aObjs)
+    : TDbObj(aObjs)
+{
+    fObjType = dboField;
+}
+
+TFldData::~TFldData() = default;
+
+TTblData* TFldData::OwnTable() const
+{
+    return dynamic_cast<TTblData*>(OwnObj);
+}
+
+bool TFldData::Scriptable() const
+{
+    const bool typeKnown = (FieldType != iftUnknown && FieldType != iftDomain)
+        || (FieldType == iftUnknown && sqltext::IsPlainWord(NativeTypeName));
+    if (!typeKnown)
+        return false;
+    const QString def = DefValue();
+    if (!def.isEmpty() && !def.startsWith(QLatin1Char('\'')) && !sqltext::IsSafeExpression(def))
+        return false;
+    for (const QString* e : {&GeneratedAs, &CheckDef, &OnUpdate})
+        if (!e->isEmpty() && !sqltext::IsSafeExpression(*e))
+            return false;
+    for (const QString& v : EnumValues)
+        if (!v.startsWith(QLatin1Char('\'')) || !sqltext::IsSafeExpression(v))
+            return false;
+    return true;
+}
+
+QString TFldData::DefValue() const
+{
+    if (FDefValue.size() >= 2 && FDefValue.startsWith(QLatin1Char('"')) && FDefValue.endsWith(QLatin1Char('"'))) {
+        QString inner = FDefValue.mid(1, FDefValue.size() - 2);
+        inner.replace(QLatin1Char('\''), QLatin1String("''"));
+        return QLatin1Char('\'') + inner + QLatin1Char('\'');
+    }
+    return FDefValue;
+}
+
+bool TFldData::IsCharType() const
+{
+    switch (FieldType) {
+    case iftVarChar:
+    case iftChar:
+    case iftNChar:
+    case iftCString:
+        return true;
+    case iftBlob:
+        return BlobSubType == 1;
+    default:
+        return false;
+    }
+}
+
+bool TFldData::HasMySQLCharSet() const
+{
+    if (Binary && (FieldType == iftChar || FieldType == iftVarChar))
+        return true;
+    switch (FieldType) {
+    case iftVarChar:
+    case iftChar:
+    case iftNChar:
+    case iftNVarChar:
+    case iftNationalChar:
+    case iftLongVarChar:
+    case iftText:
+    case iftTinyText:
+    case iftMediumText:
+    case iftLongText:
+    case iftEnum:
+    case iftSet:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString TFldData::TypeDefMySQL(bool withAutoInc, bool withComment) const
+{
+    QString s = FieldType == iftUnknown && sqltext::IsPlainWord(NativeTypeName)
+        ? NativeTypeName.toUpper()
+        : FieldTypeName(FieldType);
+    switch (FieldType) {
+    case iftVarChar:
+    case iftChar:
+    case iftBinary:
+    case iftNationalChar:
+    case iftVarBinary:
+        if (CharLength != 0) {
+            s += QStringLiteral("(%1)").arg(CharLength);
+            break;
+        }
+        if (Precision != 0)
+            s += QStringLiteral("(%1)").arg(Precision);
+        break;
+    case iftEnum:
+    case iftSet:
+        s += QLatin1Char('(') + EnumValues.join(QStringLiteral(", ")) + QLatin1Char(')');
+        break;
+    case iftFloat:
+    case iftDouble:
+    case iftNumeric:
+    case iftDecimal:
+        if (Scale != 0 && Precision != 0)
+            s += QStringLiteral("(%1,%2)").arg(Precision).arg(Scale);
+        else if (Precision != 0)
+            s += QStringLiteral("(%1)").arg(Precision);
+        break;
+    default:
+        if (Precision != 0)
+            s += QStringLiteral("(%1)").arg(Precision);
+    }
+    if (!CharSet.isEmpty())
+        s += QStringLiteral(" CHARACTER SET ") + MySQLQuoteWord(CharSet);
+    if (!Collation.isEmpty())
+        s += QStringLiteral(" COLLATE ") + MySQLQuoteWord(Collation);
+    if (Unsigned)
+        s += QStringLiteral(" UNSIGNED");
+    if (ZeroFill)
+        s += QStringLiteral(" ZEROFILL");
+    if (Binary)
+        s += QStringLiteral(" BINARY");
+    if (!GeneratedAs.isEmpty()) {
+        s += QStringLiteral(" GENERATED ALWAYS AS (") + GeneratedAs + QLatin1Char(')')
+            + (Persisted ? QStringLiteral(" STORED") : QStringLiteral(" VIRTUAL"));
+    }
+    if (!Nullable)
+        s += QStringLiteral(" NOT NULL");
+    else if (FieldType == iftTimeStamp)
+        s += QStringLiteral(" NULL"); // a bare TIMESTAMP may otherwise become NOT NULL on older servers
+    QString def = DefValue();
+    QString onUpdate = OnUpdate;
+    if (!def.isEmpty()) {
+        QString rest;
+        if (def.startsWith(QLatin1Char('\''))) {
+            const QString value = sqltext::UnquoteLiteral(def, &rest);
+            s += QStringLiteral(" DEFAULT ") + SQLStringLiteral(value, dbMySQL);
+        } else {
+            const int on = def.indexOf(QLatin1String(" ON UPDATE "), 0, Qt::CaseInsensitive);
+            if (on > 0) {
+                rest = def.mid(on);
+                def = def.left(on);
+            }
+            s += QStringLiteral(" DEFAULT ") + def;
+        }
+        rest = rest.trimmed();
+        if (onUpdate.isEmpty() && rest.startsWith(QLatin1String("ON UPDATE "), Qt::CaseInsensitive))
+            onUpdate = rest.mid(10).trimmed();
+    }
+    if (!onUpdate.isEmpty())
+        s += QStringLiteral(" ON UPDATE ") + onUpdate;
+    if (AutoInc && withAutoInc)
+        s += QStringLiteral(" AUTO_INCREMENT");
+    if (Invisible)
+        s += QStringLiteral(" INVISIBLE");
+    if (withComment && !Description().isEmpty())
+        s += QStringLiteral(" COMMENT ") + SQLStringLiteral(Description(), dbMySQL);
+    if (!CheckDef.isEmpty())
+        s += QStringLiteral(" CHECK ") + CheckDef;
+    return s;
+}
+
+QString TFldData::TypeDef() const
+{
+    return TypeDefMySQL();
+}
+
+QString TFldData::FieldTypeDef() const
+{
+    if (FncParameter != 0)
+        return QStringLiteral("PARAMETER %1").arg(FncParameter);
+    if (FieldType == iftDomain)
+        return (TypeOf ? QStringLiteral("TYPE OF ") : QString()) + QuoteIdent(DomainName);
+    if (Computed())
+        return QStringLiteral("COMPUTED BY ") + Body();
+    QString s = FieldType == iftUnknown && !NativeTypeName.isEmpty() ? NativeTypeName.toUpper() : FieldTypeName(FieldType);
+    switch (FieldType) {
+    case iftVarChar:
+    case iftChar:
+    case iftVarChar2:
+    case iftBinary:
+    case iftNChar:
+    case iftNVarChar:
+    case iftCString:
+    case iftVarBinary:
+        if (CharLength > 1)
+            s += QStringLiteral("(%1)").arg(CharLength);
+        else if (CharLength == -1)
+            s += QStringLiteral("(MAX)");
+        break;
+    case iftNumber:
+    case iftNumeric:
+    case iftDecimal:
+        if (Precision != 0)
+            s += QLatin1Char('(') + QString::number(Precision)
+                + (Scale != 0 ? QLatin1Char(',') + QString::number(Scale) : QString()) + QLatin1Char(')');
+        break;
+    default:
+        break;
+    }
+    return s;
+}
+
+QString TFldData::Def() const
+{
+    return QuoteIdent(ObjName()) + QLatin1Char(' ') + TypeDef();
+}
+
+QString TFldData::CreateDef() const
+{
+    if (CompExclude)
+        return QString();
+    if (!Scriptable()) {
+        ReportError(QStringLiteral("Column %1(%2) cannot be scripted (unknown data type or unsafe expression); it is left out of the script.")
+                        .arg(OwnName, ObjName()));
+        return QString();
+    }
+    const QString table = OwnObj ? OwnObj->RefObjName() : OwnName;
+    return QStringLiteral("ALTER TABLE ") + QuoteIdent(table) + QStringLiteral(" ADD ") + Def();
+}
+
+QString TFldData::DropDef() const
+{
+    return QStringLiteral("ALTER TABLE ") + QuoteIdent(OwnName) + QStringLiteral(" DROP ") + QuoteIdent(ObjName());
+}
+
+QString TFldData::DescriptionDef() const
+{
+    if (CompExclude || !coIn(CompareObjects(), coDescription) || DatabaseType() != dbMySQL)
+        return QString();
+    return QStringLiteral("ALTER TABLE ") + QuoteIdent(OwnName) + QStringLiteral(" MODIFY COLUMN ")
+        + QuoteIdent(ObjName()) + QLatin1Char(' ') + TypeDefMySQL(true, false) + QStringLiteral(" COMMENT ")
+        + SQLStringLiteral(Description(), dbMySQL);
+}
+
+void TFldData::DoBeforeCreate()
+{
+    TDbObj::DoBeforeCreate();
+}
+
+void TFldData::DoBeforeDrop()
+{
+    for (int i = 0; i < fUseIn.Count(); ++i) {
+        auto* d = static_cast<TDependObj*>(fUseIn.Objects(i));
+        if (!d || !d->Active || !d->Obj)
+            continue;
+        TDbObj* dep = d->Obj;
+        if (dep->ObjType() == dboIndex || dynamic_cast<TCtrData*>(dep) || dep->ObjType() == dboPublication) {
+            d->Active = false;
+            dep->DropDependDef();
+        } else if (auto* cf = dynamic_cast<TFldData*>(dep); cf && cf->Computed()) {
+            d->Active = false;
+            dep->DropDependDef();
+        }
+    }
+    // The keys of the target that hold this column are dropped first, so that the key steps
+    // find the target as it really is afterwards.
+    if (auto* objs = dynamic_cast<TObjs*>(fObjs)) {
+        for (TIdxData* idx : objs->TableIndexes(OwnName)) {
+            if (idx->ObjCreated() && idx->FieldNames().contains(ObjName(), Qt::CaseInsensitive))
+                idx->DropDependDef();
+        }
+        for (TCtrData* c : objs->TableConstraints(OwnName)) {
+            if (!c->ObjCreated() || (c->ctType() != ctPKey && c->ctType() != ctUnique))
+                continue;
+            if (c->Flds.Keys().contains(ObjName(), Qt::CaseInsensitive))
+                c->DropDependDef();
+        }
+        for (int i = 0; i < objs->Viw.Count(); ++i) {
+            auto* v = static_cast<TViwData*>(objs->Viw.Objects(i));
+            for (int j = 0; v && j < v->UseOf().Count(); ++j) {
+                auto* d = static_cast<TDependObj*>(v->UseOf().Objects(j));
+                if (d && d->Active && d->Obj && d->Obj->ObjType() == dboTable && d->Obj->ObjName() == OwnName) {
+                    d->Active = false;
+                    v->DropDependDef();
+                }
+            }
+        }
+    }
+    TDbObj::DoBeforeDrop();
+}
+
+void TFldData::DoAfterDrop()
+{
+    TDbObj::DoAfterDrop();
+    if (TTblData* t = OwnTable())
+        t->SetUpdateFieldPosition(true);
+}
+
+void TFldData::Assign(const TFldData* o)
+{
+    if (!o)
+        return;
+    SetObjName(o->ObjName());
+    FieldType = o->FieldType;
+    FieldLength = o->FieldLength;
+    CharLength = o->CharLength;
+    Precision = o->Precision;
+    Scale = o->Scale;
+    FldType = o->FldType;
+    Nullable = o->Nullable;
+    Position = o->Position;
+    FDefValue = o->FDefValue;
+    Exists = o->Exists;
+    Compare = o->Compare;
+    DomainName = o->DomainName;
+    DomainSchema = o->DomainSchema;
+    CharSet = o->CharSet;
+    CharSetID = o->CharSetID;
+    Collation = o->Collation;
+    CollationID = o->CollationID;
+    SetBody(o->Body());
+    CheckDef = o->CheckDef;
+    SetDescription(o->Description());
+    BlobSubType = o->BlobSubType;
+    BlobSubTypeIdent = o->BlobSubTypeIdent;
+    BlobSegSize = o->BlobSegSize;
+    InOut = o->InOut;
+    FncByValue = o->FncByValue;
+    FncByDescriptor = o->FncByDescriptor;
+    FncParameter = o->FncParameter;
+    IndexSortType = o->IndexSortType;
+    TypeOf = o->TypeOf;
+}
+
+void TFldData::AssignDataType(const TFldData* o)
+{
+    if (!o)
+        return;
+    FieldType = o->FieldType;
+    NumericFieldType = o->NumericFieldType;
+    FieldLength = o->FieldLength;
+    CharLength = o->CharLength;
+    Precision = o->Precision;
+    Scale = o->Scale;
+    NativeTypeName = o->NativeTypeName;
+}
+
+bool TFldData::ArrayBoundsDiff(const TFldData* other) const
+{
+    if (!other || ArrayBounds.size() != other->ArrayBounds.size())
+        return true;
+    for (int i = 0; i < ArrayBounds.size(); ++i)
+        if (ArrayBounds[i].LowerBound != other->ArrayBounds[i].LowerBound
+            || ArrayBounds[i].UpperBound != other->ArrayBounds[i].UpperBound)
+            return true;
+    return false;
+}

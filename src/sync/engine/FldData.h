@@ -1,0 +1,142 @@
+#pragma once
+// A column of a table (also an index key part).
+#include "sync/engine/DbObj.h"
+#include <QList>
+#include <QSet>
+#include <QStringList>
+
+class TDBComparer;
+class TTblData;
+
+/// One array dimension (other dialects).
+struct TDbArrayBound {
+    int LowerBound = 0;
+    int UpperBound = 0;
+};
+
+/// A column: data type, attributes, default and comment; writes its definition text.
+///
+/// What the MySQL reader fills: FieldType (or NativeTypeName for a type without an entry of
+/// its own), CharLength, Precision, Scale, Nullable, Unsigned, ZeroFill, Binary, AutoInc,
+/// CharSet, Collation, EnumValues (each single-quoted), DefValue, OnUpdate, GeneratedAs with
+/// Persisted, Invisible, CheckDef, Description (the COMMENT text, unquoted) and OwnName/OwnObj.
+/// DefValue holds the default as written in the DDL: a quoted string literal (either quote
+/// doubling or backslash escapes), or a number, keyword, function call, bit/hex literal or a
+/// parenthesised expression; a NULL default is stored empty. An ON UPDATE clause goes into
+/// OnUpdate (the reader may instead append " ON UPDATE " + expression to DefValue).
+class TFldData : public TDbObj {
+public:
+    explicit TFldData(TCustomObjs* aObjs);
+    ~TFldData() override;
+    QString ClassName() const override { return QStringLiteral("TFldData"); }
+
+    QString GetCaption() const override { return ObjName(); }
+    /// The quoted column name, a blank and TypeDef.
+    QString Def() const override;
+    void DoBeforeDrop() override;
+    void DoAfterDrop() override;
+    void DoBeforeCreate() override;
+    /// "ALTER TABLE " + table + " ADD " + Def (empty when excluded).
+    QString CreateDef() const override;
+    /// "ALTER TABLE " + table + " DROP " + column.
+    QString DropDef() const override;
+    QString DescriptionDef() const override;
+
+    /// The type-and-attributes text of the database type.
+    QString TypeDef() const;
+    /// The MySQL type-and-attributes text; withAutoInc False leaves out AUTO_INCREMENT.
+    QString TypeDefMySQL(bool withAutoInc = true, bool withComment = true) const;
+    /// Engine-neutral type text.
+    QString FieldTypeDef() const;
+    /// The stored default (a double-quoted default comes back single-quoted).
+    QString DefValue() const;
+    void SetDefValue(const QString& value) { FDefValue = value; }
+    /// True when the body (computed expression) is set.
+    bool Computed() const { return !Body().isEmpty(); }
+    /// True for the character types.
+    bool IsCharType() const;
+    /// True for the MySQL types whose values carry a character set (strings, text, ENUM, SET).
+    bool HasMySQLCharSet() const;
+    /// The owning table as a table object, or nullptr.
+    TTblData* OwnTable() const;
+    /// True when the column can be written as MySQL DDL (its type is known).
+    bool Scriptable() const;
+    /// Copies the column's description of another column.
+    void Assign(const TFldData* other);
+    /// Copies only the data-type fields.
+    void AssignDataType(const TFldData* other);
+    /// True when the array dimensions differ.
+    bool ArrayBoundsDiff(const TFldData* other) const;
+
+    QString FDefValue;
+    TDBFieldType FieldType = iftUnknown;
+    TDBFieldType NumericFieldType = iftUnknown;
+    int FieldLength = 0;
+    int CharLength = 0;      ///< length of character and binary types; index key part prefix; -1 = MAX
+    int FldType = 0;
+    int Precision = 0;
+    int Scale = 0;
+    bool Nullable = true;
+    int Position = 0;
+    int PositionTarget = -1;
+    int DBPosition = 0;
+    bool Unsigned = false;
+    bool ZeroFill = false;
+    bool Binary = false;
+    bool AutoInc = false;
+    bool Exists = false;
+    bool Compare = false;
+    QString DomainName;
+    QString DomainSchema;
+    QString OwnName;         ///< name of the owning table
+    TDbObj* OwnObj = nullptr; ///< the owning table
+    QString CharSet;
+    int CharSetID = 0;
+    QString CheckDef;        ///< column CHECK clause, with its parentheses
+    QString Collation;
+    int CollationID = 0;
+    int BlobSubType = 0;
+    QString BlobSubTypeIdent;
+    int BlobSegSize = 0;
+    bool TypeOf = false;
+    QList<TDbArrayBound> ArrayBounds;
+    TParamInOutType InOut = ioUnknown;
+    bool FncByValue = false;
+    bool FncByDescriptor = false;
+    int FncParameter = 0;
+    int IndexSortType = 0;   ///< 2 = descending key part
+    QStringList EnumValues;  ///< ENUM and SET values, each single-quoted
+    bool Identity = false;
+    int IdentitySeed = 0;
+    int IdentityIncrement = 0;
+    QChar Generated = QLatin1Char('D');
+    QString GeneratedAs;     ///< generation expression of a generated column (without the outer parentheses)
+    bool NotForReplication = false;
+    bool RowGuidCol = false;
+    QString RuleName;
+    bool Persisted = false;  ///< generated column is STORED (PERSISTENT); else VIRTUAL
+    QString XmlBody;
+    bool RefToType = false;
+    bool WithTimeZone = false;
+    bool WithLocalTimeZone = false;
+    QString KeyName;
+    int Logged = -1;
+    int Compact = -1;
+    bool ForBitData = false;
+    bool JavaLang = false;
+    QString JavaLangType;
+    QString OnUpdate;        ///< ON UPDATE expression (MySQL)
+    bool Invisible = false;  ///< INVISIBLE column (MySQL)
+    QString NativeTypeName;  ///< type name as read, for a type without its own FieldType entry
+
+    /// The type name table indexed by FieldType.
+    static QString FieldTypeName(TDBFieldType type);
+
+    /// Moves and changes the columns of matched tables (called by AlterTables).
+    static void AlterFields(TDBComparer* comparer);
+    /// The target columns that AlterFields will modify (moved, renamed or changed).
+    static QSet<const TFldData*> PlannedChanges(TTblData* masterTable, TTblData* targetTable);
+
+protected:
+    QString OwnerNameForStatement() const override { return OwnName; }
+};

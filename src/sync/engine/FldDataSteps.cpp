@@ -1,0 +1,194 @@
+// The column step of the comparison run: moved, renamed and changed columns.
+#include "sync/engine/CustomSQLExec.h"
+#include "sync/engine/DBComparer.h"
+#include "sync/engine/FldData.h"
+#include "sync/engine/Objs.h"
+#include "sync/engine/TblData.h"
+
+namespace {
+
+struct Move {
+    TFldData* mf;
+    QString after; ///< empty: FIRST
+};
+
+bool sameName(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+void applyMove(QStringList& cur, const QString& name, const QString& after)
+{
+    for (int i = 0; i < cur.size(); ++i)
+        if (sameName(cur[i], name)) {
+            cur.removeAt(i);
+            break;
+        }
+    if (after.isEmpty()) {
+        cur.prepend(name);
+        return;
+    }
+    for (int i = 0; i < cur.size(); ++i)
+        if (sameName(cur[i], after)) {
+            cur.insert(i + 1, name);
+            return;
+        }
+    cur.append(name);
+}
+
+/// The moves that make the target's column order the master's. The moves of equal column
+/// counts come first, position by position; a final pass places whatever is still out of
+/// order, so that the order ends equal also when columns were added or will be dropped.
+QList<Move> planMoves(TTblData* mt, TTblData* tt)
+{
+    QList<Move> moves;
+    QStringList cur;
+    for (int i = 0; i < tt->FieldCount(); ++i)
+        if (TFldData* mf = mt->FindField(tt->Field(i)->ObjName()))
+            cur << mf->ObjName();
+    for (int i = 0; i < mt->FieldCount(); ++i)
+        if (!tt->FindField(mt->Field(i)->ObjName()))
+            cur << mt->Field(i)->ObjName();
+    auto addMove = [&](int i) {
+        TFldData* mf = mt->Field(i);
+        const QString after = i == 0 ? QString() : mt->Field(i - 1)->ObjName();
+        moves << Move{mf, after};
+        applyMove(cur, mf->ObjName(), after);
+    };
+    if (mt->FieldCount() == tt->FieldCount()) {
+        for (int i = 0; i < mt->FieldCount(); ++i)
+            if (!sameName(mt->Field(i)->ObjName(), tt->Field(i)->ObjName()))
+                addMove(i);
+    }
+    for (int i = 0; i < mt->FieldCount() && i < cur.size(); ++i)
+        if (!sameName(cur[i], mt->Field(i)->ObjName()))
+            addMove(i);
+    return moves;
+}
+
+} // namespace
+
+QSet<const TFldData*> TFldData::PlannedChanges(TTblData* mt, TTblData* tt)
+{
+    QSet<const TFldData*> out;
+    if (!mt || !tt)
+        return out;
+    for (const Move& mv : planMoves(mt, tt))
+        if (TFldData* tf = tt->FindField(mv.mf->ObjName()))
+            out.insert(tf);
+    const bool charset = TTblData::CharsetChanges(mt, tt);
+    for (int i = 0; i < mt->FieldCount(); ++i) {
+        TFldData* mf = mt->Field(i);
+        TFldData* tf = tt->FindField(mf->ObjName());
+        if (!tf)
+            continue;
+        if (mf->ObjName() != tf->ObjName() || mf->TypeDefMySQL() != tf->TypeDefMySQL()
+            || (charset && mf->HasMySQLCharSet()))
+            out.insert(tf);
+    }
+    return out;
+}
+
+void TFldData::AlterFields(TDBComparer* comparer)
+{
+    TObjs* m = comparer->MasterObjs();
+    TCustomSQLExec* exec = comparer->SQLExec();
+    if (!m || !exec)
+        return;
+    if (comparer->DatabaseType() != dbMySQL && m->DatabaseType() != dbMySQL)
+        return;
+    for (int i = 0; i < m->Tbl.Count(); ++i) {
+        auto* mt = static_cast<TTblData*>(m->Tbl.Objects(i));
+        auto* tt = mt ? dynamic_cast<TTblData*>(mt->RefObj()) : nullptr;
+        if (!tt)
+            continue;
+        const QString table = mt->ObjName();
+        const QString qTable = comparer->QuoteIdent(table);
+        QSet<const TFldData*> renamed;
+        auto columnText = [&](TFldData* mf, TFldData* tf) {
+            // A name that differs in letter case only is renamed with CHANGE COLUMN.
+            if (tf && tf->ObjName() != mf->ObjName() && !renamed.contains(tf)) {
+                renamed.insert(tf);
+                return QStringLiteral("ALTER TABLE ") + qTable + QStringLiteral(" CHANGE COLUMN ")
+                    + comparer->QuoteIdent(tf->ObjName()) + QLatin1Char(' ') + comparer->QuoteIdent(mf->ObjName())
+                    + QLatin1Char(' ') + mf->TypeDefMySQL();
+            }
+            return QStringLiteral("ALTER TABLE ") + qTable + QStringLiteral(" MODIFY COLUMN ")
+                + comparer->QuoteIdent(mf->ObjName()) + QLatin1Char(' ') + mf->TypeDefMySQL();
+        };
+        auto unscriptable = [&](TFldData* mf) {
+            if (mf->Scriptable())
+                return false;
+            mf->ReportError(QStringLiteral("Modify column: %1(%2): the column cannot be scripted (unknown data type or unsafe expression).")
+                                .arg(table, mf->ObjName()));
+            return true;
+        };
+        // A column that changes between stored, virtual and plain cannot be modified in place:
+        // it is dropped and added again at its place.
+        QSet<const TFldData*> readded;
+        auto kindChanges = [](const TFldData* a, const TFldData* b) {
+            return b && (a->GeneratedAs.isEmpty() != b->GeneratedAs.isEmpty()
+                || (!a->GeneratedAs.isEmpty() && a->Persisted != b->Persisted));
+        };
+        auto readd = [&](TFldData* mf, TFldData* tf, const QString& after) {
+            readded.insert(tf);
+            renamed.insert(tf);
+            return QStringLiteral("ALTER TABLE ") + qTable + QStringLiteral(" DROP ") + comparer->QuoteIdent(tf->ObjName())
+                + QStringLiteral(", ADD ") + comparer->QuoteIdent(mf->ObjName()) + QLatin1Char(' ') + mf->TypeDefMySQL()
+                + (after.isEmpty() ? QStringLiteral(" FIRST") : QStringLiteral(" AFTER ") + comparer->QuoteIdent(after));
+        };
+        // 1. moves
+        for (const Move& mv : planMoves(mt, tt)) {
+            TFldData* tf = tt->FindField(mv.mf->ObjName());
+            if (unscriptable(mv.mf))
+                continue;
+            if (kindChanges(mv.mf, tf)) {
+                exec->Add(readd(mv.mf, tf, mv.after), stStatement, mv.mf->ObjName(), dboField, odbAlter, table);
+                comparer->AppliedColumn(tf, mv.mf);
+                continue;
+            }
+            QString text = columnText(mv.mf, tf);
+            text += mv.after.isEmpty() ? QStringLiteral(" FIRST") : QStringLiteral(" AFTER ") + comparer->QuoteIdent(mv.after);
+            if (mv.mf->AutoInc)
+                text += comparer->KeysForAutoIncrement(mt, mv.mf);
+            exec->Add(text, stStatement, mv.mf->ObjName(), dboField, odbAlter, table);
+            if (tf)
+                comparer->AppliedColumn(tf, mv.mf);
+        }
+        // 2. changed columns
+        const bool charset = TTblData::CharsetChanges(mt, tt);
+        for (int j = 0; j < mt->FieldCount(); ++j) {
+            TFldData* mf = mt->Field(j);
+            TFldData* tf = tt->FindField(mf->ObjName());
+            if (!tf) {
+                // A column added before the table's character set changed took the old one.
+                if (charset && mf->HasMySQLCharSet() && mf->ObjCreated() && !unscriptable(mf))
+                    exec->Add(columnText(mf, nullptr), stStatement, mf->ObjName(), dboField, odbAlter, table);
+                continue;
+            }
+            const QString masterDef = mf->TypeDefMySQL();
+            const bool rename = tf->ObjName() != mf->ObjName() && !renamed.contains(tf);
+            const bool differs = masterDef != comparer->CurrentTypeDef(tf) || rename
+                || (charset && mf->HasMySQLCharSet());
+            if (readded.contains(tf))
+                continue;
+            if (differs && !unscriptable(mf) && kindChanges(mf, tf)) {
+                const QString after = j == 0 ? QString() : mt->Field(j - 1)->ObjName();
+                TStatement* st = exec->Add(readd(mf, tf, after), stStatement, mf->ObjName(), dboField, odbAlter, table);
+                comparer->AddWarning(QStringLiteral("Modify column: ") + table + QLatin1Char('(') + mf->ObjName()
+                        + QStringLiteral(")/"), st);
+                comparer->AppliedColumn(tf, mf);
+            } else if (differs && !unscriptable(mf)) {
+                QString text = columnText(mf, tf);
+                if (mf->AutoInc)
+                    text += comparer->KeysForAutoIncrement(mt, mf);
+                TStatement* st = exec->Add(text, stStatement, mf->ObjName(), dboField, odbAlter, table);
+                comparer->AddWarning(QStringLiteral("Modify column: ") + table + QLatin1Char('(') + mf->ObjName()
+                        + QStringLiteral(")/"), st);
+                comparer->AppliedColumn(tf, mf);
+            }
+            if (coIn(comparer->CompareObjects(), coDescription) && mf->Description() != tf->Description())
+                exec->AddDescription(mf);
+        }
+    }
+}

@@ -1,0 +1,72 @@
+#pragma once
+// An index of a table and the index steps of the comparison run.
+#include "sync/engine/DbObj.h"
+#include "sync/engine/IndexOptions.h"
+#include "sync/engine/TableSpace.h"
+
+class TDBComparer;
+class TFldData;
+
+/// A plain (non-constraint) key of a table. Key parts are TFldData objects owned by the index:
+/// CharLength is the prefix length (0 = whole column), IndexSortType 2 a descending part.
+/// On MySQL an index is filed and matched under its table and name (names are unique per table).
+class TIdxData : public TDbObj {
+public:
+    explicit TIdxData(TCustomObjs* aObjs);
+    ~TIdxData() override;
+    QString ClassName() const override { return QStringLiteral("TIdxData"); }
+
+    /// "CREATE [UNIQUE |FULLTEXT |SPATIAL ]INDEX name ON table(parts)".
+    QString Def() const override;
+    void DoBeforeDrop() override;
+    /// "DROP INDEX name ON table".
+    QString DropDef() const override;
+    QString ObjKeyDef() const override;
+
+    /// The key-part list text.
+    QString FieldsSeq() const;
+    /// The key-part column names in order.
+    QStringList FieldNames() const;
+    /// Appends a key part (owned) for a column with an optional prefix length.
+    TFldData* AddKeyPart(const QString& columnName, int prefixLength = 0, bool descending = false);
+    /// The clause used inside CREATE TABLE and ALTER TABLE ... ADD (without "ADD ").
+    QString KeyClause() const;
+    /// Frees the key parts.
+    void ClearFlds();
+    TTableSpace& TblSpace() { return fTblSpace; }
+
+    bool Unique = false;
+    bool Desc = false;
+    QString TblName;              ///< name of the indexed table
+    TObjStringList Flds{false, true}; ///< key parts (owned TFldData)
+    bool Active = true;
+    int SegmentCount = 0;
+    bool Clustered = false;
+    QString FileGroup;
+    bool Primary = false;
+    bool Xml = false;
+    TObjStringList IncludeCols{false, true};
+    QString UsingIndex;
+    TIndexOptions XmlIndexOptions;
+    QString IndexType, Parameters, ClusterName;
+    bool NoLogging = false;
+    QString TableSpace;
+    bool Compress = false;
+    bool NoCompress = false;
+    int FillFactor = 0;
+    TIndexOptions IndexOptions;
+    bool FullText = false;
+    bool Spatial = false;
+    bool AllowReverseScans = false;
+    QString IndexUsing;   ///< MySQL USING BTREE / HASH / RTREE (empty when not stated)
+    bool Ignored = false; ///< MariaDB IGNORED / MySQL INVISIBLE index
+    bool ReCreated = false; ///< set when this run already dropped and created the index again
+
+    // ---- steps of the comparison run ----
+    static void DropIndexes(TDBComparer* comparer);
+    static void CreateIndexes(TDBComparer* comparer);
+    static void AlterIndexes(TDBComparer* comparer);
+
+private:
+    TTableSpace fTblSpace;
+};

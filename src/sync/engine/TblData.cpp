@@ -1,0 +1,531 @@
+#include "sync/engine/TblData.h"
+#include "sync/engine/CtrData.h"
+#include "sync/engine/CustomSQLExec.h"
+#include "sync/engine/DBComparer.h"
+#include "sync/engine/DependObj.h"
+#include "sync/engine/FldData.h"
+#include "sync/engine/IdxData.h"
+#include "sync/engine/Objs.h"
+#include "sync/engine/ViwData.h"
+
+namespace {
+bool sameWord(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+} // namespace
+
+TTblData::TTblData(TCustomObjs* aObjs)
+    : TDbObj(aObjs)
+{
+    fObjType = dboTable;
+}
+
+TTblData::~TTblData()
+{
+    for (int i = 0; i < Flds.Count(); ++i)
+        delete Flds.Objects(i);
+    Flds.Clear();
+}
+
+TFldData* TTblData::AddField(TFldData* fld)
+{
+    if (!fld)
+        return nullptr;
+    fld->OwnObj = this;
+    fld->OwnName = ObjName();
+    if (!fld->Objs())
+        fld->SetObjs(fObjs);
+    Flds.AddObject(fld->ObjName(), fld);
+    return fld;
+}
+
+int TTblData::IndexOfField(const QString& name) const
+{
+    // Column names match without regard to letter case, as the server matches them.
+    const bool exact = DatabaseType() != dbMySQL && DatabaseType() != dbMSSQL && DatabaseType() != dbAbstract;
+    for (int i = 0; i < Flds.Count(); ++i)
+        if (Flds.Strings(i) == name)
+            return i;
+    if (exact)
+        return -1;
+    for (int i = 0; i < Flds.Count(); ++i) {
+        const QString& k = Flds.Strings(i);
+        if (k.size() == name.size() && k.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+TFldData* TTblData::FindField(const QString& name) const
+{
+    const int i = IndexOfField(name);
+    return i < 0 ? nullptr : static_cast<TFldData*>(Flds.Objects(i));
+}
+
+TFldData* TTblData::Field(int i) const
+{
+    return static_cast<TFldData*>(Flds.Objects(i));
+}
+
+void TTblData::SetUpdateFieldPosition(bool value)
+{
+    fUpdFldPos = value;
+    if (auto* r = dynamic_cast<TTblData*>(fRefObj))
+        r->fUpdFldPos = true;
+}
+
+bool TTblData::HasIdentity() const
+{
+    for (int i = 0; i < FieldCount(); ++i)
+        if (Field(i)->Identity)
+            return true;
+    return false;
+}
+
+bool TTblData::HasComputedColumns() const
+{
+    for (int i = 0; i < FieldCount(); ++i)
+        if (Field(i)->Computed())
+            return true;
+    return false;
+}
+
+void TTblData::CreateComputedFields()
+{
+    for (int i = 0; i < FieldCount(); ++i)
+        if (Field(i)->Computed() && !Field(i)->ObjCreated())
+            Field(i)->CreateDependDef();
+}
+
+void TTblData::SetViewsReCreateFlag()
+{
+    for (int i = 0; i < fUseIn.Count(); ++i) {
+        auto* d = static_cast<TDependObj*>(fUseIn.Objects(i));
+        if (auto* v = d ? dynamic_cast<TViwData*>(d->Obj) : nullptr)
+            v->SetReCreate(true);
+    }
+}
+
+QString TTblData::MySQLOptionsDef() const
+{
+    QString s;
+    const TMySQLTableOptions& o = fMySQLOptions;
+    if (!o.Engine.isEmpty())
+        s += QStringLiteral("\r\nENGINE=") + MySQLQuoteWord(o.Engine);
+    if (!o.PackKeys.isEmpty())
+        s += QStringLiteral("\r\nPACK_KEYS=") + MySQLQuoteWord(o.PackKeys);
+    if (!o.DefCharSet.isEmpty())
+        s += QStringLiteral("\r\nDEFAULT CHARSET=") + MySQLQuoteWord(o.DefCharSet);
+    if (!o.DefCollate.isEmpty())
+        s += QStringLiteral("\r\nCOLLATE=") + MySQLQuoteWord(o.DefCollate);
+    if (!o.RowFormat.isEmpty())
+        s += QStringLiteral("\r\nROW_FORMAT=") + MySQLQuoteWord(o.RowFormat);
+    if (!Description().isEmpty())
+        s += QStringLiteral("\r\nCOMMENT=") + SQLStringLiteral(Description(), dbMySQL);
+    return s;
+}
+
+QString TTblData::CreateDef() const
+{
+    if (CompExclude)
+        return QString();
+    if (FieldCount() == 0)
+        return QString();
+    for (int i = 0; i < FieldCount(); ++i)
+        if (!Field(i)->Scriptable())
+            return QString();
+    QString s = QStringLiteral("CREATE TABLE ") + QuoteIdent(RefObjName()) + QLatin1Char('(');
+    for (int i = 0; i < FieldCount(); ++i)
+        s += Field(i)->Def() + QStringLiteral(",\r\n");
+    if (auto* objs = dynamic_cast<TObjs*>(fObjs)) {
+        for (TCtrData* c : objs->TableConstraints(ObjName())) {
+            if (c->ctType() == ctPKey) {
+                if (!c->ObjName().isEmpty())
+                    s += QStringLiteral("CONSTRAINT ") + QuoteIdent(c->ObjName()) + QStringLiteral(" PRIMARY KEY");
+                else
+                    s += QStringLiteral("PRIMARY KEY");
+                s += QLatin1Char('(') + c->FieldsSeq() + QStringLiteral("),\r\n");
+            } else if (c->ctType() == ctUnique) {
+                if (!c->ObjName().isEmpty())
+                    s += QStringLiteral("CONSTRAINT ") + QuoteIdent(c->ObjName()) + QStringLiteral(" UNIQUE");
+                else if (!c->UsingIndex.isEmpty())
+                    s += QStringLiteral("UNIQUE ") + QuoteIdent(c->UsingIndex);
+                else
+                    s += QStringLiteral("UNIQUE");
+                s += QLatin1Char('(') + c->FieldsSeq() + QStringLiteral("),\r\n");
+            }
+        }
+        for (TIdxData* x : objs->TableIndexes(ObjName()))
+            s += x->KeyClause() + QStringLiteral(",\r\n");
+    }
+    s.chop(3);
+    s += QLatin1Char(')');
+    if (DatabaseType() == dbMySQL || DatabaseType() == dbAbstract)
+        s += MySQLOptionsDef();
+    return s;
+}
+
+QString TTblData::DropDef() const
+{
+    return QStringLiteral("DROP TABLE ") + ObjFullName();
+}
+
+QString TTblData::DescriptionDef() const
+{
+    return TDbObj::DescriptionDef();
+}
+
+void TTblData::DoBeforeCreate()
+{
+    for (int i = 0; i < FieldCount(); ++i) {
+        TFldData* f = Field(i);
+        if (f->Computed() && fSkipComputedDef)
+            continue;
+        if (f->Computed())
+            f->DoBeforeCreate();
+        f->SetObjCreated(true);
+    }
+}
+
+void TTblData::DoAfterCreate()
+{
+    TDbObj::DoAfterCreate();
+}
+
+void TTblData::CreateDependDef()
+{
+    if (fInWalk)
+        return;
+    if (ObjCreated()) {
+        if (!fSkipComputedDef) {
+            for (int i = 0; i < FieldCount(); ++i) {
+                TFldData* f = Field(i);
+                if (f->Computed() && !f->ObjCreated() && !f->UseOfActive()) {
+                    f->CreateDependDef();
+                    SetUpdateFieldPosition(true);
+                }
+            }
+        }
+        return;
+    }
+    fInWalk = true;
+    DoBeforeCreate();
+    const QString text = CreateDef();
+    if (text.isEmpty() && !CompExclude) {
+        ScriptFailed = true;
+        if (FieldCount() == 0)
+            ReportError(QStringLiteral("Table %1 has no columns; it is left out of the script.").arg(ObjName()));
+        for (int i = 0; i < FieldCount(); ++i)
+            if (!Field(i)->Scriptable())
+                ReportError(QStringLiteral("Column %1(%2) cannot be scripted (unknown data type or unsafe expression); table %1 is left out of the script.")
+                                .arg(ObjName(), Field(i)->ObjName()));
+    }
+    AddStatement(text, stStatement, ObjName(), dboTable, odbCreate, QString());
+    AddComment(QStringLiteral("\r\n"));
+    SetObjCreated(true);
+    if (auto* objs = dynamic_cast<TObjs*>(fObjs)) {
+        for (TCtrData* c : objs->TableConstraints(ObjName()))
+            if (c->ctType() == ctPKey || c->ctType() == ctUnique)
+                c->SetObjCreated(true);
+        for (TIdxData* x : objs->TableIndexes(ObjName()))
+            x->SetObjCreated(true);
+    }
+    DoAfterCreate();
+    fInWalk = false;
+}
+
+void TTblData::DoBeforeDrop()
+{
+    auto* objs = dynamic_cast<TObjs*>(fObjs);
+    if (objs) {
+        // The table's own keys go with it; the foreign keys of other tables that reference it
+        // must go first.
+        for (TIdxData* x : objs->TableIndexes(ObjName()))
+            x->SetObjCreated(false);
+        for (TCtrData* c : objs->TableConstraints(ObjName()))
+            c->SetObjCreated(false);
+        for (int i = objs->Ctr.Count() - 1; i >= 0; --i) {
+            auto* c = static_cast<TCtrData*>(objs->Ctr.Objects(i));
+            if (c && c->ctType() == ctFKey && c->ObjCreated() && c->RefTblName() == ObjName()
+                && c->TblName() != ObjName())
+                c->DropDependDef();
+        }
+    }
+    for (int i = 0; i < fUseIn.Count(); ++i) {
+        auto* d = static_cast<TDependObj*>(fUseIn.Objects(i));
+        if (!d || !d->Obj)
+            continue;
+        if (d->Obj == this) {
+            d->Active = false;
+            continue;
+        }
+        if (!d->Active)
+            continue;
+        if (dynamic_cast<TCtrData*>(d->Obj)) {
+            d->Active = false;
+            d->Obj->DropDependDef();
+        } else if (d->Obj->ObjType() == dboPublication) {
+            d->Active = false;
+            d->Obj->DropDependDef();
+        }
+    }
+    TDbObj::DoBeforeDrop();
+}
+
+bool TTblData::CharsetChanges(const TTblData* mt, const TTblData* tt)
+{
+    if (!mt || !tt)
+        return false;
+    const TMySQLTableOptions& a = mt->MySQLOptions();
+    const TMySQLTableOptions& b = tt->MySQLOptions();
+    if (!a.DefCharSet.isEmpty())
+        return !sameWord(a.DefCharSet, b.DefCharSet) || !sameWord(a.DefCollate, b.DefCollate);
+    return !a.DefCollate.isEmpty() && !sameWord(a.DefCollate, b.DefCollate);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Steps
+
+void TTblData::CompareTables(TDBComparer* comparer)
+{
+    TObjs* m = comparer->MasterObjs();
+    if (!m)
+        return;
+    const bool mysql = comparer->DatabaseType() == dbMySQL || m->DatabaseType() == dbMySQL;
+    for (int i = 0; i < m->Tbl.Count(); ++i) {
+        auto* mt = static_cast<TTblData*>(m->Tbl.Objects(i));
+        auto* tt = mt ? dynamic_cast<TTblData*>(mt->RefObj()) : nullptr;
+        if (!tt)
+            continue;
+        mt->Exists = true;
+        mt->SetObjCreated(true);
+        mt->Compare = true;
+        if (mt->Description() != tt->Description())
+            mt->Compare = false;
+        if (mysql) {
+            const TMySQLTableOptions& a = mt->MySQLOptions();
+            const TMySQLTableOptions& b = tt->MySQLOptions();
+            if (!sameWord(a.DefCharSet, b.DefCharSet) || !sameWord(a.Engine, b.Engine)
+                || !sameWord(a.DefCollate, b.DefCollate) || !sameWord(a.RowFormat, b.RowFormat)
+                || !sameWord(a.PackKeys, b.PackKeys))
+                mt->Compare = false;
+        }
+        if (mt->GlobalTemporary != tt->GlobalTemporary || mt->TblOnCommit != tt->TblOnCommit)
+            mt->Compare = false;
+        for (int j = 0; j < mt->FieldCount(); ++j) {
+            TFldData* mf = mt->Field(j);
+            TFldData* tf = tt->FindField(mf->ObjName());
+            if (!tf) {
+                mt->Compare = false;
+                continue;
+            }
+            mf->Exists = true;
+            mf->SetRefObj(tf);
+            tf->SetRefObj(mf);
+            mf->SetObjCreated(true);
+            mf->PositionTarget = tf->Position;
+            tf->PositionTarget = mf->Position;
+            bool eq;
+            if (mysql) {
+                // Column changes are found by the column step itself; here they would only
+                // decide whether the table-level options are looked at, which compare on their own.
+                mf->Compare = true;
+                continue;
+            }
+            if (mf->Computed())
+                eq = mf->Body() == tf->Body();
+            else if (mf->FieldType == iftDomain && tf->FieldType == iftDomain)
+                eq = mf->DomainName == tf->DomainName;
+            else if (mysql)
+                eq = mf->TypeDefMySQL() == tf->TypeDefMySQL() && mf->ObjName() == tf->ObjName();
+            else
+                eq = mf->FieldTypeDef() == tf->FieldTypeDef() && mf->FieldLength == tf->FieldLength
+                    && mf->Nullable == tf->Nullable && mf->DomainName == tf->DomainName
+                    && mf->DefValue() == tf->DefValue();
+            mf->Compare = eq;
+            if (!eq)
+                mt->Compare = false;
+        }
+    }
+}
+
+void TTblData::CreateTables(TDBComparer* comparer)
+{
+    TObjs* m = comparer->MasterObjs();
+    TCustomSQLExec* exec = comparer->SQLExec();
+    if (!m || !exec)
+        return;
+    bool header = false;
+    for (int i = 0; i < m->Tbl.Count(); ++i) {
+        auto* t = static_cast<TTblData*>(m->Tbl.Objects(i));
+        if (!t || t->CompExclude || t->ObjCreated())
+            continue;
+        if (!header && !t->CreateDef().isEmpty()) {
+            exec->AddComment(t->GenComment(QStringLiteral("Create Table...")));
+            header = true;
+        }
+        t->SetSkipComputedDef(true);
+        t->CreateDependDef();
+        t->SetSkipComputedDef(false);
+        t->CreateDependDef();
+        if (coIn(comparer->CompareObjects(), coDescription)) {
+            if (!t->Description().isEmpty())
+                exec->AddDescription(t);
+            for (int j = 0; j < t->FieldCount(); ++j)
+                if (!t->Field(j)->Description().isEmpty())
+                    exec->AddDescription(t->Field(j));
+        }
+    }
+    if (header)
+        exec->AddComment(QStringLiteral("\r\n"));
+}
+
+void TTblData::AddTableFields(TDBComparer* comparer)
+{
+    TObjs* m = comparer->MasterObjs();
+    TCustomSQLExec* exec = comparer->SQLExec();
+    if (!m || !exec)
+        return;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < m->Tbl.Count(); ++i) {
+            auto* t = static_cast<TTblData*>(m->Tbl.Objects(i));
+            if (!t || t->CompExclude)
+                continue;
+            if (pass == 0 && !t->RefObj())
+                continue;
+            t->SetSkipComputedDef(pass == 0);
+            for (int j = 0; j < t->FieldCount(); ++j) {
+                TFldData* f = t->Field(j);
+                if (f->CompExclude || f->ObjCreated())
+                    continue;
+                if (!f->Scriptable()) {
+                    t->ReportError(QStringLiteral("Create field: %1/%2: the column cannot be scripted (unknown data type or unsafe expression).")
+                                       .arg(t->ObjName(), f->ObjName()));
+                    f->SetObjCreated(true);
+                    continue;
+                }
+                if (f->AutoInc && comparer->DatabaseType() == dbMySQL) {
+                    // An AUTO_INCREMENT column needs its key in the same statement.
+                    f->DoBeforeCreate();
+                    const QString text = f->CreateDef() + comparer->KeysForAutoIncrement(t, f);
+                    exec->Add(text, stStatement, f->ObjName(), dboField, odbCreate, f->OwnName);
+                    f->SetObjCreated(true);
+                } else {
+                    f->CreateDependDef();
+                }
+                t->SetUpdateFieldPosition(true);
+            }
+            t->SetSkipComputedDef(false);
+        }
+    }
+}
+
+void TTblData::AlterTables(TDBComparer* comparer)
+{
+    TObjs* m = comparer->MasterObjs();
+    TCustomSQLExec* exec = comparer->SQLExec();
+    if (!m || !exec)
+        return;
+    const bool mysql = comparer->DatabaseType() == dbMySQL || m->DatabaseType() == dbMySQL;
+    for (int i = 0; i < m->Tbl.Count(); ++i) {
+        auto* mt = static_cast<TTblData*>(m->Tbl.Objects(i));
+        auto* tt = mt ? dynamic_cast<TTblData*>(mt->RefObj()) : nullptr;
+        if (!tt || !mt->Exists || mt->Compare)
+            continue;
+        const QString q = mt->QuoteIdent(mt->ObjName());
+        auto alter = [&](const QString& clause) {
+            exec->Add(QStringLiteral("ALTER TABLE ") + q + clause, stStatement, mt->ObjName(), dboTable, odbAlter);
+        };
+        if (mt->Description() != tt->Description()) {
+            if (coIn(comparer->CompareObjects(), coDescription))
+                exec->AddDescription(mt);
+            else if (mysql)
+                alter(QStringLiteral(" COMMENT = ") + SQLStringLiteral(mt->Description(), dbMySQL));
+        }
+        if (!mysql)
+            continue;
+        const TMySQLTableOptions& a = mt->MySQLOptions();
+        const TMySQLTableOptions& b = tt->MySQLOptions();
+        if (!a.Engine.isEmpty() && !sameWord(a.Engine, b.Engine))
+            alter(QStringLiteral(" ENGINE=") + MySQLQuoteWord(a.Engine));
+        if (!a.DefCharSet.isEmpty() && (!sameWord(a.DefCharSet, b.DefCharSet) || !sameWord(a.DefCollate, b.DefCollate))) {
+            QString clause = QStringLiteral(" DEFAULT CHARSET=") + MySQLQuoteWord(a.DefCharSet);
+            if (!a.DefCollate.isEmpty())
+                clause += QStringLiteral(" COLLATE=") + MySQLQuoteWord(a.DefCollate);
+            alter(clause);
+        } else if (a.DefCharSet.isEmpty() && !a.DefCollate.isEmpty() && !sameWord(a.DefCollate, b.DefCollate)) {
+            alter(QStringLiteral(" DEFAULT COLLATE=") + MySQLQuoteWord(a.DefCollate));
+        }
+        if (!sameWord(a.RowFormat, b.RowFormat) && !(a.RowFormat.isEmpty() && sameWord(b.RowFormat, QStringLiteral("DEFAULT"))))
+            alter(QStringLiteral(" ROW_FORMAT=") + (a.RowFormat.isEmpty() ? QStringLiteral("DEFAULT") : MySQLQuoteWord(a.RowFormat)));
+        if (!sameWord(a.PackKeys, b.PackKeys) && !(a.PackKeys.isEmpty() && sameWord(b.PackKeys, QStringLiteral("DEFAULT"))))
+            alter(QStringLiteral(" PACK_KEYS=") + (a.PackKeys.isEmpty() ? QStringLiteral("DEFAULT") : MySQLQuoteWord(a.PackKeys)));
+    }
+    TFldData::AlterFields(comparer);
+    // Column positions of other dialects: the flag has no effect on MySQL.
+    for (int i = 0; i < m->Tbl.Count(); ++i) {
+        auto* mt = static_cast<TTblData*>(m->Tbl.Objects(i));
+        auto* tt = mt ? dynamic_cast<TTblData*>(mt->RefObj()) : nullptr;
+        if (!tt || mt->FieldCount() != tt->FieldCount())
+            continue;
+        bool differs = false;
+        bool missing = false;
+        for (int j = 0; j < mt->FieldCount() && !missing; ++j) {
+            TFldData* tf = tt->FindField(mt->Field(j)->ObjName());
+            if (!tf)
+                missing = true;
+            else if (tf->Position != mt->Field(j)->Position)
+                differs = true;
+        }
+        if (!missing && differs)
+            mt->SetUpdateFieldPosition(true);
+    }
+}
+
+void TTblData::DropTableFieldsAndTables(TDBComparer* comparer)
+{
+    TObjs* t = comparer->TargetObjs();
+    TCustomSQLExec* exec = comparer->SQLExec();
+    if (!t || !exec)
+        return;
+    bool header = false;
+    for (int i = 0; i < t->Tbl.Count(); ++i) {
+        auto* tt = static_cast<TTblData*>(t->Tbl.Objects(i));
+        auto* mt = tt ? dynamic_cast<TTblData*>(tt->RefObj()) : nullptr;
+        if (!tt || tt->CompExclude || !mt)
+            continue;
+        // Generated columns go first: the server refuses to drop a column they read.
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int j = 0; j < tt->FieldCount(); ++j) {
+                TFldData* f = tt->Field(j);
+                if ((pass == 0) == f->GeneratedAs.isEmpty())
+                    continue;
+                if (mt->FindField(f->ObjName()) || !f->ObjCreated())
+                    continue;
+                if (!header) {
+                    exec->AddComment(f->GenComment(QStringLiteral("Drop table-fields...")));
+                    header = true;
+                }
+                f->DropDependDef();
+                mt->SetUpdateFieldPosition(true);
+            }
+        }
+    }
+    if (header)
+        exec->AddComment(QStringLiteral("\r\n"));
+    header = false;
+    for (int i = 0; i < t->Tbl.Count(); ++i) {
+        auto* tt = static_cast<TTblData*>(t->Tbl.Objects(i));
+        if (!tt || tt->RefObj() || !tt->ObjCreated())
+            continue;
+        if (!header) {
+            exec->AddReConnect();
+            exec->AddComment(tt->GenComment(QStringLiteral("Drop tables...")));
+            header = true;
+        }
+        tt->DropDependDef();
+    }
+    if (header)
+        exec->AddComment(QStringLiteral("\r\n"));
+}

@@ -1,0 +1,94 @@
+#pragma once
+// A table: its columns, MySQL options and DDL, and the table steps of the comparison run.
+#include "sync/engine/DbObj.h"
+#include "sync/engine/MySQLTableOptions.h"
+#include "sync/engine/TableSpace.h"
+
+class TDBComparer;
+class TFldData;
+
+/// A table of one side. Owns its columns (Flds, in definition order; names match without regard
+/// to letter case on MySQL) and its MySQL options. The COMMENT is the inherited Description.
+class TTblData : public TDbObj {
+public:
+    explicit TTblData(TCustomObjs* aObjs);
+    ~TTblData() override;
+    QString ClassName() const override { return QStringLiteral("TTblData"); }
+
+    bool GetObjCreated() const override { return fObjCreated; }
+    QString Def() const override { return CreateDef(); }
+    void CreateDependDef() override;
+    void DoBeforeDrop() override;
+    void DoBeforeCreate() override;
+    void DoAfterCreate() override;
+    /// The CREATE TABLE statement text.
+    QString CreateDef() const override;
+    /// "DROP TABLE " + quoted name.
+    QString DropDef() const override;
+    QString DescriptionDef() const override;
+
+    /// Appends a column (the table takes ownership, sets its owner) and returns it.
+    TFldData* AddField(TFldData* fld);
+    /// The column named so (without regard to case on MySQL), or nullptr.
+    TFldData* FindField(const QString& name) const;
+    /// Position of the named column, -1 when absent.
+    int IndexOfField(const QString& name) const;
+    /// The column at i.
+    TFldData* Field(int i) const;
+    /// Number of columns.
+    int FieldCount() const { return Flds.Count(); }
+
+    bool SkipComputedDef() const { return fSkipComputedDef; }
+    void SetSkipComputedDef(bool value) { fSkipComputedDef = value; }
+    bool UpdateFieldPosition() const { return fUpdFldPos; }
+    /// Sets the flag; the counterpart's flag becomes True.
+    void SetUpdateFieldPosition(bool value);
+    TTableSpace& TblSpace() { return fTblSpace; }
+    TMySQLTableOptions& MySQLOptions() { return fMySQLOptions; }
+    const TMySQLTableOptions& MySQLOptions() const { return fMySQLOptions; }
+
+    bool HasIdentity() const;
+    bool HasComputedColumns() const;
+    void CreateComputedFields();
+    /// Marks every view among the table's dependants for re-creation.
+    void SetViewsReCreateFlag();
+    /// The MySQL table options text (each option on a line of its own).
+    QString MySQLOptionsDef() const;
+
+    TObjStringList Flds{false, true}; ///< the columns (owned TFldData)
+    bool Exists = false;
+    bool Compare = false;
+    int Line = 0;
+    TGrantPrivilegeSet Grant = 0;
+    QString ExternalFile;
+    bool GlobalTemporary = false;
+    bool LocalTemporary = false;
+    TTblOnCommit TblOnCommit = tocUnknown;
+    bool Temporary = false;
+    QString FileGroup, OfType, AsSelect, NestedTable, NestedTableExpr, StoreAs, Storage,
+        ClusterName, ClusterFlds, Lob;
+    bool NoLogging = false;
+    bool Compress = false;
+    QString TableSpace, Partition1, Partition2;
+    bool VolatileCardinality = false;
+    bool WithOids = false;
+    /// Set when the table's CREATE TABLE could not be written (nothing that needs it is scripted).
+    bool ScriptFailed = false;
+
+    /// True when the run changes the master table's default character set or collation on
+    /// the target (its character columns are then modified too, so that they follow).
+    static bool CharsetChanges(const TTblData* mt, const TTblData* tt);
+
+    // ---- steps of the comparison run ----
+    static void CompareTables(TDBComparer* comparer);
+    static void CreateTables(TDBComparer* comparer);
+    static void AddTableFields(TDBComparer* comparer);
+    static void AlterTables(TDBComparer* comparer);
+    static void DropTableFieldsAndTables(TDBComparer* comparer);
+
+private:
+    bool fSkipComputedDef = false;
+    bool fUpdFldPos = false;
+    TTableSpace fTblSpace;
+    TMySQLTableOptions fMySQLOptions;
+};

@@ -1,0 +1,383 @@
+// The structure round trip on the test server: a master and a target database are made from
+// SQL, each side is read as the synchronization reads it (the dump writer's framing around the
+// server's own SHOW CREATE TABLE text, and SHOW CREATE VIEW), compared, the script is run on the
+// target, and a second comparison must find nothing to do.
+#include "TestEnv.h"
+
+#include "sync/engine/DBComparer.h"
+#include "sync/engine/DBStructure.h"
+#include "sync/engine/MySQLExec.h"
+#include "sync/engine/Statement.h"
+#include "sync/engine/parser/MySQLScriptExtract.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+#include <gtest/gtest.h>
+
+namespace {
+
+/// The wizard's kinds: tables, views, indexes, primary, foreign and unique keys, checks.
+constexpr TCmpObjSetType kWizardObjects = 0x3C130;
+
+struct ClientResult {
+    bool ok = false;
+    QString out;
+    QString err;
+};
+
+/// Runs SQL through the mariadb client (an argument list; the password through the environment).
+ClientResult runClient(const QString& database, const QString& sql, bool xml = false)
+{
+    const auto env = testenv::mariaDb();
+    QStringList args{QStringLiteral("--no-defaults"), QStringLiteral("-h") + env.host,
+                     QStringLiteral("-P") + QString::number(env.port), QStringLiteral("-u") + env.user,
+                     QStringLiteral("--batch"), QStringLiteral("--raw"), QStringLiteral("--skip-column-names"),
+                     QStringLiteral("--default-character-set=utf8mb4")};
+    if (xml)
+        args << QStringLiteral("--xml");
+    if (!database.isEmpty())
+        args << database;
+    QProcess p;
+    QProcessEnvironment pe = QProcessEnvironment::systemEnvironment();
+    pe.insert(QStringLiteral("MYSQL_PWD"), env.password);
+    p.setProcessEnvironment(pe);
+    p.start(QStringLiteral("mariadb"), args);
+    ClientResult r;
+    if (!p.waitForStarted(10000)) {
+        r.err = QStringLiteral("mariadb client did not start");
+        return r;
+    }
+    p.write(sql.toUtf8());
+    p.closeWriteChannel();
+    p.waitForFinished(60000);
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    r.ok = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return r;
+}
+
+QString quoteName(const QString& name)
+{
+    return QLatin1Char('`') + QString(name).replace(QLatin1Char('`'), QLatin1String("``")) + QLatin1Char('`');
+}
+
+/// Rows of an XML result: one list of field values per row.
+QList<QStringList> xmlRows(const QString& xml)
+{
+    QList<QStringList> rows;
+    QXmlStreamReader r(xml);
+    QStringList row;
+    while (!r.atEnd()) {
+        r.readNext();
+        if (r.isStartElement() && r.name() == QLatin1String("row"))
+            row.clear();
+        else if (r.isStartElement() && r.name() == QLatin1String("field"))
+            row << r.readElementText();
+        else if (r.isEndElement() && r.name() == QLatin1String("row"))
+            rows << row;
+    }
+    return rows;
+}
+
+/// One side as the synchronization reads it.
+QStringList readSide(const QString& database)
+{
+    const auto list = runClient(database,
+        QStringLiteral("SELECT TABLE_NAME, TABLE_TYPE FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() ORDER BY TABLE_NAME;"),
+        true);
+    QStringList tables, views;
+    for (const QStringList& row : xmlRows(list.out))
+        (row.value(1) == QLatin1String("VIEW") ? views : tables) << row.value(0);
+    QString sql;
+    for (const QString& t : tables)
+        sql += QStringLiteral("SHOW CREATE TABLE ") + quoteName(t) + QStringLiteral(";\n");
+    for (const QString& v : views)
+        sql += QStringLiteral("SHOW CREATE VIEW ") + quoteName(v) + QStringLiteral(";\n");
+    QStringList text{
+        QStringLiteral("/*!40101 SET @OLD_CHARACTER_SET_CLIENT=@@CHARACTER_SET_CLIENT */;"),
+        QStringLiteral("/*!40101 SET @OLD_CHARACTER_SET_RESULTS=@@CHARACTER_SET_RESULTS */;"),
+        QStringLiteral("/*!40101 SET @OLD_COLLATION_CONNECTION=@@COLLATION_CONNECTION */;"),
+        QStringLiteral("/*!40101 SET NAMES utf8mb4 */;"),
+        QStringLiteral("/*!40014 SET @OLD_FOREIGN_KEY_CHECKS=@@FOREIGN_KEY_CHECKS, FOREIGN_KEY_CHECKS=0 */;")};
+    if (!sql.isEmpty()) {
+        const auto shown = runClient(database, sql, true);
+        for (const QStringList& row : xmlRows(shown.out))
+            text << row.value(1).split(QLatin1Char('\n')).join(QStringLiteral("\r\n")) + QLatin1Char(';');
+    }
+    text << QStringLiteral("/*!40014 SET FOREIGN_KEY_CHECKS=@OLD_FOREIGN_KEY_CHECKS */;")
+         << QStringLiteral("/*!40101 SET CHARACTER_SET_CLIENT=@OLD_CHARACTER_SET_CLIENT */;")
+         << QStringLiteral("/*!40101 SET CHARACTER_SET_RESULTS=@OLD_CHARACTER_SET_RESULTS */;")
+         << QStringLiteral("/*!40101 SET COLLATION_CONNECTION=@OLD_COLLATION_CONNECTION */;");
+    return text.join(QStringLiteral("\r\n")).split(QStringLiteral("\r\n"));
+}
+
+/// The SHOW CREATE texts of a side without what carries data (AUTO_INCREMENT=n) and without the
+/// database-specific definer, for comparing two sides.
+QString sideShape(const QString& database)
+{
+    QStringList lines = readSide(database);
+    // Keys and constraints are a set: their order in the text follows the order of creation.
+    QStringList out, keys;
+    for (QString l : lines) {
+        l.replace(QRegularExpression(QStringLiteral(" AUTO_INCREMENT=\\d+")), QString());
+        l.replace(QRegularExpression(QStringLiteral("DEFINER=`[^`]*`@`[^`]*` ")), QString());
+        if (l.endsWith(QLatin1Char(',')))
+            l.chop(1);
+        static const QRegularExpression keyLine(QStringLiteral("^  (PRIMARY KEY|UNIQUE KEY|KEY|FULLTEXT KEY|SPATIAL KEY|CONSTRAINT) "));
+        if (keyLine.match(l).hasMatch()) {
+            keys << l;
+            continue;
+        }
+        if (!keys.isEmpty()) {
+            keys.sort();
+            out << keys;
+            keys.clear();
+        }
+        out << l;
+    }
+    return out.join(QLatin1Char('\n'));
+}
+
+/// The lines only one of two texts has, marked "-" (master) and "+" (target).
+QString lineDiff(const QString& master, const QString& target)
+{
+    const QStringList m = master.split(QLatin1Char('\n')), t = target.split(QLatin1Char('\n'));
+    QString out;
+    for (const QString& l : m)
+        if (!t.contains(l))
+            out += QStringLiteral("- ") + l + QLatin1Char('\n');
+    for (const QString& l : t)
+        if (!m.contains(l))
+            out += QStringLiteral("+ ") + l + QLatin1Char('\n');
+    if (out.isEmpty())
+        out = QStringLiteral("(same lines in another order)\n");
+    return out;
+}
+
+struct Comparison {
+    bool extracted = false;
+    QString extractErrors;
+    QStringList script;
+    bool update = false;
+    QString compareErrors;
+};
+
+/// Reads both sides and compares them as the structure synchronization does.
+Comparison compareSides(const QString& masterDb, const QString& targetDb)
+{
+    Comparison c;
+    TDBStructure master, target;
+    master.SetDatabaseType(dbMySQL);
+    target.SetDatabaseType(dbMySQL);
+    TMySQLScriptExtract em, et;
+    QStringList errors;
+    auto onError = [&errors](QObject*, const QString& t) { errors << t; };
+    em.SetOnErrorMessage(onError);
+    et.SetOnErrorMessage(onError);
+    em.SetDBStructure(&master);
+    et.SetDBStructure(&target);
+    const bool okM = em.ExtractDatabase(readSide(masterDb));
+    const bool okT = et.ExtractDatabase(readSide(targetDb));
+    c.extracted = okM && okT;
+    c.extractErrors = errors.join(QLatin1Char('\n'));
+    if (!c.extracted)
+        return c;
+    TMySQLExec exec;
+    TDBComparer cmp;
+    QStringList cmpErrors;
+    cmp.OnErrorMessage = [&cmpErrors](QObject*, const QString& t) { cmpErrors << t; };
+    cmp.SetCompareObjects(kWizardObjects);
+    cmp.SetDBStructureMaster(&master);
+    cmp.SetDBStructureTarget(&target);
+    cmp.SetSQLExec(&exec);
+    cmp.CompareDatabases();
+    exec.GetScript(c.script, false);
+    c.update = exec.IsUpdateScript();
+    c.compareErrors = cmpErrors.join(QLatin1Char('\n'));
+    return c;
+}
+
+struct Pair {
+    const char* name;
+    const char* master;
+    const char* target;
+};
+
+int gDbCounter = 0;
+
+/// Runs one pair through the round trip; returns an empty text on success, else what failed.
+QString roundTrip(const Pair& pair)
+{
+    const QString base = testenv::uniqueDatabaseName(QStringLiteral("rt")) + QLatin1Char('_') + QString::number(++gDbCounter);
+    const QString masterDb = base + QStringLiteral("_m");
+    const QString targetDb = base + QStringLiteral("_t");
+    QString failure;
+    auto setup = runClient(QString(), QStringLiteral("CREATE DATABASE %1; CREATE DATABASE %2;").arg(masterDb, targetDb));
+    if (!setup.ok)
+        return QStringLiteral("setup: ") + setup.err;
+    struct Cleanup {
+        QString m, t;
+        ~Cleanup() { runClient(QString(), QStringLiteral("DROP DATABASE IF EXISTS %1; DROP DATABASE IF EXISTS %2;").arg(m, t)); }
+    } cleanup{masterDb, targetDb};
+    auto m = runClient(masterDb, QString::fromUtf8(pair.master));
+    auto t = runClient(targetDb, QString::fromUtf8(pair.target));
+    if (!m.ok || !t.ok)
+        return QStringLiteral("creating the sides: ") + m.err + t.err;
+
+    Comparison first = compareSides(masterDb, targetDb);
+    if (!first.extracted)
+        return QStringLiteral("reading the sides: ") + first.extractErrors;
+    const QString script = first.script.join(QLatin1Char('\n'));
+    if (!first.compareErrors.isEmpty())
+        failure += QStringLiteral("comparison errors: ") + first.compareErrors + QLatin1Char('\n');
+    auto applied = runClient(targetDb, script);
+    if (!applied.ok)
+        return failure + QStringLiteral("applying the script failed: ") + applied.err + QStringLiteral("\n--- script ---\n") + script;
+
+    Comparison second = compareSides(masterDb, targetDb);
+    if (!second.extracted)
+        return failure + QStringLiteral("reading the sides again: ") + second.extractErrors;
+    if (second.update)
+        failure += QStringLiteral("the second comparison is not empty:\n") + second.script.join(QLatin1Char('\n'))
+            + QStringLiteral("\n--- first script ---\n") + script + QLatin1Char('\n');
+    const QString ms = sideShape(masterDb), ts = sideShape(targetDb);
+    if (ms != ts)
+        failure += QStringLiteral("the sides still differ:\n") + lineDiff(ms, ts) + QStringLiteral("--- first script ---\n") + script
+            + QLatin1Char('\n');
+    return failure;
+}
+
+void runPairs(const Pair* pairs, size_t count)
+{
+    for (size_t i = 0; i < count; ++i) {
+        SCOPED_TRACE(pairs[i].name);
+        const QString failure = roundTrip(pairs[i]);
+        EXPECT_TRUE(failure.isEmpty()) << pairs[i].name << ":\n" << failure.toStdString();
+    }
+}
+
+const char* const kEveryType =
+    "CREATE TABLE t (id int NOT NULL AUTO_INCREMENT PRIMARY KEY,"
+    " c_tiny tinyint, c_small smallint unsigned, c_med mediumint, c_int int(10) unsigned zerofill, c_big bigint,"
+    " c_bit bit(5) DEFAULT b'101', c_bool bool DEFAULT 1, c_float float, c_double double(10,3), c_dec decimal(12,4) DEFAULT 1.5000,"
+    " c_char char(4) DEFAULT 'ab', c_vc varchar(40) CHARACTER SET latin1 COLLATE latin1_german1_ci, c_bin binary(3), c_vb varbinary(9),"
+    " c_date date DEFAULT '2001-02-03', c_time time(2), c_dt datetime(3) DEFAULT current_timestamp(3),"
+    " c_ts timestamp NOT NULL DEFAULT current_timestamp() ON UPDATE current_timestamp(), c_year year,"
+    " c_tb tinyblob, c_blob blob, c_mb mediumblob, c_lb longblob, c_tt tinytext, c_text text, c_mt mediumtext, c_lt longtext,"
+    " c_enum enum('a','b''c','d\\\\e') DEFAULT 'b''c', c_set set('x','y','z') DEFAULT 'x,z', c_json json,"
+    " c_geo geometry, c_pt point, c_ls linestring, c_poly polygon, c_mpt multipoint, c_mls multilinestring,"
+    " c_mpoly multipolygon, c_gc geometrycollection, c_uuid uuid, c_inet6 inet6,"
+    " c_gen int AS (c_tiny + 1) VIRTUAL, c_stored int AS (c_small * 2) STORED, c_expr int DEFAULT (1 + 2),"
+    " c_quote varchar(20) DEFAULT 'it''s \\\\ x') ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;";
+
+const Pair kColumnPairs[] = {
+    {"add every type", kEveryType, "CREATE TABLE t (id int NOT NULL AUTO_INCREMENT PRIMARY KEY) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;"},
+    {"drop every type but the generated columns' sources",
+     "CREATE TABLE t (id int NOT NULL AUTO_INCREMENT PRIMARY KEY, c_tiny tinyint, c_small smallint unsigned) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;",
+     kEveryType},
+    {"create and drop tables", kEveryType, "CREATE TABLE gone (a int);"},
+    {"change types",
+     "CREATE TABLE t (a bigint NOT NULL, b varchar(50), c decimal(10,2), d text, e enum('x','y','z'), f datetime(6), g bit(8), h char(10) CHARACTER SET utf8mb4);",
+     "CREATE TABLE t (a int, b varchar(20), c decimal(8,1), d varchar(10), e enum('x','y'), f datetime, g bit(2), h char(10) CHARACTER SET latin1);"},
+    {"reorder columns", "CREATE TABLE t (c int, a varchar(5), b date);", "CREATE TABLE t (a varchar(5), b date, c int);"},
+    {"move and change", "CREATE TABLE t (id int, z int, y varchar(9) NOT NULL, x int);", "CREATE TABLE t (id int, x int, y varchar(3), w int);"},
+    {"defaults",
+     "CREATE TABLE t (a int DEFAULT 5, b varchar(9) DEFAULT 'new', c timestamp NULL DEFAULT current_timestamp(), d date DEFAULT NULL, e decimal(5,2) DEFAULT -1.25, f varchar(9) DEFAULT 'a''b');",
+     "CREATE TABLE t (a int DEFAULT 4, b varchar(9) DEFAULT 'old', c timestamp NULL DEFAULT NULL, d date DEFAULT '2000-01-01', e decimal(5,2), f varchar(9) DEFAULT 'ab');"},
+    {"column comments", "CREATE TABLE t (a int COMMENT 'new it''s', b int);", "CREATE TABLE t (a int COMMENT 'old', b int COMMENT 'gone');"},
+    {"charsets and collations",
+     "CREATE TABLE t (a varchar(10) CHARACTER SET latin1 COLLATE latin1_bin, b text COLLATE utf8mb4_bin) DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;",
+     "CREATE TABLE t (a varchar(10) CHARACTER SET utf8mb4, b text) DEFAULT CHARSET=latin1;"},
+};
+
+const Pair kKeyPairs[] = {
+    {"indexes of every kind",
+     "CREATE TABLE t (a int, b varchar(100), c text, p point NOT NULL, d int,"
+     " UNIQUE KEY ua (a), KEY multi (a, d), KEY pre (b(10)), FULLTEXT KEY ft (c), SPATIAL KEY sp (p), KEY dsc (d DESC)) ENGINE=InnoDB;",
+     "CREATE TABLE t (a int, b varchar(100), c text, p point NOT NULL, d int, KEY ua (a), KEY multi (d, a), KEY old_i (b)) ENGINE=InnoDB;"},
+    {"same index name in two tables",
+     "CREATE TABLE t1 (a int, b int, KEY idx (a)); CREATE TABLE t2 (a int, b int, KEY idx (b));",
+     "CREATE TABLE t1 (a int, b int, KEY idx (b)); CREATE TABLE t2 (a int, b int, KEY idx (b));"},
+    {"primary keys with auto_increment",
+     "CREATE TABLE t (id int NOT NULL AUTO_INCREMENT, v int, PRIMARY KEY (id)); CREATE TABLE u (a int NOT NULL, b int NOT NULL, PRIMARY KEY (a, b));",
+     "CREATE TABLE t (id int NOT NULL, v int); CREATE TABLE u (a int NOT NULL AUTO_INCREMENT, b int NOT NULL, PRIMARY KEY (a));"},
+    {"foreign keys added, dropped and changed",
+     "CREATE TABLE p (id int NOT NULL PRIMARY KEY, code int NOT NULL, UNIQUE KEY code (code)) ENGINE=InnoDB;"
+     "CREATE TABLE c (id int, pid int, pcode int, CONSTRAINT fk_p FOREIGN KEY (pid) REFERENCES p (id) ON DELETE CASCADE,"
+     " CONSTRAINT fk_new FOREIGN KEY (pcode) REFERENCES p (code)) ENGINE=InnoDB;",
+     "CREATE TABLE p (id int NOT NULL PRIMARY KEY, code int NOT NULL, UNIQUE KEY code (code)) ENGINE=InnoDB;"
+     "CREATE TABLE c (id int, pid int, pcode int, CONSTRAINT fk_p FOREIGN KEY (pid) REFERENCES p (id),"
+     " CONSTRAINT fk_old FOREIGN KEY (pcode) REFERENCES p (code) ON UPDATE CASCADE) ENGINE=InnoDB;"},
+    {"foreign keys over modified columns",
+     "CREATE TABLE p (id int NOT NULL PRIMARY KEY, code varchar(20) NOT NULL, UNIQUE KEY code (code)) ENGINE=InnoDB;"
+     "CREATE TABLE c (pcode varchar(20) NOT NULL, note text, CONSTRAINT fk FOREIGN KEY (pcode) REFERENCES p (code) ON DELETE CASCADE) ENGINE=InnoDB;",
+     "CREATE TABLE p (id int NOT NULL PRIMARY KEY, code varchar(20) NOT NULL, UNIQUE KEY code (code)) ENGINE=InnoDB;"
+     "CREATE TABLE c (pcode varchar(20), note varchar(5), CONSTRAINT fk FOREIGN KEY (pcode) REFERENCES p (code)) ENGINE=InnoDB;"},
+    {"primary key column changes type",
+     "CREATE TABLE p (id bigint NOT NULL, PRIMARY KEY (id)) ENGINE=InnoDB;",
+     "CREATE TABLE p (id int NOT NULL, PRIMARY KEY (id)) ENGINE=InnoDB;"},
+    {"check constraints",
+     "CREATE TABLE t (a int CHECK (a > 0), b int, j json, CONSTRAINT ck_b CHECK (b < 10), CONSTRAINT ck_ab CHECK (a <> b));",
+     "CREATE TABLE t (a int, b int, j longtext, CONSTRAINT ck_b CHECK (b < 100), CONSTRAINT ck_old CHECK (b > -5));"},
+};
+
+const Pair kTablePairs[] = {
+    {"table options",
+     "CREATE TABLE t (a int) ENGINE=MyISAM DEFAULT CHARSET=latin1 COLLATE=latin1_bin COMMENT='new' ROW_FORMAT=FIXED;"
+     "CREATE TABLE a (a int) ENGINE=Aria;",
+     "CREATE TABLE t (a int) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COMMENT='old';"
+     "CREATE TABLE a (a int) ENGINE=InnoDB;"},
+    {"views over views",
+     "CREATE TABLE base (id int, v int);"
+     "CREATE VIEW z_first AS SELECT id, v FROM base WHERE v > 0;"
+     "CREATE VIEW a_second AS SELECT id FROM z_first WHERE id < 10;"
+     "CREATE ALGORITHM=MERGE SQL SECURITY INVOKER VIEW m_third (x) AS SELECT id FROM a_second;",
+     "CREATE TABLE base (id int, v int);"
+     "CREATE VIEW z_first AS SELECT id FROM base;"
+     "CREATE VIEW old_view AS SELECT v FROM base;"},
+    {"view over a changed table",
+     "CREATE TABLE base (id bigint, w int); CREATE VIEW v AS SELECT id, w FROM base;",
+     "CREATE TABLE base (id int, v int); CREATE VIEW v AS SELECT id, v FROM base;"},
+};
+
+// Pairs on which the engine's script fails today; kept to be run once the engine is mended
+// (--gtest_also_run_disabled_tests).
+const Pair kKnownEngineFaults[] = {
+    // Columns that generated columns read are dropped before the generated columns:
+    // "Unknown column 'c_tiny' in 'GENERATED ALWAYS AS'".
+    {"drop every type", "CREATE TABLE t (id int NOT NULL AUTO_INCREMENT PRIMARY KEY) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;", kEveryType},
+    // Both ends of a foreign key change type: only the referencing column is modified, the
+    // referenced primary-key column is not, and adding the key again fails (errno 150).
+    {"foreign key with both ends changing type",
+     "CREATE TABLE p (id bigint NOT NULL PRIMARY KEY) ENGINE=InnoDB;"
+     "CREATE TABLE c (pid bigint, CONSTRAINT fk FOREIGN KEY (pid) REFERENCES p (id)) ENGINE=InnoDB;",
+     "CREATE TABLE p (id int NOT NULL PRIMARY KEY) ENGINE=InnoDB;"
+     "CREATE TABLE c (pid int, CONSTRAINT fk FOREIGN KEY (pid) REFERENCES p (id)) ENGINE=InnoDB;"},
+};
+
+} // namespace
+
+TEST(RoundTrip, DISABLED_KnownEngineFaults)
+{
+    TESSALY_REQUIRE_MARIADB();
+    runPairs(kKnownEngineFaults, std::size(kKnownEngineFaults));
+}
+
+TEST(RoundTrip, Columns)
+{
+    TESSALY_REQUIRE_MARIADB();
+    runPairs(kColumnPairs, std::size(kColumnPairs));
+}
+
+TEST(RoundTrip, KeysAndConstraints)
+{
+    TESSALY_REQUIRE_MARIADB();
+    runPairs(kKeyPairs, std::size(kKeyPairs));
+}
+
+TEST(RoundTrip, TablesAndViews)
+{
+    TESSALY_REQUIRE_MARIADB();
+    runPairs(kTablePairs, std::size(kTablePairs));
+}

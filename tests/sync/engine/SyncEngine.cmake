@@ -1,0 +1,5 @@
+tessaly_test(test_sync_engine LABEL unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/EngineVocabularyTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/EngineCompareTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/EngineExtractTest.cpp
+  LIBS tessaly_sync_engine)
