@@ -17,6 +17,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <functional>
 #include <future>
 #include <stdexcept>
 
@@ -35,6 +36,7 @@ struct ColumnInfo {
     QString selectExpr;
     bool generated = false;
     bool invisible = false;
+    bool sortsByNumber = false; // ENUM and SET: ORDER BY follows the members' numbers, not the text
 };
 
 TMyDumpColumnKind kindOfType(const QString& type, bool* isFloat)
@@ -99,6 +101,17 @@ QByteArray bitDigits(const char* data, qsizetype size)
         for (int b = 7; b >= 0; --b)
             digits.append((static_cast<unsigned char>(data[i]) >> b) & 1 ? '1' : '0');
     return digits;
+}
+
+/// A routine, trigger or event text followed by the "$$" that ends it. When its last line may
+/// end in a comment ("-- " or "#") the delimiter goes on a line of its own, or the comment would
+/// swallow it on restore.
+QByteArray withDelimiter(const QByteArray& text)
+{
+    const QByteArray last = text.mid(text.lastIndexOf('\n') + 1);
+    if (last.contains('#') || last.contains("--"))
+        return text + "\n$$";
+    return text + " $$";
 }
 
 /// Takes a server error of one object's read and names the object in its message.
@@ -201,6 +214,7 @@ private:
     void tablesAndViews();
     void queryObject(const QString& query);
     QString tableType(const QString& db, const QString& name);
+    bool delayedFor(const QString& db, const QString& name);
     void structurePart(Item& item, int count);
     void dataPart(const Item& item, int count);
     void triggersSection();
@@ -227,7 +241,7 @@ private:
             try {
                 auto r = C.CreateCopy();
                 r->Open();
-                r->ExecSQL(QStringLiteral("SET time_zone = '+00:00'"));
+                r->ExecSQL(QStringLiteral("SET sql_mode = '', time_zone = '+00:00'"));
                 Reader = std::move(r);
             } catch (...) {
                 Reader.reset();
@@ -236,6 +250,7 @@ private:
         return Reader ? Reader.get() : &C;
     }
     QSet<QString> WrittenTriggers;
+    QString CurrentUser; // user@host of the account running the dump, read once
 };
 
 void TMyDump::Processor::Run(const QString& query)
@@ -377,6 +392,7 @@ void TMyDump::Processor::usersSection()
         QString user, host;
     };
     QList<Account> accounts;
+    QStringList serverRoles;
     {
         auto q = open(QStringLiteral("SELECT * FROM mysql.user"));
         TField* user = q->FindField(QStringLiteral("User"));
@@ -385,8 +401,10 @@ void TMyDump::Processor::usersSection()
         if (!user || !host)
             throw EDatabaseError(QStringLiteral("mysql.user has no User and Host columns"));
         for (int r = 0; r < q->RecordCount(); ++r) {
-            if (role && q->StringValue(r, role->Index()).compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0)
-                continue; // roles are no accounts
+            if (role && q->StringValue(r, role->Index()).compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0) {
+                serverRoles << q->StringValue(r, user->Index());
+                continue; // roles are no accounts: they are written with the roles section below
+            }
             accounts.append({q->StringValue(r, user->Index()), q->StringValue(r, host->Index())});
         }
     }
@@ -408,6 +426,56 @@ void TMyDump::Processor::usersSection()
     static const QRegularExpression identified(
         QStringLiteral(R"(\s+IDENTIFIED\s+(BY|VIA|WITH)\s.*?(?=\s+WITH\s+(GRANT|MAX_|ADMIN)\b|\s+REQUIRE\s|$))"),
         QRegularExpression::CaseInsensitiveOption);
+    // Roles the accounts hold (directly or through other roles) come first, each after the
+    // roles it holds itself: a grant of a role that does not exist fails on restore.
+    QStringList roles;
+    {
+        QMultiHash<QString, QString> held; // grantee (user + '@' + host; a role has no host) -> role
+        try {
+            auto m = open(QStringLiteral("SELECT User, Host, Role FROM mysql.roles_mapping"));
+            for (int r = 0; r < m->RecordCount(); ++r)
+                held.insert(m->StringValue(r, 0) + QLatin1Char('@') + m->StringValue(r, 1), m->StringValue(r, 2));
+        } catch (const EMyError& e) {
+            if (e.ErrorCode() != 1146) // servers without roles
+                throw;
+        }
+        std::function<void(const QString&)> visit = [&](const QString& grantee) {
+            for (const QString& role : held.values(grantee)) {
+                if (roles.contains(role))
+                    continue;
+                visit(role + QLatin1Char('@'));
+                if (!roles.contains(role))
+                    roles << role;
+            }
+        };
+        for (const Account& a : accounts)
+            visit(a.user + QLatin1Char('@') + a.host);
+        // Dumping every account dumps every role, also those nobody holds.
+        if (D.FUsers.isEmpty())
+            for (const QString& role : serverRoles)
+                if (!roles.contains(role)) {
+                    visit(role + QLatin1Char('@'));
+                    if (!roles.contains(role))
+                        roles << role;
+                }
+    }
+    for (const QString& role : roles) {
+        const QString quoted = qi(role);
+        try {
+            line(QStringLiteral("CREATE ROLE IF NOT EXISTS %1;").arg(quoted));
+            auto g = open(QStringLiteral("SHOW GRANTS FOR %1").arg(quoted));
+            const QString to = QStringLiteral(" TO ") + quoted;
+            for (int r = 0; r < g->RecordCount(); ++r) {
+                const QString grant = g->StringValue(r, 0);
+                // The list also shows the grants of the roles it holds, written with those.
+                const qsizetype at = grant.indexOf(to);
+                if (at >= 0 && (at + to.size() == grant.size() || grant.mid(at + to.size()).startsWith(QLatin1String(" WITH "))))
+                    Out.AddBlock(grant + QLatin1Char(';'));
+            }
+        } catch (...) {
+            rethrowNamed(QStringLiteral("Role %1").arg(quoted));
+        }
+    }
     for (const Account& a : accounts) {
         const QString account = qi(a.user) + QLatin1Char('@') + qi(a.host);
         try {
@@ -529,7 +597,7 @@ void TMyDump::Processor::writeRoutine(const QString& kind, const QString& db, co
     if (O.AddDrop)
         line(QStringLiteral("DROP %1 IF EXISTS %2 $$").arg(kind, n));
     modeWrapBegin(mode, QString());
-    Out.AddBlock(QByteArrayView(text + " $$"));
+    Out.AddBlock(QByteArrayView(withDelimiter(text)));
     modeWrapEnd(mode, QString());
     line("DELIMITER ;");
     line("");
@@ -557,7 +625,7 @@ void TMyDump::Processor::writeEvent(const QString& db, const QString& name)
     if (O.AddDrop)
         line(QStringLiteral("DROP EVENT IF EXISTS %1 $$").arg(n));
     modeWrapBegin(mode, zone);
-    Out.AddBlock(QByteArrayView(text + " $$"));
+    Out.AddBlock(QByteArrayView(withDelimiter(text)));
     modeWrapEnd(mode, zone);
     line("DELIMITER ;");
     line("");
@@ -581,6 +649,19 @@ QString TMyDump::Processor::tableType(const QString& db, const QString& name)
         if (i.key().compare(name, Qt::CaseInsensitive) == 0)
             return i.value();
     return QStringLiteral("BASE TABLE");
+}
+
+/// INSERT DELAYED only where the table's engine takes it: the server refuses it for the others
+/// (InnoDB among them), which would make every row of the table fail on restore.
+bool TMyDump::Processor::delayedFor(const QString& db, const QString& name)
+{
+    if (!O.UseDelayedIns)
+        return false;
+    const QString engine = scalar(QStringLiteral("SELECT ENGINE FROM information_schema.TABLES "
+                                                 "WHERE TABLE_SCHEMA = %1 AND TABLE_NAME = %2")
+                                      .arg(lit(db.isEmpty() ? Db : db), lit(name)))
+                               .toUpper();
+    return engine == QLatin1String("MYISAM") || engine == QLatin1String("MEMORY") || engine == QLatin1String("ARCHIVE");
 }
 
 void TMyDump::Processor::tablesAndViews()
@@ -735,7 +816,10 @@ void TMyDump::Processor::dataPart(const Item& item, int count)
                 c.generated = ex.contains(QLatin1String("GENERATED"));
                 c.invisible = ex.contains(QLatin1String("INVISIBLE"));
                 bool isFloat = false;
-                c.kind = kindOfType(q->StringValue(row, type.Index()), &isFloat);
+                const QString typeText = q->StringValue(row, type.Index());
+                c.kind = kindOfType(typeText, &isFloat);
+                c.sortsByNumber = typeText.startsWith(QLatin1String("enum("), Qt::CaseInsensitive)
+                                  || typeText.startsWith(QLatin1String("set("), Qt::CaseInsensitive);
                 if (isFloat)
                     c.selectExpr = QStringLiteral("CAST(%1 AS DOUBLE)").arg(qi(c.name));
                 else if (c.kind == ckBit)
@@ -789,7 +873,9 @@ void TMyDump::Processor::dataPart(const Item& item, int count)
                 for (int i = 0; i < columns.size(); ++i)
                     if (columns[i].name.compare(col, Qt::CaseInsensitive) == 0)
                         at = i;
-                if (at < 0) {
+                // A key the chunks cannot follow: "> value" compares the text of an ENUM or SET
+                // while ORDER BY walks its members' numbers, so rows would be skipped.
+                if (at < 0 || columns[at].sortsByNumber) {
                     rejected.insert(key);
                     continue;
                 }
@@ -808,7 +894,8 @@ void TMyDump::Processor::dataPart(const Item& item, int count)
         }
 
         TMyDumpRowWriter writer(O, Out);
-        writer.Start(TMyDumpRowWriter::InsertHead(O.InsertType, O.UseDelayedIns, n, needList ? names : QStringList()));
+        writer.Start(TMyDumpRowWriter::InsertHead(O.InsertType, delayedFor(item.db, item.name), n,
+                                                  needList ? names : QStringList()));
         const QString base = QStringLiteral("SELECT %1 FROM %2").arg(selectList.join(QStringLiteral(", ")), r);
         QString orderBy;
         for (int k : keyCols)
@@ -958,6 +1045,31 @@ void TMyDump::Processor::queryObject(const QString& query)
                 kinds.push_back(kindOfField(d));
             }
         }
+        // The server writes FLOAT values with six digits only: when the query has FLOAT columns
+        // its rows are read again through it with those columns at full precision.
+        bool hasFloat = false;
+        for (int i : dataCols)
+            hasFloat = hasFloat || q->Fields()[i].Desc().MySQLType == TMySQLType::Float;
+        if (hasFloat) {
+            QSet<QString> labels;
+            for (int i = 0; i < q->FieldCount(); ++i)
+                labels.insert(q->Fields()[i].Desc().Name.toLower());
+            if (labels.size() != q->FieldCount())
+                throw EDatabaseError(QStringLiteral("The query's FLOAT columns cannot be read exactly: "
+                                                    "give its columns distinct names"));
+            QStringList exprs;
+            for (int i : dataCols) {
+                const TFieldDesc& d = q->Fields()[i].Desc();
+                exprs << (d.MySQLType == TMySQLType::Float ? QStringLiteral("CAST(%1 AS DOUBLE)").arg(qi(d.Name))
+                                                           : qi(d.Name));
+            }
+            QString inner = query;
+            while (inner.endsWith(QLatin1Char(';')) || (!inner.isEmpty() && inner.back().isSpace()))
+                inner.chop(1);
+            q = open(QStringLiteral("SELECT %1 FROM (%2\n) AS `dump rows`").arg(exprs.join(QStringLiteral(", ")), inner));
+            for (int c = 0; c < dataCols.size(); ++c)
+                dataCols[c] = c;
+        }
         comment(QStringLiteral("-- Dumping data for table %1").arg(n));
         if (O.AddDrop && !(Objs & doTables))
             line(QStringLiteral("TRUNCATE TABLE %1;").arg(n));
@@ -975,7 +1087,7 @@ void TMyDump::Processor::queryObject(const QString& query)
             if (O.DisableKeys)
                 line(QStringLiteral("/*!40000 ALTER TABLE %1 DISABLE KEYS */;").arg(n));
             TMyDumpRowWriter writer(O, Out);
-            writer.Start(TMyDumpRowWriter::InsertHead(O.InsertType, O.UseDelayedIns, n, names));
+            writer.Start(TMyDumpRowWriter::InsertHead(O.InsertType, delayedFor(item.db, table), n, names));
             const bool utf8 = q->Utf8();
             std::vector<TMyDumpCell> cells(dataCols.size());
             QList<QByteArray> converted(dataCols.size());
@@ -1065,19 +1177,36 @@ void TMyDump::Processor::writeTriggers(TMyQuery& q, const QString& db)
     }
     if (rows.isEmpty())
         return;
-    // The trigger's own text keeps its body, its layout and its order clause exactly; only the
-    // definer is left out, so the account that restores it becomes its definer.
+    // The trigger's own text keeps its body, its layout and its order clause exactly. A definer
+    // that is the account running the dump is left out, so the account that restores it becomes
+    // its definer; any other definer is kept, or the restored trigger would run as someone else.
     static const QRegularExpression definer(
-        QStringLiteral(R"re(^(\s*CREATE\s+)DEFINER\s*=\s*(?:`(?:[^`]|``)*`|'(?:[^']|'')*'|[^\s@]+))re"
-                       R"re((?:@(?:`(?:[^`]|``)*`|'(?:[^']|'')*'|\S+))?\s+)re"),
+        QStringLiteral(R"re(^(\s*CREATE\s+)DEFINER\s*=\s*(`(?:[^`]|``)*`|'(?:[^']|'')*'|"(?:[^"]|"")*"|[^\s@]+))re"
+                       R"re((?:@(`(?:[^`]|``)*`|'(?:[^']|'')*'|"(?:[^"]|"")*"|\S+))?\s+)re"),
         QRegularExpression::CaseInsensitiveOption);
+    if (CurrentUser.isNull())
+        CurrentUser = scalar(QStringLiteral("SELECT CURRENT_USER()"));
+    const qsizetype at = CurrentUser.lastIndexOf(QLatin1Char('@'));
+    const QString selfUser = at < 0 ? CurrentUser : CurrentUser.left(at);
+    const QString selfHost = at < 0 ? QString() : CurrentUser.mid(at + 1);
+    auto unquote = [](QString part) {
+        if (part.size() >= 2 && (part[0] == QLatin1Char('`') || part[0] == QLatin1Char('\'') || part[0] == QLatin1Char('"'))
+            && part.back() == part[0]) {
+            const QString q = part.left(1);
+            part = part.mid(1, part.size() - 2);
+            part.replace(q + q, q);
+        }
+        return part;
+    };
     QList<QByteArray> texts;
     for (int r : rows) {
         const QString name = used(db, q.StringValue(r, 0));
         try {
             auto t = open(QStringLiteral("SHOW CREATE TRIGGER %1").arg(ref(db, q.StringValue(r, 0))));
             QString text = t->StringValue(0, 2);
-            text.replace(definer, QStringLiteral("\\1"));
+            const QRegularExpressionMatch m = definer.match(text);
+            if (m.hasMatch() && unquote(m.captured(2)) == selfUser && unquote(m.captured(3)) == selfHost)
+                text.replace(m.capturedStart(0), m.capturedLength(0), m.captured(1));
             if (text.isEmpty())
                 throw EDatabaseError(QStringLiteral("Cannot read the definition of TRIGGER %1").arg(name));
             texts << text.toUtf8();
@@ -1094,7 +1223,7 @@ void TMyDump::Processor::writeTriggers(TMyQuery& q, const QString& db)
         if (O.AddDrop && !(Objs & doTables))
             line(QStringLiteral("DROP TRIGGER IF EXISTS %1 $$").arg(name));
         modeWrapBegin(mode, QString());
-        Out.AddBlock(QByteArrayView(texts[i] + " $$"));
+        Out.AddBlock(QByteArrayView(withDelimiter(texts[i])));
         modeWrapEnd(mode, QString());
         line("");
     }
@@ -1139,7 +1268,25 @@ void TMyDump::run(const QString& query, TMyDumpOutput& output, bool toList)
     } release{FConnection};
     if (toList)
         FSQL.clear();
-    Processor(*this, output).Run(q);
+    // A session in another character set gets text from the server already converted to it,
+    // with every character it lacks turned into '?': such a dump runs on a session of its own
+    // that talks utf8mb4, like the script it writes.
+    std::unique_ptr<TMyConnection> unicode;
+    if (!FConnection->Options().UseUnicode
+        && FConnection->EffectiveCharset().compare(QLatin1String("utf8mb4"), Qt::CaseInsensitive) != 0) {
+        unicode = FConnection->CreateCopy();
+        unicode->Options().UseUnicode = true;
+        unicode->Open();
+    }
+    TMyConnection* const own = FConnection;
+    FConnection = unicode ? unicode.get() : own;
+    try {
+        Processor(*this, output).Run(q);
+    } catch (...) {
+        FConnection = own;
+        throw;
+    }
+    FConnection = own;
 }
 
 void TMyDump::Backup()

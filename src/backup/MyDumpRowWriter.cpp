@@ -2,6 +2,9 @@
 
 #include "backup/MyDumpOutput.h"
 
+#include <array>
+#include <cstring>
+
 namespace {
 
 const char kHex[] = "0123456789ABCDEF";
@@ -47,6 +50,15 @@ bool TMyDumpRowWriter::IsValidUtf8(const char* data, qsizetype size)
     const auto* p = reinterpret_cast<const unsigned char*>(data);
     qsizetype i = 0;
     while (i < size) {
+        // Eight ASCII bytes at a time.
+        if (i + 8 <= size) {
+            quint64 word;
+            std::memcpy(&word, p + i, 8);
+            if (!(word & 0x8080808080808080ULL)) {
+                i += 8;
+                continue;
+            }
+        }
         const unsigned char c = p[i];
         if (c < 0x80) {
             ++i;
@@ -83,23 +95,37 @@ bool TMyDumpRowWriter::IsValidUtf8(const char* data, qsizetype size)
 
 void TMyDumpRowWriter::AppendEscaped(QByteArray& out, const char* data, qsizetype size)
 {
-    // Room for the worst case (every byte escaped), trimmed to what was written.
+    // The letter after the backslash for the seven bytes that need one, 0 for every other byte.
+    static constexpr auto kEscape = [] {
+        std::array<char, 256> t{};
+        t[0] = '0';
+        t['\n'] = 'n';
+        t['\r'] = 'r';
+        t[26] = 'Z';
+        t['\''] = '\'';
+        t['"'] = '"';
+        t['\\'] = '\\';
+        return t;
+    }();
+    // Room for the worst case (every byte escaped), trimmed to what was written; runs of bytes
+    // without escapes are copied at once.
     const qsizetype at = out.size();
     out.resize(at + 2 * size);
     char* w = out.data() + at;
+    const auto* p = reinterpret_cast<const unsigned char*>(data);
+    qsizetype run = 0;
     for (qsizetype i = 0; i < size; ++i) {
-        const char c = data[i];
-        switch (c) {
-        case '\0': *w++ = '\\'; *w++ = '0'; break;
-        case '\n': *w++ = '\\'; *w++ = 'n'; break;
-        case '\r': *w++ = '\\'; *w++ = 'r'; break;
-        case 26: *w++ = '\\'; *w++ = 'Z'; break;
-        case '\'': *w++ = '\\'; *w++ = '\''; break;
-        case '"': *w++ = '\\'; *w++ = '"'; break;
-        case '\\': *w++ = '\\'; *w++ = '\\'; break;
-        default: *w++ = c;
-        }
+        const char e = kEscape[p[i]];
+        if (!e)
+            continue;
+        std::memcpy(w, data + run, size_t(i - run));
+        w += i - run;
+        *w++ = '\\';
+        *w++ = e;
+        run = i + 1;
     }
+    std::memcpy(w, data + run, size_t(size - run));
+    w += size - run;
     out.resize(w - out.constData());
 }
 
@@ -140,9 +166,18 @@ void TMyDumpRowWriter::WriteFieldValue(QByteArray& out, TMyDumpColumnKind kind, 
             char* w = out.data() + at;
             *w++ = '0';
             *w++ = 'x';
+            // Two digits a byte from one table look-up.
+            static constexpr auto kPairs = [] {
+                std::array<char, 512> t{};
+                for (int b = 0; b < 256; ++b) {
+                    t[size_t(2 * b)] = kHex[b >> 4];
+                    t[size_t(2 * b + 1)] = kHex[b & 0x0F];
+                }
+                return t;
+            }();
             for (qsizetype i = 0; i < cell.size; ++i) {
-                *w++ = kHex[p[i] >> 4];
-                *w++ = kHex[p[i] & 0x0F];
+                std::memcpy(w, kPairs.data() + 2 * p[i], 2);
+                w += 2;
             }
             return;
         }

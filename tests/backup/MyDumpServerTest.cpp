@@ -351,6 +351,15 @@ TEST_F(DumpServer, QueryDumpWritesTheQueryRows)
     EXPECT_TRUE(dump.SQL().contains("INSERT INTO `t`(`id`, `b`) VALUES")) << dump.SQL().join('\n').toStdString();
     EXPECT_TRUE(dump.SQL().contains("  (1, b'101'),"));
     EXPECT_TRUE(dump.SQL().contains("  (2, b'0');"));
+
+    // FLOAT columns of a query keep every digit (the server's text has only six).
+    clientOk(db, "CREATE TABLE fl (id INT PRIMARY KEY, f FLOAT, g FLOAT); "
+                 "INSERT INTO fl VALUES (1, 1.2345678, 16777217), (2, -3.4028234e38, NULL)");
+    dump.SetTableNames(QString());
+    dump.BackupQuery("SELECT f, id, g FROM fl WHERE id > 0;");
+    const QString text = dump.SQL().join('\n');
+    EXPECT_TRUE(text.contains("  (1.2345677614212036, 1, 16777216),")) << text.toStdString();
+    EXPECT_TRUE(text.contains("  (-3.4028234663852886e38, 2, NULL);")) << text.toStdString();
 }
 
 TEST_F(DumpServer, FailuresAreReportedAndLeaveNoFile)
@@ -396,4 +405,111 @@ TEST_F(DumpServer, FailuresAreReportedAndLeaveNoFile)
     if (full.open(QIODevice::WriteOnly)) {
         EXPECT_THROW(dump.BackupToStream(&full), std::runtime_error);
     }
+}
+
+TEST_F(DumpServer, DelayedInsertsOnlyWhereTheEngineTakesThem)
+{
+    const QString db = newDatabase(QStringLiteral("dump_dly"));
+    clientOk(db, "CREATE TABLE i (a INT) ENGINE=InnoDB; CREATE TABLE m (a INT) ENGINE=MyISAM;"
+                 "INSERT INTO i VALUES (1), (2); INSERT INTO m VALUES (3)");
+    conn = connect(db);
+    TMyDump dump;
+    dump.SetConnection(conn.get());
+    dump.Options().UseDelayedIns = true;
+    dump.Options().GenerateHeader = false;
+    dump.Backup();
+    EXPECT_TRUE(dump.SQL().contains("INSERT INTO `i` VALUES")) << dump.SQL().join('\n').toStdString();
+    EXPECT_TRUE(dump.SQL().contains("INSERT DELAYED INTO `m` VALUES"));
+    // The server refuses DELAYED on InnoDB: the dump restores only without it.
+    const QString dst = dumpAndRestore(dump, QStringLiteral("dump_dly_r"));
+    EXPECT_EQ(clientOk(dst, "SELECT a FROM i ORDER BY a"), "1\n2\n");
+}
+
+TEST_F(DumpServer, UsersSectionBringsBackTheRolesTheyHold)
+{
+    const QString src = newDatabase(QStringLiteral("dump_rol"));
+    const QString tag = src.section(QLatin1Char('_'), 2);
+    const QString account = QStringLiteral("'dump_ru_%1'@'%'").arg(tag);
+    const QString outer = QStringLiteral("dump_r1_%1").arg(tag), inner = QStringLiteral("dump_r2_%1").arg(tag);
+    accounts << account;
+    auto dropRoles = [&] {
+        clientOk(QString(), QStringLiteral("DROP ROLE IF EXISTS `%1`; DROP ROLE IF EXISTS `%2`").arg(outer, inner));
+    };
+    clientOk(QString(), QStringLiteral("CREATE ROLE `%1`; CREATE ROLE `%2`; GRANT SELECT ON `%3`.* TO `%2`;"
+                                       "GRANT `%2` TO `%1`; CREATE USER %4; GRANT `%1` TO %4;"
+                                       "SET DEFAULT ROLE `%1` FOR %4")
+                            .arg(outer, inner, src, account));
+    const QString grants = clientOk(QString(), QStringLiteral("SHOW GRANTS FOR %1").arg(account))
+                           + clientOk(QString(), QStringLiteral("SHOW GRANTS FOR `%1`").arg(outer));
+    conn = connect(src);
+    TMyDump dump;
+    dump.SetConnection(conn.get());
+    dump.SetObjects(doUsers);
+    dump.SetUserNames({account});
+    dump.Options().GenerateHeader = false;
+    dump.Backup();
+    clientOk(QString(), QStringLiteral("DROP USER %1").arg(account));
+    dropRoles();
+    bool ok = false;
+    QString errors;
+    client(QString(), dump.SQL().join('\n').toUtf8(), &ok, &errors);
+    EXPECT_TRUE(ok) << errors.toStdString() << dump.SQL().join('\n').toStdString();
+    EXPECT_EQ(clientOk(QString(), QStringLiteral("SHOW GRANTS FOR %1").arg(account))
+                  + clientOk(QString(), QStringLiteral("SHOW GRANTS FOR `%1`").arg(outer)),
+              grants);
+    dropRoles();
+}
+
+TEST_F(DumpServer, SessionInASingleByteCharsetStillDumpsEveryCharacter)
+{
+    const QString src = newDatabase(QStringLiteral("dump_cs"));
+    clientOk(src, "CREATE TABLE k (id INT PRIMARY KEY, s VARCHAR(20)) COMMENT 'ключ 😀';"
+                  "CREATE TABLE n (s VARCHAR(20));"
+                  "INSERT INTO k VALUES (1, 'emoji 😀 ж'); INSERT INTO n VALUES ('表 😀')");
+    const QStringList expected = fingerprint(src);
+    conn = std::make_unique<TMyConnection>();
+    const testenv::MariaDb m = testenv::mariaDb();
+    conn->SetServer(m.host);
+    conn->SetPort(m.port);
+    conn->SetUsername(m.user);
+    conn->SetPassword(m.password);
+    conn->SetDatabase(src);
+    conn->Options().UseUnicode = false;
+    conn->Options().Charset = QStringLiteral("latin1");
+    conn->Open();
+    TMyDump dump;
+    dump.SetConnection(conn.get());
+    const QString dst = dumpAndRestore(dump, QStringLiteral("dump_cs_r"));
+    EXPECT_EQ(fingerprint(dst), expected);
+    EXPECT_EQ(clientOk(dst, "SELECT s FROM n"), "表 😀\n");
+}
+
+TEST_F(DumpServer, ARoutineEndingInACommentRestores)
+{
+    const QString src = newDatabase(QStringLiteral("dump_cmt"));
+    conn = connect(src);
+    // Sent by our own driver, the comment stays in the routine's text.
+    conn->ExecSQL(QStringLiteral("CREATE FUNCTION f2() RETURNS INT RETURN 1 -- one"));
+    conn->ExecSQL(QStringLiteral("CREATE PROCEDURE p2() SELECT 2 # two"));
+    TMyDump dump;
+    dump.SetConnection(conn.get());
+    dump.SetObjects(doStoredProcs);
+    const QString dst = dumpAndRestore(dump, QStringLiteral("dump_cmt_r"));
+    EXPECT_EQ(clientOk(dst, "SELECT f2()"), "1\n");
+    EXPECT_EQ(clientOk(dst, "SELECT ROUTINE_NAME FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = DATABASE() "
+                            "ORDER BY 1"),
+              "f2\np2\n");
+
+    dump.Backup();
+    EXPECT_TRUE(dump.SQL().contains("RETURN 1 -- one")) << dump.SQL().join('\n').toStdString();
+    const QString dst2 = newDatabase(QStringLiteral("dump_cmt_s"));
+    auto target = connect(dst2);
+    TMyScript script;
+    script.SetConnection(target.get());
+    script.SetSQL(dump.SQL().join('\n'));
+    script.OnError = [](TMyScript&, const std::exception&, const QString&, TErrorAction& action) { action = eaFail; };
+    script.Execute();
+    EXPECT_TRUE(script.Errors().isEmpty()) << script.ErrorsText().toStdString();
+    EXPECT_EQ(clientOk(dst2, "SHOW CREATE FUNCTION f2").section('\t', 2, 2),
+              clientOk(src, "SHOW CREATE FUNCTION f2").section('\t', 2, 2));
 }

@@ -208,3 +208,39 @@ TEST(MyDumpOutput, FailedWriteIsReported)
     stream.AddLine(QByteArrayView("x"));
     EXPECT_THROW(stream.Flush(), std::runtime_error);
 }
+
+TEST(MyDumpRowWriter, EveryByteValueEscapesAndHexesExactly)
+{
+    // Every byte value, in runs and alone, against the escapes spelled out one byte at a time.
+    QByteArray bytes;
+    for (int i = 0; i < 256; ++i)
+        bytes.append(char(i));
+    bytes += QByteArray("plain run of text 'q' \\ end") + bytes;
+    QByteArray expected;
+    for (char c : bytes) {
+        switch (c) {
+        case '\0': expected += "\\0"; break;
+        case '\n': expected += "\\n"; break;
+        case '\r': expected += "\\r"; break;
+        case 26: expected += "\\Z"; break;
+        case '\'': expected += "\\'"; break;
+        case '"': expected += "\\\""; break;
+        case '\\': expected += "\\\\"; break;
+        default: expected += c;
+        }
+    }
+    QByteArray out("x");
+    TMyDumpRowWriter::AppendEscaped(out, bytes.constData(), bytes.size());
+    EXPECT_EQ(out, "x" + expected);
+
+    QByteArray hex;
+    TMyDumpRowWriter::WriteFieldValue(hex, ckBinary, TMyDumpCell{bytes.constData(), bytes.size()}, true);
+    EXPECT_EQ(hex, "0x" + bytes.toHex().toUpper());
+    // Without "Hex blob", bytes that are not UTF-8 still go as hex; UTF-8 goes as text.
+    QByteArray mixed;
+    TMyDumpRowWriter::WriteFieldValue(mixed, ckBinary, TMyDumpCell{"abcdefgh\xC3\xA9xyz12345678", 21}, false);
+    EXPECT_EQ(mixed, "'abcdefgh\xC3\xA9xyz12345678'");
+    mixed.clear();
+    TMyDumpRowWriter::WriteFieldValue(mixed, ckBinary, TMyDumpCell{"abcdefgh12345678\xC3", 17}, false);
+    EXPECT_EQ(mixed, "0x" + QByteArray("abcdefgh12345678\xC3").toHex().toUpper());
+}
