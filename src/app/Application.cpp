@@ -29,6 +29,10 @@ void TessalyApplication::ReportException(std::exception_ptr error)
         std::rethrow_exception(error);
     } catch (const EAbort&) {
         return; // the failure was shown where it happened
+    } catch (const EMyError& e) {
+        if (e.ErrorEventFired())
+            return; // the session's error handler has shown it
+        message = e.Message();
     } catch (const EDatabaseError& e) {
         message = e.Message();
     } catch (const std::exception& e) {

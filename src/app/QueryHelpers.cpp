@@ -44,6 +44,22 @@ QString messageOf(const std::exception& e)
     return QString::fromUtf8(e.what());
 }
 
+// A failure the session's error event has already shown (the silent abort, or an error its
+// handler saw and passed on) or that the user chose (a cancelled prompt) gets no second dialog.
+bool alreadyShown(const std::exception& e)
+{
+    if (dynamic_cast<const EAbort*>(&e))
+        return true;
+    const auto* my = dynamic_cast<const EMyError*>(&e);
+    return my && my->ErrorEventFired();
+}
+
+void reportFailure(const std::exception& e)
+{
+    if (!alreadyShown(e))
+        ShowErrorReport(messageOf(e));
+}
+
 std::unique_ptr<TMyQuery> newQuery(const QString& sql)
 {
     auto q = std::make_unique<TMyQuery>(session());
@@ -84,7 +100,7 @@ std::unique_ptr<TMyQuery> openWithParams(const QString& sql, const QString& name
             q->Prepare();
         q->Open();
     } catch (const std::exception& e) {
-        ShowErrorReport(messageOf(e));
+        reportFailure(e);
         try {
             q->Close();
         } catch (...) {
@@ -163,7 +179,7 @@ QString QueryFieldValue(const QString& sql, const QString& name1, const QString&
             result = q->Fields()[fieldIndex].AsString();
         }
     } catch (const std::exception& e) {
-        ShowErrorReport(messageOf(e));
+        reportFailure(e);
     }
     try {
         q->Close();
@@ -183,7 +199,7 @@ bool RunStatement(const QString& sql)
         return true;
     } catch (const std::exception& e) {
         if (statementErrorsShown())
-            ShowErrorReport(messageOf(e));
+            reportFailure(e);
     } catch (...) {
         if (statementErrorsShown())
             ShowErrorReport(QStringLiteral("Unknown error"));
@@ -205,7 +221,7 @@ bool ExecScript(const QString& script)
         return true;
     } catch (const std::exception& e) {
         if (statementErrorsShown())
-            ShowErrorReport(messageOf(e));
+            reportFailure(e);
     } catch (...) {
         if (statementErrorsShown())
             ShowErrorReport(QStringLiteral("Unknown error"));
@@ -293,10 +309,23 @@ QStringList GetStoredProcParams(const QString& routineName)
     return result;
 }
 
+namespace {
+
+/// Opens a query whose failure passes to the caller with the server's own message (a silently
+/// closed query would instead give an empty list, or a "field not found" hiding the real error).
+std::unique_ptr<TMyQuery> openOrThrow(const QString& sql)
+{
+    auto q = newQuery(sql);
+    q->Open();
+    return q;
+}
+
+} // namespace
+
 QStringList QueryFieldToList(const QString& sql, const QString& fieldName)
 {
     QStringList list;
-    auto q = OpenQuery(sql);
+    auto q = openOrThrow(sql);
     const int index = q->FieldByName(fieldName).Index();
     for (int r = 0; r < q->RecordCount(); ++r)
         list << q->StringValue(r, index);
@@ -306,7 +335,7 @@ QStringList QueryFieldToList(const QString& sql, const QString& fieldName)
 void QueryFieldsToLists(const QString& sql, const QString& fieldA, const QString& fieldB, QStringList& listA,
                         QStringList& listB)
 {
-    auto q = OpenQuery(sql);
+    auto q = openOrThrow(sql);
     const int a = q->FieldByName(fieldA).Index();
     const int b = q->FieldByName(fieldB).Index();
     for (int r = 0; r < q->RecordCount(); ++r) {

@@ -35,11 +35,16 @@ public:
     /// True for the client library's "connection lost" family (2006, 2013, 2055) and the
     /// server's "connection was killed" (1927).
     bool IsConnectionLost() const;
+    /// True when the connection's OnError handler has already been given this error (and,
+    /// in this program, shown it): callers must not show it a second time.
+    bool ErrorEventFired() const { return m_eventFired; }
+    void SetErrorEventFired(bool fired = true) { m_eventFired = fired; }
 
 private:
     int m_code;
     QString m_sqlState;
     int m_statementIndex;
+    bool m_eventFired = false;
 };
 
 /// The silent abort: an operation stopped because the connection's OnError handler answered

@@ -116,6 +116,7 @@ void TMyConnection::Private::closeHandle()
     }
     ownTransaction = false;
     temporaryTables.clear();
+    settingsChanged = false;
     spare.reset();
 }
 
@@ -134,6 +135,9 @@ void TMyConnection::Private::raise(const EMyError& error, bool errorEvent)
         q->OnError(*q, error, fail);
         if (!fail)
             throw EAbort(error);
+        EMyError seen(error);
+        seen.SetErrorEventFired();
+        throw seen;
     }
     throw error;
 }
@@ -220,7 +224,11 @@ void TMyConnection::Private::run(const QString& sql, TConnLostCause cause, bool 
                     drainPending();
                     throw;
                 }
+            } else if (inBatch) {
+                failedStatement = 0;   // the first statement of the batch failed: none ran
             }
+            if (!settingsChanged && MySQLText::ChangesSessionSettings(sql))
+                settingsChanged = true;   // even when it failed part-way: a batch may have set some
             if (ok) {
                 noteTemporaryTable(sql);
                 warnings = mysql_warning_count(mysql);
@@ -269,6 +277,7 @@ void TMyConnection::Private::reconnectSilently()
     mysql = fresh;
     ownTransaction = false;
     temporaryTables.clear();
+    settingsChanged = false;
     spare.reset();
     readServerInfo();
     report(QStringLiteral("Reconnect: %1@%2:%3").arg(user, server).arg(port), mfConnect);
@@ -623,6 +632,11 @@ QList<TMyStatementResult> TMyConnection::ExecuteBatch(
             c->d->multiStatements = wasOn;
         }
     } restore{this, wasOn};
+    struct BatchFlag {
+        Private* d;
+        ~BatchFlag() { d->inBatch = false; }
+    } batchFlag{d.get()};
+    d->inBatch = true;
     QList<TMyStatementResult> results;
     d->run(sql, clExecute, true, MySQLText::IsReadOnlyStatement(sql), [&]() {
         results.clear();

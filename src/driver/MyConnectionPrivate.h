@@ -40,9 +40,11 @@ struct TMyConnection::Private {
     quint64 insertId = 0;
     unsigned int warnings = 0;
     int failedStatement = -1;  // set by a batch reader before it reports a failure
+    bool inBatch = false;      // run() is sending a multi-statement batch
     const TMyConnection* monitorSender = nullptr;
     std::unique_ptr<TMyConnection> spare;  // idle second connection for fetch on demand
     QStringList temporaryTables;           // created on this session (lower case)
+    bool settingsChanged = false;          // a SET changed this session's own settings
 
     const TMyConnection* sender() const { return monitorSender ? monitorSender : q; }
     bool utf8() const { return utf8Wire; }

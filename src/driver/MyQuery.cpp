@@ -404,7 +404,7 @@ void TMyQuery::Open()
     const bool onDemand = !d->fetchAll && readOnly &&
                           (first == QLatin1String("SELECT") || first == QLatin1String("WITH")) &&
                           !MySQLText::NeedsOwnSession(sql) && !d->conn->InTransaction() &&
-                          !cd->mentionsTemporaryTable(sql);
+                          !cd->mentionsTemporaryTable(sql) && !cd->settingsChanged;
     if (!onDemand) {
         Execute();
         return;

@@ -282,6 +282,32 @@ bool MySQLText::NeedsOwnSession(const QString& sql)
     return false;
 }
 
+bool MySQLText::ChangesSessionSettings(const QString& sql)
+{
+    if (!sql.contains(QLatin1String("SET"), Qt::CaseInsensitive))
+        return false;
+    const QStringList words = codeWords(sql);
+    bool atStart = true;
+    for (int i = 0; i < words.size(); ++i) {
+        const QString& w = words[i];
+        if (w == QLatin1String(";")) {
+            atStart = true;
+            continue;
+        }
+        if (w == QLatin1String("(") && atStart)
+            continue;
+        if (atStart && w == QLatin1String("SET")) {
+            const QString next = words.value(i + 1);
+            // SET STATEMENT ... FOR applies to its own statement only. A SET that starts with a
+            // user variable may still set session variables after it, so it counts.
+            if (next != QLatin1String("PASSWORD") && next != QLatin1String("STATEMENT"))
+                return true;
+        }
+        atStart = false;
+    }
+    return false;
+}
+
 bool MySQLText::VersionNumbers(const QString& version, int* major, int* minor, int* patch)
 {
     QString v = version.trimmed();

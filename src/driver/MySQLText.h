@@ -46,6 +46,10 @@ public:
     /// such a statement must run on the session itself, never on a second connection. (The
     /// connection also keeps statements naming its temporary tables on the session.)
     static bool NeedsOwnSession(const QString& sql);
+    /// True when a statement of the text (a batch counts statement by statement) changes the
+    /// session's own settings with SET (sql_mode, time_zone, names, roles, ...), which a second
+    /// connection would not share. SET PASSWORD and SET STATEMENT ... FOR do not count.
+    static bool ChangesSessionSettings(const QString& sql);
     /// The first keyword of a statement, upper-cased (comments and blanks skipped).
     static QString FirstKeyword(const QString& sql);
 

@@ -197,6 +197,15 @@ TEST_F(MainWindowTest, UnhandledExceptionsAreShownOnce)
     // The silent abort was already shown by the session's error handler.
     TessalyApplication::ReportException(std::make_exception_ptr(EAbort()));
     EXPECT_EQ(errors.texts().size(), 2);
+
+    // So was a server error the handler showed and passed on; one it never saw is shown here.
+    EMyError seen(1146, "Table 'd.nowhere' doesn't exist");
+    seen.SetErrorEventFired();
+    TessalyApplication::ReportException(std::make_exception_ptr(seen));
+    EXPECT_EQ(errors.texts().size(), 2);
+    TessalyApplication::ReportException(std::make_exception_ptr(EMyError(1146, "Table 'd.other' doesn't exist")));
+    ASSERT_EQ(errors.texts().size(), 3);
+    EXPECT_EQ(errors.texts().last(), "Table 'd.other' doesn't exist");
 }
 
 namespace {

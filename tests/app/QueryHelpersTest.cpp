@@ -8,6 +8,7 @@
 #include "driver/MyQuery.h"
 #include "session/ErrorReport.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 QT_BEGIN_NAMESPACE
@@ -122,6 +123,37 @@ TEST_F(QueryHelpers, StatementsAndScriptsReturnTheirOutcome)
     EXPECT_EQ(q->StringValue(0, 0), "3"); // the run stopped at the duplicate
 }
 
+// With the main window's error handlers on the session, the handler shows the failure; the
+// helper that ran the statement must not show it again.
+TEST_F(QueryHelpers, AFailureTheSessionsHandlerShowedGetsNoSecondDialog)
+{
+    exec("CREATE TABLE t (id INT PRIMARY KEY)");
+    ErrorReportCapture capture;
+    for (const bool failFlag : {false, true}) { // silent abort, then the error passed on
+        session.OnError = [failFlag](TMyConnection&, const EMyError& e, bool& fail) {
+            ShowErrorReport(QString::number(e.ErrorCode()) + QLatin1Char('\n') + e.Message());
+            fail = failFlag;
+        };
+        const struct {
+            const char* what;
+            std::function<bool()> run;
+        } cases[] = {
+            {"RunStatement", [] { return RunStatement("INSERT INTO nowhere VALUES (1)"); }},
+            {"ExecScript", [] { return ExecScript("INSERT INTO t VALUES (1);\nINSERT INTO nowhere VALUES (1);"); }},
+            {"OpenQueryWithParam", [] { return OpenQueryWithParam("SELECT * FROM nowhere WHERE a = :a", "a", "1")->Active(); }},
+            {"QueryFieldValue", [] { return !QueryFieldValue("SELECT x FROM nowhere", "", "", "", "", 0).isEmpty(); }},
+        };
+        for (const auto& c : cases) {
+            capture.clear();
+            EXPECT_FALSE(c.run()) << c.what;
+            ASSERT_EQ(capture.texts().size(), 1) << c.what << " fail=" << failFlag;
+            EXPECT_TRUE(capture.texts().first().startsWith("1146\n")) << capture.texts().first().toStdString();
+        }
+        exec("DELETE FROM t");
+    }
+    session.OnError = nullptr;
+}
+
 TEST_F(QueryHelpers, PromptMacrosStopsAtCancel)
 {
     TMacros none;
@@ -200,6 +232,15 @@ TEST_F(QueryHelpers, CatalogueLookUps)
     QueryFieldsToLists("SELECT id, name FROM users_x ORDER BY id", "id", "name", a, b);
     EXPECT_EQ(a, QStringList({"1", "2"}));
     EXPECT_EQ(b, QStringList({"a", "b"}));
+    // The list helpers pass a failure on with the server's message, never an empty list.
+    try {
+        QueryFieldToList("SELECT name FROM no_such_table", "name");
+        ADD_FAILURE() << "no exception";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.Message().contains("no_such_table")) << e.Message().toStdString();
+    }
+    QStringList c, d;
+    EXPECT_THROW(QueryFieldsToLists("SELECT id, name FROM no_such_table", "id", "name", c, d), EDatabaseError);
     exec("CREATE TRIGGER tg BEFORE INSERT ON users_x FOR EACH ROW SET NEW.name = 'x'");
     LoadTriggerNamesToCache(names, kinds);
     EXPECT_EQ(names.last(), "tg");

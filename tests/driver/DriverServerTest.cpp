@@ -365,6 +365,32 @@ TEST_F(DriverServer, FetchOnDemandStreamsOnASecondConnection)
     EXPECT_EQ(q.Fields()[0].AsInteger(), 7);
 }
 
+// A query reads under the session's own settings: once SET has changed them (time zone,
+// sql_mode), its rows are no longer streamed from a second connection that lacks them.
+TEST_F(DriverServer, FetchOnDemandReadsUnderTheSessionsSettings)
+{
+    TMyQuery q(conn.get());
+    q.SetFetchAll(false);
+    const auto value = [&](const char* sql) {
+        q.SetSQL(QString::fromLatin1(sql));
+        q.Open();
+        const QString v = q.Fields()[0].AsString();
+        q.Close();
+        return v;
+    };
+    conn->ExecSQL(QStringLiteral("SET time_zone = '+05:00'"));
+    EXPECT_EQ(value("SELECT FROM_UNIXTIME(0)"), QStringLiteral("1970-01-01 05:00:00"));
+    conn->ExecSQL(QStringLiteral("SET SESSION sql_mode = CONCAT(@@sql_mode, ',ANSI_QUOTES')"));
+    EXPECT_EQ(value("SELECT \"n\" FROM (SELECT 42 AS n) d"), QStringLiteral("42"));
+
+    EXPECT_FALSE(MySQLText::ChangesSessionSettings(QStringLiteral("SET PASSWORD = PASSWORD('x')")));
+    EXPECT_TRUE(MySQLText::ChangesSessionSettings(QStringLiteral("SET @a = 1, time_zone = '+01:00'")));
+    EXPECT_FALSE(MySQLText::ChangesSessionSettings(QStringLiteral("UPDATE t SET a = 1")));
+    EXPECT_FALSE(MySQLText::ChangesSessionSettings(QStringLiteral("SET STATEMENT max_statement_time=1 FOR SELECT 1")));
+    EXPECT_TRUE(MySQLText::ChangesSessionSettings(QStringLiteral("/* x */ set names latin1")));
+    EXPECT_TRUE(MySQLText::ChangesSessionSettings(QStringLiteral("SELECT 1;\r\nSET time_zone = '+01:00'")));
+}
+
 TEST_F(DriverServer, StreamBrokenOffRaisesThroughTheSessionAndKeepsTheRowsRead)
 {
     conn->ExecSQL(QStringLiteral("CREATE TABLE wide (n INT, pad VARCHAR(300))"));

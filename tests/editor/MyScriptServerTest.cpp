@@ -234,6 +234,26 @@ TEST_F(ScriptServer, BatchWithAFailingStatementInTheMiddle)
     EXPECT_THROW(conn->ExecSQL(QStringLiteral("SELECT 1; SELECT 2")), EMyError);
 }
 
+// The failing statement may be the first of a batch: it alone is reported and the statements
+// after it still run.
+TEST_F(ScriptServer, BatchWhoseFirstStatementFails)
+{
+    conn->ExecSQL(QStringLiteral("CREATE TABLE t (a INT PRIMARY KEY)"));
+    QStringList failed;
+    script.SetUseOptimization(true);
+    script.OnError = [&](TMyScript&, const std::exception&, const QString& sql, TErrorAction& a) {
+        failed << sql;
+        a = eaContinue;
+    };
+    script.SetSQL(QStringLiteral("INSERT INTO nowhere VALUES (1);\nINSERT INTO t VALUES (1);\nINSERT INTO t VALUES (2);"));
+    script.Execute();
+    EXPECT_EQ(failed, QStringList{QStringLiteral("INSERT INTO nowhere VALUES (1)")});
+    ASSERT_EQ(script.Errors().size(), 1);
+    EXPECT_EQ(script.Errors().at(0).ErrorCode, 1146);
+    EXPECT_EQ(script.Errors().at(0).StartLine, 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT GROUP_CONCAT(a ORDER BY a) FROM `%1`.t").arg(db)), QStringLiteral("1,2"));
+}
+
 TEST_F(ScriptServer, MacrosAndUnterminatedText)
 {
     conn->ExecSQL(QStringLiteral("CREATE TABLE t (a INT)"));
