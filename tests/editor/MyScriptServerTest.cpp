@@ -26,7 +26,7 @@ protected:
         admin->ExecSQL(QStringLiteral("CREATE DATABASE `%1`").arg(db));
         // The general log shows exactly what the server received; it is switched on (never off,
         // other suites may be reading it too).
-        admin->ExecSQL(QStringLiteral("SET GLOBAL log_output = 'FILE,TABLE'"));
+        admin->ExecSQL(QStringLiteral("SET GLOBAL log_output = 'TABLE'"));
         admin->ExecSQL(QStringLiteral("SET GLOBAL general_log = 1"));
         conn = connect(env);
         conn->SetDatabase(db);
