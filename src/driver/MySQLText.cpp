@@ -110,16 +110,20 @@ int literalLength(const QString& s, int pos)
 
 } // namespace
 
-QList<MySQLText::Ref> MySQLText::ScanParams(const QString& sql)
+namespace {
+
+// Names that follow `mark` in the code parts of `sql` (not in quotes or comments); a doubled mark
+// ("::" or "&&") is no reference.
+QList<MySQLText::Ref> scanMarkedNames(const QString& sql, char16_t mark)
 {
-    QList<Ref> refs;
+    QList<MySQLText::Ref> refs;
     const std::vector<bool> code = codeMask(sql);
     const int n = int(sql.size());
     for (int i = 0; i < n; ++i) {
-        if (!code[size_t(i)] || sql[i] != u':')
+        if (!code[size_t(i)] || sql[i] != mark)
             continue;
-        if (i + 1 < n && sql[i + 1] == u':') {
-            ++i;  // "::" is a literal colon
+        if (i + 1 < n && sql[i + 1] == mark) {
+            ++i;
             continue;
         }
         int j = i + 1;
@@ -127,10 +131,17 @@ QList<MySQLText::Ref> MySQLText::ScanParams(const QString& sql)
             ++j;
         if (j == i + 1)
             continue;
-        refs << Ref{sql.mid(i + 1, j - i - 1), i, j - i};
+        refs << MySQLText::Ref{sql.mid(i + 1, j - i - 1), i, j - i};
         i = j - 1;
     }
     return refs;
+}
+
+} // namespace
+
+QList<MySQLText::Ref> MySQLText::ScanParams(const QString& sql)
+{
+    return scanMarkedNames(sql, u':'); // "::" is a literal colon
 }
 
 QString MySQLText::UnescapeColons(const QString& sql)
@@ -165,25 +176,7 @@ QString MySQLText::ReplaceParams(const QString& sql, const QList<Ref>& refs,
 
 QList<MySQLText::Ref> MySQLText::ScanMacros(const QString& sql)
 {
-    QList<Ref> refs;
-    const std::vector<bool> code = codeMask(sql);
-    const int n = int(sql.size());
-    for (int i = 0; i < n; ++i) {
-        if (!code[size_t(i)] || sql[i] != u'&')
-            continue;
-        if (i + 1 < n && sql[i + 1] == u'&') {
-            ++i;  // "&&" is the logical AND
-            continue;
-        }
-        int j = i + 1;
-        while (j < n && isNameChar(sql[j]))
-            ++j;
-        if (j == i + 1)
-            continue;
-        refs << Ref{sql.mid(i + 1, j - i - 1), i, j - i};
-        i = j - 1;
-    }
-    return refs;
+    return scanMarkedNames(sql, u'&'); // "&&" is the logical AND
 }
 
 QString MySQLText::MaskPasswords(const QString& sql)
