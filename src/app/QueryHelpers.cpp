@@ -188,14 +188,15 @@ QString QueryFieldValue(const QString& sql, const QString& name1, const QString&
     return result;
 }
 
-bool RunStatement(const QString& sql)
+namespace {
+
+// Runs `work`; a failure is reported as the statement helpers do (only while the output pane is
+// shown, and never twice) and makes the result false.
+template <typename Work>
+bool runReportingFailure(Work work)
 {
     try {
-        TMyQuery q(session());
-        q.SetUniDirectional(false);
-        q.SetParamCheck(false);
-        q.SetSQL(sql);
-        q.Execute();
+        work();
         return true;
     } catch (const std::exception& e) {
         if (statementErrorsShown())
@@ -207,9 +208,22 @@ bool RunStatement(const QString& sql)
     return false;
 }
 
+} // namespace
+
+bool RunStatement(const QString& sql)
+{
+    return runReportingFailure([&] {
+        TMyQuery q(session());
+        q.SetUniDirectional(false);
+        q.SetParamCheck(false);
+        q.SetSQL(sql);
+        q.Execute();
+    });
+}
+
 bool ExecScript(const QString& script)
 {
-    try {
+    return runReportingFailure([&] {
         TMyScript runner;
         runner.SetConnection(session());
         runner.SetSQL(script);
@@ -218,15 +232,7 @@ bool ExecScript(const QString& script)
             action = eaFail;
         };
         runner.Execute();
-        return true;
-    } catch (const std::exception& e) {
-        if (statementErrorsShown())
-            reportFailure(e);
-    } catch (...) {
-        if (statementErrorsShown())
-            ShowErrorReport(QStringLiteral("Unknown error"));
-    }
-    return false;
+    });
 }
 
 void PromptMacroValue(const QString& name, bool& abort, QString& value)
