@@ -287,6 +287,7 @@ void TCtrData::CreateConstraints(TDBComparer* comparer, TConstraintSetType kinds
         const char* comment;
     };
     const bool mssqlTarget = comparer->TargetObjs() && comparer->TargetObjs()->DatabaseType() == dbMSSQL;
+    const bool mysqlTarget = comparer->DatabaseType() == dbMySQL || m->DatabaseType() == dbMySQL;
     const Pass passes[] = {
         {coIn(co, coCheck), ctBit(ctNotNull), "/* Create check(not null)... */"},
         {coIn(co, coCheck) && mssqlTarget, ctBit(ctDefault), "/* Create Default... */"},
@@ -328,11 +329,19 @@ void TCtrData::CreateConstraints(TDBComparer* comparer, TConstraintSetType kinds
                 exec->AddComment(QLatin1String(pass.comment));
                 if (p == 4)
                     exec->AddReConnect();
+                // Rows of the target that the new keys would refuse must not stop the script:
+                // the keys are added without checking existing rows, as a dump restores them.
+                if (p == 4 && mysqlTarget)
+                    exec->Add(QStringLiteral("SET @OLD_FOREIGN_KEY_CHECKS=@@FOREIGN_KEY_CHECKS, FOREIGN_KEY_CHECKS=0"),
+                        stStatement, QString(), dboUnknown, odbUnknown);
                 header = true;
             }
             c->CreateDependDef();
             created = true;
         }
+        if (p == 4 && header && mysqlTarget)
+            exec->Add(QStringLiteral("SET FOREIGN_KEY_CHECKS=@OLD_FOREIGN_KEY_CHECKS"), stStatement, QString(), dboUnknown,
+                odbUnknown);
         if (p == 6 && created)
             exec->AddComment(QStringLiteral("\r\n"));
     }

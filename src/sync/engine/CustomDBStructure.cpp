@@ -9,6 +9,7 @@ TCustomDBStructure::~TCustomDBStructure() = default;
 
 void TCustomDBStructure::Clear()
 {
+    fExtractError.clear();
     if (fObjs)
         fObjs->Clear();
 }

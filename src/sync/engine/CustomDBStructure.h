@@ -21,6 +21,10 @@ public:
     void SetExtractor(TCustomExtract* value) { fExtractor = value; }
     const QString& db_prefix() const { return fdb_prefix; }
     void Setdb_prefix(const QString& value) { fdb_prefix = value; }
+    /// Why the last extraction left the container incomplete (a parse error with its place,
+    /// a file not read); empty when it was read whole. Clear() empties it.
+    const QString& ExtractError() const { return fExtractError; }
+    void SetExtractError(const QString& value) { fExtractError = value; }
     TDatabaseType DatabaseType() const;
     void SetDatabaseType(TDatabaseType value);
 
@@ -35,4 +39,5 @@ protected:
     TCustomObjs* fObjs = nullptr;
     TCustomExtract* fExtractor = nullptr;
     QString fdb_prefix;
+    QString fExtractError;
 };

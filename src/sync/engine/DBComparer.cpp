@@ -205,6 +205,17 @@ void TDBComparer::CompareDatabases()
         ReportError(prefix + QStringLiteral("): property DBStructureMaster not assigned."));
         return;
     }
+    // A side that was not read whole (a parse error, a file not read) would have its missing
+    // objects dropped or created: no script is produced from it.
+    for (TCustomDBStructure* side : {fDBMaster.data(), fDBTarget.data()})
+        if (!side->ExtractError().isEmpty()) {
+            if (TCustomSQLExec* exec = SQLExec())
+                exec->Clear();
+            fMsgMngr.Clear();
+            ReportError(prefix + QStringLiteral("): the ") + (side == fDBMaster ? QStringLiteral("master") : QStringLiteral("target"))
+                + QStringLiteral(" structure was not read completely, no script is produced: ") + side->ExtractError());
+            return;
+        }
     LinkStructures();
     if (fDatabaseType == dbAbstract)
         fDatabaseType = TObjs()->DatabaseType();
@@ -290,6 +301,14 @@ bool TDBComparer::ExtractDatabases()
         o->SetCompareObjects(fCompareObjects);
         return true;
     };
+    // An extractor that answers False fails the extraction even when its error went to a
+    // list other than the one copied (a script file that could not be read).
+    auto keepFailure = [this](bool read, TCustomDBStructure* st) {
+        if (read || fMsgMngr.IsErr())
+            return;
+        const QString why = st && !st->ExtractError().isEmpty() ? st->ExtractError() : QStringLiteral("The structure was not read.");
+        fMsgMngr.AddMsg(why, mt_Err, nullptr);
+    };
     bool targetDone = false;
     bool masterDone = false;
     if (AllowExtractTarget) {
@@ -298,10 +317,11 @@ bool TDBComparer::ExtractDatabases()
         if (AllowExtractTarget) {
             if (!prepare(fExtractorTarget, fDBTarget, "ExtractorTarget", "DBStructureTarget"))
                 return false;
-            fExtractorTarget->ExtractDatabase();
+            const bool read = fExtractorTarget->ExtractDatabase();
             fConnectionOptions.Assign(&TObjs()->ConnectionOptions());
             fMySQLServerOptions.Assign(&TObjs()->MySQLServerOptions());
             fMsgMngr.CopyFrom(fExtractorTarget->MsgManager());
+            keepFailure(read, fDBTarget);
             targetDone = true;
             if (OnAfterExtractTarget)
                 OnAfterExtractTarget(this);
@@ -316,8 +336,9 @@ bool TDBComparer::ExtractDatabases()
             if (fMsgMngr.IsErr()) {
                 AllowCompare = false;
             } else {
-                fExtractorMaster->ExtractDatabase();
+                const bool read = fExtractorMaster->ExtractDatabase();
                 fMsgMngr.CopyFrom(fExtractorMaster->MsgManager());
+                keepFailure(read, fDBMaster);
                 masterDone = true;
                 if (OnAfterExtractMaster)
                     OnAfterExtractMaster(this);
@@ -470,6 +491,18 @@ void TDBComparer::WriteScriptHeader()
 
 // ---------------------------------------------------------------------------------------------
 // What the MySQL steps share
+
+bool TDBComparer::ModifiesColumns(const QString& tableName, const QStringList& columns) const
+{
+    ::TObjs* t = TargetObjs();
+    TTblData* tt = t ? t->FindTable(tableName) : nullptr;
+    if (!tt)
+        return false;
+    for (const QString& c : columns)
+        if (TFldData* f = tt->FindField(c); f && fPlannedModify.contains(f))
+            return true;
+    return false;
+}
 
 void TDBComparer::PlanForeignKeys()
 {

@@ -64,6 +64,8 @@ public:
     /// The ", ADD ..." clauses of the master keys (not yet on the target) that an
     /// AUTO_INCREMENT column needs, which are then marked created; empty when a key exists.
     QString KeysForAutoIncrement(TTblData* masterTable, TFldData* masterFld);
+    /// True when the run modifies one of the named columns of a target table.
+    bool ModifiesColumns(const QString& tableName, const QStringList& columns) const;
     /// Gives AUTO_INCREMENT back to the target columns that lost it to a key change.
     void RestoreAutoIncrement();
 

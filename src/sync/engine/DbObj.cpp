@@ -55,7 +55,8 @@ const QSet<QString>& mySQLReservedWords()
             "REF_SYSTEM_ID", "RESIGNAL", "RETURNING", "ROW", "ROWS", "ROW_NUMBER", "SIGNAL",
             "SLOW", "SPATIAL", "STATS_AUTO_RECALC", "STATS_PERSISTENT", "STATS_SAMPLE_PAGES",
             "STORED", "SYSTEM", "VIRTUAL", "WINDOW", "ROWNUM", "SQL_AFTER_GTIDS",
-            "SQL_BEFORE_GTIDS"};
+            "SQL_BEFORE_GTIDS", "FLOAT4", "FLOAT8", "INT1", "INT2", "INT3", "INT4", "INT8",
+            "MASTER_DEMOTE_TO_REPLICA", "MASTER_DEMOTE_TO_SLAVE", "PORTION"};
         QSet<QString> s;
         for (const char* w : list)
             s.insert(QLatin1String(w));

@@ -156,6 +156,24 @@ void TIdxData::DropIndexes(TDBComparer* comparer)
         comparer->PrepareKeyDrop(x->TblName, x->FieldNames());
         x->DropDependDef();
     }
+    // A changed index over a column the run modifies goes before the column changes (the
+    // server may refuse the new type under the old key); it is created again with the others.
+    if (TObjs* m = comparer->MasterObjs())
+        for (int i = 0; i < m->Idx.Count(); ++i) {
+            auto* x = static_cast<TIdxData*>(m->Idx.Objects(i));
+            auto* r = x ? dynamic_cast<TIdxData*>(x->RefObj()) : nullptr;
+            if (!x || x->CompExclude || !r || r->CompExclude || x->ReCreated || !r->ObjCreated() || x->Def() == r->Def()
+                || !comparer->ModifiesColumns(r->TblName, r->FieldNames()))
+                continue;
+            if (!header) {
+                exec->AddComment(QStringLiteral("/* Drop Index... */"));
+                header = true;
+            }
+            comparer->PrepareKeyDrop(r->TblName, r->FieldNames());
+            r->DropDependDef();
+            r->ReCreated = true;
+            x->SetObjCreated(false);
+        }
     if (header)
         exec->AddComment(QStringLiteral("\r\n"));
 }

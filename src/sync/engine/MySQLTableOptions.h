@@ -1,6 +1,7 @@
 #pragma once
 // The table options of one MySQL table.
 #include "sync/engine/Persistent.h"
+#include <QList>
 
 /// MySQL table options, filled from the CREATE TABLE options and written back by the table DDL.
 class TMySQLTableOptions : public TPersistent {
@@ -22,6 +23,22 @@ public:
     QString DataDirectory;
     QString IndexDirectiry;
     QString DefCollate;   ///< COLLATE
+    QString PageChecksum;     ///< PAGE_CHECKSUM (compared and written)
+    QString Transactional;    ///< TRANSACTIONAL (compared and written)
+    QString StatsPersistent;  ///< STATS_PERSISTENT (compared and written)
+    QString StatsAutoRecalc;  ///< STATS_AUTO_RECALC (compared and written)
+    QString StatsSamplePages; ///< STATS_SAMPLE_PAGES (compared and written)
+    QString KeyBlockSize;     ///< KEY_BLOCK_SIZE (compared and written)
+
+    /// One of the options above that the server keeps as written: its keyword, its field and
+    /// the value that takes it away again.
+    struct KeptOption {
+        const char* Name;
+        QString TMySQLTableOptions::*Field;
+        const char* Reset;
+    };
+    /// The kept options in the order the server prints them.
+    static const QList<KeptOption>& KeptOptions();
 
     void Assign(const TPersistent* source) override;
     QString ClassName() const override { return QStringLiteral("TMySQLTableOptions"); }

@@ -121,6 +121,9 @@ QString TTblData::MySQLOptionsDef() const
         s += QStringLiteral("\r\nCOLLATE=") + MySQLQuoteWord(o.DefCollate);
     if (!o.RowFormat.isEmpty())
         s += QStringLiteral("\r\nROW_FORMAT=") + MySQLQuoteWord(o.RowFormat);
+    for (const TMySQLTableOptions::KeptOption& k : TMySQLTableOptions::KeptOptions())
+        if (!(o.*k.Field).isEmpty())
+            s += QStringLiteral("\r\n") + QLatin1String(k.Name) + QLatin1Char('=') + MySQLQuoteWord(o.*k.Field);
     if (!Description().isEmpty())
         s += QStringLiteral("\r\nCOMMENT=") + SQLStringLiteral(Description(), dbMySQL);
     return s;
@@ -310,6 +313,9 @@ void TTblData::CompareTables(TDBComparer* comparer)
                 || !sameWord(a.DefCollate, b.DefCollate) || !sameWord(a.RowFormat, b.RowFormat)
                 || !sameWord(a.PackKeys, b.PackKeys))
                 mt->Compare = false;
+            for (const TMySQLTableOptions::KeptOption& k : TMySQLTableOptions::KeptOptions())
+                if (!sameWord(a.*k.Field, b.*k.Field))
+                    mt->Compare = false;
         }
         if (mt->GlobalTemporary != tt->GlobalTemporary || mt->TblOnCommit != tt->TblOnCommit)
             mt->Compare = false;
@@ -461,6 +467,14 @@ void TTblData::AlterTables(TDBComparer* comparer)
             alter(QStringLiteral(" ROW_FORMAT=") + (a.RowFormat.isEmpty() ? QStringLiteral("DEFAULT") : MySQLQuoteWord(a.RowFormat)));
         if (!sameWord(a.PackKeys, b.PackKeys) && !(a.PackKeys.isEmpty() && sameWord(b.PackKeys, QStringLiteral("DEFAULT"))))
             alter(QStringLiteral(" PACK_KEYS=") + (a.PackKeys.isEmpty() ? QStringLiteral("DEFAULT") : MySQLQuoteWord(a.PackKeys)));
+        // The server keeps these through an engine change, so they are set after it.
+        QStringList kept;
+        for (const TMySQLTableOptions::KeptOption& k : TMySQLTableOptions::KeptOptions())
+            if (!sameWord(a.*k.Field, b.*k.Field))
+                kept << QLatin1String(k.Name) + QLatin1Char('=')
+                        + ((a.*k.Field).isEmpty() ? QLatin1String(k.Reset) : MySQLQuoteWord(a.*k.Field));
+        if (!kept.isEmpty())
+            alter(QLatin1Char(' ') + kept.join(QLatin1Char(' ')));
     }
     TFldData::AlterFields(comparer);
     // Column positions of other dialects: the flag has no effect on MySQL.

@@ -43,7 +43,9 @@ TEST(EngineCompare, NewTableCarriesItsKeysAndOptions)
         QStringLiteral("PRIMARY KEY(`id`),"), QStringLiteral("UNIQUE KEY `u`(`name`))"),
         QStringLiteral("ENGINE=InnoDB"), QStringLiteral("DEFAULT CHARSET=latin1;"), E, E, E,
         QStringLiteral("/* Create Foreign Key... */"),
-        QStringLiteral("ALTER TABLE `t` ADD CONSTRAINT `fk_self` FOREIGN KEY (`name`) REFERENCES `t` (`name`);"), E};
+        QStringLiteral("SET @OLD_FOREIGN_KEY_CHECKS=@@FOREIGN_KEY_CHECKS, FOREIGN_KEY_CHECKS=0;"), E,
+        QStringLiteral("ALTER TABLE `t` ADD CONSTRAINT `fk_self` FOREIGN KEY (`name`) REFERENCES `t` (`name`);"), E,
+        QStringLiteral("SET FOREIGN_KEY_CHECKS=@OLD_FOREIGN_KEY_CHECKS;"), E};
     EXPECT_EQ(joined(run(m, t)), joined(expected));
 }
 
@@ -63,12 +65,39 @@ static QList<PairCase> pairCases()
         return tb;
     };
     return {
+        {"changed index over a modified column: dropped before the column changes",
+            [](Side& m, Side& t) {
+                TTblData* mt = m.table(QStringLiteral("t"));
+                m.col(mt, QStringLiteral("s"), iftBlob);
+                m.col(mt, QStringLiteral("n"), iftInteger);
+                m.index(QStringLiteral("t"), QStringLiteral("i"), {QStringLiteral("n")});
+                TTblData* tt = t.table(QStringLiteral("t"));
+                t.col(tt, QStringLiteral("s"), iftVarChar, 40);
+                t.col(tt, QStringLiteral("n"), iftInteger);
+                t.index(QStringLiteral("t"), QStringLiteral("i"), {QStringLiteral("s")});
+            },
+            {QStringLiteral("/* Drop Index... */"), QStringLiteral("DROP INDEX `i` ON `t`;"), E, E,
+                QStringLiteral("ALTER TABLE `t` MODIFY COLUMN `s` BLOB;"), E,
+                QStringLiteral("/* Create index... */"), QStringLiteral("CREATE INDEX `i` ON `t`(`n`);"), E, E}},
         {"engine differs",
             [](Side& m, Side& t) {
                 m.col(m.table(QStringLiteral("t"), QStringLiteral("MyISAM")), QStringLiteral("a"), iftInteger);
                 t.col(t.table(QStringLiteral("t")), QStringLiteral("a"), iftInteger);
             },
             {QStringLiteral("ALTER TABLE `t` ENGINE=MyISAM;"), E}},
+        {"options the server keeps through an engine change: set after it, or reset",
+            [](Side& m, Side& t) {
+                TTblData* mt = m.table(QStringLiteral("t"), QStringLiteral("Aria"));
+                m.col(mt, QStringLiteral("a"), iftInteger);
+                mt->MySQLOptions().Transactional = QStringLiteral("1");
+                mt->MySQLOptions().StatsSamplePages = QStringLiteral("20");
+                TTblData* tt = t.table(QStringLiteral("t"));
+                t.col(tt, QStringLiteral("a"), iftInteger);
+                tt->MySQLOptions().PageChecksum = QStringLiteral("1");
+                tt->MySQLOptions().KeyBlockSize = QStringLiteral("8");
+            },
+            {QStringLiteral("ALTER TABLE `t` ENGINE=Aria;"), E,
+                QStringLiteral("ALTER TABLE `t` STATS_SAMPLE_PAGES=20 KEY_BLOCK_SIZE=0 PAGE_CHECKSUM=DEFAULT TRANSACTIONAL=1;"), E}},
         {"charset differs: columns follow",
             [](Side& m, Side& t) {
                 TTblData* a = m.table(QStringLiteral("t"), QStringLiteral("InnoDB"), QStringLiteral("utf8mb4"));
@@ -377,7 +406,8 @@ TEST(EngineCompare, StepOrderAndGroupComments)
         TTblData* a = s->table(QStringLiteral("a"));
         s->col(a, QStringLiteral("id"), iftInteger, 0, true);
         s->col(a, QStringLiteral("n"), iftVarChar, s == &m ? 10 : 20);
-        s->index(QStringLiteral("a"), QStringLiteral("ia"), {s == &m ? QStringLiteral("id") : QStringLiteral("n")});
+        // (an index over the modified column n would be dropped before the column changes)
+        s->index(QStringLiteral("a"), QStringLiteral("ia"), {QStringLiteral("id")}, s == &m);
         s->view(QStringLiteral("va"), s == &m ? QStringLiteral("select 1") : QStringLiteral("select 2"));
     }
     m.col(m.objs->FindTable(QStringLiteral("a")), QStringLiteral("added"), iftInteger);

@@ -43,9 +43,10 @@ TEST(EngineExtract, ExtractThenCompareScriptFiles)
         QStringLiteral("KEY `order_id`(`order_id`))"), QStringLiteral("ENGINE=InnoDB;"), QString(), QString(), QString(),
         QStringLiteral("ALTER TABLE `orders` MODIFY COLUMN `note` VARCHAR(40) DEFAULT 'it\\'s';"), QString(),
         QStringLiteral("/* Create Foreign Key... */"),
+        QStringLiteral("SET @OLD_FOREIGN_KEY_CHECKS=@@FOREIGN_KEY_CHECKS, FOREIGN_KEY_CHECKS=0;"), QString(),
         QStringLiteral("ALTER TABLE `items` ADD CONSTRAINT `fk_items_order` FOREIGN KEY (`order_id`) REFERENCES "
                        "`orders` (`id`) ON DELETE CASCADE;"),
-        QString()};
+        QString(), QStringLiteral("SET FOREIGN_KEY_CHECKS=@OLD_FOREIGN_KEY_CHECKS;"), QString()};
     // the engine stated on the master only is filled in on the target: no ENGINE statement
     EXPECT_EQ(lines.join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
@@ -62,4 +63,72 @@ TEST(EngineExtract, MissingExtractorIsReported)
     cmp.SetDBStructureTarget(&target);
     EXPECT_FALSE(cmp.ExtractDatabases());
     EXPECT_EQ(errors, QStringList{QStringLiteral("TDBComparer(DBComparer): property ExtractorTarget not assigned.")});
+}
+
+// A side with a parse error is not complete: comparing it must give no statements at all (its
+// missing tables would otherwise be dropped or created), and the error names its place.
+TEST(EngineExtract, ParseErrorOnEitherSideGivesNoScript)
+{
+    const QStringList good = {QStringLiteral("CREATE TABLE a (x int);"), QStringLiteral("CREATE TABLE b (y int);")};
+    const QStringList bad = {QStringLiteral("CREATE TABLE a (x int);"), QStringLiteral("CREATE TABLE b (y footype);")};
+    for (const bool badMaster : {true, false}) {
+        SCOPED_TRACE(badMaster ? "master" : "target");
+        TDBStructure master, target;
+        master.SetDatabaseType(dbMySQL);
+        target.SetDatabaseType(dbMySQL);
+        TMySQLScriptExtract em, et;
+        em.SetDBStructure(&master);
+        et.SetDBStructure(&target);
+        EXPECT_EQ(em.ExtractDatabase(badMaster ? bad : good), !badMaster);
+        EXPECT_EQ(et.ExtractDatabase(badMaster ? good : bad), badMaster);
+        TMySQLExec exec;
+        exec.AddComment(QStringLiteral("/* from an earlier run */"));
+        TDBComparer cmp;
+        cmp.setObjectName(QStringLiteral("DBComparer"));
+        QStringList errors;
+        cmp.OnErrorMessage = [&errors](QObject*, const QString& t) { errors << t; };
+        cmp.SetCompareObjects(kWizardObjects);
+        cmp.SetSQLExec(&exec);
+        cmp.SetDBStructureMaster(&master);
+        cmp.SetDBStructureTarget(&target);
+        cmp.CompareDatabases();
+        EXPECT_EQ(exec.StatementsCount(), 0);
+        EXPECT_FALSE(exec.IsUpdateScript());
+        ASSERT_EQ(errors.size(), 1);
+        const QString expected = QStringLiteral("TDBComparer(DBComparer): the %1 structure was not read completely, no script is produced: ")
+                                     .arg(badMaster ? QStringLiteral("master") : QStringLiteral("target"));
+        EXPECT_TRUE(errors[0].startsWith(expected)) << errors[0].toStdString();
+        EXPECT_TRUE(errors[0].contains(QStringLiteral("Invalid field-type"))) << errors[0].toStdString();
+        EXPECT_TRUE(errors[0].contains(QStringLiteral("line 2, column "))) << errors[0].toStdString();
+        EXPECT_EQ(cmp.MsgManager().ErrCount(), 1);
+
+        // Read again without the error, the same structures compare normally.
+        EXPECT_TRUE((badMaster ? em : et).ExtractDatabase(good));
+        errors.clear();
+        cmp.CompareDatabases();
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(exec.IsUpdateScript());
+    }
+
+    // The comparer reading the script files itself refuses in the same way.
+    TDBStructure master, target;
+    master.SetDatabaseType(dbMySQL);
+    target.SetDatabaseType(dbMySQL);
+    TMySQLScriptExtract em, et;
+    em.SetScriptFileName(fixture("master.sql"));
+    et.SetScriptFileName(fixture("missing-file.sql"));
+    TMySQLExec exec;
+    TDBComparer cmp;
+    QStringList errors;
+    cmp.OnErrorMessage = [&errors](QObject*, const QString& t) { errors << t; };
+    cmp.SetSQLExec(&exec);
+    cmp.SetDBStructureMaster(&master);
+    cmp.SetDBStructureTarget(&target);
+    cmp.SetExtractorMaster(&em);
+    cmp.SetExtractorTarget(&et);
+    EXPECT_FALSE(cmp.ExtractDatabases());
+    cmp.AllowCompare = true; // even when the caller goes on
+    cmp.CompareDatabases();
+    EXPECT_EQ(exec.StatementsCount(), 0);
+    EXPECT_TRUE(errors.last().contains(QStringLiteral("structure was not read completely"))) << errors.join(QLatin1Char('|')).toStdString();
 }

@@ -73,6 +73,8 @@ TEST(EngineVocabulary, MySQLQuoteIdent)
         {"ORDERS", "ORDERS"}, {"Orders", "`Orders`"}, {"ORDER", "`ORDER`"}, {"2ND_TABLE", "2ND_TABLE"},
         {"FIELD", "`FIELD`"}, {"", ""}, {"a`b", "`a``b`"}, {"x y", "`x y`"}, {"a;b", "`a;b`"},
         {"123", "`123`"}, {"1E5", "`1E5`"}, {"RANGE", "`RANGE`"}, {"A$B_1", "A$B_1"},
+        // type synonyms and words MariaDB 10.11 refuses as bare names
+        {"INT4", "`INT4`"}, {"FLOAT8", "`FLOAT8`"}, {"PORTION", "`PORTION`"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(MySQLQuoteIdent(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;

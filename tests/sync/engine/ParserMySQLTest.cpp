@@ -529,3 +529,30 @@ TEST(ParserMySQL, MariaDbTableVariants)
     EXPECT_EQ(p->table("sq")->FieldCount(), 3);
     EXPECT_TRUE(p->index("ig", "k")->Ignored);
 }
+
+TEST(ParserMySQL, KeptTableOptions)
+{
+    auto p = parse(QStringLiteral(
+        "CREATE TABLE `a` (`x` int(11) DEFAULT NULL) ENGINE=Aria DEFAULT CHARSET=utf8mb4 PAGE_CHECKSUM=1 TRANSACTIONAL=0;\n"
+        "CREATE TABLE `b` (`x` int(11) DEFAULT NULL) ENGINE=InnoDB STATS_PERSISTENT=1 STATS_AUTO_RECALC=0 "
+        "STATS_SAMPLE_PAGES=20 ROW_FORMAT=COMPRESSED KEY_BLOCK_SIZE=8;\n"
+        "CREATE TABLE `c` (`x` int) STATS_PERSISTENT=DEFAULT;\n"));
+    ASSERT_FALSE(p->parser->MsgManager()->IsMsg()) << p->messages().toStdString();
+    const TMySQLTableOptions& a = p->table("a")->MySQLOptions();
+    EXPECT_EQ(a.PageChecksum, QStringLiteral("1"));
+    EXPECT_EQ(a.Transactional, QStringLiteral("0"));
+    const TMySQLTableOptions& b = p->table("b")->MySQLOptions();
+    EXPECT_EQ(b.StatsPersistent, QStringLiteral("1"));
+    EXPECT_EQ(b.StatsAutoRecalc, QStringLiteral("0"));
+    EXPECT_EQ(b.StatsSamplePages, QStringLiteral("20"));
+    EXPECT_EQ(b.KeyBlockSize, QStringLiteral("8"));
+    EXPECT_EQ(b.RowFormat, QStringLiteral("COMPRESSED"));
+    EXPECT_TRUE(p->table("c")->MySQLOptions().StatsPersistent.isEmpty());
+    // Written back in a new table's definition.
+    EXPECT_TRUE(p->table("b")->CreateDef().contains(QStringLiteral("\r\nSTATS_SAMPLE_PAGES=20\r\nKEY_BLOCK_SIZE=8")));
+
+    // A value that is no bare word is refused.
+    auto bad = parse(QStringLiteral("CREATE TABLE `d` (`x` int) TRANSACTIONAL=`1; DROP TABLE x`;\n"));
+    ASSERT_TRUE(bad->parser->MsgManager()->IsErr());
+    EXPECT_EQ(bad->parser->MsgManager()->Messages()[0]->Msg, QStringLiteral("Invalid transactional name: 1; DROP TABLE x"));
+}

@@ -62,20 +62,25 @@ QString quoteName(const QString& name)
     return QLatin1Char('`') + QString(name).replace(QLatin1Char('`'), QLatin1String("``")) + QLatin1Char('`');
 }
 
-/// Rows of an XML result: one list of field values per row.
+/// Rows of the client's XML output: one list of field values per row. The client writes one
+/// XML document per statement, so the output is cut at each document's declaration and every
+/// document is read (a single reader stops after the first one).
 QList<QStringList> xmlRows(const QString& xml)
 {
     QList<QStringList> rows;
-    QXmlStreamReader r(xml);
-    QStringList row;
-    while (!r.atEnd()) {
-        r.readNext();
-        if (r.isStartElement() && r.name() == QLatin1String("row"))
-            row.clear();
-        else if (r.isStartElement() && r.name() == QLatin1String("field"))
-            row << r.readElementText();
-        else if (r.isEndElement() && r.name() == QLatin1String("row"))
-            rows << row;
+    static const QRegularExpression declaration(QStringLiteral("(?=<\\?xml )"));
+    for (const QString& document : xml.split(declaration, Qt::SkipEmptyParts)) {
+        QXmlStreamReader r(document);
+        QStringList row;
+        while (!r.atEnd()) {
+            r.readNext();
+            if (r.isStartElement() && r.name() == QLatin1String("row"))
+                row.clear();
+            else if (r.isStartElement() && r.name() == QLatin1String("field"))
+                row << r.readElementText();
+            else if (r.isEndElement() && r.name() == QLatin1String("row"))
+                rows << row;
+        }
     }
     return rows;
 }
@@ -102,7 +107,10 @@ QStringList readSide(const QString& database)
         QStringLiteral("/*!40014 SET @OLD_FOREIGN_KEY_CHECKS=@@FOREIGN_KEY_CHECKS, FOREIGN_KEY_CHECKS=0 */;")};
     if (!sql.isEmpty()) {
         const auto shown = runClient(database, sql, true);
-        for (const QStringList& row : xmlRows(shown.out))
+        const QList<QStringList> rows = xmlRows(shown.out);
+        // Every table and view must be read, or the comparison would pass over the rest.
+        EXPECT_EQ(rows.size(), tables.size() + views.size()) << database.toStdString() << ": " << shown.err.toStdString();
+        for (const QStringList& row : rows)
             text << row.value(1).split(QLatin1Char('\n')).join(QStringLiteral("\r\n")) + QLatin1Char(';');
     }
     text << QStringLiteral("/*!40014 SET FOREIGN_KEY_CHECKS=@OLD_FOREIGN_KEY_CHECKS */;")
@@ -276,6 +284,7 @@ const Pair kColumnPairs[] = {
     {"drop every type but the generated columns' sources",
      "CREATE TABLE t (id int NOT NULL AUTO_INCREMENT PRIMARY KEY, c_tiny tinyint, c_small smallint unsigned) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;",
      kEveryType},
+    {"drop every type", "CREATE TABLE t (id int NOT NULL AUTO_INCREMENT PRIMARY KEY) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;", kEveryType},
     {"create and drop tables", kEveryType, "CREATE TABLE gone (a int);"},
     {"change types",
      "CREATE TABLE t (a bigint NOT NULL, b varchar(50), c decimal(10,2), d text, e enum('x','y','z'), f datetime(6), g bit(8), h char(10) CHARACTER SET utf8mb4);",
@@ -286,6 +295,13 @@ const Pair kColumnPairs[] = {
      "CREATE TABLE t (a int DEFAULT 5, b varchar(9) DEFAULT 'new', c timestamp NULL DEFAULT current_timestamp(), d date DEFAULT NULL, e decimal(5,2) DEFAULT -1.25, f varchar(9) DEFAULT 'a''b');",
      "CREATE TABLE t (a int DEFAULT 4, b varchar(9) DEFAULT 'old', c timestamp NULL DEFAULT NULL, d date DEFAULT '2000-01-01', e decimal(5,2), f varchar(9) DEFAULT 'ab');"},
     {"column comments", "CREATE TABLE t (a int COMMENT 'new it''s', b int);", "CREATE TABLE t (a int COMMENT 'old', b int COMMENT 'gone');"},
+    {"letter case of a column name", "CREATE TABLE t (Name int, b int);", "CREATE TABLE t (name int, b int);"},
+    {"generated, invisible and checked columns",
+     "CREATE TABLE t (a int CHECK (a > 1), b int AS (a * 3) STORED, c int INVISIBLE, d varchar(10) AS (concat(a,'x')) VIRTUAL, j json, KEY ib (b));",
+     "CREATE TABLE t (a int CHECK (a > 0), b int AS (a * 2) VIRTUAL, c int, d int, j longtext);"},
+    {"names that need quoting",
+     "CREATE TABLE `we``ird name` (`sel ect` int, `\xc3\xbc` int, KEY `k``1` (`sel ect`)); CREATE VIEW `v w` AS SELECT `\xc3\xbc` FROM `we``ird name`;",
+     "CREATE TABLE `we``ird name` (`\xc3\xbc` int);"},
     {"charsets and collations",
      "CREATE TABLE t (a varchar(10) CHARACTER SET latin1 COLLATE latin1_bin, b text COLLATE utf8mb4_bin) DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;",
      "CREATE TABLE t (a varchar(10) CHARACTER SET utf8mb4, b text) DEFAULT CHARSET=latin1;"},
@@ -296,6 +312,9 @@ const Pair kKeyPairs[] = {
      "CREATE TABLE t (a int, b varchar(100), c text, p point NOT NULL, d int,"
      " UNIQUE KEY ua (a), KEY multi (a, d), KEY pre (b(10)), FULLTEXT KEY ft (c), SPATIAL KEY sp (p), KEY dsc (d DESC)) ENGINE=InnoDB;",
      "CREATE TABLE t (a int, b varchar(100), c text, p point NOT NULL, d int, KEY ua (a), KEY multi (d, a), KEY old_i (b)) ENGINE=InnoDB;"},
+    {"changed index over a column whose type it cannot cover",
+     "CREATE TABLE c (s blob, t int, KEY i0 (t));",
+     "CREATE TABLE c (s varchar(40), t int, KEY i0 (s));"},
     {"same index name in two tables",
      "CREATE TABLE t1 (a int, b int, KEY idx (a)); CREATE TABLE t2 (a int, b int, KEY idx (b));",
      "CREATE TABLE t1 (a int, b int, KEY idx (b)); CREATE TABLE t2 (a int, b int, KEY idx (b));"},
@@ -314,6 +333,30 @@ const Pair kKeyPairs[] = {
      "CREATE TABLE c (pcode varchar(20) NOT NULL, note text, CONSTRAINT fk FOREIGN KEY (pcode) REFERENCES p (code) ON DELETE CASCADE) ENGINE=InnoDB;",
      "CREATE TABLE p (id int NOT NULL PRIMARY KEY, code varchar(20) NOT NULL, UNIQUE KEY code (code)) ENGINE=InnoDB;"
      "CREATE TABLE c (pcode varchar(20), note varchar(5), CONSTRAINT fk FOREIGN KEY (pcode) REFERENCES p (code)) ENGINE=InnoDB;"},
+    {"foreign key with both ends changing type",
+     "CREATE TABLE p (id bigint NOT NULL PRIMARY KEY) ENGINE=InnoDB;"
+     "CREATE TABLE c (pid bigint, CONSTRAINT fk FOREIGN KEY (pid) REFERENCES p (id)) ENGINE=InnoDB;",
+     "CREATE TABLE p (id int NOT NULL PRIMARY KEY) ENGINE=InnoDB;"
+     "CREATE TABLE c (pid int, CONSTRAINT fk FOREIGN KEY (pid) REFERENCES p (id)) ENGINE=InnoDB;"},
+    {"new foreign key over rows it would refuse",
+     "CREATE TABLE p (id int PRIMARY KEY); CREATE TABLE c (pid int, CONSTRAINT fk FOREIGN KEY (pid) REFERENCES p (id));",
+     "CREATE TABLE p (id int PRIMARY KEY); CREATE TABLE c (pid int); INSERT INTO c VALUES (7);"},
+    {"dropped table that a foreign key references",
+     "CREATE TABLE c (pid int);",
+     "CREATE TABLE p (id int PRIMARY KEY); CREATE TABLE c (pid int, CONSTRAINT fk FOREIGN KEY (pid) REFERENCES p (id));"},
+    {"keys under kept foreign keys change",
+     "CREATE TABLE p (id int NOT NULL, k int NOT NULL, code int NOT NULL, PRIMARY KEY (id, k), UNIQUE KEY u (code, id));"
+     "CREATE TABLE c (pid int, pc int, CONSTRAINT fk FOREIGN KEY (pid) REFERENCES p (id), CONSTRAINT fc FOREIGN KEY (pc) REFERENCES p (code));",
+     "CREATE TABLE p (id int NOT NULL, k int NOT NULL, code int NOT NULL, PRIMARY KEY (id), UNIQUE KEY u (code));"
+     "CREATE TABLE c (pid int, pc int, CONSTRAINT fk FOREIGN KEY (pid) REFERENCES p (id), CONSTRAINT fc FOREIGN KEY (pc) REFERENCES p (code));"},
+    {"auto_increment moves to another column",
+     "CREATE TABLE t (a int NOT NULL, b int NOT NULL AUTO_INCREMENT, PRIMARY KEY (b));",
+     "CREATE TABLE t (a int NOT NULL AUTO_INCREMENT, b int NOT NULL, PRIMARY KEY (a));"},
+    {"check constraints of the same name in two tables, over new and dropped columns",
+     "CREATE TABLE t1 (a int, CONSTRAINT ck CHECK (a > 1)); CREATE TABLE t2 (a int, CONSTRAINT ck CHECK (a > 2));"
+     "CREATE TABLE t3 (a int, b int, CONSTRAINT ck CHECK (b > a)); CREATE TABLE t4 (a int);",
+     "CREATE TABLE t1 (a int, CONSTRAINT ck CHECK (a > 1)); CREATE TABLE t2 (a int, CONSTRAINT ck CHECK (a > 3));"
+     "CREATE TABLE t3 (a int); CREATE TABLE t4 (a int, b int, CONSTRAINT ck CHECK (b > a));"},
     {"primary key column changes type",
      "CREATE TABLE p (id bigint NOT NULL, PRIMARY KEY (id)) ENGINE=InnoDB;",
      "CREATE TABLE p (id int NOT NULL, PRIMARY KEY (id)) ENGINE=InnoDB;"},
@@ -328,6 +371,19 @@ const Pair kTablePairs[] = {
      "CREATE TABLE a (a int) ENGINE=Aria;",
      "CREATE TABLE t (a int) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COMMENT='old';"
      "CREATE TABLE a (a int) ENGINE=InnoDB;"},
+    {"options the server keeps through an engine change",
+     "CREATE TABLE a (a int) ENGINE=Aria TRANSACTIONAL=1;"
+     "CREATE TABLE b (a int) ENGINE=InnoDB;"
+     "CREATE TABLE c (a int) ENGINE=Aria PAGE_CHECKSUM=0 TRANSACTIONAL=0;"
+     "CREATE TABLE s (a int) ENGINE=InnoDB STATS_PERSISTENT=1 STATS_AUTO_RECALC=0 STATS_SAMPLE_PAGES=20;"
+     "CREATE TABLE k (a int) ENGINE=InnoDB ROW_FORMAT=COMPRESSED KEY_BLOCK_SIZE=4;"
+     "CREATE TABLE n (a int) ENGINE=InnoDB STATS_PERSISTENT=0 KEY_BLOCK_SIZE=8 ROW_FORMAT=COMPRESSED;",
+     "CREATE TABLE a (a int) ENGINE=InnoDB;"
+     "CREATE TABLE b (a int) ENGINE=Aria TRANSACTIONAL=1 PAGE_CHECKSUM=1;"
+     "CREATE TABLE c (a int) ENGINE=Aria;"
+     "CREATE TABLE s (a int) ENGINE=InnoDB STATS_SAMPLE_PAGES=5;"
+     "CREATE TABLE k (a int) ENGINE=InnoDB;"
+     "CREATE TABLE old_n (a int);"},
     {"views over views",
      "CREATE TABLE base (id int, v int);"
      "CREATE VIEW z_first AS SELECT id, v FROM base WHERE v > 0;"
@@ -336,33 +392,15 @@ const Pair kTablePairs[] = {
      "CREATE TABLE base (id int, v int);"
      "CREATE VIEW z_first AS SELECT id FROM base;"
      "CREATE VIEW old_view AS SELECT v FROM base;"},
+    {"views and tables trade names",
+     "CREATE TABLE v1 (a int); CREATE TABLE b (a int); CREATE VIEW t1 AS SELECT a FROM b;",
+     "CREATE TABLE b (a int); CREATE VIEW v1 AS SELECT a FROM b; CREATE TABLE t1 (a int);"},
     {"view over a changed table",
      "CREATE TABLE base (id bigint, w int); CREATE VIEW v AS SELECT id, w FROM base;",
      "CREATE TABLE base (id int, v int); CREATE VIEW v AS SELECT id, v FROM base;"},
 };
 
-// Pairs on which the engine's script fails today; kept to be run once the engine is mended
-// (--gtest_also_run_disabled_tests).
-const Pair kKnownEngineFaults[] = {
-    // Columns that generated columns read are dropped before the generated columns:
-    // "Unknown column 'c_tiny' in 'GENERATED ALWAYS AS'".
-    {"drop every type", "CREATE TABLE t (id int NOT NULL AUTO_INCREMENT PRIMARY KEY) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;", kEveryType},
-    // Both ends of a foreign key change type: only the referencing column is modified, the
-    // referenced primary-key column is not, and adding the key again fails (errno 150).
-    {"foreign key with both ends changing type",
-     "CREATE TABLE p (id bigint NOT NULL PRIMARY KEY) ENGINE=InnoDB;"
-     "CREATE TABLE c (pid bigint, CONSTRAINT fk FOREIGN KEY (pid) REFERENCES p (id)) ENGINE=InnoDB;",
-     "CREATE TABLE p (id int NOT NULL PRIMARY KEY) ENGINE=InnoDB;"
-     "CREATE TABLE c (pid int, CONSTRAINT fk FOREIGN KEY (pid) REFERENCES p (id)) ENGINE=InnoDB;"},
-};
-
 } // namespace
-
-TEST(RoundTrip, DISABLED_KnownEngineFaults)
-{
-    TESSALY_REQUIRE_MARIADB();
-    runPairs(kKnownEngineFaults, std::size(kKnownEngineFaults));
-}
 
 TEST(RoundTrip, Columns)
 {

@@ -1,6 +1,7 @@
 #include "sync/engine/parser/CustomScriptExtract.h"
 
 #include "sync/engine/CustomDBStructure.h"
+#include "sync/engine/MsgManager.h"
 #include "sync/engine/Objs.h"
 #include "sync/engine/parser/CustomSQLParser.h"
 
@@ -25,6 +26,23 @@ void expandName(const QString& name, QStringList& list)
     const QStringList entries = dir.entryList(QStringList{pattern}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     for (const QString& e : entries)
         list.append(dirPart + e);
+}
+
+/// The first error of a message list with its place, for the structure a failed read leaves
+/// incomplete.
+QString firstError(const TMsgManager* msgs, const QString& fallback)
+{
+    if (msgs)
+        for (const TMsgData* m : msgs->Messages())
+            if (m && m->MsgType == mt_Err) {
+                if (m->PosY <= 0)
+                    return m->Msg;
+                QString place = QStringLiteral("line %1, column %2").arg(m->PosY).arg(m->PosX);
+                if (!m->FileName.isEmpty())
+                    place = m->FileName + QStringLiteral(", ") + place;
+                return m->Msg + QStringLiteral(" (") + place + QLatin1Char(')');
+            }
+    return fallback;
 }
 
 } // namespace
@@ -149,6 +167,7 @@ bool TCustomScriptExtract::ExtractDatabase()
     BeforeParse();
     if (fScriptFileNames.isEmpty()) {
         DoErrorMessage(QStringLiteral("ScriptFileName(s) is empty. (") + ClassName() + QStringLiteral(") ") + objectName());
+        fStructure->SetExtractError(QStringLiteral("ScriptFileName(s) is empty."));
         return false;
     }
     for (const QString& name : std::as_const(fScriptFileNames)) {
@@ -191,6 +210,8 @@ bool TCustomScriptExtract::ExtractDatabase()
     }
     if (answer)
         FinishParse(true);
+    else
+        fStructure->SetExtractError(firstError(fParser->MsgManager(), firstError(fMsgMngr.get(), QStringLiteral("Script not load."))));
     return answer;
 }
 
@@ -208,5 +229,7 @@ bool TCustomScriptExtract::ExtractDatabase(const QStringList& AScript)
     fParser->ParseScript(AScript, dynamic_cast<TObjs*>(objs));
     if (!fParser->MsgManager()->IsErr())
         FinishParse(false);
+    else
+        fStructure->SetExtractError(firstError(fParser->MsgManager(), QString()));
     return !fParser->MsgManager()->IsErr();
 }

@@ -543,6 +543,14 @@ void TMySQLParser::ParseCreateTable(TTblData* given)
 
 void TMySQLParser::ParseTableOptions(TTblData* tbl)
 {
+    auto keptOption = [this]() -> const TMySQLTableOptions::KeptOption* {
+        if (Sy != syIdent || fSyQuoted)
+            return nullptr;
+        for (const TMySQLTableOptions::KeptOption& o : TMySQLTableOptions::KeptOptions())
+            if (IsWord(o.Name))
+                return &o;
+        return nullptr;
+    };
     auto readEq = [this]() {
         NextSy();
         if (Sy == syEqual)
@@ -612,6 +620,17 @@ void TMySQLParser::ParseTableOptions(TTblData* tbl)
             MustBeWord(QStringLiteral("DIRECTORY"));
             readEq();
             Expect(syString);
+            NextSy();
+        } else if (const TMySQLTableOptions::KeptOption* kept = keptOption()) {
+            readEq();
+            QString value;
+            if (Sy == syInteger)
+                value = StrVal;
+            else if (Sy == syIdent && CheckBareName(Ident, QString::fromLatin1(kept->Name).toLower()))
+                value = Ident.toUpper();
+            else if (Sy != syDEFAULT)
+                Expect(syInteger);
+            tbl->MySQLOptions().*(kept->Field) = value; // DEFAULT: as if not stated
             NextSy();
         } else {
             bool other = false;
