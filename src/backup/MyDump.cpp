@@ -936,9 +936,9 @@ void TMyDump::Processor::dataPart(const Item& item, int count)
             }
             return alternatives.join(QStringLiteral(" OR "));
         };
-        // Keyed tables are read in chunks on a second session of the dump, the next chunk
-        // being fetched while the current one is written.
-        TMyConnection* rowSession = keyCols.isEmpty() ? &C : reader();
+        // Rows are read on a second session of the dump with its settings. Keyed tables come in
+        // chunks, the next chunk being fetched while the current one is written.
+        TMyConnection* rowSession = reader();
         auto fetch = [this](TMyConnection* session, QString sql) {
             auto q = std::make_unique<TMyQuery>(session);
             q->SetParamCheck(false);
@@ -952,50 +952,84 @@ void TMyDump::Processor::dataPart(const Item& item, int count)
         QByteArray text;
         qint64 recNo = 0;
         int lastPercent = -1;
-        std::unique_ptr<TMyQuery> q = fetch(rowSession, chunkSql(QString()));
-        std::future<std::unique_ptr<TMyQuery>> ahead;
-        for (;;) {
-            const bool utf8 = q->Utf8();
-            const int rows = q->RecordCount();
-            const bool more = !keyCols.isEmpty() && rows >= limit;
-            if (more) {
-                const QString condition = nextCondition(*q, rows - 1);
-                const qint64 perRow = qMax<qint64>(1, q->MemoryUsed() / qMax(1, rows));
-                limit = qBound<qint64>(qint64(1), kChunkBytes / perRow, qint64(100000));
-                if (rowSession != &C)
-                    ahead = std::async(std::launch::async, fetch, rowSession, chunkSql(condition));
-                else
-                    ahead = std::async(std::launch::deferred, fetch, rowSession, chunkSql(condition));
-            }
-            for (int row = 0; row < rows; ++row) {
-                for (int c = 0; c < int(cells.size()); ++c) {
-                    const char* data = nullptr;
-                    qsizetype len = 0;
-                    if (!q->RawData(row, c, &data, &len)) {
-                        cells[c] = TMyDumpCell();
-                        continue;
-                    }
-                    if (!utf8 && kinds[c] != ckBinary) {
-                        converted[c] = q->StringValue(row, c).toUtf8();
-                        data = converted[c].constData();
-                        len = converted[c].size();
-                    }
-                    cells[c] = TMyDumpCell{data ? data : "", len};
+        auto writeRow = [&](const TMyQuery& q, int row) {
+            const bool utf8 = q.Utf8();
+            for (int c = 0; c < int(cells.size()); ++c) {
+                const char* data = nullptr;
+                qsizetype len = 0;
+                if (!q.RawData(row, c, &data, &len)) {
+                    cells[c] = TMyDumpCell();
+                    continue;
                 }
-                ++recNo;
-                const int percent = int(qMin<qint64>(100, (recNo * 100 + total / 2) / total));
-                if (percent != lastPercent || !O.UseExtSyntax) {
-                    progress(n, item.index, count, percent);
-                    lastPercent = percent;
+                if (!utf8 && kinds[c] != ckBinary) {
+                    converted[c] = q.StringValue(row, c).toUtf8();
+                    data = converted[c].constData();
+                    len = converted[c].size();
                 }
-                text.resize(0);
-                TMyDumpRowWriter::WriteRowValues(text, kinds, cells, O.HexBlob);
-                writer.AddRow(text);
+                cells[c] = TMyDumpCell{data ? data : "", len};
             }
-            if (!more)
-                break;
-            auto next = ahead.get();
-            q = std::move(next);
+            ++recNo;
+            const int percent = int(qMin<qint64>(100, (recNo * 100 + total / 2) / total));
+            if (percent != lastPercent || !O.UseExtSyntax) {
+                progress(n, item.index, count, percent);
+                lastPercent = percent;
+            }
+            text.resize(0);
+            TMyDumpRowWriter::WriteRowValues(text, kinds, cells, O.HexBlob);
+            writer.AddRow(text);
+        };
+        if (keyCols.isEmpty()) {
+            // Without a key the rows come in one pass, forward-only: only the block being written
+            // is held. Blocks start at one row and are then sized, as chunks are, to about
+            // kChunkBytes.
+            TMyQuery q(rowSession);
+            q.SetParamCheck(false);
+            q.SetErrorEvent(false);
+            q.SetFetchAll(false);
+            q.SetUniDirectional(true);
+            q.SetFetchRows(1);
+            q.SetSQL(chunkSql(QString()));
+            try {
+                q.Open();
+                int blockStart = 0;
+                for (; q.Active() && !q.Eof(); q.Next()) {
+                    const int row = q.RecNo() - 1;
+                    writeRow(q, row);
+                    if (row + 1 == q.RecordCount() && q.CanFetchMore()) {
+                        const qint64 perRow = qMax<qint64>(1, q.MemoryUsed() / qMax(1, q.RecordCount() - blockStart));
+                        q.SetFetchRows(int(qBound<qint64>(qint64(1), kChunkBytes / perRow, qint64(100000))));
+                        blockStart = q.RecordCount();
+                    }
+                }
+            } catch (...) {
+                // A failed write leaves the rest of the table unread: the dump's own reading
+                // session is closed rather than made to drain it.
+                if (Reader && rowSession == Reader.get())
+                    Reader.reset();
+                throw;
+            }
+        } else {
+            std::unique_ptr<TMyQuery> q = fetch(rowSession, chunkSql(QString()));
+            std::future<std::unique_ptr<TMyQuery>> ahead;
+            for (;;) {
+                const int rows = q->RecordCount();
+                const bool more = rows >= limit;
+                if (more) {
+                    const QString condition = nextCondition(*q, rows - 1);
+                    const qint64 perRow = qMax<qint64>(1, q->MemoryUsed() / qMax(1, rows));
+                    limit = qBound<qint64>(qint64(1), kChunkBytes / perRow, qint64(100000));
+                    if (rowSession != &C)
+                        ahead = std::async(std::launch::async, fetch, rowSession, chunkSql(condition));
+                    else
+                        ahead = std::async(std::launch::deferred, fetch, rowSession, chunkSql(condition));
+                }
+                for (int row = 0; row < rows; ++row)
+                    writeRow(*q, row);
+                if (!more)
+                    break;
+                auto next = ahead.get();
+                q = std::move(next);
+            }
         }
         writer.Finish();
 

@@ -108,8 +108,42 @@ void TMyConnection::Private::readServerInfo()
     mariaDb = serverVersion.contains(QLatin1String("MariaDB"), Qt::CaseInsensitive);
 }
 
+void TMyConnection::Private::endStream()
+{
+    if (abandonStream) {
+        const std::function<void()> abandon = std::move(abandonStream);
+        abandonStream = nullptr;
+        abandon();
+    }
+}
+
+void TMyConnection::Private::checkNotStreaming(bool errorEvent)
+{
+    if (abandonStream)
+        raise(EMyError(CR_COMMANDS_OUT_OF_SYNC,
+                       QStringLiteral("Commands out of sync; you can't run this command now")),
+              errorEvent);
+}
+
+void TMyConnection::Private::lostWhileReading()
+{
+    TRetryMode mode = rmRaise;
+    if (q->OnConnectionLost)
+        q->OnConnectionLost(*q, clFetch, mode);
+    if (mode == rmRaise) {
+        closeWithEvents();
+        return;
+    }
+    try {
+        reconnectSilently();
+    } catch (const EMyError&) {
+        closeWithEvents();
+    }
+}
+
 void TMyConnection::Private::closeHandle()
 {
+    endStream();
     if (mysql) {
         mysql_close(mysql);
         mysql = nullptr;
@@ -208,6 +242,7 @@ void TMyConnection::Private::run(const QString& sql, TConnLostCause cause, bool 
                                  bool readOnly, const std::function<bool()>& reader)
 {
     ensureOpen();
+    checkNotStreaming(errorEvent);
     report(MySQLText::MaskPasswords(sql), cause == clTransaction ? mfTransaction : mfExecute);
     const QByteArray bytes = encode(sql);
     for (int attempt = 0;; ++attempt) {
@@ -272,6 +307,7 @@ void TMyConnection::Private::reconnectSilently()
             throw;
         fresh = connectHandle(QString());
     }
+    endStream();
     if (mysql)
         mysql_close(mysql);
     mysql = fresh;
@@ -377,6 +413,7 @@ TMyConnection::TMyConnection() : d(std::make_unique<Private>(this)) {}
 
 TMyConnection::~TMyConnection()
 {
+    d->endStream();
     d->spare.reset();
     if (d->mysql)
         mysql_close(d->mysql);
@@ -398,6 +435,7 @@ void TMyConnection::SetDatabase(const QString& database)
     d->database = database;
     if (!d->mysql || database.isEmpty() || database == d->currentDatabase())
         return;
+    d->checkNotStreaming(true);
     d->report(QStringLiteral("USE %1").arg(MySQLText::QuoteIdentifier(database)), mfExecute);
     const QByteArray bytes = database.toUtf8();
     if (mysql_select_db(d->mysql, bytes.constData()) != 0) {
@@ -525,6 +563,8 @@ void TMyConnection::InternalDisconnect()
 
 bool TMyConnection::Ping()
 {
+    if (d->abandonStream)
+        return true;  // rows are arriving on it: alive, and nothing may be sent meanwhile
     return d->mysql && !d->deadBeforeSend() && mysql_ping(d->mysql) == 0;
 }
 
@@ -602,6 +642,7 @@ unsigned int TMyConnection::WarningCount() const { return d->warnings; }
 void TMyConnection::SetMultiStatements(bool on)
 {
     if (d->mysql && on != d->multiStatements) {
+        d->checkNotStreaming(true);
         if (mysql_set_server_option(d->mysql, on ? MYSQL_OPTION_MULTI_STATEMENTS_ON
                                                  : MYSQL_OPTION_MULTI_STATEMENTS_OFF) != 0)
             d->raise(d->lastError(d->mysql), true);

@@ -45,6 +45,9 @@ struct TMyConnection::Private {
     std::unique_ptr<TMyConnection> spare;  // idle second connection for fetch on demand
     QStringList temporaryTables;           // created on this session (lower case)
     bool settingsChanged = false;          // a SET changed this session's own settings
+    /// Set while a forward-only query reads its rows from this session's own handle: ends that
+    /// read without touching the handle (before the handle is closed or replaced).
+    std::function<void()> abandonStream;
 
     const TMyConnection* sender() const { return monitorSender ? monitorSender : q; }
     bool utf8() const { return utf8Wire; }
@@ -77,6 +80,13 @@ struct TMyConnection::Private {
     void noteTemporaryTable(const QString& sql);
     /// True when the text names a temporary table of this session.
     bool mentionsTemporaryTable(const QString& sql) const;
+    /// Raises "Commands out of sync" while a forward-only query is reading rows on this session.
+    void checkNotStreaming(bool errorEvent);
+    /// Lets a forward-only query that was reading on this session let go of the handle.
+    void endStream();
+    /// After a read on this session broke off with a lost connection: the OnConnectionLost
+    /// policy without a repeat (rows were already handed out).
+    void lostWhileReading();
     /// A connected second connection with the same settings and current database.
     std::unique_ptr<TMyConnection> takeFetchConnection();
     void giveBackFetchConnection(std::unique_ptr<TMyConnection> connection);

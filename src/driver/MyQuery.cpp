@@ -40,6 +40,10 @@ struct TMyQuery::Private {
     std::unique_ptr<TMyConnection> fetchConn;
     MYSQL_RES* res = nullptr;
     bool streamEnded = false;
+    // forward-only reading
+    bool forward = false;    // rows passed are dropped
+    int base = 0;            // rows dropped so far (the first held row's number)
+    bool onSession = false;  // the rows arrive on the session's own handle
 
     TMyConnection::Private* cd() const { return conn->d_func(); }
     void resetResult();
@@ -47,6 +51,9 @@ struct TMyQuery::Private {
     bool readBlock(MYSQL* m, int count, int* read);
     void finishStream();
     void dropStream();
+    void abandonSessionStream();
+    void requireBackward() const;
+    bool held(int row) const { return row >= base && row < base + rows.count(); }
     QString literal(const TParam& p) const;
     void positionAfterOpen();
     void requireConnection() const;
@@ -144,6 +151,8 @@ void TMyQuery::Private::resetResult()
     bof = true;
     active = false;
     streamEnded = false;
+    forward = false;
+    base = 0;
 }
 
 void TMyQuery::Private::setupFields(MYSQL_RES* result, TMyConnection::Private* from)
@@ -202,10 +211,17 @@ void TMyQuery::Private::finishStream()
         mysql_free_result(res);
         res = nullptr;
     }
+    if (onSession) {
+        TMyConnection::Private* c = cd();
+        c->abandonStream = nullptr;
+        onSession = false;
+        c->drainPending();
+        rowsAffected = quint64(base + rows.count());
+    }
     if (fetchConn) {
         TMyConnection::Private* fd = fetchConn->d_func();
         fd->drainPending();
-        rowsAffected = quint64(rows.count());
+        rowsAffected = quint64(base + rows.count());
         if (conn && conn->Connected())
             cd()->giveBackFetchConnection(std::move(fetchConn));
         fetchConn.reset();
@@ -215,6 +231,18 @@ void TMyQuery::Private::finishStream()
 
 void TMyQuery::Private::dropStream()
 {
+    if (onSession) {
+        // The session must be free again: its unread rows are read and dropped.
+        TMyConnection::Private* c = cd();
+        c->abandonStream = nullptr;
+        onSession = false;
+        if (res) {
+            mysql_free_result(res);
+            res = nullptr;
+            c->drainPending();
+        }
+        return;
+    }
     if (res) {
         // Unread rows are not read: the second connection is simply closed.
         res->handle = nullptr;
@@ -229,6 +257,25 @@ void TMyQuery::Private::dropStream()
         }
         fetchConn.reset();
     }
+}
+
+void TMyQuery::Private::abandonSessionStream()
+{
+    // The session's handle is about to be closed or replaced: the result lets go of it unread.
+    if (res) {
+        res->handle = nullptr;
+        mysql_free_result(res);
+        res = nullptr;
+    }
+    onSession = false;
+    streamEnded = true;
+    rowsAffected = quint64(base + rows.count());
+}
+
+void TMyQuery::Private::requireBackward() const
+{
+    if (forward)
+        throw EDatabaseError(QStringLiteral("Operation not allowed on a unidirectional dataset"));
 }
 
 QString TMyQuery::Private::literal(const TParam& p) const
@@ -401,19 +448,25 @@ void TMyQuery::Open()
     const QString sql = FinalSQL();
     const bool readOnly = MySQLText::IsReadOnlyStatement(sql);
     const QString first = MySQLText::FirstKeyword(sql);
-    const bool onDemand = !d->fetchAll && readOnly &&
-                          (first == QLatin1String("SELECT") || first == QLatin1String("WITH")) &&
-                          !MySQLText::NeedsOwnSession(sql) && !d->conn->InTransaction() &&
-                          !cd->mentionsTemporaryTable(sql) && !cd->settingsChanged;
+    const bool rowsStatement =
+        readOnly && (first == QLatin1String("SELECT") || first == QLatin1String("WITH"));
+    const bool elsewhere = !MySQLText::NeedsOwnSession(sql) && !d->conn->InTransaction() &&
+                           !cd->mentionsTemporaryTable(sql) && !cd->settingsChanged;
+    // Forward-only, a statement that must see the session's own state streams on the session.
+    const bool onSession = !elsewhere && d->uniDirectional;
+    const bool onDemand = !d->fetchAll && rowsStatement && (elsewhere || onSession);
     if (!onDemand) {
         Execute();
         return;
     }
     try {
-        d->fetchConn = cd->takeFetchConnection();
-        TMyConnection::Private* fd = d->fetchConn->d_func();
+        TMyConnection::Private* fd = cd;
+        if (!onSession) {
+            d->fetchConn = cd->takeFetchConnection();
+            fd = d->fetchConn->d_func();
+        }
         bool noResult = false;
-        fd->run(sql, clOpen, false, true, [&]() {
+        fd->run(sql, clOpen, onSession && d->errorEvent, true, [&]() {
             d->resetResult();
             noResult = false;
             MYSQL* m = fd->mysql;
@@ -441,6 +494,11 @@ void TMyQuery::Open()
             d->finishStream();
             return;
         }
+        d->forward = d->uniDirectional;
+        if (onSession && d->res) {
+            d->onSession = true;
+            cd->abandonStream = [p = d.get()] { p->abandonSessionStream(); };
+        }
         d->positionAfterOpen();
         d->rowsAffected = quint64(d->rows.count());
         if (d->streamEnded)
@@ -448,6 +506,8 @@ void TMyQuery::Open()
     } catch (const EMyError& e) {
         d->dropStream();
         d->resetResult();
+        if (onSession)
+            throw;  // already through the session's error handler
         cd->raise(e, d->errorEvent);
     } catch (...) {
         d->dropStream();
@@ -550,10 +610,12 @@ QStringList TMyQuery::FieldNames() const { return d->fields.Names(); }
 
 bool TMyQuery::Eof() const { return d->eof; }
 bool TMyQuery::Bof() const { return d->bof; }
-bool TMyQuery::IsEmpty() const { return d->rows.count() == 0; }
+bool TMyQuery::IsEmpty() const { return d->base + d->rows.count() == 0; }
 
 void TMyQuery::First()
 {
+    if (d->base > 0)
+        d->requireBackward();
     d->cur = d->rows.count() > 0 ? 0 : -1;
     d->eof = d->rows.count() == 0;
     d->bof = true;
@@ -576,6 +638,7 @@ void TMyQuery::Next()
 
 void TMyQuery::Prior()
 {
+    d->requireBackward();
     if (d->cur > 0) {
         --d->cur;
         d->eof = false;
@@ -587,16 +650,38 @@ void TMyQuery::Prior()
 
 void TMyQuery::Last()
 {
-    FetchAllRows();
+    if (d->forward) {
+        // Each block read drops the one before: the cursor rides on the last row held.
+        while (CanFetchMore()) {
+            d->cur = d->rows.count() - 1;
+            FetchMore();
+        }
+    } else {
+        FetchAllRows();
+    }
     d->cur = d->rows.count() - 1;
     d->eof = true;
     d->bof = d->rows.count() == 0;
 }
 
-int TMyQuery::RecNo() const { return d->cur + 1; }
+int TMyQuery::RecNo() const { return d->cur < 0 ? 0 : d->base + d->cur + 1; }
 
 void TMyQuery::SetRecNo(int recNo)
 {
+    if (d->forward) {
+        if (recNo < RecNo())
+            d->requireBackward();
+        while (recNo > RecordCount() && CanFetchMore()) {
+            d->cur = d->rows.count() - 1;
+            FetchMore();
+        }
+        if (!d->held(recNo - 1))
+            return;
+        d->cur = recNo - 1 - d->base;
+        d->eof = false;
+        d->bof = false;
+        return;
+    }
     while (recNo > d->rows.count() && CanFetchMore())
         FetchMore();
     if (recNo < 1 || recNo > d->rows.count())
@@ -625,7 +710,7 @@ int TMyQuery::MoveBy(int distance)
     return moved;
 }
 
-int TMyQuery::RecordCount() const { return d->rows.count(); }
+int TMyQuery::RecordCount() const { return d->base + d->rows.count(); }
 
 bool TMyQuery::Locate(const QString& fieldName, const QVariant& value, bool caseInsensitive)
 {
@@ -634,14 +719,26 @@ bool TMyQuery::Locate(const QString& fieldName, const QVariant& value, bool case
         throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(fieldName));
     const QString wanted = value.toString();
     const Qt::CaseSensitivity cs = caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    const auto matches = [&](int row) {
+        return value.isNull() ? IsNull(row, f->Index())
+                              : (!IsNull(row, f->Index()) &&
+                                 StringValue(row, f->Index()).compare(wanted, cs) == 0);
+    };
+    if (d->forward) {
+        // Rows passed are gone: the search runs from the current row on.
+        while (d->cur >= 0 && !d->eof) {
+            if (matches(RecNo() - 1))
+                return true;
+            Next();
+        }
+        return false;
+    }
     for (int row = 0;; ++row) {
         if (row >= d->rows.count()) {
             if (!CanFetchMore() || FetchMore() == 0)
                 return false;
         }
-        if (value.isNull() ? IsNull(row, f->Index())
-                           : (!IsNull(row, f->Index()) &&
-                              StringValue(row, f->Index()).compare(wanted, cs) == 0)) {
+        if (matches(row)) {
             d->cur = row;
             d->eof = false;
             d->bof = row == 0;
@@ -656,18 +753,33 @@ int TMyQuery::FetchMore(int count)
 {
     if (!CanFetchMore())
         return 0;
-    TMyConnection::Private* fd = d->fetchConn->d_func();
+    if (d->forward && d->cur > 0) {
+        // Rows passed are dropped; the current one stays.
+        d->rows.dropBefore(d->cur);
+        d->base += d->cur;
+        d->cur = 0;
+    }
+    TMyConnection::Private* fd = d->onSession ? d->cd() : d->fetchConn->d_func();
     int read = 0;
     if (!d->readBlock(fd->mysql, count > 0 ? count : d->fetchRows, &read)) {
         const EMyError error = fd->lastError(fd->mysql);
+        if (d->onSession) {
+            fd->abandonStream = nullptr;
+            d->abandonSessionStream();
+            if (error.IsConnectionLost())
+                fd->lostWhileReading();
+            else
+                fd->drainPending();
+            fd->raise(error, d->errorEvent);
+        }
         d->dropStream();
         d->streamEnded = true;
-        d->rowsAffected = quint64(d->rows.count());
+        d->rowsAffected = quint64(RecordCount());
         if (d->cur < 0 && d->rows.count() > 0)
             d->cur = 0;
         d->cd()->raise(error, d->errorEvent);
     }
-    d->rowsAffected = quint64(d->rows.count());
+    d->rowsAffected = quint64(RecordCount());
     if (d->eof && read > 0 && d->cur < 0) {
         d->cur = 0;
         d->eof = false;
@@ -679,6 +791,10 @@ int TMyQuery::FetchMore(int count)
 
 void TMyQuery::FetchAllRows()
 {
+    if (d->forward) {
+        Last();
+        return;
+    }
     while (CanFetchMore())
         FetchMore(1 << 20);
 }
@@ -687,28 +803,28 @@ bool TMyQuery::IsNull(int row, int col) const
 {
     const char* data;
     qsizetype length;
-    return !d->rows.value(row, col, &data, &length);
+    return !d->rows.value(row - d->base, col, &data, &length);
 }
 
 QByteArray TMyQuery::RawValue(int row, int col) const
 {
     const char* data;
     qsizetype length;
-    if (!d->rows.value(row, col, &data, &length))
+    if (!d->rows.value(row - d->base, col, &data, &length))
         return QByteArray();
     return QByteArray(data, length);
 }
 
 bool TMyQuery::RawData(int row, int col, const char** data, qsizetype* length) const
 {
-    return d->rows.value(row, col, data, length);
+    return d->rows.value(row - d->base, col, data, length);
 }
 
 QString TMyQuery::StringValue(int row, int col) const
 {
     const char* data;
     qsizetype length;
-    if (!d->rows.value(row, col, &data, &length))
+    if (!d->rows.value(row - d->base, col, &data, &length))
         return QString();
     return TField::ToString(d->descs[size_t(col)], data, length, d->utf8);
 }
@@ -719,7 +835,7 @@ QVariant TMyQuery::Value(int row, int col) const
     qsizetype length = 0;
     if (col < 0 || col >= int(d->descs.size()))
         return QVariant();
-    const bool present = d->rows.value(row, col, &data, &length);
+    const bool present = d->rows.value(row - d->base, col, &data, &length);
     return TField::ToVariant(d->descs[size_t(col)], data, length, !present, d->utf8);
 }
 

@@ -28,7 +28,17 @@ struct TMyQueryOptions {
 /// rows are read on demand, FetchRows at a time (Next past the rows read so far reads the next
 /// block; Last and RecordCount-after-FetchAllRows read everything), so the session stays usable
 /// meanwhile. Statements that write, run in a transaction or need the session's own state
-/// (user variables, LAST_INSERT_ID(), ...) always run on the session and are read whole.
+/// (user variables, LAST_INSERT_ID(), settings changed by SET, ...) run on the session and are
+/// read whole, except in forward-only mode (below).
+///
+/// Forward-only (UniDirectional on, FetchAll off): rows are read on demand as above, and each
+/// block read drops the rows already passed (the current row stays), so the query holds one
+/// block whatever the size of the result. RecordCount and RecNo count every row read so far;
+/// the direct row accessors see only the rows still held (others read as NULL); there is no
+/// going back: Prior, a backward MoveBy/SetRecNo, and First once rows were dropped raise
+/// EDatabaseError. A SELECT that needs the session's own state then streams on the session
+/// itself: until its last row is read or the query closes, any other statement on that
+/// connection raises "Commands out of sync" (closing early reads and drops the rest).
 /// Open on a statement that returns no rows runs it, sets RowsAffected and leaves the query
 /// closed. Every error passes through the connection's OnError (unless ErrorEvent is off) and
 /// arrives as EMyError or EAbort.
@@ -70,7 +80,9 @@ public:
     int FetchRows() const;
     void SetFetchRows(int rows);       ///< block size for fetch on demand, default 1000
     bool UniDirectional() const;
-    void SetUniDirectional(bool on);   ///< accepted for compatibility; rows stay navigable
+    /// Forward-only reading (see the class comment); applies from the next Open, with FetchAll
+    /// off only. Default off.
+    void SetUniDirectional(bool on);
     TMyQueryOptions& Options();
     /// When off, errors skip the connection's OnError and arrive as EMyError directly
     /// (for helpers that stay silent on failure). Default on.
@@ -110,7 +122,7 @@ public:
     void First();
     void Next();         ///< reads the next block on demand when needed
     void Prior();
-    void Last();         ///< reads every remaining row
+    void Last();         ///< reads every remaining row (forward-only: keeping the last one)
     /// Current row, 1-based (0 when there is none).
     int RecNo() const;
     void SetRecNo(int recNo);
@@ -124,8 +136,9 @@ public:
     /// True while a fetch on demand has unread rows.
     bool CanFetchMore() const;
     /// Reads up to count more rows (count <= 0: FetchRows); returns the number read.
+    /// Forward-only, the rows before the current one are dropped first.
     int FetchMore(int count = 0);
-    /// Reads every remaining row.
+    /// Reads every remaining row (forward-only: moves to the last row, as Last).
     void FetchAllRows();
 
     // --- direct row access (no navigation; row is 0-based, col 0-based) -----------------------

@@ -28,15 +28,7 @@ void RowStore::append(char* const* values, const unsigned long* lengths)
     for (int i = 0; i < m_columns; ++i)
         if (values[i])
             need += lengths[i];
-    size_t start = (m_chunkUsed + 3) & ~size_t(3);
-    if (m_chunks.empty() || start + need > m_chunkSize) {
-        const size_t size = need > kChunk / 4 ? need : kChunk;
-        m_chunks.push_back(std::unique_ptr<char[]>(new char[size]));
-        m_chunkSize = size;
-        m_allocated += qint64(size);
-        start = 0;
-    }
-    char* row = m_chunks.back().get() + start;
+    char* row = reserve(need);
     char* data = row + header;
     quint32 end = 0;
     for (int i = 0; i < m_columns; ++i) {
@@ -50,8 +42,60 @@ void RowStore::append(char* const* values, const unsigned long* lengths)
         }
         std::memcpy(row + size_t(i) * sizeof(quint32), &mark, sizeof mark);
     }
-    m_chunkUsed = start + need;
     m_rows.push_back(row);
+}
+
+char* RowStore::reserve(size_t need)
+{
+    size_t start = (m_chunkUsed + 3) & ~size_t(3);
+    if (m_chunks.empty() || start + need > m_chunkSize) {
+        const size_t size = need > kChunk / 4 ? need : kChunk;
+        m_chunks.push_back(std::unique_ptr<char[]>(new char[size]));
+        m_chunkSize = size;
+        m_allocated += qint64(size);
+        start = 0;
+    }
+    m_chunkUsed = start + need;
+    return m_chunks.back().get() + start;
+}
+
+size_t RowStore::rowSize(int row) const
+{
+    const size_t header = size_t(m_columns) * sizeof(quint32);
+    if (m_columns == 0)
+        return header;
+    quint32 mark;
+    std::memcpy(&mark, m_rows[size_t(row)] + size_t(m_columns - 1) * sizeof(quint32), sizeof mark);
+    return header + (mark & ~kNullBit);
+}
+
+void RowStore::dropBefore(int first)
+{
+    if (first <= 0)
+        return;
+    if (first >= count()) {
+        m_chunks.clear();
+        m_chunkSize = m_chunkUsed = 0;
+        m_allocated = 0;
+        m_rows.clear();
+        return;
+    }
+    // The kept rows are copied into fresh chunks; the old ones go once the copy is made.
+    std::vector<std::unique_ptr<char[]>> old;
+    old.swap(m_chunks);
+    std::vector<const char*> kept(m_rows.begin() + first, m_rows.end());
+    std::vector<size_t> sizes;
+    sizes.reserve(kept.size());
+    for (int i = first; i < count(); ++i)
+        sizes.push_back(rowSize(i));
+    m_chunkSize = m_chunkUsed = 0;
+    m_allocated = 0;
+    m_rows.clear();
+    for (size_t i = 0; i < kept.size(); ++i) {
+        char* row = reserve(sizes[i]);
+        std::memcpy(row, kept[i], sizes[i]);
+        m_rows.push_back(row);
+    }
 }
 
 bool RowStore::value(int row, int col, const char** data, qsizetype* length) const

@@ -20,8 +20,15 @@ public:
     qint64 memoryUsed() const;
     /// Releases spare capacity of the row index once no more rows come.
     void squeeze();
+    /// Forgets the rows before `first` (they and their chunks are freed); the rows from `first`
+    /// on keep their values and become rows 0, 1, ...
+    void dropBefore(int first);
 
 private:
+    /// Room for a row of `need` bytes, 4-byte aligned, in the last chunk or a new one.
+    char* reserve(size_t need);
+    size_t rowSize(int row) const;
+
     int m_columns = 0;
     std::vector<std::unique_ptr<char[]>> m_chunks;
     size_t m_chunkSize = 0;

@@ -6,6 +6,7 @@
 #include "backup/MyDump.h"
 #include "driver/DriverErrors.h"
 #include "driver/MyConnection.h"
+#include "driver/MySQLMonitor.h"
 #include "editor/MyScript.h"
 
 #include <QDir>
@@ -512,4 +513,89 @@ TEST_F(DumpServer, ARoutineEndingInACommentRestores)
     EXPECT_TRUE(script.Errors().isEmpty()) << script.ErrorsText().toStdString();
     EXPECT_EQ(clientOk(dst2, "SHOW CREATE FUNCTION f2").section('\t', 2, 2),
               clientOk(src, "SHOW CREATE FUNCTION f2").section('\t', 2, 2));
+}
+
+// A table without a usable key (none, or an ENUM key the chunks cannot follow) is read in one
+// forward-only pass on the dump's own reading session: its text is what the same rows give in
+// a keyed table, and it restores.
+TEST_F(DumpServer, KeylessTablesAreWrittenAsKeyedOnesAndRestore)
+{
+    const QString db = newDatabase(QStringLiteral("dump_nk"));
+    clientOk(db, "CREATE TABLE keyed (n INT NOT NULL PRIMARY KEY, s VARCHAR(40), b VARBINARY(8), d DATETIME(3)) "
+                 "ENGINE=InnoDB;"
+                 "CREATE TABLE nokey (n INT, s VARCHAR(40), b VARBINARY(8), d DATETIME(3)) ENGINE=InnoDB;"
+                 "INSERT INTO keyed SELECT seq, IF(seq % 11 = 0, NULL, CONCAT('row ''', seq, '\\n')), "
+                 "IF(seq % 13 = 0, NULL, UNHEX(LPAD(HEX(seq), 8, '0'))), "
+                 "TIMESTAMP'2020-01-01 00:00:00' + INTERVAL seq SECOND + INTERVAL (seq % 1000) * 1000 MICROSECOND "
+                 "FROM seq_1_to_30000;"
+                 "INSERT INTO nokey SELECT * FROM keyed ORDER BY n;"
+                 "CREATE TABLE ekey (k ENUM('z','a','m') NOT NULL PRIMARY KEY, v INT) ENGINE=InnoDB;"
+                 "INSERT INTO ekey VALUES ('m', 3), ('a', NULL), ('z', 1);");
+    conn = connect(db);
+    // The lines of one table's data, from its LOCK TABLES to its UNLOCK TABLES.
+    const auto dataOf = [](const QStringList& sql, const QString& table) {
+        const qsizetype from = sql.indexOf(QStringLiteral("LOCK TABLES `%1` WRITE;").arg(table));
+        const qsizetype to = sql.indexOf(QStringLiteral("UNLOCK TABLES;"), from);
+        return from < 0 || to < 0 ? QStringList() : sql.mid(from, to - from + 1);
+    };
+    for (const bool extended : {true, false}) {
+        SCOPED_TRACE(extended ? "extended" : "one row per INSERT");
+        TMyDump dump;
+        dump.SetConnection(conn.get());
+        dump.SetObjects(doData);
+        dump.Options().GenerateHeader = false;
+        dump.Options().UseExtSyntax = extended;
+        dump.SetTableNames(QStringLiteral("keyed, nokey, ekey"));
+        TMySQLMonitor monitor;
+        QList<const TMyConnection*> readers;
+        monitor.OnSQL = [&](const TMyConnection* sender, const QString& text, TMonitorFlag flag) {
+            if (flag == mfExecute && text.startsWith(QLatin1String("SELECT `n`")) && text.contains(QLatin1String("`nokey`")))
+                readers << sender;
+        };
+        monitor.SetActive(true);
+        dump.Backup();
+        monitor.SetActive(false);
+        QStringList keyed = dataOf(dump.SQL(), QStringLiteral("keyed"));
+        const QStringList nokey = dataOf(dump.SQL(), QStringLiteral("nokey"));
+        ASSERT_GT(keyed.size(), 3);
+        EXPECT_EQ(nokey, keyed.replaceInStrings(QStringLiteral("`keyed`"), QStringLiteral("`nokey`")));
+        if (extended)
+            EXPECT_GT(nokey.count(QStringLiteral("INSERT INTO `nokey` VALUES")), 3);
+        else
+            EXPECT_EQ(nokey.size(), 30000 + 2);
+        EXPECT_TRUE(nokey.contains(extended ? QStringLiteral("  (22, NULL, '\\0\\0\\0\x16', '2020-01-01 00:00:22.022'),")
+                                            : QStringLiteral("INSERT INTO `nokey` VALUES (22, NULL, '\\0\\0\\0\x16', "
+                                                             "'2020-01-01 00:00:22.022');")))
+            << nokey.mid(20, 4).join('\n').toStdString();
+        EXPECT_EQ(dataOf(dump.SQL(), QStringLiteral("ekey")),
+                  extended ? QStringList({"LOCK TABLES `ekey` WRITE;", "INSERT INTO `ekey` VALUES", "  ('z', 1),",
+                                          "  ('a', NULL),", "  ('m', 3);", "UNLOCK TABLES;"})
+                           : QStringList({"LOCK TABLES `ekey` WRITE;", "INSERT INTO `ekey` VALUES ('z', 1);",
+                                          "INSERT INTO `ekey` VALUES ('a', NULL);",
+                                          "INSERT INTO `ekey` VALUES ('m', 3);", "UNLOCK TABLES;"}));
+        // The rows came from a session of the dump's own, not from the connection it was given.
+        ASSERT_EQ(readers.size(), 1);
+        EXPECT_NE(readers[0], conn.get());
+    }
+    EXPECT_EQ(conn->ExecSQL(QStringLiteral("SELECT 1")), 1u);
+
+    const QStringList expected = fingerprint(db);
+    TMyDump dump;
+    dump.SetConnection(conn.get());
+    dump.SetObjects(TMyDumpObjects(doTables) | doData);
+    const QString dst = dumpAndRestore(dump, QStringLiteral("dump_nk_r"));
+    EXPECT_EQ(fingerprint(dst), expected);
+    EXPECT_EQ(clientOk(dst, "SELECT COUNT(*), SUM(n), COUNT(s), COUNT(b) FROM nokey"),
+              clientOk(db, "SELECT COUNT(*), SUM(n), COUNT(s), COUNT(b) FROM nokey"));
+
+    // A write failing part-way through the pass stops the dump; the connection stays usable.
+    QFile full("/dev/full");
+    if (full.open(QIODevice::WriteOnly)) {
+        TMyDump failing;
+        failing.SetConnection(conn.get());
+        failing.SetObjects(doData);
+        failing.SetTableNames(QStringLiteral("nokey"));
+        EXPECT_THROW(failing.BackupToStream(&full), std::runtime_error);
+        EXPECT_EQ(conn->ExecSQL(QStringLiteral("SELECT 1")), 1u);
+    }
 }

@@ -425,6 +425,120 @@ TEST_F(DriverServer, StreamBrokenOffRaisesThroughTheSessionAndKeepsTheRowsRead)
     EXPECT_EQ(conn->ExecSQL(QStringLiteral("SELECT 1")), 1u);
 }
 
+// Forward-only: each block read drops the rows passed, so a query holds one block (and the
+// current row) whatever the size of the result. Read on a second connection, or on the session
+// itself when the session's own settings must apply.
+TEST_F(DriverServer, ForwardOnlyHoldsOneBlockOfRows)
+{
+    conn->ExecSQL(QStringLiteral("CREATE TABLE fwd (n INT, pad VARCHAR(1000))"));
+    conn->ExecSQL(QStringLiteral("INSERT INTO fwd SELECT seq, REPEAT(CHAR(65 + seq % 26), 1000) FROM seq_1_to_20000"));
+    constexpr int kRows = 20000, kBlock = 500;
+    // The rows still held: those the direct accessors can see.
+    const auto heldRows = [](const TMyQuery& q) {
+        int held = 0;
+        for (int row = 0; row < q.RecordCount(); ++row)
+            held += q.IsNull(row, 0) ? 0 : 1;
+        return held;
+    };
+    TMyQuery whole(conn.get());
+    whole.SetFetchAll(false);
+    whole.SetSQL(QStringLiteral("SELECT n, pad FROM fwd"));
+    whole.Open();
+    whole.Last();
+    ASSERT_EQ(whole.RecordCount(), kRows);
+    const qint64 wholeBytes = whole.MemoryUsed();
+    EXPECT_GT(wholeBytes, qint64(kRows) * 1000);
+    whole.Close();
+
+    struct Case {
+        const char* name;
+        bool sessionSettings; // a SET changed the session: the rows must come from it
+    } cases[] = {{"second connection", false}, {"on the session", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.sessionSettings)
+            conn->ExecSQL(QStringLiteral("SET time_zone = '+03:00'"));
+        TMyQuery q(conn.get());
+        q.SetFetchAll(false);
+        q.SetUniDirectional(true);
+        q.SetFetchRows(kBlock);
+        q.SetSQL(QStringLiteral("SELECT n, pad, FROM_UNIXTIME(0) AS z FROM fwd ORDER BY n"));
+        q.Open();
+        ASSERT_TRUE(q.Active());
+        EXPECT_EQ(q.RecordCount(), kBlock);
+        if (c.sessionSettings) {
+            EXPECT_EQ(q.FieldByName(QStringLiteral("z")).AsString(), QStringLiteral("1970-01-01 03:00:00"));
+            // The session is busy with the rows until they are read.
+            try {
+                conn->ExecSQL(QStringLiteral("SELECT 1"));
+                FAIL() << "no error";
+            } catch (const EMyError& e) {
+                EXPECT_EQ(e.ErrorCode(), 2014) << e.what();
+            }
+        }
+        qint64 sum = 0, peakBytes = 0;
+        int count = 0, peakHeld = 0, wrongOrder = 0;
+        for (; !q.Eof(); q.Next()) {
+            const int n = q.Fields()[0].AsInteger();
+            wrongOrder += n == q.RecNo() ? 0 : 1;
+            sum += n;
+            ++count;
+            peakBytes = qMax(peakBytes, q.MemoryUsed());
+            if (count % 4999 == 0)
+                peakHeld = qMax(peakHeld, heldRows(q));
+        }
+        EXPECT_EQ(count, kRows);
+        EXPECT_EQ(wrongOrder, 0);
+        EXPECT_EQ(sum, qint64(kRows) * (kRows + 1) / 2);
+        EXPECT_EQ(q.RecordCount(), kRows);
+        EXPECT_EQ(q.RecNo(), kRows);
+        EXPECT_EQ(q.Fields()[0].AsInteger(), kRows);  // at the end the last row is current
+        EXPECT_LE(peakHeld, kBlock + 1);
+        EXPECT_LE(heldRows(q), kBlock + 1);
+        EXPECT_LT(peakBytes, wholeBytes / 8);
+        EXPECT_TRUE(q.IsNull(0, 0));
+        EXPECT_TRUE(q.RawValue(0, 1).isEmpty());
+        EXPECT_EQ(q.RawValue(kRows - 1, 1), QByteArray(1000, char('A' + kRows % 26)));
+        // No going back.
+        EXPECT_THROW(q.First(), EDatabaseError);
+        EXPECT_THROW(q.Prior(), EDatabaseError);
+        EXPECT_THROW(q.SetRecNo(1), EDatabaseError);
+        EXPECT_EQ(conn->ExecSQL(QStringLiteral("SELECT 1")), 1u);
+
+        // Last and Locate move forward, holding one block.
+        q.Open();
+        EXPECT_TRUE(q.Locate(QStringLiteral("n"), 12345));
+        EXPECT_EQ(q.RecNo(), 12345);
+        EXPECT_LE(heldRows(q), kBlock + 1);
+        EXPECT_FALSE(q.Locate(QStringLiteral("n"), 12000));  // passed already
+        q.Open();
+        q.Last();
+        EXPECT_EQ(q.RecordCount(), kRows);
+        EXPECT_EQ(q.Fields()[0].AsInteger(), kRows);
+        EXPECT_LE(heldRows(q), kBlock + 1);
+
+        // Closed part-way, the rest is dropped and the session is free again.
+        q.Open();
+        q.Close();
+        EXPECT_EQ(conn->ExecSQL(QStringLiteral("SELECT 1")), 1u);
+    }
+
+    // The session's connection closed under a query still reading on it: the query just ends.
+    TMyQuery q(conn.get());
+    q.SetFetchAll(false);
+    q.SetUniDirectional(true);
+    q.SetFetchRows(kBlock);
+    q.SetSQL(QStringLiteral("SELECT n FROM fwd"));
+    q.Open();
+    ASSERT_TRUE(q.CanFetchMore());
+    conn->Close();
+    EXPECT_FALSE(q.CanFetchMore());
+    EXPECT_EQ(q.RecordCount(), kBlock);
+    q.Close();
+    conn->Open();
+    EXPECT_EQ(conn->ExecSQL(QStringLiteral("SELECT 1")), 1u);
+}
+
 TEST_F(DriverServer, Latin1ConnectionWithCompression)
 {
     auto c = newConnection(db());

@@ -167,3 +167,40 @@ TEST(DriverText, RowStoreKeepsNullDistinctFromEmpty)
     ASSERT_TRUE(store.value(4321, 2, &data, &length));
     EXPECT_EQ(length, 0);
 }
+
+TEST(DriverText, RowStoreDropsRowsBeforeAGivenOneAndFreesTheirMemory)
+{
+    RowStore store;
+    store.setColumnCount(2);
+    const QByteArray wide(3000, 'w');
+    for (int i = 0; i < 2000; ++i) {
+        const QByteArray text = QByteArray::number(i);
+        char* values[2] = {const_cast<char*>(text.constData()), i % 3 == 0 ? nullptr : const_cast<char*>(wide.constData())};
+        unsigned long lengths[2] = {(unsigned long)text.size(), (unsigned long)wide.size()};
+        store.append(values, lengths);
+    }
+    const qint64 full = store.memoryUsed();
+    EXPECT_GT(full, 2000 * 3000 / 3 * 2);
+    store.dropBefore(1997);
+    ASSERT_EQ(store.count(), 3);
+    // The kept rows are the last three, values and NULLs as they were, in one small chunk.
+    const char* data = nullptr;
+    qsizetype length = 0;
+    for (int row = 0; row < 3; ++row) {
+        ASSERT_TRUE(store.value(row, 0, &data, &length));
+        EXPECT_EQ(QByteArray(data, length), QByteArray::number(1997 + row));
+        EXPECT_EQ(store.value(row, 1, &data, &length), (1997 + row) % 3 != 0);
+    }
+    ASSERT_TRUE(store.value(0, 1, &data, &length));
+    EXPECT_EQ(QByteArray(data, length), wide);
+    EXPECT_LT(store.memoryUsed(), full / 3);
+    // Rows appended afterwards follow them.
+    char* next[2] = {const_cast<char*>("x"), nullptr};
+    unsigned long nextLengths[2] = {1, 0};
+    store.append(next, nextLengths);
+    ASSERT_TRUE(store.value(3, 0, &data, &length));
+    EXPECT_EQ(QByteArray(data, length), QByteArray("x"));
+    store.dropBefore(10);
+    EXPECT_EQ(store.count(), 0);
+    EXPECT_FALSE(store.value(0, 0, &data, &length));
+}
