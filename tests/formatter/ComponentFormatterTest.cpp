@@ -308,8 +308,8 @@ TEST(ComponentFormatter, MariaDbExecutableCommentsKeepTheirPlace)
     }
     TPLSQLFormatter f;
     f.setSource(QStringLiteral("SELECT /*M!100100 SQL_NO_CACHE */ a FROM t"));
-    EXPECT_EQ(f.Formatted(), QStringLiteral("SELECT /*M!100100 SQL_NO_CACHE */ a FROM t"));
-    EXPECT_EQ(f.ErrorLine(), 1);
+    EXPECT_EQ(f.Formatted(), QStringLiteral("SELECT /*M!100100 SQL_NO_CACHE */ a\r\nFROM t"));
+    EXPECT_EQ(f.ErrorLine(), -1);
 }
 
 TEST(ComponentFormatter, LongAfterCommentsAndFarCommentColumnsStillFormat)

@@ -225,8 +225,9 @@ TEST(FormatterCorePrinter, FailuresReturnTheSourceUnchanged)
         {"SELECT a FROM t JOIN u ON t.id = u.id", 1},
         // "--" before a digit is a minus to MySQL, so no WHERE clause becomes a comment.
         {"UPDATE t SET a = a--1 WHERE id = 2", 1},
-        // An optimizer hint must stay right after SELECT; the core would move it.
-        {"SELECT /*+ NO_INDEX(t) */ a FROM t", 1},
+        // The server reads what an executable comment holds; the formatter does not, so the
+        // statement around it is incomplete to the grammar.
+        {"SELECT a FROM t;\n/*!50000 SELECT */ 2 FROM t", 2},
         {"SELECT a\nFROM t WHERE b = 'x' ! c", 2},
     };
     for (const auto& c : cases) {
@@ -240,6 +241,32 @@ TEST(FormatterCorePrinter, FailuresReturnTheSourceUnchanged)
     const YFormatResult blank = YFormatRun::format(QStringLiteral("  \n\t "));
     EXPECT_EQ(blank.text, QStringLiteral("  \n\t "));
     EXPECT_EQ(blank.errorLine, -1);
+}
+
+TEST(FormatterCorePrinter, HintsKeepTheirPlaceAmongTheTokens)
+{
+    // Optimizer hints and executable comments are printed between the same two tokens as in
+    // the source (an ordinary comment would move to the end of the line or the top).
+    const struct {
+        const char* source;
+        const char* expected;
+    } cases[] = {
+        {"SELECT /*+ NO_INDEX(t) */ a FROM t", "SELECT /*+ NO_INDEX(t) */ a FROM t"},
+        {"/*!40101 x */ SELECT a FROM t WHERE b IN (SELECT /*+ SEMIJOIN(FIRSTMATCH) */ c FROM u)",
+         "/*!40101 x */ SELECT a FROM t WHERE b IN (SELECT /*+ SEMIJOIN(FIRSTMATCH) */ c FROM u)"},
+        {"SELECT a FROM t WHERE b = 1 /*M!100500 AND c = 2 */;",
+         "SELECT a FROM t WHERE b = 1 /*M!100500 AND c = 2 */;\n"},
+    };
+    for (const auto& c : cases) {
+        const YFormatResult r = formatLf(QString::fromUtf8(c.source));
+        EXPECT_EQ(r.errorLine, -1) << c.source << ": " << qPrintable(r.error);
+        EXPECT_EQ(r.text, QString::fromUtf8(c.expected)) << c.source;
+    }
+    // An after-comment on the line of a hint still starts at the comment column (82).
+    const YFormatResult r = formatLf(QStringLiteral("/*!40101 x */ SELECT a FROM t -- c\nWHERE b = 1"));
+    EXPECT_EQ(r.errorLine, -1) << qPrintable(r.error);
+    EXPECT_EQ(r.text, QStringLiteral("/*!40101 x */ SELECT a FROM t WHERE b = 1") + QString(41, u' ')
+                          + QStringLiteral("-- c\n"));
 }
 
 TEST(FormatterCorePrinter, CommentsAreNeverLost)

@@ -12,11 +12,17 @@ namespace {
 
 QStringList samples()
 {
-    QFile f(QStringLiteral(TESSALY_FIXTURES "/formatter/layout/statements.sql"));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(f.readAll()).split(QRegularExpression(QStringLiteral("\\n\\s*\\n")),
-                                                Qt::SkipEmptyParts);
+    // The statements of every kind, then statements with optimizer hints and executable
+    // comments in the places they take.
+    QStringList out;
+    for (const char* name : {"statements.sql", "hints.sql"}) {
+        QFile f(QStringLiteral(TESSALY_FIXTURES "/formatter/layout/") + QLatin1String(name));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        out += QString::fromUtf8(f.readAll()).split(QRegularExpression(QStringLiteral("\\n\\s*\\n")),
+                                                    Qt::SkipEmptyParts);
+    }
+    return out;
 }
 
 const std::pair<const char*, Options> kOptionSets[] = {

@@ -1,7 +1,10 @@
 #include "formatter/printer/Printer.h"
 
 #include "formatter/scanner/LexxerScanner.h"
+#include "formatter/scanner/ScannerError.h"
 #include "formatter/scanner/WordList.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -16,6 +19,15 @@ bool isExemptFromWrap(const QString& symbol)
     return symbol.size() == 1
         && (symbol[0] == u',' || symbol[0] == u')' || symbol[0] == u'.' || symbol[0] == u':'
             || symbol[0] == u';');
+}
+
+// Where the line holding position pos of the text starts.
+qsizetype lineStartIn(const QString& text, qsizetype pos)
+{
+    for (qsizetype i = pos - 1; i >= 0; --i)
+        if (text.at(i) == u'\n' || text.at(i) == u'\r')
+            return i + 1;
+    return 0;
 }
 
 bool isKeywordText(const QString& symbol)
@@ -36,6 +48,7 @@ YPrinter::YPrinter(YDataHolder* root, TLexxerScanner* lexx) : FRoot(root)
         FCmntBetween = lexx->cmntBetween;
         FCmntAfter = lexx->cmntAfter;
         FCmntInline = lexx->cmntInline;
+        FHints = lexx->hints;
     }
     for (const QString& kind : knownKinds())
         FDict.insert(kind, defaultRoutine(kind));
@@ -93,6 +106,7 @@ bool YPrinter::print()
         dispatch(FRoot);
         // Comments still waiting after the last token are written too: none is lost.
         flushComments();
+        placeHints();
     } catch (const std::exception& e) {
         fError = QString::fromUtf8(e.what());
     } catch (...) {
@@ -127,6 +141,128 @@ void YPrinter::flushComments()
     FListBetween.clear();
     FRawChars = 0;
     FLeftMost = qint32(fOutp.size());
+}
+
+void YPrinter::placeHints()
+{
+    if (FHints.isEmpty())
+        return;
+    // Where every token of the printed text starts and ends. The text holds the source's
+    // tokens in the source's order (the formatter checks that afterwards), so the n-th token
+    // here is the n-th token there.
+    QList<std::pair<qsizetype, qsizetype>> spans;
+    // Line comments padded out to the comment column with blanks: where the blanks start,
+    // and where the comment starts.
+    QList<std::pair<qsizetype, qsizetype>> padded;
+    {
+        TLexxerScanner scanner(fOutp);
+        scanner.onComment = [&](const QString& comment) {
+            if (!comment.startsWith(QLatin1String("--")) && !comment.startsWith(QLatin1String("//")))
+                return;
+            const qsizetype c = scanner.commentStart();
+            qsizetype b = c;
+            while (b > 0 && fOutp.at(b - 1) == u' ')
+                --b;
+            if (c - b >= 2 && b > 0 && fOutp.at(b - 1) != u'\t' && fOutp.at(b - 1) != u'\n'
+                && fOutp.at(b - 1) != u'\r')
+                padded.append({b, c});
+        };
+        try {
+            while (scanner.yylex() != 0)
+                spans.append({scanner.tokenStart(), scanner.tokenEnd()});
+        } catch (const EScannerError&) {
+            throw YPrintError(QStringLiteral("the printed text cannot be scanned"));
+        }
+    }
+    auto isBlank = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
+
+    // Each insertion: its place in the printed text, whether it follows a token (false: it
+    // comes before one), and the hints written there, in source order.
+    struct Insertion {
+        qsizetype at;
+        bool follows;
+        QStringList texts;
+    };
+    QList<Insertion> insertions;
+    // Hints come in text order, so those of one place are neighbours.
+    auto add = [&](qsizetype at, bool follows, const QString& text) {
+        if (!insertions.isEmpty() && insertions.back().at == at && insertions.back().follows == follows)
+            insertions.back().texts.append(text);
+        else
+            insertions.append({at, follows, {text}});
+    };
+    for (const YHint& h : std::as_const(FHints)) {
+        const qsizetype count = spans.size();
+        if (!h.closed) {
+            // It runs to the end of the text, so it stays the last thing in it.
+            add(fOutp.size(), true, h.data);
+        } else if (count == 0) {
+            add(0, false, h.data);
+        } else if (h.startsStatement && h.before < count) {
+            // First thing of a statement: with the statement's first token.
+            add(spans[h.before].first, false, h.data);
+        } else if (h.before >= 1 && h.before <= count) {
+            // Right after the token before it, on that token's line; after the blanks that
+            // end the line, if any, so none is left trailing.
+            qsizetype at = spans[h.before - 1].second;
+            qsizetype e = at;
+            while (e < fOutp.size() && (fOutp.at(e) == u' ' || fOutp.at(e) == u'\t'))
+                ++e;
+            if (e > at && (e == fOutp.size() || fOutp.at(e) == u'\r' || fOutp.at(e) == u'\n'))
+                at = e;
+            add(at, true, h.data);
+        } else {
+            throw YPrintError(QStringLiteral("an optimizer hint has no place in the printed text"));
+        }
+    }
+    // Insertions at one place: the ones that follow a token come first.
+    std::stable_sort(insertions.begin(), insertions.end(), [](const Insertion& a, const Insertion& b) {
+        return a.at != b.at ? a.at < b.at : (a.follows && !b.follows);
+    });
+
+    QString out;
+    out.reserve(fOutp.size() + 64 * FHints.size());
+    qsizetype from = 0;
+    qsizetype nextPadded = 0;
+    // A line comment after a hint on its line stays at the column it was padded to.
+    auto copyUpTo = [&](qsizetype to) {
+        for (; nextPadded < padded.size() && padded[nextPadded].first < to; ++nextPadded) {
+            const auto [blanks, mark] = padded[nextPadded];
+            if (blanks < from)
+                continue;
+            out.append(QStringView(fOutp).mid(from, blanks - from));
+            const qsizetype column = mark - lineStartIn(fOutp, mark);
+            const qsizetype now = out.size() - lineStartIn(out, out.size());
+            out.append(QString(qBound<qsizetype>(1, column - now, mark - blanks), u' '));
+            from = mark;
+        }
+        out.append(QStringView(fOutp).mid(from, to - from));
+        from = to;
+    };
+    for (const Insertion& i : std::as_const(insertions)) {
+        copyUpTo(i.at);
+        from = i.at;
+        const QString joined = i.texts.join(u' ');
+        if (i.follows) {
+            // A blank keeps "/" before it from making "//", and one after it keeps the next
+            // token apart; none before "," ";" ")" or a line break.
+            if (!out.isEmpty() && !isBlank(out.back()))
+                out.append(u' ');
+            out.append(joined);
+            if (i.at < fOutp.size()) {
+                const QChar next = fOutp.at(i.at);
+                if (!isBlank(next) && next != u',' && next != u';' && next != u')')
+                    out.append(u' ');
+            }
+        } else {
+            if (!out.isEmpty() && !isBlank(out.back()))
+                out.append(u' ');
+            out.append(joined);
+            out.append(u' ');
+        }
+    }
+    copyUpTo(fOutp.size());
+    fOutp = out;
 }
 
 bool YPrinter::lineEmpty() const

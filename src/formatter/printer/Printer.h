@@ -8,7 +8,10 @@
  * named blocks such as "SELECT " (openBlock, closeBlock), hangs clause keywords left of a
  * block margin (backUp), places the comments the scanner set aside (keyComments,
  * nodeComments) and keeps the three layout stacks (list modes, clause alignment, fixed
- * widths).
+ * widths). Optimizer hints and executable comments are not comments to the server: the
+ * scanner keeps them apart, and once the tree is printed placeHints puts each back between
+ * the two tokens it stood between in the source (right after the token before it, or right
+ * before the statement it starts).
  *
  * Every node kind prints through one routine looked up by its kind name (dispatch). Each
  * kind starts with a default routine (PrinterRoutines.cpp) that writes the node's tokens
@@ -36,6 +39,7 @@
 #include "formatter/scanner/NodePool.h"
 #include "formatter/scanner/YComment.h"
 #include "formatter/scanner/YDataHolder.h"
+#include "formatter/scanner/YHint.h"
 
 #include <QHash>
 #include <QList>
@@ -222,6 +226,7 @@ private:
     void reset();
     void writeComment(const QString& text);
     void flushComments();
+    void placeHints();
 
     YDataHolder* FRoot;
     std::shared_ptr<YNodePool> fPool;
@@ -236,5 +241,6 @@ private:
     YCommentMap FCmntBetween;
     YCommentMap FCmntAfter;
     YCommentMap FCmntInline;
+    QList<YHint> FHints;
     QString fError;
 };

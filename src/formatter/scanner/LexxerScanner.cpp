@@ -309,10 +309,19 @@ TLexxerScanner::TLexxerScanner(const QString& input)
     fPool->keepSource(fInput);
 }
 
-void TLexxerScanner::fileComment(YCommentMap& map, const QString& text)
+void TLexxerScanner::fileComment(YCommentMap& map, const QString& text, bool closed)
 {
     const QString trimmed = trimmedComment(text);
-    map[yykey].append(YComment(trimmed));
+    if (YHint::isHint(trimmed)) {
+        YHint hint;
+        hint.data = trimmed;
+        hint.before = fTokens;
+        hint.startsStatement = fTokens == 0 || fLastToken == T_SEMI;
+        hint.closed = closed;
+        hints.append(hint);
+    } else {
+        map[yykey].append(YComment(trimmed));
+    }
     if (onComment)
         onComment(trimmed);
 }
@@ -331,6 +340,8 @@ int TLexxerScanner::finishToken(int token, qsizetype start, qsizetype end, bool 
     markRead(end < fInput.size() ? end : end - 1);
     if (keyed)
         ++yykey;
+    ++fTokens;
+    fLastToken = token;
     yylval = YYSType();
     yylval.yykey = yykey;
     yylval.yyString = fPool->sourceText(start, end - start);
@@ -365,6 +376,7 @@ int TLexxerScanner::yylex()
             ++r;
         const char16_t m0 = at(r);
         const char16_t m1 = at(r + 1);
+        fCommentStart = r;
         // "--" opens a comment only when a blank or control character (or the end) follows.
         const bool dashComment = m0 == u'-' && m1 == u'-' && (r + 2 >= n || at(r + 2) <= 32);
         const bool slashComment = m0 == u'/' && m1 == u'/';
@@ -387,12 +399,13 @@ int TLexxerScanner::yylex()
             const qint32 lineNumber = lineOf(r + 1);
             markRead(r + 1);
             qsizetype e = fInput.indexOf(QLatin1String("*/"), r + 2);
-            e = e < 0 ? n : e + 2;
+            const bool closed = e >= 0;
+            e = closed ? e + 2 : n;
             markRead(e - 1);
             yytext = fInput.mid(p, e - p);
             const bool spans = lineOf(e - 1) != lineNumber;
             const bool startsLine = c == u'\n' || c == u'\r';
-            fileComment(spans || startsLine ? cmntBetween : cmntInline, yytext);
+            fileComment(spans || startsLine ? cmntBetween : cmntInline, yytext, closed);
             fPos = e;
             continue;
         }

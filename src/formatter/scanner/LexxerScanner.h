@@ -4,6 +4,7 @@
 #include "formatter/scanner/NodePool.h"
 #include "formatter/scanner/YComment.h"
 #include "formatter/scanner/YDataHolder.h"
+#include "formatter/scanner/YHint.h"
 
 #include <functional>
 #include <memory>
@@ -12,7 +13,8 @@
 /// numbering the keyed tokens (BEGIN, ";", names, literals, numbers) and filing every
 /// comment under the key of the last keyed token before it, in one of three maps:
 /// inline (a block comment within a line), after (a line comment after text on its line)
-/// and between (a comment that starts a line or spans lines).
+/// and between (a comment that starts a line or spans lines). Optimizer hints and executable
+/// comments are kept apart, in hints, with the place they hold among the tokens.
 class TLexxerScanner : public TBaseScanner {
 public:
     /// Scans the given text; token texts and nodes go to a new pool.
@@ -32,6 +34,7 @@ public:
     YCommentMap cmntInline;  ///< block comments within one line
     YCommentMap cmntAfter;   ///< line comments after text on their line
     YCommentMap cmntBetween; ///< comments that start a line or span lines
+    QList<YHint> hints;      ///< optimizer hints and executable comments, in text order
 
     /// The pool holding token texts and the nodes the parser builds from them.
     std::shared_ptr<YNodePool> pool() const { return fPool; }
@@ -40,15 +43,23 @@ public:
     qsizetype tokenStart() const { return fTokenStart; }
     /// The line on which the current token starts.
     qint32 tokenLine() { return lineOf(fTokenStart); }
+    /// End of the token just returned in the input (one past its last character).
+    qsizetype tokenEnd() const { return fPos; }
 
+    /// Where the comment being read starts in the input (its first mark character); valid
+    /// while onComment runs.
+    qsizetype commentStart() const { return fCommentStart; }
     /// Called with every comment's trimmed text as it is read (optional).
     std::function<void(const QString&)> onComment;
 
 private:
-    void fileComment(YCommentMap& map, const QString& text);
+    void fileComment(YCommentMap& map, const QString& text, bool closed = true);
     [[noreturn]] void fail(const QString& reason, qsizetype pos);
     int finishToken(int token, qsizetype start, qsizetype end, bool keyed);
 
     std::shared_ptr<YNodePool> fPool;
     qsizetype fTokenStart = 0;
+    qsizetype fCommentStart = 0;
+    qint32 fTokens = 0;   // tokens returned so far
+    int fLastToken = 0;   // the token returned last
 };

@@ -3,6 +3,7 @@
 #include "formatter/scanner/LexxerScanner.h"
 #include "formatter/scanner/ScannerError.h"
 #include "formatter/scanner/Tokens.h"
+#include "formatter/scanner/YHint.h"
 
 #include <algorithm>
 
@@ -13,13 +14,6 @@ bool isKeyword(int token)
     return token >= ytok::K_ABS && token < ytok::K_ABS + ytok::KeywordCount;
 }
 
-bool isHint(const QString& comment)
-{
-    // "/*M!" is the MariaDB form of an executable comment.
-    return comment.startsWith(QLatin1String("/*+")) || comment.startsWith(QLatin1String("/*!"))
-        || comment.startsWith(QLatin1String("/*M!"));
-}
-
 // Token texts point into the scanned text unless copied: the comparison below keeps both
 // texts alive while it runs and needs no copies.
 bool scanText(const QString& text, QList<YSignificantToken>* tokens, QStringList* comments,
@@ -27,7 +21,7 @@ bool scanText(const QString& text, QList<YSignificantToken>* tokens, QStringList
 {
     TLexxerScanner scanner(text);
     scanner.onComment = [&](const QString& comment) {
-        if (isHint(comment))
+        if (YHint::isHint(comment))
             tokens->append({-1, comment, scanner.yylineno});
         else
             comments->append(comment);
