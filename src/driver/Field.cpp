@@ -58,13 +58,14 @@ bool TField::IsNull() const
     return !raw(&data, &length);
 }
 
-QString TField::ToString(const TFieldDesc& desc, const char* data, qsizetype length, bool utf8)
+QString TField::ToString(const TFieldDesc& desc, const char* data, qsizetype length,
+                         const TWireCharset* charset)
 {
     if (desc.MySQLType == TMySQLType::Bit)
         return QString::number(bitValue(data, length));
-    if (utf8 || desc.IsBinary())
+    if (!charset || charset->IsUtf8() || desc.IsBinary())
         return QString::fromUtf8(data, length);
-    return QString::fromLatin1(data, length);
+    return charset->Decode(data, length);
 }
 
 QString TField::AsString() const
@@ -73,7 +74,7 @@ QString TField::AsString() const
     qsizetype length;
     if (!raw(&data, &length))
         return QString();
-    return ToString(m_desc, data, length, m_query->Utf8());
+    return ToString(m_desc, data, length, &m_query->Charset());
 }
 
 QByteArray TField::AsBytes() const
@@ -162,7 +163,7 @@ QTime TField::AsTime() const
 }
 
 QVariant TField::ToVariant(const TFieldDesc& desc, const char* data, qsizetype length,
-                           bool isNull, bool utf8)
+                           bool isNull, const TWireCharset* charset)
 {
     if (isNull)
         return QVariant();
@@ -183,24 +184,24 @@ QVariant TField::ToVariant(const TFieldDesc& desc, const char* data, qsizetype l
         const qlonglong v = text.toLongLong(&ok);
         if (ok)
             return QVariant::fromValue<qlonglong>(v);
-        return ToString(desc, data, length, utf8);
+        return ToString(desc, data, length, charset);
     }
     case ftBoolean: {
         bool ok = false;
         const qlonglong v = QByteArray(data, length).toLongLong(&ok);
-        return ok ? QVariant(v != 0) : QVariant(ToString(desc, data, length, utf8));
+        return ok ? QVariant(v != 0) : QVariant(ToString(desc, data, length, charset));
     }
     case ftFloat: {
         bool ok = false;
         const double d = QByteArray(data, length).toDouble(&ok);
-        return ok ? QVariant(d) : QVariant(ToString(desc, data, length, utf8));
+        return ok ? QVariant(d) : QVariant(ToString(desc, data, length, charset));
     }
     case ftBytes:
     case ftVarBytes:
     case ftBlob:
         return QByteArray(data, length);
     default:
-        return ToString(desc, data, length, utf8);
+        return ToString(desc, data, length, charset);
     }
 }
 
@@ -209,5 +210,5 @@ QVariant TField::Value() const
     const char* data = nullptr;
     qsizetype length = 0;
     const bool present = raw(&data, &length);
-    return ToVariant(m_desc, data, length, !present, m_query->Utf8());
+    return ToVariant(m_desc, data, length, !present, &m_query->Charset());
 }

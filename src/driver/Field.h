@@ -1,6 +1,7 @@
 #pragma once
 // One column of a data set's current record.
 #include "driver/FieldTypes.h"
+#include "driver/WireCharset.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -32,7 +33,8 @@ public:
 
     /// True when the value is SQL NULL (an empty string is not NULL).
     bool IsNull() const;
-    /// The value as text: exact protocol text; binary values decoded as UTF-8 (lossy: use
+    /// The value as text: exact protocol text, decoded from the session's character set;
+    /// binary values decoded as UTF-8 (lossy: use
     /// AsBytes for exact bytes); BIT as its unsigned number in decimal; NULL gives "".
     QString AsString() const;
     /// The exact bytes sent by the server (BIT: big-endian bytes); NULL gives an empty array.
@@ -58,12 +60,14 @@ public:
     /// Alias of Value().
     QVariant AsVariant() const { return Value(); }
 
-    /// Converts raw protocol text of a column to the typed value described for Value().
+    /// Converts raw protocol text of a column to the typed value described for Value(); text
+    /// is in the given wire character set (none: UTF-8).
     static QVariant ToVariant(const TFieldDesc& desc, const char* data, qsizetype length,
-                              bool isNull, bool utf8 = true);
-    /// Decodes protocol text of a column to a QString as AsString() does.
+                              bool isNull, const TWireCharset* charset = nullptr);
+    /// Decodes protocol text of a column to a QString as AsString() does; text is in the given
+    /// wire character set (none: UTF-8).
     static QString ToString(const TFieldDesc& desc, const char* data, qsizetype length,
-                            bool utf8 = true);
+                            const TWireCharset* charset = nullptr);
 
 private:
     bool raw(const char** data, qsizetype* length) const; // false when NULL

@@ -32,14 +32,13 @@ const char* orNull(const QByteArray& b)
 // ----------------------------------------------------------------------------------------------
 // Private
 
-QByteArray TMyConnection::Private::encode(const QString& text) const
+QString TMyConnection::Private::requestedCharset() const
 {
-    return utf8Wire ? text.toUtf8() : text.toLatin1();
-}
-
-QString TMyConnection::Private::decode(const char* data, qsizetype length) const
-{
-    return utf8Wire ? QString::fromUtf8(data, length) : QString::fromLatin1(data, length);
+    const QString asked = options.Charset.trimmed().toLower();
+    if (options.UseUnicode || asked.isEmpty() || asked == QLatin1String("unicode") ||
+        !TWireCharset::IsSupported(asked))
+        return QStringLiteral("utf8mb4");
+    return asked;
 }
 
 st_mysql* TMyConnection::Private::connectHandle(const QString& db)
@@ -56,10 +55,9 @@ st_mysql* TMyConnection::Private::connectHandle(const QString& db)
     }
     if (options.Compress)
         mysql_optionsv(m, MYSQL_OPT_COMPRESS, nullptr);
-    QString charset = options.UseUnicode || options.Charset.trimmed().isEmpty()
-                          ? QStringLiteral("utf8mb4")
-                          : options.Charset.trimmed();
-    const QByteArray charsetBytes = charset.toLatin1();
+    // The server reads the user and database names of the handshake in this set.
+    const TWireCharset asked = TWireCharset::ForName(requestedCharset());
+    const QByteArray charsetBytes = asked.Name().toLatin1();
     mysql_optionsv(m, MYSQL_SET_CHARSET_NAME, charsetBytes.constData());
     const QByteArray key = optionalBytes(ssl.Key), cert = optionalBytes(ssl.Cert),
                      ca = optionalBytes(ssl.CACert), cipher = optionalBytes(ssl.ChipherList);
@@ -73,8 +71,8 @@ st_mysql* TMyConnection::Private::connectHandle(const QString& db)
     const QByteArray host = (endpointHost.isEmpty() ? server : endpointHost).toUtf8();
     const unsigned int tcpPort = unsigned(endpointHost.isEmpty() ? port : endpointPort);
     const QByteArray socketPath = optionalBytes(options.Socket);
-    const QByteArray userBytes = user.toUtf8(), passwordBytes = password.toUtf8();
-    const QByteArray dbBytes = db.toUtf8();
+    const QByteArray userBytes = asked.Encode(user), passwordBytes = password.toUtf8();
+    const QByteArray dbBytes = asked.Encode(db);
     unsigned long flags = CLIENT_MULTI_RESULTS;
     if (multiStatements)
         flags |= CLIENT_MULTI_STATEMENTS;
@@ -92,10 +90,17 @@ st_mysql* TMyConnection::Private::connectHandle(const QString& db)
         throw EMyError(CR_SSL_CONNECTION_ERROR,
                        QStringLiteral("TLS/SSL error: SSL is required, but the server does not support it"));
     }
-    const QString used = QString::fromLatin1(mysql_character_set_name(m)).toLower();
-    wireCharset = used;
-    utf8Wire = used.startsWith(QLatin1String("utf8")) || used == QLatin1String("ascii") ||
-               !(used == QLatin1String("latin1") || used == QLatin1String("binary"));
+    TWireCharset used = TWireCharset::ForName(QString::fromLatin1(mysql_character_set_name(m)));
+    if (!used.IsValid()) {
+        // The library settled on a set with no converter: talk utf8mb4 rather than garble text.
+        if (mysql_set_character_set(m, "utf8mb4") != 0) {
+            EMyError error = lastError(m);
+            mysql_close(m);
+            throw error;
+        }
+        used = TWireCharset::ForName(QString::fromLatin1(mysql_character_set_name(m)));
+    }
+    wire = used;
     return m;
 }
 
@@ -157,7 +162,11 @@ void TMyConnection::Private::closeHandle()
 EMyError TMyConnection::Private::lastError(st_mysql* handle) const
 {
     const int index = failedStatement;
-    return EMyError(int(mysql_errno(handle)), QString::fromUtf8(mysql_error(handle)),
+    // The server words its messages in the session's character set (they quote values).
+    const char* message = mysql_error(handle);
+    const QString text = handle == mysql ? decode(message, qsizetype(qstrlen(message)))
+                                         : QString::fromUtf8(message);
+    return EMyError(int(mysql_errno(handle)), text,
                     QString::fromLatin1(mysql_sqlstate(handle)), index);
 }
 
@@ -370,8 +379,16 @@ QString TMyConnection::Private::currentDatabase() const
     if (!mysql)
         return database;
     const char* schema = nullptr;
-    if (mariadb_get_infov(mysql, MARIADB_CONNECTION_SCHEMA, &schema) == 0)
-        return schema ? QString::fromUtf8(schema) : QString();
+    if (mariadb_get_infov(mysql, MARIADB_CONNECTION_SCHEMA, &schema) == 0) {
+        if (!schema)
+            return QString();
+        // The name given to the library (in the wire set) or the one the server reported after
+        // a USE (in its own UTF-8).
+        const QByteArray raw(schema);
+        if (!database.isEmpty() && raw == wire.Encode(database))
+            return database;
+        return QString::fromUtf8(raw);
+    }
     return database;
 }
 
@@ -437,7 +454,7 @@ void TMyConnection::SetDatabase(const QString& database)
         return;
     d->checkNotStreaming(true);
     d->report(QStringLiteral("USE %1").arg(MySQLText::QuoteIdentifier(database)), mfExecute);
-    const QByteArray bytes = database.toUtf8();
+    const QByteArray bytes = d->encode(database);
     if (mysql_select_db(d->mysql, bytes.constData()) != 0) {
         const EMyError error = d->lastError(d->mysql);
         if (error.IsConnectionLost()) {
@@ -484,11 +501,7 @@ int TMyConnection::LocalEndpointPort() const { return d->endpointPort; }
 
 QString TMyConnection::EffectiveCharset() const
 {
-    if (d->mysql)
-        return d->wireCharset;
-    return d->options.UseUnicode || d->options.Charset.trimmed().isEmpty()
-               ? QStringLiteral("utf8mb4")
-               : d->options.Charset.trimmed();
+    return d->mysql ? d->wire.Name() : d->requestedCharset();
 }
 
 void TMyConnection::Open()
@@ -720,7 +733,7 @@ QList<TMyStatementResult> TMyConnection::ExecuteBatch(
                 failed.Index = index;
                 failed.Ok = false;
                 failed.ErrorCode = int(mysql_errno(m));
-                failed.ErrorMessage = MySQLText::MaskPasswords(QString::fromUtf8(mysql_error(m)));
+                failed.ErrorMessage = MySQLText::MaskPasswords(d->decode(mysql_error(m), qsizetype(qstrlen(mysql_error(m)))));
                 results << failed;
                 if (onResult)
                     onResult(failed);

@@ -42,8 +42,9 @@ struct TMyConnectionOptions {
     TMyProtocol Protocol = mpDefault;
     QString Socket;          ///< Unix socket path for mpSocket
     bool UseUnicode = true;  ///< talk utf8mb4 (overrides Charset)
-    QString Charset;         ///< the connection character set when UseUnicode is off;
-                             ///< empty means utf8mb4
+    QString Charset;         ///< the connection character set when UseUnicode is off (MySQL's
+                             ///< name); empty, "Unicode", "binary" or a set the driver cannot
+                             ///< convert means utf8mb4
     bool Compress = false;   ///< protocol compression
     bool Direct = true;      ///< kept for profiles; this driver always speaks the protocol itself
     bool LongStrings = true; ///< default of new queries: TEXT columns as ftString (off: ftMemo)
@@ -133,7 +134,8 @@ public:
     void SetLocalEndpoint(const QString& host, int port);
     QString LocalEndpointHost() const;
     int LocalEndpointPort() const;
-    /// The character set actually used on the wire ("utf8mb4" unless Options say otherwise).
+    /// The character set actually used on the wire: the one Options ask for when the driver
+    /// can convert it (MySQL's name, e.g. "cp1251"), otherwise "utf8mb4".
     QString EffectiveCharset() const;
 
     // --- connecting -------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 // Internal state of TMyConnection, shared by the driver's own units (never by other folders).
 #include "driver/MyConnection.h"
 #include "driver/MySQLMonitor.h"
+#include "driver/WireCharset.h"
 
 #include <QByteArray>
 #include <QString>
@@ -27,8 +28,7 @@ struct TMyConnection::Private {
     int endpointPort = 0;
 
     st_mysql* mysql = nullptr;
-    bool utf8Wire = true;
-    QString wireCharset;
+    TWireCharset wire;  // the character set of the current handle, with its converter
     QString serverVersion;
     int serverNumber = 0;
     bool mariaDb = false;
@@ -50,9 +50,12 @@ struct TMyConnection::Private {
     std::function<void()> abandonStream;
 
     const TMyConnection* sender() const { return monitorSender ? monitorSender : q; }
-    bool utf8() const { return utf8Wire; }
-    QByteArray encode(const QString& text) const;
-    QString decode(const char* data, qsizetype length) const;
+    bool utf8() const { return wire.IsUtf8(); }
+    QByteArray encode(const QString& text) const { return wire.Encode(text); }
+    QString decode(const char* data, qsizetype length) const { return wire.Decode(data, length); }
+    /// The character set Open asks for: the one set in the options when a converter exists for
+    /// it, otherwise utf8mb4 (the server converts column data to it, so nothing is lost).
+    QString requestedCharset() const;
 
     /// A connected handle with the current settings (throws EMyError, no events).
     st_mysql* connectHandle(const QString& db);

@@ -34,7 +34,7 @@ struct TMyQuery::Private {
     quint64 rowsAffected = 0;
     quint64 insertId = 0;
     unsigned int warnings = 0;
-    bool utf8 = true;
+    TWireCharset charset;  // the character set the rows arrived in
 
     // fetch on demand
     std::unique_ptr<TMyConnection> fetchConn;
@@ -180,7 +180,7 @@ void TMyQuery::Private::setupFields(MYSQL_RES* result, TMyConnection::Private* f
     for (unsigned int i = 0; i < n; ++i)
         fields.Add(std::make_unique<TField>(q, int(i), descs[i]));
     rows.setColumnCount(int(n));
-    utf8 = from->utf8();
+    charset = from->wire;
 }
 
 bool TMyQuery::Private::readBlock(MYSQL* m, int count, int* read)
@@ -826,7 +826,7 @@ QString TMyQuery::StringValue(int row, int col) const
     qsizetype length;
     if (!d->rows.value(row - d->base, col, &data, &length))
         return QString();
-    return TField::ToString(d->descs[size_t(col)], data, length, d->utf8);
+    return TField::ToString(d->descs[size_t(col)], data, length, &d->charset);
 }
 
 QVariant TMyQuery::Value(int row, int col) const
@@ -836,8 +836,9 @@ QVariant TMyQuery::Value(int row, int col) const
     if (col < 0 || col >= int(d->descs.size()))
         return QVariant();
     const bool present = d->rows.value(row - d->base, col, &data, &length);
-    return TField::ToVariant(d->descs[size_t(col)], data, length, !present, d->utf8);
+    return TField::ToVariant(d->descs[size_t(col)], data, length, !present, &d->charset);
 }
 
 qint64 TMyQuery::MemoryUsed() const { return d->rows.memoryUsed(); }
-bool TMyQuery::Utf8() const { return d->utf8; }
+bool TMyQuery::Utf8() const { return d->charset.IsUtf8(); }
+const TWireCharset& TMyQuery::Charset() const { return d->charset; }

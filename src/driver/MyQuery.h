@@ -9,6 +9,8 @@
 #include <QVariant>
 #include <memory>
 
+class TWireCharset;
+
 class TMyConnection;
 
 /// Options of one query.
@@ -153,6 +155,8 @@ public:
     qint64 MemoryUsed() const;
     /// True when text values are UTF-8 on the wire.
     bool Utf8() const;
+    /// The character set text values arrived in (the session's at the last open).
+    const TWireCharset& Charset() const;
 
     struct Private;
 
