@@ -74,7 +74,7 @@ QString TField::AsString() const
     qsizetype length;
     if (!raw(&data, &length))
         return QString();
-    return ToString(m_desc, data, length, &m_query->Charset());
+    return ToString(m_desc, data, length, &m_query->ColumnCharset(m_index));
 }
 
 QByteArray TField::AsBytes() const
@@ -210,5 +210,5 @@ QVariant TField::Value() const
     const char* data = nullptr;
     qsizetype length = 0;
     const bool present = raw(&data, &length);
-    return ToVariant(m_desc, data, length, !present, &m_query->Charset());
+    return ToVariant(m_desc, data, length, !present, &m_query->ColumnCharset(m_index));
 }

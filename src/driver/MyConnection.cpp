@@ -100,8 +100,103 @@ st_mysql* TMyConnection::Private::connectHandle(const QString& db)
         }
         used = TWireCharset::ForName(QString::fromLatin1(mysql_character_set_name(m)));
     }
-    wire = used;
+    resetCharset(used);
     return m;
+}
+
+void TMyConnection::Private::resetCharset(const TWireCharset& used)
+{
+    wire = used;
+    results = used;
+    rawResults = false;
+    followCharset = false;
+}
+
+void TMyConnection::Private::syncCharset()
+{
+    if (!mysql || abandonStream)
+        return;
+    static const char query[] = "SELECT @@character_set_client, @@character_set_results";
+    if (mysql_real_query(mysql, query, sizeof query - 1) != 0)
+        return;
+    MYSQL_RES* res = mysql_store_result(mysql);
+    if (!res)
+        return;
+    bool got = false;
+    QString clientName, resultsName;
+    bool resultsNull = false;
+    if (MYSQL_ROW row = mysql_fetch_row(res)) {
+        got = true;
+        clientName = QString::fromLatin1(row[0] ? row[0] : "");
+        resultsNull = row[1] == nullptr;
+        resultsName = QString::fromLatin1(row[1] ? row[1] : "");
+    }
+    mysql_free_result(res);
+    if (!got)
+        return;
+    const TWireCharset unicode = TWireCharset::ForName(QStringLiteral("utf8mb4"));
+    QStringList restore;
+    TWireCharset client = TWireCharset::ForName(clientName);
+    if (!client.IsValid()) {
+        // Text in a set the driver cannot convert would be garbled: the server reads utf8mb4.
+        restore << QStringLiteral("character_set_client = utf8mb4");
+        client = unicode;
+    }
+    TWireCharset reading = unicode;
+    if (!resultsNull) {
+        reading = TWireCharset::ForName(resultsName);
+        if (!reading.IsValid()) {
+            restore << QStringLiteral("character_set_results = utf8mb4");
+            reading = unicode;
+        }
+    }
+    if (!restore.isEmpty()) {
+        const QString set = QStringLiteral("SET ") + restore.join(QStringLiteral(", "));
+        report(set, mfExecute);
+        const QByteArray bytes = set.toLatin1();
+        if (mysql_real_query(mysql, bytes.constData(), (unsigned long)bytes.size()) != 0)
+            report(lastError(mysql).Message(), mfError);
+    }
+    wire = client;
+    // Without conversion, names and messages come in the server's own UTF-8 and column data in
+    // each column's own set (see TMyQuery::ColumnCharset).
+    results = reading;
+    rawResults = resultsNull;
+}
+
+void TMyConnection::Private::followTrackedCharset()
+{
+    if (!followCharset || !mysql)
+        return;
+    const char* data = nullptr;
+    size_t length = 0;
+    if (mysql_session_track_get_first(mysql, SESSION_TRACK_SYSTEM_VARIABLES, &data, &length) != 0)
+        return;
+    QList<QByteArray> items;
+    do
+        items << QByteArray(data, qsizetype(length));
+    while (mysql_session_track_get_next(mysql, SESSION_TRACK_SYSTEM_VARIABLES, &data, &length) == 0);
+    // Name and value alternate. A set without a converter is left to syncCharset afterwards.
+    for (qsizetype i = 0; i + 1 < items.size(); i += 2) {
+        const QByteArray& name = items[i];
+        const QString value = QString::fromLatin1(items[i + 1]);
+        if (name == "character_set_client") {
+            const TWireCharset c = TWireCharset::ForName(value);
+            if (c.IsValid())
+                wire = c;
+        } else if (name == "character_set_results") {
+            if (value.isEmpty() || value.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0) {
+                results = TWireCharset::ForName(QStringLiteral("utf8mb4"));
+                rawResults = true;
+            } else {
+                const TWireCharset r = TWireCharset::ForName(value);
+                if (r.IsValid()) {
+                    results = r;
+                    rawResults = false;
+                }
+            }
+        }
+    }
 }
 
 void TMyConnection::Private::readServerInfo()
@@ -253,8 +348,16 @@ void TMyConnection::Private::run(const QString& sql, TConnLostCause cause, bool 
     ensureOpen();
     checkNotStreaming(errorEvent);
     report(MySQLText::MaskPasswords(sql), cause == clTransaction ? mfTransaction : mfExecute);
-    const QByteArray bytes = encode(sql);
+    const bool charsetStatement = MySQLText::ChangesCharset(sql);
+    struct Follow {
+        Private* d;
+        ~Follow() { d->followCharset = false; }
+    } follow{this};
+    QByteArray bytes;
     for (int attempt = 0;; ++attempt) {
+        // Encoded for each attempt: a reconnection may have brought back another set.
+        bytes = encode(sql);
+        followCharset = charsetStatement;
         const bool wasInTransaction = ownTransaction || (serverStatus() & kStatusInTrans);
         failedStatement = -1;
         bool notSent = deadBeforeSend();
@@ -265,7 +368,10 @@ void TMyConnection::Private::run(const QString& sql, TConnLostCause cause, bool 
                 try {
                     ok = reader();
                 } catch (...) {
+                    followCharset = false;
                     drainPending();
+                    if (charsetStatement)
+                        syncCharset();
                     throw;
                 }
             } else if (inBatch) {
@@ -273,15 +379,20 @@ void TMyConnection::Private::run(const QString& sql, TConnLostCause cause, bool 
             }
             if (!settingsChanged && MySQLText::ChangesSessionSettings(sql))
                 settingsChanged = true;   // even when it failed part-way: a batch may have set some
+            followCharset = false;
             if (ok) {
                 noteTemporaryTable(sql);
                 warnings = mysql_warning_count(mysql);
                 insertId = mysql_insert_id(mysql);
+                if (charsetStatement)
+                    syncCharset();
                 return;
             }
             error = lastError(mysql);
             if (!error.IsConnectionLost()) {
                 drainPending();
+                if (charsetStatement)
+                    syncCharset();  // a batch may have changed them before it failed
                 raise(error, errorEvent);
             }
         }
@@ -623,6 +734,7 @@ quint64 TMyConnection::ExecSQL(const QString& sql)
         MYSQL* m = d->mysql;
         int status = 0;
         do {
+            d->followTrackedCharset();
             MYSQL_RES* res = mysql_use_result(m);
             if (res) {
                 quint64 rows = 0;
@@ -700,6 +812,7 @@ QList<TMyStatementResult> TMyConnection::ExecuteBatch(
         do {
             TMyStatementResult r;
             r.Index = index;
+            d->followTrackedCharset();
             MYSQL_RES* res = mysql_use_result(m);
             if (res) {
                 r.HasResultSet = true;
@@ -752,13 +865,18 @@ QString TMyConnection::EscapeString(const QString& value) const
         const QString quoted = MySQLText::QuoteString(value, false);
         return quoted.mid(1, quoted.size() - 2);
     }
+    // The library escapes by the set it believes in force; a SET the server did not report to
+    // it leaves it behind, and then the text is escaped character by character instead.
+    if (TWireCharset::ForName(QString::fromLatin1(mysql_character_set_name(d->mysql))).Name() !=
+        d->wire.Name())
+        return MySQLText::QuoteString(value, NoBackslashEscapes()).mid(1).chopped(1);
     const QByteArray from = d->encode(value);
     QByteArray to(from.size() * 2 + 1, Qt::Uninitialized);
     const unsigned long n =
         mysql_real_escape_string(d->mysql, to.data(), from.constData(), (unsigned long)from.size());
     if (n == (unsigned long)-1)
         return MySQLText::QuoteString(value, NoBackslashEscapes()).mid(1).chopped(1);
-    return d->decode(to.constData(), qsizetype(n));
+    return d->wire.Decode(to.constData(), qsizetype(n));
 }
 
 QString TMyConnection::QuoteString(const QString& value) const

@@ -28,7 +28,10 @@ struct TMyConnection::Private {
     int endpointPort = 0;
 
     st_mysql* mysql = nullptr;
-    TWireCharset wire;  // the character set of the current handle, with its converter
+    TWireCharset wire;     // what the server reads text in (character_set_client)
+    TWireCharset results;  // what it sends text in (character_set_results)
+    bool rawResults = false;  // character_set_results is NULL: column data comes unconverted
+    bool followCharset = false;  // the statement being read may change the character sets
     QString serverVersion;
     int serverNumber = 0;
     bool mariaDb = false;
@@ -51,8 +54,18 @@ struct TMyConnection::Private {
 
     const TMyConnection* sender() const { return monitorSender ? monitorSender : q; }
     bool utf8() const { return wire.IsUtf8(); }
+    /// Text to send, in the set the server reads.
     QByteArray encode(const QString& text) const { return wire.Encode(text); }
-    QString decode(const char* data, qsizetype length) const { return wire.Decode(data, length); }
+    /// Text the server sent (names, messages), in its results set.
+    QString decode(const char* data, qsizetype length) const { return results.Decode(data, length); }
+    /// Reads the character sets now in force on the session and switches the converters to them
+    /// (a set without a converter is switched back to utf8mb4 on the session). No exception.
+    void syncCharset();
+    /// While a statement that may change the character sets is read: follows the changes the
+    /// server reports with the last OK packet, so later results of a batch decode right.
+    void followTrackedCharset();
+    /// Converters for a freshly connected handle (the set the library talks).
+    void resetCharset(const TWireCharset& used);
     /// The character set Open asks for: the one set in the options when a converter exists for
     /// it, otherwise utf8mb4 (the server converts column data to it, so nothing is lost).
     QString requestedCharset() const;

@@ -35,6 +35,7 @@ struct TMyQuery::Private {
     quint64 insertId = 0;
     unsigned int warnings = 0;
     TWireCharset charset;  // the character set the rows arrived in
+    std::vector<TWireCharset> columnCharsets;  // per column, when results came unconverted
 
     // fetch on demand
     std::unique_ptr<TMyConnection> fetchConn;
@@ -145,6 +146,7 @@ void TMyQuery::Private::resetResult()
 {
     fields.Clear();
     descs.clear();
+    columnCharsets.clear();
     rows.clear();
     cur = -1;
     eof = true;
@@ -180,7 +182,19 @@ void TMyQuery::Private::setupFields(MYSQL_RES* result, TMyConnection::Private* f
     for (unsigned int i = 0; i < n; ++i)
         fields.Add(std::make_unique<TField>(q, int(i), descs[i]));
     rows.setColumnCount(int(n));
-    charset = from->wire;
+    charset = from->results;
+    columnCharsets.clear();
+    if (from->rawResults) {
+        // The server sends each column in its own character set.
+        columnCharsets.reserve(n);
+        for (unsigned int i = 0; i < n; ++i) {
+            const MARIADB_CHARSET_INFO* info =
+                f[i].charsetnr == 63 ? nullptr : mariadb_get_charset_by_nr(f[i].charsetnr);
+            TWireCharset own = info ? TWireCharset::ForName(QString::fromLatin1(info->csname))
+                                    : TWireCharset();
+            columnCharsets.push_back(own.IsValid() ? own : TWireCharset());
+        }
+    }
 }
 
 bool TMyQuery::Private::readBlock(MYSQL* m, int count, int* read)
@@ -550,6 +564,7 @@ void TMyQuery::Execute()
         MYSQL* m = cd->mysql;
         int status = 0;
         do {
+            cd->followTrackedCharset();
             MYSQL_RES* r = mysql_use_result(m);
             if (r) {
                 if (!got) {
@@ -826,7 +841,7 @@ QString TMyQuery::StringValue(int row, int col) const
     qsizetype length;
     if (!d->rows.value(row - d->base, col, &data, &length))
         return QString();
-    return TField::ToString(d->descs[size_t(col)], data, length, &d->charset);
+    return TField::ToString(d->descs[size_t(col)], data, length, &ColumnCharset(col));
 }
 
 QVariant TMyQuery::Value(int row, int col) const
@@ -836,9 +851,16 @@ QVariant TMyQuery::Value(int row, int col) const
     if (col < 0 || col >= int(d->descs.size()))
         return QVariant();
     const bool present = d->rows.value(row - d->base, col, &data, &length);
-    return TField::ToVariant(d->descs[size_t(col)], data, length, !present, &d->charset);
+    return TField::ToVariant(d->descs[size_t(col)], data, length, !present, &ColumnCharset(col));
 }
 
 qint64 TMyQuery::MemoryUsed() const { return d->rows.memoryUsed(); }
 bool TMyQuery::Utf8() const { return d->charset.IsUtf8(); }
 const TWireCharset& TMyQuery::Charset() const { return d->charset; }
+
+const TWireCharset& TMyQuery::ColumnCharset(int col) const
+{
+    if (col >= 0 && size_t(col) < d->columnCharsets.size())
+        return d->columnCharsets[size_t(col)];
+    return d->charset;
+}

@@ -157,6 +157,9 @@ public:
     bool Utf8() const;
     /// The character set text values arrived in (the session's at the last open).
     const TWireCharset& Charset() const;
+    /// The character set a column's text arrived in: Charset(), or the column's own set when
+    /// the session asked the server not to convert results (character_set_results NULL).
+    const TWireCharset& ColumnCharset(int col) const;
 
     struct Private;
 

@@ -301,6 +301,45 @@ bool MySQLText::ChangesSessionSettings(const QString& sql)
     return false;
 }
 
+bool MySQLText::ChangesCharset(const QString& sql)
+{
+    if (!sql.contains(QLatin1String("SET"), Qt::CaseInsensitive) ||
+        (!sql.contains(QLatin1String("NAMES"), Qt::CaseInsensitive) &&
+         !sql.contains(QLatin1String("CHAR"), Qt::CaseInsensitive)))
+        return false;
+    const QStringList words = codeWords(sql);
+    bool atStart = true;
+    bool inSet = false;
+    for (int i = 0; i < words.size(); ++i) {
+        const QString& w = words[i];
+        if (w == QLatin1String(";")) {
+            atStart = true;
+            inSet = false;
+            continue;
+        }
+        if (w == QLatin1String("(") && atStart)
+            continue;
+        if (atStart) {
+            const QString next = words.value(i + 1);
+            inSet = w == QLatin1String("SET") && next != QLatin1String("PASSWORD") &&
+                    next != QLatin1String("STATEMENT");
+            atStart = false;
+            continue;
+        }
+        if (!inSet)
+            continue;
+        const bool variable = words.value(i - 1) == QLatin1String("@");  // @names is a user's
+        if ((!variable && (w == QLatin1String("NAMES") || w == QLatin1String("CHARSET") ||
+                           (w == QLatin1String("CHARACTER") &&
+                            words.value(i + 1) == QLatin1String("SET")))) ||
+            w == QLatin1String("CHARACTER_SET_CLIENT") ||
+            w == QLatin1String("CHARACTER_SET_RESULTS") ||
+            w == QLatin1String("CHARACTER_SET_CONNECTION"))
+            return true;
+    }
+    return false;
+}
+
 bool MySQLText::VersionNumbers(const QString& version, int* major, int* minor, int* patch)
 {
     QString v = version.trimmed();

@@ -50,6 +50,11 @@ public:
     /// session's own settings with SET (sql_mode, time_zone, names, roles, ...), which a second
     /// connection would not share. SET PASSWORD and SET STATEMENT ... FOR do not count.
     static bool ChangesSessionSettings(const QString& sql);
+    /// True when a SET statement of the text (a batch counts statement by statement) may change
+    /// the session's character sets: SET NAMES, SET CHARACTER SET / CHARSET, or a SET naming
+    /// character_set_client, character_set_results or character_set_connection. SET STATEMENT
+    /// ... FOR does not count (it restores them).
+    static bool ChangesCharset(const QString& sql);
     /// The first keyword of a statement, upper-cased (comments and blanks skipped).
     static QString FirstKeyword(const QString& sql);
 
