@@ -11,6 +11,7 @@
 #include "sync/engine/ViwData.h"
 #include "sync/engine/parser/CustomExtract.h"
 #include <exception>
+#include <QSet>
 
 namespace {
 
@@ -405,6 +406,9 @@ void TDBComparer::RunSteps()
         PlanForeignKeys();
     Step(2);
     WriteScriptHeader();
+    const int afterHeader = exec ? exec->StatementsCount() : 0;
+    if (coIn(co, coTable))
+        TTblData::RemovePartitioningAndVersioning(this);
     for (int s = 3; s <= 7; ++s)
         Step(s); // character set, schemas, PostgreSQL and SQL Server kinds: other dialects
     if (anyCtr) {
@@ -463,6 +467,9 @@ void TDBComparer::RunSteps()
     Step(33);
     if (coIn(co, coProcedure) && anyCtr)
         TCtrData::CreateConstraints(this, ctBit(ctDefault));
+    if (coIn(co, coTable))
+        TTblData::AddVersioningAndPartitioning(this);
+    AllowVersionedAlter(afterHeader);
     Step(34);
     if (coIn(co, coView)) {
         Step(35);
@@ -470,6 +477,39 @@ void TDBComparer::RunSteps()
     }
     for (int s = 36; s <= 48; ++s)
         Step(s); // triggers, generators, other dialects, events, schemas, grants, roles
+}
+
+void TDBComparer::AllowVersionedAlter(int position)
+{
+    ::TObjs* t = TargetObjs();
+    TCustomSQLExec* exec = SQLExec();
+    if (!t || !exec || fDatabaseType != dbMySQL)
+        return;
+    // The server refuses to alter a system-versioned table unless told to keep its history.
+    QSet<QString> versioned;
+    for (int i = 0; i < t->Tbl.Count(); ++i) {
+        auto* tt = static_cast<TTblData*>(t->Tbl.Objects(i));
+        if (tt && tt->MySQLOptions().SystemVersioning)
+            versioned.insert(tt->ObjName().toLower());
+    }
+    if (versioned.isEmpty())
+        return;
+    bool needed = false;
+    for (int i = position; i < exec->StatementsCount() && !needed; ++i) {
+        const TStatement* st = exec->GetStatement(i);
+        if (st->Typ != stStatement || (st->Operation == odbCreate && st->ObjType == dboTable))
+            continue;
+        const QString table = st->ObjType == dboTable ? st->ObjName : st->OwnName;
+        needed = versioned.contains(table.toLower()) && st->SQL().startsWith(QLatin1String("ALTER TABLE"), Qt::CaseInsensitive)
+            && !st->SQL().endsWith(QLatin1String(" DROP SYSTEM VERSIONING"));
+    }
+    if (!needed)
+        return;
+    if (TStatement* st = exec->Add(QStringLiteral("SET @@session.system_versioning_alter_history = KEEP"), stSet,
+            QStringLiteral("system_versioning_alter_history"), dboUnknown, odbSet)) {
+        exec->StatSeq.removeOne(st);
+        exec->StatSeq.insert(qMin(position, int(exec->StatSeq.size())), st);
+    }
 }
 
 void TDBComparer::WriteScriptHeader()

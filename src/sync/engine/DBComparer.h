@@ -29,6 +29,9 @@ public:
     void FillMissingTableOptions();
     /// Appends the dialect's script header.
     virtual void WriteScriptHeader();
+    /// Puts the setting that lets system-versioned tables be altered at position, when a
+    /// statement from there on alters one.
+    void AllowVersionedAlter(int position);
     /// Reports an error: the message list, then the error event.
     void ReportError(const QString& text) override;
 

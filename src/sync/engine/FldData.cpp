@@ -162,7 +162,9 @@ QString TFldData::TypeDefMySQL(bool withAutoInc, bool withComment) const
         s += QStringLiteral(" GENERATED ALWAYS AS (") + GeneratedAs + QLatin1Char(')')
             + (Persisted ? QStringLiteral(" STORED") : QStringLiteral(" VIRTUAL"));
     }
-    if (!Nullable)
+    if (!RowPeriod.isEmpty())
+        s += QStringLiteral(" GENERATED ALWAYS AS ROW ") + RowPeriod; // takes no NULL clause
+    else if (!Nullable)
         s += QStringLiteral(" NOT NULL");
     else if (FieldType == iftTimeStamp)
         s += QStringLiteral(" NULL"); // a bare TIMESTAMP may otherwise become NOT NULL on older servers

@@ -127,6 +127,7 @@ public:
     QString JavaLangType;
     QString OnUpdate;        ///< ON UPDATE expression (MySQL)
     bool Invisible = false;  ///< INVISIBLE column (MySQL)
+    QString RowPeriod;       ///< "START" or "END" for a GENERATED ALWAYS AS ROW START/END column (MariaDB)
     QString NativeTypeName;  ///< type name as read, for a type without its own FieldType entry
 
     /// The type name table indexed by FieldType.

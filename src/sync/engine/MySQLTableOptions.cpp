@@ -20,4 +20,34 @@ const QList<TMySQLTableOptions::KeptOption>& TMySQLTableOptions::KeptOptions()
     return options;
 }
 
+QString TMySQLTableOptions::NormalisedClause(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    QChar quote;
+    bool blank = false;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (!quote.isNull()) {
+            out += c;
+            if (c == QLatin1Char('\\') && quote != QLatin1Char('`') && i + 1 < text.size())
+                out += text.at(++i);
+            else if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c.isSpace()) {
+            blank = true;
+            continue;
+        }
+        if (blank && !out.isEmpty())
+            out += QLatin1Char(' ');
+        blank = false;
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`'))
+            quote = c;
+        out += c;
+    }
+    return out;
+}
+
 // ---- other dialects ----

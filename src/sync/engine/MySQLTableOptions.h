@@ -29,6 +29,18 @@ public:
     QString StatsAutoRecalc;  ///< STATS_AUTO_RECALC (compared and written)
     QString StatsSamplePages; ///< STATS_SAMPLE_PAGES (compared and written)
     QString KeyBlockSize;     ///< KEY_BLOCK_SIZE (compared and written)
+    /// The whole PARTITION BY clause as the server prints it, blanks collapsed; empty when the
+    /// table is not partitioned.
+    QString Partitioning;
+    bool SystemVersioning = false; ///< WITH SYSTEM VERSIONING
+    QString RowStartColumn; ///< the column GENERATED ALWAYS AS ROW START, when stated
+    QString RowEndColumn;   ///< the column GENERATED ALWAYS AS ROW END, when stated
+    QString AppPeriodName;  ///< an application-time PERIOD FOR name, with its two columns:
+    QString AppPeriodStart;
+    QString AppPeriodEnd;
+
+    /// The partitioning clause with every run of blanks outside quotes made one space.
+    static QString NormalisedClause(const QString& text);
 
     /// One of the options above that the server keeps as written: its keyword, its field and
     /// the value that takes it away again.

@@ -6,6 +6,7 @@
 #include "sync/engine/FldData.h"
 #include "sync/engine/IdxData.h"
 #include "sync/engine/Objs.h"
+#include "sync/engine/SqlText.h"
 #include "sync/engine/ViwData.h"
 
 namespace {
@@ -138,9 +139,18 @@ QString TTblData::CreateDef() const
     for (int i = 0; i < FieldCount(); ++i)
         if (!Field(i)->Scriptable())
             return QString();
+    const bool mysqlText = DatabaseType() == dbMySQL || DatabaseType() == dbAbstract;
+    const TMySQLTableOptions& o = fMySQLOptions;
+    if (mysqlText && !o.Partitioning.isEmpty() && !sqltext::IsSafeExpression(o.Partitioning))
+        return QString();
     QString s = QStringLiteral("CREATE TABLE ") + QuoteIdent(RefObjName()) + QLatin1Char('(');
     for (int i = 0; i < FieldCount(); ++i)
         s += Field(i)->Def() + QStringLiteral(",\r\n");
+    if (mysqlText && !o.AppPeriodName.isEmpty())
+        s += AppPeriodDef() + QStringLiteral(",\r\n");
+    if (mysqlText && o.SystemVersioning && HasRowPeriodColumns())
+        s += QStringLiteral("PERIOD FOR SYSTEM_TIME (") + QuoteIdent(o.RowStartColumn) + QStringLiteral(", ")
+            + QuoteIdent(o.RowEndColumn) + QStringLiteral("),\r\n");
     if (auto* objs = dynamic_cast<TObjs*>(fObjs)) {
         for (TCtrData* c : objs->TableConstraints(ObjName())) {
             if (c->ctType() == ctPKey) {
@@ -164,8 +174,13 @@ QString TTblData::CreateDef() const
     }
     s.chop(3);
     s += QLatin1Char(')');
-    if (DatabaseType() == dbMySQL || DatabaseType() == dbAbstract)
+    if (mysqlText) {
         s += MySQLOptionsDef();
+        if (o.SystemVersioning)
+            s += QStringLiteral("\r\nWITH SYSTEM VERSIONING");
+        if (!o.Partitioning.isEmpty())
+            s += QStringLiteral("\r\n") + o.Partitioning;
+    }
     return s;
 }
 
@@ -219,6 +234,9 @@ void TTblData::CreateDependDef()
         ScriptFailed = true;
         if (FieldCount() == 0)
             ReportError(QStringLiteral("Table %1 has no columns; it is left out of the script.").arg(ObjName()));
+        if (!fMySQLOptions.Partitioning.isEmpty() && !sqltext::IsSafeExpression(fMySQLOptions.Partitioning))
+            ReportError(QStringLiteral("Table %1: its partitioning clause cannot be scripted (unsafe text); the table is left out of the script.")
+                            .arg(ObjName()));
         for (int i = 0; i < FieldCount(); ++i)
             if (!Field(i)->Scriptable())
                 ReportError(QStringLiteral("Column %1(%2) cannot be scripted (unknown data type or unsafe expression); table %1 is left out of the script.")
@@ -515,7 +533,7 @@ void TTblData::DropTableFieldsAndTables(TDBComparer* comparer)
                 TFldData* f = tt->Field(j);
                 if ((pass == 0) == f->GeneratedAs.isEmpty())
                     continue;
-                if (mt->FindField(f->ObjName()) || !f->ObjCreated())
+                if (f->CompExclude || mt->FindField(f->ObjName()) || !f->ObjCreated())
                     continue;
                 if (!header) {
                     exec->AddComment(f->GenComment(QStringLiteral("Drop table-fields...")));
@@ -542,4 +560,95 @@ void TTblData::DropTableFieldsAndTables(TDBComparer* comparer)
     }
     if (header)
         exec->AddComment(QStringLiteral("\r\n"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Partitioning and system versioning
+
+QString TTblData::AppPeriodDef() const
+{
+    const TMySQLTableOptions& o = fMySQLOptions;
+    if (o.AppPeriodName.isEmpty())
+        return QString();
+    return QStringLiteral("PERIOD FOR ") + QuoteIdent(o.AppPeriodName) + QStringLiteral(" (") + QuoteIdent(o.AppPeriodStart)
+        + QStringLiteral(", ") + QuoteIdent(o.AppPeriodEnd) + QLatin1Char(')');
+}
+
+bool TTblData::HasRowPeriodColumns() const
+{
+    return !fMySQLOptions.RowStartColumn.isEmpty() && !fMySQLOptions.RowEndColumn.isEmpty();
+}
+
+namespace {
+// The matched MySQL table pairs of a run, in the master's order.
+template <typename F>
+void forEachPair(TDBComparer* comparer, F f)
+{
+    TObjs* m = comparer->MasterObjs();
+    if (!m || !comparer->SQLExec() || (comparer->DatabaseType() != dbMySQL && m->DatabaseType() != dbMySQL))
+        return;
+    for (int i = 0; i < m->Tbl.Count(); ++i) {
+        auto* mt = static_cast<TTblData*>(m->Tbl.Objects(i));
+        auto* tt = mt ? dynamic_cast<TTblData*>(mt->RefObj()) : nullptr;
+        if (tt && !mt->CompExclude && !tt->CompExclude)
+            f(mt, tt);
+    }
+}
+
+void alterTable(TDBComparer* comparer, TTblData* mt, const QString& clause)
+{
+    comparer->SQLExec()->Add(QStringLiteral("ALTER TABLE ") + mt->QuoteIdent(mt->ObjName()) + QLatin1Char(' ') + clause,
+        stStatement, mt->ObjName(), dboTable, odbAlter);
+}
+
+// Versioning with stated row start and row end columns is not changed by the script: the
+// columns, their period and the versioning would have to change in one statement. Reports it
+// (once per run, from the early step) and keeps the column steps off those columns.
+bool versioningScriptable(TTblData* mt, TTblData* tt)
+{
+    TTblData* versioned = mt->MySQLOptions().SystemVersioning ? mt : tt;
+    if (!versioned->HasRowPeriodColumns())
+        return true;
+    // The row columns are left as they are too: added or dropped alone they would be wrong.
+    for (TTblData* t : {mt, tt})
+        for (const QString& name : {versioned->MySQLOptions().RowStartColumn, versioned->MySQLOptions().RowEndColumn})
+            if (TFldData* f = t->FindField(name))
+                f->CompExclude = true;
+    mt->ReportError(QStringLiteral("Table %1: system versioning with row start and row end columns differs; it is not changed by the script.")
+                        .arg(mt->ObjName()));
+    return false;
+}
+} // namespace
+
+void TTblData::RemovePartitioningAndVersioning(TDBComparer* comparer)
+{
+    forEachPair(comparer, [comparer](TTblData* mt, TTblData* tt) {
+        const TMySQLTableOptions& a = mt->MySQLOptions();
+        const TMySQLTableOptions& b = tt->MySQLOptions();
+        if (a.Partitioning != b.Partitioning && !b.Partitioning.isEmpty())
+            alterTable(comparer, mt, QStringLiteral("REMOVE PARTITIONING"));
+        if (!b.AppPeriodName.isEmpty() && mt->AppPeriodDef() != tt->AppPeriodDef())
+            alterTable(comparer, mt, QStringLiteral("DROP PERIOD FOR ") + mt->QuoteIdent(b.AppPeriodName));
+        if (a.SystemVersioning != b.SystemVersioning && versioningScriptable(mt, tt) && b.SystemVersioning)
+            alterTable(comparer, mt, QStringLiteral("DROP SYSTEM VERSIONING"));
+    });
+}
+
+void TTblData::AddVersioningAndPartitioning(TDBComparer* comparer)
+{
+    forEachPair(comparer, [comparer](TTblData* mt, TTblData* tt) {
+        const TMySQLTableOptions& a = mt->MySQLOptions();
+        const TMySQLTableOptions& b = tt->MySQLOptions();
+        if (!a.AppPeriodName.isEmpty() && mt->AppPeriodDef() != tt->AppPeriodDef())
+            alterTable(comparer, mt, QStringLiteral("ADD ") + mt->AppPeriodDef());
+        if (a.SystemVersioning && !b.SystemVersioning && !mt->HasRowPeriodColumns())
+            alterTable(comparer, mt, QStringLiteral("ADD SYSTEM VERSIONING"));
+        if (a.Partitioning != b.Partitioning && !a.Partitioning.isEmpty()) {
+            if (sqltext::IsSafeExpression(a.Partitioning))
+                alterTable(comparer, mt, a.Partitioning);
+            else
+                mt->ReportError(QStringLiteral("Table %1: its partitioning clause cannot be scripted (unsafe text); partitioning is not changed.")
+                                    .arg(mt->ObjName()));
+        }
+    });
 }

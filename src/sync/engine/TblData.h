@@ -85,6 +85,16 @@ public:
     static void AddTableFields(TDBComparer* comparer);
     static void AlterTables(TDBComparer* comparer);
     static void DropTableFieldsAndTables(TDBComparer* comparer);
+    /// Early in the run: partitioning and system versioning the target has and the master has
+    /// not (or has otherwise) are taken away, before keys and columns change.
+    static void RemovePartitioningAndVersioning(TDBComparer* comparer);
+    /// Late in the run, after keys and columns: the master's system versioning and
+    /// partitioning are given to the target.
+    static void AddVersioningAndPartitioning(TDBComparer* comparer);
+    /// "PERIOD FOR name (start, end)" of an application-time period, empty without one.
+    QString AppPeriodDef() const;
+    /// True when the table's system versioning names its row start and row end columns.
+    bool HasRowPeriodColumns() const;
 
 private:
     bool fSkipComputedDef = false;

@@ -676,3 +676,77 @@ TEST(EngineCompare, RandomStructuresAlwaysFinish)
         EXPECT_EQ(again(sides[0], sides[1]), script) << round;
     }
 }
+
+TEST(EngineCompare, PartitioningAndVersioningAroundKeyChanges)
+{
+    // Partitioning and versioning the target loses go first, before keys and columns change;
+    // what it gains comes after them, so that every unique key already holds the columns the
+    // new partitioning reads.
+    Side m, t;
+    const QString byD = QStringLiteral("PARTITION BY KEY (`d`) PARTITIONS 2");
+    for (Side* s : {&m, &t}) {
+        for (const char* name : {"added", "changed", "removed", "same", "versioned", "unversioned", "kept"}) {
+            TTblData* tb = s->table(QLatin1String(name));
+            s->col(tb, QStringLiteral("id"), iftInteger, 0, true);
+            s->col(tb, QStringLiteral("d"), iftInteger, 0, true);
+        }
+    }
+    m.pk(QStringLiteral("added"), {QStringLiteral("id"), QStringLiteral("d")});
+    t.pk(QStringLiteral("added"), {QStringLiteral("id")});
+    m.objs->FindTable(QStringLiteral("added"))->MySQLOptions().Partitioning = byD;
+    m.objs->FindTable(QStringLiteral("changed"))->MySQLOptions().Partitioning = byD;
+    t.objs->FindTable(QStringLiteral("changed"))->MySQLOptions().Partitioning = QStringLiteral("PARTITION BY HASH (`d`) PARTITIONS 4");
+    t.pk(QStringLiteral("removed"), {QStringLiteral("id"), QStringLiteral("d")});
+    m.pk(QStringLiteral("removed"), {QStringLiteral("id")});
+    t.objs->FindTable(QStringLiteral("removed"))->MySQLOptions().Partitioning = byD;
+    for (Side* s : {&m, &t})
+        s->objs->FindTable(QStringLiteral("same"))->MySQLOptions().Partitioning = byD;
+    m.objs->FindTable(QStringLiteral("versioned"))->MySQLOptions().SystemVersioning = true;
+    t.objs->FindTable(QStringLiteral("unversioned"))->MySQLOptions().SystemVersioning = true;
+    // Both versioned, with a column to change: the server wants to be told to keep the history.
+    for (Side* s : {&m, &t})
+        s->objs->FindTable(QStringLiteral("kept"))->MySQLOptions().SystemVersioning = true;
+    m.col(m.objs->FindTable(QStringLiteral("kept")), QStringLiteral("n"), iftInteger);
+
+    CompareRun run;
+    const QStringList expected = {
+        QStringLiteral("SET @@session.system_versioning_alter_history = KEEP;"), E,
+        QStringLiteral("ALTER TABLE `changed` REMOVE PARTITIONING;"), E,
+        QStringLiteral("ALTER TABLE `removed` REMOVE PARTITIONING;"), E,
+        QStringLiteral("ALTER TABLE `unversioned` DROP SYSTEM VERSIONING;"), E,
+        QStringLiteral("ALTER TABLE `removed` DROP PRIMARY KEY;"), E,
+        QStringLiteral("ALTER TABLE `added` DROP PRIMARY KEY;"), E,
+        QStringLiteral("ALTER TABLE `kept` ADD `n` INTEGER;"), E,
+        QStringLiteral("/* Create Primary Key... */"), QStringLiteral("ALTER TABLE `added` ADD PRIMARY KEY (`id`, `d`);"), E,
+        QStringLiteral("ALTER TABLE `removed` ADD PRIMARY KEY (`id`);"), E,
+        QStringLiteral("ALTER TABLE `added` PARTITION BY KEY (`d`) PARTITIONS 2;"), E,
+        QStringLiteral("ALTER TABLE `changed` PARTITION BY KEY (`d`) PARTITIONS 2;"), E,
+        QStringLiteral("ALTER TABLE `versioned` ADD SYSTEM VERSIONING;"), E};
+    EXPECT_EQ(joined(run(m, t)), joined(expected));
+    EXPECT_TRUE(run.errors.isEmpty()) << run.errors.join(QLatin1Char('|')).toStdString();
+}
+
+TEST(EngineCompare, VersioningOverRowColumnsIsReportedNotScripted)
+{
+    // Versioning by stated row start and row end columns would need the columns, their period
+    // and the versioning in one statement: the run reports it and leaves those columns alone.
+    Side m, t;
+    for (Side* s : {&m, &t}) {
+        TTblData* tb = s->table(QStringLiteral("h"));
+        s->col(tb, QStringLiteral("id"), iftInteger);
+    }
+    TTblData* mt = m.objs->FindTable(QStringLiteral("h"));
+    m.col(mt, QStringLiteral("rs"), iftTimeStamp)->RowPeriod = QStringLiteral("START");
+    m.col(mt, QStringLiteral("re"), iftTimeStamp)->RowPeriod = QStringLiteral("END");
+    mt->MySQLOptions().SystemVersioning = true;
+    mt->MySQLOptions().RowStartColumn = QStringLiteral("rs");
+    mt->MySQLOptions().RowEndColumn = QStringLiteral("re");
+    CompareRun run;
+    EXPECT_EQ(run(m, t), QStringList());
+    ASSERT_EQ(run.errors.size(), 1);
+    EXPECT_EQ(run.errors[0], QStringLiteral("Table h: system versioning with row start and row end columns differs; it is not changed by the script."));
+    // The other way round: nothing dropped either.
+    CompareRun back;
+    EXPECT_EQ(back(t, m), QStringList());
+    EXPECT_EQ(back.errors.size(), 1);
+}

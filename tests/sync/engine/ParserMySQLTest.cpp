@@ -240,6 +240,7 @@ TEST(ParserMySQL, MySql8OutputParsesCleanly)
     EXPECT_EQ(p->field("orders", "total")->GeneratedAs, QStringLiteral("(`amount` * 2)"));
     EXPECT_EQ(p->index("orders", "lower_note")->Flds.Keys(), QStringList{"(lower(`note`))"});
     EXPECT_EQ(p->table("orders")->MySQLOptions().RowFormat, QStringLiteral("COMPRESSED"));
+    EXPECT_EQ(p->table("orders")->MySQLOptions().Partitioning, QStringLiteral("PARTITION BY HASH (`id`) PARTITIONS 4"));
     EXPECT_EQ(p->constraint("orders", "orders_chk_1")->Body(), QStringLiteral("((`amount` >= 0))"));
     EXPECT_EQ(p->objs.FindView("big_orders")->Definer, QStringLiteral("`root`@`localhost`"));
 }
@@ -555,4 +556,97 @@ TEST(ParserMySQL, KeptTableOptions)
     auto bad = parse(QStringLiteral("CREATE TABLE `d` (`x` int) TRANSACTIONAL=`1; DROP TABLE x`;\n"));
     ASSERT_TRUE(bad->parser->MsgManager()->IsErr());
     EXPECT_EQ(bad->parser->MsgManager()->Messages()[0]->Msg, QStringLiteral("Invalid transactional name: 1; DROP TABLE x"));
+}
+
+TEST(ParserMySQL, PartitioningAndSystemVersioning)
+{
+    // As MariaDB 10.11 prints them: the clause follows the options on lines of its own.
+    const QString options = QStringLiteral(") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci");
+    struct Case {
+        const char* table;
+        const char* printed;
+        const char* kept;
+    };
+    const Case cases[] = {
+        {"r", "\n PARTITION BY RANGE (year(`d`))\n(PARTITION `p0` VALUES LESS THAN (2000) ENGINE = InnoDB,\n"
+              " PARTITION `p1` VALUES LESS THAN MAXVALUE ENGINE = InnoDB)",
+         "PARTITION BY RANGE (year(`d`)) (PARTITION `p0` VALUES LESS THAN (2000) ENGINE = InnoDB, "
+         "PARTITION `p1` VALUES LESS THAN MAXVALUE ENGINE = InnoDB)"},
+        {"l", "\n PARTITION BY LIST (`c`)\n(PARTITION `a` VALUES IN (1,2) ENGINE = InnoDB,\n"
+              " PARTITION `b` VALUES IN (3) COMMENT = 'it\\'s;  b' ENGINE = InnoDB)",
+         "PARTITION BY LIST (`c`) (PARTITION `a` VALUES IN (1,2) ENGINE = InnoDB, "
+         "PARTITION `b` VALUES IN (3) COMMENT = 'it\\'s;  b' ENGINE = InnoDB)"},
+        {"h", "\n PARTITION BY HASH (`d`)\nPARTITIONS 4", "PARTITION BY HASH (`d`) PARTITIONS 4"},
+        {"k", "\n PARTITION BY KEY (`d`)\nPARTITIONS 3", "PARTITION BY KEY (`d`) PARTITIONS 3"},
+        {"s", "\n PARTITION BY RANGE (year(`d`))\nSUBPARTITION BY HASH (to_days(`d`))\nSUBPARTITIONS 2\n"
+              "(PARTITION `p0` VALUES LESS THAN (1990) ENGINE = InnoDB,\n PARTITION `p1` VALUES LESS THAN MAXVALUE ENGINE = InnoDB)",
+         "PARTITION BY RANGE (year(`d`)) SUBPARTITION BY HASH (to_days(`d`)) SUBPARTITIONS 2 "
+         "(PARTITION `p0` VALUES LESS THAN (1990) ENGINE = InnoDB, PARTITION `p1` VALUES LESS THAN MAXVALUE ENGINE = InnoDB)"},
+        {"rc", "\n PARTITION BY RANGE  COLUMNS(`d`)\n(PARTITION `p0` VALUES LESS THAN ('2000-01-01') ENGINE = InnoDB)",
+         "PARTITION BY RANGE COLUMNS(`d`) (PARTITION `p0` VALUES LESS THAN ('2000-01-01') ENGINE = InnoDB)"},
+        {"n", "", ""},
+    };
+    QString text;
+    for (const Case& c : cases)
+        text += QStringLiteral("CREATE TABLE `%1` (\n  `d` date NOT NULL\n").arg(QLatin1String(c.table)) + options
+            + QString::fromUtf8(c.printed) + QStringLiteral(";\n");
+    text += QStringLiteral(
+        "CREATE TABLE `v` (\n  `id` int(11) DEFAULT NULL\n"
+        ") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci WITH SYSTEM VERSIONING\n"
+        " PARTITION BY SYSTEM_TIME\n(PARTITION `ph` HISTORY ENGINE = InnoDB,\n PARTITION `pc` CURRENT ENGINE = InnoDB)\n;\n"
+        "CREATE TABLE `v2` (\n"
+        "  `id` int(11) DEFAULT NULL,\n"
+        "  `s` timestamp(6) GENERATED ALWAYS AS ROW START,\n"
+        "  `e` timestamp(6) GENERATED ALWAYS AS ROW END,\n"
+        "  PERIOD FOR SYSTEM_TIME (`s`, `e`)\n"
+        ") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci WITH SYSTEM VERSIONING;\n");
+    auto p = parse(text);
+    ASSERT_FALSE(p->parser->MsgManager()->IsMsg()) << p->messages().toStdString();
+    for (const Case& c : cases) {
+        TTblData* t = p->table(QLatin1String(c.table));
+        ASSERT_NE(t, nullptr) << c.table;
+        EXPECT_EQ(t->MySQLOptions().Partitioning, QString::fromUtf8(c.kept)) << c.table;
+        EXPECT_FALSE(t->MySQLOptions().SystemVersioning) << c.table;
+        // Written back after the options of a new table.
+        if (*c.kept) {
+            EXPECT_TRUE(t->CreateDef().endsWith(QStringLiteral("\r\nCOLLATE=utf8mb4_general_ci\r\n") + QString::fromUtf8(c.kept)))
+                << t->CreateDef().toStdString();
+        }
+    }
+
+    const TMySQLTableOptions& v = p->table("v")->MySQLOptions();
+    EXPECT_TRUE(v.SystemVersioning);
+    EXPECT_EQ(v.Partitioning, QStringLiteral("PARTITION BY SYSTEM_TIME (PARTITION `ph` HISTORY ENGINE = InnoDB, PARTITION `pc` CURRENT ENGINE = InnoDB)"));
+    EXPECT_TRUE(v.RowStartColumn.isEmpty());
+    EXPECT_TRUE(p->table("v")->CreateDef().endsWith(QStringLiteral("\r\nWITH SYSTEM VERSIONING\r\n") + v.Partitioning));
+
+    TTblData* v2 = p->table("v2");
+    EXPECT_TRUE(v2->MySQLOptions().SystemVersioning);
+    EXPECT_TRUE(v2->MySQLOptions().Partitioning.isEmpty());
+    EXPECT_EQ(v2->MySQLOptions().RowStartColumn, QStringLiteral("s"));
+    EXPECT_EQ(v2->MySQLOptions().RowEndColumn, QStringLiteral("e"));
+    EXPECT_EQ(p->field("v2", "s")->RowPeriod, QStringLiteral("START"));
+    EXPECT_EQ(p->field("v2", "e")->RowPeriod, QStringLiteral("END"));
+    EXPECT_EQ(v2->CreateDef(),
+        QStringLiteral("CREATE TABLE `v2`(`id` INTEGER,\r\n`s` TIMESTAMP(6) GENERATED ALWAYS AS ROW START,\r\n"
+                       "`e` TIMESTAMP(6) GENERATED ALWAYS AS ROW END,\r\nPERIOD FOR SYSTEM_TIME (`s`, `e`))\r\n"
+                       "ENGINE=InnoDB\r\nDEFAULT CHARSET=utf8mb4\r\nCOLLATE=utf8mb4_general_ci\r\nWITH SYSTEM VERSIONING"));
+
+    // Comments inside the clause are not carried into the script; MySQL's versioned comment
+    // around the whole clause gives the clause.
+    auto other = parse(QStringLiteral(
+        "CREATE TABLE `b` (`d` int) PARTITION BY HASH (`d` -- x; DROP TABLE y\n) /* z */ PARTITIONS 2;\n"
+        "CREATE TABLE `c` (`d` int) ENGINE=InnoDB\n/*!50100 PARTITION BY KEY (`d`)\nPARTITIONS 3 */;\n"));
+    ASSERT_FALSE(other->parser->MsgManager()->IsMsg()) << other->messages().toStdString();
+    EXPECT_EQ(other->table("b")->MySQLOptions().Partitioning, QStringLiteral("PARTITION BY HASH (`d` ) PARTITIONS 2"));
+    EXPECT_EQ(other->table("c")->MySQLOptions().Partitioning, QStringLiteral("PARTITION BY KEY (`d`) PARTITIONS 3"));
+
+    // An application-time period is kept by name and written back.
+    auto ap = parse(QStringLiteral("CREATE TABLE `ap` (\n  `d1` date NOT NULL,\n  `d2` date NOT NULL,\n"
+                                   "  PERIOD FOR `p` (`d1`, `d2`)\n) ENGINE=InnoDB;\n"));
+    ASSERT_FALSE(ap->parser->MsgManager()->IsMsg()) << ap->messages().toStdString();
+    const TMySQLTableOptions& apo = ap->table("ap")->MySQLOptions();
+    EXPECT_EQ(QStringList({apo.AppPeriodName, apo.AppPeriodStart, apo.AppPeriodEnd}), QStringList({"p", "d1", "d2"}));
+    EXPECT_TRUE(ap->table("ap")->CreateDef().contains(QStringLiteral(",\r\nPERIOD FOR `p` (`d1`, `d2`))\r\n")));
+    EXPECT_TRUE(v2->MySQLOptions().AppPeriodName.isEmpty());
 }

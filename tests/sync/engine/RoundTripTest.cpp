@@ -400,6 +400,63 @@ const Pair kTablePairs[] = {
      "CREATE TABLE base (id int, v int); CREATE VIEW v AS SELECT id, v FROM base;"},
 };
 
+const char* const kPartitionedTables =
+    "CREATE TABLE r (id int NOT NULL, d date NOT NULL, PRIMARY KEY (id, d))"
+    " PARTITION BY RANGE (year(d)) (PARTITION p0 VALUES LESS THAN (2000), PARTITION p1 VALUES LESS THAN MAXVALUE);"
+    "CREATE TABLE l (id int, c int) PARTITION BY LIST (c) (PARTITION a VALUES IN (1,2), PARTITION b VALUES IN (3) COMMENT 'it''s; b');"
+    "CREATE TABLE h (id int PRIMARY KEY) PARTITION BY HASH (id) PARTITIONS 4;"
+    "CREATE TABLE k (id int PRIMARY KEY) PARTITION BY KEY (id) PARTITIONS 3;"
+    "CREATE TABLE s (id int, d date) PARTITION BY RANGE (year(d)) SUBPARTITION BY HASH (to_days(d)) SUBPARTITIONS 2"
+    " (PARTITION p0 VALUES LESS THAN (1990), PARTITION p1 VALUES LESS THAN MAXVALUE);"
+    "CREATE TABLE rc (a varchar(5), b int) PARTITION BY RANGE COLUMNS (a, b)"
+    " (PARTITION p0 VALUES LESS THAN ('m', 5), PARTITION p1 VALUES LESS THAN (MAXVALUE, MAXVALUE));";
+
+const Pair kPartitionPairs[] = {
+    {"new partitioned and versioned tables",
+     "CREATE TABLE v (id int) WITH SYSTEM VERSIONING;"
+     "CREATE TABLE vp (id int, s timestamp(6) GENERATED ALWAYS AS ROW START, e timestamp(6) GENERATED ALWAYS AS ROW END,"
+     " PERIOD FOR SYSTEM_TIME (s, e)) WITH SYSTEM VERSIONING;"
+     "CREATE TABLE vt (id int) WITH SYSTEM VERSIONING PARTITION BY SYSTEM_TIME (PARTITION ph HISTORY, PARTITION pc CURRENT);"
+     "CREATE TABLE ap (d1 date NOT NULL, d2 date NOT NULL, PERIOD FOR `the period` (d1, d2));",
+     "CREATE TABLE other (a int);"},
+    {"application-time periods added, removed and changed, and versioned tables with row columns altered",
+     "CREATE TABLE a (d1 date NOT NULL, d2 date NOT NULL, PERIOD FOR p (d1, d2));"
+     "CREATE TABLE b (d1 date NOT NULL, d2 date NOT NULL);"
+     "CREATE TABLE c (e1 date NOT NULL, e2 date NOT NULL, PERIOD FOR q (e1, e2));"
+     "CREATE TABLE v (id bigint, n int, s timestamp(6) GENERATED ALWAYS AS ROW START, e timestamp(6) GENERATED ALWAYS AS ROW END,"
+     " PERIOD FOR SYSTEM_TIME (s, e)) WITH SYSTEM VERSIONING;",
+     "CREATE TABLE a (d1 date NOT NULL, d2 date NOT NULL);"
+     "CREATE TABLE b (d1 date NOT NULL, d2 date NOT NULL, PERIOD FOR p (d1, d2));"
+     "CREATE TABLE c (d1 date NOT NULL, d2 date NOT NULL, PERIOD FOR p (d1, d2));"
+     "CREATE TABLE v (id int, s timestamp(6) GENERATED ALWAYS AS ROW START, e timestamp(6) GENERATED ALWAYS AS ROW END,"
+     " PERIOD FOR SYSTEM_TIME (s, e)) WITH SYSTEM VERSIONING;"},
+    {"partitioning added, with a primary key that must take its column first", kPartitionedTables,
+     "CREATE TABLE r (id int NOT NULL, d date NOT NULL, PRIMARY KEY (id));"
+     "CREATE TABLE l (id int, c int); CREATE TABLE h (id int PRIMARY KEY); CREATE TABLE k (id int PRIMARY KEY);"
+     "CREATE TABLE s (id int, d date); CREATE TABLE rc (a varchar(5), b int);"},
+    {"partitioning removed, before the primary key loses its column",
+     "CREATE TABLE r (id int NOT NULL, d date NOT NULL, PRIMARY KEY (id));"
+     "CREATE TABLE l (id int, c int); CREATE TABLE h (id int PRIMARY KEY); CREATE TABLE k (id int PRIMARY KEY);"
+     "CREATE TABLE s (id int, d date); CREATE TABLE rc (a varchar(5), b int);",
+     kPartitionedTables},
+    {"partitioning changed, over a dropped and an added column",
+     "CREATE TABLE h (id int NOT NULL, y int NOT NULL, PRIMARY KEY (id, y)) PARTITION BY KEY (y) PARTITIONS 3;"
+     "CREATE TABLE r (id int, d date) PARTITION BY RANGE (year(d)) (PARTITION p0 VALUES LESS THAN (2010), PARTITION p1 VALUES LESS THAN MAXVALUE);",
+     "CREATE TABLE h (id int NOT NULL, x int NOT NULL, PRIMARY KEY (id, x)) PARTITION BY HASH (x) PARTITIONS 4;"
+     "CREATE TABLE r (id int, d date) PARTITION BY RANGE (year(d)) (PARTITION p0 VALUES LESS THAN (2000), PARTITION p1 VALUES LESS THAN MAXVALUE);"},
+    {"system versioning added and removed, and a versioned table altered",
+     "CREATE TABLE a (id int, n int) WITH SYSTEM VERSIONING;"
+     "CREATE TABLE b (id int);"
+     "CREATE TABLE c (id int, n bigint, m int, KEY im (m)) WITH SYSTEM VERSIONING;"
+     "CREATE TABLE d (id int) WITH SYSTEM VERSIONING PARTITION BY SYSTEM_TIME (PARTITION ph HISTORY, PARTITION pc CURRENT);"
+     "CREATE TABLE e (id int);",
+     "CREATE TABLE a (id int, n int);"
+     "CREATE TABLE b (id int) WITH SYSTEM VERSIONING;"
+     "CREATE TABLE c (id int, n int) WITH SYSTEM VERSIONING; INSERT INTO c VALUES (1, 1); UPDATE c SET n = 2;"
+     "CREATE TABLE d (id int);"
+     "CREATE TABLE e (id int) WITH SYSTEM VERSIONING PARTITION BY SYSTEM_TIME (PARTITION ph HISTORY, PARTITION pc CURRENT);"},
+};
+
 } // namespace
 
 TEST(RoundTrip, Columns)
@@ -418,4 +475,10 @@ TEST(RoundTrip, TablesAndViews)
 {
     TESSALY_REQUIRE_MARIADB();
     runPairs(kTablePairs, std::size(kTablePairs));
+}
+
+TEST(RoundTrip, PartitioningAndVersioning)
+{
+    TESSALY_REQUIRE_MARIADB();
+    runPairs(kPartitionPairs, std::size(kPartitionPairs));
 }

@@ -496,13 +496,22 @@ void TMySQLParser::ParseCreateTable(TTblData* given)
         if (IsWord("CHECK")) {
             ParseCheck(nullptr, tbl);
         } else if (IsWord("PERIOD")) {
-            // An application-time or system-versioning period (no part of the model).
+            // A period: the system-versioning one follows from the row start and end columns,
+            // an application-time one is kept by name.
             NextSy();
             MustBeWord(QStringLiteral("FOR"));
             NextAndExpect(syIdent);
+            const bool systemTime = !fSyQuoted && IsWord("SYSTEM_TIME");
+            const QString period = Ident;
             NextSy();
             TObjStringList columns;
             ReadNameList(columns);
+            if (!systemTime && columns.Count() == 2) {
+                TMySQLTableOptions& o = tbl->MySQLOptions();
+                o.AppPeriodName = period;
+                o.AppPeriodStart = columns.Strings(0);
+                o.AppPeriodEnd = columns.Strings(1);
+            }
         } else if (Sy == syIdent) {
             auto* fld = new TFldData(Objs);
             ParseColumn(fld, tbl);
@@ -607,14 +616,27 @@ void TMySQLParser::ParseTableOptions(TTblData* tbl)
             }
             NextSy();
         } else if (IsWord("PARTITION")) {
-            // Partitioning is no part of the model: the rest of the statement belongs to it.
-            SkipToSymbols({syEOF, syTerminator});
+            // The partitioning clause is the rest of the statement, kept whole: its symbols as
+            // written, one blank where the text had blanks or comments between them (comments
+            // never reach the script).
+            QString clause;
+            int end = -1;
+            while (Sy != syEOF && Sy != syTerminator) {
+                if (end >= 0 && SyTokPos > end)
+                    clause += QLatin1Char(' ');
+                const QString token = RawFrom(SyTokPos);
+                clause += token;
+                end = SyTokPos + int(token.size());
+                NextSy();
+            }
+            tbl->MySQLOptions().Partitioning = TMySQLTableOptions::NormalisedClause(clause);
         } else if (IsWord("WITH")) {
             NextSy();
             MustBeWord(QStringLiteral("SYSTEM"));
             NextSy();
             MustBeWord(QStringLiteral("VERSIONING"));
             NextSy();
+            tbl->MySQLOptions().SystemVersioning = true;
         } else if (Sy == syINDEX || IsWord("DATA")) {
             NextSy();
             MustBeWord(QStringLiteral("DIRECTORY"));
@@ -640,8 +662,10 @@ void TMySQLParser::ParseTableOptions(TTblData* tbl)
                         other = true;
                         break;
                     }
-            if (!other)
+            if (!other) {
+                KeepVersionedPartitioning(tbl);
                 break;
+            }
             readEq();
             if (Sy == syLParen)
                 ReadParenText();
@@ -651,6 +675,28 @@ void TMySQLParser::ParseTableOptions(TTblData* tbl)
                 Expect(syIdent);
         }
     }
+}
+
+void TMySQLParser::KeepVersionedPartitioning(TTblData* tbl)
+{
+    // MySQL prints the partitioning clause inside a versioned comment ("/*!50100 PARTITION BY
+    // ... */") right before the end of the statement; the scanner passed over it as a comment.
+    if (!tbl || !tbl->MySQLOptions().Partitioning.isEmpty() || (Sy != syTerminator && Sy != syEOF))
+        return;
+    const int tailPos = qMax(StBegPos, SyTokPos - 16);
+    if (!TextAt(tailPos, qMax(0, SyTokPos - tailPos)).trimmed().endsWith(QLatin1String("*/")))
+        return;
+    const QString before = TextAt(StBegPos, qMax(0, SyTokPos - StBegPos)).trimmed();
+    const int open = int(before.lastIndexOf(QLatin1String("/*!")));
+    if (open < 0)
+        return;
+    QString inner = before.mid(open + 3, before.size() - open - 5);
+    int digits = 0;
+    while (digits < inner.size() && inner.at(digits).isDigit())
+        ++digits;
+    inner = inner.mid(digits).trimmed();
+    if (inner.startsWith(QLatin1String("PARTITION "), Qt::CaseInsensitive) && !inner.contains(QLatin1String("/*")))
+        tbl->MySQLOptions().Partitioning = TMySQLTableOptions::NormalisedClause(inner);
 }
 
 bool TMySQLParser::ParseType(TFldData* fld)
@@ -942,12 +988,16 @@ void TMySQLParser::ParseColumn(TFldData* fld, TTblData* tbl)
             Expect(syAS);
             NextSy();
             if (IsWord("ROW")) {
-                // A system-versioning period column (no part of the model).
+                // A system-versioning period column: the table keeps its name.
                 NextSy();
-                if (IsWord("START") || IsWord("END"))
+                if (IsWord("START") || IsWord("END")) {
+                    fld->RowPeriod = IsWord("START") ? QStringLiteral("START") : QStringLiteral("END");
+                    if (tbl)
+                        (IsWord("START") ? tbl->MySQLOptions().RowStartColumn : tbl->MySQLOptions().RowEndColumn) = fld->ObjName();
                     NextSy();
-                else
+                } else {
                     MustBeWord(QStringLiteral("START"));
+                }
                 continue;
             }
             Expect(syLParen);

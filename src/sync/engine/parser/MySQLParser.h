@@ -81,6 +81,8 @@ private:
     /// The raw text from a position to the end of the current symbol's characters.
     QString RawFrom(int pos) const;
     /// At "(": reads to the matching ")" and returns the raw text with its parentheses.
+    /// Takes the partitioning clause from the versioned comment MySQL prints it in.
+    void KeepVersionedPartitioning(TTblData* tbl);
     QString ReadParenText();
     /// A default or ON UPDATE value as written; empty for NULL.
     QString ReadDefaultValue();
