@@ -314,18 +314,22 @@ TEST(ComponentFormatter, MariaDbExecutableCommentsKeepTheirPlace)
 
 TEST(ComponentFormatter, LongAfterCommentsAndFarCommentColumnsStillFormat)
 {
-    // The printed text must scan again: a line comment padded out to a far comment column
-    // would be longer than one match of the scanner, and the text would be refused.
+    // An after-comment starts at the comment column however long it is and however far the
+    // column, and the text formats to itself again.
     const struct {
         const char* name;
         int commentsMargin;
         QString source;
+        QString comment;
     } cases[] = {
         {"long comment", 78,
-         QStringLiteral("SELECT a, b FROM t -- ") + QString(200, u'c') + QStringLiteral("\nWHERE b = 1")},
-        {"far column", 300, QStringLiteral("SELECT a, b FROM t -- c\nWHERE b = 1")},
+         QStringLiteral("SELECT a, b FROM t -- ") + QString(300, u'c') + QStringLiteral("\nWHERE b = 1"),
+         QStringLiteral("-- ") + QString(300, u'c')},
+        {"far column", 300, QStringLiteral("SELECT a, b FROM t -- c\nWHERE b = 1"), QStringLiteral("-- c")},
+        {"near column", 40, QStringLiteral("SELECT a FROM t -- c\nWHERE b = 1"), QStringLiteral("-- c")},
         {"block", 78,
-         QStringLiteral("BEGIN\n  x := 1; -- ") + QString(200, u'c') + QStringLiteral("\nEND;")},
+         QStringLiteral("BEGIN\n  x := 1; -- ") + QString(300, u'c') + QStringLiteral("\nEND;"),
+         QStringLiteral("-- ") + QString(300, u'c')},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -334,18 +338,37 @@ TEST(ComponentFormatter, LongAfterCommentsAndFarCommentColumnsStillFormat)
         f.setSource(c.source);
         const QString out = f.Formatted();
         ASSERT_EQ(f.ErrorLine(), -1) << qPrintable(f.ErrorMessage());
-        EXPECT_NE(out, c.source);
+        const QStringList outLines = out.split(QStringLiteral("\r\n")).filter(c.comment);
+        ASSERT_EQ(outLines.size(), 1) << qPrintable(lines(out));
+        EXPECT_EQ(outLines[0].indexOf(c.comment), c.commentsMargin) << qPrintable(lines(out));
+        EXPECT_TRUE(outLines[0].endsWith(c.comment));
         f.setSource(out);
         EXPECT_EQ(f.Formatted(), out);
         EXPECT_EQ(f.ErrorLine(), -1) << qPrintable(f.ErrorMessage());
     }
-    // Where the comment column is near enough, the comment still starts there.
-    TPLSQLFormatter f;
-    f.setCommentsMargin(40);
-    f.setSource(QStringLiteral("SELECT a FROM t -- c\nWHERE b = 1"));
-    const QStringList outLines = f.Formatted().split(QStringLiteral("\r\n"));
-    ASSERT_GE(outLines.size(), 2);
-    EXPECT_EQ(outLines[1].indexOf(QLatin1String("-- c")), 40) << qPrintable(lines(f.Formatted()));
+}
+
+TEST(ComponentFormatter, LongLiteralsCommentsAndDeepNestingFormat)
+{
+    // A 1,000-character literal, 400-character comments and 40 nested subqueries (indented
+    // far past 255 blanks) format with the shipped defaults, and the result formats to itself.
+    const QString dir = QStringLiteral(TESSALY_FIXTURES "/formatter/long/");
+    for (const char* name : {"insert_literal", "long_comments", "nested_subqueries"}) {
+        SCOPED_TRACE(name);
+        QFile in(dir + QLatin1String(name) + QStringLiteral(".sql"));
+        QFile expected(dir + QLatin1String(name) + QStringLiteral(".out"));
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly) && expected.open(QIODevice::ReadOnly));
+        // The expected text is kept with LF line ends; the formatter writes CR LF.
+        const QString golden = QString::fromUtf8(expected.readAll()).replace(u'\n', QStringLiteral("\r\n"));
+        TPLSQLFormatter f;
+        f.setSource(QString::fromUtf8(in.readAll()));
+        const QString out = f.Formatted();
+        ASSERT_EQ(f.ErrorLine(), -1) << qPrintable(f.ErrorMessage());
+        EXPECT_EQ(lines(out).toStdString(), lines(golden).toStdString());
+        f.setSource(out);
+        EXPECT_EQ(lines(f.Formatted()).toStdString(), lines(out).toStdString());
+        EXPECT_EQ(f.ErrorLine(), -1) << qPrintable(f.ErrorMessage());
+    }
 }
 
 TEST(ComponentFormatter, CommentsStayPutWhenFormattedAgain)

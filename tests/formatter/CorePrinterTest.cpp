@@ -104,6 +104,20 @@ TEST(FormatterCorePrinter, LinesBreakOnlyPastTheMargin)
     EXPECT_FALSE(b.printer.dump().contains(u'\n'));
     b.printer.word(QStringLiteral("'lit'"), true);
     EXPECT_TRUE(b.printer.dump().endsWith(QStringLiteral("\r\n'lit'")));
+
+    // Indented past the margin (deep nesting), a line holding only its indentation is not
+    // broken again: that would leave a line of blanks and start the text no further left.
+    Bare deep;
+    deep.printer.FLeft = 300;
+    deep.printer.newLine();
+    deep.printer.emitSymbol(QStringLiteral("FROM"));
+    deep.printer.word(QStringLiteral("t"), true);
+    deep.printer.newLine();
+    deep.printer.backUp(QStringLiteral("  "), false);
+    deep.printer.word(QStringLiteral("u"), true);
+    const QString indent(300, u' ');
+    EXPECT_EQ(deep.printer.dump(), QStringLiteral("\r\n") + indent + QStringLiteral("FROM\r\n") + indent
+                  + QStringLiteral("t\r\n") + QString(298, u' ') + QStringLiteral(" u"));
 }
 
 TEST(FormatterCorePrinter, CommentsTakeTheirPlaces)

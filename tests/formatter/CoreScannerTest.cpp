@@ -111,16 +111,45 @@ TEST(FormatterCoreScanner, RefusesTextItCouldOnlyDropOrSplit)
     EXPECT_TRUE(scan(QStringLiteral("a") + QChar(0) + QStringLiteral("b")).startsWith(u"error"));
 }
 
-TEST(FormatterCoreScanner, MatchLimitOf255Characters)
+TEST(FormatterCoreScanner, LongMatchesHaveNoLimit)
 {
-    EXPECT_EQ(scan(QString(254, u' ') + QStringLiteral("x")), QStringLiteral("I:x"));
-    EXPECT_EQ(scan(QString(300, u' ') + QStringLiteral("x")),
-              QStringLiteral("error OLexLib: yytext overflow @1"));
-    EXPECT_EQ(scan(QString(254, u'a')), QStringLiteral("I:") + QString(254, u'a'));
-    EXPECT_TRUE(scan(QString(255, u'a')).contains(u"yytext overflow"));
-    // A block comment is read on its own and has no limit.
-    EXPECT_EQ(scan(QStringLiteral("/*") + QString(1000, u'c') + QStringLiteral("*/ x")),
+    // Literals, quoted and bare names, comments and runs of blanks of any length are read
+    // whole: a long INSERT value or a deeply indented line is ordinary text.
+    const QString literal = QStringLiteral("'") + QString(1000, u'x') + QStringLiteral("''y\\'z'");
+    const QString quoted = QStringLiteral("`") + QString(300, u'n') + QStringLiteral("`");
+    const QString bare = QString(300, u'b');
+    const QString number = QString(300, u'9');
+    EXPECT_EQ(scan(QString(300, u' ') + QStringLiteral("x") + QString(300, u'\t')),
               QStringLiteral("I:x"));
+    EXPECT_EQ(scan(literal + QStringLiteral(" ") + quoted + QStringLiteral(" ") + bare
+                   + QStringLiteral(" ") + number),
+              QStringLiteral("L:") + literal + QStringLiteral(" I:") + quoted + QStringLiteral(" I:")
+                  + bare + QStringLiteral(" N:") + number);
+    EXPECT_EQ(scan(QStringLiteral("'") + QString(400, u'x') + QStringLiteral("\n") + QString(400, u'y')
+                   + QStringLiteral("'")),
+              QStringLiteral("L:'") + QString(400, u'x') + QStringLiteral("\n") + QString(400, u'y')
+                  + QStringLiteral("'"));
+    // An unterminated literal is still refused, however long, on the line it starts.
+    EXPECT_EQ(scan(QStringLiteral("a\n'") + QString(1000, u'x')),
+              QStringLiteral("error OLexLib: unterminated quoted text @2"));
+
+    // Comments, with many blanks before them, are filed whole.
+    const QString line = QStringLiteral("-- ") + QString(400, u'c');
+    const QString block = QStringLiteral("/*") + QString(1000, u'c') + QStringLiteral("*/");
+    TLexxerScanner s(QStringLiteral("a") + QString(300, u' ') + line + QStringLiteral("\n")
+                     + QString(300, u' ') + block + QStringLiteral(" b") + QString(300, u' ') + block);
+    while (s.yylex() != 0) {
+    }
+    EXPECT_EQ(comments(s.cmntAfter), QStringLiteral("1=") + line);
+    EXPECT_EQ(comments(s.cmntBetween), QStringLiteral("1=") + block);
+    EXPECT_EQ(comments(s.cmntInline), QStringLiteral("2=") + block);
+    EXPECT_EQ(s.yylineno, 2);
+
+    // A run of blanks is passed in one step: a megabyte of them, with a comment or a word
+    // at the end, scans in one linear pass.
+    const QString blanks(1 << 20, u' ');
+    EXPECT_EQ(scan(blanks + QStringLiteral("x ") + blanks + QStringLiteral("-- c\n") + blanks + QStringLiteral("y")),
+              QStringLiteral("I:x I:y"));
 }
 
 TEST(FormatterCoreScanner, CommentsAreFiledUnderTheLastKeyedToken)

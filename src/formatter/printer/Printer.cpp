@@ -127,7 +127,7 @@ void YPrinter::flushComments()
     // starts at the comment column and each further one at column 0, where it stays when
     // the text is formatted again.
     for (const QString& c : std::as_const(FListAfter)) {
-        padForComment(c);
+        pad(FCommentRight - FRawChars);
         raw(c);
         fOutp += FLineBreak;
     }
@@ -303,32 +303,6 @@ void YPrinter::pad(int n)
     FRawChars = c + n;
 }
 
-void YPrinter::padForComment(const QString& comment)
-{
-    // The printed text must scan again (the token check, and formatting it once more): a
-    // line comment is read in one match together with the blanks and the one line break
-    // before it.
-    qsizetype blanks = 0;
-    for (qsizetype i = fOutp.size() - 1; i >= 0; --i) {
-        const QChar ch = fOutp.at(i);
-        if (ch != u' ' && ch != u'\t') {
-            if (ch == u'\n' || ch == u'\r')
-                ++blanks;
-            break;
-        }
-        ++blanks;
-    }
-    const qsizetype size = fOutp.size();
-    const qint32 column = FRawChars;
-    pad(FCommentRight - FRawChars);
-    if (blanks + (fOutp.size() - size) + comment.size() < TLexxerScanner::MaxMatch)
-        return;
-    fOutp.truncate(size);
-    FRawChars = column;
-    if (blanks == 0)
-        pad(1);
-}
-
 QString YPrinter::applyCase(const QString& text, YCases c)
 {
     QString out = text;
@@ -365,7 +339,7 @@ void YPrinter::cased(const QString& text, YCases c)
 
 void YPrinter::emitSymbol(const QString& symbol, bool before, bool after)
 {
-    if (lineLength() > FMargin && !isExemptFromWrap(symbol))
+    if (lineLength() > FMargin && !isExemptFromWrap(symbol) && !lineEmpty())
         newLine();
     else if (before)
         raw(QStringLiteral(" "));
@@ -379,7 +353,7 @@ void YPrinter::emitSymbol(const QString& symbol, bool before, bool after)
 
 void YPrinter::word(const QString& text, bool before, bool after)
 {
-    if (lineLength() > FMargin)
+    if (lineLength() > FMargin && !lineEmpty())
         newLine();
     else if (before)
         raw(QStringLiteral(" "));
@@ -394,7 +368,7 @@ void YPrinter::newLine()
         fOutp += FLineBreak;
     } else {
         for (const QString& c : std::as_const(FListAfter)) {
-            padForComment(c);
+            pad(FCommentRight - FRawChars);
             raw(c);
             fOutp += FLineBreak;
         }

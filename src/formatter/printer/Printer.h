@@ -135,9 +135,6 @@ public:
     void raw(const QString& text);
     /// Moves the column on by n (blanks, or tabs and blanks when FTabs).
     void pad(int n);
-    /// Pads to the comment column before an after-comment, or by one blank when the blanks
-    /// and the comment together would be longer than the scanner reads in one match.
-    void padForComment(const QString& comment);
     /// raw of the text in the given letter case; no wrap check.
     void cased(const QString& text, YCases c);
     /// The token step (emit): wrap check, optional blank, the text (keywords in keyword

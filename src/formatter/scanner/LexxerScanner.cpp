@@ -239,10 +239,6 @@ const KeywordEntry kKeywords[] = {
     {"XMLTYPE", K_XMLTYPE}
 };
 
-// A token longer than this (or a run of blanks the scanner must look through) is refused:
-// the matcher reads at most 255 characters ahead.
-constexpr qsizetype kMaxMatch = TLexxerScanner::MaxMatch;
-
 const QHash<QString, int>& keywordTable()
 {
     static const QHash<QString, int> table = [] {
@@ -335,8 +331,6 @@ void TLexxerScanner::fail(const QString& reason, qsizetype pos)
 
 int TLexxerScanner::finishToken(int token, qsizetype start, qsizetype end, bool keyed)
 {
-    if (end - start >= kMaxMatch)
-        fail(QStringLiteral("yytext overflow"), start);
     markRead(end < fInput.size() ? end : end - 1);
     if (keyed)
         ++yykey;
@@ -384,8 +378,6 @@ int TLexxerScanner::yylex()
             qsizetype e = r + 2;
             while (e < n && s[e] != u'\n' && s[e] != u'\r')
                 ++e;
-            if (e - p >= kMaxMatch)
-                fail(QStringLiteral("yytext overflow"), p);
             markRead(e < n ? e : e - 1);
             yytext = fInput.mid(p, e - p);
             const bool startsLine = c == u'\n' || c == u'\r';
@@ -394,8 +386,6 @@ int TLexxerScanner::yylex()
             continue;
         }
         if (m0 == u'/' && m1 == u'*') {
-            if (r + 2 - p > kMaxMatch)
-                fail(QStringLiteral("yytext overflow"), p);
             const qint32 lineNumber = lineOf(r + 1);
             markRead(r + 1);
             qsizetype e = fInput.indexOf(QLatin1String("*/"), r + 2);
@@ -409,11 +399,12 @@ int TLexxerScanner::yylex()
             fPos = e;
             continue;
         }
-        if (r - p >= kMaxMatch)
-            fail(QStringLiteral("yytext overflow"), p);
         if (isWs(c)) {
+            // No comment starts anywhere in this run of blanks either (from each of its
+            // characters the same mark would be looked for at r), so it is passed in one
+            // step: a long run costs its length, not its length squared.
             markRead(r < n ? r : n - 1);
-            fPos = p + 1;
+            fPos = r;
             continue;
         }
 

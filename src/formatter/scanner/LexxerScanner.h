@@ -10,6 +10,8 @@
 #include <memory>
 
 /// The formatter's scanner: turns SQL text into tokens (longest match, then rule order),
+/// with no limit on the length of a token, a comment or a run of blanks (token texts point
+/// into the input; nothing is read into a buffer of fixed size),
 /// numbering the keyed tokens (BEGIN, ";", names, literals, numbers) and filing every
 /// comment under the key of the last keyed token before it, in one of three maps:
 /// inline (a block comment within a line), after (a line comment after text on its line)
@@ -21,10 +23,6 @@ public:
     explicit TLexxerScanner(const QString& input);
 
     int yylex() override;
-
-    /// The longest match the scanner reads: a token, or a line comment with the blanks
-    /// before it, of this many characters or more is refused ("yytext overflow").
-    static constexpr qsizetype MaxMatch = 255;
 
     /// The keyed-token counter (0 before the first keyed token).
     qint32 yykey = 0;
