@@ -259,8 +259,9 @@ EMyError TMyConnection::Private::lastError(st_mysql* handle) const
     const int index = failedStatement;
     // The server words its messages in the session's character set (they quote values).
     const char* message = mysql_error(handle);
-    const QString text = handle == mysql ? decode(message, qsizetype(qstrlen(message)))
-                                         : QString::fromUtf8(message);
+    const QString text = MySQLText::MaskPasswordsInMessage(
+        handle == mysql ? decode(message, qsizetype(qstrlen(message))) : QString::fromUtf8(message),
+        lastStatement);
     return EMyError(int(mysql_errno(handle)), text,
                     QString::fromLatin1(mysql_sqlstate(handle)), index);
 }
@@ -348,6 +349,7 @@ void TMyConnection::Private::run(const QString& sql, TConnLostCause cause, bool 
     ensureOpen();
     checkNotStreaming(errorEvent);
     report(MySQLText::MaskPasswords(sql), cause == clTransaction ? mfTransaction : mfExecute);
+    lastStatement = sql;
     const bool charsetStatement = MySQLText::ChangesCharset(sql);
     struct Follow {
         Private* d;
@@ -846,7 +848,8 @@ QList<TMyStatementResult> TMyConnection::ExecuteBatch(
                 failed.Index = index;
                 failed.Ok = false;
                 failed.ErrorCode = int(mysql_errno(m));
-                failed.ErrorMessage = MySQLText::MaskPasswords(d->decode(mysql_error(m), qsizetype(qstrlen(mysql_error(m)))));
+                failed.ErrorMessage = MySQLText::MaskPasswordsInMessage(
+                    d->decode(mysql_error(m), qsizetype(qstrlen(mysql_error(m)))), d->lastStatement);
                 results << failed;
                 if (onResult)
                     onResult(failed);

@@ -43,6 +43,7 @@ struct TMyConnection::Private {
     quint64 insertId = 0;
     unsigned int warnings = 0;
     int failedStatement = -1;  // set by a batch reader before it reports a failure
+    QString lastStatement;     // the text last sent, to mask its passwords in the server's reply
     bool inBatch = false;      // run() is sending a multi-statement batch
     const TMyConnection* monitorSender = nullptr;
     std::unique_ptr<TMyConnection> spare;  // idle second connection for fetch on demand

@@ -179,38 +179,126 @@ QList<MySQLText::Ref> MySQLText::ScanMacros(const QString& sql)
     return scanMarkedNames(sql, u'&'); // "&&" is the logical AND
 }
 
-QString MySQLText::MaskPasswords(const QString& sql)
+namespace {
+
+// Blanks and comments between the words of a password clause: "IDENTIFIED /* c */ BY" and
+// "IDENTIFIED -- c\n BY" hide nothing.
+#define TESSALY_SQL_GAP "(?:\\s|/\\*.*?\\*/|(?:--(?=\\s)|#)[^\\n]*(?:\\n|$))"
+
+// Places after which the next literal is a password.
+const QRegularExpression& passwordPrefix()
 {
-    static const QRegularExpression prefix(
+    static const QRegularExpression re(
         QStringLiteral(
-            "\\bIDENTIFIED(?:\\s+(?:WITH|VIA)\\s+[`'\"]?[\\w.]+[`'\"]?)?\\s+(?:BY|AS|USING)\\s+(?:PASSWORD\\s+)?"
-            "|\\bUSING\\s+(?=['\"])"
-            "|\\b(?:OLD_)?PASSWORD\\s*\\(\\s*"
-            "|\\bSET\\s+PASSWORD\\b[^=;]*=\\s*"
-            "|\\bMASTER_PASSWORD\\s*=\\s*"),
-        QRegularExpression::CaseInsensitiveOption);
-    if (!sql.contains(QLatin1String("PASSWORD"), Qt::CaseInsensitive) &&
-        !sql.contains(QLatin1String("IDENTIFIED"), Qt::CaseInsensitive) &&
-        !sql.contains(QLatin1String("USING"), Qt::CaseInsensitive))
-        return sql;
-    QString out = sql;
+            "\\bIDENTIFIED(?:" TESSALY_SQL_GAP "+(?:WITH|VIA)" TESSALY_SQL_GAP "+[`'\"]?[\\w.]+[`'\"]?)?"
+            TESSALY_SQL_GAP "+(?:BY|AS|USING)" TESSALY_SQL_GAP "+(?:PASSWORD" TESSALY_SQL_GAP "*(?=['\"]))?"
+            "|\\bUSING" TESSALY_SQL_GAP "+(?=['\"])"
+            "|\\b(?:OLD_)?PASSWORD" TESSALY_SQL_GAP "*\\(" TESSALY_SQL_GAP "*"
+            "|\\bSET" TESSALY_SQL_GAP "+PASSWORD\\b[^=;]*=" TESSALY_SQL_GAP "*"
+            "|\\bMASTER_PASSWORD" TESSALY_SQL_GAP "*=" TESSALY_SQL_GAP "*"
+            "|\\bPASSWORD" TESSALY_SQL_GAP "+(?=['\"])"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    return re;
+}
+
+// Connection strings that carry a password in their user part: CONNECTION='mysql://u:pw@h/d/t'.
+const QRegularExpression& connectionPrefix()
+{
+    static const QRegularExpression re(
+        QStringLiteral("\\bCONNECTION" TESSALY_SQL_GAP "*(?:=" TESSALY_SQL_GAP "*)?(?=['\"])"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    return re;
+}
+
+#undef TESSALY_SQL_GAP
+
+// Masks every password literal of `text` in place.
+void maskPasswordLiterals(QString& text)
+{
     qsizetype from = 0;
-    while (from < out.size()) {
-        const QRegularExpressionMatch m = prefix.match(out, from);
+    while (from < text.size()) {
+        const QRegularExpressionMatch m = passwordPrefix().match(text, from);
         if (!m.hasMatch())
             break;
         const int pos = int(m.capturedEnd());
-        if (pos < out.size() && (out[pos] == u'\'' || out[pos] == u'"')) {
-            const int len = literalLength(out, pos);
-            const QChar q = out[pos];
+        if (pos < text.size() && (text[pos] == u'\'' || text[pos] == u'"')) {
+            const int len = literalLength(text, pos);
+            const QChar q = text[pos];
             const QString masked = QString(q) + QLatin1String("***") + QString(q);
-            out.replace(pos, len, masked);
+            text.replace(pos, len, masked);
             from = pos + masked.size();
         } else {
             from = pos > m.capturedStart() ? pos : m.capturedStart() + 1;
         }
     }
+    from = 0;
+    while (from < text.size()) {
+        const QRegularExpressionMatch m = connectionPrefix().match(text, from);
+        if (!m.hasMatch())
+            break;
+        const int pos = int(m.capturedEnd());
+        const int len = literalLength(text, pos);
+        from = pos + 1;
+        // scheme://user:password@host...: the password ends at the last '@' before the path.
+        const int scheme = int(text.indexOf(QLatin1String("://"), pos));
+        if (scheme < 0 || scheme >= pos + len)
+            continue;
+        const int userStart = scheme + 3;
+        int pathStart = int(text.indexOf(u'/', userStart));
+        if (pathStart < 0 || pathStart > pos + len)
+            pathStart = pos + len;
+        const int at = int(text.lastIndexOf(u'@', pathStart - 1));
+        if (at < userStart)
+            continue;
+        const int colon = int(text.indexOf(u':', userStart));
+        if (colon < 0 || colon > at)
+            continue;
+        text.replace(colon + 1, at - colon - 1, QStringLiteral("***"));
+        from = colon + 4;
+    }
+}
+
+} // namespace
+
+QString MySQLText::MaskPasswords(const QString& sql)
+{
+    if (!sql.contains(QLatin1String("PASSWORD"), Qt::CaseInsensitive) &&
+        !sql.contains(QLatin1String("IDENTIFIED"), Qt::CaseInsensitive) &&
+        !sql.contains(QLatin1String("USING"), Qt::CaseInsensitive) &&
+        !sql.contains(QLatin1String("CONNECTION"), Qt::CaseInsensitive))
+        return sql;
+    QString out = sql;
+    maskPasswordLiterals(out);
     return out;
+}
+
+QString MySQLText::MaskPasswordsInMessage(const QString& message, const QString& statement)
+{
+    QString out = MaskPasswords(message);
+    static const QRegularExpression risky(QStringLiteral("\\b(?:IDENTIFIED|\\w*PASSWORD|CONNECTION)\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    if (statement.isEmpty() || !risky.match(statement).hasMatch())
+        return out;
+    // The server quotes the statement from the point where it stopped reading
+    // ("... near 'BY 'secret'' at line 1"), which may start past the words that mark a
+    // password: in a reply to a statement that carries one, every literal of the quote is masked.
+    qsizetype start = out.indexOf(QLatin1String("near '"));
+    if (start < 0)
+        return out;
+    start += 6;
+    qsizetype end = out.lastIndexOf(QLatin1String("' at line"));
+    if (end < start)
+        end = out.size();
+    QString quoted = out.mid(start, end - start);
+    for (int i = 0; i < quoted.size(); ++i) {
+        if (quoted[i] != u'\'' && quoted[i] != u'"')
+            continue;
+        const QChar q = quoted[i];
+        const QString masked = QString(q) + QLatin1String("***") + QString(q);
+        quoted.replace(i, literalLength(quoted, i), masked);
+        i += int(masked.size()) - 1;
+    }
+    return out.left(start) + quoted + out.mid(end);
 }
 
 QString MySQLText::FirstKeyword(const QString& sql)

@@ -34,8 +34,13 @@ public:
     /// The text with password literals masked as '***': IDENTIFIED BY '...', IDENTIFIED BY
     /// PASSWORD '...', IDENTIFIED WITH plugin BY/AS/USING '...', PASSWORD('...'),
     /// OLD_PASSWORD('...'), SET PASSWORD ... = '...', MASTER_PASSWORD = '...'. An unterminated
-    /// literal (a message that cuts the statement short) is masked to its end.
+    /// literal (a message that cuts the statement short) is masked to its end. Also PASSWORD
+    /// '...' (server options), any ..._PASSWORD = '...', the password of a connection string
+    /// (CONNECTION='mysql://user:password@host/...'); comments between the words hide nothing.
     static QString MaskPasswords(const QString& sql);
+    /// A server message about `statement` with passwords masked: those the message names
+    /// itself, and the statement's own password values wherever the message quotes them.
+    static QString MaskPasswordsInMessage(const QString& message, const QString& statement);
 
     /// True for a statement that only reads and can be run again without effect: SELECT
     /// (without INTO, FOR UPDATE, LOCK IN SHARE MODE), WITH ... SELECT, SHOW, DESCRIBE, DESC,

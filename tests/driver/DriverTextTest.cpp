@@ -44,9 +44,40 @@ TEST(DriverText, MasksPasswordLiteralsInStatementsAndMessages)
         {"SELECT * FROM t JOIN u USING (id) WHERE pw = 'x'",
          "SELECT * FROM t JOIN u USING (id) WHERE pw = 'x'"},
         {"SELECT 'IDENTIFIED' AS word", "SELECT 'IDENTIFIED' AS word"},
+        // Comments between the words hide nothing.
+        {"ALTER USER u IDENTIFIED /* c */ BY 'pw1'", "ALTER USER u IDENTIFIED /* c */ BY '***'"},
+        {"ALTER USER u IDENTIFIED -- c\n BY 'pw2'", "ALTER USER u IDENTIFIED -- c\n BY '***'"},
+        {"ALTER USER u IDENTIFIED # c\n BY 'pw3'", "ALTER USER u IDENTIFIED # c\n BY '***'"},
+        {"CREATE SERVER s FOREIGN DATA WRAPPER mysql OPTIONS (USER 'u', PASSWORD 'pw4', HOST 'h')",
+         "CREATE SERVER s FOREIGN DATA WRAPPER mysql OPTIONS (USER 'u', PASSWORD '***', HOST 'h')"},
+        {"CREATE TABLE f (a INT) ENGINE=FEDERATED CONNECTION='mysql://u:pw5@h:3306/d/t'",
+         "CREATE TABLE f (a INT) ENGINE=FEDERATED CONNECTION='mysql://u:***@h:3306/d/t'"},
+        {"ALTER TABLE f CONNECTION \"mysql://u:p@w@h/d/t\"", "ALTER TABLE f CONNECTION \"mysql://u:***@h/d/t\""},
+        {"CREATE TABLE f (a INT) CONNECTION='mysql://u@h/d/t'", "CREATE TABLE f (a INT) CONNECTION='mysql://u@h/d/t'"},
+        {"SELECT password FROM accounts WHERE password = 'kept'",
+         "SELECT password FROM accounts WHERE password = 'kept'"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(MySQLText::MaskPasswords(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+}
+
+TEST(DriverText, ServerMessagesQuotingAPasswordAreMasked)
+{
+    // The server quotes the statement from where it stopped reading, past IDENTIFIED.
+    const QString statement = QStringLiteral("CREATE USER x IDENTIFIED BY 'secret1' BY 'secret2'");
+    const QString message = QStringLiteral(
+        "You have an error in your SQL syntax; check the manual that corresponds to your "
+        "MariaDB server version for the right syntax to use near 'BY 'secret2'' at line 1");
+    const QString masked = MySQLText::MaskPasswordsInMessage(message, statement);
+    EXPECT_FALSE(masked.contains(QLatin1String("secret2"))) << masked.toStdString();
+    EXPECT_TRUE(masked.endsWith(QLatin1String("near 'BY '***'' at line 1"))) << masked.toStdString();
+    EXPECT_EQ(MySQLText::MaskPasswordsInMessage(QStringLiteral("syntax to use near ''pw'' at line 1"),
+                                                QStringLiteral("CREATE USER x IDENTIFIED 'pw'")),
+              QStringLiteral("syntax to use near ''***'' at line 1"));
+    // Text outside the quoted part and messages about other statements are left alone.
+    EXPECT_EQ(MySQLText::MaskPasswordsInMessage(QStringLiteral("Unknown column 'a'"),
+                                                QStringLiteral("SELECT a")),
+              QStringLiteral("Unknown column 'a'"));
 }
 
 TEST(DriverText, VersionsAreComparedAsNumbers)
