@@ -55,11 +55,65 @@ struct Node {
     }
 };
 
+// XML 1.0 text cannot hold control characters other than tab and line feed, unpaired
+// surrogates or U+FFFE/U+FFFF, and a reader turns CR and CR LF into LF. A value holding any of
+// them is written as the hex of its UTF-16 units, marked by an attribute, so it reads back exactly.
+const QString kEncodingAttribute = QStringLiteral("encoding");
+const QString kUtf16Hex = QStringLiteral("utf16hex");
+
+bool needsEncoding(const QString& text)
+{
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if ((c < 0x20 && c != u'\t' && c != u'\n') || c == 0xFFFE || c == 0xFFFF)
+            return true;
+        if (QChar::isHighSurrogate(c)) {
+            if (i + 1 >= n || !QChar::isLowSurrogate(text[i + 1].unicode()))
+                return true;
+            ++i;
+        } else if (QChar::isLowSurrogate(c)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QString encodeUtf16Hex(const QString& text)
+{
+    QString out;
+    out.reserve(text.size() * 4);
+    for (const QChar c : text)
+        out += QStringLiteral("%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+    return out;
+}
+
+bool decodeUtf16Hex(const QString& hex, QString* text)
+{
+    if (hex.size() % 4 != 0)
+        return false;
+    text->clear();
+    text->reserve(hex.size() / 4);
+    for (qsizetype i = 0; i < hex.size(); i += 4) {
+        bool ok = false;
+        const uint unit = QStringView(hex).mid(i, 4).toUInt(&ok, 16);
+        if (!ok)
+            return false;
+        text->append(QChar(char16_t(unit)));
+    }
+    return true;
+}
+
 void writeNode(QXmlStreamWriter& xml, const Node& node)
 {
     xml.writeStartElement(node.name);
     if (node.children.empty()) {
-        xml.writeCharacters(node.text);
+        if (needsEncoding(node.text)) {
+            xml.writeAttribute(kEncodingAttribute, kUtf16Hex);
+            xml.writeCharacters(encodeUtf16Hex(node.text));
+        } else {
+            xml.writeCharacters(node.text);
+        }
     } else {
         for (const auto& c : node.children)
             writeNode(xml, *c);
@@ -107,6 +161,7 @@ bool IdeSettings::readFile(Entries* entries, QString* error) const
     QString text;
     bool hadChild = false;
     QList<bool> childSeen;
+    bool encoded = false;
     while (!xml.atEnd()) {
         xml.readNext();
         if (xml.isStartElement()) {
@@ -118,13 +173,21 @@ bool IdeSettings::readFile(Entries* entries, QString* error) const
                 childSeen.last() = true;
             stack.append(xml.name().toString());
             childSeen.append(false);
+            encoded = xml.attributes().value(kEncodingAttribute) == kUtf16Hex;
             text.clear();
         } else if (xml.isCharacters()) {
             text += xml.text();
         } else if (xml.isEndElement()) {
             hadChild = childSeen.takeLast();
-            if (!hadChild && stack.size() > 1)
-                entries->append({stack.mid(1).join(QLatin1Char('/')), text});
+            if (!hadChild && stack.size() > 1) {
+                QString value = text;
+                if (encoded && !decodeUtf16Hex(text.trimmed(), &value)) {
+                    *error = QStringLiteral("a damaged encoded value, line %1").arg(xml.lineNumber());
+                    return false;
+                }
+                entries->append({stack.mid(1).join(QLatin1Char('/')), value});
+            }
+            encoded = false;
             stack.removeLast();
             text.clear();
         }

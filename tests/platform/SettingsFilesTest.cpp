@@ -81,6 +81,32 @@ TEST(IdeSettingsTest, ValuesRoundTripThroughTheConfigurationFile)
                                      QStringLiteral("ParamsManager"), QStringLiteral("Search")}));
 }
 
+TEST(IdeSettingsTest, TextXmlCannotHoldReadsBackExactly)
+{
+    // Control characters, CR (which XML readers turn into LF), lone surrogates and U+FFFF:
+    // one such value must neither be changed nor make the whole file unreadable.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("ide_settings.xml"));
+    const QStringList values{
+        QStringLiteral("a\x01b"), QStringLiteral("line\r\nnext\rlast"), QString(QChar(0xD800)) + QStringLiteral("x"),
+        QStringLiteral("x") + QChar(0xDC00), QString(QChar(0xFFFF)), QStringLiteral("plain \t\n text"),
+        QString::fromUtf8("emoji \xF0\x9F\x98\x80")};
+    {
+        IdeSettings settings(file);
+        for (int i = 0; i < values.size(); ++i)
+            settings.writeString(IdeSettings::GeneralSection + QStringLiteral("v%1").arg(i), values[i]);
+        settings.writeString(IdeSettings::GeneralSection + QStringLiteral("after"), QStringLiteral("kept"));
+        ASSERT_TRUE(settings.save()) << settings.lastMessage().toStdString();
+    }
+    IdeSettings again(file);
+    EXPECT_TRUE(again.lastMessage().isEmpty()) << again.lastMessage().toStdString();
+    for (int i = 0; i < values.size(); ++i)
+        EXPECT_EQ(again.readString(IdeSettings::GeneralSection + QStringLiteral("v%1").arg(i)), values[i]) << i;
+    EXPECT_EQ(again.readString(IdeSettings::GeneralSection + QStringLiteral("after")), QStringLiteral("kept"));
+    // Plain values are written as plain text, as before.
+    EXPECT_TRUE(readAll(file).contains("plain \t\n text"));
+}
+
 TEST(IdeSettingsTest, BooleanWordsAndBadNumbersReadAsTheFileSays)
 {
     QTemporaryDir dir;
