@@ -278,6 +278,15 @@ void TVirtualTable::LoadFromFile(const QString& path)
         }
         quint32 rowCount = 0;
         in >> rowCount;
+        // Every field of a row takes at least its null flag: a count the bytes cannot hold
+        // is damage, found before anything is allocated.
+        const qint64 remaining = payload.size() - in.device()->pos();
+        if (in.status() != QDataStream::Ok
+            || (rowCount > 0 && (fields.isEmpty() || qint64(rowCount) * fields.size() > remaining))) {
+            problem = QStringLiteral("its rows are damaged");
+            return;
+        }
+        rows.reserve(qsizetype(rowCount));
         for (quint32 r = 0; r < rowCount && in.status() == QDataStream::Ok; ++r) {
             QVariantList row;
             for (const TFieldDef& def : fields) {

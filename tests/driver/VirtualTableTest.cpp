@@ -1,6 +1,7 @@
 // The in-memory table: rows and current row, the file round trip, and damaged files set aside.
 #include "driver/VirtualTable.h"
 
+#include <QDataStream>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -23,7 +24,61 @@ TVirtualTable sampleTable()
     return t;
 }
 
+quint32 crc32Of(const QByteArray& data)
+{
+    quint32 c = 0xFFFFFFFFu;
+    for (const char ch : data) {
+        c ^= quint8(ch);
+        for (int k = 0; k < 8; ++k)
+            c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    }
+    return c ^ 0xFFFFFFFFu;
+}
+
+// A file with a valid header and checksum around the given payload.
+QByteArray tableFile(const QByteArray& payload)
+{
+    QByteArray file("TSVT");
+    QDataStream out(&file, QIODevice::Append);
+    out << TVirtualTable::FormatVersion << quint32(payload.size()) << crc32Of(payload);
+    return file + payload;
+}
+
 } // namespace
+
+TEST(VirtualTable, RowCountsTheBytesCannotHoldAreDamageFoundAtOnce)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("params.vtd"));
+    QByteArray noFields;
+    {
+        QDataStream out(&noFields, QIODevice::WriteOnly);
+        out << quint32(0) << quint32(0xFFFFFFFFu) << quint8(0);
+    }
+    QByteArray oneField;
+    {
+        QDataStream out(&oneField, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_6_0);
+        out << quint32(1) << QStringLiteral("Name") << quint8(TVirtualTable::ftString) << qint32(5)
+            << quint32(0xFFFFFFFFu) << quint8(1);
+    }
+    EXPECT_EQ(tableFile(noFields).size(), 25);
+    for (const QByteArray& payload : {noFields, oneField}) {
+        const QByteArray bytes = tableFile(payload);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+        TVirtualTable loaded;
+        try {
+            loaded.LoadFromFile(path);
+            FAIL() << "a row count larger than the file accepted";
+        } catch (const EVirtualTableError& e) {
+            EXPECT_TRUE(e.Message().contains(QLatin1String("rows are damaged"))) << e.Message().toStdString();
+            QFile::remove(e.SetAsidePath());
+        }
+    }
+}
 
 TEST(VirtualTable, RowsAndCursor)
 {
