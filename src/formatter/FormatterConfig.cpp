@@ -22,8 +22,9 @@ QDomElement at(const QDomDocument& doc, const char* path)
     return e;
 }
 
-/// An edit's number: kept when the element is missing or its text is not a number.
-void number(const QDomDocument& doc, const char* path, int* field)
+/// An edit's number, brought into the edit's range: kept when the element is missing or its
+/// text is not a number.
+void number(const QDomDocument& doc, const char* path, int low, int high, int* field)
 {
     const QDomElement e = at(doc, path);
     if (e.isNull())
@@ -31,7 +32,7 @@ void number(const QDomDocument& doc, const char* path, int* field)
     bool ok = false;
     const int v = e.text().toInt(&ok, 10);
     if (ok)
-        *field = v;
+        *field = qBound(low, v, high);
 }
 
 /// A radio group: the button whose value the text equals, or none.
@@ -95,14 +96,14 @@ bool FormatterConfig::fromXml(const QString& xml)
     QDomDocument doc;
     if (!doc.setContent(xml) || doc.documentElement().isNull())
         return false;
-    number(doc, "general/tabs", &tabSize);
+    number(doc, "general/tabs", MinTabSize, MaxTabSize, &tabSize);
     {
         const QDomElement tabs = at(doc, "general/tabs");
         useSpaces = !tabs.isNull() && tabs.attribute(QStringLiteral("space")) == QLatin1String("1");
     }
-    number(doc, "general/margin", &rightMargin);
-    number(doc, "general/comment", &commentMargin);
-    number(doc, "general/indenting/size", &indentSize);
+    number(doc, "general/margin", MinMargin, MaxMargin, &rightMargin);
+    number(doc, "general/comment", MinMargin, MaxMargin, &commentMargin);
+    number(doc, "general/indenting/size", MinIndentSize, MaxIndentSize, &indentSize);
     thenSameLine = exists(doc, "general/indenting/then");
     loopSameLine = exists(doc, "general/indenting/loop");
     isAsSameLine = exists(doc, "general/indenting/as");

@@ -10,6 +10,11 @@
 /// with an unknown value leaves the group unchecked); lists hold their selected position.
 class FormatterConfig {
 public:
+    /// Ranges the options dialog allows; values read from a file are brought into them.
+    static constexpr int MinTabSize = 1, MaxTabSize = 99;
+    static constexpr int MinIndentSize = 1, MaxIndentSize = 99;
+    static constexpr int MinMargin = 16, MaxMargin = 9999;
+
     // General page.
     int tabSize = 3;             ///< "Tab size"
     bool useSpaces = true;       ///< "Insert Spaces" (else "Insert Tabs")

@@ -1,5 +1,6 @@
 #include "formatter/PLSQLFormatter.h"
 
+#include "formatter/FormatterConfig.h"
 #include "formatter/FormatterLayouts.h"
 #include "formatter/parser/PLSQLParser.h"
 #include "formatter/printer/Printer.h"
@@ -328,7 +329,7 @@ void TPLSQLFormatter::setCommaStyle(bool& style, bool v)
 
 void TPLSQLFormatter::setTabSize(qint32 v)
 {
-    FTabSize = qMax(1, v);
+    FTabSize = qBound(FormatterConfig::MinTabSize, v, FormatterConfig::MaxTabSize);
     FAffected = true;
 }
 
@@ -336,19 +337,19 @@ void TPLSQLFormatter::setUseTabs(bool v) { setFlag(FUseTabs, v); }
 
 void TPLSQLFormatter::setRightMargin(qint32 v)
 {
-    FRightMargin = qMax(16, v);
+    FRightMargin = qBound(FormatterConfig::MinMargin, v, FormatterConfig::MaxMargin);
     FAffected = true;
 }
 
 void TPLSQLFormatter::setIndentSize(qint32 v)
 {
-    FIndentSize = qMax(1, v);
+    FIndentSize = qBound(FormatterConfig::MinIndentSize, v, FormatterConfig::MaxIndentSize);
     FAffected = true;
 }
 
 void TPLSQLFormatter::setCommentsMargin(qint32 v)
 {
-    FCommentsMargin = qMax(16, v);
+    FCommentsMargin = qBound(FormatterConfig::MinMargin, v, FormatterConfig::MaxMargin);
     FAffected = true;
 }
 

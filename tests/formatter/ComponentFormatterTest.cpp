@@ -94,6 +94,14 @@ TEST(ComponentFormatter, OptionWritesKeepTheirLimits)
     EXPECT_EQ(f.IndentSize(), 1);
     EXPECT_EQ(f.RightMargin(), 16);
     EXPECT_EQ(f.CommentsMargin(), 16);
+    f.setTabSize(1000);
+    f.setIndentSize(2147483647);
+    f.setRightMargin(2147483647);
+    f.setCommentsMargin(100000);
+    EXPECT_EQ(f.TabSize(), 99);
+    EXPECT_EQ(f.IndentSize(), 99);
+    EXPECT_EQ(f.RightMargin(), 9999);
+    EXPECT_EQ(f.CommentsMargin(), 9999);
     f.setCaseForOthers(YCases(7));
     EXPECT_EQ(f.CaseForOthers(), ycFixed);
 
@@ -161,6 +169,32 @@ TEST(ComponentFormatter, ReadsTheConfigurationFile)
     EXPECT_FALSE(f.UpdateAlignLeft());
     EXPECT_FALSE(f.DeleteStacked());
     EXPECT_TRUE(f.DeleteAlignLeft());
+}
+
+TEST(ComponentFormatter, ValuesOutsideTheDialogsRangesAreBroughtIntoThem)
+{
+    // An indent of 2147483647 once aborted the program on Format; huge tab and margin values
+    // overflowed the printer's arithmetic.
+    QTemporaryDir dir;
+    TPLSQLFormatter f;
+    f.setAttributes(writeConfig(dir, wrap(QStringLiteral(
+        "<general><tabs space=\"0\">2147483647</tabs><margin>2147483647</margin>"
+        "<comment>-2147483648</comment><indenting><size>2147483647</size></indenting></general>"))));
+    EXPECT_EQ(f.TabSize(), 99);
+    EXPECT_EQ(f.RightMargin(), 9999);
+    EXPECT_EQ(f.CommentsMargin(), 16);
+    EXPECT_EQ(f.IndentSize(), 99);
+    f.setSource(QStringLiteral("begin if a = 1 then if b = 2 then x := 1; end if; end if; end;"));
+    EXPECT_FALSE(f.Formatted().isEmpty());
+
+    FormatterConfig c;
+    ASSERT_TRUE(c.fromXml(wrap(QStringLiteral(
+        "<general><tabs>0</tabs><margin>99999</margin><comment>3</comment>"
+        "<indenting><size>2147483647</size></indenting></general>"))));
+    EXPECT_EQ(c.tabSize, 1);
+    EXPECT_EQ(c.rightMargin, 9999);
+    EXPECT_EQ(c.commentMargin, 16);
+    EXPECT_EQ(c.indentSize, 99);
 }
 
 TEST(ComponentFormatter, BadValuesAreSkippedOneByOne)

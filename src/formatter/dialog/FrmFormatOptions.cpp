@@ -136,7 +136,7 @@ TfrmFormatOptions::TfrmFormatOptions(QWidget* owner, const QString& path, const 
     {
         auto* grid = new QGridLayout(paOthers);
         auto* tabs = new QVBoxLayout;
-        eTabSize = spin(paOthers, "eTabSize", 1, 99);
+        eTabSize = spin(paOthers, "eTabSize", FormatterConfig::MinTabSize, FormatterConfig::MaxTabSize);
         tabs->addWidget(labelled(paOthers, "Tab size", eTabSize));
         rbUseSpaces = new QRadioButton(QStringLiteral("Insert Spaces"), paOthers);
         rbUseSpaces->setObjectName(QStringLiteral("rbUseSpaces"));
@@ -147,14 +147,14 @@ TfrmFormatOptions::TfrmFormatOptions(QWidget* owner, const QString& path, const 
         grid->addWidget(box(paOthers, QStringLiteral("Tabs"), tabs), 0, 0);
 
         auto* margins = new QVBoxLayout;
-        eRightMargin = spin(paOthers, "eRightMargin", 16, 9999);
-        eCommentMargin = spin(paOthers, "eCommentMargin", 16, 9999);
+        eRightMargin = spin(paOthers, "eRightMargin", FormatterConfig::MinMargin, FormatterConfig::MaxMargin);
+        eCommentMargin = spin(paOthers, "eCommentMargin", FormatterConfig::MinMargin, FormatterConfig::MaxMargin);
         margins->addWidget(labelled(paOthers, "Right Margin", eRightMargin));
         margins->addWidget(labelled(paOthers, "Comment Margin", eCommentMargin));
         grid->addWidget(box(paOthers, QStringLiteral("Margins"), margins), 0, 1);
 
         auto* indenting = new QVBoxLayout;
-        eIndentSize = spin(paOthers, "eIndentSize", 1, 99);
+        eIndentSize = spin(paOthers, "eIndentSize", FormatterConfig::MinIndentSize, FormatterConfig::MaxIndentSize);
         indenting->addWidget(labelled(paOthers, "Indent Size", eIndentSize));
         cbThen = check(paOthers, "cbThen", "Position the THEN on the same line");
         cbLoop = check(paOthers, "cbLoop", "Position the LOOP on the same line");
