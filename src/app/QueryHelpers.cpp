@@ -264,19 +264,32 @@ void PromptMacros(TMacros& macros, bool& abort)
     }
 }
 
-QString DumpTriggersSQL(const QString& triggerNames)
+namespace {
+
+// Names for the dump's name lists, each quoted so that no character of it separates names.
+QString quotedNameList(const QStringList& names)
+{
+    QStringList quoted;
+    for (const QString& name : names)
+        quoted << MySQLText::QuoteIdentifier(name);
+    return quoted.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+QString DumpTriggersSQL(const QStringList& triggerNames)
 {
     TMyDump dump;
     dump.SetConnection(session());
     dump.SetObjects(doTriggers);
     dump.Options().GenerateHeader = false;
     dump.Options().AddDrop = false;
-    dump.SetTriggerNames(triggerNames);
+    dump.SetTriggerNames(quotedNameList(triggerNames));
     dump.Backup();
     return dump.SQL().join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
-QString DumpTableDataSQL(const QString& tableNames)
+QString DumpTableDataSQL(const QStringList& tableNames)
 {
     TMyDump dump;
     dump.SetConnection(session());
@@ -287,7 +300,7 @@ QString DumpTableDataSQL(const QString& tableNames)
     dump.Options().UseExtSyntax = false;
     dump.Options().UseDelayedIns = false;
     dump.Options().DisableKeys = false;
-    dump.SetTableNames(tableNames);
+    dump.SetTableNames(quotedNameList(tableNames));
     dump.Backup();
     return dump.SQL().join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
@@ -452,16 +465,18 @@ void LoadTriggerNamesToCache(QStringList& objectNames, QStringList& objectKinds)
 
 QString GetServerVariable(const QString& name)
 {
-    auto q = OpenQuery(QStringLiteral("SHOW VARIABLES "));
-    if (!q->Active())
+    TMyConnection* c = session();
+    if (!c)
         return QString();
-    const int n = q->FieldByName(QStringLiteral("variable_name")).Index();
-    const int v = q->FieldByName(QStringLiteral("value")).Index();
-    const QString wanted = name.toUpper();
-    for (int r = 0; r < q->RecordCount(); ++r)
-        if (q->StringValue(r, n).toUpper() == wanted)
-            return q->StringValue(r, v);
-    return QString();
+    // The exact name (the catalogue compares variable names without regard to case); a
+    // failure passes on to the caller.
+    TMyQuery q(c);
+    q.SetParamCheck(false);
+    q.SetSQL(QStringLiteral("SHOW VARIABLES WHERE Variable_name = %1").arg(c->QuoteString(name)));
+    q.Open();
+    if (q.RecordCount() == 0)
+        return QString();
+    return q.StringValue(0, q.FieldByName(QStringLiteral("value")).Index());
 }
 
 QString GetKeyColumn(const QString& tableReference)

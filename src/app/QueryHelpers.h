@@ -60,10 +60,12 @@ bool ExecScript(const QString& script);
 void PromptMacros(TMacros& macros, bool& abort);
 /// Asks the value of one macro.
 void PromptMacroValue(const QString& name, bool& abort, QString& value);
-/// The SQL text of the given triggers (comma-separated names); dump errors pass on.
-QString DumpTriggersSQL(const QString& triggerNames);
-/// INSERT statements (one per row) of the given tables' rows; dump errors pass on.
-QString DumpTableDataSQL(const QString& tableNames);
+/// The SQL text of the given triggers (names as they are: a comma or semicolon in a name is
+/// part of it); dump errors pass on.
+QString DumpTriggersSQL(const QStringList& triggerNames);
+/// INSERT statements (one per row) of the given tables' rows (names as they are); dump errors
+/// pass on.
+QString DumpTableDataSQL(const QStringList& tableNames);
 /// One line per parameter of a routine of the current database: name, a blank, its type name;
 /// empty when the routine cannot be read.
 QStringList GetStoredProcParams(const QString& routineName);

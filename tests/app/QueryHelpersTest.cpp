@@ -182,16 +182,23 @@ TEST_F(QueryHelpers, DumpHelpersGiveTriggerAndRowText)
     exec("CREATE TABLE t (id INT, s VARCHAR(10))");
     exec("INSERT INTO t VALUES (1, 'it''s'), (2, NULL)");
     exec("CREATE TRIGGER trg BEFORE INSERT ON t FOR EACH ROW SET NEW.s = UPPER(NEW.s)");
-    const QString rows = DumpTableDataSQL("t");
+    const QString rows = DumpTableDataSQL({"t"});
     EXPECT_TRUE(rows.contains("\nINSERT INTO `t` VALUES (1, 'it\\'s');\nINSERT INTO `t` VALUES (2, NULL);\n"))
         << rows.toStdString();
     EXPECT_FALSE(rows.contains("LOCK TABLES"));
-    const QString trigger = DumpTriggersSQL("trg");
+    const QString trigger = DumpTriggersSQL({"trg"});
     EXPECT_TRUE(trigger.contains("DELIMITER $$\nCREATE TRIGGER trg BEFORE INSERT ON t FOR EACH ROW SET NEW.s = "
                                  "UPPER(NEW.s) $$\n\nDELIMITER ;\n"))
         << trigger.toStdString();
     EXPECT_FALSE(trigger.contains("DROP TRIGGER"));
-    EXPECT_THROW(DumpTableDataSQL("missing"), EDatabaseError);
+    EXPECT_THROW(DumpTableDataSQL({"missing"}), EDatabaseError);
+
+    // A name holding ',' or ';' is one name, never several.
+    exec("CREATE TABLE `a,t;b` (id INT)");
+    exec("INSERT INTO `a,t;b` VALUES (7)");
+    const QString odd = DumpTableDataSQL({"a,t;b"});
+    EXPECT_TRUE(odd.contains("INSERT INTO `a,t;b` VALUES (7);")) << odd.toStdString();
+    EXPECT_FALSE(odd.contains("INSERT INTO `t`")) << odd.toStdString();
 }
 
 TEST_F(QueryHelpers, CatalogueLookUps)
@@ -214,6 +221,7 @@ TEST_F(QueryHelpers, CatalogueLookUps)
     EXPECT_EQ(GetKeyColumn(""), "");
     EXPECT_FALSE(GetServerVariable("MAX_allowed_packet").isEmpty());
     EXPECT_EQ(GetServerVariable("no_such_variable"), "");
+    EXPECT_EQ(GetServerVariable("max_allowed_%"), "");
     EXPECT_EQ(GetStoredProcParams("p"), QStringList({"p_id Integer", "p_name String"}));
     EXPECT_EQ(GetStoredProcParams("f"), QStringList({"x Float"}));
     EXPECT_TRUE(GetStoredProcParams("none").isEmpty());
