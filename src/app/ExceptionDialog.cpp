@@ -3,6 +3,7 @@
 #include "app/MakerLinks.h"
 #include "app/SystemReport.h"
 #include "platform/SystemServices.h"
+#include "platform/ThrowStack.h"
 #include "session/ErrorReport.h"
 
 #include <QApplication>
@@ -17,6 +18,8 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
+
+#include <exception>
 
 TExceptionDialog::TExceptionDialog(QWidget* parent)
     : QDialog(parent)
@@ -111,6 +114,13 @@ void TExceptionDialog::setDNote(const QString& note)
         BuildDetails();
 }
 
+void TExceptionDialog::setDStack(const QString& stack)
+{
+    FStack = stack;
+    if (FDetailsBuilt)
+        BuildDetails();
+}
+
 QString TExceptionDialog::DetailsCaption(const QString& caption, bool shown)
 {
     QString bare = caption;
@@ -122,7 +132,9 @@ QString TExceptionDialog::DetailsCaption(const QString& caption, bool shown)
 void TExceptionDialog::BuildDetails()
 {
     SystemReport::Facts facts = SystemReport::collect();
-    facts.stack = FNote;
+    facts.stack = FNote.isEmpty() ? FStack
+                  : FStack.isEmpty() ? FNote
+                                     : FNote + QLatin1Char('\n') + FStack;
     DetailsMemo->setPlainText(SystemReport::build(facts));
     DetailsMemo->moveCursor(QTextCursor::Start);
     FDetailsBuilt = true;
@@ -225,6 +237,9 @@ void TExceptionDialog::InstallAsErrorPresenter()
         TExceptionDialog dialog(QApplication::activeWindow());
         dialog.setDerror(text);
         dialog.setDNote(note);
+        // Shown from a handler: the stack recorded when that failure was raised.
+        if (std::current_exception())
+            dialog.setDStack(ThrowStack::LastText());
         dialog.exec();
     });
 }

@@ -16,6 +16,8 @@ public:
     void setDerror(const QString& text);
     /// A technical note for the details (the original message of a relabelled failure).
     void setDNote(const QString& note);
+    /// The stack of the failure, recorded where it was raised (the "Stack list : " line).
+    void setDStack(const QString& stack);
     /// The report text: the error text, a line break and the details.
     QString ReportText() const;
     /// Puts the report text on the clipboard.
@@ -54,4 +56,5 @@ private:
     int FFullHeight = 0;
     int FNonDetailsHeight = 0;
     QString FNote;
+    QString FStack;
 };

@@ -8,12 +8,15 @@
 #include "platform/RegistryHelpers.h"
 #include "platform/SettingsKeys.h"
 #include "platform/SystemServices.h"
+#include "platform/ThrowStack.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
+
+#include <stdexcept>
 
 #include "QtPrinters.h"
 
@@ -280,4 +283,36 @@ TEST(SystemServicesTest, MailArgumentsAreAListNeverAShellLine)
                                  QStringLiteral("/tmp/log.txt"), QStringLiteral("support@example.com")}));
     EXPECT_FALSE(SystemServices::GetOSVersion().isEmpty());
     SystemServices::TrimWorkingSet();
+}
+
+namespace {
+
+[[gnu::noinline]] void raiseFromNamedPlace(int depth)
+{
+    if (depth > 0)
+        raiseFromNamedPlace(depth - 1);
+    throw std::runtime_error("raised here");
+}
+
+} // namespace
+
+TEST(ThrowStackTest, TheStackIsRecordedWhereTheFailureIsRaised)
+{
+    ThrowStack::Clear();
+    EXPECT_TRUE(ThrowStack::LastText().isEmpty());
+    QString inHandler;
+    try {
+        raiseFromNamedPlace(2);
+    } catch (const std::exception&) {
+        inHandler = ThrowStack::LastText();
+    }
+    // The frames of the throw, not of the handler: the raising function is named, and it comes
+    // before the test body that called it.
+    const qsizetype raised = inHandler.indexOf(QLatin1String("raiseFromNamedPlace"));
+    ASSERT_GE(raised, 0) << inHandler.toStdString();
+    const qsizetype test = inHandler.indexOf(QLatin1String("TheStackIsRecordedWhereTheFailureIsRaised"));
+    if (test >= 0) {
+        EXPECT_LT(raised, test);
+    }
+    EXPECT_GE(inHandler.count(QLatin1Char('\n')), 2);
 }
