@@ -17,6 +17,7 @@ int main(int argc, char* argv[])
 
     TessalyApplication app(argc, argv);
     TExceptionDialog::InstallAsErrorPresenter();
+    TessalyApplication::InstallSettingsNotices();
     AmpPromptDialog::Install();
 
     // The formatter's word lists come first; when they cannot be read it says so once and the

@@ -2,6 +2,7 @@
 
 #include "app/Formppal.h"
 #include "driver/DriverErrors.h"
+#include "platform/SettingsFileRescue.h"
 #include "session/ErrorReport.h"
 
 TessalyApplication::TessalyApplication(int& argc, char** argv)
@@ -20,6 +21,14 @@ bool TessalyApplication::notify(QObject* receiver, QEvent* event)
         ReportException(std::current_exception());
     }
     return false;
+}
+
+void TessalyApplication::InstallSettingsNotices()
+{
+    SettingsFileRescue::SetListener([](const QString& message) {
+        QMetaObject::invokeMethod(
+            qApp, [message] { ShowErrorReport(message); }, Qt::QueuedConnection);
+    });
 }
 
 void TessalyApplication::ReportException(std::exception_ptr error)

@@ -12,4 +12,8 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
     /// Reports an exception that escaped (the silent abort is already reported and stays silent).
     static void ReportException(std::exception_ptr error);
+    /// Messages about damaged or unwritable settings and store files reach the user once each,
+    /// in the Error Manager, after the event that found them (those found before the window
+    /// exists are shown when the event loop starts).
+    static void InstallSettingsNotices();
 };

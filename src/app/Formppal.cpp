@@ -1,4 +1,5 @@
 #include "app/Formppal.h"
+#include "platform/IniFile.h"
 
 #include "app/FormSelectDatabase.h"
 #include "app/MailExampleMainForm.h"
@@ -106,6 +107,7 @@ Tformppal::Tformppal(QWidget* parent)
         ConnectDefaultFromEnvironment();
     };
 
+    LoadEditorSettings();
     FontCharsetId = 1;
     setWindowTitle(MainCaption::Initial());
     CreateLayout();
@@ -861,7 +863,22 @@ void Tformppal::closeEvent(QCloseEvent* event)
         MydacMonitor->SetActive(false);
     }
     SavePlacement();
+    SaveEditorSettings();
     event->accept();
+}
+
+void Tformppal::LoadEditorSettings()
+{
+    const IniFile ini(AppPaths::editorIniFile());
+    PropsManager.Load(ini);
+}
+
+void Tformppal::SaveEditorSettings()
+{
+    IniFile ini(AppPaths::editorIniFile());
+    PropsManager.Save(ini);
+    if (!ini.UpdateFile())
+        ShowErrorReport(ini.lastMessage());
 }
 
 void Tformppal::SavePlacement()

@@ -2,6 +2,7 @@
 // The main window: an MDI frame that owns the database session, the side panel with the
 // navigator, the output pane and the main action list.
 #include "driver/MyConnection.h"
+#include "editor/EditorProps.h"
 #include "session/ConnectionRetryPolicy.h"
 
 #include <QHash>
@@ -133,6 +134,11 @@ public:
     /// The one SQL formatter, used by the editors' Format and Unformat commands. It carries the
     /// options of the configuration file (see FormatterConfigurationFile).
     TPLSQLFormatter* MySQLFormatter = nullptr;
+    /// Display settings shared by every editor: read from the editor settings file at start,
+    /// written back at close.
+    EditorProps PropsManager;
+    void LoadEditorSettings();
+    void SaveEditorSettings();
     /// The configuration file the formatter reads: the user's "formatter/conf-formatter.xml",
     /// else the shipped default; empty when neither exists.
     static QString FormatterConfigurationFile();

@@ -1,5 +1,7 @@
 #include "driver/VirtualTable.h"
 
+#include "platform/SettingsFileRescue.h"
+
 #include <QDataStream>
 #include <QDateTime>
 #include <QFile>
@@ -315,9 +317,11 @@ void TVirtualTable::LoadFromFile(const QString& path)
         const QString aside = path + QStringLiteral(".damaged-")
             + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
         QString message = QStringLiteral("The file \"%1\" cannot be read: %2.").arg(path, problem);
-        if (QFile::rename(path, aside))
+        const bool renamed = QFile::rename(path, aside);
+        if (renamed)
             message += QStringLiteral(" It was set aside as \"%1\".").arg(aside);
-        else
+        SettingsFileRescue::Report(message);
+        if (!renamed)
             throw EVirtualTableError(message);
         throw EVirtualTableError(message, aside);
     }

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSaveFile>
 #include <QStringDecoder>
 
@@ -210,6 +211,12 @@ QStringList IniFile::ReadSections() const
 
 void IniFile::WriteString(const QString& section, const QString& key, const QString& value)
 {
+    pending_.append(Change{Change::Set, section, key, value});
+    applyWrite(section, key, value);
+}
+
+void IniFile::applyWrite(const QString& section, const QString& key, const QString& value)
+{
     const QString name = key.trimmed();
     if (name.isEmpty() || name.contains(QLatin1Char('=')) || name.contains(QLatin1Char('\n')))
         return;
@@ -243,6 +250,12 @@ void IniFile::WriteBool(const QString& section, const QString& key, bool value)
 
 void IniFile::DeleteKey(const QString& section, const QString& key)
 {
+    pending_.append(Change{Change::DeleteKey, section, key, QString()});
+    applyDelete(section, key);
+}
+
+void IniFile::applyDelete(const QString& section, const QString& key)
+{
     if (Section* s = find(section))
         s->lines.removeIf([&](const Line& line) {
             return !line.key.isEmpty() && line.key.compare(key.trimmed(), Qt::CaseInsensitive) == 0;
@@ -251,31 +264,61 @@ void IniFile::DeleteKey(const QString& section, const QString& key)
 
 void IniFile::EraseSection(const QString& section)
 {
+    pending_.append(Change{Change::EraseSection, section, QString(), QString()});
+    applyErase(section);
+}
+
+void IniFile::applyErase(const QString& section)
+{
     sections_.removeIf([&](const Section& s) { return s.name.compare(section, Qt::CaseInsensitive) == 0; });
 }
 
 bool IniFile::UpdateFile()
 {
+    QDir().mkpath(QFileInfo(fileName_).absolutePath());
+    QLockFile lock(fileName_ + QStringLiteral(".lock"));
+    if (!lock.tryLock(10000)) {
+        lastMessage_ = QStringLiteral("The settings file \"%1\" is locked by another program; the change was "
+                                      "not saved.")
+                           .arg(QDir::toNativeSeparators(fileName_));
+        return false;
+    }
+    // Lay this object's changes over what is on disk now, so another copy's values are kept.
+    IniFile merged(fileName_);
+    if (!merged.lastMessage_.isEmpty())
+        lastMessage_ = merged.lastMessage_;
+    for (const Change& c : std::as_const(pending_)) {
+        switch (c.kind) {
+        case Change::Set: merged.applyWrite(c.section, c.key, c.value); break;
+        case Change::DeleteKey: merged.applyDelete(c.section, c.key); break;
+        case Change::EraseSection: merged.applyErase(c.section); break;
+        }
+    }
     QString text;
     auto writeLines = [&text](const QList<Line>& lines) {
         for (const Line& line : lines)
             text += (line.key.isEmpty() ? line.value : line.key + QLatin1Char('=') + encodeValue(line.value))
                     + QLatin1Char('\n');
     };
-    writeLines(header_);
-    for (const Section& s : std::as_const(sections_)) {
+    writeLines(merged.header_);
+    for (const Section& s : std::as_const(merged.sections_)) {
         text += QLatin1Char('[') + s.name + QStringLiteral("]\n");
         writeLines(s.lines);
     }
-    QDir().mkpath(QFileInfo(fileName_).absolutePath());
     QSaveFile out(fileName_);
     bool saved = out.open(QIODevice::WriteOnly);
     if (saved) {
+        out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         const QByteArray data = text.toUtf8();
         saved = out.write(data) == data.size() && out.commit();
     }
-    if (!saved)
+    if (!saved) {
         lastMessage_ = QStringLiteral("The settings file \"%1\" could not be saved: %2")
                            .arg(QDir::toNativeSeparators(fileName_), out.errorString());
-    return saved;
+        return false;
+    }
+    header_ = merged.header_;
+    sections_ = merged.sections_;
+    pending_.clear();
+    return true;
 }

@@ -46,7 +46,9 @@ public:
     /// Removes a section with its keys.
     void EraseSection(const QString& section);
 
-    /// Writes the file atomically; false on failure (see lastMessage()).
+    /// Writes the file atomically (owner-only), under a lock, with this object's changes laid
+    /// over what is on disk now so another copy's changes are kept; false on failure (see
+    /// lastMessage()).
     bool UpdateFile();
     /// The last problem (file set aside, failed save); empty when none.
     QString lastMessage() const { return lastMessage_; }
@@ -60,6 +62,15 @@ private:
         QString name;
         QList<Line> lines;
     };
+    struct Change {
+        enum Kind { Set, DeleteKey, EraseSection } kind;
+        QString section;
+        QString key;
+        QString value;
+    };
+    void applyWrite(const QString& section, const QString& key, const QString& value);
+    void applyDelete(const QString& section, const QString& key);
+    void applyErase(const QString& section);
     Section* find(const QString& section);
     const Section* find(const QString& section) const;
 
@@ -67,4 +78,5 @@ private:
     QList<Line> header_; // comment lines before the first section
     QList<Section> sections_;
     QString lastMessage_;
+    QList<Change> pending_; // changes not yet written, replayed over the file at save
 };

@@ -503,6 +503,7 @@ void RegistryFile::report(const QString& message)
         return;
     messages_.append(message);
     lastMessage_ = message;
+    SettingsFileRescue::Report(message);
     emit messageReported(message);
 }
 

@@ -9,6 +9,7 @@
 #include "platform/PasswordCipher.h"
 #include "platform/RegistryFile.h"
 #include "platform/RegistryHelpers.h"
+#include "platform/SettingsFileRescue.h"
 #include "platform/SettingsKeys.h"
 #include "session/ErrorReport.h"
 #include "session/TextHelpers.h"
@@ -21,6 +22,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QTimer>
 #include <QLineEdit>
@@ -117,6 +119,39 @@ TEST(MailForm, EmptyRecipientStaysOpenAndSendPassesArguments)
     EXPECT_TRUE(args.contains("--attach"));
     EXPECT_FALSE(args.contains("--cc"));
     EXPECT_EQ(args.last(), "support@example.org");
+}
+
+TEST(StartUp, DamagedSettingsFilesAreToldOnceInTheErrorManager)
+{
+    ErrorReportCapture errors;
+    TessalyApplication::InstallSettingsNotices();
+    auto write = [](const QString& name, const QByteArray& bytes) {
+        QDir().mkpath(QFileInfo(name).absolutePath());
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    };
+    write(AppPaths::ideSettingsFile(), "<Configuration><General><a>1</General>");
+    write(AppPaths::editorIniFile(), "[templateEditor]\nFont=\xff\xfe\n");
+    {
+        Tformppal window;
+        window.show();
+        QApplication::processEvents();
+        QApplication::processEvents();
+    }
+    QApplication::processEvents();
+    auto told = [&](const QString& file) {
+        int n = 0;
+        for (const QString& t : errors.texts())
+            if (t.contains(QDir::toNativeSeparators(file)) && t.contains(".damaged-"))
+                ++n;
+        return n;
+    };
+    EXPECT_EQ(told(AppPaths::ideSettingsFile()), 1) << errors.texts().join("\n").toStdString();
+    EXPECT_EQ(told(AppPaths::editorIniFile()), 1) << errors.texts().join("\n").toStdString();
+    SettingsFileRescue::SetListener(nullptr);
+    QFile::remove(AppPaths::ideSettingsFile());
+    QFile::remove(AppPaths::editorIniFile());
 }
 
 class MainWindowTest : public ::testing::Test {

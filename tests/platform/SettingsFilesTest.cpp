@@ -193,6 +193,29 @@ TEST(IniFileTest, TheTemplateEditorSectionRoundTrips)
     EXPECT_EQ(readAll(file), text);
 }
 
+TEST(IniFileTest, TwoCopiesSavingKeepEachOthersValuesInAnOwnerOnlyFile)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("tessaly.ini"));
+    IniFile first(file);
+    IniFile second(file);
+    first.WriteInteger(editorini::Section, editorini::UndoLimit, 7);
+    second.WriteString(editorini::Section, editorini::Font, QStringLiteral("Mono,9"));
+    second.WriteString(QStringLiteral("gone"), QStringLiteral("k"), QStringLiteral("v"));
+    ASSERT_TRUE(first.UpdateFile()) << first.lastMessage().toStdString();
+    ASSERT_TRUE(second.UpdateFile()) << second.lastMessage().toStdString();
+    first.EraseSection(QStringLiteral("gone"));
+    ASSERT_TRUE(first.UpdateFile());
+
+    IniFile again(file);
+    EXPECT_EQ(again.ReadInteger(editorini::Section, editorini::UndoLimit, 0), 7);
+    EXPECT_EQ(again.ReadString(editorini::Section, editorini::Font), QStringLiteral("Mono,9"));
+    EXPECT_FALSE(again.SectionExists(QStringLiteral("gone")));
+    EXPECT_EQ(QFileInfo(file).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther |
+                                               QFileDevice::WriteGroup | QFileDevice::WriteOther),
+              QFileDevice::Permissions());
+}
+
 TEST(AppPathsTest, UserFilesAndShippedFiles)
 {
     QTemporaryDir dir;

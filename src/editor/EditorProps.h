@@ -1,0 +1,46 @@
+#pragma once
+// Display settings every editor of the program shares, kept in the editor settings file
+// (section "templateEditor" of AppPaths::editorIniFile()).
+#include <QFont>
+#include <QMap>
+#include <QString>
+
+class IniFile;
+
+/// The shared editor settings: every key of the "templateEditor" section with its text, read at
+/// start and written back at close (only the keys changed since they were read, so another copy's
+/// changes to other keys are kept).
+class EditorProps
+{
+public:
+    EditorProps();
+
+    /// Reads the keys the file holds; the others keep their defaults.
+    void Load(const IniFile& ini);
+    /// Writes the keys changed since Load (or since construction) into the file object.
+    void Save(IniFile& ini) const;
+
+    /// Text of a key (one of the editorini names).
+    QString Value(const QString& key) const { return m_values.value(key); }
+    void SetValue(const QString& key, const QString& value) { m_values[key] = value; }
+
+    /// The editor font (default a fixed-pitch font of 10 points).
+    QFont Font() const;
+    /// Width of a tab stop in characters (first entry of the tab list; default 4).
+    int TabWidth() const;
+    /// Column of the right margin and whether it is shown.
+    int RightMargin() const;
+    bool ShowRightMargin() const;
+    /// Whether the gutter and the line numbers are shown.
+    bool GutterVisible() const;
+    bool LineNumbersVisible() const;
+    /// Steps the editor can undo.
+    int UndoLimit() const;
+
+private:
+    int intValue(const QString& key, int def) const;
+    bool boolValue(const QString& key, bool def) const;
+
+    QMap<QString, QString> m_values;
+    QMap<QString, QString> m_loaded;
+};
