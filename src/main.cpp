@@ -26,8 +26,13 @@ int main(int argc, char* argv[])
         QMessageBox::critical(nullptr, caption, text);
     });
 
+    // Another running copy listening is fine; being unable to listen at all ends the start.
     SingleInstance instance;
-    instance.listen();
+    if (!instance.listen() && !instance.errorString().isEmpty()) {
+        QMessageBox::critical(nullptr, QStringLiteral("Tessaly for MySQL"),
+                              QStringLiteral("Initialization failed"));
+        return 1;
+    }
 
     Tformppal window;
     QObject::connect(&instance, &SingleInstance::fileReceived, &window, &Tformppal::OpenHandedOverFile);

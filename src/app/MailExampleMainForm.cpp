@@ -52,27 +52,43 @@ TMailExampleMainForm::TMailExampleMainForm(QWidget* parent)
     PageControl = new QTabWidget(this);
     PageControl->setObjectName(QStringLiteral("PageControl"));
 
-    // The desktop's default mail handler is the one client there is.
+    // The desktop's default mail handler and the mail programs of the system.
     auto* clientPage = new QWidget;
-    ClientLabel = new QLabel(QStringLiteral("Desktop default (xdg-email)"), clientPage);
+    ClientLabel = new QLabel(clientPage);
     ClientLabel->setObjectName(QStringLiteral("ClientLabel"));
     ClientsListView = new QTreeWidget(clientPage);
     ClientsListView->setObjectName(QStringLiteral("ClientsListView"));
     ClientsListView->setHeaderLabels({QStringLiteral("KeyValue"), QStringLiteral("Client"),
                                       QStringLiteral("Path")});
-    const QString xdgEmail = QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
-    auto* entry = new QTreeWidgetItem(ClientsListView, {QStringLiteral("xdg-email"),
-                                                        QStringLiteral("Desktop default"), xdgEmail});
-    if (xdgEmail.isEmpty())
-        entry->setForeground(1, palette().brush(QPalette::Disabled, QPalette::Text));
-    ClientsListView->setCurrentItem(entry);
+    ClientsListView->setRootIsDecorated(false);
+    const QList<MailClient> clients = MailRequest::Clients();
+    for (const MailClient& c : clients) {
+        auto* entry = new QTreeWidgetItem(ClientsListView, {c.KeyValue, c.Name, c.Path});
+        if (c.Path.isEmpty()) // not installed: shown greyed
+            for (int col = 0; col < 3; ++col)
+                entry->setForeground(col, palette().brush(QPalette::Disabled, QPalette::Text));
+    }
+    ClientsListView->setCurrentItem(ClientsListView->topLevelItem(0));
     auto* clientType = new QGroupBox(QStringLiteral("&Client type"), clientPage);
     AutomaticRadio = new QRadioButton(QStringLiteral("&Automatic"), clientType);
-    AutomaticRadio->setChecked(true);
     MapiRadio = new QRadioButton(QStringLiteral("&MAPI"), clientType);
-    MapiRadio->setEnabled(false);
     DirectRadio = new QRadioButton(QStringLiteral("&Direct"), clientType);
-    DirectRadio->setEnabled(false);
+    // Automatic needs the desktop handler; this system has no Simple MAPI; Direct starts a
+    // listed program itself.
+    const bool desktopHandler = !clients.first().Path.isEmpty();
+    bool anyInstalled = false;
+    for (const MailClient& c : clients)
+        anyInstalled = anyInstalled || !c.Path.isEmpty();
+    AutomaticRadio->setEnabled(desktopHandler);
+    MapiRadio->setEnabled(false);
+    DirectRadio->setEnabled(anyInstalled);
+    (desktopHandler || !anyInstalled ? AutomaticRadio : DirectRadio)->setChecked(true);
+    if (!desktopHandler && anyInstalled)
+        for (int i = 0; i < ClientsListView->topLevelItemCount(); ++i)
+            if (!ClientsListView->topLevelItem(i)->text(2).isEmpty()) {
+                ClientsListView->setCurrentItem(ClientsListView->topLevelItem(i));
+                break;
+            }
     auto* typeLayout = new QVBoxLayout(clientType);
     typeLayout->addWidget(AutomaticRadio);
     typeLayout->addWidget(MapiRadio);
@@ -100,6 +116,10 @@ TMailExampleMainForm::TMailExampleMainForm(QWidget* parent)
     layout->addWidget(SendBtn, 0, Qt::AlignRight);
     layout->addWidget(PageControl);
 
+    connect(ClientsListView, &QTreeWidget::currentItemChanged, this, [this] { RefreshClientLabel(); });
+    for (QRadioButton* r : {AutomaticRadio, MapiRadio, DirectRadio})
+        connect(r, &QRadioButton::toggled, this, [this] { RefreshClientLabel(); });
+    RefreshClientLabel();
     connect(SendBtn, &QPushButton::clicked, this, &TMailExampleMainForm::SendBtnClick);
     connect(AttachBtn, &QPushButton::clicked, this, &TMailExampleMainForm::AttachBtnClick);
 }
@@ -133,7 +153,19 @@ MailRequest TMailExampleMainForm::Request() const
     r.Subject = SubjectEdit->text();
     r.Body = BodyEdit->toPlainText();
     r.Attachments = AttachmentMemo->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    r.Mode = DirectRadio->isChecked() ? MailRequest::Direct : MailRequest::Automatic;
+    if (const QTreeWidgetItem* item = ClientsListView->currentItem())
+        r.Client = item->text(0);
     return r;
+}
+
+void TMailExampleMainForm::RefreshClientLabel()
+{
+    const QTreeWidgetItem* item = ClientsListView->currentItem();
+    if (DirectRadio->isChecked() && item)
+        ClientLabel->setText(item->text(1) + QStringLiteral(" (") + item->text(0) + QLatin1Char(')'));
+    else
+        ClientLabel->setText(QStringLiteral("Desktop default (xdg-email)"));
 }
 
 void TMailExampleMainForm::SendBtnClick()

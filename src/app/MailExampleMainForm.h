@@ -48,4 +48,6 @@ public:
 
 private:
     void AttachBtnClick();
+    /// Shows the client a Send would use (the list's choice and the client type).
+    void RefreshClientLabel();
 };

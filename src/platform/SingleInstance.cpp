@@ -90,10 +90,16 @@ bool SingleInstance::listen()
         QDir().mkpath(QFileInfo(serverName_).absolutePath());
     // Listening replaces a socket file silently: never take one over that a running copy answers
     // on; one nobody answers on was left behind by a copy that ended abnormally.
+    errorString_.clear();
     if (isRunning(serverName_, WaitMs))
         return false;
     QLocalServer::removeServer(serverName_);
-    return server_->listen(serverName_);
+    if (server_->listen(serverName_))
+        return true;
+    errorString_ = server_->errorString();
+    if (errorString_.isEmpty())
+        errorString_ = QStringLiteral("the local socket \"%1\" cannot be opened").arg(serverName_);
+    return false;
 }
 
 void SingleInstance::onNewConnection()

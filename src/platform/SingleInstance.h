@@ -34,8 +34,11 @@ public:
     explicit SingleInstance(const QString& serverName = QString(), QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    /// Starts listening (removing a stale socket no copy answers on); false when it cannot.
+    /// Starts listening (removing a stale socket no copy answers on); false when it cannot, or
+    /// when another running copy listens already (then errorString() is empty).
     bool listen();
+    /// Why listen() failed; empty when it did not, or when another copy is the listener.
+    QString errorString() const { return errorString_; }
     /// True while listening.
     bool isListening() const;
     /// The socket name in use.
@@ -53,6 +56,7 @@ signals:
     void fileReceived(const QString& path);
 
 private:
+    QString errorString_;
     void onNewConnection();
     void onReadyRead(QLocalSocket* socket);
 

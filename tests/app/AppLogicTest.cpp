@@ -111,6 +111,28 @@ TEST(MailRequest, ValidationAndArguments)
 
     r.Cc = "--attach=/etc/shadow";
     EXPECT_FALSE(r.Arguments().contains("--attach=/etc/shadow"));
+
+    // Automatic goes through the desktop handler whatever client is chosen; Direct starts the
+    // chosen program with the mail in one percent-encoded address.
+    r.Cc = "b@example.org";
+    r.Client = "claws-mail";
+    EXPECT_EQ(r.Program(), "xdg-email");
+    EXPECT_EQ(r.ProgramArguments(), r.Arguments());
+    r.Mode = MailRequest::Direct;
+    EXPECT_EQ(r.Program(), "claws-mail");
+    const QStringList claws = r.ProgramArguments();
+    ASSERT_EQ(claws.size(), 4);
+    EXPECT_EQ(claws[0], "--compose");
+    EXPECT_TRUE(claws[1].startsWith("mailto:a@example.org?cc=b%40example.org&subject=s&body=line%201%0Aline%202%3B%20rm%20-rf%20%2F"))
+        << claws[1].toStdString();
+    EXPECT_EQ(claws.mid(2), QStringList({"--attach", "/tmp/x.sql"}));
+    r.Client = "evolution";
+    const QStringList evo = r.ProgramArguments();
+    ASSERT_EQ(evo.size(), 1);
+    EXPECT_TRUE(evo[0].endsWith("&attach=%2Ftmp%2Fx.sql")) << evo[0].toStdString();
+    r.Subject = "a&body=injected";
+    EXPECT_FALSE(r.ProgramArguments()[0].contains("&body=injected"));
+    EXPECT_EQ(MailRequest::Clients().first().KeyValue, "xdg-email");
 }
 
 TEST(SystemReport, LinesInOrder)

@@ -124,6 +124,20 @@ TEST(SingleInstanceTest, AStaleSocketIsTakenOverButALiveOneIsNot)
     first.deleteLater();
 }
 
+TEST(SingleInstanceTest, ASocketThatCannotBeOpenedIsAFailureToStart)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("locked"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    // A path whose folder is a file: no socket can be made there, whoever runs the test.
+    QFile blocker(dir.filePath(QStringLiteral("file")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    SingleInstance instance(dir.filePath(QStringLiteral("file/socket")));
+    EXPECT_FALSE(instance.listen());
+    EXPECT_FALSE(instance.errorString().isEmpty());
+}
+
 TEST(SingleInstanceTest, ALiveCopysSocketIsNeverTakenOver)
 {
     QTemporaryDir dir;
@@ -135,6 +149,7 @@ TEST(SingleInstanceTest, ALiveCopysSocketIsNeverTakenOver)
 
     SingleInstance second(name);
     EXPECT_FALSE(second.listen());
+    EXPECT_TRUE(second.errorString().isEmpty()); // another copy listens: not a failure to start
     EXPECT_TRUE(SingleInstance::isRunning(name, 2000));
     running.kill();
     running.waitForFinished();
