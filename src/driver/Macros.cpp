@@ -34,10 +34,10 @@ QStringList TMacros::Names() const
     return names;
 }
 
-void TMacros::Scan(const QString& sql)
+void TMacros::Scan(const QString& sql, bool backslashEscapes)
 {
     std::vector<std::unique_ptr<TMacro>> rebuilt;
-    for (const MySQLText::Ref& ref : MySQLText::ScanMacros(sql)) {
+    for (const MySQLText::Ref& ref : MySQLText::ScanMacros(sql, backslashEscapes)) {
         bool seen = false;
         for (const auto& r : rebuilt)
             if (r->Name().compare(ref.Name, Qt::CaseInsensitive) == 0)
@@ -55,9 +55,9 @@ void TMacros::Scan(const QString& sql)
     m_macros = std::move(rebuilt);
 }
 
-QString TMacros::Expand(const QString& sql) const
+QString TMacros::Expand(const QString& sql, bool backslashEscapes) const
 {
-    const QList<MySQLText::Ref> refs = MySQLText::ScanMacros(sql);
+    const QList<MySQLText::Ref> refs = MySQLText::ScanMacros(sql, backslashEscapes);
     if (refs.isEmpty())
         return sql;
     QString out;

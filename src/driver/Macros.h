@@ -22,9 +22,9 @@ public:
     QStringList Names() const;
 
     /// Rebuilds the list from the references in a text, keeping the values of names that stay.
-    void Scan(const QString& sql);
+    void Scan(const QString& sql, bool backslashEscapes = true);
     /// The text with every reference replaced by its macro's value (nothing when it has none).
-    QString Expand(const QString& sql) const;
+    QString Expand(const QString& sql, bool backslashEscapes = true) const;
     void Clear() { m_macros.clear(); }
 
 private:

@@ -375,10 +375,12 @@ void TMyQuery::SetSQL(const QString& sql)
     Close();
     d->sql = sql;
     d->prepared = false;
-    d->macros.Scan(sql);
+    // Quotes end where the session's server ends them (NO_BACKSLASH_ESCAPES follows the mode).
+    const bool backslashes = !(d->conn && d->conn->NoBackslashEscapes());
+    d->macros.Scan(sql, backslashes);
     if (d->paramCheck) {
         QStringList names;
-        for (const MySQLText::Ref& r : MySQLText::ScanParams(sql))
+        for (const MySQLText::Ref& r : MySQLText::ScanParams(sql, backslashes))
             names << r.Name;
         d->params.Rebuild(names);
     } else {
@@ -408,10 +410,11 @@ TMacro* TMyQuery::FindMacro(const QString& name) { return d->macros.FindMacro(na
 
 QString TMyQuery::FinalSQL() const
 {
-    const QString text = d->macros.Count() ? d->macros.Expand(d->sql) : d->sql;
+    const bool backslashes = !(d->conn && d->conn->NoBackslashEscapes());
+    const QString text = d->macros.Count() ? d->macros.Expand(d->sql, backslashes) : d->sql;
     if (!d->paramCheck)
         return text;
-    const QList<MySQLText::Ref> refs = MySQLText::ScanParams(text);
+    const QList<MySQLText::Ref> refs = MySQLText::ScanParams(text, backslashes);
     QList<MySQLText::Ref> used;
     QStringList replacements;
     for (const MySQLText::Ref& r : refs) {
@@ -423,7 +426,7 @@ QString TMyQuery::FinalSQL() const
                                  : (p->IsNull() ? QStringLiteral("NULL")
                                                 : MySQLText::QuoteString(p->AsString())));
     }
-    return MySQLText::ReplaceParams(text, used, replacements);
+    return MySQLText::ReplaceParams(text, used, replacements, backslashes);
 }
 
 void TMyQuery::Prepare()

@@ -12,7 +12,7 @@ bool isNameChar(QChar c)
 
 // Marks which characters of a text are code: not inside a quoted string, a back-quoted name or
 // a comment. Executable comments ("/*! ... */") count as comments.
-std::vector<bool> codeMask(const QString& s)
+std::vector<bool> codeMask(const QString& s, bool backslashEscapes = true)
 {
     const int n = int(s.size());
     std::vector<bool> code(size_t(n), false);
@@ -23,7 +23,7 @@ std::vector<bool> codeMask(const QString& s)
             const QChar q = c;
             ++i;
             while (i < n) {
-                if (s[i] == u'\\' && q != u'`' && i + 1 < n) {
+                if (backslashEscapes && s[i] == u'\\' && q != u'`' && i + 1 < n) {
                     i += 2;
                     continue;
                 }
@@ -114,10 +114,10 @@ namespace {
 
 // Names that follow `mark` in the code parts of `sql` (not in quotes or comments); a doubled mark
 // ("::" or "&&") is no reference.
-QList<MySQLText::Ref> scanMarkedNames(const QString& sql, char16_t mark)
+QList<MySQLText::Ref> scanMarkedNames(const QString& sql, char16_t mark, bool backslashEscapes)
 {
     QList<MySQLText::Ref> refs;
-    const std::vector<bool> code = codeMask(sql);
+    const std::vector<bool> code = codeMask(sql, backslashEscapes);
     const int n = int(sql.size());
     for (int i = 0; i < n; ++i) {
         if (!code[size_t(i)] || sql[i] != mark)
@@ -139,20 +139,20 @@ QList<MySQLText::Ref> scanMarkedNames(const QString& sql, char16_t mark)
 
 } // namespace
 
-QList<MySQLText::Ref> MySQLText::ScanParams(const QString& sql)
+QList<MySQLText::Ref> MySQLText::ScanParams(const QString& sql, bool backslashEscapes)
 {
-    return scanMarkedNames(sql, u':'); // "::" is a literal colon
+    return scanMarkedNames(sql, u':', backslashEscapes); // "::" is a literal colon
 }
 
-QString MySQLText::UnescapeColons(const QString& sql)
+QString MySQLText::UnescapeColons(const QString& sql, bool backslashEscapes)
 {
-    return ReplaceParams(sql, {}, {});
+    return ReplaceParams(sql, {}, {}, backslashEscapes);
 }
 
 QString MySQLText::ReplaceParams(const QString& sql, const QList<Ref>& refs,
-                                 const QStringList& replacements)
+                                 const QStringList& replacements, bool backslashEscapes)
 {
-    const std::vector<bool> code = codeMask(sql);
+    const std::vector<bool> code = codeMask(sql, backslashEscapes);
     QString out;
     out.reserve(sql.size());
     const int n = int(sql.size());
@@ -174,9 +174,9 @@ QString MySQLText::ReplaceParams(const QString& sql, const QList<Ref>& refs,
     return out;
 }
 
-QList<MySQLText::Ref> MySQLText::ScanMacros(const QString& sql)
+QList<MySQLText::Ref> MySQLText::ScanMacros(const QString& sql, bool backslashEscapes)
 {
-    return scanMarkedNames(sql, u'&'); // "&&" is the logical AND
+    return scanMarkedNames(sql, u'&', backslashEscapes); // "&&" is the logical AND
 }
 
 namespace {

@@ -17,19 +17,21 @@ public:
 
     /// The ":name" parameters of a text, in order, outside quotes, back quotes and comments.
     /// "::" stands for a literal ':' and is no parameter; ":=" and a ':' not followed by a name
-    /// are no parameters either.
-    static QList<Ref> ScanParams(const QString& sql);
+    /// are no parameters either. `backslashEscapes` false reads literals as the server does
+    /// under NO_BACKSLASH_ESCAPES ('C:\' ends at its second quote); the same for the functions
+    /// below.
+    static QList<Ref> ScanParams(const QString& sql, bool backslashEscapes = true);
     /// The text with every "::" outside quotes and comments turned into ':' (what the server
     /// receives when the parameters are filled).
-    static QString UnescapeColons(const QString& sql);
+    static QString UnescapeColons(const QString& sql, bool backslashEscapes = true);
     /// Replaces each parameter reference by the text given for its name and turns "::" into ':'.
     static QString ReplaceParams(const QString& sql, const QList<Ref>& refs,
-                                 const QStringList& replacements);
+                                 const QStringList& replacements, bool backslashEscapes = true);
 
     /// The "&name" macros of a text, in order, outside quotes, back quotes and comments: '&'
     /// directly followed by a letter, digit, '_' or '$' ("a&b" holds macro b; "a & b" and
     /// "a&&b" hold none).
-    static QList<Ref> ScanMacros(const QString& sql);
+    static QList<Ref> ScanMacros(const QString& sql, bool backslashEscapes = true);
 
     /// The text with password literals masked as '***': IDENTIFIED BY '...', IDENTIFIED BY
     /// PASSWORD '...', IDENTIFIED WITH plugin BY/AS/USING '...', PASSWORD('...'),

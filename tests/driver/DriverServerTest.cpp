@@ -616,6 +616,26 @@ TEST_F(DriverServer, EscapingFollowsTheSessionsSqlMode)
     EXPECT_TRUE(conn->NoBackslashEscapes());
     EXPECT_EQ(conn->QuoteString(tricky), QStringLiteral("'a''b\\c\"d'"));
     EXPECT_EQ(roundTrip(), tricky);
+
+    // Under NO_BACKSLASH_ESCAPES 'C:\' ends at its second quote: ':p' is a literal, never a
+    // parameter, and &m inside a literal is no macro; a value can never turn into SQL.
+    TMyQuery q(conn.get());
+    q.SetSQL(QStringLiteral("SELECT 'C:\\' AS a, ':p' AS b, '&m' AS c"));
+    EXPECT_EQ(q.Params().Count(), 0);
+    EXPECT_EQ(q.Macros().Count(), 0);
+    q.Open();
+    EXPECT_EQ(q.Fields()[0].AsString(), QStringLiteral("C:\\"));
+    EXPECT_EQ(q.Fields()[1].AsString(), QStringLiteral(":p"));
+    EXPECT_EQ(q.Fields()[2].AsString(), QStringLiteral("&m"));
+    EXPECT_EQ(q.RecordCount(), 1);
+    // Real parameters beside such literals are still filled, as escaped literals of this mode.
+    TMyQuery p(conn.get());
+    p.SetSQL(QStringLiteral("SELECT 'x\\', :v"));
+    ASSERT_EQ(p.Params().Count(), 1);
+    p.ParamByName(QStringLiteral("v")).SetAsString(QStringLiteral("' UNION SELECT user FROM mysql.user -- "));
+    p.Open();
+    EXPECT_EQ(p.RecordCount(), 1);
+    EXPECT_EQ(p.Fields()[1].AsString(), QStringLiteral("' UNION SELECT user FROM mysql.user -- "));
 }
 
 TEST_F(DriverServer, DatabaseCanChangeWhileConnected)
