@@ -31,6 +31,7 @@ EAbort::EAbort(const EMyError& replaced)
     : m_message(replaced.Message()),
       m_utf8(m_message.toUtf8()),
       m_code(replaced.ErrorCode()),
-      m_statementIndex(replaced.StatementIndex())
+      m_statementIndex(replaced.StatementIndex()),
+      m_transactionLost(replaced.TransactionLost())
 {
 }

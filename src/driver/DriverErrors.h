@@ -39,12 +39,18 @@ public:
     /// in this program, shown it): callers must not show it a second time.
     bool ErrorEventFired() const { return m_eventFired; }
     void SetErrorEventFired(bool fired = true) { m_eventFired = fired; }
+    /// True when the connection was lost while a transaction was open: the server rolled it
+    /// back, and statements of that transaction that follow must not run (they would commit
+    /// alone on the new connection).
+    bool TransactionLost() const { return m_transactionLost; }
+    void SetTransactionLost(bool lost = true) { m_transactionLost = lost; }
 
 private:
     int m_code;
     QString m_sqlState;
     int m_statementIndex;
     bool m_eventFired = false;
+    bool m_transactionLost = false;
 };
 
 /// The silent abort: an operation stopped because the connection's OnError handler answered
@@ -62,6 +68,8 @@ public:
     int ErrorCode() const { return m_code; }
     /// For a batch: index of the failing statement, -1 otherwise.
     int StatementIndex() const { return m_statementIndex; }
+    /// As EMyError::TransactionLost of the error this abort replaces.
+    bool TransactionLost() const { return m_transactionLost; }
     const char* what() const noexcept override { return m_utf8.constData(); }
 
 private:
@@ -69,4 +77,5 @@ private:
     QByteArray m_utf8;
     int m_code = 0;
     int m_statementIndex = -1;
+    bool m_transactionLost = false;
 };

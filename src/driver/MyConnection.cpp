@@ -398,7 +398,17 @@ void TMyConnection::Private::run(const QString& sql, TConnLostCause cause, bool 
                 raise(error, errorEvent);
             }
         }
-        // The connection is gone.
+        // The connection is gone. A transaction that was open went with it: the server rolled
+        // it back, and that must be said plainly.
+        if (wasInTransaction) {
+            EMyError lost(error.ErrorCode(),
+                          error.Message() + QStringLiteral(
+                              "\nThe connection to the server was lost while a transaction was open: "
+                              "the server rolled the transaction back, so none of its changes were kept."),
+                          error.SqlState(), error.StatementIndex());
+            lost.SetTransactionLost();
+            error = lost;
+        }
         TRetryMode mode = rmRaise;
         if (attempt == 0 && q->OnConnectionLost)
             q->OnConnectionLost(*q, cause, mode);

@@ -124,8 +124,14 @@ TEST_F(DriverLostConnection, LossInsideATransactionIsRaised)
     conn->ExecSQL(QStringLiteral("INSERT INTO tx VALUES (1)"));
     EXPECT_TRUE(conn->InTransaction());
     killConnection(conn->ThreadId());
-    // Even a read is not repeated: the transaction it belonged to is gone.
-    EXPECT_THROW(conn->ExecSQL(QStringLiteral("SELECT * FROM tx")), EMyError);
+    // Even a read is not repeated: the transaction it belonged to is gone, and the error says so.
+    try {
+        conn->ExecSQL(QStringLiteral("SELECT * FROM tx"));
+        ADD_FAILURE() << "no error";
+    } catch (const EMyError& e) {
+        EXPECT_TRUE(e.TransactionLost());
+        EXPECT_TRUE(e.Message().contains(QLatin1String("rolled the transaction back"))) << e.Message().toStdString();
+    }
     EXPECT_EQ(lost, 1);
     EXPECT_TRUE(conn->Connected());
     EXPECT_FALSE(conn->InTransaction());
@@ -138,6 +144,15 @@ TEST_F(DriverLostConnection, LossInsideATransactionIsRaised)
     killConnection(conn->ThreadId());
     EXPECT_THROW(conn->ExecSQL(QStringLiteral("COMMIT")), EMyError);
     EXPECT_EQ(count(QStringLiteral("tx")), 0);
+
+    // Outside a transaction a loss is no transaction loss.
+    conn->ExecSQL(QStringLiteral("SET @x = 1"));
+    killConnection(conn->ThreadId());
+    try {
+        conn->ExecSQL(QStringLiteral("INSERT INTO tx VALUES (3)"));
+    } catch (const EMyError& e) {
+        EXPECT_FALSE(e.TransactionLost());
+    }
 }
 
 TEST_F(DriverLostConnection, RaiseClosesTheConnectionWithItsEvents)
