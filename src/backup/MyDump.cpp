@@ -44,6 +44,7 @@ struct ColumnInfo {
     bool generated = false;
     bool invisible = false;
     bool sortsByNumber = false; // ENUM and SET: ORDER BY follows the members' numbers, not the text
+    QString charset; // text in a set other than utf8 or latin1: read as its bytes
 };
 
 TMyDumpColumnKind kindOfType(const QString& type, bool* isFloat)
@@ -1111,6 +1112,7 @@ void TMyDump::Processor::dataPart(const Item& item, int count)
             TField& field = q->FieldByName(QStringLiteral("Field"));
             TField& type = q->FieldByName(QStringLiteral("Type"));
             TField& extra = q->FieldByName(QStringLiteral("Extra"));
+            TField& collation = q->FieldByName(QStringLiteral("Collation"));
             for (int row = 0; row < q->RecordCount(); ++row) {
                 ColumnInfo c;
                 c.name = q->StringValue(row, field.Index());
@@ -1120,10 +1122,21 @@ void TMyDump::Processor::dataPart(const Item& item, int count)
                 bool isFloat = false;
                 const QString typeText = q->StringValue(row, type.Index());
                 c.kind = kindOfType(typeText, &isFloat);
-                c.sortsByNumber = typeText.startsWith(QLatin1String("enum("), Qt::CaseInsensitive)
+                c.sortsByNumber = c.sortsByNumber || typeText.startsWith(QLatin1String("enum("), Qt::CaseInsensitive)
                                   || typeText.startsWith(QLatin1String("set("), Qt::CaseInsensitive);
+                // Text of another character set may hold bytes the conversion to utf8mb4 would
+                // change (a lone surrogate in ucs2): such columns are read as their own bytes.
+                const QString set = q->StringValue(row, collation.Index()).section(QLatin1Char('_'), 0, 0).toLower();
+                static const QSet<QString> lossless = {"", "utf8mb4", "utf8mb3", "utf8", "latin1", "ascii", "binary"};
+                if (c.kind == ckString && !lossless.contains(set)) {
+                    c.charset = set;
+                    c.kind = ckLiteral;
+                    c.sortsByNumber = true; // not followed by chunks: its order is the set's own
+                }
                 if (isFloat)
                     c.selectExpr = QStringLiteral("CAST(%1 AS DOUBLE)").arg(qi(c.name));
+                else if (!c.charset.isEmpty())
+                    c.selectExpr = QStringLiteral("CAST(%1 AS BINARY)").arg(qi(c.name));
                 else if (c.kind == ckBit)
                     c.selectExpr = QStringLiteral("BIN(%1)").arg(qi(c.name));
                 else
@@ -1305,7 +1318,12 @@ void TMyDump::Processor::dataPart(const Item& item, int count)
                     cells[c] = TMyDumpCell();
                     continue;
                 }
-                if (!utf8 && kinds[c] != ckBinary) {
+                if (kinds[c] == ckLiteral) {
+                    converted[c].resize(0);
+                    TMyDumpRowWriter::WriteTextLiteral(converted[c], columns[c].charset, data ? data : "", len);
+                    data = converted[c].constData();
+                    len = converted[c].size();
+                } else if (!utf8 && kinds[c] != ckBinary) {
                     converted[c] = q.StringValue(row, c).toUtf8();
                     data = converted[c].constData();
                     len = converted[c].size();

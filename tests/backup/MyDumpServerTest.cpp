@@ -333,7 +333,7 @@ TEST_F(DumpServer, RoutinesTriggersAndDatabaseBlocks)
     dump.SetTableNames(QString());
     dump.SetTriggerNames("trg_b, `trg_b`");
     dump.Backup();
-    EXPECT_EQ(dump.SQL().filter("CREATE TRIGGER").size(), 1);
+    EXPECT_EQ(dump.SQL().filter("TRIGGER trg_b BEFORE INSERT").size(), 1);
     EXPECT_EQ(dump.SQL().filter("DROP TRIGGER IF EXISTS `trg_b` $$").size(), 1);
 }
 

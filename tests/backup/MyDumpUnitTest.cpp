@@ -2,6 +2,7 @@
 #include "backup/MyDumpNames.h"
 #include "backup/MyDumpOutput.h"
 #include "backup/MyDumpRowWriter.h"
+#include "backup/MyDumpText.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>
@@ -243,4 +244,49 @@ TEST(MyDumpRowWriter, EveryByteValueEscapesAndHexesExactly)
     mixed.clear();
     TMyDumpRowWriter::WriteFieldValue(mixed, ckBinary, TMyDumpCell{"abcdefgh12345678\xC3", 17}, false);
     EXPECT_EQ(mixed, "0x" + QByteArray("abcdefgh12345678\xC3").toHex().toUpper());
+}
+
+// Names and texts the script must never let out of their place.
+TEST(MyDumpText, CommentsKeepNamesOnTheirLine)
+{
+    struct Case {
+        QString in, out;
+    } cases[] = {
+        {"plain `name`", "plain `name`"},
+        {"`t\nINSERT INTO v VALUES (1);#`", "`t\\nINSERT INTO v VALUES (1);#`"},
+        {"a\r\nb\tc", "a\\r\\nb\\tc"},
+        {QString("x") + QChar(0x2028) + "y" + QChar(0x85) + QChar(0x1B), "x\\u2028y\\x85\\x1B"},
+        {QString::fromUtf8("ünï 表 😀"), QString::fromUtf8("ünï 表 😀")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TMyDumpText::CommentText(c.in), c.out);
+}
+
+TEST(MyDumpText, DelimiterNeverOccursInTheBody)
+{
+    EXPECT_EQ(TMyDumpText::ChooseDelimiter({"BEGIN SELECT 1; END", "DROP PROCEDURE `p`"}), "$$");
+    EXPECT_EQ(TMyDumpText::ChooseDelimiter({"BEGIN DECLARE v$$ INT; END"}), ";;");
+    EXPECT_EQ(TMyDumpText::ChooseDelimiter({"$$ ;; // $$$ @@ ~~"}), "$$1$$");
+    EXPECT_EQ(TMyDumpText::WithDelimiter("RETURN 1", ";;"), "RETURN 1 ;;");
+    EXPECT_EQ(TMyDumpText::WithDelimiter("RETURN 1 -- one", ";;"), "RETURN 1 -- one\n;;");
+}
+
+TEST(MyDumpText, ObjectGrantsAreTold)
+{
+    struct Case {
+        const char* grant;
+        bool object;
+    } cases[] = {
+        {"GRANT USAGE ON *.* TO `u`@`%`", false},
+        {"GRANT SELECT, INSERT ON `db`.* TO `u`@`%`", false},
+        {"GRANT SELECT ON `db`.`t` TO `u`@`%`", true},
+        {"GRANT UPDATE (`a ON b`, `c`) ON `d.b`.`t` TO `u`@`%`", true},
+        {"GRANT EXECUTE ON PROCEDURE `db`.`p` TO `u`@`%`", true},
+        {"GRANT EXECUTE ON FUNCTION `db`.`f` TO `u`@`%`", true},
+        {"GRANT `role ON x` TO `u`@`%`", false},
+        {"GRANT PROXY ON ''@'%' TO 'u'@'%'", false},
+        {"SET DEFAULT ROLE `r` FOR `u`@`%`", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TMyDumpText::IsObjectGrant(QString::fromLatin1(c.grant)), c.object) << c.grant;
 }
