@@ -307,6 +307,7 @@ private:
     QHash<QString, QHash<QString, TableInfo>> TableInfos; // db -> name -> info
     QSet<QString> Accounts; // user@host of every account, for the definer check
     bool AccountsRead = false;
+    QString CurrentUser; // user@host of the account running the dump, read once
 };
 
 void TMyDump::Processor::Run(const QString& query)
@@ -1035,7 +1036,7 @@ void TMyDump::Processor::tablesAndViews()
         Item& it = items[i];
         const QString n = used(it.db, it.name);
         progress(n, it.index, count, 0);
-        QByteArray text = it.createText;
+        QByteArray text = TMyDumpText::WithoutDatabase(it.createText, qi(it.db.isEmpty() ? Db : it.db).toUtf8());
         if (!it.db.isEmpty()) {
             const QByteArray bare = qi(it.name).toUtf8();
             const qsizetype at = text.indexOf(bare);
@@ -1601,7 +1602,21 @@ void TMyDump::Processor::writeTriggers(TMyQuery& q, const QString& db)
         const QString what = QStringLiteral("TRIGGER %1").arg(name);
         try {
             auto t = open(QStringLiteral("SHOW CREATE TRIGGER %1").arg(ref(db, q.StringValue(r, 0))));
-            const QByteArray text = t->RecordCount() > 0 && !t->IsNull(0, 2) ? bytes(*t, 0, 2) : QByteArray();
+            QByteArray text = t->RecordCount() > 0 && !t->IsNull(0, 2) ? bytes(*t, 0, 2) : QByteArray();
+            if (!O.KeepDefiners && !text.isEmpty()) {
+                if (CurrentUser.isNull())
+                    CurrentUser = scalar(QStringLiteral("SELECT CURRENT_USER()"));
+                if (q.StringValue(r, 6) == CurrentUser) {
+                    static const QRegularExpression definer(
+                        QStringLiteral(R"re(^(\s*CREATE\s+)DEFINER\s*=\s*(`(?:[^`]|``)*`|'(?:[^']|'')*'|[^\s@]+))re"
+                                       R"re((?:@(`(?:[^`]|``)*`|'(?:[^']|'')*'|\S+))?\s+)re"),
+                        QRegularExpression::CaseInsensitiveOption);
+                    QString s = QString::fromUtf8(text);
+                    const QRegularExpressionMatch m = definer.match(s);
+                    if (m.hasMatch())
+                        text = s.replace(m.capturedStart(0), m.capturedLength(0), m.captured(1)).toUtf8();
+                }
+            }
             if (text.isEmpty()) {
                 leftOut(what, QStringLiteral("its definition cannot be read by this account"));
                 continue;

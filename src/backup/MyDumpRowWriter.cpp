@@ -215,7 +215,7 @@ void TMyDumpRowWriter::WriteTextLiteral(QByteArray& out, const QString& charset,
         text = decoder.decode(raw);
         QStringEncoder encoder(unicode, QStringConverter::Flag::Stateless);
         const QByteArray back = encoder.encode(text);
-        valid = !decoder.hasError() && back == raw;
+        valid = !decoder.hasError() && back == raw && text.isValidUtf16();
         if (valid && cs == QLatin1String("ucs2"))
             for (const QChar ch : text)
                 valid = valid && !ch.isSurrogate();

@@ -103,3 +103,56 @@ bool TMyDumpText::IsObjectGrant(const QString& grant)
     // One name alone is a table of the current database; "*" alone the current database.
     return !target.startsWith(QLatin1Char('*'));
 }
+
+QByteArray TMyDumpText::WithoutDatabase(const QByteArray& text, const QByteArray& quotedDatabase)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    const QByteArray prefix = quotedDatabase + '.';
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const char c = text.at(i);
+        if (c == '\'' || c == '"') {
+            // A string literal, copied whole (backslash escapes and doubled quotes included).
+            qsizetype j = i + 1;
+            while (j < text.size()) {
+                if (text.at(j) == '\\') {
+                    j += 2;
+                    continue;
+                }
+                if (text.at(j) == c) {
+                    if (j + 1 < text.size() && text.at(j + 1) == c) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            out.append(text.mid(i, j + 1 - i));
+            i = j + 1;
+        } else if (c == '`') {
+            if (text.mid(i, prefix.size()) == prefix) {
+                i += prefix.size();
+                continue;
+            }
+            qsizetype j = i + 1;
+            while (j < text.size()) {
+                if (text.at(j) == '`') {
+                    if (j + 1 < text.size() && text.at(j + 1) == '`') {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            out.append(text.mid(i, j + 1 - i));
+            i = j + 1;
+        } else {
+            out.append(c);
+            ++i;
+        }
+    }
+    return out;
+}

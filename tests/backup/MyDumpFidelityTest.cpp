@@ -207,3 +207,84 @@ TEST_F(DumpFidelity, ADumpTakenWhileOthersWriteRestoresOneMoment)
     // every order it names is in the dump.
     EXPECT_EQ(clientOk(dst, "SELECT COUNT(*) FROM d_log l LEFT JOIN b_orders o ON o.id = l.n WHERE o.id IS NULL"), "0\n");
 }
+
+// What the dump cannot write is said in its messages and in the script; the rest restores and the
+// run fails: a table dropped and one changed while the dump runs, a view whose table is gone, a
+// routine the account may not read. A definer that is gone is only a warning.
+TEST_F(DumpFidelity, ObjectsLeftOutAreReportedAndTheRestRestores)
+{
+    const QString db = testenv::uniqueDatabaseName(QStringLiteral("dbad"));
+    databases << db;
+    connect(QString())->ExecSQL(QStringLiteral("CREATE DATABASE `%1`").arg(db));
+    auto c = connect(db);
+    c->ExecSQL("CREATE TABLE a_first (id INT PRIMARY KEY) ENGINE=InnoDB");
+    c->ExecSQL("INSERT INTO a_first VALUES (1), (2)");
+    c->ExecSQL("CREATE TABLE b_dropped (id INT) ENGINE=InnoDB");
+    c->ExecSQL("CREATE TABLE c_altered (id INT PRIMARY KEY) ENGINE=InnoDB");
+    c->ExecSQL("INSERT INTO c_altered VALUES (1)");
+    c->ExecSQL("CREATE TABLE gone (id INT)");
+    c->ExecSQL("CREATE VIEW v_broken AS SELECT id FROM gone");
+    c->ExecSQL("DROP TABLE gone");
+    c->ExecSQL("CREATE DEFINER=`tsly_dbad_nobody`@`localhost` VIEW v_orphan AS SELECT id FROM a_first");
+    c->ExecSQL("CREATE PROCEDURE p_hidden() SELECT 1");
+
+    TMyDump dump;
+    dump.SetConnection(c.get());
+    dump.SetObjects(TMyDumpObjects(doStoredProcs) | doTables | doData | doViews);
+    // While the first table is written another client drops one table and changes another.
+    auto other = connect(db);
+    dump.OnBackupProgress = [&](TMyDump&, const QString& name, int, int, int percent) {
+        if (name == QLatin1String("`a_first`") && percent == 0 && other) {
+            other->ExecSQL("DROP TABLE b_dropped");
+            other->ExecSQL("ALTER TABLE c_altered MODIFY id BIGINT");
+            other.reset();
+        }
+    };
+    const QString file = tmp.filePath(QStringLiteral("bad.sql"));
+    EXPECT_THROW(dump.BackupToFile(file), EMyDumpIncomplete);
+    const QStringList& m = dump.Messages();
+    auto has = [&](const QString& start) {
+        for (const QString& text : m)
+            if (text.startsWith(start))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(has("TABLE `b_dropped` left out: ")) << m.join('\n').toStdString();
+    EXPECT_TRUE(has("TABLE `c_altered` left out: ")) << m.join('\n').toStdString();
+    EXPECT_TRUE(has("VIEW `v_broken` left out: ")) << m.join('\n').toStdString();
+    EXPECT_TRUE(has("Warning: the definer tsly_dbad_nobody@localhost of VIEW `v_orphan` does not exist"))
+        << m.join('\n').toStdString();
+    const QString script = QString::fromUtf8(readFile(file));
+    for (const QString& text : m)
+        EXPECT_TRUE(script.contains(QStringLiteral("\n-- ") + text + QLatin1Char('\n'))) << text.toStdString();
+
+    const QString dst = testenv::uniqueDatabaseName(QStringLiteral("dbad_r"));
+    databases << dst;
+    connect(QString())->ExecSQL(QStringLiteral("CREATE DATABASE `%1`").arg(dst));
+    bool ok = false;
+    QString errors;
+    client(dst, script.toUtf8(), &ok, &errors);
+    ASSERT_TRUE(ok) << errors.toStdString();
+    EXPECT_EQ(clientOk(dst, "SELECT COUNT(*) FROM a_first; SELECT COUNT(*) FROM information_schema.VIEWS "
+                            "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'v_orphan'"),
+              "2\n1\n");
+
+    // An account that may read the tables but not the routine's text.
+    const QString account = QStringLiteral("'tsly_dbad_%1'@'%'").arg(db.section('_', 1, 1));
+    auto admin = connect(QString());
+    admin->ExecSQL(QStringLiteral("CREATE USER %1 IDENTIFIED BY 'Bad-pw-123'").arg(account));
+    admin->ExecSQL(QStringLiteral("GRANT SELECT, SHOW VIEW, LOCK TABLES ON `%1`.* TO %2").arg(db, account));
+    admin->ExecSQL(QStringLiteral("GRANT EXECUTE ON PROCEDURE `%1`.p_hidden TO %2").arg(db, account));
+    auto limited = c->CreateCopy();
+    limited->SetUsername(account.section('\'', 1, 1));
+    limited->SetPassword(QStringLiteral("Bad-pw-123"));
+    limited->Open();
+    TMyDump hidden;
+    hidden.SetConnection(limited.get());
+    hidden.SetObjects(doStoredProcs);
+    EXPECT_THROW(hidden.Backup(), EMyDumpIncomplete);
+    EXPECT_EQ(hidden.Messages().value(0).left(33), "PROCEDURE `p_hidden` left out: it") << hidden.Messages().join('\n').toStdString();
+    EXPECT_FALSE(hidden.SQL().join('\n').contains("DROP PROCEDURE"));
+    limited.reset();
+    admin->ExecSQL(QStringLiteral("DROP USER %1").arg(account));
+}

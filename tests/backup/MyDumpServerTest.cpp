@@ -327,6 +327,11 @@ TEST_F(DumpServer, RoutinesTriggersAndDatabaseBlocks)
              << "/*!40101 SET COLLATION_CONNECTION=@OLD_COLLATION_CONNECTION */;";
     EXPECT_EQ(dump.SQL(), expected);
     EXPECT_EQ(conn->Database(), other);
+    // Text for the account to edit and compile again leaves its own definer out.
+    dump.Options().KeepDefiners = false;
+    dump.Backup();
+    EXPECT_TRUE(dump.SQL().contains("CREATE TRIGGER trg_a BEFORE INSERT ON t_1 FOR EACH ROW SET NEW.a = 1 $$"));
+    dump.Options().KeepDefiners = true;
 
     // A trigger asked for twice is written once.
     dump.SetObjects(doTriggers);

@@ -290,3 +290,36 @@ TEST(MyDumpText, ObjectGrantsAreTold)
     for (const Case& c : cases)
         EXPECT_EQ(TMyDumpText::IsObjectGrant(QString::fromLatin1(c.grant)), c.object) << c.grant;
 }
+
+// Text of another character set: a string literal when its bytes are valid there, otherwise
+// the bytes themselves with the set's introducer.
+TEST(MyDumpRowWriter, TextOfOtherCharacterSets)
+{
+    struct Case {
+        const char* charset;
+        QByteArray bytes;
+        QString literal;
+    } cases[] = {
+        {"ucs2", QByteArray::fromHex("00E9"), QString::fromUtf8("'é'")},
+        {"ucs2", QByteArray::fromHex("D800DFFF0041"), "_ucs2 X'D800DFFF0041'"},
+        {"utf16", QByteArray::fromHex("D83DDE00"), QString::fromUtf8("'😀'")},
+        {"utf16", QByteArray::fromHex("DC00"), "_utf16 X'DC00'"},
+        {"utf32", QByteArray::fromHex("0000002700000041"), "'\\'A'"},
+        {"sjis", QByteArray::fromHex("8140"), QString::fromUtf8("'\u3000'")},
+        {"cp1251", QByteArray::fromHex("E6"), QString::fromUtf8("'ж'")},
+        {"nosuchset", QByteArray("a"), "_nosuchset X'61'"},
+    };
+    for (const Case& c : cases) {
+        QByteArray out;
+        TMyDumpRowWriter::WriteTextLiteral(out, QString::fromLatin1(c.charset), c.bytes.constData(), c.bytes.size());
+        EXPECT_EQ(QString::fromUtf8(out), c.literal) << c.charset;
+    }
+}
+
+TEST(MyDumpText, ViewTextLosesItsOwnDatabaseOnly)
+{
+    EXPECT_EQ(TMyDumpText::WithoutDatabase("select `d`.`t`.`id` AS `id` from `d`.`t` join `e`.`u` where 'x`d`.' = \"`d`.\"",
+                                           "`d`"),
+              "select `t`.`id` AS `id` from `t` join `e`.`u` where 'x`d`.' = \"`d`.\"");
+    EXPECT_EQ(TMyDumpText::WithoutDatabase("select `a``d`.`x`, `d` from `d`.`t`", "`d`"), "select `a``d`.`x`, `d` from `t`");
+}
