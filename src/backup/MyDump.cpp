@@ -251,7 +251,6 @@ private:
     void usersSection();
     void routinesSection();
     void writeRoutine(const QString& kind, const QString& db, const QString& name);
-    void writeEvent(const QString& db, const QString& name);
     QByteArray contextBegin(const Context& c, const QByteArray& text, const QByteArray& end, const QString& what);
     void contextEnd(const Context& c, const QByteArray& end);
     Context contextOf(const TMyQuery& q, int modeCol, int zoneCol, int csCol);
@@ -799,13 +798,16 @@ void TMyDump::Processor::routinesSection()
     }
     for (const Routine& e : events) {
         progress(used(e.db, e.name), index++, count, 0);
-        writeEvent(e.db, e.name);
+        writeRoutine(QStringLiteral("EVENT"), e.db, e.name);
         line("");
     }
 }
 
+/// One procedure, function (kind PROCEDURE, FUNCTION) or event (kind EVENT) in its DELIMITER block.
 void TMyDump::Processor::writeRoutine(const QString& kind, const QString& db, const QString& name)
 {
+    const bool event = kind == QLatin1String("EVENT");
+    const int textCol = event ? 3 : 2;
     const QString n = used(db, name);
     const QString what = QStringLiteral("%1 %2").arg(kind, n);
     QByteArray text;
@@ -813,13 +815,17 @@ void TMyDump::Processor::writeRoutine(const QString& kind, const QString& db, co
     QString definer;
     try {
         auto q = open(QStringLiteral("SHOW CREATE %1 %2").arg(kind, ref(db, name)));
-        if (q->RecordCount() > 0 && q->FieldCount() > 2 && !q->IsNull(0, 2)) {
-            ctx = contextOf(*q, 1, -1, 3);
-            text = bytes(*q, 0, 2);
+        if (q->RecordCount() > 0 && q->FieldCount() > textCol && !q->IsNull(0, textCol)) {
+            ctx = contextOf(*q, 1, event ? 2 : -1, textCol + 1);
+            text = bytes(*q, 0, textCol);
         }
-        definer = scalar(QStringLiteral("SELECT DEFINER FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = %1 "
-                                        "AND ROUTINE_NAME = %2 AND ROUTINE_TYPE = %3")
-                             .arg(lit(db.isEmpty() ? Db : db), lit(name), lit(kind)));
+        const QString schema = lit(db.isEmpty() ? Db : db);
+        definer = scalar(event ? QStringLiteral("SELECT DEFINER FROM information_schema.EVENTS WHERE EVENT_SCHEMA = %1 "
+                                                "AND EVENT_NAME = %2")
+                                     .arg(schema, lit(name))
+                               : QStringLiteral("SELECT DEFINER FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = %1 "
+                                                "AND ROUTINE_NAME = %2 AND ROUTINE_TYPE = %3")
+                                     .arg(schema, lit(name), lit(kind)));
     } catch (const EMyError& e) {
         if (!objectError(e))
             rethrowNamed(what);
@@ -827,54 +833,14 @@ void TMyDump::Processor::writeRoutine(const QString& kind, const QString& db, co
         return;
     }
     // Without the privilege to see it the server hides the text: writing the DROP alone would
-    // delete the routine on restore.
+    // delete the object on restore.
     if (text.isEmpty()) {
         leftOut(what, QStringLiteral("its definition cannot be read by this account"));
         return;
     }
     checkDefiner(what, definer);
-    comment(QStringLiteral("-- StoredProc  %1").arg(n));
+    comment((event ? QStringLiteral("-- Event  %1") : QStringLiteral("-- StoredProc  %1")).arg(n));
     const QString drop = QStringLiteral("DROP %1 IF EXISTS %2").arg(kind, n);
-    const QByteArray d = TMyDumpText::ChooseDelimiter({text, drop.toUtf8()});
-    line(QStringLiteral("DELIMITER ") + QString::fromUtf8(d));
-    if (O.AddDrop)
-        line(drop + QLatin1Char(' ') + QString::fromUtf8(d));
-    const QByteArray body = contextBegin(ctx, text, d, what);
-    Out.AddBlock(QByteArrayView(TMyDumpText::WithDelimiter(body, d)));
-    contextEnd(ctx, d);
-    line("DELIMITER ;");
-    line("");
-}
-
-void TMyDump::Processor::writeEvent(const QString& db, const QString& name)
-{
-    const QString n = used(db, name);
-    const QString what = QStringLiteral("EVENT %1").arg(n);
-    QByteArray text;
-    Context ctx;
-    QString definer;
-    try {
-        auto q = open(QStringLiteral("SHOW CREATE EVENT %1").arg(ref(db, name)));
-        if (q->RecordCount() > 0 && q->FieldCount() > 3 && !q->IsNull(0, 3)) {
-            ctx = contextOf(*q, 1, 2, 4);
-            text = bytes(*q, 0, 3);
-        }
-        definer = scalar(QStringLiteral("SELECT DEFINER FROM information_schema.EVENTS WHERE EVENT_SCHEMA = %1 "
-                                        "AND EVENT_NAME = %2")
-                             .arg(lit(db.isEmpty() ? Db : db), lit(name)));
-    } catch (const EMyError& e) {
-        if (!objectError(e))
-            rethrowNamed(what);
-        leftOut(what, e.Message());
-        return;
-    }
-    if (text.isEmpty()) {
-        leftOut(what, QStringLiteral("its definition cannot be read by this account"));
-        return;
-    }
-    checkDefiner(what, definer);
-    comment(QStringLiteral("-- Event  %1").arg(n));
-    const QString drop = QStringLiteral("DROP EVENT IF EXISTS %1").arg(n);
     const QByteArray d = TMyDumpText::ChooseDelimiter({text, drop.toUtf8()});
     line(QStringLiteral("DELIMITER ") + QString::fromUtf8(d));
     if (O.AddDrop)

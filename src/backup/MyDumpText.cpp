@@ -104,6 +104,33 @@ bool TMyDumpText::IsObjectGrant(const QString& grant)
     return !target.startsWith(QLatin1Char('*'));
 }
 
+namespace {
+
+/// The index of the quote closing the quoted text that starts at `at` (backslash escapes only in
+/// string literals, the quote doubled inside); the end of the text when it is not closed.
+qsizetype closingQuote(const QByteArray& text, qsizetype at)
+{
+    const char q = text.at(at);
+    qsizetype j = at + 1;
+    while (j < text.size()) {
+        if (q != '`' && text.at(j) == '\\') {
+            j += 2;
+            continue;
+        }
+        if (text.at(j) == q) {
+            if (j + 1 < text.size() && text.at(j + 1) == q) {
+                j += 2;
+                continue;
+            }
+            return j;
+        }
+        ++j;
+    }
+    return text.size();
+}
+
+} // namespace
+
 QByteArray TMyDumpText::WithoutDatabase(const QByteArray& text, const QByteArray& quotedDatabase)
 {
     QByteArray out;
@@ -112,43 +139,12 @@ QByteArray TMyDumpText::WithoutDatabase(const QByteArray& text, const QByteArray
     qsizetype i = 0;
     while (i < text.size()) {
         const char c = text.at(i);
-        if (c == '\'' || c == '"') {
-            // A string literal, copied whole (backslash escapes and doubled quotes included).
-            qsizetype j = i + 1;
-            while (j < text.size()) {
-                if (text.at(j) == '\\') {
-                    j += 2;
-                    continue;
-                }
-                if (text.at(j) == c) {
-                    if (j + 1 < text.size() && text.at(j + 1) == c) {
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++j;
-            }
-            out.append(text.mid(i, j + 1 - i));
-            i = j + 1;
-        } else if (c == '`') {
-            if (text.mid(i, prefix.size()) == prefix) {
-                i += prefix.size();
-                continue;
-            }
-            qsizetype j = i + 1;
-            while (j < text.size()) {
-                if (text.at(j) == '`') {
-                    if (j + 1 < text.size() && text.at(j + 1) == '`') {
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++j;
-            }
-            out.append(text.mid(i, j + 1 - i));
-            i = j + 1;
+        if (c == '`' && text.mid(i, prefix.size()) == prefix) {
+            i += prefix.size();
+        } else if (c == '`' || c == '\'' || c == '"') {
+            const qsizetype end = closingQuote(text, i);
+            out.append(text.mid(i, end + 1 - i));
+            i = end + 1;
         } else {
             out.append(c);
             ++i;
