@@ -115,8 +115,9 @@ TEST_F(DumpFidelity, EveryObjectComesBackThroughTheClientAndOurRunner)
         for (auto it = expected.cbegin(); it != expected.cend(); ++it)
             EXPECT_EQ(got.value(it.key()), it.value()) << "case: " << it.key().toStdString();
         // No name ran as SQL; the function compares under its own collation; the sequence goes on.
-        EXPECT_EQ(clientOk(db, QStringLiteral("SELECT COUNT(*) FROM victim; SELECT f_cs(); SELECT NEXTVAL(`sé q`)")),
-                  "0\n0\n-22\n");
+        EXPECT_EQ(clientOk(db, QStringLiteral("SELECT COUNT(*) FROM victim; SELECT f_cs(); SELECT NEXTVAL(`sé q`);"
+                                              "SELECT eq FROM v_cs")),
+                  "0\n0\n-22\n0\n");
     }
 
     // Restored with our script runner.
