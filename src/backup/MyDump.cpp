@@ -122,6 +122,15 @@ bool plainName(const QString& name)
     return re.match(name).hasMatch();
 }
 
+/// DISABLE or ENABLE KEYS for a table, in the usual executable comment unless the name holds
+/// "*/", which a reader that skips comments without looking at quotes would take as its end.
+QString keysLine(const QString& name, const char* what)
+{
+    if (name.contains(QLatin1String("*/")))
+        return QStringLiteral("ALTER TABLE %1 %2 KEYS;").arg(name, QLatin1String(what));
+    return QStringLiteral("/*!40000 ALTER TABLE %1 %2 KEYS */;").arg(name, QLatin1String(what));
+}
+
 bool isAscii(const QByteArray& b)
 {
     for (char c : b)
@@ -1160,7 +1169,7 @@ void TMyDump::Processor::dataPart(const Item& item, int count)
             if (lock)
                 line(QStringLiteral("LOCK TABLES %1 WRITE;").arg(n));
             if (O.DisableKeys)
-                line(QStringLiteral("/*!40000 ALTER TABLE %1 DISABLE KEYS */;").arg(n));
+                line(keysLine(n, "DISABLE"));
         };
 
         QStringList selectList, names;
@@ -1312,7 +1321,7 @@ void TMyDump::Processor::dataPart(const Item& item, int count)
             writer.Finish();
             if (started) {
                 if (O.DisableKeys)
-                    line(QStringLiteral("/*!40000 ALTER TABLE %1 ENABLE KEYS */;").arg(n));
+                    line(keysLine(n, "ENABLE"));
                 if (lock)
                     line("UNLOCK TABLES;");
                 if (history)
@@ -1466,7 +1475,7 @@ void TMyDump::Processor::queryObject(const QString& query)
             if (lock)
                 line(QStringLiteral("LOCK TABLES %1 WRITE;").arg(n));
             if (O.DisableKeys)
-                line(QStringLiteral("/*!40000 ALTER TABLE %1 DISABLE KEYS */;").arg(n));
+                line(keysLine(n, "DISABLE"));
             TMyDumpRowWriter writer(O, Out);
             writer.Start(TMyDumpRowWriter::InsertHead(O.InsertType, delayedFor(item.db, table), n, names));
             const bool utf8 = q->Utf8();
@@ -1497,7 +1506,7 @@ void TMyDump::Processor::queryObject(const QString& query)
             }
             writer.Finish();
             if (O.DisableKeys)
-                line(QStringLiteral("/*!40000 ALTER TABLE %1 ENABLE KEYS */;").arg(n));
+                line(keysLine(n, "ENABLE"));
             if (lock)
                 line("UNLOCK TABLES;");
         }

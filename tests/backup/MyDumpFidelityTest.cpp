@@ -89,6 +89,7 @@ TEST_F(DumpFidelity, EveryObjectComesBackThroughTheClientAndOurRunner)
     TMyDump dump;
     dump.SetConnection(conn.get());
     dump.SetObjects(TMyDumpObjects(doDatabase) | doUsers | doStoredProcs | doTables | doData | doViews | doTriggers);
+    dump.Options().DisableKeys = true;
     dump.SetUserNames({QStringLiteral("tsly_dfid_u@%"), QStringLiteral("`tsly_dfid_q\n\"``'ü`@localhost")});
     const QString file = tmp.filePath(QStringLiteral("full.sql"));
     dump.BackupToFile(file);
