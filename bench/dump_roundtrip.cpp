@@ -24,8 +24,8 @@
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
-#include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -88,8 +88,21 @@ std::unique_ptr<TMyConnection> connect(const Server& s, const QString& db)
     return c;
 }
 
+/// The high-water mark of a process's resident memory in kB (0 once it is gone).
+long processPeakKb(qint64 pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6));
+    return 0;
+}
+
 /// Runs a client tool with its standard input and output bound to files; returns seconds and
-/// the child's peak memory in kB.
+/// the tool's own peak memory in kB. The peak is read from the tool's /proc entry while it runs:
+/// the resource usage of children would count this process's memory too (a forked child starts
+/// as a copy of it, and that copy's size is what the kernel remembers).
 double runTool(const Server& s, const QString& program, const QStringList& args, const QString& in, const QString& out,
                long* peak)
 {
@@ -104,13 +117,14 @@ double runTool(const Server& s, const QString& program, const QStringList& args,
     QElapsedTimer t;
     t.start();
     p.start(program, QStringList{"--no-defaults", "-h", s.host, "-P", QString::number(s.port), "-u", s.user} + args);
-    p.waitForFinished(-1);
+    p.waitForStarted(-1);
+    const qint64 pid = p.processId();
+    *peak = 0;
+    while (!p.waitForFinished(5))
+        *peak = std::max(*peak, processPeakKb(pid));
     const double secs = t.elapsed() / 1000.0;
     if (p.exitCode() != 0)
         std::fprintf(stderr, "%s failed: %s\n", qPrintable(program), p.readAllStandardError().constData());
-    rusage ru{};
-    getrusage(RUSAGE_CHILDREN, &ru);
-    *peak = ru.ru_maxrss;
     return secs;
 }
 
@@ -206,6 +220,8 @@ int main(int argc, char** argv)
         std::printf("dump     mariadb-dump %3.2f s  %9lld bytes  peak %ld kB\n", toolDump,
                     QFileInfo(toolFile).size(), toolPeak);
         std::printf("dump     time ratio TMyDump / mariadb-dump = %.2f\n", ourDump / toolDump);
+        std::printf("dump     peak memory TMyDump - mariadb-dump = %+ld kB (target: at most +65536 kB)%s\n",
+                    ourPeak - toolPeak, ourPeak - toolPeak > 65536 ? "  OVER" : "");
 
         if (dumpOnly) {
             if (!keep)

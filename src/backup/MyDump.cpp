@@ -3,9 +3,11 @@
 #include "backup/MyDumpNames.h"
 #include "backup/MyDumpOutput.h"
 #include "backup/MyDumpRowWriter.h"
+#include "backup/MyDumpText.h"
 #include "driver/DriverErrors.h"
 #include "driver/MyConnection.h"
 #include "driver/MyQuery.h"
+#include "driver/WireCharset.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -23,6 +25,11 @@
 
 const QString TMyDump::DriverVersion = QStringLiteral("5.90.0.60");
 
+EMyDumpIncomplete::EMyDumpIncomplete(const QStringList& messages)
+    : EDatabaseError(QStringLiteral("The dump is incomplete:\n") + messages.join(QLatin1Char('\n')))
+{
+}
+
 namespace {
 
 QString qi(const QString& name) { return TMyDumpNames::QuoteIdent(name); }
@@ -37,6 +44,7 @@ struct ColumnInfo {
     bool generated = false;
     bool invisible = false;
     bool sortsByNumber = false; // ENUM and SET: ORDER BY follows the members' numbers, not the text
+    QString charset; // text in a set other than utf8 or latin1: read as its bytes
 };
 
 TMyDumpColumnKind kindOfType(const QString& type, bool* isFloat)
@@ -103,15 +111,32 @@ QByteArray bitDigits(const char* data, qsizetype size)
     return digits;
 }
 
-/// A routine, trigger or event text followed by the "$$" that ends it. When its last line may
-/// end in a comment ("-- " or "#") the delimiter goes on a line of its own, or the comment would
-/// swallow it on restore.
-QByteArray withDelimiter(const QByteArray& text)
+/// True for the errors of one object that leave the rest of the dump possible: the object is
+/// gone, changed, broken or hidden from the account (a lost connection is not one of them).
+bool objectError(const EMyError& e) { return !e.IsConnectionLost() && e.ErrorCode() >= 1000 && e.ErrorCode() < 2000; }
+
+/// A character set or collation name as the server reports it, safe to write bare.
+bool plainName(const QString& name)
 {
-    const QByteArray last = text.mid(text.lastIndexOf('\n') + 1);
-    if (last.contains('#') || last.contains("--"))
-        return text + "\n$$";
-    return text + " $$";
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_]+$"));
+    return re.match(name).hasMatch();
+}
+
+/// DISABLE or ENABLE KEYS for a table, in the usual executable comment unless the name holds
+/// "*/", which a reader that skips comments without looking at quotes would take as its end.
+QString keysLine(const QString& name, const char* what)
+{
+    if (name.contains(QLatin1String("*/")))
+        return QStringLiteral("ALTER TABLE %1 %2 KEYS;").arg(name, QLatin1String(what));
+    return QStringLiteral("/*!40000 ALTER TABLE %1 %2 KEYS */;").arg(name, QLatin1String(what));
+}
+
+bool isAscii(const QByteArray& b)
+{
+    for (char c : b)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
 }
 
 /// Takes a server error of one object's read and names the object in its message.
@@ -143,8 +168,22 @@ private:
         QString name; // object name, unquoted
         bool isView = false;
         bool isSequence = false;
+        bool skip = false; // left out: its structure could not be read
         int index = 0;
         QByteArray createText;
+        QStringList viewColumns; // a view's column names, for its stand-in
+        QString csClient, collation; // a view's creation character set and collation
+    };
+    /// The settings an object was created under, put in force around its CREATE.
+    struct Context {
+        QString sqlMode;
+        QString timeZone; // null when the object has none (all but events)
+        QString csClient, collation, dbCollation;
+    };
+    struct TableInfo {
+        bool transactional = true;
+        bool versioned = false;
+        qint64 rows = 0;
     };
 
     std::unique_ptr<TMyQuery> open(const QString& sql)
@@ -190,9 +229,22 @@ private:
         if (!O.GenerateHeader)
             return;
         line("-- ");
-        line(title);
+        line(TMyDumpText::CommentText(title));
         line("-- ");
         line("");
+    }
+    /// An object the dump could not write: said in the messages and in the script.
+    void leftOut(const QString& what, const QString& why)
+    {
+        const QString text = QStringLiteral("%1 left out: %2").arg(what, why);
+        D.FMessages << text;
+        D.FIncomplete = true;
+        line(QStringLiteral("-- ") + TMyDumpText::CommentText(text));
+    }
+    void warning(const QString& text)
+    {
+        D.FMessages << QStringLiteral("Warning: ") + text;
+        line(QStringLiteral("-- Warning: ") + TMyDumpText::CommentText(text));
     }
     void progress(const QString& name, int num, int count, int percent)
     {
@@ -208,9 +260,14 @@ private:
     void usersSection();
     void routinesSection();
     void writeRoutine(const QString& kind, const QString& db, const QString& name);
-    void writeEvent(const QString& db, const QString& name);
-    void modeWrapBegin(const QString& sqlMode, const QString& timeZone);
-    void modeWrapEnd(const QString& sqlMode, const QString& timeZone);
+    QByteArray contextBegin(const Context& c, const QByteArray& text, const QByteArray& end, const QString& what);
+    void contextEnd(const Context& c, const QByteArray& end);
+    Context contextOf(const TMyQuery& q, int modeCol, int zoneCol, int csCol);
+    void checkDefiner(const QString& what, const QString& definer);
+    const TableInfo& tableInfo(const QString& db, const QString& name);
+    void startSnapshot(const QList<Item>& items);
+    void releaseLocks();
+    TMyConnection* dataSession(const Item& item);
     void tablesAndViews();
     void queryObject(const QString& query);
     QString tableType(const QString& db, const QString& name);
@@ -219,6 +276,7 @@ private:
     void dataPart(const Item& item, int count);
     void triggersSection();
     void writeTriggers(TMyQuery& q, const QString& db);
+    void lateGrants();
 
     TMyDump& D;
     TMyConnection& C;
@@ -250,6 +308,13 @@ private:
         return Reader ? Reader.get() : &C;
     }
     QSet<QString> WrittenTriggers;
+    QList<QByteArray> ObjectGrants;  // grants on single objects, written once the objects exist
+    std::unique_ptr<TMyConnection> Locker; // holds READ locks on the non-transactional tables
+    bool Snapshot = false;
+    QString DbCollation;
+    QHash<QString, QHash<QString, TableInfo>> TableInfos; // db -> name -> info
+    QSet<QString> Accounts; // user@host of every account, for the definer check
+    bool AccountsRead = false;
     QString CurrentUser; // user@host of the account running the dump, read once
 };
 
@@ -284,6 +349,8 @@ void TMyDump::Processor::Run(const QString& query)
             oldTimeZone = q->StringValue(0, 1);
         }
         ScriptTimeZone = oldTimeZone;
+        DbCollation = scalar(QStringLiteral("SELECT DEFAULT_COLLATION_NAME FROM information_schema.SCHEMATA "
+                                            "WHERE SCHEMA_NAME = %1").arg(lit(Db)));
         if (data) {
             // TIMESTAMP values are read in UTC and the script says so.
             C.ExecSQL(QStringLiteral("SET time_zone = '+00:00'"));
@@ -303,8 +370,10 @@ void TMyDump::Processor::Run(const QString& query)
             queryObject(query);
         else if (wantsTablesOrViews())
             tablesAndViews();
+        releaseLocks();
         if (Objs & doTriggers)
             triggersSection();
+        lateGrants();
         epilogue();
     } catch (...) {
         restore();
@@ -313,16 +382,193 @@ void TMyDump::Processor::Run(const QString& query)
     restore();
 }
 
+void TMyDump::Processor::lateGrants()
+{
+    if (ObjectGrants.isEmpty())
+        return;
+    comment(QStringLiteral("-- Object permissions"));
+    for (const QByteArray& g : ObjectGrants)
+        Out.AddBlock(QByteArrayView(g));
+    line("");
+}
+
+/// Rows of transactional tables are read in one transaction with a consistent snapshot on the
+/// reading session; the other tables are locked for reading first on a session of their own and
+/// stay locked until they were read, so every table shows the same moment.
+void TMyDump::Processor::startSnapshot(const QList<Item>& items)
+{
+    QStringList locks;
+    for (const Item& it : items) {
+        if (it.isView || it.isSequence)
+            continue;
+        if (!tableInfo(it.db, it.name).transactional)
+            locks << ref(it.db, it.name) + QStringLiteral(" READ");
+    }
+    if (!locks.isEmpty()) {
+        try {
+            auto l = C.CreateCopy();
+            l->Open();
+            l->ExecSQL(QStringLiteral("SET sql_mode = '', time_zone = '+00:00'"));
+            l->ExecSQL(QStringLiteral("LOCK TABLES ") + locks.join(QStringLiteral(", ")));
+            Locker = std::move(l);
+        } catch (const std::exception& e) {
+            warning(QStringLiteral("the non-transactional tables could not be locked for reading: %1")
+                        .arg(QString::fromUtf8(e.what())));
+        }
+    }
+    TMyConnection* r = reader();
+    if (r == &C) {
+        warning(QStringLiteral("no reading session could be opened: tables are read one after another"));
+        return;
+    }
+    r->ExecSQL(QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL REPEATABLE READ"));
+    r->ExecSQL(QStringLiteral("START TRANSACTION WITH CONSISTENT SNAPSHOT"));
+    Snapshot = true;
+}
+
+void TMyDump::Processor::releaseLocks()
+{
+    if (Locker) {
+        try {
+            Locker->ExecSQL(QStringLiteral("UNLOCK TABLES"));
+        } catch (...) {
+        }
+        Locker.reset();
+    }
+    if (Snapshot && Reader) {
+        try {
+            Reader->ExecSQL(QStringLiteral("COMMIT"));
+        } catch (...) {
+        }
+        Snapshot = false;
+    }
+}
+
+TMyConnection* TMyDump::Processor::dataSession(const Item& item)
+{
+    if (Locker && !tableInfo(item.db, item.name).transactional)
+        return Locker.get();
+    return reader();
+}
+
+const TMyDump::Processor::TableInfo& TMyDump::Processor::tableInfo(const QString& db, const QString& name)
+{
+    const QString schema = db.isEmpty() ? Db : db;
+    auto it = TableInfos.find(schema);
+    if (it == TableInfos.end()) {
+        QHash<QString, TableInfo> infos;
+        auto q = open(QStringLiteral("SELECT t.TABLE_NAME, IFNULL(e.TRANSACTIONS, 'NO'), t.TABLE_TYPE, IFNULL(t.TABLE_ROWS, 0) "
+                                     "FROM information_schema.TABLES t LEFT JOIN information_schema.ENGINES e "
+                                     "ON e.ENGINE = t.ENGINE WHERE t.TABLE_SCHEMA = %1")
+                          .arg(lit(schema)));
+        for (int r = 0; r < q->RecordCount(); ++r) {
+            TableInfo info;
+            info.transactional = q->StringValue(r, 1).compare(QLatin1String("YES"), Qt::CaseInsensitive) == 0;
+            info.versioned = q->StringValue(r, 2).compare(QLatin1String("SYSTEM VERSIONED"), Qt::CaseInsensitive) == 0;
+            info.rows = q->StringValue(r, 3).toLongLong();
+            infos.insert(q->StringValue(r, 0), info);
+        }
+        it = TableInfos.insert(schema, infos);
+    }
+    static const TableInfo unknown;
+    auto found = it->find(name);
+    return found == it->end() ? unknown : *found;
+}
+
+/// Reports an object whose definer account is gone: the server takes it back, but it cannot
+/// run until that account exists again.
+void TMyDump::Processor::checkDefiner(const QString& what, const QString& definer)
+{
+    if (!AccountsRead) {
+        AccountsRead = true;
+        try {
+            auto q = open(QStringLiteral("SELECT User, Host FROM mysql.user"));
+            for (int r = 0; r < q->RecordCount(); ++r)
+                Accounts.insert(q->StringValue(r, 0) + QLatin1Char('@') + q->StringValue(r, 1));
+        } catch (const EMyError&) {
+            Accounts.clear(); // not allowed to look: no check
+        }
+    }
+    if (Accounts.isEmpty() || definer.isEmpty())
+        return;
+    const qsizetype at = definer.lastIndexOf(QLatin1Char('@'));
+    if (at < 0 || Accounts.contains(definer) || Accounts.contains(definer.left(at) + QLatin1Char('@')))
+        return;
+    warning(QStringLiteral("the definer %1 of %2 does not exist").arg(definer, what));
+}
+
+TMyDump::Processor::Context TMyDump::Processor::contextOf(const TMyQuery& q, int modeCol, int zoneCol, int csCol)
+{
+    Context c;
+    c.sqlMode = modeCol >= 0 ? q.StringValue(0, modeCol) : ScriptSqlMode;
+    if (zoneCol >= 0)
+        c.timeZone = q.StringValue(0, zoneCol);
+    if (csCol >= 0 && q.FieldCount() > csCol + 1) {
+        c.csClient = q.StringValue(0, csCol);
+        c.collation = q.StringValue(0, csCol + 1);
+        if (q.FieldCount() > csCol + 2)
+            c.dbCollation = q.StringValue(0, csCol + 2);
+    }
+    return c;
+}
+
+/// Writes the settings an object was created under, each statement ended by `end`, and returns
+/// its text in the bytes of the character set it was created in.
+QByteArray TMyDump::Processor::contextBegin(const Context& c, const QByteArray& text, const QByteArray& end,
+                                           const QString& what)
+{
+    const QByteArray tail = ' ' + end;
+    if (c.sqlMode != ScriptSqlMode)
+        line(QStringLiteral("SET @OLD_SQL_MODE_OBJ=@@SQL_MODE, SQL_MODE=%1").arg(lit(c.sqlMode)) + QString::fromUtf8(tail));
+    if (!c.timeZone.isNull() && c.timeZone != ScriptTimeZone)
+        line(QStringLiteral("SET @OLD_TIME_ZONE_OBJ=@@TIME_ZONE, TIME_ZONE=%1").arg(lit(c.timeZone)) + QString::fromUtf8(tail));
+    if (!c.dbCollation.isEmpty() && c.dbCollation != DbCollation && plainName(c.dbCollation) && plainName(DbCollation))
+        line(QStringLiteral("ALTER DATABASE COLLATE %1").arg(c.dbCollation) + QString::fromUtf8(tail));
+    QByteArray bytes = text;
+    if (c.csClient.isEmpty() || !plainName(c.csClient) || !plainName(c.collation))
+        return bytes;
+    QString client = c.csClient;
+    if (!client.startsWith(QLatin1String("utf8"), Qt::CaseInsensitive) && !isAscii(text)) {
+        const TWireCharset cs = TWireCharset::ForName(client);
+        if (cs.IsValid()) {
+            bytes = cs.Encode(QString::fromUtf8(text));
+        } else {
+            warning(QStringLiteral("%1 is written in utf8mb4: its character set %2 cannot be converted").arg(what, client));
+            client = QStringLiteral("utf8mb4");
+        }
+    }
+    if (client != QLatin1String("utf8mb4") || c.collation != QLatin1String("utf8mb4_general_ci"))
+        line(QStringLiteral("SET character_set_client = %1, character_set_results = %1, collation_connection = %2")
+                 .arg(client, c.collation)
+             + QString::fromUtf8(tail));
+    return bytes;
+}
+
+void TMyDump::Processor::contextEnd(const Context& c, const QByteArray& end)
+{
+    const QString tail = QLatin1Char(' ') + QString::fromUtf8(end);
+    if (!c.csClient.isEmpty() && plainName(c.csClient) && plainName(c.collation)
+        && (c.csClient != QLatin1String("utf8mb4") || c.collation != QLatin1String("utf8mb4_general_ci")))
+        line(QStringLiteral("SET NAMES utf8mb4") + tail);
+    if (!c.dbCollation.isEmpty() && c.dbCollation != DbCollation && plainName(c.dbCollation) && plainName(DbCollation))
+        line(QStringLiteral("ALTER DATABASE COLLATE %1").arg(DbCollation) + tail);
+    if (!c.timeZone.isNull() && c.timeZone != ScriptTimeZone)
+        line(QStringLiteral("SET TIME_ZONE=@OLD_TIME_ZONE_OBJ") + tail);
+    if (c.sqlMode != ScriptSqlMode)
+        line(QStringLiteral("SET SQL_MODE=@OLD_SQL_MODE_OBJ") + tail);
+}
+
 QStringList TMyDump::HeaderLines(const QString& serverVersion, const QString& clientVersion, const QString& date,
                                  const QString& host, const QString& database)
 {
+    const auto c = TMyDumpText::CommentText;
     return {QStringLiteral("-- MyDAC version: %1").arg(DriverVersion),
-            QStringLiteral("-- MySQL server version: %1").arg(serverVersion),
-            QStringLiteral("-- MySQL client version: %1").arg(clientVersion),
-            QStringLiteral("-- Script date %1").arg(date),
+            QStringLiteral("-- MySQL server version: %1").arg(c(serverVersion)),
+            QStringLiteral("-- MySQL client version: %1").arg(c(clientVersion)),
+            QStringLiteral("-- Script date %1").arg(c(date)),
             QStringLiteral("-- ") + QString(70, QLatin1Char('-')) + QLatin1Char(' '),
-            QStringLiteral("-- Server: %1").arg(host),
-            QStringLiteral("-- Database: %1").arg(database)};
+            QStringLiteral("-- Server: %1").arg(c(host)),
+            QStringLiteral("-- Database: %1").arg(c(database))};
 }
 
 void TMyDump::Processor::header()
@@ -423,6 +669,14 @@ void TMyDump::Processor::usersSection()
         }
         accounts = chosen;
     }
+    // A grant on one table, column or routine runs once that object exists: it is written at the
+    // end of the script; accounts, roles and wider grants come first.
+    auto writeGrant = [&](const QString& grant) {
+        if (TMyDumpText::IsObjectGrant(grant))
+            ObjectGrants << (grant + QLatin1Char(';')).toUtf8();
+        else
+            Out.AddBlock(grant + QLatin1Char(';'));
+    };
     static const QRegularExpression identified(
         QStringLiteral(R"(\s+IDENTIFIED\s+(BY|VIA|WITH)\s.*?(?=\s+WITH\s+(GRANT|MAX_|ADMIN)\b|\s+REQUIRE\s|$))"),
         QRegularExpression::CaseInsensitiveOption);
@@ -470,7 +724,7 @@ void TMyDump::Processor::usersSection()
                 // The list also shows the grants of the roles it holds, written with those.
                 const qsizetype at = grant.indexOf(to);
                 if (at >= 0 && (at + to.size() == grant.size() || grant.mid(at + to.size()).startsWith(QLatin1String(" WITH "))))
-                    Out.AddBlock(grant + QLatin1Char(';'));
+                    writeGrant(grant);
             }
         } catch (...) {
             rethrowNamed(QStringLiteral("Role %1").arg(quoted));
@@ -499,29 +753,13 @@ void TMyDump::Processor::usersSection()
                 // passwords alone on restore.
                 if (created && grant.startsWith(QLatin1String("GRANT "), Qt::CaseInsensitive))
                     grant.remove(identified);
-                Out.AddBlock(grant + QLatin1Char(';'));
+                writeGrant(grant);
             }
         } catch (...) {
             rethrowNamed(QStringLiteral("Account %1").arg(account));
         }
     }
     line("");
-}
-
-void TMyDump::Processor::modeWrapBegin(const QString& sqlMode, const QString& timeZone)
-{
-    if (sqlMode != ScriptSqlMode)
-        line(QStringLiteral("SET @OLD_SQL_MODE_OBJ=@@SQL_MODE, SQL_MODE=%1 $$").arg(lit(sqlMode)));
-    if (!timeZone.isNull() && timeZone != ScriptTimeZone)
-        line(QStringLiteral("SET @OLD_TIME_ZONE_OBJ=@@TIME_ZONE, TIME_ZONE=%1 $$").arg(lit(timeZone)));
-}
-
-void TMyDump::Processor::modeWrapEnd(const QString& sqlMode, const QString& timeZone)
-{
-    if (!timeZone.isNull() && timeZone != ScriptTimeZone)
-        line("SET TIME_ZONE=@OLD_TIME_ZONE_OBJ $$");
-    if (sqlMode != ScriptSqlMode)
-        line("SET SQL_MODE=@OLD_SQL_MODE_OBJ $$");
 }
 
 void TMyDump::Processor::routinesSection()
@@ -569,64 +807,56 @@ void TMyDump::Processor::routinesSection()
     }
     for (const Routine& e : events) {
         progress(used(e.db, e.name), index++, count, 0);
-        writeEvent(e.db, e.name);
+        writeRoutine(QStringLiteral("EVENT"), e.db, e.name);
         line("");
     }
 }
 
+/// One procedure, function (kind PROCEDURE, FUNCTION) or event (kind EVENT) in its DELIMITER block.
 void TMyDump::Processor::writeRoutine(const QString& kind, const QString& db, const QString& name)
 {
+    const bool event = kind == QLatin1String("EVENT");
+    const int textCol = event ? 3 : 2;
     const QString n = used(db, name);
+    const QString what = QStringLiteral("%1 %2").arg(kind, n);
     QByteArray text;
-    QString mode;
+    Context ctx;
+    QString definer;
     try {
         auto q = open(QStringLiteral("SHOW CREATE %1 %2").arg(kind, ref(db, name)));
-        if (q->RecordCount() > 0 && q->FieldCount() > 2 && !q->IsNull(0, 2)) {
-            mode = q->StringValue(0, 1);
-            text = bytes(*q, 0, 2);
+        if (q->RecordCount() > 0 && q->FieldCount() > textCol && !q->IsNull(0, textCol)) {
+            ctx = contextOf(*q, 1, event ? 2 : -1, textCol + 1);
+            text = bytes(*q, 0, textCol);
         }
-    } catch (...) {
-        rethrowNamed(QStringLiteral("%1 %2").arg(kind, n));
+        const QString schema = lit(db.isEmpty() ? Db : db);
+        definer = scalar(event ? QStringLiteral("SELECT DEFINER FROM information_schema.EVENTS WHERE EVENT_SCHEMA = %1 "
+                                                "AND EVENT_NAME = %2")
+                                     .arg(schema, lit(name))
+                               : QStringLiteral("SELECT DEFINER FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = %1 "
+                                                "AND ROUTINE_NAME = %2 AND ROUTINE_TYPE = %3")
+                                     .arg(schema, lit(name), lit(kind)));
+    } catch (const EMyError& e) {
+        if (!objectError(e))
+            rethrowNamed(what);
+        leftOut(what, e.Message());
+        return;
     }
     // Without the privilege to see it the server hides the text: writing the DROP alone would
-    // delete the routine on restore.
-    if (text.isEmpty())
-        throw EDatabaseError(QStringLiteral("Cannot read the definition of %1 %2").arg(kind, n));
-    comment(QStringLiteral("-- StoredProc  %1").arg(n));
-    line("DELIMITER $$");
-    if (O.AddDrop)
-        line(QStringLiteral("DROP %1 IF EXISTS %2 $$").arg(kind, n));
-    modeWrapBegin(mode, QString());
-    Out.AddBlock(QByteArrayView(withDelimiter(text)));
-    modeWrapEnd(mode, QString());
-    line("DELIMITER ;");
-    line("");
-}
-
-void TMyDump::Processor::writeEvent(const QString& db, const QString& name)
-{
-    const QString n = used(db, name);
-    QByteArray text;
-    QString mode, zone;
-    try {
-        auto q = open(QStringLiteral("SHOW CREATE EVENT %1").arg(ref(db, name)));
-        if (q->RecordCount() > 0 && q->FieldCount() > 3 && !q->IsNull(0, 3)) {
-            mode = q->StringValue(0, 1);
-            zone = q->StringValue(0, 2);
-            text = bytes(*q, 0, 3);
-        }
-    } catch (...) {
-        rethrowNamed(QStringLiteral("EVENT %1").arg(n));
+    // delete the object on restore.
+    if (text.isEmpty()) {
+        leftOut(what, QStringLiteral("its definition cannot be read by this account"));
+        return;
     }
-    if (text.isEmpty())
-        throw EDatabaseError(QStringLiteral("Cannot read the definition of EVENT %1").arg(n));
-    comment(QStringLiteral("-- Event  %1").arg(n));
-    line("DELIMITER $$");
+    checkDefiner(what, definer);
+    comment((event ? QStringLiteral("-- Event  %1") : QStringLiteral("-- StoredProc  %1")).arg(n));
+    const QString drop = QStringLiteral("DROP %1 IF EXISTS %2").arg(kind, n);
+    const QByteArray d = TMyDumpText::ChooseDelimiter({text, drop.toUtf8()});
+    line(QStringLiteral("DELIMITER ") + QString::fromUtf8(d));
     if (O.AddDrop)
-        line(QStringLiteral("DROP EVENT IF EXISTS %1 $$").arg(n));
-    modeWrapBegin(mode, zone);
-    Out.AddBlock(QByteArrayView(withDelimiter(text)));
-    modeWrapEnd(mode, zone);
+        line(drop + QLatin1Char(' ') + QString::fromUtf8(d));
+    const QByteArray body = contextBegin(ctx, text, d, what);
+    Out.AddBlock(QByteArrayView(TMyDumpText::WithDelimiter(body, d)));
+    contextEnd(ctx, d);
     line("DELIMITER ;");
     line("");
 }
@@ -693,87 +923,136 @@ void TMyDump::Processor::tablesAndViews()
     for (int i = 0; i < count; ++i)
         items[i].index = i;
 
+    // Rows of every table come from one moment, fixed before the first one is read.
+    if (Objs & doData)
+        startSnapshot(items);
+
+    // Views: their columns are read first (a view whose tables are gone cannot be restored). With
+    // more than one view each gets a stand-in of its column names before the tables, and the real
+    // views replace them after the data, so a view may use any other whatever their order.
+    QList<qsizetype> views;
+    if (Objs & doViews) {
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            Item& it = items[i];
+            if (!it.isView)
+                continue;
+            const QString n = used(it.db, it.name);
+            try {
+                auto c = open(QStringLiteral("SHOW COLUMNS FROM %1").arg(ref(it.db, it.name)));
+                for (int r = 0; r < c->RecordCount(); ++r)
+                    it.viewColumns << c->StringValue(r, 0);
+                auto q = open(QStringLiteral("SHOW CREATE VIEW %1").arg(ref(it.db, it.name)));
+                it.createText = bytes(*q, 0, 1);
+                if (q->FieldCount() > 3) {
+                    it.csClient = q->StringValue(0, 2);
+                    it.collation = q->StringValue(0, 3);
+                }
+                checkDefiner(QStringLiteral("VIEW %1").arg(n),
+                             scalar(QStringLiteral("SELECT DEFINER FROM information_schema.VIEWS WHERE TABLE_SCHEMA = %1 "
+                                                   "AND TABLE_NAME = %2")
+                                        .arg(lit(it.db.isEmpty() ? Db : it.db), lit(it.name))));
+                views << i;
+            } catch (const EMyError& e) {
+                if (!objectError(e))
+                    rethrowNamed(QStringLiteral("View %1").arg(n));
+                it.skip = true;
+                leftOut(QStringLiteral("VIEW %1").arg(n), e.Message());
+            }
+        }
+    }
+    const bool standIns = views.size() > 1;
+    if (standIns) {
+        for (qsizetype i : views) {
+            const Item& it = items[i];
+            const QString n = used(it.db, it.name);
+            comment(QStringLiteral("-- Stand-in structure for view  %1").arg(n));
+            if (O.AddDrop)
+                line(QStringLiteral("DROP VIEW IF EXISTS %1;").arg(n));
+            QStringList cols;
+            for (const QString& c : it.viewColumns)
+                cols << QStringLiteral("1 AS ") + qi(c);
+            line(QStringLiteral("CREATE VIEW %1 AS SELECT %2;").arg(n, cols.join(QStringLiteral(", "))));
+            line("");
+        }
+    }
+
     if (Objs & (doTables | doData)) {
         for (Item& it : items) {
             if (it.isView)
                 continue;
-            progress(used(it.db, it.name), it.index, count, 0);
-            structurePart(it, count);
-            if ((Objs & doData) && !it.isSequence)
-                dataPart(it, count);
-            if ((Objs & doData) && it.isSequence) {
-                // A sequence has no rows to insert: its next value is set instead.
-                QString next;
-                try {
-                    next = scalar(QStringLiteral("SELECT next_not_cached_value FROM %1").arg(ref(it.db, it.name)));
-                } catch (...) {
-                    rethrowNamed(QStringLiteral("Sequence %1").arg(used(it.db, it.name)));
+            const QString n = used(it.db, it.name);
+            progress(n, it.index, count, 0);
+            try {
+                structurePart(it, count);
+                if ((Objs & doData) && !it.isSequence && !it.skip)
+                    dataPart(it, count);
+                if ((Objs & doData) && it.isSequence && !it.skip) {
+                    // A sequence has no rows to insert: its next value is set instead.
+                    TMyQuery q(dataSession(it));
+                    q.SetParamCheck(false);
+                    q.SetErrorEvent(false);
+                    q.SetSQL(QStringLiteral("SELECT next_not_cached_value, cycle_count FROM %1").arg(ref(it.db, it.name)));
+                    q.Open();
+                    const QString round = q.StringValue(0, 1);
+                    line(QStringLiteral("DO SETVAL(%1, %2, 0%3);")
+                             .arg(n, q.StringValue(0, 0),
+                                  round.isEmpty() || round == QLatin1String("0") ? QString() : QStringLiteral(", ") + round));
                 }
-                line(QStringLiteral("SELECT SETVAL(%1, %2, 0);").arg(used(it.db, it.name), next));
+            } catch (const EMyError& e) {
+                if (!objectError(e))
+                    rethrowNamed(QStringLiteral("Table %1").arg(n));
+                leftOut(QStringLiteral("TABLE %1").arg(n), e.Message());
             }
             line("");
         }
     }
-    if (!(Objs & doViews))
-        return;
-    // Views are created after every table, each after the views it reads from.
-    QList<Item> views;
-    for (Item& it : items) {
-        if (!it.isView)
-            continue;
-        try {
-            auto q = open(QStringLiteral("SHOW CREATE TABLE %1").arg(ref(it.db, it.name)));
-            it.createText = bytes(*q, 0, 1);
-        } catch (...) {
-            rethrowNamed(QStringLiteral("View %1").arg(used(it.db, it.name)));
+    releaseLocks();
+    for (qsizetype i : views) {
+        Item& it = items[i];
+        const QString n = used(it.db, it.name);
+        progress(n, it.index, count, 0);
+        QByteArray text = TMyDumpText::WithoutDatabase(it.createText, qi(it.db.isEmpty() ? Db : it.db).toUtf8());
+        if (!it.db.isEmpty()) {
+            const QByteArray bare = qi(it.name).toUtf8();
+            const qsizetype at = text.indexOf(bare);
+            if (at >= 0)
+                text.replace(at, bare.size(), n.toUtf8());
         }
-        views.append(it);
-    }
-    QList<Item> ordered;
-    while (!views.isEmpty()) {
-        qsizetype pick = -1;
-        for (qsizetype i = 0; i < views.size() && pick < 0; ++i) {
-            const QByteArray& text = views[i].createText;
-            const QByteArray own = qi(views[i].name).toUtf8();
-            // The first occurrence of its own name is the view being created.
-            const qsizetype ownAt = text.indexOf(own);
-            bool waits = false;
-            for (qsizetype j = 0; j < views.size() && !waits; ++j) {
-                if (j == i)
-                    continue;
-                const QByteArray other = qi(views[j].name).toUtf8();
-                qsizetype at = text.indexOf(other);
-                if (at == ownAt && other == own)
-                    at = text.indexOf(other, ownAt + 1);
-                waits = at >= 0;
-            }
-            if (!waits)
-                pick = i;
-        }
-        if (pick < 0)
-            pick = 0; // a cycle of names: keep the list order
-        ordered.append(views.takeAt(pick));
-    }
-    for (Item& it : ordered) {
-        progress(used(it.db, it.name), it.index, count, 0);
-        structurePart(it, count);
+        comment(QStringLiteral("-- Table structure for table  %1").arg(n));
+        if (O.AddDrop || standIns)
+            line(QStringLiteral("DROP VIEW IF EXISTS %1;").arg(n));
+        Context ctx;
+        ctx.sqlMode = ScriptSqlMode;
+        ctx.csClient = it.csClient;
+        ctx.collation = it.collation;
+        text = contextBegin(ctx, text, ";", QStringLiteral("VIEW %1").arg(n));
+        text.append(';');
+        Out.AddBlock(QByteArrayView(text));
+        contextEnd(ctx, ";");
+        line("");
+        progress(n, it.index, count, 0);
         line("");
     }
 }
 
 void TMyDump::Processor::structurePart(Item& item, int count)
 {
-    const bool wanted = item.isView ? bool(Objs & doViews) : bool(Objs & doTables);
-    if (!wanted)
+    if (!(Objs & doTables))
         return;
     const QString n = used(item.db, item.name);
     QByteArray text = item.createText;
     if (text.isEmpty()) {
         try {
-            auto q = open(QStringLiteral("SHOW CREATE TABLE %1").arg(ref(item.db, item.name)));
+            auto q = open(QStringLiteral("SHOW CREATE %1 %2")
+                              .arg(item.isSequence ? QStringLiteral("SEQUENCE") : QStringLiteral("TABLE"),
+                                   ref(item.db, item.name)));
             text = bytes(*q, 0, 1);
-        } catch (...) {
-            rethrowNamed(QStringLiteral("Table %1").arg(n));
+        } catch (const EMyError& e) {
+            if (!objectError(e))
+                rethrowNamed(QStringLiteral("Table %1").arg(n));
+            item.skip = true;
+            leftOut(QStringLiteral("TABLE %1").arg(n), e.Message());
+            return;
         }
     }
     if (!item.db.isEmpty()) {
@@ -784,7 +1063,7 @@ void TMyDump::Processor::structurePart(Item& item, int count)
     }
     comment(QStringLiteral("-- Table structure for table  %1").arg(n));
     if (O.AddDrop)
-        line((item.isView ? QStringLiteral("DROP VIEW IF EXISTS %1;") : QStringLiteral("DROP TABLE IF EXISTS %1;")).arg(n));
+        line(QStringLiteral("DROP TABLE IF EXISTS %1;").arg(n));
     text.append(';');
     Out.AddBlock(QByteArrayView(text));
     line("");
@@ -809,6 +1088,7 @@ void TMyDump::Processor::dataPart(const Item& item, int count)
             TField& field = q->FieldByName(QStringLiteral("Field"));
             TField& type = q->FieldByName(QStringLiteral("Type"));
             TField& extra = q->FieldByName(QStringLiteral("Extra"));
+            TField& collation = q->FieldByName(QStringLiteral("Collation"));
             for (int row = 0; row < q->RecordCount(); ++row) {
                 ColumnInfo c;
                 c.name = q->StringValue(row, field.Index());
@@ -818,10 +1098,21 @@ void TMyDump::Processor::dataPart(const Item& item, int count)
                 bool isFloat = false;
                 const QString typeText = q->StringValue(row, type.Index());
                 c.kind = kindOfType(typeText, &isFloat);
-                c.sortsByNumber = typeText.startsWith(QLatin1String("enum("), Qt::CaseInsensitive)
+                c.sortsByNumber = c.sortsByNumber || typeText.startsWith(QLatin1String("enum("), Qt::CaseInsensitive)
                                   || typeText.startsWith(QLatin1String("set("), Qt::CaseInsensitive);
+                // Text of another character set may hold bytes the conversion to utf8mb4 would
+                // change (a lone surrogate in ucs2): such columns are read as their own bytes.
+                const QString set = q->StringValue(row, collation.Index()).section(QLatin1Char('_'), 0, 0).toLower();
+                static const QSet<QString> lossless = {"", "utf8mb4", "utf8mb3", "utf8", "latin1", "ascii", "binary"};
+                if (c.kind == ckString && !lossless.contains(set)) {
+                    c.charset = set;
+                    c.kind = ckLiteral;
+                    c.sortsByNumber = true; // not followed by chunks: its order is the set's own
+                }
                 if (isFloat)
                     c.selectExpr = QStringLiteral("CAST(%1 AS DOUBLE)").arg(qi(c.name));
+                else if (!c.charset.isEmpty())
+                    c.selectExpr = QStringLiteral("CAST(%1 AS BINARY)").arg(qi(c.name));
                 else if (c.kind == ckBit)
                     c.selectExpr = QStringLiteral("BIN(%1)").arg(qi(c.name));
                 else
@@ -832,15 +1123,54 @@ void TMyDump::Processor::dataPart(const Item& item, int count)
                     columns.append(c);
             }
         }
-        const qint64 total = scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(r)).toLongLong();
+        // The server's estimate serves the progress only: counting would read the table twice.
+        const TableInfo& info = tableInfo(item.db, item.name);
+        const qint64 total = qMax<qint64>(1, info.rows);
         progress(n, item.index, count, 0);
-        if (total == 0)
-            return;
         const bool lock = O.AddLock && !O.UseDelayedIns;
-        if (lock)
-            line(QStringLiteral("LOCK TABLES %1 WRITE;").arg(n));
-        if (O.DisableKeys)
-            line(QStringLiteral("/*!40000 ALTER TABLE %1 DISABLE KEYS */;").arg(n));
+        // System-versioned rows come with their history where the server can take it back.
+        const bool history = info.versioned && C.IsMariaDB() && C.ServerVersionNumber() >= 101100;
+        if (info.versioned && !history)
+            warning(QStringLiteral("the history of the system-versioned table %1 is not dumped: "
+                                   "the server cannot take it back").arg(n));
+        QString periodFrom = QStringLiteral("ROW_START"), periodTo = QStringLiteral("ROW_END");
+        if (history) {
+            auto q = open(QStringLiteral("SHOW CREATE TABLE %1").arg(r));
+            static const QRegularExpression period(
+                QStringLiteral(R"(PERIOD FOR SYSTEM_TIME\s*\(\s*`((?:[^`]|``)+)`\s*,\s*`((?:[^`]|``)+)`\s*\))"),
+                QRegularExpression::CaseInsensitiveOption);
+            const QRegularExpressionMatch m = period.match(q->StringValue(0, 1));
+            if (m.hasMatch()) {
+                periodFrom = m.captured(1).replace(QLatin1String("``"), QLatin1String("`"));
+                periodTo = m.captured(2).replace(QLatin1String("``"), QLatin1String("`"));
+            }
+            // The period columns show as generated: they are written with the rows.
+            for (const QString& pc : {periodFrom, periodTo}) {
+                bool known = false;
+                for (const ColumnInfo& c : columns)
+                    known = known || c.name.compare(pc, Qt::CaseInsensitive) == 0;
+                if (!known) {
+                    ColumnInfo c;
+                    c.name = pc;
+                    c.kind = ckTemporal;
+                    c.selectExpr = qi(pc);
+                    columns.append(c);
+                }
+            }
+            needList = true;
+        }
+        bool started = false;
+        auto startRows = [&] {
+            if (started)
+                return;
+            started = true;
+            if (history)
+                line("/*!101100 SET @@session.system_versioning_insert_history=1 */;");
+            if (lock)
+                line(QStringLiteral("LOCK TABLES %1 WRITE;").arg(n));
+            if (O.DisableKeys)
+                line(keysLine(n, "DISABLE"));
+        };
 
         QStringList selectList, names;
         std::vector<TMyDumpColumnKind> kinds;
@@ -861,7 +1191,8 @@ void TMyDump::Processor::dataPart(const Item& item, int count)
             QMap<QString, QList<int>> candidates;
             QSet<QString> rejected;
             QStringList order;
-            for (int row = 0; row < q->RecordCount(); ++row) {
+            // The history holds each key many times: it is read in one pass, without chunks.
+            for (int row = 0; !history && row < q->RecordCount(); ++row) {
                 const QString key = q->StringValue(row, keyName);
                 if (q->StringValue(row, nonUnique) != QLatin1String("0")
                     || !q->StringValue(row, nullable).isEmpty()) {
@@ -896,7 +1227,9 @@ void TMyDump::Processor::dataPart(const Item& item, int count)
         TMyDumpRowWriter writer(O, Out);
         writer.Start(TMyDumpRowWriter::InsertHead(O.InsertType, delayedFor(item.db, item.name), n,
                                                   needList ? names : QStringList()));
-        const QString base = QStringLiteral("SELECT %1 FROM %2").arg(selectList.join(QStringLiteral(", ")), r);
+        const QString base = QStringLiteral("SELECT %1 FROM %2%3")
+                                 .arg(selectList.join(QStringLiteral(", ")), r,
+                                      history ? QStringLiteral(" FOR SYSTEM_TIME ALL") : QString());
         QString orderBy;
         for (int k : keyCols)
             orderBy += (orderBy.isEmpty() ? QStringLiteral(" ORDER BY ") : QStringLiteral(", ")) + names[k];
@@ -938,7 +1271,7 @@ void TMyDump::Processor::dataPart(const Item& item, int count)
         };
         // Rows are read on a second session of the dump with its settings. Keyed tables come in
         // chunks, the next chunk being fetched while the current one is written.
-        TMyConnection* rowSession = reader();
+        TMyConnection* rowSession = dataSession(item);
         auto fetch = [this](TMyConnection* session, QString sql) {
             auto q = std::make_unique<TMyQuery>(session);
             q->SetParamCheck(false);
@@ -961,7 +1294,12 @@ void TMyDump::Processor::dataPart(const Item& item, int count)
                     cells[c] = TMyDumpCell();
                     continue;
                 }
-                if (!utf8 && kinds[c] != ckBinary) {
+                if (kinds[c] == ckLiteral) {
+                    converted[c].resize(0);
+                    TMyDumpRowWriter::WriteTextLiteral(converted[c], columns[c].charset, data ? data : "", len);
+                    data = converted[c].constData();
+                    len = converted[c].size();
+                } else if (!utf8 && kinds[c] != ckBinary) {
                     converted[c] = q.StringValue(row, c).toUtf8();
                     data = converted[c].constData();
                     len = converted[c].size();
@@ -969,7 +1307,8 @@ void TMyDump::Processor::dataPart(const Item& item, int count)
                 cells[c] = TMyDumpCell{data ? data : "", len};
             }
             ++recNo;
-            const int percent = int(qMin<qint64>(100, (recNo * 100 + total / 2) / total));
+            startRows();
+            const int percent = int(qMin<qint64>(99, (recNo * 100 + total / 2) / total));
             if (percent != lastPercent || !O.UseExtSyntax) {
                 progress(n, item.index, count, percent);
                 lastPercent = percent;
@@ -978,6 +1317,18 @@ void TMyDump::Processor::dataPart(const Item& item, int count)
             TMyDumpRowWriter::WriteRowValues(text, kinds, cells, O.HexBlob);
             writer.AddRow(text);
         };
+        auto finish = [&] {
+            writer.Finish();
+            if (started) {
+                if (O.DisableKeys)
+                    line(keysLine(n, "ENABLE"));
+                if (lock)
+                    line("UNLOCK TABLES;");
+                if (history)
+                    line("/*!101100 SET @@session.system_versioning_insert_history=0 */;");
+            }
+        };
+        try {
         if (keyCols.isEmpty()) {
             // Without a key the rows come in one pass, forward-only: only the block being written
             // is held. Blocks start at one row and are then sized, as chunks are, to about
@@ -1031,13 +1382,18 @@ void TMyDump::Processor::dataPart(const Item& item, int count)
                 q = std::move(next);
             }
         }
-        writer.Finish();
-
-        if (O.DisableKeys)
-            line(QStringLiteral("/*!40000 ALTER TABLE %1 ENABLE KEYS */;").arg(n));
-        if (lock)
-            line("UNLOCK TABLES;");
-    } catch (const EMyError&) {
+        } catch (const EMyError& e) {
+            // The rows read so far stay a complete statement; the table is reported.
+            if (objectError(e))
+                finish();
+            throw EMyError(e.ErrorCode(), QStringLiteral("after %1 rows: %2").arg(recNo).arg(e.Message()), e.SqlState());
+        }
+        finish();
+        if (lastPercent != 100)
+            progress(n, item.index, count, 100);
+    } catch (const EMyError& e) {
+        if (objectError(e))
+            throw;
         rethrowNamed(QStringLiteral("Table %1").arg(n));
     }
 }
@@ -1119,7 +1475,7 @@ void TMyDump::Processor::queryObject(const QString& query)
             if (lock)
                 line(QStringLiteral("LOCK TABLES %1 WRITE;").arg(n));
             if (O.DisableKeys)
-                line(QStringLiteral("/*!40000 ALTER TABLE %1 DISABLE KEYS */;").arg(n));
+                line(keysLine(n, "DISABLE"));
             TMyDumpRowWriter writer(O, Out);
             writer.Start(TMyDumpRowWriter::InsertHead(O.InsertType, delayedFor(item.db, table), n, names));
             const bool utf8 = q->Utf8();
@@ -1150,7 +1506,7 @@ void TMyDump::Processor::queryObject(const QString& query)
             }
             writer.Finish();
             if (O.DisableKeys)
-                line(QStringLiteral("/*!40000 ALTER TABLE %1 ENABLE KEYS */;").arg(n));
+                line(keysLine(n, "ENABLE"));
             if (lock)
                 line("UNLOCK TABLES;");
         }
@@ -1161,7 +1517,7 @@ void TMyDump::Processor::queryObject(const QString& query)
 void TMyDump::Processor::triggersSection()
 {
     const QString columns = QStringLiteral(
-        "SELECT TRIGGER_NAME, EVENT_MANIPULATION, EVENT_OBJECT_TABLE, ACTION_STATEMENT, ACTION_TIMING, SQL_MODE "
+        "SELECT TRIGGER_NAME, EVENT_MANIPULATION, EVENT_OBJECT_TABLE, ACTION_STATEMENT, ACTION_TIMING, SQL_MODE, DEFINER "
         "FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = %1 AND %2 "
         "ORDER BY EVENT_OBJECT_TABLE, ACTION_TIMING, EVENT_MANIPULATION, ACTION_ORDER");
     if (D.FTables.isEmpty() || !D.FTriggers.isEmpty()) {
@@ -1211,54 +1567,58 @@ void TMyDump::Processor::writeTriggers(TMyQuery& q, const QString& db)
     }
     if (rows.isEmpty())
         return;
-    // The trigger's own text keeps its body, its layout and its order clause exactly. A definer
-    // that is the account running the dump is left out, so the account that restores it becomes
-    // its definer; any other definer is kept, or the restored trigger would run as someone else.
-    static const QRegularExpression definer(
-        QStringLiteral(R"re(^(\s*CREATE\s+)DEFINER\s*=\s*(`(?:[^`]|``)*`|'(?:[^']|'')*'|"(?:[^"]|"")*"|[^\s@]+))re"
-                       R"re((?:@(`(?:[^`]|``)*`|'(?:[^']|'')*'|"(?:[^"]|"")*"|\S+))?\s+)re"),
-        QRegularExpression::CaseInsensitiveOption);
-    if (CurrentUser.isNull())
-        CurrentUser = scalar(QStringLiteral("SELECT CURRENT_USER()"));
-    const qsizetype at = CurrentUser.lastIndexOf(QLatin1Char('@'));
-    const QString selfUser = at < 0 ? CurrentUser : CurrentUser.left(at);
-    const QString selfHost = at < 0 ? QString() : CurrentUser.mid(at + 1);
-    auto unquote = [](QString part) {
-        if (part.size() >= 2 && (part[0] == QLatin1Char('`') || part[0] == QLatin1Char('\'') || part[0] == QLatin1Char('"'))
-            && part.back() == part[0]) {
-            const QString q = part.left(1);
-            part = part.mid(1, part.size() - 2);
-            part.replace(q + q, q);
-        }
-        return part;
-    };
+    // The trigger's own text keeps its body, its layout, its order clause and its definer.
     QList<QByteArray> texts;
+    QList<Context> contexts;
+    QList<int> kept;
+    QList<QByteArray> all;
     for (int r : rows) {
         const QString name = used(db, q.StringValue(r, 0));
+        const QString what = QStringLiteral("TRIGGER %1").arg(name);
         try {
             auto t = open(QStringLiteral("SHOW CREATE TRIGGER %1").arg(ref(db, q.StringValue(r, 0))));
-            QString text = t->StringValue(0, 2);
-            const QRegularExpressionMatch m = definer.match(text);
-            if (m.hasMatch() && unquote(m.captured(2)) == selfUser && unquote(m.captured(3)) == selfHost)
-                text.replace(m.capturedStart(0), m.capturedLength(0), m.captured(1));
-            if (text.isEmpty())
-                throw EDatabaseError(QStringLiteral("Cannot read the definition of TRIGGER %1").arg(name));
-            texts << text.toUtf8();
-        } catch (const EMyError&) {
-            rethrowNamed(QStringLiteral("TRIGGER %1").arg(name));
+            QByteArray text = t->RecordCount() > 0 && !t->IsNull(0, 2) ? bytes(*t, 0, 2) : QByteArray();
+            if (!O.KeepDefiners && !text.isEmpty()) {
+                if (CurrentUser.isNull())
+                    CurrentUser = scalar(QStringLiteral("SELECT CURRENT_USER()"));
+                if (q.StringValue(r, 6) == CurrentUser) {
+                    static const QRegularExpression definer(
+                        QStringLiteral(R"re(^(\s*CREATE\s+)DEFINER\s*=\s*(`(?:[^`]|``)*`|'(?:[^']|'')*'|[^\s@]+))re"
+                                       R"re((?:@(`(?:[^`]|``)*`|'(?:[^']|'')*'|\S+))?\s+)re"),
+                        QRegularExpression::CaseInsensitiveOption);
+                    QString s = QString::fromUtf8(text);
+                    const QRegularExpressionMatch m = definer.match(s);
+                    if (m.hasMatch())
+                        text = s.replace(m.capturedStart(0), m.capturedLength(0), m.captured(1)).toUtf8();
+                }
+            }
+            if (text.isEmpty()) {
+                leftOut(what, QStringLiteral("its definition cannot be read by this account"));
+                continue;
+            }
+            checkDefiner(what, q.StringValue(r, 6));
+            texts << text;
+            contexts << contextOf(*t, 1, -1, 3);
+            kept << r;
+            all << text << name.toUtf8();
+        } catch (const EMyError& e) {
+            if (!objectError(e))
+                rethrowNamed(what);
+            leftOut(what, e.Message());
         }
     }
-    line("DELIMITER $$");
-    for (int i = 0; i < rows.size(); ++i) {
-        const int r = rows[i];
-        const QString name = used(db, q.StringValue(r, 0));
-        const QString mode = q.StringValue(r, 5);
+    if (kept.isEmpty())
+        return;
+    const QByteArray d = TMyDumpText::ChooseDelimiter(all);
+    line(QStringLiteral("DELIMITER ") + QString::fromUtf8(d));
+    for (int i = 0; i < kept.size(); ++i) {
+        const QString name = used(db, q.StringValue(kept[i], 0));
         comment(QStringLiteral("-- Trigger  %1").arg(name));
         if (O.AddDrop && !(Objs & doTables))
-            line(QStringLiteral("DROP TRIGGER IF EXISTS %1 $$").arg(name));
-        modeWrapBegin(mode, QString());
-        Out.AddBlock(QByteArrayView(withDelimiter(texts[i])));
-        modeWrapEnd(mode, QString());
+            line(QStringLiteral("DROP TRIGGER IF EXISTS %1 ").arg(name) + QString::fromUtf8(d));
+        const QByteArray body = contextBegin(contexts[i], texts[i], d, QStringLiteral("TRIGGER %1").arg(name));
+        Out.AddBlock(QByteArrayView(TMyDumpText::WithDelimiter(body, d)));
+        contextEnd(contexts[i], d);
         line("");
     }
     line("DELIMITER ;");
@@ -1302,6 +1662,8 @@ void TMyDump::run(const QString& query, TMyDumpOutput& output, bool toList)
     } release{FConnection};
     if (toList)
         FSQL.clear();
+    FMessages.clear();
+    FIncomplete = false;
     // A session in another character set gets text from the server already converted to it,
     // with every character it lacks turned into '?': such a dump runs on a session of its own
     // that talks utf8mb4, like the script it writes.
@@ -1323,10 +1685,17 @@ void TMyDump::run(const QString& query, TMyDumpOutput& output, bool toList)
     FConnection = own;
 }
 
+void TMyDump::throwIfIncomplete() const
+{
+    if (FIncomplete)
+        throw EMyDumpIncomplete(FMessages);
+}
+
 void TMyDump::Backup()
 {
     TMyDumpListOutput out(FSQL);
     run(QString(), out, true);
+    throwIfIncomplete();
 }
 
 void TMyDump::BackupQuery(const QString& query)
@@ -1343,6 +1712,7 @@ void TMyDump::BackupQuery(const QString& query)
         throw;
     }
     FTables = saved;
+    throwIfIncomplete();
 }
 
 void TMyDump::BackupToStream(QIODevice* stream, const QString& query)
@@ -1366,6 +1736,7 @@ void TMyDump::BackupToStream(QIODevice* stream, const QString& query)
         throw;
     }
     FTables = saved;
+    throwIfIncomplete();
 }
 
 void TMyDump::BackupToFile(const QString& fileName, const QString& query)
@@ -1377,7 +1748,15 @@ void TMyDump::BackupToFile(const QString& fileName, const QString& query)
             QStringLiteral("Cannot create \"%1\": %2").arg(fileName, file.errorString()).toStdString());
     if (FObjects & doUsers)
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    BackupToStream(&file, query);
+    try {
+        BackupToStream(&file, query);
+    } catch (const EMyDumpIncomplete&) {
+        // Everything but the objects named was written: the file is kept, the run still fails.
+        if (!file.commit())
+            throw std::runtime_error(
+                QStringLiteral("Cannot write \"%1\": %2").arg(fileName, file.errorString()).toStdString());
+        throw;
+    }
     if (!file.commit())
         throw std::runtime_error(
             QStringLiteral("Cannot write \"%1\": %2").arg(fileName, file.errorString()).toStdString());

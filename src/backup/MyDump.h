@@ -1,6 +1,7 @@
 #pragma once
 // The SQL dump writer: turns a database's objects into an SQL script that recreates them.
 #include "backup/MyDumpOptions.h"
+#include "driver/DriverErrors.h"
 
 #include <QString>
 #include <QStringList>
@@ -18,6 +19,14 @@ class TMyDump;
 using TDABackupProgressEvent = std::function<void(TMyDump& sender, const QString& objectName, int objectNum,
                                                   int objectCount, int percent)>;
 
+/// Raised at the end of a run that left objects out (a table dropped or changed while it was
+/// read, a view whose tables are gone, a routine the account may not read): the rest of the dump
+/// was written (a file is complete but for them) and `Messages` names each one.
+class EMyDumpIncomplete : public EDatabaseError {
+public:
+    explicit EMyDumpIncomplete(const QStringList& messages);
+};
+
 /// Writes the database, user accounts, routines and events, tables, views, data and triggers of
 /// one database as SQL text: into the `SQL` string list (`Backup`, `BackupQuery`), or straight
 /// into a file or stream as it runs (`BackupToFile`, `BackupToStream`), which keeps memory to
@@ -25,7 +34,13 @@ using TDABackupProgressEvent = std::function<void(TMyDump& sender, const QString
 /// once the dump is complete.
 ///
 /// Failures raise: `EDatabaseError` for a missing connection or query, `EMyError` for a server
-/// error (the message of a table read names the table), `std::runtime_error` for a failed write.
+/// error that stops the run (a lost connection, a catalogue the account may not read),
+/// `std::runtime_error` for a failed write, and `EMyDumpIncomplete` after a run that wrote
+/// everything but some objects, each reported in `Messages` and as a comment in the script.
+///
+/// Rows of transactional tables are read in one transaction with a consistent snapshot on a
+/// reading session of the dump's own; other tables are locked for reading while they are read.
+/// Accounts and roles come before every object, grants on single objects after all of them.
 /// The connection's database and time zone are put back as they were after every run.
 class TMyDump {
 public:
@@ -86,6 +101,9 @@ public:
     /// Writes the dump (of a query when one is given) to an open device.
     void BackupToStream(QIODevice* stream, const QString& query = QString());
 
+    /// Objects left out and warnings of the last run, one text each.
+    const QStringList& Messages() const { return FMessages; }
+
     /// Fired while the dump runs.
     TDABackupProgressEvent OnBackupProgress;
 
@@ -96,6 +114,7 @@ public:
 private:
     class Processor;
     void run(const QString& query, TMyDumpOutput& output, bool toList);
+    void throwIfIncomplete() const;
 
     TMyConnection* FConnection = nullptr;
     QString FDatabase;
@@ -107,4 +126,6 @@ private:
     QStringList FTriggers;
     QStringList FUsers;
     QStringList FSQL;
+    QStringList FMessages;
+    bool FIncomplete = false;
 };

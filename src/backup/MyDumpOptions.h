@@ -31,4 +31,8 @@ struct TMyDumpOptions {
     bool UseDelayedIns = false;       ///< INSERT DELAYED (also leaves out LOCK TABLES)
     int CommitBatchSize = 0;          ///< BEGIN/COMMIT around batches of rows when above 0
     TMyInsertType InsertType = itInsert; ///< INSERT, INSERT IGNORE or REPLACE
+    /// Definers written as the server reports them. Off: a trigger defined by the account
+    /// running the dump is written without its definer, for text the same account edits and
+    /// compiles again (the trigger text helper), never for a backup.
+    bool KeepDefiners = true;
 };

@@ -1,6 +1,10 @@
 #include "backup/MyDumpRowWriter.h"
 
 #include "backup/MyDumpOutput.h"
+#include "driver/WireCharset.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
 
 #include <array>
 #include <cstring>
@@ -182,12 +186,57 @@ void TMyDumpRowWriter::WriteFieldValue(QByteArray& out, TMyDumpColumnKind kind, 
             return;
         }
         break;
+    case ckLiteral:
+        out.append(cell.data, cell.size);
+        return;
     case ckString:
     case ckTemporal:
         break;
     }
     out.append('\'');
     AppendEscaped(out, cell.data, cell.size);
+    out.append('\'');
+}
+
+void TMyDumpRowWriter::WriteTextLiteral(QByteArray& out, const QString& charset, const char* data, qsizetype size)
+{
+    const QByteArray raw = QByteArray::fromRawData(data, size);
+    const QString cs = charset.toLower();
+    QString text;
+    bool valid = false;
+    // The Unicode sets Qt converts itself; ucs2 holds no surrogates at all.
+    const QStringConverter::Encoding unicode = cs == QLatin1String("ucs2") || cs == QLatin1String("utf16")
+                                                   ? QStringConverter::Utf16BE
+                                               : cs == QLatin1String("utf16le") ? QStringConverter::Utf16LE
+                                               : cs == QLatin1String("utf32")   ? QStringConverter::Utf32BE
+                                                                                : QStringConverter::Utf8;
+    if (unicode != QStringConverter::Utf8) {
+        QStringDecoder decoder(unicode, QStringConverter::Flag::Stateless);
+        text = decoder.decode(raw);
+        QStringEncoder encoder(unicode, QStringConverter::Flag::Stateless);
+        const QByteArray back = encoder.encode(text);
+        valid = !decoder.hasError() && back == raw && text.isValidUtf16();
+        if (valid && cs == QLatin1String("ucs2"))
+            for (const QChar ch : text)
+                valid = valid && !ch.isSurrogate();
+    } else {
+        const TWireCharset wire = TWireCharset::ForName(cs);
+        if (wire.IsValid()) {
+            text = wire.Decode(raw);
+            valid = wire.Encode(text) == raw && !text.contains(QChar(QChar::ReplacementCharacter));
+        }
+    }
+    if (valid) {
+        const QByteArray utf8 = text.toUtf8();
+        out.append('\'');
+        AppendEscaped(out, utf8.constData(), utf8.size());
+        out.append('\'');
+        return;
+    }
+    out.append('_');
+    out.append(cs.toLatin1());
+    out.append(" X'");
+    out.append(raw.toHex().toUpper());
     out.append('\'');
 }
 

@@ -16,7 +16,8 @@ enum TMyDumpColumnKind {
     ckBinary,   ///< BINARY, VARBINARY, BLOB kinds, spatial values: hex or an escaped literal
     ckNumber,   ///< integers, YEAR, DECIMAL, FLOAT, DOUBLE: the server's digits as they are
     ckBit,      ///< BIT, read as its binary digits: a b'...' literal
-    ckTemporal  ///< DATE, TIME, DATETIME, TIMESTAMP: the server's text in quotes, fractions kept
+    ckTemporal, ///< DATE, TIME, DATETIME, TIMESTAMP: the server's text in quotes, fractions kept
+    ckLiteral   ///< a literal made by the caller, written as it is (text of other character sets)
 };
 
 /// One value of a row: `data` is null for SQL NULL.
@@ -45,6 +46,10 @@ public:
                                const std::vector<TMyDumpCell>& cells, bool hexBlob);
     /// Appends bytes with the escapes of a string literal (no quotes around).
     static void AppendEscaped(QByteArray& out, const char* data, qsizetype size);
+    /// The literal of a text value given in the bytes of its column's character set (MySQL's
+    /// name): a string literal in UTF-8 when the bytes are valid in that set, otherwise a hex
+    /// literal with the set's introducer (_ucs2 X'D800'), which keeps every byte.
+    static void WriteTextLiteral(QByteArray& out, const QString& charset, const char* data, qsizetype size);
     /// True when the bytes are well-formed UTF-8 (at most four bytes a character).
     static bool IsValidUtf8(const char* data, qsizetype size);
 

@@ -2,6 +2,7 @@
 
 #include "TestEnv.h"
 #include "driver/MyConnection.h"
+#include "driver/MyQuery.h"
 
 #include <QFile>
 #include <QProcess>
@@ -129,6 +130,117 @@ QStringList fingerprint(const QString& database)
     }
     Q_UNUSED(schema);
     return result;
+}
+
+namespace {
+
+QString quoted(const QString& name)
+{
+    QString q = name;
+    q.replace(QLatin1Char('`'), QLatin1String("``"));
+    return QLatin1Char('`') + q + QLatin1Char('`');
+}
+
+/// Every row of a query, each value as hex (NULL as "NULL"), columns split by "|".
+QStringList rowsOf(TMyConnection& c, const QString& sql, const QList<int>& skip = {})
+{
+    TMyQuery q(&c);
+    q.SetParamCheck(false);
+    q.SetSQL(sql);
+    q.Open();
+    QStringList rows;
+    for (int r = 0; q.Active() && r < q.RecordCount(); ++r) {
+        QStringList cols;
+        for (int i = 0; i < q.FieldCount(); ++i)
+            if (!skip.contains(i))
+                cols << (q.IsNull(r, i) ? QStringLiteral("NULL") : QString::fromLatin1(q.RawValue(r, i).toHex()));
+        rows << cols.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+} // namespace
+
+QMap<QString, QString> fidelityPrint(const QString& database, const QStringList& accounts)
+{
+    QMap<QString, QString> print;
+    auto c = connect(database);
+    c->ExecSQL(QStringLiteral("SET time_zone = '+00:00'"));
+    const QString db = c->QuoteString(database);
+    TMyQuery t(c.get());
+    t.SetParamCheck(false);
+    t.SetSQL(QStringLiteral("SELECT TABLE_NAME, TABLE_TYPE FROM information_schema.TABLES WHERE TABLE_SCHEMA = %1").arg(db));
+    t.Open();
+    for (int r = 0; r < t.RecordCount(); ++r) {
+        const QString name = t.StringValue(r, 0), type = t.StringValue(r, 1);
+        if (type == QLatin1String("VIEW")) {
+            print[QStringLiteral("view ") + name] = rowsOf(*c, QStringLiteral("SHOW CREATE VIEW ") + quoted(name)).join('\n');
+            continue;
+        }
+        if (type == QLatin1String("SEQUENCE")) {
+            print[QStringLiteral("sequence ") + name] =
+                rowsOf(*c, QStringLiteral("SHOW CREATE SEQUENCE ") + quoted(name)).join('\n');
+            print[QStringLiteral("sequence next ") + name] =
+                rowsOf(*c, QStringLiteral("SELECT next_not_cached_value, cycle_count FROM %1").arg(quoted(name))).join('\n');
+            continue;
+        }
+        print[QStringLiteral("table ") + name] = rowsOf(*c, QStringLiteral("SHOW CREATE TABLE ") + quoted(name)).join('\n');
+        TMyQuery cols(c.get());
+        cols.SetParamCheck(false);
+        cols.SetSQL(QStringLiteral("SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = %1 AND "
+                                   "TABLE_NAME = %2 ORDER BY ORDINAL_POSITION")
+                        .arg(db, c->QuoteString(name)));
+        cols.Open();
+        QStringList list;
+        for (int i = 0; i < cols.RecordCount(); ++i)
+            list << quoted(cols.StringValue(i, 0));
+        const bool versioned = type == QLatin1String("SYSTEM VERSIONED");
+        if (versioned && !list.contains(QStringLiteral("`ROW_START`")))
+            list << QStringLiteral("ROW_START") << QStringLiteral("ROW_END");
+        QStringList order;
+        for (int i = 1; i <= list.size(); ++i)
+            order << QString::number(i);
+        print[QStringLiteral("rows ") + name] =
+            rowsOf(*c, QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4")
+                           .arg(list.join(QStringLiteral(", ")), quoted(name),
+                                versioned ? QStringLiteral(" FOR SYSTEM_TIME ALL") : QString(), order.join(QStringLiteral(", "))))
+                .join('\n');
+    }
+    TMyQuery rt(c.get());
+    rt.SetParamCheck(false);
+    rt.SetSQL(QStringLiteral("SELECT ROUTINE_TYPE, ROUTINE_NAME FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = %1")
+                  .arg(db));
+    rt.Open();
+    for (int r = 0; r < rt.RecordCount(); ++r) {
+        const QString kind = rt.StringValue(r, 0), name = rt.StringValue(r, 1);
+        print[kind + QLatin1Char(' ') + name] =
+            rowsOf(*c, QStringLiteral("SHOW CREATE %1 %2").arg(kind, quoted(name))).join('\n');
+    }
+    TMyQuery tr(c.get());
+    tr.SetParamCheck(false);
+    tr.SetSQL(QStringLiteral("SELECT TRIGGER_NAME FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = %1").arg(db));
+    tr.Open();
+    for (int r = 0; r < tr.RecordCount(); ++r) // the creation time (column 6) differs by nature
+        print[QStringLiteral("trigger ") + tr.StringValue(r, 0)] =
+            rowsOf(*c, QStringLiteral("SHOW CREATE TRIGGER ") + quoted(tr.StringValue(r, 0)), {6}).join('\n');
+    TMyQuery ev(c.get());
+    ev.SetParamCheck(false);
+    ev.SetSQL(QStringLiteral("SELECT EVENT_NAME FROM information_schema.EVENTS WHERE EVENT_SCHEMA = %1").arg(db));
+    ev.Open();
+    for (int r = 0; r < ev.RecordCount(); ++r)
+        print[QStringLiteral("event ") + ev.StringValue(r, 0)] =
+            rowsOf(*c, QStringLiteral("SHOW CREATE EVENT ") + quoted(ev.StringValue(r, 0))).join('\n');
+    for (const QString& account : accounts) {
+        QStringList grants;
+        try {
+            grants = rowsOf(*c, QStringLiteral("SHOW GRANTS FOR ") + account);
+        } catch (const std::exception& e) {
+            grants << QString::fromUtf8(e.what());
+        }
+        grants.sort();
+        print[QStringLiteral("grants ") + account] = grants.join('\n');
+    }
+    return print;
 }
 
 } // namespace dumptest

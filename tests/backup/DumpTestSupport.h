@@ -1,6 +1,7 @@
 #pragma once
 // Helpers of the dump writer's server tests: the mariadb command-line client (run with an
 // argument list, the password in its environment) and a connection of our own driver.
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -25,5 +26,13 @@ QByteArray readFile(const QString& path);
 /// What a restored database must share with its source: the SHOW CREATE text of every table,
 /// view, routine, trigger and event and the CHECKSUM TABLE of every table, one entry each.
 QStringList fingerprint(const QString& database);
+
+/// Everything a full dump must give back, by case: the SHOW CREATE text of every table, view,
+/// sequence, routine, trigger and event (with the settings each was created under), every row of
+/// every table as hex (a system-versioned table's history included), each sequence's next value
+/// as the server keeps it (the values it holds in its cache are lost on any restart, as on a
+/// restore) and the grants of each account given. Read through our
+/// driver, so names holding line breaks stay whole.
+QMap<QString, QString> fidelityPrint(const QString& database, const QStringList& accounts);
 
 } // namespace dumptest

@@ -321,19 +321,24 @@ TEST_F(DumpServer, RoutinesTriggersAndDatabaseBlocks)
     expected << proc << "DELIMITER ;" << "" << "";
     // Only the listed table's trigger, although "t_1" as a pattern would match "tx1" too.
     expected << "DELIMITER $$" << "DROP TRIGGER IF EXISTS `trg_a` $$"
-             << "CREATE TRIGGER trg_a BEFORE INSERT ON t_1 FOR EACH ROW SET NEW.a = 1 $$" << "" << "DELIMITER ;" << "";
+             << "CREATE DEFINER=`tessaly_test`@`%` TRIGGER trg_a BEFORE INSERT ON t_1 FOR EACH ROW SET NEW.a = 1 $$" << "" << "DELIMITER ;" << "";
     expected << "/*!40101 SET CHARACTER_SET_CLIENT=@OLD_CHARACTER_SET_CLIENT */;"
              << "/*!40101 SET CHARACTER_SET_RESULTS=@OLD_CHARACTER_SET_RESULTS */;"
              << "/*!40101 SET COLLATION_CONNECTION=@OLD_COLLATION_CONNECTION */;";
     EXPECT_EQ(dump.SQL(), expected);
     EXPECT_EQ(conn->Database(), other);
+    // Text for the account to edit and compile again leaves its own definer out.
+    dump.Options().KeepDefiners = false;
+    dump.Backup();
+    EXPECT_TRUE(dump.SQL().contains("CREATE TRIGGER trg_a BEFORE INSERT ON t_1 FOR EACH ROW SET NEW.a = 1 $$"));
+    dump.Options().KeepDefiners = true;
 
     // A trigger asked for twice is written once.
     dump.SetObjects(doTriggers);
     dump.SetTableNames(QString());
     dump.SetTriggerNames("trg_b, `trg_b`");
     dump.Backup();
-    EXPECT_EQ(dump.SQL().filter("CREATE TRIGGER").size(), 1);
+    EXPECT_EQ(dump.SQL().filter("TRIGGER trg_b BEFORE INSERT").size(), 1);
     EXPECT_EQ(dump.SQL().filter("DROP TRIGGER IF EXISTS `trg_b` $$").size(), 1);
 }
 
@@ -383,7 +388,8 @@ TEST_F(DumpServer, FailuresAreReportedAndLeaveNoFile)
     } catch (const EDatabaseError& e) {
         EXPECT_EQ(e.Message(), "No SQL statement provided");
     }
-    // A table that cannot be read stops the dump with its name; the file is not written.
+    // A table that cannot be read is left out: said in the messages and in the file, the rest is
+    // written, and the run fails.
     dump.SetTableNames("t, missing");
     const QString file = tmp.filePath(QStringLiteral("broken.sql"));
     {
@@ -394,10 +400,14 @@ TEST_F(DumpServer, FailuresAreReportedAndLeaveNoFile)
     try {
         dump.BackupToFile(file);
         FAIL() << "no error";
-    } catch (const EDatabaseError& e) {
+    } catch (const EMyDumpIncomplete& e) {
         EXPECT_TRUE(e.Message().contains("`missing`")) << e.Message().toStdString();
     }
-    EXPECT_EQ(readFile(file), QByteArray("previous\n"));
+    ASSERT_EQ(dump.Messages().size(), 1);
+    EXPECT_TRUE(dump.Messages()[0].startsWith("TABLE `missing` left out: ")) << dump.Messages()[0].toStdString();
+    const QString written = QString::fromUtf8(readFile(file));
+    EXPECT_TRUE(written.contains("\n-- " + dump.Messages()[0] + "\n")) << written.toStdString();
+    EXPECT_TRUE(written.contains("CREATE TABLE `t`"));
     EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files), QStringList({"broken.sql"}));
     // A folder that cannot be written is reported too, and so is a full disk.
     EXPECT_THROW(dump.BackupToFile("/proc/no-such-dir/x.sql"), std::runtime_error);

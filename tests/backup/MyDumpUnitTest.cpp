@@ -2,6 +2,7 @@
 #include "backup/MyDumpNames.h"
 #include "backup/MyDumpOutput.h"
 #include "backup/MyDumpRowWriter.h"
+#include "backup/MyDumpText.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>
@@ -243,4 +244,82 @@ TEST(MyDumpRowWriter, EveryByteValueEscapesAndHexesExactly)
     mixed.clear();
     TMyDumpRowWriter::WriteFieldValue(mixed, ckBinary, TMyDumpCell{"abcdefgh12345678\xC3", 17}, false);
     EXPECT_EQ(mixed, "0x" + QByteArray("abcdefgh12345678\xC3").toHex().toUpper());
+}
+
+// Names and texts the script must never let out of their place.
+TEST(MyDumpText, CommentsKeepNamesOnTheirLine)
+{
+    struct Case {
+        QString in, out;
+    } cases[] = {
+        {"plain `name`", "plain `name`"},
+        {"`t\nINSERT INTO v VALUES (1);#`", "`t\\nINSERT INTO v VALUES (1);#`"},
+        {"a\r\nb\tc", "a\\r\\nb\\tc"},
+        {QString("x") + QChar(0x2028) + "y" + QChar(0x85) + QChar(0x1B), "x\\u2028y\\x85\\x1B"},
+        {QString::fromUtf8("ünï 表 😀"), QString::fromUtf8("ünï 表 😀")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TMyDumpText::CommentText(c.in), c.out);
+}
+
+TEST(MyDumpText, DelimiterNeverOccursInTheBody)
+{
+    EXPECT_EQ(TMyDumpText::ChooseDelimiter({"BEGIN SELECT 1; END", "DROP PROCEDURE `p`"}), "$$");
+    EXPECT_EQ(TMyDumpText::ChooseDelimiter({"BEGIN DECLARE v$$ INT; END"}), ";;");
+    EXPECT_EQ(TMyDumpText::ChooseDelimiter({"$$ ;; // $$$ @@ ~~"}), "$$1$$");
+    EXPECT_EQ(TMyDumpText::WithDelimiter("RETURN 1", ";;"), "RETURN 1 ;;");
+    EXPECT_EQ(TMyDumpText::WithDelimiter("RETURN 1 -- one", ";;"), "RETURN 1 -- one\n;;");
+}
+
+TEST(MyDumpText, ObjectGrantsAreTold)
+{
+    struct Case {
+        const char* grant;
+        bool object;
+    } cases[] = {
+        {"GRANT USAGE ON *.* TO `u`@`%`", false},
+        {"GRANT SELECT, INSERT ON `db`.* TO `u`@`%`", false},
+        {"GRANT SELECT ON `db`.`t` TO `u`@`%`", true},
+        {"GRANT UPDATE (`a ON b`, `c`) ON `d.b`.`t` TO `u`@`%`", true},
+        {"GRANT EXECUTE ON PROCEDURE `db`.`p` TO `u`@`%`", true},
+        {"GRANT EXECUTE ON FUNCTION `db`.`f` TO `u`@`%`", true},
+        {"GRANT `role ON x` TO `u`@`%`", false},
+        {"GRANT PROXY ON ''@'%' TO 'u'@'%'", false},
+        {"SET DEFAULT ROLE `r` FOR `u`@`%`", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TMyDumpText::IsObjectGrant(QString::fromLatin1(c.grant)), c.object) << c.grant;
+}
+
+// Text of another character set: a string literal when its bytes are valid there, otherwise
+// the bytes themselves with the set's introducer.
+TEST(MyDumpRowWriter, TextOfOtherCharacterSets)
+{
+    struct Case {
+        const char* charset;
+        QByteArray bytes;
+        QString literal;
+    } cases[] = {
+        {"ucs2", QByteArray::fromHex("00E9"), QString::fromUtf8("'é'")},
+        {"ucs2", QByteArray::fromHex("D800DFFF0041"), "_ucs2 X'D800DFFF0041'"},
+        {"utf16", QByteArray::fromHex("D83DDE00"), QString::fromUtf8("'😀'")},
+        {"utf16", QByteArray::fromHex("DC00"), "_utf16 X'DC00'"},
+        {"utf32", QByteArray::fromHex("0000002700000041"), "'\\'A'"},
+        {"sjis", QByteArray::fromHex("8140"), QString::fromUtf8("'\u3000'")},
+        {"cp1251", QByteArray::fromHex("E6"), QString::fromUtf8("'ж'")},
+        {"nosuchset", QByteArray("a"), "_nosuchset X'61'"},
+    };
+    for (const Case& c : cases) {
+        QByteArray out;
+        TMyDumpRowWriter::WriteTextLiteral(out, QString::fromLatin1(c.charset), c.bytes.constData(), c.bytes.size());
+        EXPECT_EQ(QString::fromUtf8(out), c.literal) << c.charset;
+    }
+}
+
+TEST(MyDumpText, ViewTextLosesItsOwnDatabaseOnly)
+{
+    EXPECT_EQ(TMyDumpText::WithoutDatabase("select `d`.`t`.`id` AS `id` from `d`.`t` join `e`.`u` where 'x`d`.' = \"`d`.\"",
+                                           "`d`"),
+              "select `t`.`id` AS `id` from `t` join `e`.`u` where 'x`d`.' = \"`d`.\"");
+    EXPECT_EQ(TMyDumpText::WithoutDatabase("select `a``d`.`x`, `d` from `d`.`t`", "`d`"), "select `a``d`.`x`, `d` from `t`");
 }

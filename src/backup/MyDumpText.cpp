@@ -1,0 +1,154 @@
+#include "backup/MyDumpText.h"
+
+#include <QStringList>
+
+QString TMyDumpText::CommentText(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x20 && u != 0x7F && u != 0x85 && u != 0x2028 && u != 0x2029) {
+            out += c;
+            continue;
+        }
+        switch (u) {
+        case '\n': out += QLatin1String("\\n"); break;
+        case '\r': out += QLatin1String("\\r"); break;
+        case '\t': out += QLatin1String("\\t"); break;
+        default:
+            out += (u > 0xFF ? QLatin1String("\\u") : QLatin1String("\\x"))
+                   + QString::number(uint(u), 16).toUpper().rightJustified(u > 0xFF ? 4 : 2, QLatin1Char('0'));
+        }
+    }
+    return out;
+}
+
+QByteArray TMyDumpText::ChooseDelimiter(const QList<QByteArray>& texts)
+{
+    auto absent = [&](const QByteArray& d) {
+        for (const QByteArray& t : texts)
+            if (t.contains(d))
+                return false;
+        return true;
+    };
+    for (const char* d : {"$$", ";;", "//", "$$$", "@@", "~~"})
+        if (absent(QByteArray(d)))
+            return QByteArray(d);
+    for (int n = 1;; ++n) {
+        const QByteArray d = "$$" + QByteArray::number(n) + "$$";
+        if (absent(d))
+            return d;
+    }
+}
+
+QByteArray TMyDumpText::WithDelimiter(const QByteArray& text, const QByteArray& delimiter)
+{
+    const QByteArray last = text.mid(text.lastIndexOf('\n') + 1);
+    if (last.contains('#') || last.contains("--"))
+        return text + '\n' + delimiter;
+    return text + ' ' + delimiter;
+}
+
+bool TMyDumpText::IsObjectGrant(const QString& grant)
+{
+    if (!grant.startsWith(QLatin1String("GRANT "), Qt::CaseInsensitive))
+        return false;
+    // Find the keyword ON outside quotes and parentheses (column lists hold quoted names).
+    int depth = 0;
+    QChar quote;
+    qsizetype on = -1;
+    for (qsizetype i = 6; i < grant.size(); ++i) {
+        const QChar c = grant.at(i);
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == QLatin1Char('`') || c == QLatin1Char('\'') || c == QLatin1Char('"'))
+            quote = c;
+        else if (c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(')'))
+            --depth;
+        else if (depth == 0 && c == QLatin1Char(' ') && grant.mid(i, 4).compare(QLatin1String(" ON "), Qt::CaseInsensitive) == 0) {
+            on = i + 4;
+            break;
+        }
+    }
+    if (on < 0)
+        return false; // a role grant
+    if (grant.mid(6, on - 10).trimmed().compare(QLatin1String("PROXY"), Qt::CaseInsensitive) == 0)
+        return false; // names an account
+    QString target = grant.mid(on).trimmed();
+    for (const char* kind : {"PROCEDURE ", "FUNCTION ", "PACKAGE BODY ", "PACKAGE "})
+        if (target.startsWith(QLatin1String(kind), Qt::CaseInsensitive))
+            return true;
+    // name.name: the second part decides; "*" is a database or global grant.
+    quote = QChar();
+    for (qsizetype i = 0; i < target.size(); ++i) {
+        const QChar c = target.at(i);
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == QLatin1Char('`') || c == QLatin1Char('\'') || c == QLatin1Char('"'))
+            quote = c;
+        else if (c == QLatin1Char('.'))
+            return !target.mid(i + 1).startsWith(QLatin1Char('*'));
+        else if (c == QLatin1Char(' '))
+            break;
+    }
+    // One name alone is a table of the current database; "*" alone the current database.
+    return !target.startsWith(QLatin1Char('*'));
+}
+
+namespace {
+
+/// The index of the quote closing the quoted text that starts at `at` (backslash escapes only in
+/// string literals, the quote doubled inside); the end of the text when it is not closed.
+qsizetype closingQuote(const QByteArray& text, qsizetype at)
+{
+    const char q = text.at(at);
+    qsizetype j = at + 1;
+    while (j < text.size()) {
+        if (q != '`' && text.at(j) == '\\') {
+            j += 2;
+            continue;
+        }
+        if (text.at(j) == q) {
+            if (j + 1 < text.size() && text.at(j + 1) == q) {
+                j += 2;
+                continue;
+            }
+            return j;
+        }
+        ++j;
+    }
+    return text.size();
+}
+
+} // namespace
+
+QByteArray TMyDumpText::WithoutDatabase(const QByteArray& text, const QByteArray& quotedDatabase)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    const QByteArray prefix = quotedDatabase + '.';
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const char c = text.at(i);
+        if (c == '`' && text.mid(i, prefix.size()) == prefix) {
+            i += prefix.size();
+        } else if (c == '`' || c == '\'' || c == '"') {
+            const qsizetype end = closingQuote(text, i);
+            out.append(text.mid(i, end + 1 - i));
+            i = end + 1;
+        } else {
+            out.append(c);
+            ++i;
+        }
+    }
+    return out;
+}

@@ -1,0 +1,28 @@
+#pragma once
+// Text rules of the dump script that keep names and bodies from changing what the script runs.
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+class TMyDumpText {
+public:
+    /// A text made safe for a "-- " comment line: every character that could end the line for
+    /// the server, the mariadb client or our own script runner (control characters, the Unicode
+    /// line and paragraph separators, NEL) is written as a visible escape ("\n", "\r", "\t",
+    /// "\x1B", "\u2028").
+    static QString CommentText(const QString& text);
+    /// A delimiter for a DELIMITER block that occurs in none of the texts it wraps: "$$" when
+    /// it can, otherwise the first of ";;", "//", "$$$"... that none of them holds.
+    static QByteArray ChooseDelimiter(const QList<QByteArray>& texts);
+    /// A statement text followed by its delimiter: after a blank, or on a line of its own when
+    /// the last line may end in a comment that would swallow it.
+    static QByteArray WithDelimiter(const QByteArray& text, const QByteArray& delimiter);
+    /// True when a line of SHOW GRANTS grants privileges on one table, column list, routine or
+    /// package (GRANT ... ON [PROCEDURE|FUNCTION|PACKAGE [BODY]] name.name TO ...): such a grant
+    /// can only run once its object exists. Global, database-level, role and proxy grants are not.
+    static bool IsObjectGrant(const QString& grant);
+    /// Removes the qualifier `database`. before names outside string literals and comments: the
+    /// server writes a view's own database into names when it cannot open the view (its definer
+    /// is gone), which would tie the restored view to the old database name.
+    static QByteArray WithoutDatabase(const QByteArray& text, const QByteArray& quotedDatabase);
+};
