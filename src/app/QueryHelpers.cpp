@@ -284,6 +284,7 @@ QString DumpTriggersSQL(const QStringList& triggerNames)
     dump.SetObjects(doTriggers);
     dump.Options().GenerateHeader = false;
     dump.Options().AddDrop = false;
+    dump.Options().KeepDefiners = false; // the text to edit, as the account would write it
     dump.SetTriggerNames(quotedNameList(triggerNames));
     dump.Backup();
     return dump.SQL().join(QLatin1Char('\n')) + QLatin1Char('\n');
