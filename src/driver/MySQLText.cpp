@@ -1,6 +1,7 @@
 #include "driver/MySQLText.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <vector>
 
 namespace {
@@ -310,6 +311,103 @@ QString MySQLText::FirstKeyword(const QString& sql)
     return QString();
 }
 
+namespace {
+
+// Words that may stand before "(" in a statement that only reads: the server's own functions
+// (none of which writes a table) and the keywords that open a list or a subquery. A stored
+// function may write, so any other name before "(" makes a statement one that may write.
+const QSet<QString>& readOnlyCallWords()
+{
+    static const QSet<QString> words = [] {
+        const char* list =
+            // keywords before a parenthesis
+            "IN EXISTS VALUES VALUE AS FROM JOIN ON WHERE AND OR NOT XOR SELECT UNION INTERSECT EXCEPT "
+            "ALL ANY SOME DISTINCT OVER USING WHEN THEN ELSE CASE BETWEEN LIKE RLIKE REGEXP IS DIV MOD "
+            "INDEX KEY WITH RECURSIVE BY HAVING LIMIT OFFSET ROW ROWS LATERAL WINDOW PARTITION ESCAPE "
+            "AGAINST MATCH INTERVAL INNER OUTER CROSS NATURAL STRAIGHT_JOIN FOR OF TO ORDER GROUP "
+            "COLUMNS PATH NESTED COLLATE ASC DESC FORCE IGNORE USE RETURN "
+            // types inside CAST and CONVERT
+            "CHAR NCHAR VARCHAR DECIMAL DEC NUMERIC FLOAT DOUBLE SIGNED UNSIGNED INT INTEGER BINARY "
+            "DATETIME TIME DATE TIMESTAMP "
+            // aggregate and window functions
+            "AVG BIT_AND BIT_OR BIT_XOR COUNT GROUP_CONCAT JSON_ARRAYAGG JSON_OBJECTAGG MAX MIN STD STDDEV "
+            "STDDEV_POP STDDEV_SAMP SUM VARIANCE VAR_POP VAR_SAMP ROW_NUMBER RANK DENSE_RANK PERCENT_RANK "
+            "CUME_DIST NTILE LAG LEAD FIRST_VALUE LAST_VALUE NTH_VALUE MEDIAN PERCENTILE_CONT PERCENTILE_DISC "
+            // strings
+            "ASCII BIN BIT_LENGTH CHAR_LENGTH CHARACTER_LENGTH CHR CONCAT CONCAT_WS ELT EXPORT_SET FIELD "
+            "FIND_IN_SET FORMAT FROM_BASE64 HEX INSERT INSTR LCASE LEFT LENGTH LENGTHB LOCATE LOWER LPAD LTRIM "
+            "MAKE_SET MID NATURAL_SORT_KEY OCT OCTET_LENGTH ORD POSITION QUOTE REPEAT REPLACE REVERSE RIGHT "
+            "RPAD RTRIM SFORMAT SOUNDEX SPACE STRCMP SUBSTR SUBSTRING SUBSTRING_INDEX TO_BASE64 TO_CHAR TRIM "
+            "UCASE UNHEX UPPER WEIGHT_STRING REGEXP_INSTR REGEXP_REPLACE REGEXP_SUBSTR CAST CONVERT COLLATION "
+            "CHARSET COERCIBILITY LOAD_FILE "
+            // numbers
+            "ABS ACOS ASIN ATAN ATAN2 CEIL CEILING CONV COS COT CRC32 CRC32C DEGREES EXP FLOOR GREATEST LEAST "
+            "LN LOG LOG10 LOG2 PI POW POWER RADIANS RAND ROUND SIGN SIN SQRT TAN TRUNCATE "
+            // dates and times
+            "ADDDATE ADDTIME CONVERT_TZ CURDATE CURRENT_DATE CURRENT_TIME CURRENT_TIMESTAMP CURTIME DATEDIFF "
+            "DATE_ADD DATE_FORMAT DATE_SUB DAY DAYNAME DAYOFMONTH DAYOFWEEK DAYOFYEAR EXTRACT FROM_DAYS "
+            "FROM_UNIXTIME GET_FORMAT HOUR LAST_DAY LOCALTIME LOCALTIMESTAMP MAKEDATE MAKETIME MICROSECOND "
+            "MINUTE MONTH MONTHNAME NOW PERIOD_ADD PERIOD_DIFF QUARTER SECOND SEC_TO_TIME STR_TO_DATE SUBDATE "
+            "SUBTIME SYSDATE TIMEDIFF TIMESTAMPADD TIMESTAMPDIFF TIME_FORMAT TIME_TO_SEC TO_DAYS TO_SECONDS "
+            "UNIX_TIMESTAMP UTC_DATE UTC_TIME UTC_TIMESTAMP WEEK WEEKDAY WEEKOFYEAR YEAR YEARWEEK "
+            // control flow and information
+            "IF IFNULL NULLIF COALESCE ISNULL NVL NVL2 DECODE DECODE_ORACLE BENCHMARK CURRENT_USER "
+            "CURRENT_ROLE DATABASE SCHEMA SESSION_USER SYSTEM_USER USER VERSION DEFAULT SLEEP "
+            // digests, compression, identifiers, addresses
+            "AES_DECRYPT AES_ENCRYPT COMPRESS UNCOMPRESS UNCOMPRESSED_LENGTH MD5 SHA SHA1 SHA2 PASSWORD "
+            "OLD_PASSWORD RANDOM_BYTES UUID UUID_SHORT SYS_GUID INET_ATON INET_NTOA INET6_ATON INET6_NTOA "
+            "IS_IPV4 IS_IPV6 IS_IPV4_COMPAT IS_IPV4_MAPPED "
+            // JSON
+            "JSON_ARRAY JSON_ARRAY_APPEND JSON_ARRAY_INSERT JSON_COMPACT JSON_CONTAINS JSON_CONTAINS_PATH "
+            "JSON_DEPTH JSON_DETAILED JSON_EQUALS JSON_EXISTS JSON_EXTRACT JSON_INSERT JSON_KEYS JSON_LENGTH "
+            "JSON_LOOSE JSON_MERGE JSON_MERGE_PATCH JSON_MERGE_PRESERVE JSON_NORMALIZE JSON_OBJECT "
+            "JSON_OVERLAPS JSON_QUERY JSON_QUOTE JSON_REMOVE JSON_REPLACE JSON_SEARCH JSON_SET JSON_TABLE "
+            "JSON_TYPE JSON_UNQUOTE JSON_VALID JSON_VALUE "
+            // geometry constructors
+            "POINT LINESTRING POLYGON MULTIPOINT MULTILINESTRING MULTIPOLYGON GEOMETRYCOLLECTION";
+        QSet<QString> set;
+        for (const QString& w : QString::fromLatin1(list).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            set.insert(w);
+        return set;
+    }();
+    return words;
+}
+
+// True when every "(" of the code follows one of readOnlyCallWords() (or no name at all): no
+// stored or loadable function, no qualified or back-quoted name is called.
+bool callsOnlyServerFunctions(const QString& s)
+{
+    const std::vector<bool> code = codeMask(s);
+    const int n = int(s.size());
+    for (int i = 0; i < n; ++i) {
+        if (!code[size_t(i)] || s[i] != u'(')
+            continue;
+        int j = i - 1;
+        while (j >= 0 && s[j].isSpace())
+            --j;
+        if (j < 0)
+            continue;
+        if (s[j] == u'`')
+            return false; // a back-quoted name called: not one of the server's own
+        if (!code[size_t(j)] || !isNameChar(s[j]))
+            continue; // an operator, a comma, a parenthesis or a literal before it
+        int start = j;
+        while (start > 0 && code[size_t(start - 1)] && isNameChar(s[start - 1]))
+            --start;
+        if (start > 0 && s[start - 1] == u'.')
+            return false; // db.function(...)
+        const QString word = s.mid(start, j - start + 1).toUpper();
+        if (word.startsWith(QLatin1String("ST_")) || word.startsWith(QLatin1String("MBR"))
+            || word.startsWith(QLatin1String("COLUMN_")))
+            continue; // geometry and dynamic-column functions
+        if (!readOnlyCallWords().contains(word))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool MySQLText::IsReadOnlyStatement(const QString& sql)
 {
     const QStringList words = codeWords(sql);
@@ -334,6 +432,9 @@ bool MySQLText::IsReadOnlyStatement(const QString& sql)
         return !(i + 1 < words.size() && words[i + 1] == QLatin1String("ANALYZE"));
     }
     if (first != QLatin1String("SELECT") && first != QLatin1String("WITH"))
+        return false;
+    // A stored function may write: a statement calling one is not run a second time.
+    if (!callsOnlyServerFunctions(sql))
         return false;
     for (int i = 0; i < words.size(); ++i) {
         const QString& w = words[i];

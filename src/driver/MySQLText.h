@@ -47,6 +47,8 @@ public:
     /// True for a statement that only reads and can be run again without effect: SELECT
     /// (without INTO, FOR UPDATE, LOCK IN SHARE MODE), WITH ... SELECT, SHOW, DESCRIBE, DESC,
     /// EXPLAIN (not ANALYZE), HELP, and a parenthesised SELECT. Leading comments are skipped.
+    /// A SELECT that calls anything but the server's own functions (a stored or loadable
+    /// function, which may write) does not count.
     static bool IsReadOnlyStatement(const QString& sql);
     /// True when a statement visibly depends on the state of its own session (user variables,
     /// the last insert id, the connection id, found rows, named locks, sequences' last values):

@@ -156,6 +156,15 @@ TEST(DriverText, ReadOnlyStatementsAreRecognised)
         {"CALL p()", false},
         {"SET @a = 1", false},
         {"", false},
+        // The server's own functions only: a stored function may write.
+        {"SELECT COUNT(*), CONCAT(a, 'x'), DATE_FORMAT(NOW(), '%Y') FROM t WHERE id IN (1, 2)", true},
+        {"SELECT CAST(a AS DECIMAL(10,2)), ST_AsText(g), JSON_EXTRACT(j, '$.a') FROM t", true},
+        {"SELECT a FROM t WHERE EXISTS (SELECT 1) AND b = ROUND(2.5)", true},
+        {"SELECT 'f(1)', `col` FROM t", true},
+        {"SELECT f(1)", false},
+        {"SELECT db.f(1) FROM t", false},
+        {"SELECT `f`(1)", false},
+        {"SELECT a FROM t WHERE a = add_audit_row (a)", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(MySQLText::IsReadOnlyStatement(QString::fromUtf8(c.sql)), c.readOnly) << c.sql;
