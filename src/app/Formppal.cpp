@@ -1,6 +1,9 @@
 #include "app/Formppal.h"
 
 #include "app/FormSelectDatabase.h"
+#include "app/IconTable.h"
+#include "app/Navigator.h"
+#include "app/ObjectNameCache.h"
 #include "app/MailExampleMainForm.h"
 #include "app/MainActions.h"
 #include "app/MakerLinks.h"
@@ -22,6 +25,7 @@
 #include "session/VersionGates.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileDialog>
@@ -35,7 +39,7 @@
 #include <QPointer>
 #include <QSplitter>
 #include <QToolBar>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 Tformppal* formppal = nullptr;
@@ -146,12 +150,16 @@ void Tformppal::CreateLayout()
 
     paneSideBar = new QWidget(this);
     paneSideBar->setObjectName(QStringLiteral("paneSideBar"));
-    trvObjects = new QTreeWidget(paneSideBar);
-    trvObjects->setObjectName(QStringLiteral("trvObjects"));
-    trvObjects->setHeaderHidden(true);
+    Navigator = new TNavigator(paneSideBar);
+    trvObjects = Navigator->trvObjects;
+    connect(Navigator, &TNavigator::CurrentDatabaseChanged, this, [this] {
+        ClearObjectNameCache();
+        LoadObjectNameCache();
+    });
+    connect(Navigator->Cache(), &TObjectNameCache::Changed, this, [this](const QString& db) { FillObjectNames(db); });
     auto* sideLayout = new QVBoxLayout(paneSideBar);
     sideLayout->setContentsMargins(0, 0, 0, 0);
-    sideLayout->addWidget(trvObjects);
+    sideLayout->addWidget(Navigator);
 
     paneOut = new QWidget(this);
     paneOut->setObjectName(QStringLiteral("paneOut"));
@@ -191,6 +199,8 @@ void Tformppal::CreateActions()
         action->setStatusTip(hint.contains(QLatin1Char('|')) ? hint.section(QLatin1Char('|'), 1) : hint);
         if (*def.shortcut)
             action->setShortcut(QKeySequence(QString::fromLatin1(def.shortcut), QKeySequence::PortableText));
+        if (def.image >= 0)
+            action->setIcon(TIconTable::Icon(def.image));
         action->setEnabled(def.enabled);
         action->setVisible(def.visible);
         action->setProperty("Tag", def.tag);
@@ -222,6 +232,13 @@ void Tformppal::CreateActions()
                            "Plain text files (*.txt);;All files (*)"));
         if (!file.isEmpty())
             CheckParam(file);
+    });
+    SetActionHandler(QStringLiteral("actRefresh"), [this] { Navigator->Refresh(); });
+    SetActionHandler(QStringLiteral("actchangedatabase"), [this] { Navigator->ChangeCurrentDatabase(); });
+    SetActionHandler(QStringLiteral("actGetObjects"), [this] { LoadObjectNameCache(); });
+    SetActionHandler(QStringLiteral("actCopyTree"), [this] {
+        if (trvObjects->currentIndex().isValid())
+            QApplication::clipboard()->setText(trvObjects->currentIndex().data().toString());
     });
     SetActionHandler(QStringLiteral("actFormatterOptions"), [this] { actFormatterOptionsExecute(); });
     SetActionHandler(QStringLiteral("actSupport"), [this] { actSupportExecute(); });
@@ -323,14 +340,7 @@ void Tformppal::CreateMenus()
         }
     }
 
-    auto* navMenu = new QMenu(this);
-    navMenu->setObjectName(QStringLiteral("tbppMenuNav"));
-    for (const QString& name : NavigatorMenuActionNames())
-        if (QAction* a = Action(name))
-            navMenu->addAction(a);
-    trvObjects->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(trvObjects, &QWidget::customContextMenuRequested, this,
-            [this, navMenu](const QPoint& at) { navMenu->popup(trvObjects->viewport()->mapToGlobal(at)); });
+    Navigator->BuildPopup([this](const QString& name) { return Action(name); });
 }
 
 void Tformppal::ReadOptions()
@@ -562,14 +572,7 @@ bool Tformppal::SetCurrentDbIfNone(const QString& db)
 
 void Tformppal::MarkCurrentDatabaseNode(const QString& db)
 {
-    QTreeWidgetItem* root = trvObjects->topLevelItem(0);
-    if (!root)
-        return;
-    for (int i = 0; i < root->childCount(); ++i) {
-        QFont font = root->child(i)->font(0);
-        font.setBold(root->child(i)->text(0) == db);
-        root->child(i)->setFont(0, font);
-    }
+    Navigator->MarkCurrentDatabase(db);
 }
 
 QString Tformppal::GetMySQLinfo()
@@ -615,11 +618,7 @@ void Tformppal::MydacSessionAfterConnect()
         const ServerRelease release = ServerRelease::fromNumber(ulong(MydacSession->ServerVersionNumber()));
         MySQLVersion = release.major;
         MySQLRelease = release.text();
-        trvObjects->clear();
-        auto* root = new QTreeWidgetItem(trvObjects, {MydacSession->Server()});
-        for (const QString& name : TformSelectDatabase::ListDatabases(MydacSession))
-            new QTreeWidgetItem(root, {name});
-        MarkCurrentDatabaseNode(MydacSession->Database());
+        Navigator->SessionConnected(MydacSession, DatabaseFilter);
         if (VersionGates::ShowsProcBuilder(MySQLVersion))
             Action(QStringLiteral("actProcBuilder"))->setVisible(true);
 
@@ -636,8 +635,6 @@ void Tformppal::MydacSessionAfterConnect()
         Action(QStringLiteral("actConect"))->setEnabled(true);
         SetActionsEnabled(false);
     }
-    if (QTreeWidgetItem* root = trvObjects->topLevelItem(0))
-        root->setExpanded(true);
     FreeMemory();
     ClearObjectNameCache();
 }
@@ -656,7 +653,7 @@ void Tformppal::MydacSessionBeforeDisconnect()
         Action(QStringLiteral("actConect"))->setEnabled(true);
         SetActionsEnabled(false);
         MydacMonitor->SetActive(false);
-        trvObjects->clear();
+        Navigator->SessionDisconnecting();
         if (!paneSideBar->isHidden())
             ToggleSideBar();
         CloseDataWindows();
@@ -730,6 +727,49 @@ void Tformppal::ClearObjectNameCache()
 {
     ObjectNames.clear();
     ObjectKinds.clear();
+}
+
+void Tformppal::LoadObjectNameCache()
+{
+    if (MydacSession->Connected())
+        Navigator->Cache()->Refresh(MydacSession->Database());
+}
+
+void Tformppal::FillObjectNames(const QString& database)
+{
+    if (!MydacSession->Connected() || database != MydacSession->Database())
+        return;
+    // Tables (views count as tables here), and the routines and triggers the options ask for.
+    const TObjectNameCache* cache = Navigator->Cache();
+    ObjectNames.clear();
+    ObjectKinds.clear();
+    const auto add = [&](TObjectNameCache::Kind kind, const QString& text) {
+        for (const QString& name : cache->Names(database, kind)) {
+            ObjectNames << name;
+            ObjectKinds << text;
+        }
+    };
+    add(TObjectNameCache::Table, QStringLiteral("Table"));
+    add(TObjectNameCache::View, QStringLiteral("Table"));
+    if (MySQLVersion > 4) {
+        if (ReadUserBool(startopt::Procedures, false, StartingUserKey))
+            add(TObjectNameCache::Procedure, QStringLiteral("PROCEDURE"));
+        if (ReadUserBool(startopt::Functions, false, StartingUserKey))
+            add(TObjectNameCache::Function, QStringLiteral("FUNCTION"));
+        if (ReadUserBool(startopt::Triggers, false, StartingUserKey))
+            add(TObjectNameCache::Trigger, QStringLiteral("TRIGGER"));
+    }
+}
+
+bool Tformppal::IsDBObject(const QString& objName, QString& objType) const
+{
+    for (qsizetype i = 0; i < ObjectNames.size(); ++i) {
+        if (ObjectNames.at(i).compare(objName, Qt::CaseInsensitive) == 0) {
+            objType = ObjectKinds.value(i);
+            return true;
+        }
+    }
+    return false;
 }
 
 // --- files --------------------------------------------------------------------------------------

@@ -15,7 +15,8 @@ class QMdiArea;
 class QMenu;
 class QPlainTextEdit;
 class QSplitter;
-class QTreeWidget;
+class QTreeView;
+class TNavigator;
 class QWidget;
 class TMySQLMonitor;
 class TPLSQLFormatter;
@@ -129,6 +130,14 @@ public:
     /// Shows or hides the side panel (the "Object navigator" command).
     void ToggleSideBar();
 
+    // --- the object-name cache --------------------------------------------------------------------
+    /// Reloads the names of the current database's objects (off the GUI thread); ObjectNames and
+    /// ObjectKinds follow when they arrive.
+    void LoadObjectNameCache();
+    /// True when the cache holds an object of that name (ignoring letter case); objType gets
+    /// its kind ("Table", "PROCEDURE", "FUNCTION" or "TRIGGER").
+    bool IsDBObject(const QString& objName, QString& objType) const;
+
     // --- the SQL formatter ----------------------------------------------------------------------
     /// The one SQL formatter, used by the editors' Format and Unformat commands. It carries the
     /// options of the configuration file (see FormatterConfigurationFile).
@@ -177,7 +186,9 @@ public:
     QSplitter* cxObjectNav = nullptr;
     QSplitter* cxSplOut = nullptr;
     QWidget* paneSideBar = nullptr;
-    QTreeWidget* trvObjects = nullptr;
+    /// The navigator of the side panel, and its tree.
+    TNavigator* Navigator = nullptr;
+    QTreeView* trvObjects = nullptr;
     QWidget* paneOut = nullptr;
     QPlainTextEdit* fraOutPut = nullptr;
     /// Height of the output pane when it opens.
@@ -197,6 +208,7 @@ private:
     void CloseDataWindows();
     void ClearObjectNameCache();
     void MarkCurrentDatabaseNode(const QString& db);
+    void FillObjectNames(const QString& database);
     void SavePlacement();
     void RestorePlacement();
     void RunAction(const QString& name);
