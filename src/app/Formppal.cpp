@@ -3,6 +3,9 @@
 #include "app/FormSelectDatabase.h"
 #include "app/IconTable.h"
 #include "app/Navigator.h"
+#include "app/NavigatorQueries.h"
+#include "app/QueryHelpers.h"
+#include "driver/MyQuery.h"
 #include "app/ObjectNameCache.h"
 #include "app/MailExampleMainForm.h"
 #include "app/MainActions.h"
@@ -30,6 +33,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -95,6 +99,12 @@ Tformppal::Tformppal(QWidget* parent)
         return QMessageBox::question(this, windowTitle(), question,
                                      QMessageBox::Abort | QMessageBox::Retry, QMessageBox::Retry)
             == QMessageBox::Retry;
+    };
+    ChooseObjectDatabase = [this](const QStringList& databases) {
+        bool ok = false;
+        const QString db = QInputDialog::getItem(this, QStringLiteral("Objects from MySQL Server"),
+                                                 QStringLiteral("Database "), databases, 0, false, &ok);
+        return ok ? db : QString();
     };
     SelectDatabase = [this] {
         TformSelectDatabase dialog(MydacSession, this);
@@ -759,6 +769,22 @@ void Tformppal::FillObjectNames(const QString& database)
         if (ReadUserBool(startopt::Triggers, false, StartingUserKey))
             add(TObjectNameCache::Trigger, QStringLiteral("TRIGGER"));
     }
+}
+
+QString Tformppal::ObjectFromDb(const QString& obj)
+{
+    if (!MydacSession->Connected() || obj.isEmpty())
+        return QString();
+    // One statement for every database, by exact name: "_" and "%" in a name are no patterns.
+    QStringList databases;
+    auto q = OpenQuery(NavigatorQueries::DatabasesOfTableSql(
+        obj, [this](const QString& v) { return MydacSession->QuoteString(v); }));
+    for (int r = 0; q->Active() && r < q->RecordCount(); ++r)
+        if (q->StringValue(r, 1) == obj)
+            databases << q->StringValue(r, 0);
+    if (databases.size() < 2)
+        return databases.value(0);
+    return ChooseObjectDatabase ? ChooseObjectDatabase(databases) : QString();
 }
 
 bool Tformppal::IsDBObject(const QString& objName, QString& objType) const

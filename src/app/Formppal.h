@@ -137,6 +137,11 @@ public:
     /// True when the cache holds an object of that name (ignoring letter case); objType gets
     /// its kind ("Table", "PROCEDURE", "FUNCTION" or "TRIGGER").
     bool IsDBObject(const QString& objName, QString& objType) const;
+    /// The database holding a table or view of exactly that name: empty when none, the one
+    /// when one, else the one the user picks with ChooseObjectDatabase (empty on cancel).
+    QString ObjectFromDb(const QString& obj);
+    /// Asks which of several databases to use ("Objects from MySQL Server"); tests replace it.
+    std::function<QString(const QStringList& databases)> ChooseObjectDatabase;
 
     // --- the SQL formatter ----------------------------------------------------------------------
     /// The one SQL formatter, used by the editors' Format and Unformat commands. It carries the

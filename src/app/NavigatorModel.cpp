@@ -4,6 +4,8 @@
 #include "app/IconTable.h"
 #include "app/ObjectNameCache.h"
 
+#include <QFont>
+
 struct TNavigatorModel::Node {
     TNavKind kind = TNavKind::Server;
     QString text;
@@ -194,6 +196,13 @@ QVariant TNavigatorModel::data(const QModelIndex& index, int role) const
         return node->text;
     case Qt::DecorationRole:
         return TIconTable::Icon(node->image);
+    case Qt::FontRole:
+        if (node->kind == TNavKind::Database && node->image == NavImage::CurrentDatabase) {
+            QFont bold;
+            bold.setBold(true);
+            return bold;
+        }
+        return QVariant();
     case NavRole::Kind: return int(node->kind);
     case NavRole::Level: return node->level;
     case NavRole::State: return node->state;

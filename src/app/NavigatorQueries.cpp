@@ -211,4 +211,11 @@ QString ObjectNamesSql(const QString& database, const Quote& quote)
         .arg(db);
 }
 
+QString DatabasesOfTableSql(const QString& table, const Quote& quote)
+{
+    return QStringLiteral("SELECT TABLE_SCHEMA, TABLE_NAME FROM information_schema.TABLES WHERE TABLE_NAME = %1"
+                          " ORDER BY TABLE_SCHEMA")
+        .arg(quote(table));
+}
+
 } // namespace NavigatorQueries

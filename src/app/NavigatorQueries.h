@@ -61,4 +61,8 @@ QList<TNavChild> FolderChildren(TNavKind folder, const QString& database, const 
 /// "FUNCTION", "TRIGGER", "EVENT").
 QString ObjectNamesSql(const QString& database, const Quote& quote);
 
+/// The databases holding a table or view of exactly that name: columns schema and name, to be
+/// compared exactly by the caller (the server compares names without regard to letter case).
+QString DatabasesOfTableSql(const QString& table, const Quote& quote);
+
 } // namespace NavigatorQueries

@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -463,8 +464,8 @@ TEST_F(NavigatorServer, ObjectNameCacheFromTheTreeAndOnRefresh)
 TEST_F(NavigatorServer, TwentyThousandTablesInOneStatementAndOnePass)
 {
     TESSALY_REQUIRE_MARIADB();
-    // 20,000 MEMORY tables: the server lists a database's tables from its table files, so copies
-    // of one definition file make real tables without 20,000 CREATE statements.
+    // 20,000 MEMORY tables: the server lists a database's tables from its table files, so links
+    // to one definition file make real tables without 20,000 CREATE statements.
     const QString big = db + "_big";
     admin.ExecSQL("CREATE DATABASE `" + big + "`");
     admin.ExecSQL("CREATE TABLE `" + big + "`.t00000 (a INT) ENGINE=MEMORY");
@@ -474,13 +475,16 @@ TEST_F(NavigatorServer, TwentyThousandTablesInOneStatementAndOnePass)
     const QDir folder(dirQuery.StringValue(0, 0) + "/" + big);
     const QString frm = folder.filePath("t00000.frm");
     ASSERT_TRUE(QFile::exists(frm)) << "the test needs the server's data folder: " << frm.toStdString();
-    for (int i = 1; i < 20000; ++i)
-        ASSERT_TRUE(QFile::copy(frm, folder.filePath(QStringLiteral("t%1.frm").arg(i, 5, 10, QLatin1Char('0')))));
+    const QByteArray source = QFile::encodeName(frm);
+    for (int i = 1; i < 20000; ++i) {
+        const QByteArray target = QFile::encodeName(folder.filePath(QStringLiteral("t%1.frm").arg(i, 5, 10, QLatin1Char('0'))));
+        ASSERT_EQ(::link(source.constData(), target.constData()), 0) << target.constData(); // a hard link: no data copied
+    }
 
     Tformppal w;
     const bool connected = connect(w);
     const auto cleanup = qScopeGuard([&] {
-        // Dropping 20,000 tables one by one takes minutes: the copies go as they came.
+        // Dropping 20,000 tables one by one takes minutes: the links go as they came.
         for (int i = 1; i < 20000; ++i)
             QFile::remove(folder.filePath(QStringLiteral("t%1.frm").arg(i, 5, 10, QLatin1Char('0'))));
         admin.ExecSQL("DROP DATABASE IF EXISTS `" + big + "`");
@@ -505,4 +509,27 @@ TEST_F(NavigatorServer, TwentyThousandTablesInOneStatementAndOnePass)
     EXPECT_EQ(inserted.first().at(2).toInt(), 19999);
     EXPECT_EQ(nav.Model()->rowCount(tables), 20000);
     EXPECT_EQ(nav.Model()->index(19999, 0, tables).data().toString(), "t19999");
+}
+
+TEST_F(NavigatorServer, ObjectFromDbFindsTablesByExactName)
+{
+    TESSALY_REQUIRE_MARIADB();
+    Tformppal w;
+    ASSERT_TRUE(connect(w));
+    QStringList offered;
+    w.ChooseObjectDatabase = [&](const QStringList& dbs) {
+        offered = dbs;
+        return dbs.last();
+    };
+    admin.ExecSQL("CREATE TABLE `" + other + "`.tx1 (a INT)");
+    EXPECT_EQ(w.ObjectFromDb("it's"), db);
+    EXPECT_EQ(w.ObjectFromDb("t_1"), QString()); // "_" is no wildcard: tx1 is another table
+    EXPECT_EQ(w.ObjectFromDb("T1"), QString());  // nor is letter case ignored
+    EXPECT_TRUE(offered.isEmpty());
+    // In two databases: the user chooses.
+    admin.ExecSQL("CREATE TABLE `" + other + "`.`it's` (a INT)");
+    const QString chosen = w.ObjectFromDb("it's");
+    ASSERT_EQ(offered.size(), 2);
+    EXPECT_EQ(chosen, offered.last());
+    EXPECT_TRUE(offered.contains(db) && offered.contains(other));
 }
