@@ -42,6 +42,19 @@ void readAll(TMyConnection& connection, const TCatalogueSql& sql, TCatalogueResu
     result.ok = true;
 }
 
+/// Runs `work`; a failure leaves the result empty with its message.
+void capture(TCatalogueResult& result, const std::function<void()>& work)
+{
+    try {
+        work();
+    } catch (const std::exception& e) {
+        result.ok = false;
+        result.error = messageOf(e);
+    } catch (...) {
+        result.ok = false;
+    }
+}
+
 } // namespace
 
 /// Lives in the loader's thread and owns the reading connection.
@@ -55,24 +68,16 @@ public:
         TCatalogueResult result;
         result.id = id;
         bool connectFailed = false;
-        try {
+        capture(result, [&] {
             if (!connection)
                 throw EDatabaseError(QStringLiteral("Not connected"));
             if (!connection->Connected()) {
-                try {
-                    connection->Open();
-                } catch (...) {
-                    connectFailed = true;
-                    throw;
-                }
+                connectFailed = true;
+                connection->Open();
+                connectFailed = false;
             }
             readAll(*connection, sql, result);
-        } catch (const std::exception& e) {
-            result.ok = false;
-            result.error = messageOf(e);
-        } catch (...) {
-            result.ok = false;
-        }
+        });
         emit done(result, generation, connectFailed, sql);
     }
 
@@ -174,16 +179,11 @@ TCatalogueResult TCatalogueLoader::runOnSession(quint64 id, const TCatalogueSql&
 {
     TCatalogueResult result;
     result.id = id;
-    try {
+    capture(result, [&] {
         if (!FSession || !FSession->Connected())
             throw EDatabaseError(QStringLiteral("Not connected"));
         readAll(*FSession, sql, result);
-    } catch (const std::exception& e) {
-        result.ok = false;
-        result.error = messageOf(e);
-    } catch (...) {
-        result.ok = false;
-    }
+    });
     return result;
 }
 

@@ -191,6 +191,7 @@ void Tformppal::CreateLayout()
     cxObjectNav->addWidget(paneSideBar);
     cxObjectNav->addWidget(cxSplOut);
     cxObjectNav->setStretchFactor(1, 1);
+    connect(cxObjectNav, &QSplitter::splitterMoved, this, [this](int pos) { FSideBarRemembered = pos; });
     setCentralWidget(cxObjectNav);
 
     // The side panel and the output pane start closed.
@@ -455,12 +456,27 @@ void Tformppal::FreeMemory()
 
 void Tformppal::ToggleSideBar()
 {
-    const bool show = paneSideBar->isHidden();
-    paneSideBar->setVisible(show);
-    if (show) {
-        const int width = cxObjectNav->width();
-        cxObjectNav->setSizes({SideBarWidth, qMax(0, width - SideBarWidth)});
+    if (!paneSideBar->isHidden()) {
+        FSideBarRemembered = paneSideBar->width();
+        paneSideBar->hide();
+        return;
     }
+    // Open with the folders closed: only the root stays expanded.
+    const QModelIndex root = trvObjects->model()->index(0, 0);
+    if (root.isValid()) {
+        for (int i = 0; i < trvObjects->model()->rowCount(root); ++i)
+            trvObjects->collapse(trvObjects->model()->index(i, 0, root));
+    }
+    const int open = SideBarOpenWidth(cxObjectNav->sizes().value(0), FSideBarRemembered);
+    paneSideBar->show();
+    cxObjectNav->setSizes({open, qMax(0, cxObjectNav->width() - open)});
+}
+
+int Tformppal::SideBarOpenWidth(int currentWidth, int rememberedWidth)
+{
+    if (currentWidth > 0)
+        return currentWidth;
+    return rememberedWidth < 120 ? SideBarWidth : rememberedWidth;
 }
 
 // --- the SQL formatter ------------------------------------------------------------------------------

@@ -127,8 +127,12 @@ public:
     void SQLOptions();
     /// Trims the process working set (runs before every action).
     void FreeMemory();
-    /// Shows or hides the side panel (the "Object navigator" command).
+    /// Shows or hides the side panel (the "Object navigator" command). Shown, the tree is
+    /// collapsed below the root and the panel opens at SideBarOpenWidth.
     void ToggleSideBar();
+    /// The width the side panel opens at: its current width when not 0, else the width the
+    /// user last dragged it to, 300 when that is below 120 or was never set.
+    static int SideBarOpenWidth(int currentWidth, int rememberedWidth);
 
     // --- the object-name cache --------------------------------------------------------------------
     /// Reloads the names of the current database's objects (off the GUI thread); ObjectNames and
@@ -227,6 +231,7 @@ private:
     QList<QAction*> FActionList;
     QHash<QString, std::function<void()>> FHandlers;
     bool FPlacementRestored = false;
+    int FSideBarRemembered = 0;
 };
 
 /// The one main window (null before it is created and after it is destroyed).

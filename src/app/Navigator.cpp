@@ -87,6 +87,13 @@ TNavigator::TNavigator(QWidget* parent)
     connect(trvObjects, &QTreeView::doubleClicked, this, [this] { OpenSelected(); });
     connect(trvObjects->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { UpdatePopup(); });
     connect(FModel, &QAbstractItemModel::modelReset, this, [this] { UpdatePopup(); });
+    // While folders load the tree shows the busy cursor; it keeps painting and answering.
+    connect(FModel, &QAbstractItemModel::dataChanged, this, [this] {
+        if (FLoader->Pending() > 0)
+            trvObjects->viewport()->setCursor(Qt::BusyCursor);
+        else
+            trvObjects->viewport()->unsetCursor();
+    });
 }
 
 TNavigator::~TNavigator() = default;

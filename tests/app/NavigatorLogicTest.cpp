@@ -1,5 +1,6 @@
 // The navigator's statements, the nodes a result gives, the popup table and the icon table,
 // without a server.
+#include "app/Formppal.h"
 #include "app/IconTable.h"
 #include "app/NavigatorPopup.h"
 #include "app/NavigatorQueries.h"
@@ -128,4 +129,13 @@ TEST(IconTable, ImageIndexesNameThemeIcons)
         EXPECT_FALSE(TIconTable::Icon(image).isNull()) << image << " " << TIconTable::IconName(image).toStdString();
     }
     EXPECT_TRUE(TIconTable::Icon(-1).isNull());
+}
+
+TEST(NavigatorPanel, SideBarOpenWidth)
+{
+    EXPECT_EQ(Tformppal::SideBarOpenWidth(250, 0), 250);   // its current width
+    EXPECT_EQ(Tformppal::SideBarOpenWidth(0, 0), 300);     // never dragged
+    EXPECT_EQ(Tformppal::SideBarOpenWidth(0, 80), 300);    // too narrow to use
+    EXPECT_EQ(Tformppal::SideBarOpenWidth(0, 200), 200);   // not 0: the width the user chose
+    EXPECT_EQ(Tformppal::SideBarOpenWidth(0, 420), 420);
 }
