@@ -533,3 +533,23 @@ TEST_F(NavigatorServer, ObjectFromDbFindsTablesByExactName)
     EXPECT_EQ(chosen, offered.last());
     EXPECT_TRUE(offered.contains(db) && offered.contains(other));
 }
+
+TEST_F(NavigatorServer, OneConnectionPerUserReadsOnTheSession)
+{
+    TESSALY_REQUIRE_MARIADB();
+    // An account allowed one connection: the navigator's own reading connection is refused,
+    // so the folders are read on the session itself.
+    const QString one = user + "_one";
+    admin.ExecSQL("CREATE USER '" + one + "'@'%' IDENTIFIED BY 'pw-One1' WITH MAX_USER_CONNECTIONS 1");
+    const auto dropUser = qScopeGuard([&] { admin.ExecSQL("DROP USER IF EXISTS '" + one + "'@'%'"); });
+    admin.ExecSQL("GRANT SELECT, SHOW VIEW ON `" + db + "`.* TO '" + one + "'@'%'");
+    Tformppal w;
+    ASSERT_TRUE(w.ConnectSession(m.host, m.port, one, "pw-One1", db));
+    TNavigator& nav = *w.Navigator;
+    const QModelIndex root = nav.Model()->RootIndex();
+    ASSERT_TRUE(waitUntil([&] { return loaded(root); }));
+    EXPECT_EQ(texts(root), QStringList({"information_schema", db, "Users"}));
+    const QModelIndex tables = open(nav, child(child(root, db), "Tables"));
+    EXPECT_TRUE(texts(tables).contains("t1"));
+    EXPECT_TRUE(errors.texts().isEmpty()) << errors.texts().join('|').toStdString();
+}
