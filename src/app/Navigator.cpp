@@ -117,8 +117,8 @@ void TNavigator::rebuild()
     server.majorVersion = FSession->ServerMajorVersion();
     server.versionNumber = FSession->ServerVersionNumber();
     server.mariaDB = FSession->IsMariaDB();
-    FModel->SetTableFilter(ediFilter->isVisible() ? ediFilter->currentText() : QString());
     FModel->Build(FSession->Server(), FSession->Database(), server, FDatabaseFilter);
+    trvObjects->setCurrentIndex(FModel->RootIndex());
     trvObjects->expand(FModel->RootIndex());
     if (FModel->canFetchMore(FModel->RootIndex()))
         FModel->fetchMore(FModel->RootIndex());
