@@ -271,6 +271,23 @@ TEST_F(NavigatorServer, FoldersLoadAgainAndFollowTheSession)
     w.Action("actRefresh")->trigger();
     EXPECT_TRUE(waitUntil([&] { return loaded(tables) && !texts(tables).contains("t_new"); }));
 
+    // Refresh on a database loads each of its folders; on the root it builds the tree again.
+    const QModelIndex dbNode = child(nav.Model()->RootIndex(), db);
+    nav.trvObjects->setCurrentIndex(dbNode);
+    w.Action("actRefresh")->trigger();
+    EXPECT_TRUE(waitUntil([&] {
+        for (int i = 0; i < nav.Model()->rowCount(dbNode); ++i)
+            if (!loaded(nav.Model()->index(i, 0, dbNode)))
+                return false;
+        return true;
+    }));
+    EXPECT_EQ(texts(child(dbNode, "Events")), QStringList({"ev"}));
+    admin.ExecSQL("CREATE DATABASE `" + db + "_late`");
+    nav.trvObjects->setCurrentIndex(nav.Model()->RootIndex());
+    w.Action("actRefresh")->trigger();
+    EXPECT_TRUE(waitUntil([&] { return child(nav.Model()->RootIndex(), db + "_late").isValid(); }));
+    admin.ExecSQL("DROP DATABASE `" + db + "_late`");
+
     // Another database made current through the navigator: images swap, the session follows.
     const QModelIndex otherNode = child(nav.Model()->RootIndex(), other);
     nav.trvObjects->setCurrentIndex(otherNode);
