@@ -538,14 +538,18 @@ TEST_F(NavigatorServer, ObjectFromDbFindsTablesByExactName)
         offered = dbs;
         return dbs.last();
     };
-    admin.ExecSQL("CREATE TABLE `" + other + "`.tx1 (a INT)");
-    EXPECT_EQ(w.ObjectFromDb("it's"), db);
-    EXPECT_EQ(w.ObjectFromDb("t_1"), QString()); // "_" is no wildcard: tx1 is another table
-    EXPECT_EQ(w.ObjectFromDb("T1"), QString());  // nor is letter case ignored
+    // Names of this test's own: the look-up searches every database of the server.
+    const QString suffix = db.section('_', 1);
+    const QString quoted = "it's_" + suffix;
+    admin.ExecSQL("CREATE TABLE `" + db + "`.`" + quoted + "` (a INT)");
+    admin.ExecSQL("CREATE TABLE `" + other + "`.`lx" + suffix + "` (a INT)");
+    EXPECT_EQ(w.ObjectFromDb(quoted), db);
+    EXPECT_EQ(w.ObjectFromDb("l_" + suffix), QString()); // "_" is no wildcard: lx... is another table
+    EXPECT_EQ(w.ObjectFromDb(quoted.toUpper()), QString()); // nor is letter case ignored
     EXPECT_TRUE(offered.isEmpty());
     // In two databases: the user chooses.
-    admin.ExecSQL("CREATE TABLE `" + other + "`.`it's` (a INT)");
-    const QString chosen = w.ObjectFromDb("it's");
+    admin.ExecSQL("CREATE TABLE `" + other + "`.`" + quoted + "` (a INT)");
+    const QString chosen = w.ObjectFromDb(quoted);
     ASSERT_EQ(offered.size(), 2);
     EXPECT_EQ(chosen, offered.last());
     EXPECT_TRUE(offered.contains(db) && offered.contains(other));
