@@ -3,9 +3,6 @@
 #include "app/FormSelectDatabase.h"
 #include "app/IconTable.h"
 #include "app/Navigator.h"
-#include "app/NavigatorQueries.h"
-#include "app/QueryHelpers.h"
-#include "driver/MyQuery.h"
 #include "app/ObjectNameCache.h"
 #include "app/MailExampleMainForm.h"
 #include "app/MainActions.h"
@@ -765,39 +762,16 @@ void Tformppal::FillObjectNames(const QString& database)
 {
     if (!MydacSession->Connected() || database != MydacSession->Database())
         return;
-    // Tables (views count as tables here), and the routines and triggers the options ask for.
-    const TObjectNameCache* cache = Navigator->Cache();
-    ObjectNames.clear();
-    ObjectKinds.clear();
-    const auto add = [&](TObjectNameCache::Kind kind, const QString& text) {
-        for (const QString& name : cache->Names(database, kind)) {
-            ObjectNames << name;
-            ObjectKinds << text;
-        }
-    };
-    add(TObjectNameCache::Table, QStringLiteral("Table"));
-    add(TObjectNameCache::View, QStringLiteral("Table"));
-    if (MySQLVersion > 4) {
-        if (ReadUserBool(startopt::Procedures, false, StartingUserKey))
-            add(TObjectNameCache::Procedure, QStringLiteral("PROCEDURE"));
-        if (ReadUserBool(startopt::Functions, false, StartingUserKey))
-            add(TObjectNameCache::Function, QStringLiteral("FUNCTION"));
-        if (ReadUserBool(startopt::Triggers, false, StartingUserKey))
-            add(TObjectNameCache::Trigger, QStringLiteral("TRIGGER"));
-    }
+    const bool routines = MySQLVersion > 4;
+    Navigator->Cache()->FillNameLists(database, routines && ReadUserBool(startopt::Procedures, false, StartingUserKey),
+                                      routines && ReadUserBool(startopt::Functions, false, StartingUserKey),
+                                      routines && ReadUserBool(startopt::Triggers, false, StartingUserKey),
+                                      ObjectNames, ObjectKinds);
 }
 
 QString Tformppal::ObjectFromDb(const QString& obj)
 {
-    if (!MydacSession->Connected() || obj.isEmpty())
-        return QString();
-    // One statement for every database, by exact name: "_" and "%" in a name are no patterns.
-    QStringList databases;
-    auto q = OpenQuery(NavigatorQueries::DatabasesOfTableSql(
-        obj, [this](const QString& v) { return MydacSession->QuoteString(v); }));
-    for (int r = 0; q->Active() && r < q->RecordCount(); ++r)
-        if (q->StringValue(r, 1) == obj)
-            databases << q->StringValue(r, 0);
+    const QStringList databases = TNavigator::DatabasesOfTable(MydacSession, obj);
     if (databases.size() < 2)
         return databases.value(0);
     return ChooseObjectDatabase ? ChooseObjectDatabase(databases) : QString();

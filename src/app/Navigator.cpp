@@ -9,6 +9,7 @@
 #include "app/ObjectNameCache.h"
 #include "driver/DriverErrors.h"
 #include "driver/MyConnection.h"
+#include "driver/MyQuery.h"
 #include "session/ErrorReport.h"
 
 #include <QAction>
@@ -136,6 +137,27 @@ void TNavigator::MarkCurrentDatabase(const QString& database)
 {
     FModel->SetCurrentDatabase(database);
     UpdatePopup();
+}
+
+QStringList TNavigator::DatabasesOfTable(TMyConnection* session, const QString& table)
+{
+    QStringList databases;
+    if (!session || !session->Connected() || table.isEmpty())
+        return databases;
+    // By exact name: "_" and "%" in a name are no patterns, and letter case counts.
+    TMyQuery q(session);
+    q.SetErrorEvent(false);
+    q.SetParamCheck(false);
+    q.SetSQL(NavigatorQueries::DatabasesOfTableSql(table, [session](const QString& v) { return session->QuoteString(v); }));
+    try {
+        q.Open();
+    } catch (const std::exception&) {
+        return databases;
+    }
+    for (int r = 0; q.Active() && r < q.RecordCount(); ++r)
+        if (q.StringValue(r, 1) == table)
+            databases << q.StringValue(r, 0);
+    return databases;
 }
 
 // --- commands ----------------------------------------------------------------------------------------

@@ -69,6 +69,10 @@ public:
     /// Creates the popup menu from the main window's actions.
     void BuildPopup(const std::function<QAction*(const QString& name)>& action);
 
+    /// The databases of the session holding a table or view of exactly that name, in one
+    /// statement on the session (empty when none or on failure).
+    static QStringList DatabasesOfTable(TMyConnection* session, const QString& table);
+
     /// The selected node (invalid when none).
     QModelIndex Selected() const;
     TNavigatorModel* Model() const { return FModel; }

@@ -64,6 +64,27 @@ QString TObjectNameCache::KindText(Kind kind)
     return QString();
 }
 
+void TObjectNameCache::FillNameLists(const QString& database, bool procedures, bool functions, bool triggers,
+                                     QStringList& names, QStringList& kinds) const
+{
+    names.clear();
+    kinds.clear();
+    const auto add = [&](Kind kind, const QString& text) {
+        for (const QString& name : Names(database, kind)) {
+            names << name;
+            kinds << text;
+        }
+    };
+    add(Table, KindText(Table));
+    add(View, KindText(Table));
+    if (procedures)
+        add(Procedure, KindText(Procedure));
+    if (functions)
+        add(Function, KindText(Function));
+    if (triggers)
+        add(Trigger, KindText(Trigger));
+}
+
 void TObjectNameCache::SetNames(const QString& database, Kind kind, const QStringList& names)
 {
     FNames[database][kind] = names;

@@ -34,6 +34,10 @@ public:
     std::optional<Kind> KindOf(const QString& database, const QString& name) const;
     /// "Table", "VIEW", "SEQUENCE", "PROCEDURE", "FUNCTION", "TRIGGER", "EVENT".
     static QString KindText(Kind kind);
+    /// The flat lists of a database the main window keeps (ObjectNames / ObjectKinds): tables
+    /// and views as "Table", then procedures, functions and triggers when asked for.
+    void FillNameLists(const QString& database, bool procedures, bool functions, bool triggers,
+                       QStringList& names, QStringList& kinds) const;
 
     /// Replaces the names of one kind of a database.
     void SetNames(const QString& database, Kind kind, const QStringList& names);
