@@ -13,6 +13,7 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   mariadb-server mariadb-client openssh-server openssh-client php-cli php-mysql
   xvfb xauth procps psmisc xdg-utils
+  breeze-icon-theme libqt6svg6
 )
 
 missing=()

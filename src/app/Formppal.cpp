@@ -2,6 +2,9 @@
 #include "platform/IniFile.h"
 
 #include "app/FormSelectDatabase.h"
+#include "app/IconTable.h"
+#include "app/Navigator.h"
+#include "app/ObjectNameCache.h"
 #include "app/MailExampleMainForm.h"
 #include "app/MainActions.h"
 #include "app/MakerLinks.h"
@@ -23,10 +26,12 @@
 #include "session/VersionGates.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -36,7 +41,7 @@
 #include <QPointer>
 #include <QSplitter>
 #include <QToolBar>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 Tformppal* formppal = nullptr;
@@ -93,6 +98,12 @@ Tformppal::Tformppal(QWidget* parent)
                                      QMessageBox::Abort | QMessageBox::Retry, QMessageBox::Retry)
             == QMessageBox::Retry;
     };
+    ChooseObjectDatabase = [this](const QStringList& databases) {
+        bool ok = false;
+        const QString db = QInputDialog::getItem(this, QStringLiteral("Objects from MySQL Server"),
+                                                 QStringLiteral("Database "), databases, 0, false, &ok);
+        return ok ? db : QString();
+    };
     SelectDatabase = [this] {
         TformSelectDatabase dialog(MydacSession, this);
         dialog.exec();
@@ -148,12 +159,16 @@ void Tformppal::CreateLayout()
 
     paneSideBar = new QWidget(this);
     paneSideBar->setObjectName(QStringLiteral("paneSideBar"));
-    trvObjects = new QTreeWidget(paneSideBar);
-    trvObjects->setObjectName(QStringLiteral("trvObjects"));
-    trvObjects->setHeaderHidden(true);
+    Navigator = new TNavigator(paneSideBar);
+    trvObjects = Navigator->trvObjects;
+    connect(Navigator, &TNavigator::CurrentDatabaseChanged, this, [this] {
+        ClearObjectNameCache();
+        LoadObjectNameCache();
+    });
+    connect(Navigator->Cache(), &TObjectNameCache::Changed, this, [this](const QString& db) { FillObjectNames(db); });
     auto* sideLayout = new QVBoxLayout(paneSideBar);
     sideLayout->setContentsMargins(0, 0, 0, 0);
-    sideLayout->addWidget(trvObjects);
+    sideLayout->addWidget(Navigator);
 
     paneOut = new QWidget(this);
     paneOut->setObjectName(QStringLiteral("paneOut"));
@@ -175,6 +190,7 @@ void Tformppal::CreateLayout()
     cxObjectNav->addWidget(paneSideBar);
     cxObjectNav->addWidget(cxSplOut);
     cxObjectNav->setStretchFactor(1, 1);
+    connect(cxObjectNav, &QSplitter::splitterMoved, this, [this](int pos) { FSideBarRemembered = pos; });
     setCentralWidget(cxObjectNav);
 
     // The side panel and the output pane start closed.
@@ -193,6 +209,8 @@ void Tformppal::CreateActions()
         action->setStatusTip(hint.contains(QLatin1Char('|')) ? hint.section(QLatin1Char('|'), 1) : hint);
         if (*def.shortcut)
             action->setShortcut(QKeySequence(QString::fromLatin1(def.shortcut), QKeySequence::PortableText));
+        if (def.image >= 0)
+            action->setIcon(TIconTable::Icon(def.image));
         action->setEnabled(def.enabled);
         action->setVisible(def.visible);
         action->setProperty("Tag", def.tag);
@@ -224,6 +242,13 @@ void Tformppal::CreateActions()
                            "Plain text files (*.txt);;All files (*)"));
         if (!file.isEmpty())
             CheckParam(file);
+    });
+    SetActionHandler(QStringLiteral("actRefresh"), [this] { Navigator->Refresh(); });
+    SetActionHandler(QStringLiteral("actchangedatabase"), [this] { Navigator->ChangeCurrentDatabase(); });
+    SetActionHandler(QStringLiteral("actGetObjects"), [this] { LoadObjectNameCache(); });
+    SetActionHandler(QStringLiteral("actCopyTree"), [this] {
+        if (trvObjects->currentIndex().isValid())
+            QApplication::clipboard()->setText(trvObjects->currentIndex().data().toString());
     });
     SetActionHandler(QStringLiteral("actFormatterOptions"), [this] { actFormatterOptionsExecute(); });
     SetActionHandler(QStringLiteral("actSupport"), [this] { actSupportExecute(); });
@@ -325,14 +350,7 @@ void Tformppal::CreateMenus()
         }
     }
 
-    auto* navMenu = new QMenu(this);
-    navMenu->setObjectName(QStringLiteral("tbppMenuNav"));
-    for (const QString& name : NavigatorMenuActionNames())
-        if (QAction* a = Action(name))
-            navMenu->addAction(a);
-    trvObjects->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(trvObjects, &QWidget::customContextMenuRequested, this,
-            [this, navMenu](const QPoint& at) { navMenu->popup(trvObjects->viewport()->mapToGlobal(at)); });
+    Navigator->BuildPopup([this](const QString& name) { return Action(name); });
 }
 
 void Tformppal::ReadOptions()
@@ -437,12 +455,27 @@ void Tformppal::FreeMemory()
 
 void Tformppal::ToggleSideBar()
 {
-    const bool show = paneSideBar->isHidden();
-    paneSideBar->setVisible(show);
-    if (show) {
-        const int width = cxObjectNav->width();
-        cxObjectNav->setSizes({SideBarWidth, qMax(0, width - SideBarWidth)});
+    if (!paneSideBar->isHidden()) {
+        FSideBarRemembered = paneSideBar->width();
+        paneSideBar->hide();
+        return;
     }
+    // Open with the folders closed: only the root stays expanded.
+    const QModelIndex root = trvObjects->model()->index(0, 0);
+    if (root.isValid()) {
+        for (int i = 0; i < trvObjects->model()->rowCount(root); ++i)
+            trvObjects->collapse(trvObjects->model()->index(i, 0, root));
+    }
+    const int open = SideBarOpenWidth(cxObjectNav->sizes().value(0), FSideBarRemembered);
+    paneSideBar->show();
+    cxObjectNav->setSizes({open, qMax(0, cxObjectNav->width() - open)});
+}
+
+int Tformppal::SideBarOpenWidth(int currentWidth, int rememberedWidth)
+{
+    if (currentWidth > 0)
+        return currentWidth;
+    return rememberedWidth < 120 ? SideBarWidth : rememberedWidth;
 }
 
 // --- the SQL formatter ------------------------------------------------------------------------------
@@ -564,14 +597,7 @@ bool Tformppal::SetCurrentDbIfNone(const QString& db)
 
 void Tformppal::MarkCurrentDatabaseNode(const QString& db)
 {
-    QTreeWidgetItem* root = trvObjects->topLevelItem(0);
-    if (!root)
-        return;
-    for (int i = 0; i < root->childCount(); ++i) {
-        QFont font = root->child(i)->font(0);
-        font.setBold(root->child(i)->text(0) == db);
-        root->child(i)->setFont(0, font);
-    }
+    Navigator->MarkCurrentDatabase(db);
 }
 
 QString Tformppal::GetMySQLinfo()
@@ -617,11 +643,7 @@ void Tformppal::MydacSessionAfterConnect()
         const ServerRelease release = ServerRelease::fromNumber(ulong(MydacSession->ServerVersionNumber()));
         MySQLVersion = release.major;
         MySQLRelease = release.text();
-        trvObjects->clear();
-        auto* root = new QTreeWidgetItem(trvObjects, {MydacSession->Server()});
-        for (const QString& name : TformSelectDatabase::ListDatabases(MydacSession))
-            new QTreeWidgetItem(root, {name});
-        MarkCurrentDatabaseNode(MydacSession->Database());
+        Navigator->SessionConnected(MydacSession, DatabaseFilter);
         if (VersionGates::ShowsProcBuilder(MySQLVersion))
             Action(QStringLiteral("actProcBuilder"))->setVisible(true);
 
@@ -638,8 +660,6 @@ void Tformppal::MydacSessionAfterConnect()
         Action(QStringLiteral("actConect"))->setEnabled(true);
         SetActionsEnabled(false);
     }
-    if (QTreeWidgetItem* root = trvObjects->topLevelItem(0))
-        root->setExpanded(true);
     FreeMemory();
     ClearObjectNameCache();
 }
@@ -658,7 +678,7 @@ void Tformppal::MydacSessionBeforeDisconnect()
         Action(QStringLiteral("actConect"))->setEnabled(true);
         SetActionsEnabled(false);
         MydacMonitor->SetActive(false);
-        trvObjects->clear();
+        Navigator->SessionDisconnecting();
         if (!paneSideBar->isHidden())
             ToggleSideBar();
         CloseDataWindows();
@@ -732,6 +752,42 @@ void Tformppal::ClearObjectNameCache()
 {
     ObjectNames.clear();
     ObjectKinds.clear();
+}
+
+void Tformppal::LoadObjectNameCache()
+{
+    if (MydacSession->Connected())
+        Navigator->Cache()->Refresh(MydacSession->Database());
+}
+
+void Tformppal::FillObjectNames(const QString& database)
+{
+    if (!MydacSession->Connected() || database != MydacSession->Database())
+        return;
+    const bool routines = MySQLVersion > 4;
+    Navigator->Cache()->FillNameLists(database, routines && ReadUserBool(startopt::Procedures, false, StartingUserKey),
+                                      routines && ReadUserBool(startopt::Functions, false, StartingUserKey),
+                                      routines && ReadUserBool(startopt::Triggers, false, StartingUserKey),
+                                      ObjectNames, ObjectKinds);
+}
+
+QString Tformppal::ObjectFromDb(const QString& obj)
+{
+    const QStringList databases = TNavigator::DatabasesOfTable(MydacSession, obj);
+    if (databases.size() < 2)
+        return databases.value(0);
+    return ChooseObjectDatabase ? ChooseObjectDatabase(databases) : QString();
+}
+
+bool Tformppal::IsDBObject(const QString& objName, QString& objType) const
+{
+    for (qsizetype i = 0; i < ObjectNames.size(); ++i) {
+        if (ObjectNames.at(i).compare(objName, Qt::CaseInsensitive) == 0) {
+            objType = ObjectKinds.value(i);
+            return true;
+        }
+    }
+    return false;
 }
 
 // --- files --------------------------------------------------------------------------------------

@@ -16,7 +16,8 @@ class QMdiArea;
 class QMenu;
 class QPlainTextEdit;
 class QSplitter;
-class QTreeWidget;
+class QTreeView;
+class TNavigator;
 class QWidget;
 class TMySQLMonitor;
 class TPLSQLFormatter;
@@ -127,8 +128,25 @@ public:
     void SQLOptions();
     /// Trims the process working set (runs before every action).
     void FreeMemory();
-    /// Shows or hides the side panel (the "Object navigator" command).
+    /// Shows or hides the side panel (the "Object navigator" command). Shown, the tree is
+    /// collapsed below the root and the panel opens at SideBarOpenWidth.
     void ToggleSideBar();
+    /// The width the side panel opens at: its current width when not 0, else the width the
+    /// user last dragged it to, 300 when that is below 120 or was never set.
+    static int SideBarOpenWidth(int currentWidth, int rememberedWidth);
+
+    // --- the object-name cache --------------------------------------------------------------------
+    /// Reloads the names of the current database's objects (off the GUI thread); ObjectNames and
+    /// ObjectKinds follow when they arrive.
+    void LoadObjectNameCache();
+    /// True when the cache holds an object of that name (ignoring letter case); objType gets
+    /// its kind ("Table", "PROCEDURE", "FUNCTION" or "TRIGGER").
+    bool IsDBObject(const QString& objName, QString& objType) const;
+    /// The database holding a table or view of exactly that name: empty when none, the one
+    /// when one, else the one the user picks with ChooseObjectDatabase (empty on cancel).
+    QString ObjectFromDb(const QString& obj);
+    /// Asks which of several databases to use ("Objects from MySQL Server"); tests replace it.
+    std::function<QString(const QStringList& databases)> ChooseObjectDatabase;
 
     // --- the SQL formatter ----------------------------------------------------------------------
     /// The one SQL formatter, used by the editors' Format and Unformat commands. It carries the
@@ -183,7 +201,9 @@ public:
     QSplitter* cxObjectNav = nullptr;
     QSplitter* cxSplOut = nullptr;
     QWidget* paneSideBar = nullptr;
-    QTreeWidget* trvObjects = nullptr;
+    /// The navigator of the side panel, and its tree.
+    TNavigator* Navigator = nullptr;
+    QTreeView* trvObjects = nullptr;
     QWidget* paneOut = nullptr;
     QPlainTextEdit* fraOutPut = nullptr;
     /// Height of the output pane when it opens.
@@ -203,6 +223,7 @@ private:
     void CloseDataWindows();
     void ClearObjectNameCache();
     void MarkCurrentDatabaseNode(const QString& db);
+    void FillObjectNames(const QString& database);
     void SavePlacement();
     void RestorePlacement();
     void RunAction(const QString& name);
@@ -216,6 +237,7 @@ private:
     QList<QAction*> FActionList;
     QHash<QString, std::function<void()>> FHandlers;
     bool FPlacementRestored = false;
+    int FSideBarRemembered = 0;
 };
 
 /// The one main window (null before it is created and after it is destroyed).

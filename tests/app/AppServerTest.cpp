@@ -28,7 +28,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 namespace {
@@ -89,8 +89,8 @@ TEST_F(ServerTest, ConnectCaptionGatesAndDisconnect)
         EXPECT_TRUE(w.Action(name)->isVisible()) << name.toStdString();
     EXPECT_TRUE(w.Action("actProcBuilder")->isVisible());
     EXPECT_TRUE(w.paneSideBar->isVisibleTo(&w));
-    ASSERT_EQ(w.trvObjects->topLevelItemCount(), 1);
-    EXPECT_FALSE(w.trvObjects->findItems(db, Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
+    ASSERT_EQ(w.trvObjects->model()->rowCount(), 1);
+    EXPECT_EQ(w.trvObjects->model()->index(0, 0).data().toString(), "MySQL Server[" + m.host + "]");
 
     const QString info = w.GetMySQLinfo();
     EXPECT_TRUE(info.startsWith("MySQL Server   " + w.MydacSession->ServerVersion() + "\nMySQL Client   "));
