@@ -184,6 +184,33 @@ void TMyScriptProcessor::advanceLinesTo(qint64 abs)
     const qint64 stop = qMin(abs, end());
     const char* b = m_buf.constData() - m_base;   // indexed by script offsets of the buffer
     qint64 p = m_linePos;
+    if (stop > p && m_charsetKind <= ckSingle) {
+        // Counted in one simple pass: no ASCII byte is ever part of a longer character here.
+        const bool utf8 = m_charsetKind == ckUtf8;
+        qint64 breaks = 0, pairs = 0, cont = 0, astral = 0;
+        uchar prev = m_lastWasCR ? '\r' : 0;
+        for (qint64 i = p; i < stop; ++i) {
+            const uchar c = uchar(b[i]);
+            breaks += (c == '\n') + (c == '\r');
+            pairs += (c == '\n') & (prev == '\r');
+            cont += utf8 & ((c & 0xC0) == 0x80);
+            astral += utf8 & (c >= 0xF0);
+            prev = c;
+        }
+        m_line += breaks - pairs;
+        m_chars += (stop - p) - cont + (m_textInput ? astral : 0);
+        qint64 last = stop - 1;
+        while (last >= p && b[last] != '\n' && b[last] != '\r')
+            --last;
+        qint64 from = last >= p ? last + 1 : p;
+        qint64 lineChars = 0;
+        for (qint64 i = from; i < stop; ++i)
+            lineChars += !utf8 || ((uchar(b[i]) & 0xC0) != 0x80);
+        m_lineChars = last >= p ? lineChars : m_lineChars + lineChars;
+        m_lastWasCR = prev == '\r';
+        m_linePos = stop;
+        return;
+    }
     while (p < stop) {
         const uchar c = uchar(b[p]);
         if (c == '\n') {
@@ -252,6 +279,8 @@ void TMyScriptProcessor::startStatement()
     m_pendingStmtContext = false;
     m_prevKind = tkNone;
     m_prevWord.clear();
+    m_prevWordLength = 0;
+    m_wordsMatter = false;
     m_prevSymbol = 0;
     m_sawSqlMode = false;
     m_sawCharset = false;
@@ -263,26 +292,33 @@ void TMyScriptProcessor::startStatement()
     m_unterminatedWhat.clear();
 }
 
-bool TMyScriptProcessor::exprContext() const
+const QByteArray& TMyScriptProcessor::prevWord()
+{
+    if (m_prevWord.isEmpty() && m_prevKind == tkWord && m_prevWordLength > 0)
+        m_prevWord = m_buf.mid(m_prevWordStart - m_base, m_prevWordLength).toUpper();
+    return m_prevWord;
+}
+
+bool TMyScriptProcessor::exprContext()
 {
     switch (m_prevKind) {
     case tkSymbol:
         return m_prevSymbol != ')' && m_prevSymbol != ';' && m_prevSymbol != ':';
     case tkWord:
-        if (m_prevWord == "THEN" || m_prevWord == "ELSE")
+        if (prevWord() == "THEN" || prevWord() == "ELSE")
             return !m_open.empty() && m_open.back() == 'c';
-        return opensExpression(m_prevWord);
+        return opensExpression(prevWord());
     default:
         return false;
     }
 }
 
-bool TMyScriptProcessor::stmtContext() const
+bool TMyScriptProcessor::stmtContext()
 {
     if (m_prevKind == tkSymbol)
         return m_prevSymbol == ';' || m_prevSymbol == ':' || m_prevSymbol == ')';
     if (m_prevKind == tkWord)
-        return oneOf(m_prevWord, {"BEGIN", "THEN", "ELSE", "DO", "LOOP", "REPEAT", "ROW", "ATOMIC"})
+        return oneOf(prevWord(), {"BEGIN", "THEN", "ELSE", "DO", "LOOP", "REPEAT", "ROW", "ATOMIC"})
             && !exprContext();
     return false;
 }
@@ -331,10 +367,11 @@ void TMyScriptProcessor::noteWord(qint64 start, qint64 stop)
 {
     const uchar first = at(start);
     const bool number = first >= '0' && first <= '9';
+    // The words that decide something: the first two, and those of statements whose later
+    // words matter (SET, CREATE, reading statements, routine bodies).
     QByteArray w;
-    if (!number && stop - start <= 20) {
+    if (!number && stop - start <= 20 && (m_significant < 2 || m_block || m_wordsMatter))
         w = m_buf.mid(start - m_base, stop - start).toUpper();
-    }
     if (m_ampAt >= 0) {
         if (m_ampAt + 1 == start && !number)
             m_macros.append({QString::fromUtf8(m_buf.mid(start - m_base, stop - start)), qsizetype(m_ampAt),
@@ -344,6 +381,7 @@ void TMyScriptProcessor::noteWord(qint64 start, qint64 stop)
     noteSignificant(number ? tkNumber : tkWord, start);
     if (m_significant == 1) {
         m_firstWord = QString::fromLatin1(w);
+        m_wordsMatter = oneOf(w, {"SET", "CREATE", "SELECT", "SHOW", "DESC", "DESCRIBE", "EXPLAIN", "HELP", "WITH"});
         if (oneOf(w, {"BEGIN", "IF", "CASE", "LOOP", "WHILE", "REPEAT", "FOR", "DECLARE", "END", "ELSE",
                       "ELSEIF", "UNTIL", "LEAVE", "ITERATE", "CALL", "EXECUTE", "DELIMITER", "RETURN", "OPEN",
                       "CLOSE", "FETCH", "HANDLER", "XA", "PREPARE"}))
@@ -370,6 +408,8 @@ void TMyScriptProcessor::noteWord(qint64 start, qint64 stop)
                 m_headerDone = true;
                 m_prevKind = tkWord;
                 m_prevWord = w;
+                m_prevWordStart = start;
+                m_prevWordLength = stop - start;
                 return;
             }
             if (oneOf(w, {"TABLE", "VIEW", "INDEX", "DATABASE", "SCHEMA", "USER", "ROLE", "SERVER", "SEQUENCE",
@@ -403,13 +443,15 @@ void TMyScriptProcessor::noteWord(qint64 start, qint64 stop)
                 m_pendingStmtContext = stmtContext();
             } else if (w == "LOOP" || w == "WHILE") {
                 m_open.push_back('L');
-            } else if (w == "FOR" && stmtContext() && !(m_prevKind == tkWord && m_prevWord == "ROW")) {
+            } else if (w == "FOR" && stmtContext() && !(m_prevKind == tkWord && prevWord() == "ROW")) {
                 m_open.push_back('L');
             }
         }
     }
     m_prevKind = number ? tkNumber : tkWord;
     m_prevWord = w;
+    m_prevWordStart = start;
+    m_prevWordLength = number || stop - start > 20 ? 0 : stop - start;
     m_prevSymbol = 0;
 }
 
@@ -828,7 +870,7 @@ bool TMyScriptProcessor::NextStatement(TScriptStatement& st)
         }
         if (c == '&') {
             const bool operand = m_prevKind == tkNumber || m_prevKind == tkQuoted
-                || (m_prevKind == tkWord && !opensExpression(m_prevWord))
+                || (m_prevKind == tkWord && !opensExpression(prevWord()))
                 || (m_prevKind == tkSymbol && (m_prevSymbol == ')' || m_prevSymbol == '&'));
             noteSymbol(c, p);
             if (!operand)

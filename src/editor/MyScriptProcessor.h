@@ -112,8 +112,9 @@ private:
     void noteWord(qint64 start, qint64 stop);
     void noteSymbol(uchar c, qint64 pos);
     void noteSignificant(TokenKind kind, qint64 pos);
-    bool exprContext() const;
-    bool stmtContext() const;
+    bool exprContext();
+    bool stmtContext();
+    const QByteArray& prevWord();
     void popBlock(char kind);
 
     QString m_prop = QStringLiteral(";");
@@ -168,7 +169,10 @@ private:
     char m_pendingKeyword = 0;   // I/R: an IF or REPEAT waiting for its next token
     bool m_pendingStmtContext = false;
     TokenKind m_prevKind = tkNone;
-    QByteArray m_prevWord;       // upper-cased, when the previous token was a word
+    QByteArray m_prevWord;       // upper-cased, when the previous token was a word (read lazily)
+    qint64 m_prevWordStart = 0;
+    qint64 m_prevWordLength = 0;
+    bool m_wordsMatter = false;  // later words of this statement decide something
     uchar m_prevSymbol = 0;
     bool m_sawSqlMode = false;
     bool m_sawCharset = false;
