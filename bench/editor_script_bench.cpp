@@ -1,5 +1,5 @@
 // The script runner next to the mariadb client on the same server, printing time ratios:
-//  1. a script of many small INSERT statements (default 200,000);
+//  1. a script of many small INSERT statements (default 50,000);
 //  2. restoring a dump of about 100 MB, one written by mariadb-dump and one written by our dump
 //     writer (TMyDump), each through TMyScript without and with batching and through the client.
 // Server settings come from the TESSALY_TEST_MYSQL_* variables (scripts/test-server.sh env).
@@ -230,7 +230,7 @@ void dumpBench(TMyConnection& admin, const QString& dir, int megabytes)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    int count = 200000;
+    int count = 50000;
     int megabytes = 100;
     bool dumps = true;
     for (int i = 1; i < argc; ++i) {

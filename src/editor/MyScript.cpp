@@ -72,10 +72,20 @@ bool TMyScript::FindMacro(const QString& name) const
 
 QStringList TMyScript::MacroNames() const
 {
+    // The references the run itself would fill, found by the same splitter.
     QStringList names;
-    for (const TMacroReference& ref : TMyParser::ScanMacros(m_sql, true))
-        if (!names.contains(ref.Name, Qt::CaseInsensitive))
-            names << ref.Name;
+    TMyScriptProcessor splitter;
+    splitter.SetDelimiter(m_delimiter);
+    splitter.SetBytesOnly(true);
+    if (!m_bytes.isEmpty())
+        splitter.SetBytes(m_bytes);
+    else
+        splitter.SetText(m_sql);
+    TScriptStatement st;
+    while (splitter.NextStatement(st))
+        for (const TScriptMacro& m : st.Macros)
+            if (!names.contains(m.Name, Qt::CaseInsensitive))
+                names << m.Name;
     return names;
 }
 

@@ -426,7 +426,8 @@ void TMyScriptProcessor::noteWord(qint64 start, qint64 stop)
             consumed = oneOf(w, {"IF", "CASE", "LOOP", "WHILE", "REPEAT", "FOR"});
         }
         if (m_pendingKeyword) {
-            const bool compound = m_pendingKeyword != 'I' || !(w == "NOT" || w == "EXISTS");
+            // IF NOT EXISTS / IF EXISTS of a CREATE or DROP, unless the IF starts a statement
+            const bool compound = m_pendingStmtContext || m_pendingKeyword != 'I' || !(w == "NOT" || w == "EXISTS");
             if (compound)
                 m_open.push_back(m_pendingKeyword == 'I' ? 'I' : 'L');
             m_pendingKeyword = 0;

@@ -120,6 +120,9 @@ const QList<SplitCase>& cases()
          L({"#block CREATE PROCEDURE IF NOT EXISTS p() l: LOOP SELECT REPEAT('a', 2); LEAVE l; END LOOP l", "SELECT 3"})},
         {"CREATE PROCEDURE p() BEGIN WHILE 1 DO SET @a = CASE WHEN 1 THEN 2 END; END WHILE; END;\nSELECT 4", ";",
          L({"#block CREATE PROCEDURE p() BEGIN WHILE 1 DO SET @a = CASE WHEN 1 THEN 2 END; END WHILE; END", "SELECT 4"})},
+        {"CREATE PROCEDURE p() BEGIN DROP TABLE IF EXISTS t; IF EXISTS (SELECT 1) THEN SELECT 1; END IF; END;SELECT 6", ";",
+         L({"#block CREATE PROCEDURE p() BEGIN DROP TABLE IF EXISTS t; IF EXISTS (SELECT 1) THEN SELECT 1; END IF; END",
+            "SELECT 6"})},
         // a DELIMITER line ends a body left open
         {"CREATE PROCEDURE p() BEGIN SELECT 1;\nDELIMITER $$\nSELECT 5$$", ";",
          L({"ERROR(Unterminated block starting at line 1, column 1) #block CREATE PROCEDURE p() BEGIN SELECT 1;\n",
@@ -231,4 +234,21 @@ TEST(MyScriptProcessor, DumpFixtureSplitsAlike)
     EXPECT_EQ(whole.filter(QStringLiteral("#block /*!50003 CREATE*/")).size(), 1);
     for (qint64 chunk : {1, 7, 4096})
         EXPECT_EQ(splitDevice(text, chunk), whole) << chunk;
+}
+
+TEST(MyScriptProcessor, MacroReferencesOnlyWhereNoOperandStandsBeforeThem)
+{
+    TMyScriptProcessor p;
+    p.SetText(QStringLiteral("SELECT &cols FROM t WHERE a = &v AND b &c AND 6&d AND (x)&e AND '&s' = `&q` # &r\n;"
+                             "CREATE FUNCTION f(a INT, b INT) RETURNS INT RETURN a &b"));
+    TScriptStatement st;
+    ASSERT_TRUE(p.NextStatement(st));
+    QStringList names;
+    for (const TScriptMacro& m : st.Macros) {
+        names << m.Name;
+        EXPECT_EQ(st.Bytes.mid(m.Start, m.Length), "&" + m.Name.toUtf8());
+    }
+    EXPECT_EQ(names, (QStringList{QStringLiteral("cols"), QStringLiteral("v")}));
+    ASSERT_TRUE(p.NextStatement(st));
+    EXPECT_TRUE(st.Macros.isEmpty());
 }
