@@ -25,7 +25,10 @@ QString messageOf(const std::exception& error)
 
 TMyScript::TMyScript() = default;
 
-TMyScript::~TMyScript() = default;
+TMyScript::~TMyScript()
+{
+    stopPrefetch();
+}
 
 TMyScript::TExceptionHandler TMyScript::SetDefaultExceptionHandler(TExceptionHandler handler)
 {
@@ -167,8 +170,90 @@ void TMyScript::afterSettingsChange(const TScriptStatement& st)
         m_wireUtf8 = m_connection->ClientCharset().startsWith(QLatin1String("utf8"));
 }
 
+void TMyScript::startPrefetch()
+{
+    m_prefetch = std::make_unique<Prefetch>();
+    m_prefetch->worker = std::thread([this] { prefetchLoop(); });
+}
+
+void TMyScript::prefetchLoop()
+{
+    Prefetch& p = *m_prefetch;
+    constexpr qsizetype kMaxReady = 64;
+    constexpr qint64 kMaxReadyBytes = qint64(32) << 20;
+    for (;;) {
+        TScriptStatement st;
+        bool more = false;
+        try {
+            more = m_processor.NextStatement(st);
+        } catch (...) {
+            std::lock_guard<std::mutex> guard(p.lock);
+            p.error = std::current_exception();
+            p.done = true;
+            p.changed.notify_all();
+            return;
+        }
+        std::unique_lock<std::mutex> guard(p.lock);
+        if (!more) {
+            p.done = true;
+            p.changed.notify_all();
+            return;
+        }
+        p.changed.wait(guard, [&] { return p.stop || (qsizetype(p.ready.size()) < kMaxReady && p.readyBytes < kMaxReadyBytes); });
+        if (p.stop)
+            return;
+        const bool holds = st.ChangesSqlMode || st.ChangesCharset;
+        p.readyBytes += st.Bytes.size();
+        p.ready.push_back(std::move(st));
+        const qint64 index = p.pushed++;
+        p.changed.notify_all();
+        if (holds) {
+            p.changed.wait(guard, [&] { return p.stop || p.handled > index; });
+            if (p.stop)
+                return;
+        }
+    }
+}
+
+bool TMyScript::nextStatement(TScriptStatement& st)
+{
+    if (!m_prefetch)
+        return m_processor.NextStatement(st);
+    Prefetch& p = *m_prefetch;
+    std::unique_lock<std::mutex> guard(p.lock);
+    // The statements handed out before have run: the splitter may read on with their settings.
+    p.handled = p.pushed - qint64(p.ready.size());
+    p.changed.notify_all();
+    p.changed.wait(guard, [&] { return !p.ready.empty() || p.done; });
+    if (!p.ready.empty()) {
+        st = std::move(p.ready.front());
+        p.ready.pop_front();
+        p.readyBytes -= st.Bytes.size();
+        p.changed.notify_all();
+        return true;
+    }
+    if (p.error)
+        std::rethrow_exception(p.error);
+    return false;
+}
+
+void TMyScript::stopPrefetch()
+{
+    if (!m_prefetch)
+        return;
+    {
+        std::lock_guard<std::mutex> guard(m_prefetch->lock);
+        m_prefetch->stop = true;
+        m_prefetch->changed.notify_all();
+    }
+    if (m_prefetch->worker.joinable())
+        m_prefetch->worker.join();
+    m_prefetch.reset();
+}
+
 void TMyScript::finish()
 {
+    stopPrefetch();
     m_prepared = false;
     m_allowOptimization = false;
     m_batch.clear();
@@ -208,6 +293,7 @@ void TMyScript::Execute()
         ~Finish() { s->finish(); }
     } finishGuard{this};
     prepare();
+    startPrefetch();
     m_allowOptimization = true;
     while (!m_break && !m_stop) {
         if (!runOne(m_useOptimization))
@@ -242,7 +328,7 @@ bool TMyScript::ExecuteNext()
 bool TMyScript::runOne(bool allowBatch)
 {
     TScriptStatement st;
-    if (!m_processor.NextStatement(st))
+    if (!nextStatement(st))
         return false;
     runSplitStatement(st, allowBatch);
     return !m_stop;

@@ -9,10 +9,13 @@
 #include <QList>
 #include <QString>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 class QIODevice;
 class TMyConnection;
@@ -142,6 +145,10 @@ private:
     void reportError(const std::exception& error, int code, const QString& sql, const TScriptStatement& info);
     void reportScriptError(const QString& message, const QString& sql, const TScriptStatement& info);
     void setInFlight(bool on);
+    bool nextStatement(TScriptStatement& st);
+    void startPrefetch();
+    void stopPrefetch();
+    void prefetchLoop();
 
     QString m_sql;
     QByteArray m_bytes;
@@ -165,6 +172,23 @@ private:
     QList<Pending> m_batch;
     int m_batchLength = 0;
     QList<TScriptError> m_errors;
+
+    // Splitting ahead on a second thread while the server runs the statements before: a few
+    // statements are kept ready; a statement after which the script is read differently (sql_mode,
+    // character set) holds the splitter until it has run.
+    struct Prefetch {
+        std::thread worker;
+        std::mutex lock;
+        std::condition_variable changed;
+        std::deque<TScriptStatement> ready;
+        qint64 readyBytes = 0;
+        bool done = false;
+        bool stop = false;
+        qint64 pushed = 0;    // statements handed to the runner so far
+        qint64 handled = 0;   // of those, the ones the runner has finished with
+        std::exception_ptr error;
+    };
+    std::unique_ptr<Prefetch> m_prefetch;
 
     std::mutex m_lock;                       // guards the two members below
     quint64 m_inFlightThread = 0;            // server thread id while a statement runs
