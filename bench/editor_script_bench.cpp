@@ -3,7 +3,8 @@
 //  2. restoring a dump of about 100 MB, one written by mariadb-dump and one written by our dump
 //     writer (TMyDump), each through TMyScript without and with batching and through the client.
 // Server settings come from the TESSALY_TEST_MYSQL_* variables (scripts/test-server.sh env).
-// Usage: editor_script_bench [--statements N] [--mb N] [--no-dump]
+// Usage: editor_script_bench [--statements N] [--mb N] [--repeat N] [--no-dump]
+// (each restore is timed --repeat times, default 2, and the best time is kept)
 #include "backup/MyDump.h"
 #include "driver/MyConnection.h"
 #include "driver/MyQuery.h"
@@ -176,7 +177,7 @@ void fill(TMyConnection& c, int megabytes)
     c.ExecSQL(QStringLiteral("CREATE PROCEDURE count_texts() BEGIN SELECT COUNT(*) FROM texts; END"));
 }
 
-void dumpBench(TMyConnection& admin, const QString& dir, int megabytes)
+void dumpBench(TMyConnection& admin, const QString& dir, int megabytes, int repeat)
 {
     const QString src = QStringLiteral("bench_script_src_%1mb").arg(megabytes);
     admin.ExecSQL(QStringLiteral("CREATE DATABASE IF NOT EXISTS `%1`").arg(src));
@@ -203,12 +204,16 @@ void dumpBench(TMyConnection& admin, const QString& dir, int megabytes)
     for (const QString& file : {toolFile, ourFile}) {
         double times[3];
         QString sums[3];
-        for (int mode = 0; mode < 3; ++mode) {
-            admin.ExecSQL(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(target));
-            admin.ExecSQL(QStringLiteral("CREATE DATABASE `%1`").arg(target));
-            times[mode] = mode == 0 ? runTool(QStringLiteral("mariadb"), {target}, file, QString())
-                                    : runScript(file, target, mode == 2);
-            sums[mode] = checksum(target);
+        // The best of `repeat` rounds, the three ways taken in turn, against the server's own noise.
+        for (int round = 0; round < repeat; ++round) {
+            for (int mode = 0; mode < 3; ++mode) {
+                admin.ExecSQL(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(target));
+                admin.ExecSQL(QStringLiteral("CREATE DATABASE `%1`").arg(target));
+                const double s = mode == 0 ? runTool(QStringLiteral("mariadb"), {target}, file, QString())
+                                           : runScript(file, target, mode == 2);
+                times[mode] = round == 0 ? s : qMin(times[mode], s);
+                sums[mode] = checksum(target);
+            }
         }
         if (sums[1] != sums[0] || sums[2] != sums[0])
             std::fprintf(stderr, "restores differ:\n  client  %s\n  runner  %s\n  batched %s\n", qPrintable(sums[0]),
@@ -233,12 +238,15 @@ int main(int argc, char** argv)
     int count = 50000;
     int megabytes = 100;
     bool dumps = true;
+    int repeat = 2;
     for (int i = 1; i < argc; ++i) {
         const QByteArray a(argv[i]);
         if (a == "--statements" && i + 1 < argc)
             count = QByteArray(argv[++i]).toInt();
         else if (a == "--mb" && i + 1 < argc)
             megabytes = QByteArray(argv[++i]).toInt();
+        else if (a == "--repeat" && i + 1 < argc)
+            repeat = qMax(1, QByteArray(argv[++i]).toInt());
         else if (a == "--no-dump")
             dumps = false;
     }
@@ -252,7 +260,7 @@ int main(int argc, char** argv)
         if (count > 0)
             insertBench(*admin, dir.path(), count);
         if (dumps)
-            dumpBench(*admin, dir.path(), megabytes);
+            dumpBench(*admin, dir.path(), megabytes, repeat);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "error: %s\n", e.what());
         return 1;
