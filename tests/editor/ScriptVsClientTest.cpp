@@ -19,6 +19,7 @@ namespace {
 struct ClientCase {
     const char* name;
     QByteArray script;
+    const char* charset = "utf8mb4";   ///< the session's character set, on both sides
 };
 
 // The smallest script of each behaviour the runner must share with the client.
@@ -32,6 +33,11 @@ QList<ClientCase> cases()
                     "INSERT INTO t (b, v) VALUES ('\xff\xfe\x80', '\x80\\'\x81;');\n"
                     "INSERT INTO t (s) VALUES ('a\xff" "b');\n"
                     "INSERT INTO t (b) VALUES (X'00FF');\n")},
+        // in Shift_JIS the bytes 95 5C are one character: the quote after them ends the string
+        {"multibyte set",
+         QByteArray("CREATE TABLE t (s VARCHAR(10) CHARACTER SET sjis, b VARBINARY(10));\n"
+                    "INSERT INTO t VALUES ('\x95\\', '\x95\\');\nINSERT INTO t (s) VALUES ('x');\n"),
+         "sjis"},
         // a routine body without a compound statement ends at the delimiter
         {"body ends at the delimiter",
          "CREATE FUNCTION f() RETURNS INT RETURN 1;\nCREATE TABLE t (a INT);\nINSERT INTO t VALUES (f());\n"},
@@ -86,9 +92,13 @@ protected:
         admin = connect(QString());
     }
 
-    std::unique_ptr<TMyConnection> connect(const QString& db)
+    std::unique_ptr<TMyConnection> connect(const QString& db, const QString& charset = QString())
     {
         auto c = std::make_unique<TMyConnection>();
+        if (!charset.isEmpty() && charset != QLatin1String("utf8mb4")) {
+            c->Options().UseUnicode = false;
+            c->Options().Charset = charset;
+        }
         c->SetServer(env.host);
         c->SetPort(env.port);
         c->SetUsername(env.user);
@@ -135,14 +145,14 @@ protected:
         return o;
     }
 
-    Outcome viaClient(const QString& db, const QByteArray& script)
+    Outcome viaClient(const QString& db, const QByteArray& script, const QString& charset)
     {
         QProcess client;
         QProcessEnvironment penv = QProcessEnvironment::systemEnvironment();
         penv.insert(QStringLiteral("MYSQL_PWD"), env.password);
         client.setProcessEnvironment(penv);
         client.start(QStringLiteral("mariadb"),
-                     {QStringLiteral("--no-defaults"), QStringLiteral("--force"), QStringLiteral("--default-character-set=utf8mb4"),
+                     {QStringLiteral("--no-defaults"), QStringLiteral("--force"), QStringLiteral("--default-character-set=") + charset,
                       QStringLiteral("-h"), env.host, QStringLiteral("-P"), QString::number(env.port),
                       QStringLiteral("-u"), env.user, db});
         EXPECT_TRUE(client.waitForStarted());
@@ -161,9 +171,9 @@ protected:
         return o;
     }
 
-    Outcome viaRunner(const QString& db, const QByteArray& script, bool batching)
+    Outcome viaRunner(const QString& db, const QByteArray& script, const QString& charset, bool batching)
     {
-        auto conn = connect(db);
+        auto conn = connect(db, charset);
         TMyScript runner;
         runner.SetConnection(conn.get());
         runner.SetSQLBytes(script);
@@ -199,7 +209,8 @@ TEST_F(ScriptVsClient, EveryScriptRunsAsTheClientRunsIt)
             const QString db = QStringLiteral("%1_%2_%3").arg(base).arg(n).arg(mode);
             admin->ExecSQL(QStringLiteral("CREATE DATABASE `%1`").arg(db));
             try {
-                outcomes[mode] = mode == 0 ? viaClient(db, c.script) : viaRunner(db, c.script, mode == 2);
+                const QString charset = QString::fromLatin1(c.charset);
+                outcomes[mode] = mode == 0 ? viaClient(db, c.script, charset) : viaRunner(db, c.script, charset, mode == 2);
             } catch (const std::exception& e) {
                 ADD_FAILURE() << c.name << ": " << e.what();
             }
