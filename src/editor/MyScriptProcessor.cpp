@@ -92,6 +92,8 @@ void TMyScriptProcessor::reset()
     m_execComment = false;
     m_scan = 0;
     m_openedAt = -1;
+    m_atLineStart = true;
+    m_skipLine = false;
     m_inStatement = false;
     m_stmtStart = 0;
     m_stmtLine = 1;
@@ -505,6 +507,13 @@ bool TMyScriptProcessor::NextStatement(TScriptStatement& st)
 {
     for (;;) {
         if (!m_inStatement) {
+            if (m_scan == 0 && need(0, 3) && m_buf.startsWith("\xEF\xBB\xBF")) {
+                // A UTF-8 byte order mark before the script is no part of it, as for the client.
+                advanceLinesTo(3);
+                m_lineChars = 0;
+                m_scan = 3;
+                m_atLineStart = true;
+            }
             startStatement();
             m_atLineStart = m_scan == 0 || m_atLineStart;
         }

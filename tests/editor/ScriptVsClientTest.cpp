@@ -38,6 +38,8 @@ QList<ClientCase> cases()
          QByteArray("CREATE TABLE t (s VARCHAR(10) CHARACTER SET sjis, b VARBINARY(10));\n"
                     "INSERT INTO t VALUES ('\x95\\', '\x95\\');\nINSERT INTO t (s) VALUES ('x');\n"),
          "sjis"},
+        // a byte order mark before the script is dropped
+        {"byte order mark", "\xEF\xBB\xBF" "CREATE TABLE t (a INT);\nSELEC 1;\n"},
         // a routine body without a compound statement ends at the delimiter
         {"body ends at the delimiter",
          "CREATE FUNCTION f() RETURNS INT RETURN 1;\nCREATE TABLE t (a INT);\nINSERT INTO t VALUES (f());\n"},
