@@ -625,8 +625,7 @@ bool TMyScriptProcessor::NextStatement(TScriptStatement& st)
         const uchar c = uchar(b[p]);
         const qint64 dl = m_curBytes.size();
         if (m_execComment && c == '*') {
-            if (!need(p, 2) && !m_eof)
-                continue;
+            need(p, 2);
             b = m_buf.constData() - m_base;
             if (p + 1 < end() && b[p + 1] == '/') {
                 m_execComment = false;
@@ -636,8 +635,7 @@ bool TMyScriptProcessor::NextStatement(TScriptStatement& st)
             }
         }
         if (c == uchar(m_curBytes.at(0))) {
-            if (!need(p, dl) && !m_eof)
-                continue;
+            need(p, dl);
             b = m_buf.constData() - m_base;
             if (p + dl <= end() && std::memcmp(b + p, m_curBytes.constData(), size_t(dl)) == 0) {
                 const bool inBody = m_block && m_cur == QLatin1String(";")
@@ -667,8 +665,7 @@ bool TMyScriptProcessor::NextStatement(TScriptStatement& st)
             continue;
         }
         if (c == '-') {
-            if (!need(p, 3) && !m_eof && p + 3 > end())
-                continue;
+            need(p, 3);   // short only at the end of the script
             b = m_buf.constData() - m_base;
             e = end();
             if (p + 1 < e && b[p + 1] == '-') {
@@ -689,8 +686,7 @@ bool TMyScriptProcessor::NextStatement(TScriptStatement& st)
             }
         }
         if (c == '/') {
-            if (!need(p, 4) && !m_eof && p + 4 > end())
-                continue;
+            need(p, 4);
             b = m_buf.constData() - m_base;
             e = end();
             if (p + 1 < e && b[p + 1] == '*') {
