@@ -1,58 +1,139 @@
-// Runs a 200,000-statement INSERT script through TMyScript (with and without batching) and
-// through the mariadb client (`mariadb < script.sql`) on the same server, and prints the time
-// ratios. Server settings come from the TESSALY_TEST_MYSQL_* variables
-// (scripts/test-server.sh env). Usage: editor_script_bench [statements]
+// The script runner next to the mariadb client on the same server, printing time ratios:
+//  1. a script of many small INSERT statements (default 50,000);
+//  2. restoring a dump of about 100 MB, one written by mariadb-dump and one written by our dump
+//     writer (TMyDump), each through TMyScript without and with batching and through the client.
+// Server settings come from the TESSALY_TEST_MYSQL_* variables (scripts/test-server.sh env).
+// Usage: editor_script_bench [--statements N] [--mb N] [--repeat N] [--no-dump]
+// (each restore is timed --repeat times, default 2, and the best time is kept)
+#include "backup/MyDump.h"
 #include "driver/MyConnection.h"
+#include "driver/MyQuery.h"
 #include "editor/MyScript.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
-TMyConnection* connect(TMyConnection& c)
+std::unique_ptr<TMyConnection> connect(const QString& db = QString())
 {
-    c.SetServer(qEnvironmentVariable("TESSALY_TEST_MYSQL_HOST", QStringLiteral("127.0.0.1")));
-    c.SetPort(qEnvironmentVariableIntValue("TESSALY_TEST_MYSQL_PORT"));
-    c.SetUsername(qEnvironmentVariable("TESSALY_TEST_MYSQL_USER"));
-    c.SetPassword(qEnvironmentVariable("TESSALY_TEST_MYSQL_PASSWORD"));
-    c.Open();
-    return &c;
+    auto c = std::make_unique<TMyConnection>();
+    c->SetServer(qEnvironmentVariable("TESSALY_TEST_MYSQL_HOST", QStringLiteral("127.0.0.1")));
+    c->SetPort(qEnvironmentVariableIntValue("TESSALY_TEST_MYSQL_PORT"));
+    c->SetUsername(qEnvironmentVariable("TESSALY_TEST_MYSQL_USER"));
+    c->SetPassword(qEnvironmentVariable("TESSALY_TEST_MYSQL_PASSWORD"));
+    if (!db.isEmpty())
+        c->SetDatabase(db);
+    c->Open();
+    // Keep the timed runs out of the server's general log (tests may have switched it on).
+    c->ExecSQL(QStringLiteral("SET SESSION sql_log_off = 1"));
+    return c;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+QStringList serverArgs()
 {
-    QCoreApplication app(argc, argv);
-    const int count = argc > 1 ? QByteArray(argv[1]).toInt() : 200000;
-    if (qEnvironmentVariableIntValue("TESSALY_TEST_MYSQL_PORT") == 0) {
-        std::fprintf(stderr, "set the server with: eval \"$(scripts/test-server.sh env)\"\n");
-        return 2;
-    }
-    TMyConnection conn;
-    try {
-        connect(conn);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "cannot connect: %s\n", e.what());
-        return 2;
-    }
-    // Keep the timed runs out of the server's general log (tests may have switched it on).
-    conn.ExecSQL(QStringLiteral("SET SESSION sql_log_off = 1"));
-    const QString db = QStringLiteral("bench_script_%1").arg(QCoreApplication::applicationPid());
-    conn.ExecSQL(QStringLiteral("CREATE DATABASE `%1`").arg(db));
-    conn.SetDatabase(db);
+    return {QStringLiteral("--no-defaults"), QStringLiteral("--init-command=SET SESSION sql_log_off = 1"),
+            QStringLiteral("-h"), qEnvironmentVariable("TESSALY_TEST_MYSQL_HOST", QStringLiteral("127.0.0.1")),
+            QStringLiteral("-P"), qEnvironmentVariable("TESSALY_TEST_MYSQL_PORT"), QStringLiteral("-u"),
+            qEnvironmentVariable("TESSALY_TEST_MYSQL_USER")};
+}
 
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("script.sql"));
+/// Runs a client program with stdin/stdout bound to files; returns seconds.
+double runTool(const QString& program, const QStringList& args, const QString& in, const QString& out)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MYSQL_PWD"), qEnvironmentVariable("TESSALY_TEST_MYSQL_PASSWORD"));
+    p.setProcessEnvironment(env);
+    if (!in.isEmpty())
+        p.setStandardInputFile(in);
+    if (!out.isEmpty())
+        p.setStandardOutputFile(out);
+    QStringList all = serverArgs();
+    if (program == QLatin1String("mariadb-dump"))
+        all.removeAt(1);   // the dump tool has no --init-command
+    QElapsedTimer t;
+    t.start();
+    p.start(program, all + args);
+    p.waitForFinished(-1);
+    const double s = t.nsecsElapsed() / 1e9;
+    if (p.exitCode() != 0)
+        std::fprintf(stderr, "%s failed: %s\n", qPrintable(program), p.readAllStandardError().left(2000).constData());
+    return s;
+}
+
+/// Runs a script file through TMyScript on a fresh connection to `db`; returns seconds.
+double runScript(const QString& path, const QString& db, bool batching)
+{
+    auto conn = connect(db);
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    TMyScript script;
+    script.SetConnection(conn.get());
+    script.SetDevice(&f);
+    script.SetUseOptimization(batching);
+    script.OnError = [](TMyScript&, const std::exception&, const QString&, TErrorAction& action) { action = eaContinue; };
+    QElapsedTimer t;
+    t.start();
+    script.Execute();
+    const double s = t.nsecsElapsed() / 1e9;
+    if (!script.Errors().isEmpty())
+        std::fprintf(stderr, "%lld errors, first: %s\n", qlonglong(script.Errors().size()),
+                     qPrintable(script.ErrorsText().left(500)));
+    return s;
+}
+
+/// CHECKSUM TABLE of every table of a database, to see that each restore gave the same data.
+QString checksum(const QString& db)
+{
+    auto c = connect(db);
+    QString sum;
+    for (const QString& t : c->GetTableNames(db)) {
+        TMyQuery q(c.get());
+        q.SetParamCheck(false);
+        q.SetSQL(QStringLiteral("CHECKSUM TABLE `%1`").arg(t));
+        q.Open();
+        sum += t + QLatin1Char('=') + q.StringValue(0, 1) + QLatin1Char(' ');
+    }
+    return sum;
+}
+
+/// Seconds the splitter alone takes over a file, and the number of statements.
+double splitOnly(const QString& path, int* statements)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    TMyScriptProcessor p;
+    p.SetBytesOnly(true);
+    p.SetDevice(&f);
+    TScriptStatement st;
+    QElapsedTimer t;
+    t.start();
+    *statements = 0;
+    while (p.NextStatement(st))
+        ++*statements;
+    return t.nsecsElapsed() / 1e9;
+}
+
+void printRow(const char* what, double s, double client)
+{
+    std::printf("  %-28s %8.2f s   ratio to client %.2f\n", what, s, s / client);
+}
+
+void insertBench(TMyConnection& conn, const QString& dir, int count)
+{
+    const QString path = dir + QStringLiteral("/inserts.sql");
     {
         QFile f(path);
         f.open(QIODevice::WriteOnly);
         QByteArray chunk;
+        chunk += "CREATE TABLE t (id INT PRIMARY KEY, name VARCHAR(40), note VARCHAR(40)) ENGINE=InnoDB;\n";
         for (int i = 0; i < count; ++i) {
             chunk += QStringLiteral("INSERT INTO t (id, name, note) VALUES (%1, 'name %1', 'it''s; a note');\n").arg(i).toUtf8();
             if (chunk.size() > (1 << 20)) {
@@ -62,52 +143,128 @@ int main(int argc, char** argv)
         }
         f.write(chunk);
     }
-    const auto reset = [&] {
-        conn.ExecSQL(QStringLiteral("DROP TABLE IF EXISTS t"));
-        conn.ExecSQL(QStringLiteral("CREATE TABLE t (id INT PRIMARY KEY, name VARCHAR(40), note VARCHAR(40)) ENGINE=InnoDB"));
-    };
+    double times[3];
+    for (int mode = 0; mode < 3; ++mode) {
+        conn.ExecSQL(QStringLiteral("DROP DATABASE IF EXISTS bench_script_ins"));
+        conn.ExecSQL(QStringLiteral("CREATE DATABASE bench_script_ins"));
+        times[mode] = mode == 0 ? runTool(QStringLiteral("mariadb"), {QStringLiteral("bench_script_ins")}, path, QString())
+                                : runScript(path, QStringLiteral("bench_script_ins"), mode == 2);
+    }
+    conn.ExecSQL(QStringLiteral("DROP DATABASE IF EXISTS bench_script_ins"));
+    std::printf("%d INSERT statements (%.1f MB)\n", count, QFileInfo(path).size() / 1e6);
+    std::printf("  %-28s %8.2f s\n", "mariadb < script.sql", times[0]);
+    printRow("TMyScript", times[1], times[0]);
+    printRow("TMyScript with batching", times[2], times[0]);
+}
 
-    const auto runScript = [&](bool batching) {
-        reset();
-        QFile f(path);
-        f.open(QIODevice::ReadOnly);
-        TMyScript script;
-        script.SetConnection(&conn);
-        script.SetDevice(&f);
-        script.SetUseOptimization(batching);
-        QElapsedTimer t;
-        t.start();
-        script.Execute();
-        const double s = t.nsecsElapsed() / 1e9;
-        if (!script.Errors().isEmpty())
-            std::fprintf(stderr, "errors: %s\n", qPrintable(script.ErrorsText().left(500)));
-        return s;
-    };
+void fill(TMyConnection& c, int megabytes)
+{
+    // Narrow rows, text rows with quotes, backslashes and ';', and binary values that are no UTF-8.
+    const qint64 narrow = qint64(megabytes) * 1000 * 1000 / 2 / 75;
+    const qint64 texts = qint64(megabytes) * 1000 * 1000 / 2 / 420;
+    c.ExecSQL(QStringLiteral("CREATE TABLE narrow (id BIGINT PRIMARY KEY, n INT, d DECIMAL(12,3), dt DATETIME, "
+                             "s VARCHAR(20), b VARBINARY(16)) ENGINE=InnoDB"));
+    c.ExecSQL(QStringLiteral("CREATE TABLE texts (id INT PRIMARY KEY, t TEXT, g BLOB) ENGINE=InnoDB"));
+    c.ExecSQL(QStringLiteral("INSERT INTO narrow SELECT seq, seq * 7 MOD 100000, seq / 1000, "
+                             "'2020-01-01' + INTERVAL seq SECOND, CONCAT('n', seq MOD 99991), "
+                             "UNHEX(LEFT(SHA2(seq, 256), 32)) FROM seq_1_to_%1")
+                  .arg(narrow));
+    c.ExecSQL(QStringLiteral("INSERT INTO texts SELECT seq, REPEAT(CONCAT(MD5(seq), ' it''s; \\\\ -- /* '), 6), "
+                             "UNHEX(SHA2(seq, 512)) FROM seq_1_to_%1")
+                  .arg(texts));
+    c.ExecSQL(QStringLiteral("CREATE TRIGGER texts_bi BEFORE INSERT ON texts FOR EACH ROW BEGIN "
+                             "IF NEW.t IS NULL THEN SET NEW.t = ''; END IF; END"));
+    c.ExecSQL(QStringLiteral("CREATE PROCEDURE count_texts() BEGIN SELECT COUNT(*) FROM texts; END"));
+}
 
-    const double plain = runScript(false);
-    const double batched = runScript(true);
+void dumpBench(TMyConnection& admin, const QString& dir, int megabytes, int repeat)
+{
+    const QString src = QStringLiteral("bench_script_src_%1mb").arg(megabytes);
+    admin.ExecSQL(QStringLiteral("CREATE DATABASE IF NOT EXISTS `%1`").arg(src));
+    {
+        auto c = connect(src);
+        if (c->GetTableNames(src).isEmpty()) {
+            std::printf("filling %s with about %d MB...\n", qPrintable(src), megabytes);
+            std::fflush(stdout);
+            fill(*c, megabytes);
+        }
+    }
+    const QString toolFile = dir + QStringLiteral("/mariadb-dump.sql");
+    const QString ourFile = dir + QStringLiteral("/tmydump.sql");
+    runTool(QStringLiteral("mariadb-dump"), {QStringLiteral("--routines"), QStringLiteral("--triggers"), src}, QString(),
+            toolFile);
+    {
+        auto c = connect(src);
+        TMyDump dump;
+        dump.SetConnection(c.get());
+        dump.SetObjects(TMyDumpObjects(doTables | doData | doViews | doStoredProcs | doTriggers));
+        dump.BackupToFile(ourFile);
+    }
+    const QString target = QStringLiteral("bench_script_restore");
+    for (const QString& file : {toolFile, ourFile}) {
+        double times[3];
+        QString sums[3];
+        // The best of `repeat` rounds, the three ways taken in turn, against the server's own noise.
+        for (int round = 0; round < repeat; ++round) {
+            for (int mode = 0; mode < 3; ++mode) {
+                admin.ExecSQL(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(target));
+                admin.ExecSQL(QStringLiteral("CREATE DATABASE `%1`").arg(target));
+                const double s = mode == 0 ? runTool(QStringLiteral("mariadb"), {target}, file, QString())
+                                           : runScript(file, target, mode == 2);
+                times[mode] = round == 0 ? s : qMin(times[mode], s);
+                sums[mode] = checksum(target);
+            }
+        }
+        if (sums[1] != sums[0] || sums[2] != sums[0])
+            std::fprintf(stderr, "restores differ:\n  client  %s\n  runner  %s\n  batched %s\n", qPrintable(sums[0]),
+                         qPrintable(sums[1]), qPrintable(sums[2]));
+        std::printf("restore of %s (%.1f MB)\n", qPrintable(QFileInfo(file).fileName()), QFileInfo(file).size() / 1e6);
+        int statements = 0;
+        const double split = splitOnly(file, &statements);
+        std::printf("  %-28s %8.2f s   %d statements, %.0f MB/s\n", "splitting alone", split, statements,
+                    QFileInfo(file).size() / 1e6 / split);
+        std::printf("  %-28s %8.2f s\n", "mariadb < dump", times[0]);
+        printRow("TMyScript", times[1], times[0]);
+        printRow("TMyScript with batching", times[2], times[0]);
+    }
+    admin.ExecSQL(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(target));
+}
 
-    reset();
-    QProcess client;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("MYSQL_PWD"), qEnvironmentVariable("TESSALY_TEST_MYSQL_PASSWORD"));
-    client.setProcessEnvironment(env);
-    client.setStandardInputFile(path);
-    QElapsedTimer t;
-    t.start();
-    client.start(QStringLiteral("mariadb"),
-                 {QStringLiteral("--no-defaults"), QStringLiteral("--init-command=SET SESSION sql_log_off = 1"),
-                  QStringLiteral("-h"), conn.Server(), QStringLiteral("-P"),
-                  QString::number(conn.Port()), QStringLiteral("-u"), conn.Username(), db});
-    client.waitForFinished(-1);
-    const double viaClient = t.nsecsElapsed() / 1e9;
-    if (client.exitCode() != 0)
-        std::fprintf(stderr, "mariadb client failed: %s\n", client.readAllStandardError().constData());
+} // namespace
 
-    conn.ExecSQL(QStringLiteral("DROP DATABASE `%1`").arg(db));
-    std::printf("%d INSERT statements\n", count);
-    std::printf("mariadb < script.sql      %8.3f s\n", viaClient);
-    std::printf("TMyScript                 %8.3f s   ratio to client %.2f\n", plain, plain / viaClient);
-    std::printf("TMyScript with batching   %8.3f s   ratio to client %.2f (aim: 1.00 or less)\n", batched, batched / viaClient);
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    int count = 50000;
+    int megabytes = 100;
+    bool dumps = true;
+    int repeat = 2;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a(argv[i]);
+        if (a == "--statements" && i + 1 < argc)
+            count = QByteArray(argv[++i]).toInt();
+        else if (a == "--mb" && i + 1 < argc)
+            megabytes = QByteArray(argv[++i]).toInt();
+        else if (a == "--repeat" && i + 1 < argc)
+            repeat = qMax(1, QByteArray(argv[++i]).toInt());
+        else if (a == "--no-dump")
+            dumps = false;
+    }
+    if (qEnvironmentVariableIntValue("TESSALY_TEST_MYSQL_PORT") == 0) {
+        std::fprintf(stderr, "set the server with: eval \"$(scripts/test-server.sh env)\"\n");
+        return 2;
+    }
+    try {
+        auto admin = connect();
+        QTemporaryDir dir;
+        if (count > 0)
+            insertBench(*admin, dir.path(), count);
+        if (dumps)
+            dumpBench(*admin, dir.path(), megabytes, repeat);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "error: %s\n", e.what());
+        return 1;
+    }
+    std::printf("aim: TMyScript with batching at a ratio of 1.00 or less\n");
     return 0;
 }

@@ -261,7 +261,7 @@ EMyError TMyConnection::Private::lastError(st_mysql* handle) const
     const char* message = mysql_error(handle);
     const QString text = MySQLText::MaskPasswordsInMessage(
         handle == mysql ? decode(message, qsizetype(qstrlen(message))) : QString::fromUtf8(message),
-        lastStatement);
+        statementText());
     return EMyError(int(mysql_errno(handle)), text,
                     QString::fromLatin1(mysql_sqlstate(handle)), index);
 }
@@ -346,11 +346,31 @@ void TMyConnection::Private::ensureOpen()
 void TMyConnection::Private::run(const QString& sql, TConnLostCause cause, bool errorEvent,
                                  bool readOnly, const std::function<bool()>& reader)
 {
+    TMyStatementHints hints;
+    hints.ReadOnly = readOnly;
+    hints.ChangesCharset = MySQLText::ChangesCharset(sql);
+    runCore(&sql, nullptr, hints, cause, errorEvent, reader);
+}
+
+void TMyConnection::Private::runRaw(const QByteArray& sql, const TMyStatementHints& hints, TConnLostCause cause,
+                                    bool errorEvent, const std::function<bool()>& reader)
+{
+    runCore(nullptr, &sql, hints, cause, errorEvent, reader);
+}
+
+void TMyConnection::Private::runCore(const QString* text, const QByteArray* raw, const TMyStatementHints& hints,
+                                     TConnLostCause cause, bool errorEvent, const std::function<bool()>& reader)
+{
     ensureOpen();
     checkNotStreaming(errorEvent);
-    report(MySQLText::MaskPasswords(sql), cause == clTransaction ? mfTransaction : mfExecute);
-    lastStatement = sql;
-    const bool charsetStatement = MySQLText::ChangesCharset(sql);
+    // Masking reads the whole text: only when a monitor will show it.
+    if (TMySQLMonitor::AnyActive())
+        report(MySQLText::MaskPasswords(text ? *text : wire.Decode(*raw)),
+               cause == clTransaction ? mfTransaction : mfExecute);
+    // Kept (shared, not copied) to mask the statement's passwords in an error the server sends.
+    lastStatement = text ? *text : QString();
+    lastRawStatement = raw ? *raw : QByteArray();
+    const bool charsetStatement = hints.ChangesCharset;
     struct Follow {
         Private* d;
         ~Follow() { d->followCharset = false; }
@@ -358,7 +378,9 @@ void TMyConnection::Private::run(const QString& sql, TConnLostCause cause, bool 
     QByteArray bytes;
     for (int attempt = 0;; ++attempt) {
         // Encoded for each attempt: a reconnection may have brought back another set.
-        bytes = encode(sql);
+        if (text)
+            bytes = encode(*text);
+        const QByteArray& sent = text ? bytes : *raw;
         followCharset = charsetStatement;
         const bool wasInTransaction = ownTransaction || (serverStatus() & kStatusInTrans);
         failedStatement = -1;
@@ -366,7 +388,7 @@ void TMyConnection::Private::run(const QString& sql, TConnLostCause cause, bool 
         EMyError error(CR_SERVER_GONE_ERROR, QStringLiteral("Server has gone away"));
         if (!notSent) {
             bool ok = false;
-            if (mysql_real_query(mysql, bytes.constData(), (unsigned long)bytes.size()) == 0) {
+            if (mysql_real_query(mysql, sent.constData(), (unsigned long)sent.size()) == 0) {
                 try {
                     ok = reader();
                 } catch (...) {
@@ -379,11 +401,14 @@ void TMyConnection::Private::run(const QString& sql, TConnLostCause cause, bool 
             } else if (inBatch) {
                 failedStatement = 0;   // the first statement of the batch failed: none ran
             }
-            if (!settingsChanged && MySQLText::ChangesSessionSettings(sql))
+            if (!settingsChanged && (text ? MySQLText::ChangesSessionSettings(*text) : hints.ChangesSettings))
                 settingsChanged = true;   // even when it failed part-way: a batch may have set some
             followCharset = false;
             if (ok) {
-                noteTemporaryTable(sql);
+                if (text)
+                    noteTemporaryTable(*text);
+                else if (hints.MayCreateTemporary)
+                    noteTemporaryTable(wire.Decode(*raw));
                 warnings = mysql_warning_count(mysql);
                 insertId = mysql_insert_id(mysql);
                 if (charsetStatement)
@@ -422,7 +447,7 @@ void TMyConnection::Private::run(const QString& sql, TConnLostCause cause, bool 
             closeWithEvents();
             raise(connectError, errorEvent);
         }
-        if (mode == rmReconnectExecute && !wasInTransaction && (readOnly || notSent))
+        if (mode == rmReconnectExecute && !wasInTransaction && (hints.ReadOnly || notSent))
             continue;
         raise(error, errorEvent);
     }
@@ -739,37 +764,63 @@ bool TMyConnection::NoBackslashEscapes() const
     return d->serverStatus() & kStatusNoBackslash;
 }
 
+bool TMyConnection::Private::readAll(quint64& affected)
+{
+    MYSQL* m = mysql;
+    int status = 0;
+    do {
+        followTrackedCharset();
+        MYSQL_RES* res = mysql_use_result(m);
+        if (res) {
+            quint64 rows = 0;
+            while (mysql_fetch_row(res))
+                ++rows;
+            const bool bad = mysql_errno(m) != 0;
+            mysql_free_result(res);
+            if (bad)
+                return false;
+            affected = rows;
+        } else if (mysql_field_count(m) != 0) {
+            return false;
+        } else {
+            affected = quint64(mysql_affected_rows(m));
+        }
+        status = mysql_next_result(m);
+        if (status > 0)
+            return false;
+    } while (status == 0);
+    return true;
+}
+
 quint64 TMyConnection::ExecSQL(const QString& sql)
 {
     quint64 affected = 0;
-    d->run(sql, clExecute, true, MySQLText::IsReadOnlyStatement(sql), [&]() {
-        MYSQL* m = d->mysql;
-        int status = 0;
-        do {
-            d->followTrackedCharset();
-            MYSQL_RES* res = mysql_use_result(m);
-            if (res) {
-                quint64 rows = 0;
-                while (mysql_fetch_row(res))
-                    ++rows;
-                const bool bad = mysql_errno(m) != 0;
-                mysql_free_result(res);
-                if (bad)
-                    return false;
-                affected = rows;
-            } else if (mysql_field_count(m) != 0) {
-                return false;
-            } else {
-                affected = quint64(mysql_affected_rows(m));
-            }
-            status = mysql_next_result(m);
-            if (status > 0)
-                return false;
-        } while (status == 0);
-        return true;
-    });
+    d->run(sql, clExecute, true, MySQLText::IsReadOnlyStatement(sql), [&]() { return d->readAll(affected); });
     d->rowsAffected = affected;
     return affected;
+}
+
+quint64 TMyConnection::ExecRaw(const QByteArray& sql, const TMyStatementHints& hints)
+{
+    quint64 affected = 0;
+    d->runRaw(sql, hints, clExecute, true, [&]() { return d->readAll(affected); });
+    d->rowsAffected = affected;
+    return affected;
+}
+
+QString TMyConnection::ClientCharset() const
+{
+    return d->wire.Name();
+}
+
+QByteArray TMyConnection::EncodeText(const QString& text) const
+{
+    return d->encode(text);
+}
+
+QString TMyConnection::DecodeText(const QByteArray& bytes) const
+{
+    return d->wire.Decode(bytes);
 }
 
 quint64 TMyConnection::RowsAffected() const { return d->rowsAffected; }
@@ -789,13 +840,14 @@ void TMyConnection::SetMultiStatements(bool on)
 
 bool TMyConnection::MultiStatements() const { return d->multiStatements; }
 
-QList<TMyStatementResult> TMyConnection::ExecuteBatch(
-    const QString& sql, const std::function<void(const TMyStatementResult&)>& onResult)
+QList<TMyStatementResult> TMyConnection::Private::batch(
+    const std::function<void(const std::function<bool()>&)>& send,
+    const std::function<void(const TMyStatementResult&)>& onResult)
 {
-    d->ensureOpen();
-    const bool wasOn = d->multiStatements;
+    ensureOpen();
+    const bool wasOn = multiStatements;
     if (!wasOn)
-        SetMultiStatements(true);
+        q->SetMultiStatements(true);
     struct Restore {
         TMyConnection* c;
         bool wasOn;
@@ -809,67 +861,89 @@ QList<TMyStatementResult> TMyConnection::ExecuteBatch(
             }
             c->d->multiStatements = wasOn;
         }
-    } restore{this, wasOn};
+    } restore{q, wasOn};
     struct BatchFlag {
         Private* d;
         ~BatchFlag() { d->inBatch = false; }
-    } batchFlag{d.get()};
-    d->inBatch = true;
+    } batchFlag{this};
+    inBatch = true;
     QList<TMyStatementResult> results;
-    d->run(sql, clExecute, true, MySQLText::IsReadOnlyStatement(sql), [&]() {
-        results.clear();
-        MYSQL* m = d->mysql;
-        int index = 0;
-        int status = 0;
-        do {
-            TMyStatementResult r;
-            r.Index = index;
-            d->followTrackedCharset();
-            MYSQL_RES* res = mysql_use_result(m);
-            if (res) {
-                r.HasResultSet = true;
-                r.ColumnCount = int(mysql_num_fields(res));
-                quint64 rows = 0;
-                while (mysql_fetch_row(res))
-                    ++rows;
-                const bool bad = mysql_errno(m) != 0;
-                mysql_free_result(res);
-                if (bad) {
-                    d->failedStatement = index;
-                    return false;
-                }
-                r.RowsAffected = rows;
-            } else if (mysql_field_count(m) != 0) {
-                d->failedStatement = index;
-                return false;
-            } else {
-                r.RowsAffected = quint64(mysql_affected_rows(m));
-            }
-            r.InsertId = mysql_insert_id(m);
-            r.WarningCount = mysql_warning_count(m);
-            results << r;
-            d->rowsAffected = r.RowsAffected;
-            if (onResult)
-                onResult(r);
-            ++index;
-            status = mysql_next_result(m);
-            if (status > 0) {
-                TMyStatementResult failed;
-                failed.Index = index;
-                failed.Ok = false;
-                failed.ErrorCode = int(mysql_errno(m));
-                failed.ErrorMessage = MySQLText::MaskPasswordsInMessage(
-                    d->decode(mysql_error(m), qsizetype(qstrlen(mysql_error(m)))), d->lastStatement);
-                results << failed;
-                if (onResult)
-                    onResult(failed);
-                d->failedStatement = index;
-                return false;
-            }
-        } while (status == 0);
-        return true;
-    });
+    send([&]() { return readBatch(results, onResult); });
     return results;
+}
+
+bool TMyConnection::Private::readBatch(QList<TMyStatementResult>& results,
+                                       const std::function<void(const TMyStatementResult&)>& onResult)
+{
+    results.clear();
+    MYSQL* m = mysql;
+    int index = 0;
+    int status = 0;
+    do {
+        TMyStatementResult r;
+        r.Index = index;
+        followTrackedCharset();
+        MYSQL_RES* res = mysql_use_result(m);
+        if (res) {
+            r.HasResultSet = true;
+            r.ColumnCount = int(mysql_num_fields(res));
+            quint64 rows = 0;
+            while (mysql_fetch_row(res))
+                ++rows;
+            const bool bad = mysql_errno(m) != 0;
+            mysql_free_result(res);
+            if (bad) {
+                failedStatement = index;
+                return false;
+            }
+            r.RowsAffected = rows;
+        } else if (mysql_field_count(m) != 0) {
+            failedStatement = index;
+            return false;
+        } else {
+            r.RowsAffected = quint64(mysql_affected_rows(m));
+        }
+        r.InsertId = mysql_insert_id(m);
+        r.WarningCount = mysql_warning_count(m);
+        results << r;
+        rowsAffected = r.RowsAffected;
+        if (onResult)
+            onResult(r);
+        ++index;
+        status = mysql_next_result(m);
+        if (status > 0) {
+            TMyStatementResult failed;
+            failed.Index = index;
+            failed.Ok = false;
+            failed.ErrorCode = int(mysql_errno(m));
+            failed.ErrorMessage = MySQLText::MaskPasswordsInMessage(
+                decode(mysql_error(m), qsizetype(qstrlen(mysql_error(m)))), statementText());
+            results << failed;
+            if (onResult)
+                onResult(failed);
+            failedStatement = index;
+            return false;
+        }
+    } while (status == 0);
+    return true;
+}
+
+QList<TMyStatementResult> TMyConnection::ExecuteBatch(
+    const QString& sql, const std::function<void(const TMyStatementResult&)>& onResult)
+{
+    return d->batch(
+        [&](const std::function<bool()>& reader) {
+            d->run(sql, clExecute, true, MySQLText::IsReadOnlyStatement(sql), reader);
+        },
+        onResult);
+}
+
+QList<TMyStatementResult> TMyConnection::ExecuteBatchRaw(
+    const QByteArray& sql, const TMyStatementHints& hints,
+    const std::function<void(const TMyStatementResult&)>& onResult)
+{
+    return d->batch([&](const std::function<bool()>& reader) { d->runRaw(sql, hints, clExecute, true, reader); },
+                    onResult);
 }
 
 QString TMyConnection::EscapeString(const QString& value) const

@@ -76,6 +76,15 @@ struct TMyStatementResult {
     int ColumnCount = 0;
 };
 
+/// What the caller of ExecRaw knows about a statement's text, which the driver then does not
+/// read again.
+struct TMyStatementHints {
+    bool ReadOnly = false;           ///< may be run again after a silent reconnection
+    bool ChangesCharset = false;     ///< may change the session's character sets (SET NAMES ...)
+    bool ChangesSettings = false;    ///< changes the session's own settings (SET ...)
+    bool MayCreateTemporary = false; ///< may create a temporary table
+};
+
 using TConnectionNotifyEvent = std::function<void(TMyConnection& sender)>;
 /// OnError: the handler may show the error; Fail starts true. Leaving it true raises the error
 /// (EMyError) to the caller; setting it false raises the silent abort EAbort instead.
@@ -196,6 +205,22 @@ public:
     /// EMyError or EAbort) with StatementIndex set; the results so far were already reported.
     QList<TMyStatementResult> ExecuteBatch(
         const QString& sql, const std::function<void(const TMyStatementResult&)>& onResult = {});
+
+    /// Runs statement bytes exactly as given, in the character set the server reads
+    /// (ClientCharset): nothing is converted, so bytes that are no valid text in it reach the
+    /// server unchanged, as the mariadb client sends a script. Reads every result; otherwise as
+    /// ExecSQL. The text is shown to monitors (decoded, passwords masked) only when one is active.
+    quint64 ExecRaw(const QByteArray& sql, const TMyStatementHints& hints = {});
+    /// ExecuteBatch for bytes exactly as given (see ExecRaw).
+    QList<TMyStatementResult> ExecuteBatchRaw(
+        const QByteArray& sql, const TMyStatementHints& hints = {},
+        const std::function<void(const TMyStatementResult&)>& onResult = {});
+    /// The character set the server reads statement text in (character_set_client), MySQL's name.
+    QString ClientCharset() const;
+    /// Text in the set the server reads, as ExecSQL sends it.
+    QByteArray EncodeText(const QString& text) const;
+    /// Bytes of that set as text (for showing a statement; malformed bytes give U+FFFD).
+    QString DecodeText(const QByteArray& bytes) const;
 
     /// The text as an SQL string literal in single quotes, escaped by mysql_real_escape_string
     /// (quotes doubled under NO_BACKSLASH_ESCAPES); without a connection by MySQLText rules.

@@ -43,7 +43,9 @@ struct TMyConnection::Private {
     quint64 insertId = 0;
     unsigned int warnings = 0;
     int failedStatement = -1;  // set by a batch reader before it reports a failure
-    QString lastStatement;     // the text last sent, to mask its passwords in the server's reply
+    QString lastStatement;        // the text last sent, to mask its passwords in the server's reply
+    QByteArray lastRawStatement;  // or its bytes, when it was sent as bytes
+    QString statementText() const { return lastRawStatement.isEmpty() ? lastStatement : wire.Decode(lastRawStatement); }
     bool inBatch = false;      // run() is sending a multi-statement batch
     const TMyConnection* monitorSender = nullptr;
     std::unique_ptr<TMyConnection> spare;  // idle second connection for fetch on demand
@@ -87,6 +89,19 @@ struct TMyConnection::Private {
     /// left in the handle), with the lost-connection policy. Throws EMyError or EAbort.
     void run(const QString& sql, TConnLostCause cause, bool errorEvent, bool readOnly,
              const std::function<bool()>& reader);
+    /// run() for bytes sent as they are, with what the caller knows of them.
+    void runRaw(const QByteArray& sql, const TMyStatementHints& hints, TConnLostCause cause, bool errorEvent,
+                const std::function<bool()>& reader);
+    /// The common part: `text` (when given) is encoded for each attempt, else `raw` is sent.
+    void runCore(const QString* text, const QByteArray* raw, const TMyStatementHints& hints,
+                 TConnLostCause cause, bool errorEvent, const std::function<bool()>& reader);
+    /// Reads every result of a statement text (ExecSQL).
+    bool readAll(quint64& affected);
+    /// Reads the results of a batch one by one (ExecuteBatch).
+    bool readBatch(QList<TMyStatementResult>& results, const std::function<void(const TMyStatementResult&)>& onResult);
+    /// Runs a batch (multi-statements on for the call) with `send` doing the sending.
+    QList<TMyStatementResult> batch(const std::function<void(const std::function<bool()>&)>& send,
+                                    const std::function<void(const TMyStatementResult&)>& onResult);
     /// Reads and drops every pending result (after a failure inside a reader).
     void drainPending();
     void reconnectSilently();

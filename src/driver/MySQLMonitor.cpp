@@ -40,6 +40,15 @@ TMySQLMonitor::~TMySQLMonitor()
         }
 }
 
+bool TMySQLMonitor::AnyActive()
+{
+    QMutexLocker locker(&registryLock());
+    for (const TMySQLMonitor* m : registry())
+        if (m->m_active && m->OnSQL)
+            return true;
+    return false;
+}
+
 void TMySQLMonitor::Report(const TMyConnection* sender, const QString& text, TMonitorFlag flag)
 {
     std::vector<TMySQLMonitor*> snapshot;

@@ -35,6 +35,8 @@ public:
     /// The handler that receives the reports.
     TMonitorEvent OnSQL;
 
+    /// True when some monitor is active with a handler (a report would be seen).
+    static bool AnyActive();
     /// Called by the driver for every statement: reports it to the active monitors.
     static void Report(const TMyConnection* sender, const QString& text, TMonitorFlag flag);
 

@@ -2,6 +2,7 @@
 
 #include "driver/DriverErrors.h"
 #include "driver/MyConnection.h"
+#include "driver/MyQuery.h"
 
 namespace {
 
@@ -20,20 +21,14 @@ QString messageOf(const std::exception& error)
     return QString::fromUtf8(error.what());
 }
 
-// Statements that may return several results (a procedure's result sets), which would make the
-// results of a batch impossible to match with its statements, or that change how later text is
-// read; they always run alone.
-bool runsAlone(const QString& firstWord)
-{
-    return firstWord == QLatin1String("CALL") || firstWord == QLatin1String("EXECUTE")
-        || firstWord == QLatin1String("BEGIN") || firstWord == QLatin1String("DELIMITER");
-}
-
 } // namespace
 
 TMyScript::TMyScript() = default;
 
-TMyScript::~TMyScript() = default;
+TMyScript::~TMyScript()
+{
+    stopPrefetch();
+}
 
 TMyScript::TExceptionHandler TMyScript::SetDefaultExceptionHandler(TExceptionHandler handler)
 {
@@ -56,6 +51,13 @@ void TMyScript::SetDevice(QIODevice* device)
     m_device = device;
 }
 
+void TMyScript::SetSQLBytes(const QByteArray& script)
+{
+    m_bytes = script;
+    if (m_prepared)
+        BreakExec();
+}
+
 void TMyScript::SetMacro(const QString& name, const QString& value)
 {
     m_macros.insert(name.toLower(), value);
@@ -73,10 +75,20 @@ bool TMyScript::FindMacro(const QString& name) const
 
 QStringList TMyScript::MacroNames() const
 {
+    // The references the run itself would fill, found by the same splitter.
     QStringList names;
-    for (const TMacroReference& ref : TMyParser::ScanMacros(m_sql, true))
-        if (!names.contains(ref.Name, Qt::CaseInsensitive))
-            names << ref.Name;
+    TMyScriptProcessor splitter;
+    splitter.SetDelimiter(m_delimiter);
+    splitter.SetBytesOnly(true);
+    if (!m_bytes.isEmpty())
+        splitter.SetBytes(m_bytes);
+    else
+        splitter.SetText(m_sql);
+    TScriptStatement st;
+    while (splitter.NextStatement(st))
+        for (const TScriptMacro& m : st.Macros)
+            if (!names.contains(m.Name, Qt::CaseInsensitive))
+                names << m.Name;
     return names;
 }
 
@@ -98,11 +110,25 @@ void TMyScript::prepare()
         m_connectedHere = true;
     }
     m_processor.SetDelimiter(m_delimiter);
+    m_processor.SetBytesOnly(true);
+    m_processor.SetCharset(m_connection->ClientCharset());
+    m_wireUtf8 = m_connection->ClientCharset().startsWith(QLatin1String("utf8"));
     m_processor.SetBackslashEscapes(!(m_connection->Connected() && m_connection->NoBackslashEscapes()));
+    m_textInput = !m_device && m_bytes.isEmpty();
     if (m_device)
         m_processor.SetDevice(m_device);
+    else if (!m_bytes.isEmpty())
+        m_processor.SetBytes(m_bytes);
     else
         m_processor.SetText(m_sql);
+    if (m_textInput)
+        m_processor.SetCharset(QStringLiteral("utf8mb4"));   // the text's own form
+    readSqlMode();
+    // A chunk under a custom delimiter may hold several statements: the server runs them all,
+    // as the mariadb client has it.
+    m_multiWasOn = m_connection->MultiStatements();
+    if (m_connection->Connected() && !m_multiWasOn)
+        m_connection->SetMultiStatements(true);
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_killer = m_connection->CreateCopy();
@@ -112,8 +138,122 @@ void TMyScript::prepare()
     m_prepared = true;
 }
 
+void TMyScript::readSqlMode()
+{
+    bool ansiQuotes = false;
+    if (m_connection->Connected()) {
+        try {
+            TMyQuery q(m_connection);
+            q.SetParamCheck(false);
+            q.SetSQL(QStringLiteral("SELECT @@SESSION.sql_mode"));
+            q.Open();
+            ansiQuotes = q.Fields().Count() > 0 && q.Fields()[0].AsString().split(QLatin1Char(',')).contains(QLatin1String("ANSI_QUOTES"));
+            q.Close();
+        } catch (const EAbort&) {
+            throw;
+        } catch (const EDatabaseError&) {
+            // the script runs as with the server's default mode
+        }
+        m_processor.SetBackslashEscapes(!m_connection->NoBackslashEscapes());
+    }
+    m_processor.SetAnsiQuotes(ansiQuotes);
+}
+
+void TMyScript::afterSettingsChange(const TScriptStatement& st)
+{
+    // How the rest of the script is read follows what the statement changed.
+    if (st.ChangesSqlMode)
+        readSqlMode();
+    if (st.ChangesCharset && !m_textInput)
+        m_processor.SetCharset(m_connection->ClientCharset());
+    if (st.ChangesCharset)
+        m_wireUtf8 = m_connection->ClientCharset().startsWith(QLatin1String("utf8"));
+}
+
+void TMyScript::startPrefetch()
+{
+    m_prefetch = std::make_unique<Prefetch>();
+    m_prefetch->worker = std::thread([this] { prefetchLoop(); });
+}
+
+void TMyScript::prefetchLoop()
+{
+    Prefetch& p = *m_prefetch;
+    constexpr qsizetype kMaxReady = 64;
+    constexpr qint64 kMaxReadyBytes = qint64(32) << 20;
+    for (;;) {
+        TScriptStatement st;
+        bool more = false;
+        try {
+            more = m_processor.NextStatement(st);
+        } catch (...) {
+            std::lock_guard<std::mutex> guard(p.lock);
+            p.error = std::current_exception();
+            p.done = true;
+            p.changed.notify_all();
+            return;
+        }
+        std::unique_lock<std::mutex> guard(p.lock);
+        if (!more) {
+            p.done = true;
+            p.changed.notify_all();
+            return;
+        }
+        p.changed.wait(guard, [&] { return p.stop || (qsizetype(p.ready.size()) < kMaxReady && p.readyBytes < kMaxReadyBytes); });
+        if (p.stop)
+            return;
+        const bool holds = st.ChangesSqlMode || st.ChangesCharset;
+        p.readyBytes += st.Bytes.size();
+        p.ready.push_back(std::move(st));
+        const qint64 index = p.pushed++;
+        p.changed.notify_all();
+        if (holds) {
+            p.changed.wait(guard, [&] { return p.stop || p.handled > index; });
+            if (p.stop)
+                return;
+        }
+    }
+}
+
+bool TMyScript::nextStatement(TScriptStatement& st)
+{
+    if (!m_prefetch)
+        return m_processor.NextStatement(st);
+    Prefetch& p = *m_prefetch;
+    std::unique_lock<std::mutex> guard(p.lock);
+    // The statements handed out before have run: the splitter may read on with their settings.
+    p.handled = p.pushed - qint64(p.ready.size());
+    p.changed.notify_all();
+    p.changed.wait(guard, [&] { return !p.ready.empty() || p.done; });
+    if (!p.ready.empty()) {
+        st = std::move(p.ready.front());
+        p.ready.pop_front();
+        p.readyBytes -= st.Bytes.size();
+        p.changed.notify_all();
+        return true;
+    }
+    if (p.error)
+        std::rethrow_exception(p.error);
+    return false;
+}
+
+void TMyScript::stopPrefetch()
+{
+    if (!m_prefetch)
+        return;
+    {
+        std::lock_guard<std::mutex> guard(m_prefetch->lock);
+        m_prefetch->stop = true;
+        m_prefetch->changed.notify_all();
+    }
+    if (m_prefetch->worker.joinable())
+        m_prefetch->worker.join();
+    m_prefetch.reset();
+}
+
 void TMyScript::finish()
 {
+    stopPrefetch();
     m_prepared = false;
     m_allowOptimization = false;
     m_batch.clear();
@@ -123,6 +263,13 @@ void TMyScript::finish()
         std::lock_guard<std::mutex> guard(m_lock);
         m_inFlightThread = 0;
         m_killer.reset();
+    }
+    if (m_connection && m_connection->Connected() && !m_multiWasOn && m_connection->MultiStatements()) {
+        try {
+            m_connection->SetMultiStatements(false);
+        } catch (...) {
+            // the session keeps them on; the next run or close ends that
+        }
     }
     if (m_connectedHere && m_connection) {
         m_connectedHere = false;
@@ -146,6 +293,7 @@ void TMyScript::Execute()
         ~Finish() { s->finish(); }
     } finishGuard{this};
     prepare();
+    startPrefetch();
     m_allowOptimization = true;
     while (!m_break && !m_stop) {
         if (!runOne(m_useOptimization))
@@ -180,74 +328,97 @@ bool TMyScript::ExecuteNext()
 bool TMyScript::runOne(bool allowBatch)
 {
     TScriptStatement st;
-    try {
-        if (!m_processor.NextStatement(st))
-            return false;
-    } catch (const EParserError&) {
-        // the statements before the bad character still run
-        flushBatch();
-        throw;
-    }
+    if (!nextStatement(st))
+        return false;
     runSplitStatement(st, allowBatch);
     return !m_stop;
 }
 
-void TMyScript::runSplitStatement(const TScriptStatement& st, bool allowBatch)
+QString TMyScript::textOf(const QByteArray& bytes) const
+{
+    return m_textInput ? QString::fromUtf8(bytes) : m_connection->DecodeText(bytes);
+}
+
+QByteArray TMyScript::bytesOf(const QString& text) const
+{
+    return m_textInput ? text.toUtf8() : m_connection->EncodeText(text);
+}
+
+void TMyScript::runSplitStatement(TScriptStatement& st, bool allowBatch)
 {
     if (!st.Error.isEmpty()) {
         if (st.Omit && BeforeExecute) {
-            QString text = st.SQL;
+            QString text = textOf(st.Bytes);
             bool omit = true;
             BeforeExecute(*this, text, omit);
         }
         flushBatch();
         if (!m_stop)
-            reportScriptError(st.Error, st.SQL, st);
+            reportScriptError(st.Error, textOf(st.Bytes), st);
         return;
     }
-    QString sql = st.SQL;
+    QByteArray sql = st.Bytes;
     bool omit = st.Omit;
-    if (!omit && sql.contains(QLatin1Char('&'))) {
-        QStringList missing;
-        sql = TMyParser::ExpandMacros(sql, m_macros, true, &missing,
-                                      !(m_connection->Connected() && m_connection->NoBackslashEscapes()));
+    if (!omit && !st.Macros.isEmpty()) {
+        QByteArray out;
+        qsizetype at = 0;
+        QString missing;
+        for (const TScriptMacro& m : st.Macros) {
+            const auto it = m_macros.constFind(m.Name.toLower());
+            if (it == m_macros.constEnd()) {
+                missing = m.Name;
+                break;
+            }
+            out += sql.mid(at, m.Start - at);
+            out += bytesOf(it.value());
+            at = m.Start + m.Length;
+        }
         if (!missing.isEmpty()) {
             flushBatch();
-            m_stop = true;
-            throw EDatabaseError(QStringLiteral("The macro &%1 in the statement at line %2 has no value; the script was stopped there.")
-                                     .arg(missing.first())
-                                     .arg(st.StartLine));
+            if (!m_stop)
+                reportScriptError(QStringLiteral("The macro &%1 in the statement at line %2 has no value; the statement was not run.")
+                                      .arg(missing)
+                                      .arg(st.StartLine),
+                                  textOf(st.Bytes), st);
+            return;
         }
+        out += sql.mid(at);
+        sql = out;
     }
-    if (BeforeExecute)
-        BeforeExecute(*this, sql, omit);
+    if (BeforeExecute) {
+        const QString before = textOf(sql);
+        QString text = before;
+        BeforeExecute(*this, text, omit);
+        if (text != before)
+            sql = bytesOf(text);
+    }
     if (omit)
         return;
-    if (allowBatch && m_allowOptimization) {
-        if (batchable(sql, st)) {
-            if (m_batchLength + sql.size() >= MaxBatchLength)
-                flushBatch();
-            if (m_stop)
-                return;
-            m_batch.append({sql, st});
-            m_batchLength += int(sql.size()) + 3;
-        } else {
+    if (allowBatch && m_allowOptimization && batchable(sql, st)) {
+        if (m_batchLength + sql.size() >= MaxBatchLength)
             flushBatch();
-            if (m_stop)
-                return;
-            sendStatement(sql, st);
-        }
+        if (m_stop)
+            return;
+        m_batch.append({sql, st});
+        m_batchLength += int(sql.size()) + 3;
     } else {
+        flushBatch();
+        if (m_stop)
+            return;
         sendStatement(sql, st);
+        if (st.ChangesSqlMode || st.ChangesCharset)
+            afterSettingsChange(st);
     }
     if (AfterExecute)
-        AfterExecute(*this, sql);
+        AfterExecute(*this, textOf(sql));
 }
 
-bool TMyScript::batchable(const QString& sql, const TScriptStatement& st) const
+bool TMyScript::batchable(const QByteArray& sql, const TScriptStatement& st) const
 {
-    return st.StatementType != TMyScriptProcessor::stBlock && !runsAlone(st.FirstWord)
-        && sql.size() + 3 < MaxBatchLength && m_connection->IsClient41() && m_connection->IsServer41();
+    // Only what the server splits exactly as it was split here: its failing statement's index
+    // then names the statement that failed, and the run resumes right after it.
+    return st.Batchable && sql.size() + 3 < MaxBatchLength && m_connection->IsClient41()
+        && m_connection->IsServer41();
 }
 
 void TMyScript::setInFlight(bool on)
@@ -257,6 +428,20 @@ void TMyScript::setInFlight(bool on)
     m_inFlightThread = id;
 }
 
+namespace {
+
+TMyStatementHints hintsOf(const TScriptStatement& st)
+{
+    TMyStatementHints h;
+    h.ReadOnly = st.ReadOnly;
+    h.ChangesCharset = st.ChangesCharset;
+    h.ChangesSettings = st.ChangesSettings;
+    h.MayCreateTemporary = st.MayCreateTemporary;
+    return h;
+}
+
+} // namespace
+
 void TMyScript::flushBatch()
 {
     while (!m_batch.isEmpty() && !m_stop) {
@@ -264,21 +449,29 @@ void TMyScript::flushBatch()
         m_batch.clear();
         m_batchLength = 0;
         if (items.size() == 1) {
-            sendStatement(items.first().sql, items.first().info);
+            sendStatement(items.first().bytes, items.first().info);
             continue;
         }
-        QString text;
+        QByteArray text;
+        TMyStatementHints hints;
+        hints.ReadOnly = true;
         for (int i = 0; i < items.size(); ++i) {
-            text += items.at(i).sql;
+            const TScriptStatement& info = items.at(i).info;
+            text += items.at(i).bytes;
+            hints.ReadOnly = hints.ReadOnly && info.ReadOnly;
+            hints.ChangesSettings = hints.ChangesSettings || info.ChangesSettings;
+            hints.MayCreateTemporary = hints.MayCreateTemporary || info.MayCreateTemporary;
             if (i + 1 < items.size()) {
-                if (items.at(i).info.EndsInLineComment)
-                    text += QLatin1Char('\n');
-                text += QStringLiteral(";\r\n");
+                if (info.EndsInLineComment)
+                    text += '\n';
+                text += ";\r\n";
             }
         }
+        if (m_textInput && !m_wireUtf8)
+            text = m_connection->EncodeText(QString::fromUtf8(text));
         try {
             setInFlight(true);
-            m_connection->ExecuteBatch(text);
+            m_connection->ExecuteBatchRaw(text, hints);
             setInFlight(false);
             if (m_autoCommit && m_connection->InTransaction())
                 m_connection->Commit();
@@ -290,15 +483,15 @@ void TMyScript::flushBatch()
             }
             const int failed = e.StatementIndex();
             if (failed < 0 || failed >= items.size()) {
-                reportError(e, e.ErrorCode(), text, items.first().info);
+                reportError(e, e.ErrorCode(), textOf(text), items.first().info);
                 continue;
             }
-            reportError(e, e.ErrorCode(), items.at(failed).sql, items.at(failed).info);
+            reportError(e, e.ErrorCode(), textOf(items.at(failed).bytes), items.at(failed).info);
             if (!m_stop) {
                 // the server skipped the statements after the failing one: run them now
                 for (int i = failed + 1; i < items.size(); ++i) {
                     m_batch.append(items.at(i));
-                    m_batchLength += int(items.at(i).sql.size()) + 3;
+                    m_batchLength += int(items.at(i).bytes.size()) + 3;
                 }
             }
         } catch (const EAbort&) {
@@ -307,16 +500,19 @@ void TMyScript::flushBatch()
             throw;
         } catch (const EDatabaseError& e) {
             setInFlight(false);
-            reportError(e, 0, text, items.first().info);
+            reportError(e, 0, textOf(text), items.first().info);
         }
     }
 }
 
-void TMyScript::sendStatement(const QString& sql, const TScriptStatement& info)
+void TMyScript::sendStatement(const QByteArray& sql, const TScriptStatement& info)
 {
     try {
         setInFlight(true);
-        m_connection->ExecSQL(sql);
+        if (m_textInput && !m_wireUtf8)
+            m_connection->ExecRaw(m_connection->EncodeText(QString::fromUtf8(sql)), hintsOf(info));
+        else
+            m_connection->ExecRaw(sql, hintsOf(info));
         setInFlight(false);
         if (m_autoCommit && m_connection->InTransaction())
             m_connection->Commit();
@@ -326,14 +522,14 @@ void TMyScript::sendStatement(const QString& sql, const TScriptStatement& info)
             m_stop = true;
             return;
         }
-        reportError(e, e.ErrorCode(), sql, info);
+        reportError(e, e.ErrorCode(), textOf(sql), info);
     } catch (const EAbort&) {
         setInFlight(false);
         m_stop = true;
         throw;
     } catch (const EDatabaseError& e) {
         setInFlight(false);
-        reportError(e, 0, sql, info);
+        reportError(e, 0, textOf(sql), info);
     }
 }
 

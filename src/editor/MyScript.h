@@ -9,10 +9,13 @@
 #include <QList>
 #include <QString>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 class QIODevice;
 class TMyConnection;
@@ -59,9 +62,14 @@ public:
     /// The script text. Setting it stops a run in progress.
     QString SQL() const { return m_sql; }
     void SetSQL(const QString& sql);
-    /// Reads the script from `device` (decoded as UTF-8) instead of SQL, in one pass with memory
-    /// bounded by the largest statement; nullptr goes back to SQL. The device is not owned.
+    /// Reads the script from `device` instead of SQL, in one pass with memory bounded by the
+    /// largest statement; nullptr goes back to SQL. The device is not owned. Its bytes are sent as
+    /// they are, read by the server in the session's character set, as the mariadb client sends
+    /// a file.
     void SetDevice(QIODevice* device);
+    /// The script as bytes, sent as they are (see SetDevice); an empty array goes back to SQL.
+    void SetSQLBytes(const QByteArray& script);
+    QByteArray SQLBytes() const { return m_bytes; }
 
     TMyConnection* Connection() const { return m_connection; }
     void SetConnection(TMyConnection* connection) { m_connection = connection; }
@@ -80,8 +88,9 @@ public:
     void SetNoPreconnect(bool on) { m_noPreconnect = on; }
 
     /// Values of the script's "&name" macros (names compared ignoring case). A reference
-    /// whose macro has no value stops the run with an error naming it; "&" right after an
-    /// operand is the bitwise operator and never a reference.
+    /// whose macro has no value makes its statement fail (OnError decides whether the run goes
+    /// on); "&" after an operand (a name, a number, a string, ")") is the bitwise operator and
+    /// never a reference.
     void SetMacro(const QString& name, const QString& value);
     /// The value of a macro, empty when it has none.
     QString MacroByName(const QString& name) const;
@@ -99,8 +108,9 @@ public:
     static TExceptionHandler SetDefaultExceptionHandler(TExceptionHandler handler);
 
     /// Runs the whole script. Raises EDatabaseError "Connection is not defined" without a
-    /// connection, EParserError for a character the lexer has no rule for, EDatabaseError for a
-    /// macro without a value, the statement's error for eaFail, and passes EAbort on.
+    /// connection, the statement's error for eaFail, and passes EAbort on. With batching, only
+    /// statements the server reads exactly as they were split travel together, and after a
+    /// failing one the run resumes right after it: the outcome is the same as without.
     void Execute();
     /// Splits off and runs one statement (without batching); false when the script is used up.
     bool ExecuteNext();
@@ -117,23 +127,35 @@ public:
 
 private:
     struct Pending {
-        QString sql;
+        QByteArray bytes;
         TScriptStatement info;
     };
 
     void prepare();
     void finish();
     bool runOne(bool allowBatch);
-    void runSplitStatement(const TScriptStatement& st, bool allowBatch);
-    bool batchable(const QString& sql, const TScriptStatement& st) const;
+    void runSplitStatement(TScriptStatement& st, bool allowBatch);
+    bool batchable(const QByteArray& sql, const TScriptStatement& st) const;
     void flushBatch();
-    void sendStatement(const QString& sql, const TScriptStatement& info);
+    void sendStatement(const QByteArray& sql, const TScriptStatement& info);
+    QString textOf(const QByteArray& bytes) const;
+    QByteArray bytesOf(const QString& text) const;
+    void readSqlMode();
+    void afterSettingsChange(const TScriptStatement& st);
     void reportError(const std::exception& error, int code, const QString& sql, const TScriptStatement& info);
     void reportScriptError(const QString& message, const QString& sql, const TScriptStatement& info);
     void setInFlight(bool on);
+    bool nextStatement(TScriptStatement& st);
+    void startPrefetch();
+    void stopPrefetch();
+    void prefetchLoop();
 
     QString m_sql;
+    QByteArray m_bytes;
     QIODevice* m_device = nullptr;
+    bool m_textInput = true;      // the script is SQL (text), not bytes
+    bool m_wireUtf8 = true;       // the session reads UTF-8
+    bool m_multiWasOn = false;
     TMyConnection* m_connection = nullptr;
     QString m_delimiter = QStringLiteral(";");
     bool m_useOptimization = false;
@@ -150,6 +172,23 @@ private:
     QList<Pending> m_batch;
     int m_batchLength = 0;
     QList<TScriptError> m_errors;
+
+    // Splitting ahead on a second thread while the server runs the statements before: a few
+    // statements are kept ready; a statement after which the script is read differently (sql_mode,
+    // character set) holds the splitter until it has run.
+    struct Prefetch {
+        std::thread worker;
+        std::mutex lock;
+        std::condition_variable changed;
+        std::deque<TScriptStatement> ready;
+        qint64 readyBytes = 0;
+        bool done = false;
+        bool stop = false;
+        qint64 pushed = 0;    // statements handed to the runner so far
+        qint64 handled = 0;   // of those, the ones the runner has finished with
+        std::exception_ptr error;
+    };
+    std::unique_ptr<Prefetch> m_prefetch;
 
     std::mutex m_lock;                       // guards the two members below
     quint64 m_inFlightThread = 0;            // server thread id while a statement runs

@@ -1,477 +1,890 @@
 #include "editor/MyScriptProcessor.h"
 
 #include <QIODevice>
+#include <QStringDecoder>
+#include <cstring>
 
 namespace {
 
-// The lexer decides a token by looking at most two characters past its end; a token that
-// ends closer than this to the end of the text read so far may change with more input.
-constexpr qint64 kLookahead = 3;
+enum CharsetKind { ckUtf8, ckSingle, ckSjis, ckGbk, ckBig5, ckGb18030, ckEuckr };
 
-bool sameWord(QStringView text, const char* word)
+bool isWordByte(uchar c)
 {
-    return text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$'
+        || c >= 0x80;
 }
 
-bool isBreak(QChar c)
+bool isBlankByte(uchar c)
 {
-    return c == QLatin1Char('\n') || c == QLatin1Char('\r');
+    return c <= 0x20 || c == 0x7F;
+}
+
+bool in(uchar c, uchar lo, uchar hi)
+{
+    return c >= lo && c <= hi;
+}
+
+// Words that leave an expression open: a "&" after them starts a macro reference, an IF or a
+// REPEAT after them is the function, a CASE after them is an expression.
+bool opensExpression(const QByteArray& w)
+{
+    static const char* const words[] = {"SELECT", "RETURN", "WHERE", "AND", "OR", "NOT", "WHEN", "ELSEIF",
+                                        "IF", "CASE", "SET", "ON", "HAVING", "BY", "VALUES", "IN", "LIKE",
+                                        "XOR", "DIV", "MOD", "IS", "WHILE", "UNTIL", "DEFAULT", "INTO",
+                                        "LIMIT", "BETWEEN", "REGEXP", "RLIKE", "DO", "USING", "INTERVAL", "ALL",
+                                        "ANY", "SOME", "EXISTS", "DISTINCT", "FROM", "JOIN", "UPDATE", "TABLE"};
+    for (const char* word : words)
+        if (w == word)
+            return true;
+    return false;
+}
+
+bool oneOf(const QByteArray& w, std::initializer_list<const char*> words)
+{
+    for (const char* word : words)
+        if (w == word)
+            return true;
+    return false;
 }
 
 } // namespace
 
-TMyScriptProcessor::TMyScriptProcessor()
-{
-    m_lexer.SetOmitBlank(false);
-    m_lexer.SetOmitComment(false);
-    m_lexer.SetUppered(false);
-    m_lexer.SetQuotedString(true);
-    m_lexer.SetAdvancedStringParsing(true);
-}
+TMyScriptProcessor::TMyScriptProcessor() = default;
 
 void TMyScriptProcessor::SetDelimiter(const QString& delimiter)
 {
     m_prop = delimiter.isEmpty() ? QStringLiteral(";") : delimiter;
     m_cur = m_prop;
+    m_curBytes = m_cur.toUtf8();
+}
+
+void TMyScriptProcessor::SetCharset(const QString& mysqlName)
+{
+    const QString n = mysqlName.trimmed().toLower();
+    if (n.isEmpty() || n.startsWith(QLatin1String("utf8")))
+        m_charsetKind = ckUtf8;
+    else if (n == QLatin1String("sjis") || n == QLatin1String("cp932"))
+        m_charsetKind = ckSjis;
+    else if (n == QLatin1String("gbk"))
+        m_charsetKind = ckGbk;
+    else if (n == QLatin1String("big5"))
+        m_charsetKind = ckBig5;
+    else if (n == QLatin1String("gb18030"))
+        m_charsetKind = ckGb18030;
+    else if (n == QLatin1String("euckr"))
+        m_charsetKind = ckEuckr;
+    else
+        m_charsetKind = ckSingle;
 }
 
 void TMyScriptProcessor::reset()
 {
     m_cur = m_prop;
-    m_lexer.SetText(QString());
-    m_lexer.SetBackslashEscapes(m_backslashEscapes);
-    m_lexerStale = true;
+    m_curBytes = m_cur.toUtf8();
     m_buf.clear();
-    m_prevChar = QChar();
     m_base = 0;
     m_linePos = 0;
     m_line = 0;
-    m_lineStart = 0;
-    m_inStatement = false;
+    m_lineChars = 0;
+    m_chars = 0;
+    m_lastWasCR = false;
+    m_mode = mdCode;
+    m_execComment = false;
     m_scan = 0;
+    m_openedAt = -1;
+    m_atLineStart = true;
+    m_skipLine = false;
+    m_inStatement = false;
     m_stmtStart = 0;
     m_stmtLine = 1;
+    m_device = nullptr;
+    m_eof = true;
 }
 
 void TMyScriptProcessor::SetText(const QString& text)
 {
     reset();
-    m_device = nullptr;
-    m_buf = text;
-    qsizetype n = m_buf.size();
-    while (n > 0 && m_buf.at(n - 1).unicode() <= 0x20)
-        --n;
-    m_buf.truncate(n);
-    m_eof = true;
+    m_buf = text.toUtf8();
+    m_textInput = true;
+    m_encoding = QStringConverter::Utf8;
+}
+
+void TMyScriptProcessor::SetBytes(const QByteArray& bytes)
+{
+    reset();
+    m_buf = bytes;
+    m_textInput = false;
+    m_encoding = QStringConverter::Utf8;
 }
 
 void TMyScriptProcessor::SetDevice(QIODevice* device, QStringConverter::Encoding encoding)
 {
     reset();
     m_device = device;
-    m_decoder = QStringDecoder(encoding);
+    m_encoding = encoding;
+    m_textInput = false;
     m_eof = device == nullptr;
-}
-
-void TMyScriptProcessor::advanceLinesTo(qint64 pos)
-{
-    for (qint64 i = m_linePos; i < pos; ++i) {
-        const QChar c = m_buf.at(i);
-        if (c == QLatin1Char('\n')) {
-            if (charBefore(i) != QLatin1Char('\r'))
-                ++m_line;
-            m_lineStart = m_base + i + 1;
-        } else if (c == QLatin1Char('\r')) {
-            ++m_line;
-            m_lineStart = m_base + i + 1;
-        }
-    }
-    if (pos > m_linePos)
-        m_linePos = pos;
-}
-
-QChar TMyScriptProcessor::charBefore(qint64 pos) const
-{
-    return pos > 0 ? m_buf.at(pos - 1) : m_prevChar;
-}
-
-QString TMyScriptProcessor::position(qint64 bufferPos)
-{
-    advanceLinesTo(bufferPos);
-    return QStringLiteral("line %1, column %2").arg(m_line + 1).arg(m_base + bufferPos - m_lineStart + 1);
-}
-
-void TMyScriptProcessor::compact()
-{
-    const qint64 keep = m_inStatement ? m_stmtStart : m_scan;
-    if (keep <= 0)
-        return;
-    advanceLinesTo(keep);
-    m_prevChar = m_buf.at(keep - 1);
-    m_buf.remove(0, keep);
-    m_base += keep;
-    m_linePos -= keep;
-    m_scan -= keep;
-    if (m_inStatement) {
-        m_stmtStart -= keep;
-        if (m_unterminatedAt >= 0)
-            m_unterminatedAt -= keep;
-    }
 }
 
 bool TMyScriptProcessor::fill()
 {
     if (m_eof || !m_device)
         return false;
-    m_lexer.SetText(QString());   // let go of the buffer so that it can grow in place
-    m_lexerStale = true;
-    compact();
-    // Read at least as much as is held, so that a long token is rescanned a bounded number of times.
-    const qint64 want = qMax<qint64>(m_chunk, qint64(m_buf.size()) * 2);
+    const qint64 keep = m_inStatement ? m_stmtStart : m_scan;
+    if (keep > m_base) {
+        advanceLinesTo(keep);
+        m_buf.remove(0, keep - m_base);
+        m_base = keep;
+    }
+    // Read at least as much as is held, so that a long statement is looked at a bounded number of times.
+    const qint64 want = qMax<qint64>(m_chunk, qint64(m_buf.size()));
     const QByteArray bytes = m_device->read(want);
-    if (!bytes.isEmpty())
-        m_buf += m_decoder.decode(bytes);
-    if (bytes.isEmpty() || m_device->atEnd()) {
+    m_buf += bytes;
+    if (bytes.isEmpty() || m_device->atEnd())
         m_eof = true;
-        qsizetype n = m_buf.size();
-        while (n > m_scan && m_buf.at(n - 1).unicode() <= 0x20)
-            --n;
-        m_buf.truncate(n);
+    return true;
+}
+
+bool TMyScriptProcessor::need(qint64 abs, qint64 n)
+{
+    while (abs + n > end()) {
+        if (!fill())
+            return false;
     }
     return true;
 }
 
-bool TMyScriptProcessor::isWordChar(QChar c) const
+int TMyScriptProcessor::mbLength(qint64 abs) const
 {
-    const ushort u = c.unicode();
-    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u >= 128;
+    const qint64 e = end();
+    const uchar c = at(abs);
+    if (c < 0x80 || abs + 1 >= e)
+        return 1;
+    const uchar t = at(abs + 1);
+    switch (m_charsetKind) {
+    case ckSjis:
+        return (in(c, 0x81, 0x9F) || in(c, 0xE0, 0xFC)) && (in(t, 0x40, 0x7E) || in(t, 0x80, 0xFC)) ? 2 : 1;
+    case ckGbk:
+        return in(c, 0x81, 0xFE) && (in(t, 0x40, 0x7E) || in(t, 0x80, 0xFE)) ? 2 : 1;
+    case ckBig5:
+        return in(c, 0x81, 0xFE) && (in(t, 0x40, 0x7E) || in(t, 0xA1, 0xFE)) ? 2 : 1;
+    case ckEuckr:
+        return in(c, 0x81, 0xFE) && (in(t, 0x41, 0x5A) || in(t, 0x61, 0x7A) || in(t, 0x81, 0xFE)) ? 2 : 1;
+    case ckGb18030:
+        if (!in(c, 0x81, 0xFE))
+            return 1;
+        if (in(t, 0x30, 0x39))
+            return abs + 3 < e && in(at(abs + 2), 0x81, 0xFE) && in(at(abs + 3), 0x30, 0x39) ? 4 : 1;
+        return in(t, 0x40, 0x7E) || in(t, 0x80, 0xFE) ? 2 : 1;
+    default:
+        return 1;
+    }
 }
 
-qint64 TMyScriptProcessor::findDelimiter(qint64 from, qint64 to, bool& needMore) const
+void TMyScriptProcessor::advanceLinesTo(qint64 abs)
 {
-    const qint64 dl = m_cur.size();
-    const QChar first = m_cur.at(0);
-    const bool wordStart = isWordChar(first);
-    const bool wordEnd = isWordChar(m_cur.back());
-    const qint64 len = m_buf.size();
-    const QStringView view(m_buf);
-    qint64 p = from;
-    while (p < to) {
-        p = view.indexOf(first, p);
-        if (p < 0 || p >= to)
-            return -1;
-        if (p + dl > len) {
-            if (!m_eof)
-                needMore = true;
-            return -1;
+    const qint64 stop = qMin(abs, end());
+    const char* b = m_buf.constData() - m_base;   // indexed by script offsets of the buffer
+    qint64 p = m_linePos;
+    if (stop > p && m_charsetKind <= ckSingle) {
+        // Counted in one simple pass: no ASCII byte is ever part of a longer character here.
+        const bool utf8 = m_charsetKind == ckUtf8;
+        qint64 breaks = 0, pairs = 0, cont = 0, astral = 0;
+        uchar prev = m_lastWasCR ? '\r' : 0;
+        for (qint64 i = p; i < stop; ++i) {
+            const uchar c = uchar(b[i]);
+            breaks += (c == '\n') + (c == '\r');
+            pairs += (c == '\n') & (prev == '\r');
+            cont += utf8 & ((c & 0xC0) == 0x80);
+            astral += utf8 & (c >= 0xF0);
+            prev = c;
         }
-        if (view.mid(p, dl) == m_cur && !(wordStart && isWordChar(charBefore(p)))) {
-            if (!wordEnd)
-                return p;
-            if (p + dl < len) {
-                if (!isWordChar(m_buf.at(p + dl)))
-                    return p;
-            } else if (!m_eof) {
-                needMore = true;
-                return -1;
-            } else {
-                return p;
-            }
-        }
-        ++p;
+        m_line += breaks - pairs;
+        m_chars += (stop - p) - cont + (m_textInput ? astral : 0);
+        qint64 last = stop - 1;
+        while (last >= p && b[last] != '\n' && b[last] != '\r')
+            --last;
+        qint64 from = last >= p ? last + 1 : p;
+        qint64 lineChars = 0;
+        for (qint64 i = from; i < stop; ++i)
+            lineChars += !utf8 || ((uchar(b[i]) & 0xC0) != 0x80);
+        m_lineChars = last >= p ? lineChars : m_lineChars + lineChars;
+        m_lastWasCR = prev == '\r';
+        m_linePos = stop;
+        return;
     }
-    return -1;
+    while (p < stop) {
+        const uchar c = uchar(b[p]);
+        if (c == '\n') {
+            if (!m_lastWasCR)
+                ++m_line;
+            m_lineChars = 0;
+            m_lastWasCR = false;
+            ++m_chars;
+            ++p;
+            continue;
+        }
+        if (c == '\r') {
+            ++m_line;
+            m_lineChars = 0;
+            m_lastWasCR = true;
+            ++m_chars;
+            ++p;
+            continue;
+        }
+        m_lastWasCR = false;
+        if (c < 0x80 || m_charsetKind == ckSingle) {
+            ++m_lineChars;
+            ++m_chars;
+            ++p;
+        } else if (m_charsetKind == ckUtf8) {
+            if ((c & 0xC0) != 0x80) {
+                ++m_lineChars;
+                m_chars += (m_textInput && c >= 0xF0) ? 2 : 1;
+            }
+            ++p;
+        } else {
+            ++m_lineChars;
+            ++m_chars;
+            p += mbLength(p);
+        }
+    }
+    if (p > m_linePos)
+        m_linePos = p;
+}
+
+QString TMyScriptProcessor::position(qint64 abs)
+{
+    advanceLinesTo(abs);
+    return QStringLiteral("line %1, column %2").arg(m_line + 1).arg(m_lineChars + 1);
 }
 
 void TMyScriptProcessor::startStatement()
 {
     m_inStatement = true;
     m_stmtStart = m_scan;
-    m_hasTokens = false;
+    m_firstToken = -1;
     m_hasContent = false;
     m_significant = 0;
     m_firstWord.clear();
+    m_secondWord.clear();
     m_lineCommentOpen = false;
-    m_bd = bdStart;
-    m_defValueSeen = false;
+    m_innerSemicolon = false;
+    m_compoundStart = false;
+    m_label = false;
     m_block = false;
-    m_depth = 0;
+    m_headerTokens = 0;
+    m_headerDone = false;
+    m_open.clear();
     m_pendingEnd = false;
+    m_pendingKeyword = 0;
+    m_pendingStmtContext = false;
+    m_prevKind = tkNone;
+    m_prevWord.clear();
+    m_prevWordLength = 0;
+    m_wordsMatter = false;
+    m_prevSymbol = 0;
+    m_sawSqlMode = false;
+    m_sawCharset = false;
+    m_sawTemporary = false;
+    m_writes = false;
+    m_macros.clear();
+    m_ampAt = -1;
     m_unterminatedAt = -1;
     m_unterminatedWhat.clear();
 }
 
-void TMyScriptProcessor::noteBlockToken(int code, qint64 start, qint64 end)
+const QByteArray& TMyScriptProcessor::prevWord()
 {
-    const QStringView w = QStringView(m_buf).mid(start, end - start);
-    switch (m_bd) {
-    case bdStart:
-        m_bd = code == TMyParser::kwCreate ? bdAfterCreate : bdDone;
-        break;
-    case bdAfterCreate:
-        if (code == TMyParser::kwOr) {
-            m_bd = bdOr;
-        } else if (code == TMyParser::lexIdent && sameWord(w, "DEFINER")) {
-            m_bd = bdDefinerEq;
-        } else if (code == TMyParser::lexIdent && sameWord(w, "AGGREGATE")) {
-            // CREATE AGGREGATE FUNCTION
-        } else if (code == TMyParser::kwFunction || code == TMyParser::kwProcedure || code == TMyParser::kwTrigger
-                   || (code == TMyParser::lexIdent && (sameWord(w, "EVENT") || sameWord(w, "PACKAGE")))) {
-            m_block = true;
-            m_bd = bdDone;
-        } else {
-            m_bd = bdDone;
-        }
-        break;
-    case bdOr:
-        m_bd = code == TMyParser::kwReplace ? bdAfterCreate : bdDone;
-        break;
-    case bdDefinerEq:
-        if (code == 2) {
-            m_bd = bdDefinerValue;
-            m_defValueSeen = false;
-        } else {
-            m_bd = bdDone;
-        }
-        break;
-    case bdDefinerValue:
-        m_defValueSeen = true;
-        break;
-    case bdDone:
-        break;
+    if (m_prevWord.isEmpty() && m_prevKind == tkWord && m_prevWordLength > 0)
+        m_prevWord = m_buf.mid(m_prevWordStart - m_base, m_prevWordLength).toUpper();
+    return m_prevWord;
+}
+
+bool TMyScriptProcessor::exprContext()
+{
+    switch (m_prevKind) {
+    case tkSymbol:
+        return m_prevSymbol != ')' && m_prevSymbol != ';' && m_prevSymbol != ':';
+    case tkWord:
+        if (prevWord() == "THEN" || prevWord() == "ELSE")
+            return !m_open.empty() && m_open.back() == 'c';
+        return opensExpression(prevWord());
+    default:
+        return false;
     }
 }
 
-void TMyScriptProcessor::noteDepthToken(int code, qint64 start, qint64 end)
+bool TMyScriptProcessor::stmtContext()
 {
-    const QStringView w = QStringView(m_buf).mid(start, end - start);
-    const bool ident = code == TMyParser::lexIdent;
-    if (m_pendingEnd) {
-        m_pendingEnd = false;
-        if (code == TMyParser::kwFor
-            || (ident && (sameWord(w, "IF") || sameWord(w, "LOOP") || sameWord(w, "WHILE") || sameWord(w, "REPEAT"))))
-            return;
-        --m_depth;
-        if (ident && sameWord(w, "CASE"))
-            return;
-    }
-    if (code == TMyParser::kwBegin || (ident && sameWord(w, "CASE")))
-        ++m_depth;
-    else if (code == TMyParser::kwEnd)
-        m_pendingEnd = true;
+    if (m_prevKind == tkSymbol)
+        return m_prevSymbol == ';' || m_prevSymbol == ':' || m_prevSymbol == ')';
+    if (m_prevKind == tkWord)
+        return oneOf(prevWord(), {"BEGIN", "THEN", "ELSE", "DO", "LOOP", "REPEAT", "ROW", "ATOMIC"})
+            && !exprContext();
+    return false;
 }
 
-bool TMyScriptProcessor::emitStatement(qint64 end, TScriptStatement& st, bool atEnd)
+void TMyScriptProcessor::popBlock(char)
 {
-    advanceLinesTo(m_stmtStart);
+    if (!m_open.empty())
+        m_open.pop_back();
+}
+
+void TMyScriptProcessor::noteSignificant(TokenKind kind, qint64 pos)
+{
+    if (m_firstToken < 0)
+        m_firstToken = pos;
+    m_hasContent = true;
+    m_lineCommentOpen = false;
+    ++m_significant;
+    (void)kind;
+}
+
+void TMyScriptProcessor::noteSymbol(uchar c, qint64 pos)
+{
+    m_ampAt = -1;
+    noteSignificant(tkSymbol, pos);
+    if (c == ';')
+        m_innerSemicolon = true;
+    if (m_significant == 2 && c == ':' && m_prevKind == tkWord)
+        m_label = true;
+    if (m_block) {
+        if (m_pendingEnd) {
+            m_pendingEnd = false;
+            popBlock(0);
+        }
+        if (m_pendingKeyword) {
+            if (c != '(' || m_pendingStmtContext)
+                m_open.push_back(m_pendingKeyword == 'I' ? 'I' : 'L');
+            m_pendingKeyword = 0;
+        }
+    }
+    m_prevKind = tkSymbol;
+    m_prevSymbol = c;
+    m_prevWord.clear();
+}
+
+void TMyScriptProcessor::noteWord(qint64 start, qint64 stop)
+{
+    const uchar first = at(start);
+    const bool number = first >= '0' && first <= '9';
+    // The words that decide something: the first two, and those of statements whose later
+    // words matter (SET, CREATE, reading statements, routine bodies).
+    QByteArray w;
+    if (!number && stop - start <= 20 && (m_significant < 2 || m_block || m_wordsMatter))
+        w = m_buf.mid(start - m_base, stop - start).toUpper();
+    if (m_ampAt >= 0) {
+        if (m_ampAt + 1 == start && !number)
+            m_macros.append({QString::fromUtf8(m_buf.mid(start - m_base, stop - start)), qsizetype(m_ampAt),
+                             qsizetype(stop - m_ampAt)});
+        m_ampAt = -1;
+    }
+    noteSignificant(number ? tkNumber : tkWord, start);
+    if (m_significant == 1) {
+        m_firstWord = QString::fromLatin1(w);
+        m_wordsMatter = oneOf(w, {"SET", "CREATE", "SELECT", "SHOW", "DESC", "DESCRIBE", "EXPLAIN", "HELP", "WITH"});
+        if (oneOf(w, {"BEGIN", "IF", "CASE", "LOOP", "WHILE", "REPEAT", "FOR", "DECLARE", "END", "ELSE",
+                      "ELSEIF", "UNTIL", "LEAVE", "ITERATE", "CALL", "EXECUTE", "DELIMITER", "RETURN", "OPEN",
+                      "CLOSE", "FETCH", "HANDLER", "XA", "PREPARE"}))
+            m_compoundStart = true;
+    } else if (m_significant == 2) {
+        m_secondWord = QString::fromLatin1(w);
+    }
+    if (!w.isEmpty()) {
+        if (m_firstWord == QLatin1String("SET")) {
+            if (w == "SQL_MODE")
+                m_sawSqlMode = true;
+            else if (oneOf(w, {"NAMES", "CHARSET", "CHARACTER", "CHARACTER_SET_CLIENT", "CHARACTER_SET_RESULTS",
+                               "CHARACTER_SET_CONNECTION"}))
+                m_sawCharset = true;
+        } else if (m_firstWord == QLatin1String("CREATE") && w == "TEMPORARY") {
+            m_sawTemporary = true;
+        }
+        if (oneOf(w, {"INTO", "UPDATE", "DELETE", "INSERT", "REPLACE", "LOCK", "GET_LOCK", "RELEASE_LOCK",
+                      "RELEASE_ALL_LOCKS", "NEXTVAL", "SETVAL", "NEXT", "ANALYZE"}))
+            m_writes = true;
+        if (m_firstWord == QLatin1String("CREATE") && !m_headerDone && m_significant >= 2) {
+            if (oneOf(w, {"FUNCTION", "PROCEDURE", "TRIGGER", "EVENT", "PACKAGE"})) {
+                m_block = true;
+                m_headerDone = true;
+                m_prevKind = tkWord;
+                m_prevWord = w;
+                m_prevWordStart = start;
+                m_prevWordLength = stop - start;
+                return;
+            }
+            if (oneOf(w, {"TABLE", "VIEW", "INDEX", "DATABASE", "SCHEMA", "USER", "ROLE", "SERVER", "SEQUENCE",
+                          "TABLESPACE", "LOGFILE", "UNIQUE", "FULLTEXT", "SPATIAL", "TEMPORARY", "ALGORITHM"})
+                || ++m_headerTokens > 16)
+                m_headerDone = true;
+        }
+    }
+    if (m_block) {
+        bool consumed = false;
+        if (m_pendingEnd) {
+            m_pendingEnd = false;
+            popBlock(0);
+            consumed = oneOf(w, {"IF", "CASE", "LOOP", "WHILE", "REPEAT", "FOR"});
+        }
+        if (m_pendingKeyword) {
+            // IF NOT EXISTS / IF EXISTS of a CREATE or DROP, unless the IF starts a statement
+            const bool compound = m_pendingStmtContext || m_pendingKeyword != 'I' || !(w == "NOT" || w == "EXISTS");
+            if (compound)
+                m_open.push_back(m_pendingKeyword == 'I' ? 'I' : 'L');
+            m_pendingKeyword = 0;
+        }
+        if (!consumed) {
+            if (w == "END") {
+                m_pendingEnd = true;
+            } else if (w == "BEGIN") {
+                m_open.push_back('B');
+            } else if (w == "CASE") {
+                m_open.push_back(exprContext() ? 'c' : 'C');
+            } else if (w == "IF" || w == "REPEAT") {
+                m_pendingKeyword = w == "IF" ? 'I' : 'R';
+                m_pendingStmtContext = stmtContext();
+            } else if (w == "LOOP" || w == "WHILE") {
+                m_open.push_back('L');
+            } else if (w == "FOR" && stmtContext() && !(m_prevKind == tkWord && prevWord() == "ROW")) {
+                m_open.push_back('L');
+            }
+        }
+    }
+    m_prevKind = number ? tkNumber : tkWord;
+    m_prevWord = w;
+    m_prevWordStart = start;
+    m_prevWordLength = number || stop - start > 20 ? 0 : stop - start;
+    m_prevSymbol = 0;
+}
+
+void TMyScriptProcessor::emitStatement(qint64 textEnd, TScriptStatement& st, bool atEnd)
+{
     st = TScriptStatement();
-    st.StartOffset = m_base + m_stmtStart;
+    advanceLinesTo(m_stmtStart);
+    st.StartOffset = m_chars;
+    const qint64 tokenAt = m_firstToken >= 0 ? m_firstToken : m_stmtStart;
+    advanceLinesTo(tokenAt);
     st.StartLine = m_line + 1;
-    st.StartColumn = m_base + m_stmtStart - m_lineStart + 1;
-    st.SQL = m_buf.mid(m_stmtStart, end - m_stmtStart);
+    st.StartColumn = m_lineChars + 1;
+    st.StartByte = m_stmtStart;
+    st.Bytes = m_buf.mid(m_stmtStart - m_base, textEnd - m_stmtStart);
+    if (!m_bytesOnly) {
+        if (m_encoding == QStringConverter::Utf8) {
+            st.SQL = QString::fromUtf8(st.Bytes);
+        } else {
+            QStringDecoder decoder(m_encoding);
+            st.SQL = decoder.decode(st.Bytes);
+        }
+    }
     st.StatementType = m_block ? stBlock : stOrdinary;
     st.FirstWord = m_firstWord;
     st.EndsInLineComment = m_lineCommentOpen;
+    st.ChangesSqlMode = m_sawSqlMode;
+    st.ChangesCharset = m_sawCharset;
+    st.ChangesSettings = m_firstWord == QLatin1String("SET") && m_secondWord != QLatin1String("PASSWORD")
+        && m_secondWord != QLatin1String("STATEMENT");
+    st.MayCreateTemporary = m_sawTemporary;
+    st.ReadOnly = !m_writes && !m_innerSemicolon
+        && (m_firstWord == QLatin1String("SELECT") || m_firstWord == QLatin1String("SHOW")
+            || m_firstWord == QLatin1String("DESCRIBE") || m_firstWord == QLatin1String("DESC")
+            || m_firstWord == QLatin1String("EXPLAIN") || m_firstWord == QLatin1String("HELP"));
+    st.Macros = m_macros;
+    for (TScriptMacro& m : st.Macros)
+        m.Start -= m_stmtStart;
     m_stmtLine = st.StartLine;
     if (m_unterminatedAt >= 0) {
         st.Error = QStringLiteral("Unterminated %1 starting at %2").arg(m_unterminatedWhat, position(m_unterminatedAt));
-    } else if (atEnd && m_block && m_depth - (m_pendingEnd ? 1 : 0) > 0) {
+    } else if (atEnd && m_block && qsizetype(m_open.size()) - (m_pendingEnd ? 1 : 0) > 0) {
         st.Error = QStringLiteral("Unterminated block starting at line %1, column %2").arg(st.StartLine).arg(st.StartColumn);
     }
+    st.Batchable = st.Error.isEmpty() && !m_block && !m_innerSemicolon && !m_compoundStart && !m_label
+        && !m_sawSqlMode && !m_sawCharset && m_mode == mdCode && !m_execComment;
     m_inStatement = false;
-    return true;
 }
 
 bool TMyScriptProcessor::NextStatement(TScriptStatement& st)
 {
     for (;;) {
-        if (!m_inStatement)
-            startStatement();
-        const qint64 len = m_buf.size();
-        if (m_scan >= len) {
-            if (!m_eof) {
-                fill();
-                continue;
+        if (!m_inStatement) {
+            if (m_scan == 0 && need(0, 3) && m_buf.startsWith("\xEF\xBB\xBF")) {
+                // A UTF-8 byte order mark before the script is no part of it, as for the client.
+                advanceLinesTo(3);
+                m_lineChars = 0;
+                m_scan = 3;
+                m_atLineStart = true;
             }
-            if (m_hasTokens && (m_hasContent || m_unterminatedAt >= 0)) {
-                emitStatement(len, st, true);
-                m_scan = len;
+            startStatement();
+            m_atLineStart = m_scan == 0 || m_atLineStart;
+        }
+        if (!need(m_scan, 1)) {
+            // The end of the script.
+            if (m_mode == mdString || m_mode == mdBlockComment) {
+                m_unterminatedAt = m_openedAt;
+                m_unterminatedWhat = m_mode == mdBlockComment ? QStringLiteral("comment")
+                    : m_quote == '`' || (m_quote == '"' && m_ansiQuotes) ? QStringLiteral("quoted identifier")
+                                                                         : QStringLiteral("string");
+                m_hasContent = true;
+            }
+            if (m_skipLine)
+                m_stmtStart = end();
+            m_skipLine = false;
+            m_mode = mdCode;
+            m_execComment = false;
+            if (m_hasContent) {
+                emitStatement(end(), st, true);
+                m_scan = end();
                 return true;
             }
             m_inStatement = false;
             return false;
         }
-        if (m_lexerStale) {
-            m_lexer.SetText(m_buf);
-            m_lexerStale = false;
-        }
-        m_lexer.SetPosition(m_scan, false);
-        int code;
-        try {
-            code = m_lexer.GetNextCode();
-        } catch (EParserError& e) {
-            if (!m_eof) {
-                bool onlyControls = true;
-                for (qint64 i = e.Position(); i < len && onlyControls; ++i)
-                    onlyControls = m_buf.at(i).unicode() <= 0x20;
-                if (onlyControls) {   // may be trailing characters, dropped at the end of the text
-                    fill();
+        const char* b = m_buf.constData() - m_base;
+        qint64 p = m_scan;
+        qint64 e = end();
+
+        if (m_mode == mdString) {
+            bool more = false;
+            while (p < e) {
+                const uchar c = uchar(b[p]);
+                if (c == m_quote) {
+                    ++p;
+                    m_mode = mdCode;
+                    break;
+                }
+                if (c == '\\' && m_escapes) {
+                    if (p + 1 >= e && !m_eof) {
+                        more = true;
+                        break;
+                    }
+                    ++p;
+                    if (p < e && uchar(b[p]) >= 0x80 && m_charsetKind >= ckSjis) {
+                        if (p + 4 > e && !m_eof) {
+                            --p;
+                            more = true;
+                            break;
+                        }
+                        p += mbLength(p);
+                    } else {
+                        ++p;
+                    }
                     continue;
                 }
-            }
-            const qint64 at = e.Position();
-            advanceLinesTo(at);
-            e.SetLocation(m_base + at, m_line + 1, m_base + at - m_lineStart + 1);
-            throw;
-        }
-        const qint64 ts = m_lexer.TokenStart();
-        const qint64 te = ts + m_lexer.TokenLength();
-        if (!m_eof && te > len - kLookahead) {
-            fill();
-            continue;
-        }
-
-        if (code == TMyParser::lexBlank) {
-            if (!m_hasTokens) {
-                m_stmtStart = te;
-            } else if (m_lineCommentOpen) {
-                for (qint64 i = ts; i < te; ++i)
-                    if (isBreak(m_buf.at(i)))
-                        m_lineCommentOpen = false;
-            }
-            if (m_bd == bdDefinerValue && m_defValueSeen)
-                m_bd = bdAfterCreate;
-            m_scan = te;
-            continue;
-        }
-        if (code == TMyParser::lexComment) {
-            m_hasTokens = true;
-            if (m_buf.at(ts) == QLatin1Char('/')) {
-                m_lineCommentOpen = false;
-                const QStringView c = QStringView(m_buf).mid(ts, te - ts);
-                if (c.startsWith(QLatin1String("/*!")) || c.startsWith(QLatin1String("/*M!")))
-                    m_hasContent = true;
-            } else {
-                m_lineCommentOpen = true;
-            }
-            if (m_lexer.TokenUnterminated()) {
-                m_unterminatedAt = ts;
-                m_unterminatedWhat = QStringLiteral("comment");
-            }
-            if (m_bd == bdDefinerValue && m_defValueSeen)
-                m_bd = bdAfterCreate;
-            m_scan = te;
-            continue;
-        }
-
-        // A DELIMITER command: only as the first word of a statement, followed by a blank.
-        if (m_significant == 0 && code == TMyParser::kwDelimiter) {
-            const QChar next = te < len ? m_buf.at(te) : QChar();
-            if (te >= len || next == QLatin1Char(' ') || next == QLatin1Char('\t') || isBreak(next)) {
-                qint64 p = te;
-                while (p < len && (m_buf.at(p) == QLatin1Char(' ') || m_buf.at(p) == QLatin1Char('\t')))
-                    ++p;
-                const qint64 valueStart = p;
-                while (p < len && m_buf.at(p).unicode() > 0x20)
-                    ++p;
-                if (p >= len && !m_eof) {
-                    fill();
+                if (c >= 0x80 && m_charsetKind >= ckSjis) {
+                    if (p + 4 > e && !m_eof) {
+                        more = true;
+                        break;
+                    }
+                    p += mbLength(p);
                     continue;
                 }
-                QString value = m_buf.mid(valueStart, p - valueStart);
-                if (value.size() >= 2 && (value.front() == QLatin1Char('\'') || value.front() == QLatin1Char('"')
-                                          || value.front() == QLatin1Char('`'))
-                    && value.back() == value.front())
-                    value = value.mid(1, value.size() - 2);
-                m_hasTokens = true;
-                m_firstWord = QStringLiteral("DELIMITER");
-                emitStatement(p, st, false);
-                st.StatementType = stDelimiter;
-                st.Omit = true;
-                if (value.isEmpty())
-                    st.Error = QStringLiteral("DELIMITER must be followed by a 'delimiter' character or string (line %1)").arg(st.StartLine);
-                else if (value.contains(QLatin1Char('\\')))
-                    st.Error = QStringLiteral("DELIMITER cannot contain a backslash character (line %1)").arg(st.StartLine);
-                else
-                    m_cur = value;
-                m_scan = p;
-                return true;
+                ++p;
             }
+            m_scan = qMin(p, e);
+            if (more)
+                need(m_scan, 4);
+            continue;
+        }
+        if (m_mode == mdLineComment) {
+            while (p < e && b[p] != '\n' && b[p] != '\r')
+                ++p;
+            m_scan = p;
+            if (p < e) {
+                m_mode = mdCode;
+                if (m_skipLine) {
+                    m_stmtStart = p;
+                    m_skipLine = false;
+                }
+            }
+            continue;
+        }
+        if (m_mode == mdBlockComment) {
+            bool closed = false;
+            while (p < e) {
+                if (b[p] == '*') {
+                    if (p + 1 >= e) {
+                        if (!m_eof)
+                            break;
+                    } else if (b[p + 1] == '/') {
+                        p += 2;
+                        closed = true;
+                        break;
+                    }
+                }
+                ++p;
+            }
+            m_scan = p;
+            if (closed)
+                m_mode = mdCode;
+            else if (!m_eof)
+                need(p, 2);
+            continue;
         }
 
-        const bool quoted = code == TMyParser::lexString || (code == TMyParser::lexIdent && m_buf.at(ts) == QLatin1Char('`'));
-        qint64 delimAt = -1;
-        if (!quoted && !(m_block && m_cur == QLatin1String(";"))) {
-            bool needMore = false;
-            delimAt = findDelimiter(ts, te, needMore);
-            if (needMore) {
-                fill();
+        // Code.
+        const uchar c = uchar(b[p]);
+        const qint64 dl = m_curBytes.size();
+        if (m_execComment && c == '*') {
+            need(p, 2);
+            b = m_buf.constData() - m_base;
+            if (p + 1 < end() && b[p + 1] == '/') {
+                m_execComment = false;
+                m_atLineStart = false;
+                m_scan = p + 2;
                 continue;
             }
         }
-        if (delimAt >= 0) {
-            const qint64 next = delimAt + m_cur.size();
-            if (m_hasContent || delimAt > ts || m_unterminatedAt >= 0) {
-                if (delimAt > ts)
-                    m_lineCommentOpen = false;
-                emitStatement(delimAt, st, false);
-                m_scan = next;
-                return true;
+        if (c == uchar(m_curBytes.at(0))) {
+            need(p, dl);
+            b = m_buf.constData() - m_base;
+            if (p + dl <= end() && std::memcmp(b + p, m_curBytes.constData(), size_t(dl)) == 0) {
+                const bool inBody = m_block && m_cur == QLatin1String(";")
+                    && qsizetype(m_open.size()) - (m_pendingEnd ? 1 : 0) > 0;
+                if (!inBody) {
+                    m_atLineStart = false;
+                    if (m_skipLine) {
+                        m_stmtStart = p;
+                        m_skipLine = false;
+                    }
+                    if (m_hasContent) {
+                        emitStatement(p, st, false);
+                        m_scan = p + dl;
+                        return true;
+                    }
+                    m_inStatement = false;
+                    m_scan = p + dl;
+                    continue;
+                }
             }
-            m_inStatement = false;   // nothing but blanks and comments: not sent
-            m_scan = next;
+        }
+        if (c == '#') {
+            m_mode = mdLineComment;
+            m_lineCommentOpen = true;
+            m_atLineStart = false;
+            m_scan = p + 1;
             continue;
         }
-        // A line holding only "/" ends a block statement.
-        if (code == TMyParser::symSlash && m_block && m_cur == m_prop
-            && (isBreak(charBefore(ts)) || (m_base + ts == 0))) {
-            bool slashLine = false;
-            qint64 resume = te;
-            if (te >= len) {
-                slashLine = true;
-            } else {
-                int nextCode = TMyParser::lexEnd;
-                try {
-                    m_lexer.SetPosition(te, false);
-                    nextCode = m_lexer.GetNextCode();
-                } catch (const EParserError&) {
-                    nextCode = TMyParser::lexSymbol;
-                }
-                const qint64 ne = m_lexer.TokenStart() + m_lexer.TokenLength();
-                if (nextCode == TMyParser::lexBlank) {
-                    if (!m_eof && ne > len - kLookahead) {
-                        fill();
-                        continue;
+        if (c == '-') {
+            need(p, 3);   // short only at the end of the script
+            b = m_buf.constData() - m_base;
+            e = end();
+            if (p + 1 < e && b[p + 1] == '-') {
+                const bool serverComment = p + 2 >= e || uchar(b[p + 2]) <= 0x20;
+                const bool clientLine = !m_hasContent && m_atLineStart;
+                if (serverComment || clientLine) {
+                    m_mode = mdLineComment;
+                    if (serverComment) {
+                        m_lineCommentOpen = true;
+                    } else {
+                        // The client drops such a line; the server would read it as code.
+                        m_skipLine = true;
                     }
-                    for (qint64 i = te; i < ne; ++i)
-                        if (isBreak(m_buf.at(i)))
-                            slashLine = true;
-                    if (ne >= len)
-                        slashLine = true;
-                    resume = ne;
+                    m_atLineStart = false;
+                    m_scan = p + 2;
+                    continue;
                 }
             }
-            if (slashLine) {
-                emitStatement(ts, st, false);
-                m_scan = resume;
-                return true;
+        }
+        if (c == '/') {
+            need(p, 4);
+            b = m_buf.constData() - m_base;
+            e = end();
+            if (p + 1 < e && b[p + 1] == '*') {
+                qint64 q = -1;
+                if (p + 2 < e && b[p + 2] == '!')
+                    q = p + 3;
+                else if (p + 3 < e && b[p + 2] == 'M' && b[p + 3] == '!')
+                    q = p + 4;
+                m_atLineStart = false;
+                if (q >= 0) {
+                    while (q < e && b[q] >= '0' && b[q] <= '9')
+                        ++q;   // a version long enough to reach the end of the buffer is read on as code
+                    if (m_firstToken < 0)
+                        m_firstToken = p;
+                    m_hasContent = true;
+                    m_lineCommentOpen = false;
+                    m_execComment = true;
+                    m_scan = q;
+                    continue;
+                }
+                m_mode = mdBlockComment;
+                m_openedAt = p;
+                m_lineCommentOpen = false;
+                m_scan = p + 2;
+                continue;
+            }
+            if (m_atLineStart && m_cur == m_prop && (m_block || !m_hasContent)) {
+                qint64 q = p + 1;
+                for (;;) {
+                    if (q >= end() && !need(q, 1))
+                        break;
+                    b = m_buf.constData() - m_base;
+                    if (b[q] != ' ' && b[q] != '\t')
+                        break;
+                    ++q;
+                }
+                b = m_buf.constData() - m_base;
+                if (q >= end() || b[q] == '\n' || b[q] == '\r') {
+                    // A line holding only "/" ends a block statement (or stands alone).
+                    while (q < end() && (b[q] == '\n' || b[q] == '\r'))
+                        ++q;
+                    m_atLineStart = true;
+                    if (m_hasContent) {
+                        emitStatement(p, st, false);
+                        m_scan = q;
+                        return true;
+                    }
+                    m_inStatement = false;
+                    m_scan = q;
+                    continue;
+                }
             }
         }
-
-        m_hasTokens = true;
-        m_hasContent = true;
-        m_lineCommentOpen = false;
-        ++m_significant;
-        if (m_significant == 1 && ((code == TMyParser::lexIdent && !quoted) || code >= 100))
-            m_firstWord = m_buf.mid(ts, te - ts).toUpper();
-        if (m_bd != bdDone)
-            noteBlockToken(code, ts, te);
-        if (m_block)
-            noteDepthToken(code, ts, te);
-        if (m_lexer.TokenUnterminated()) {
-            m_unterminatedAt = ts;
-            m_unterminatedWhat = code == TMyParser::lexString ? QStringLiteral("string") : QStringLiteral("quoted identifier");
+        if (isBlankByte(c)) {
+            if (c == '\n' || c == '\r') {
+                m_atLineStart = true;
+                m_lineCommentOpen = false;
+            }
+            if (p == m_stmtStart)
+                m_stmtStart = p + 1;
+            m_scan = p + 1;
+            continue;
         }
-        m_scan = te;
+        const bool lineStart = m_atLineStart;
+        m_atLineStart = false;
+        if (c == '\'' || c == '"' || c == '`') {
+            m_ampAt = -1;
+            noteSignificant(tkQuoted, p);
+            if (m_block && m_pendingEnd) {
+                m_pendingEnd = false;
+                popBlock(0);
+            }
+            if (m_block && m_pendingKeyword) {
+                m_open.push_back(m_pendingKeyword == 'I' ? 'I' : 'L');
+                m_pendingKeyword = 0;
+            }
+            m_prevKind = tkQuoted;
+            m_prevWord.clear();
+            m_mode = mdString;
+            m_quote = c;
+            m_escapes = m_backslashEscapes && (c == '\'' || (c == '"' && !m_ansiQuotes));
+            m_openedAt = p;
+            m_scan = p + 1;
+            continue;
+        }
+        if (isWordByte(c)) {
+            qint64 q = p;
+            bool more = false;
+            for (;;) {
+                if (q >= end()) {
+                    if (!m_eof) {
+                        more = true;
+                    }
+                    break;
+                }
+                b = m_buf.constData() - m_base;
+                const uchar w = uchar(b[q]);
+                if (!isWordByte(w))
+                    break;
+                if (q > p && w == uchar(m_curBytes.at(0))) {
+                    // the delimiter ends a word, as the client finds it
+                    if (q + m_curBytes.size() > end() && !m_eof) {
+                        more = true;
+                        break;
+                    }
+                    if (q + m_curBytes.size() <= end()
+                        && std::memcmp(b + q, m_curBytes.constData(), size_t(m_curBytes.size())) == 0)
+                        break;
+                }
+                if (w >= 0x80 && m_charsetKind >= ckSjis) {
+                    if (q + 4 > end() && !m_eof) {
+                        more = true;
+                        break;
+                    }
+                    q += mbLength(q);
+                } else {
+                    ++q;
+                }
+            }
+            if (more) {
+                m_atLineStart = lineStart;
+                need(q, 4);
+                continue;   // read the word again with more input
+            }
+            // A DELIMITER command: the first word of a statement, or a line of its own that
+            // ends a routine body left open.
+            const qint64 wl = q - p;
+            if (wl == 9 && (m_significant == 0 || (lineStart && m_block))
+                && m_buf.mid(p - m_base, 9).toUpper() == "DELIMITER") {
+                need(q, 1);
+                b = m_buf.constData() - m_base;
+                if (q >= end() || b[q] == ' ' || b[q] == '\t' || b[q] == '\n' || b[q] == '\r') {
+                    if (m_significant > 0) {
+                        emitStatement(p, st, true);
+                        m_scan = p;
+                        m_atLineStart = true;
+                        return true;
+                    }
+                    qint64 v = q;
+                    while (true) {
+                        if (v >= end() && !need(v, 1))
+                            break;
+                        b = m_buf.constData() - m_base;
+                        if (b[v] != ' ' && b[v] != '\t')
+                            break;
+                        ++v;
+                    }
+                    const qint64 valueStart = v;
+                    while (true) {
+                        if (v >= end()) {
+                            if (!need(v, 1))
+                                break;
+                            continue;
+                        }
+                        b = m_buf.constData() - m_base;
+                        if (uchar(b[v]) <= 0x20)
+                            break;
+                        ++v;
+                    }
+                    QByteArray value = m_buf.mid(valueStart - m_base, v - valueStart);
+                    if (value.size() >= 2 && (value.front() == '\'' || value.front() == '"' || value.front() == '`')
+                        && value.back() == value.front())
+                        value = value.mid(1, value.size() - 2);
+                    m_firstToken = p;
+                    m_firstWord = QStringLiteral("DELIMITER");
+                    m_hasContent = true;
+                    emitStatement(v, st, false);
+                    st.StatementType = stDelimiter;
+                    st.Omit = true;
+                    st.Batchable = false;
+                    if (value.isEmpty()) {
+                        st.Error = QStringLiteral("DELIMITER must be followed by a 'delimiter' character or string (line %1)")
+                                       .arg(st.StartLine);
+                    } else if (value.contains('\\')) {
+                        st.Error = QStringLiteral("DELIMITER cannot contain a backslash character (line %1)").arg(st.StartLine);
+                    } else {
+                        m_curBytes = value;
+                        m_cur = QString::fromUtf8(value);
+                    }
+                    m_scan = v;
+                    return true;
+                }
+            }
+            noteWord(p, q);
+            m_scan = q;
+            continue;
+        }
+        if (c == '&') {
+            const bool operand = m_prevKind == tkNumber || m_prevKind == tkQuoted
+                || (m_prevKind == tkWord && !opensExpression(prevWord()))
+                || (m_prevKind == tkSymbol && (m_prevSymbol == ')' || m_prevSymbol == '&'));
+            noteSymbol(c, p);
+            if (!operand)
+                m_ampAt = p;
+            m_scan = p + 1;
+            continue;
+        }
+        noteSymbol(c, p);
+        m_scan = p + 1;
     }
 }

@@ -16,3 +16,7 @@ tessaly_test(test_editor_params LABEL unit
 tessaly_test(test_editor_params_gui LABEL gui
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/FormParamsManagerTest.cpp
   LIBS tessaly_editor Qt6::Test)
+# The script runner next to the mariadb client on the test server (one table of scripts).
+tessaly_test(test_editor_script_vs_client LABEL server
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ScriptVsClientTest.cpp
+  LIBS tessaly_editor)

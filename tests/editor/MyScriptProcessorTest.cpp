@@ -90,7 +90,10 @@ const QList<SplitCase>& cases()
         // a Delimiter property of two or more symbols, or a word
         {"SELECT 1$$ SELECT 2", "$$", L({"SELECT 1", "SELECT 2"})},
         {"SELECT 1//\nSELECT 2//", "//", L({"SELECT 1", "SELECT 2"})},
-        {"SELECT CATEGORY FROM t\nGO\nSELECT 2\ngo", "GO", L({"SELECT CATEGORY FROM t\n", "SELECT 2\ngo"})},
+        // a word delimiter is found anywhere outside strings and comments, as the client finds it
+        {"SELECT CATEGORY FROM t\nGO\nSELECT 2\ngo", "GO", L({"SELECT CATE", "RY FROM t\n", "SELECT 2\ngo"})},
+        {"DELIMITER MySQL\nSELECT 7MySQL\nSELECT 8; SELECT 9MySQL", ";",
+         L({"!DELIMITER MySQL", "SELECT 7", "SELECT 8; SELECT 9"})},
         // block statements are found only at the start of a statement
         {"SHOW CREATE PROCEDURE p; SELECT 1;", ";", L({"SHOW CREATE PROCEDURE p", "SELECT 1"})},
         {"CREATE DEFINER=`root`@`localhost` PROCEDURE p() BEGIN SELECT 1; END", ";",
@@ -104,9 +107,29 @@ const QList<SplitCase>& cases()
         {"CREATE TABLE t (a INT); CREATE VIEW v AS SELECT 1;", ";", L({"CREATE TABLE t (a INT)", "CREATE VIEW v AS SELECT 1"})},
         // a "/" line ends a block statement only
         {"CREATE PROCEDURE p()\nBEGIN\n  SELECT 1;\nEND;\n/\nSELECT 2;", ";",
-         L({"#block CREATE PROCEDURE p()\nBEGIN\n  SELECT 1;\nEND;\n", "SELECT 2"})},
+         L({"#block CREATE PROCEDURE p()\nBEGIN\n  SELECT 1;\nEND", "SELECT 2"})},
         {"CREATE TRIGGER tr BEFORE INSERT ON t FOR EACH ROW SET NEW.a = 1;\r\n/  \r\nSELECT 1", ";",
-         L({"#block CREATE TRIGGER tr BEFORE INSERT ON t FOR EACH ROW SET NEW.a = 1;\r\n", "SELECT 1"})},
+         L({"#block CREATE TRIGGER tr BEFORE INSERT ON t FOR EACH ROW SET NEW.a = 1", "SELECT 1"})},
+        // a body ends where the server ends it: at the delimiter outside its compound statements
+        {"CREATE FUNCTION f() RETURNS INT RETURN 1;\nCREATE TABLE t (a INT);", ";",
+         L({"#block CREATE FUNCTION f() RETURNS INT RETURN 1", "CREATE TABLE t (a INT)"})},
+        {"CREATE PROCEDURE p(a INT) IF (a > 1) THEN SELECT 1; ELSEIF a THEN SELECT IF(a, 2, 3); END IF;\nSELECT 2;", ";",
+         L({"#block CREATE PROCEDURE p(a INT) IF (a > 1) THEN SELECT 1; ELSEIF a THEN SELECT IF(a, 2, 3); END IF",
+            "SELECT 2"})},
+        {"CREATE PROCEDURE IF NOT EXISTS p() l: LOOP SELECT REPEAT('a', 2); LEAVE l; END LOOP l;SELECT 3", ";",
+         L({"#block CREATE PROCEDURE IF NOT EXISTS p() l: LOOP SELECT REPEAT('a', 2); LEAVE l; END LOOP l", "SELECT 3"})},
+        {"CREATE PROCEDURE p() BEGIN WHILE 1 DO SET @a = CASE WHEN 1 THEN 2 END; END WHILE; END;\nSELECT 4", ";",
+         L({"#block CREATE PROCEDURE p() BEGIN WHILE 1 DO SET @a = CASE WHEN 1 THEN 2 END; END WHILE; END", "SELECT 4"})},
+        {"CREATE PROCEDURE p() BEGIN DROP TABLE IF EXISTS t; IF EXISTS (SELECT 1) THEN SELECT 1; END IF; END;SELECT 6", ";",
+         L({"#block CREATE PROCEDURE p() BEGIN DROP TABLE IF EXISTS t; IF EXISTS (SELECT 1) THEN SELECT 1; END IF; END",
+            "SELECT 6"})},
+        // a DELIMITER line ends a body left open
+        {"CREATE PROCEDURE p() BEGIN SELECT 1;\nDELIMITER $$\nSELECT 5$$", ";",
+         L({"ERROR(Unterminated block starting at line 1, column 1) #block CREATE PROCEDURE p() BEGIN SELECT 1;\n",
+            "!DELIMITER $$", "SELECT 5"})},
+        // comment lines as the client reads them
+        {"--note\n----------\n  --x\nSELECT 1;\nSELECT 2\n--y\n;", ";", L({"SELECT 1", "SELECT 2\n--y\n"})},
+        {"SELECT\f1;\x01", ";", L({"SELECT\f1"})},
         {"CREATE PROCEDURE p() SELECT 1\n/ 2\n/", ";", L({"#block CREATE PROCEDURE p() SELECT 1\n/ 2\n"})},
         {"SELECT 10\n/\n2;", ";", L({"SELECT 10\n/\n2"})},
         // statements of nothing but comments are not sent; executable comments are
@@ -134,7 +157,9 @@ const QList<SplitCase>& cases()
 TEST(MyScriptProcessor, SplitTable)
 {
     for (const SplitCase& c : cases())
-        EXPECT_EQ(split(QString::fromUtf8(c.script), QString::fromUtf8(c.delimiter)), c.expected) << c.script;
+        EXPECT_EQ(split(QString::fromUtf8(c.script), QString::fromUtf8(c.delimiter)).join(QStringLiteral("|")).toStdString(),
+                  c.expected.join(QStringLiteral("|")).toStdString())
+            << c.script;
 }
 
 TEST(MyScriptProcessor, DeviceInSmallChunksGivesTheSameStatements)
@@ -166,23 +191,35 @@ TEST(MyScriptProcessor, StatementPositions)
     EXPECT_FALSE(p.NextStatement(st));
 }
 
-TEST(MyScriptProcessor, UnknownCharacterIsReportedWithItsLine)
+TEST(MyScriptProcessor, ControlCharactersNeverStopSplitting)
 {
-    TMyScriptProcessor p;
-    p.SetText(QStringLiteral("SELECT 1;\nSELECT \x01 2;"));
-    TScriptStatement st;
-    ASSERT_TRUE(p.NextStatement(st));
-    try {
-        p.NextStatement(st);
-        FAIL() << "no exception";
-    } catch (const EParserError& e) {
-        EXPECT_EQ(e.Line(), 2);
-        EXPECT_EQ(e.Column(), 8);
-        EXPECT_EQ(e.Position(), 17);
-    }
-    // trailing control characters are dropped before splitting
+    // the server decides what a control character means; splitting goes on past it
+    EXPECT_EQ(split(QStringLiteral("SELECT 1;\nSELECT \x01 2;SELECT 3")),
+              (QStringList{QStringLiteral("SELECT 1"), QStringLiteral("SELECT \x01 2"), QStringLiteral("SELECT 3")}));
+    // trailing control characters make no statement
     EXPECT_EQ(split(QStringLiteral("SELECT 1;\f\x1a")), QStringList{QStringLiteral("SELECT 1")});
     EXPECT_EQ(splitDevice(QStringLiteral("SELECT 1;\f\x1a"), 1), QStringList{QStringLiteral("SELECT 1")});
+}
+
+TEST(MyScriptProcessor, BytesAreKeptAsTheyAre)
+{
+    // bytes that are no UTF-8 stay what they are, and a multibyte set's trail bytes that look
+    // like a backslash or a quote never end a string
+    const QByteArray script("INSERT INTO t VALUES ('\xff\xfe\x80');\nSELECT '\x95\\';SELECT 2");
+    TMyScriptProcessor p;
+    p.SetBytes(script);
+    TScriptStatement st;
+    ASSERT_TRUE(p.NextStatement(st));
+    EXPECT_EQ(st.Bytes, QByteArray("INSERT INTO t VALUES ('\xff\xfe\x80')"));
+    ASSERT_TRUE(p.NextStatement(st));   // in UTF-8 the backslash escapes the quote
+    EXPECT_EQ(st.Bytes, QByteArray("SELECT '\x95\\';SELECT 2"));
+    EXPECT_FALSE(st.Error.isEmpty());
+    p.SetCharset(QStringLiteral("sjis"));   // in Shift_JIS 95 5C is one character
+    p.SetBytes(script);
+    ASSERT_TRUE(p.NextStatement(st));
+    ASSERT_TRUE(p.NextStatement(st));
+    EXPECT_EQ(st.Bytes, QByteArray("SELECT '\x95\\'"));
+    EXPECT_TRUE(st.Error.isEmpty());
 }
 
 TEST(MyScriptProcessor, DumpFixtureSplitsAlike)
@@ -194,7 +231,24 @@ TEST(MyScriptProcessor, DumpFixtureSplitsAlike)
     ASSERT_EQ(whole.size(), 12);
     EXPECT_TRUE(whole.at(0).startsWith(QLatin1String("/*!40101 SET")));
     EXPECT_TRUE(whole.contains(QStringLiteral("!DELIMITER ;;")));
-    EXPECT_TRUE(whole.filter(QStringLiteral("#block /*!50003 CREATE*/")).isEmpty());
+    EXPECT_EQ(whole.filter(QStringLiteral("#block /*!50003 CREATE*/")).size(), 1);
     for (qint64 chunk : {1, 7, 4096})
         EXPECT_EQ(splitDevice(text, chunk), whole) << chunk;
+}
+
+TEST(MyScriptProcessor, MacroReferencesOnlyWhereNoOperandStandsBeforeThem)
+{
+    TMyScriptProcessor p;
+    p.SetText(QStringLiteral("SELECT &cols FROM t WHERE a = &v AND b &c AND 6&d AND (x)&e AND '&s' = `&q` # &r\n;"
+                             "CREATE FUNCTION f(a INT, b INT) RETURNS INT RETURN a &b"));
+    TScriptStatement st;
+    ASSERT_TRUE(p.NextStatement(st));
+    QStringList names;
+    for (const TScriptMacro& m : st.Macros) {
+        names << m.Name;
+        EXPECT_EQ(st.Bytes.mid(m.Start, m.Length), "&" + m.Name.toUtf8());
+    }
+    EXPECT_EQ(names, (QStringList{QStringLiteral("cols"), QStringLiteral("v")}));
+    ASSERT_TRUE(p.NextStatement(st));
+    EXPECT_TRUE(st.Macros.isEmpty());
 }

@@ -258,14 +258,15 @@ TEST_F(ScriptServer, MacrosAndUnterminatedText)
 {
     conn->ExecSQL(QStringLiteral("CREATE TABLE t (a INT)"));
     script.SetMacro(QStringLiteral("V"), QStringLiteral("5"));
-    script.SetSQL(QStringLiteral("INSERT INTO t VALUES (&v);\nINSERT INTO t VALUES (&missing);\nINSERT INTO t VALUES (6)"));
-    try {
-        script.Execute();
-        FAIL() << "a macro without a value ran";
-    } catch (const EDatabaseError& e) {
-        EXPECT_TRUE(e.Message().contains(QLatin1String("&missing"))) << e.Message().toStdString();
-    }
-    EXPECT_EQ(scalar(QStringLiteral("SELECT GROUP_CONCAT(a) FROM `%1`.t").arg(db)), QStringLiteral("5"));
+    // a macro without a value fails its statement only; "&" after an operand is the operator
+    script.SetSQL(QStringLiteral("INSERT INTO t VALUES (&v);\nINSERT INTO t VALUES (&missing);\n"
+                                 "INSERT INTO t SELECT 6 FROM DUAL WHERE 7 &missing;\nINSERT INTO t VALUES (6)"));
+    script.Execute();
+    ASSERT_EQ(script.Errors().size(), 2);
+    EXPECT_TRUE(script.Errors().at(0).Message.contains(QLatin1String("&missing"))) << script.Errors().at(0).Message.toStdString();
+    EXPECT_EQ(script.Errors().at(1).ErrorCode, 1054);   // the server's unknown column "missing"
+    EXPECT_EQ(scalar(QStringLiteral("SELECT GROUP_CONCAT(a) FROM `%1`.t").arg(db)), QStringLiteral("5,6"));
+    conn->ExecSQL(QStringLiteral("DELETE FROM t WHERE a = 6"));
 
     QStringList messages;
     script.OnError = [&](TMyScript&, const std::exception& e, const QString&, TErrorAction& a) {
@@ -278,16 +279,15 @@ TEST_F(ScriptServer, MacrosAndUnterminatedText)
     EXPECT_EQ(scalar(QStringLiteral("SELECT GROUP_CONCAT(a ORDER BY a) FROM `%1`.t").arg(db)), QStringLiteral("5,7"));
     EXPECT_EQ(received().filter(QStringLiteral("abc")).size(), 0);
 
-    // a character the lexer has no rule for stops the run; batched statements before it still run
+    // a control character never stops the run: the server decides, batched or not
     script.SetUseOptimization(true);
     script.SetSQL(QStringLiteral("INSERT INTO t VALUES (9);\nINSERT INTO t VALUES (10);\nSELECT \x01;\nINSERT INTO t VALUES (11)"));
-    try {
-        script.Execute();
-        FAIL() << "no lexer error";
-    } catch (const EParserError& e) {
-        EXPECT_EQ(e.Line(), 3);
-    }
-    EXPECT_EQ(scalar(QStringLiteral("SELECT GROUP_CONCAT(a ORDER BY a) FROM `%1`.t").arg(db)), QStringLiteral("5,7,9,10"));
+    messages.clear();
+    script.Execute();
+    ASSERT_EQ(script.Errors().size(), 1);
+    EXPECT_EQ(script.Errors().at(0).ErrorCode, 1064);
+    EXPECT_EQ(script.Errors().at(0).StartLine, 3);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT GROUP_CONCAT(a ORDER BY a) FROM `%1`.t").arg(db)), QStringLiteral("5,7,9,10,11"));
 }
 
 TEST_F(ScriptServer, BreakEndsTheStatementInFlight)
