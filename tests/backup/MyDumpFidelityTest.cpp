@@ -30,11 +30,7 @@ namespace {
 // Cases our script runner cannot restore until its own faults (bytes not kept, SET sql_mode in
 // the script, "&" in bodies) are mended: compared only after the mariadb client's restore.
 // Switch them on by emptying this list once the runner is mended.
-const QSet<QString> kNeedsMendedRunner = {
-    // A body created under latin1 is written in latin1 bytes (as the client takes it back): the
-    // runner reads the script as UTF-8 text and changes those bytes.
-    QStringLiteral("FUNCTION f_l1"),
-};
+const QSet<QString> kNeedsMendedRunner = {};
 
 const QStringList kAccounts = {QStringLiteral("'tsly_dfid_u'@'%'"), QStringLiteral("'tsly_dfid_q\n\"`''ü'@'localhost'"),
                                QStringLiteral("'tsly_dfid_role'")};
