@@ -37,7 +37,7 @@ void TframeData::setConnection(TMyConnection* session) { m_session = session; }
 void TframeData::setDSQL(const QString& sql) { m_sql.setBase(sql); }
 void TframeData::setDTABLENAME(const QString& quotedName) { m_tableName = quotedName; }
 void TframeData::setDReadOnly(bool on) { m_readOnly = on; }
-void TframeData::runStatement(const QString& sql) { m_lastSQL = sql; emit failed(tr("Not built yet"), 0); }
+void TframeData::runStatement(const QString& sql) { m_lastSQL = sql; emit failed(0, tr("Not built yet"), 0); }
 void TframeData::ExecSQL() { runStatement(m_sql.text()); }
 void TframeData::ExecViewSQL() { runStatement(m_sql.text()); }
 void TframeData::stop() {}

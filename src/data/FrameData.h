@@ -99,8 +99,10 @@ signals:
     void opened(int columnCount);
     /// The run ended well; elapsedMs from a monotonic clock.
     void finished(qint64 elapsedMs);
-    /// The run failed (message as the server gave it; empty after stop()).
-    void failed(const QString& message, qint64 elapsedMs);
+    /// The run failed: the server's or client library's error code (0 for other errors) and
+    /// message; after stop() the code is 0 and the message empty. The session's own event
+    /// handlers are never called from the worker thread: every error of a run arrives here.
+    void failed(int errorCode, const QString& message, qint64 elapsedMs);
     /// Rows changed by a statement without a result set.
     void rowsAffected(quint64 rows);
     /// The statement returned this many result sets after the first (not shown).
