@@ -92,7 +92,15 @@ public:
     QTableView* tableView() const { return cxdbgrData; }
     QTabWidget* pages() const { return pacoData; }
     QWidget* formTab() const { return tabForm; }
-    QAction* action(const QString& objectName) const;  ///< e.g. "actExportData", "actrecordcounts"
+    QAction* action(const QString& objectName) const;  ///< e.g. "actApplyBestFi", "actrecordcounts"
+    TGridModel* model() const;
+    /// Over an SSH tunnel paging is always on and all rows are fetched (set by the owner).
+    void setSshTunnel(bool on) { m_ssh = on; }
+    /// The message of the record-count action ("Records for table ... : n"); raises the
+    /// driver's error when the count fails.
+    QString recordCountText();
+    /// Why rows cannot be edited (empty when they can).
+    QString readOnlyReason() const;
 
 signals:
     /// The statement ran; columns are known (0 for a statement without rows).
@@ -114,6 +122,9 @@ signals:
 
 private:
     friend class TframeDataPrivate;
+    void start(const QString& sql);
+    void reopen();
+    bool m_ssh = false;
     TMyConnection* m_session = nullptr;
     TGridSql m_sql;
     QString m_tableName, m_view, m_expTable, m_lastSQL;

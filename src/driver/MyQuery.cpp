@@ -7,6 +7,7 @@
 
 #include <mysql.h>
 
+#include <atomic>
 #include <cmath>
 #include <sys/socket.h>
 
@@ -23,6 +24,7 @@ struct TMyQuery::Private {
     bool uniDirectional = false;
     TMyQueryOptions options;
     bool errorEvent = true;
+    std::atomic<quint64> serverThread{0};  // server thread of the statement in flight
 
     bool active = false;
     TFields fields;
@@ -449,6 +451,7 @@ bool TMyQuery::UniDirectional() const { return d->uniDirectional; }
 void TMyQuery::SetUniDirectional(bool on) { d->uniDirectional = on; }
 TMyQueryOptions& TMyQuery::Options() { return d->options; }
 bool TMyQuery::ErrorEvent() const { return d->errorEvent; }
+quint64 TMyQuery::ServerThreadId() const { return d->serverThread.load(); }
 void TMyQuery::SetErrorEvent(bool on) { d->errorEvent = on; }
 
 void TMyQuery::Open()
@@ -479,6 +482,7 @@ void TMyQuery::Open()
             d->fetchConn = cd->takeFetchConnection();
             fd = d->fetchConn->d_func();
         }
+        d->serverThread = fd->mysql ? quint64(mysql_thread_id(fd->mysql)) : 0;
         bool noResult = false;
         fd->run(sql, clOpen, onSession && d->errorEvent, true, [&]() {
             d->resetResult();
@@ -557,6 +561,7 @@ void TMyQuery::Execute()
     const QString sql = FinalSQL();
     bool got = false;
     quint64 affected = 0;
+    d->serverThread = cd->mysql ? quint64(mysql_thread_id(cd->mysql)) : 0;
     cd->run(sql, clExecute, d->errorEvent, MySQLText::IsReadOnlyStatement(sql), [&]() {
         d->resetResult();
         got = false;

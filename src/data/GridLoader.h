@@ -1,0 +1,56 @@
+#pragma once
+// Runs a grid's statement and reads its rows in a worker thread.
+#include "data/GridRows.h"
+
+#include <QObject>
+#include <QString>
+#include <atomic>
+#include <exception>
+#include <memory>
+
+class TMyConnection;
+class TMyQuery;
+
+/// Lives in a worker thread. Every request carries the generation of the run it belongs to;
+/// a request of an older generation is ignored, and the results it sends carry their
+/// generation so the receiver can drop stale ones. wanted() is the newest generation: a block
+/// loop stops as soon as it changes.
+class TGridLoader : public QObject {
+    Q_OBJECT
+public:
+    explicit TGridLoader(QObject* parent = nullptr);
+    ~TGridLoader() override;
+
+    /// The newest generation (set from the GUI thread before a request is queued).
+    std::atomic<quint64>& wanted() { return m_wanted; }
+    /// Server thread of the statement in flight (0 when none); read from any thread.
+    quint64 serverThread() const;
+
+    /// Runs sql on the connection and reads the first block of rowsWanted rows.
+    void open(quint64 generation, TMyConnection* connection, const QString& sql, int rowsWanted);
+    /// Reads up to rows more rows (rows <= 0: every remaining row, block by block).
+    void fetch(quint64 generation, int rows);
+    /// Ends the statement and forgets the rows.
+    void close();
+
+signals:
+    /// The statement runs and returns rows with these columns.
+    void columnsReady(quint64 generation, TGridColumnsPtr columns);
+    /// Rows read; atEnd when the result has no more rows.
+    void rowsReady(quint64 generation, TRowBlockPtr block, bool atEnd);
+    /// The statement ran and returned no rows.
+    void executed(quint64 generation, quint64 rowsAffected);
+    /// The statement failed.
+    void failed(quint64 generation, int errorCode, const QString& message);
+    /// The session connection is no longer used by this thread.
+    void connectionReleased(quint64 generation);
+
+private:
+    bool readBlock(quint64 generation, int rows);
+    void emitFailure(quint64 generation, const std::exception& e);
+    std::unique_ptr<TMyQuery> m_query;
+    std::atomic<quint64> m_wanted{0};
+    std::atomic<TMyQuery*> m_running{nullptr};
+    quint64 m_generation = 0;
+    int m_delivered = 0;
+};
