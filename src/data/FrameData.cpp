@@ -84,12 +84,23 @@ public:
     bool lent = false;
     bool opening = false;  // the statement runs; its first rows have not arrived
     bool fetching = false; // rows are being read in the background
+    bool pending = false;  // a run waits for the session to come back
+    QList<std::function<void()>> whenIdle;  // work on the session once it comes back
+    void runWhenIdle(const std::function<void()>& task)
+    {
+        if (lent)
+            whenIdle << task;
+        else
+            task();
+    }
+    QString pendingSql;
     QElapsedTimer clock;
     std::unique_ptr<TMyConnection> killConnection;
     TLimitPager pager;
     TGridRowEditor editor;
     QStringList keyFields;
     bool serverSort = false;
+    bool ignoreSort = false;
     bool serverFilter = false;
     bool useFilterLOV = true;
     bool fetchAllRecords = false;
@@ -105,6 +116,13 @@ public:
     QToolButton* spright = nullptr;
     QToolButton* sprightall = nullptr;
     QLabel* lblReadOnly = nullptr;
+    QLabel* lblMessage = nullptr;
+    /// Shows the result of an edit above the grid (an empty text hides it).
+    void showMessage(const QString& text)
+    {
+        lblMessage->setText(text);
+        lblMessage->setVisible(!text.isEmpty());
+    }
     TGridCardView* cxGriddbgrDataCardView = nullptr;
 
     QAction* add(const QString& name, const QString& caption, const QKeySequence& key = {})
@@ -214,6 +232,12 @@ TframeData::TframeData(QWidget* parent) : QWidget(parent), d(new TframeDataPriva
     d->lblReadOnly->setWordWrap(true);
     d->lblReadOnly->hide();
     dataLayout->addWidget(d->lblReadOnly);
+    d->lblMessage = new QLabel(tabData);
+    d->lblMessage->setObjectName(QStringLiteral("lblMessage"));
+    d->lblMessage->setWordWrap(true);
+    d->lblMessage->setStyleSheet(QStringLiteral("color: #b00000;"));
+    d->lblMessage->hide();
+    dataLayout->addWidget(d->lblMessage);
     cxdbgrData = new QTableView(tabData);
     cxdbgrData->setObjectName(QStringLiteral("cxdbgrData"));
     cxdbgrData->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -363,9 +387,8 @@ TframeData::TframeData(QWidget* parent) : QWidget(parent), d(new TframeDataPriva
             && QMessageBox::question(this, windowTitle(), tr("Delete record?")) != QMessageBox::Yes)
             return;
         const QString error = d->editor.deleteRow(m_session, *d->model, current.row());
-        if (!error.isEmpty())
-            QMessageBox::warning(this, windowTitle(), error);
-        else
+        d->showMessage(error);
+        if (error.isEmpty())
             d->model->markDeleted(current.row());
     });
     connect(d->model, &TGridModel::editRequested, this,
@@ -377,8 +400,7 @@ TframeData::TframeData(QWidget* parent) : QWidget(parent), d(new TframeDataPriva
                 }
                 const QString error = d->editor.updateValue(m_session, *d->model, row, column, value);
                 *ok = error.isEmpty();
-                if (!*ok)
-                    QMessageBox::warning(this, windowTitle(), error);
+                d->showMessage(error);
             });
 
     connect(d->spleftall, &QToolButton::clicked, this, [this] { d->movePage(&TLimitPager::first); });
@@ -425,6 +447,7 @@ void TframeData::start(const QString& sql)
     if (isRunning())
         stop();
     m_lastSQL = sql;
+    d->showMessage(QString());
     d->clock.start();
     const quint64 generation = ++d->generation;
     d->loader->wanted() = generation;
@@ -436,8 +459,11 @@ void TframeData::start(const QString& sql)
         return;
     }
     if (d->lent) {
-        // The previous run still holds the session (its statement is being ended).
-        emit failed(0, tr("The previous statement is still running"), 0);
+        // The previous run still holds the session (its statement is being ended): this run
+        // starts as soon as the session comes back.
+        d->pendingSql = sql;
+        d->pending = true;
+        d->opening = true;
         return;
     }
     if (m_session->Connected())
@@ -461,6 +487,17 @@ void TframeDataPrivate::releaseSession(quint64 generation)
     lent = false;
     if (q->m_session)
         events.restore(q->m_session);
+    const auto tasks = std::move(whenIdle);
+    whenIdle.clear();
+    for (const auto& task : tasks)
+        task();
+    if (pending) {
+        pending = false;
+        const QString sql = pendingSql;
+        pendingSql.clear();
+        opening = false;
+        q->start(sql);
+    }
 }
 
 void TframeData::runStatement(const QString& sql)
@@ -494,6 +531,8 @@ void TframeData::reopen()
 void TframeData::stop()
 {
     const bool wasOpening = d->opening;
+    d->pending = false;
+    d->pendingSql.clear();
     if (!d->opening && !d->fetching)
         return;
     const quint64 thread = d->loader->serverThread();
@@ -573,8 +612,10 @@ void TframeData::EnableCxGridSort()
 {
     d->serverSort = true;
     m_sql.setOrder({});
-    cxdbgrData->setSortingEnabled(true);
+    d->ignoreSort = true;
     cxdbgrData->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    cxdbgrData->setSortingEnabled(true);
+    d->ignoreSort = false;
 }
 
 void TframeData::EnableFilter()
@@ -586,7 +627,7 @@ void TframeData::EnableFilter()
 void TframeDataPrivate::onSort(int column, Qt::SortOrder order)
 {
     const TGridColumns* columns = model->columns();
-    if (!serverSort || !columns || column < 0 || column >= columns->count())
+    if (!serverSort || ignoreSort || !columns || column < 0 || column >= columns->count())
         return;
     const TFieldType type = columns->descs[size_t(column)].DataType;
     if (type == ftBlob)
@@ -740,6 +781,10 @@ void TframeDataPrivate::updateButtons()
 
 void TframeData::InitLimit()
 {
+    if (d->lent) {
+        d->runWhenIdle([this] { InitLimit(); });
+        return;
+    }
     if (!d->cxchkActive->isChecked()) {
         d->setPageButtonsEnabled(false);
         return;
@@ -768,6 +813,10 @@ void TframeDataPrivate::repage()
 {
     if (cxgrbolimit->isHidden())
         return;
+    if (lent) {
+        runWhenIdle([this] { repage(); });
+        return;
+    }
     try {
         pager.start(countRows(), pageSize());
     } catch (const std::exception& e) {

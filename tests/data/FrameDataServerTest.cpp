@@ -1,0 +1,260 @@
+// The results grid against the test server: statements sent, paging, sorting and filtering,
+// stale results, stop, editing by key and its refusals.
+#include "../driver/DriverTestSupport.h"
+#include "TestEnv.h"
+#include "data/FrameData.h"
+#include "data/GridModel.h"
+#include "driver/MySQLMonitor.h"
+#include "platform/RegistryHelpers.h"
+#include "platform/SettingsKeys.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTableView>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using drivertest::newConnection;
+using drivertest::scalar;
+
+namespace {
+
+class GridServer : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!testenv::mariaDb().available)
+            return;
+        db = new drivertest::ScratchDatabase(QStringLiteral("grid"));
+        auto c = newConnection(db->name());
+        c->Open();
+        c->ExecSQL(QStringLiteral("CREATE TABLE `CREDIT_LIMITS` (id INT PRIMARY KEY, `CREDIT_LIMIT` INT, name VARCHAR(40))"));
+        c->ExecSQL(QStringLiteral("INSERT INTO `CREDIT_LIMITS` SELECT seq, seq % 7, CONCAT('n', seq) FROM seq_1_to_350"));
+        c->ExecSQL(QStringLiteral("UPDATE `CREDIT_LIMITS` SET name = 'O''Brien \\\\ \"x\"' WHERE id = 5"));
+        c->ExecSQL(QStringLiteral("UPDATE `CREDIT_LIMITS` SET name = NULL WHERE id = 6"));
+        c->ExecSQL(QStringLiteral("CREATE TABLE nokey (a INT, b VARCHAR(10))"));
+        c->ExecSQL(QStringLiteral("INSERT INTO nokey VALUES (1, 'x'), (1, 'y')"));
+        c->ExecSQL(QStringLiteral("CREATE TABLE pair (a INT, b INT, v VARCHAR(10), PRIMARY KEY (a, b))"));
+        c->ExecSQL(QStringLiteral("INSERT INTO pair VALUES (1, 1, 'p'), (1, 2, 'q')"));
+        c->ExecSQL(QStringLiteral("CREATE TABLE bin (id INT PRIMARY KEY, b VARBINARY(10), t VARCHAR(10) CHARACTER SET latin1)"));
+        c->ExecSQL(QStringLiteral("INSERT INTO bin VALUES (1, 0x00FF41, 'caf\u00e9')"));
+    }
+    static void TearDownTestSuite()
+    {
+        delete db;
+        db = nullptr;
+    }
+    void SetUp() override
+    {
+        TESSALY_REQUIRE_MARIADB();
+        session = newConnection(db->name());
+        session->Open();
+        frame = std::make_unique<TframeData>();
+        frame->setConnection(session.get());
+        frame->resize(800, 600);
+    }
+    void TearDown() override
+    {
+        frame.reset();
+        session.reset();
+    }
+    /// Waits for the run to end; false when it failed (message in lastError).
+    bool waitRun(const std::function<void()>& start)
+    {
+        QSignalSpy done(frame.get(), &TframeData::finished);
+        QSignalSpy failed(frame.get(), &TframeData::failed);
+        start();
+        for (int i = 0; i < 200 && done.isEmpty() && failed.isEmpty(); ++i)
+            done.wait(50);
+        if (!failed.isEmpty())
+            lastError = failed.first().at(1).toString();
+        return !done.isEmpty();
+    }
+    void waitAll()
+    {
+        frame->fetchAll();
+        for (int i = 0; i < 200 && frame->canFetchMore(); ++i)
+            QTest::qWait(20);
+    }
+    QString cell(int row, int col) const { return frame->model()->index(row, col).data().toString(); }
+    QString table(const QString& name) const
+    {
+        return QStringLiteral("`%1`.`%2`").arg(db->name(), name);
+    }
+    void openTable(const QString& name)
+    {
+        frame->setDSQL(QStringLiteral("select * from ") + table(name));
+        frame->setDTABLENAME(table(name));
+        frame->EnableLimit();
+        ASSERT_TRUE(waitRun([&] { frame->ExecSQL(); })) << lastError.toStdString();
+        frame->setDIsTableView(true);
+        frame->GetDefaultColumns();
+        frame->EnableCxGridSort();
+        frame->EnableFilter();
+        frame->InitLimit();
+    }
+    QToolButton* button(const char* name) const { return frame->findChild<QToolButton*>(QLatin1String(name)); }
+
+    static drivertest::ScratchDatabase* db;
+    std::unique_ptr<TMyConnection> session;
+    std::unique_ptr<TframeData> frame;
+    QString lastError;
+};
+drivertest::ScratchDatabase* GridServer::db = nullptr;
+
+TEST_F(GridServer, PagingSendsExactLimitLines)
+{
+    WriteUserBool(opt::UseLimit, true, OptionsKey);
+    WriteUserString(opt::LimitSize, QStringLiteral("100"), OptionsKey);
+    QStringList sent;
+    TMySQLMonitor monitor;
+    monitor.OnSQL = [&](const TMyConnection*, const QString& text, TMonitorFlag flag) {
+        if (flag == mfExecute)
+            sent << text;
+    };
+    monitor.SetActive(true);
+    openTable(QStringLiteral("CREDIT_LIMITS"));
+    QTest::qWait(50);
+    const QString base = QStringLiteral("select * from ") + table(QStringLiteral("CREDIT_LIMITS"));
+    EXPECT_TRUE(sent.contains(base + QStringLiteral("\nLIMIT 0,100"))) << sent.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(sent.contains(QStringLiteral("Select count(*)  From ") + table(QStringLiteral("CREDIT_LIMITS"))));
+    EXPECT_EQ(frame->RecordCount(), 100);
+    EXPECT_FALSE(button("spleft")->isEnabled());
+    EXPECT_EQ(button("spright")->toolTip(), QStringLiteral("LIMIT 100,100"));
+    EXPECT_EQ(button("sprightall")->toolTip(), QStringLiteral("LIMIT 300,100"));
+
+    ASSERT_TRUE(waitRun([&] { button("spright")->click(); }));
+    EXPECT_EQ(frame->lastSQL(), base + QStringLiteral("\nLIMIT 100,100"));
+    EXPECT_EQ(cell(0, 0), QStringLiteral("101"));
+    ASSERT_TRUE(waitRun([&] { button("sprightall")->click(); }));
+    EXPECT_EQ(frame->lastSQL(), base + QStringLiteral("\nLIMIT 300,100"));
+    EXPECT_EQ(frame->RecordCount(), 50);
+    EXPECT_FALSE(button("spright")->isEnabled());
+    EXPECT_EQ(button("spleft")->toolTip(), QStringLiteral("LIMIT 200,100"));
+
+    // Sorting keeps the page clause; a filter keeps the sort and restarts paging.
+    ASSERT_TRUE(waitRun([&] { frame->tableView()->sortByColumn(0, Qt::DescendingOrder); }));
+    EXPECT_EQ(frame->lastSQL(), base + QStringLiteral("\norder by `id` DESC\nLIMIT 300,100"));
+    EXPECT_EQ(cell(0, 0), QStringLiteral("50"));
+
+    // "Active" off reads every row without a LIMIT line; on again restarts at the first page.
+    ASSERT_TRUE(waitRun([&] { frame->findChild<QCheckBox*>(QStringLiteral("cxchkActive"))->click(); }));
+    EXPECT_EQ(frame->lastSQL(), base + QStringLiteral("\norder by `id` DESC"));
+    waitAll();
+    EXPECT_EQ(frame->RecordCount(), 350);
+    ASSERT_TRUE(waitRun([&] { frame->findChild<QCheckBox*>(QStringLiteral("cxchkActive"))->click(); }));
+    EXPECT_EQ(frame->lastSQL(), base + QStringLiteral("\norder by `id` DESC\nLIMIT 0,100"));
+    WriteUserBool(opt::UseLimit, false, OptionsKey);
+}
+
+TEST_F(GridServer, FilterWithQuotesAndBackslashesFindsItsRow)
+{
+    openTable(QStringLiteral("CREDIT_LIMITS"));
+    ASSERT_TRUE(waitRun([&] { frame->tableView()->sortByColumn(1, Qt::AscendingOrder); }));
+    // The value exactly as stored: O'Brien \ "x"
+    EXPECT_EQ(scalar(db->name(), QStringLiteral("SELECT name FROM CREDIT_LIMITS WHERE id = 5")),
+              QStringLiteral("O'Brien \\ \"x\""));
+    // Drive the filter through the frame's structured state as the value list does.
+    const_cast<TGridSql&>(frame->gridSql()).setColumnFilter({QStringLiteral("name"), false, QStringLiteral("O'Brien \\ \"x\"")});
+    ASSERT_TRUE(waitRun([&] { frame->action(QStringLiteral("actRefresh"))->trigger(); })) << lastError.toStdString();
+    EXPECT_EQ(frame->RecordCount(), 1);
+    EXPECT_EQ(cell(0, 0), QStringLiteral("5"));
+    EXPECT_TRUE(frame->lastSQL().contains(QStringLiteral("order by `CREDIT_LIMIT` ASC"))) << frame->lastSQL().toStdString();
+    const_cast<TGridSql&>(frame->gridSql()).setColumnFilter({QStringLiteral("name"), true, {}});
+    ASSERT_TRUE(waitRun([&] { frame->action(QStringLiteral("actRefresh"))->trigger(); }));
+    EXPECT_EQ(frame->RecordCount(), 1);
+    EXPECT_EQ(cell(0, 0), QStringLiteral("6"));
+    EXPECT_EQ(frame->recordCountText(),
+              QStringLiteral("Records for table ") + table(QStringLiteral("CREDIT_LIMITS")).toLower() + QStringLiteral(" : 1"));
+}
+
+TEST_F(GridServer, StaleResultsAreDroppedAndStopEndsTheStatement)
+{
+    QSignalSpy failed(frame.get(), &TframeData::failed);
+    frame->runStatement(QStringLiteral("SELECT SLEEP(20) AS s"));
+    QTest::qWait(300);
+    QElapsedTimer clock;
+    clock.start();
+    frame->stop();
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_TRUE(failed.first().at(1).toString().isEmpty());
+    // The next run shows its own rows, never the stopped one's.
+    ASSERT_TRUE(waitRun([&] { frame->runStatement(QStringLiteral("SELECT 42 AS answer")); })) << lastError.toStdString();
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_EQ(frame->model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("answer"));
+    EXPECT_EQ(cell(0, 0), QStringLiteral("42"));
+    // Two runs in a row: only the second one's rows arrive.
+    QSignalSpy done(frame.get(), &TframeData::finished);
+    frame->runStatement(QStringLiteral("SELECT 'first' AS x FROM seq_1_to_5000"));
+    frame->runStatement(QStringLiteral("SELECT 'second' AS y"));
+    for (int i = 0; i < 100 && done.isEmpty(); ++i)
+        done.wait(50);
+    ASSERT_EQ(done.size(), 1);
+    QTest::qWait(200);
+    EXPECT_EQ(frame->RecordCount(), 1);
+    EXPECT_EQ(cell(0, 0), QStringLiteral("second"));
+}
+
+TEST_F(GridServer, StatementsOnTheSessionAndErrors)
+{
+    ASSERT_TRUE(waitRun([&] { frame->runStatement(QStringLiteral("SET @grid_x = 'kept'")); }));
+    ASSERT_TRUE(waitRun([&] { frame->runStatement(QStringLiteral("SELECT @grid_x AS v")); }));
+    EXPECT_EQ(cell(0, 0), QStringLiteral("kept"));
+    QSignalSpy affected(frame.get(), &TframeData::rowsAffected);
+    ASSERT_TRUE(waitRun([&] { frame->runStatement(QStringLiteral("UPDATE nokey SET b = b WHERE a = 1")); }));
+    ASSERT_EQ(affected.size(), 1);
+    QSignalSpy failed(frame.get(), &TframeData::failed);
+    EXPECT_FALSE(waitRun([&] { frame->runStatement(QStringLiteral("SELECT * FROM no_such_table")); }));
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_EQ(failed.first().at(0).toInt(), 1146);
+    EXPECT_FALSE(frame->busy());
+    // Binary and text that is not valid in its character set stay readable.
+    ASSERT_TRUE(waitRun([&] { frame->runStatement(QStringLiteral("SELECT b, t, CAST(0xC328 AS CHAR) AS bad FROM bin")); }));
+    EXPECT_EQ(cell(0, 0), QStringLiteral("0x00FF41"));
+    EXPECT_EQ(cell(0, 1), QStringLiteral("caf\u00e9"));
+}
+
+TEST_F(GridServer, EditsOneRowByKeyAndRefusesOtherwise)
+{
+    WriteUserBool(opt::DeletingConfirmation, false, OptionsKey);
+    frame = std::make_unique<TframeData>();
+    frame->setConnection(session.get());
+    ASSERT_TRUE(waitRun([&] { frame->runStatement(QStringLiteral("SELECT id, name FROM CREDIT_LIMITS WHERE id <= 3")); }));
+    EXPECT_TRUE(frame->readOnlyReason().isEmpty()) << frame->readOnlyReason().toStdString();
+    TGridModel* model = frame->model();
+    EXPECT_TRUE(model->setData(model->index(1, 1), QStringLiteral("it's \\ new")));
+    EXPECT_EQ(scalar(db->name(), QStringLiteral("SELECT name FROM CREDIT_LIMITS WHERE id = 2")), QStringLiteral("it's \\ new"));
+    EXPECT_EQ(cell(1, 1), QStringLiteral("it's \\ new"));
+
+    struct Refusal {
+        const char* sql;
+        const char* reasonPart;
+    };
+    for (const Refusal& r : {Refusal{"SELECT a, b FROM nokey", "no primary or unique key"},
+                             Refusal{"SELECT id, 1 + 1 AS two FROM CREDIT_LIMITS LIMIT 1", "not a table column"},
+                             Refusal{"SELECT c.id, n.a FROM CREDIT_LIMITS c JOIN nokey n ON n.a = c.id", "more than one table"}}) {
+        ASSERT_TRUE(waitRun([&] { frame->runStatement(QString::fromLatin1(r.sql)); })) << r.sql;
+        EXPECT_TRUE(frame->readOnlyReason().contains(QLatin1String(r.reasonPart))) << r.sql << " " << frame->readOnlyReason().toStdString();
+        EXPECT_FALSE(model->flags(model->index(0, 0)) & Qt::ItemIsEditable) << r.sql;
+    }
+
+    // Only part of a composite key: the update would touch two rows and is rolled back.
+    ASSERT_TRUE(waitRun([&] { frame->runStatement(QStringLiteral("SELECT a, v FROM pair WHERE b = 1")); }));
+    EXPECT_FALSE(model->setData(model->index(0, 1), QStringLiteral("changed")));
+    EXPECT_TRUE(frame->findChild<QLabel*>(QStringLiteral("lblMessage"))->text().contains(QLatin1String("rolled back")));
+    EXPECT_EQ(scalar(db->name(), QStringLiteral("SELECT GROUP_CONCAT(v ORDER BY b) FROM pair")), QStringLiteral("p,q"));
+    EXPECT_FALSE(session->InTransaction());
+
+    // Delete by key removes exactly the row.
+    ASSERT_TRUE(waitRun([&] { frame->runStatement(QStringLiteral("SELECT a, b, v FROM pair ORDER BY b")); }));
+    frame->tableView()->setCurrentIndex(model->index(1, 0));
+    frame->action(QStringLiteral("actDelete"))->trigger();
+    EXPECT_EQ(scalar(db->name(), QStringLiteral("SELECT GROUP_CONCAT(v ORDER BY b) FROM pair")), QStringLiteral("p"));
+    EXPECT_TRUE(model->isDeleted(1));
+    WriteUserBool(opt::DeletingConfirmation, true, OptionsKey);
+}
+
+} // namespace
