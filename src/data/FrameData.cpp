@@ -319,6 +319,10 @@ TframeData::TframeData(QWidget* parent) : QWidget(parent), d(new TframeDataPriva
                 }
                 emit rowCountChanged(d->model->loadedRows());
             });
+    connect(d->loader, &TGridLoader::moreResults, this, [this](quint64 generation, int count) {
+        if (generation == d->generation)
+            emit moreResults(count);
+    });
     connect(d->loader, &TGridLoader::executed, this, [this](quint64 generation, quint64 rows) {
         if (generation != d->generation)
             return;

@@ -45,6 +45,8 @@ void TGridLoader::open(quint64 generation, TMyConnection* connection, const QStr
     }
     m_running = nullptr;
     emit connectionReleased(generation);
+    if (m_query->MoreResultSets() > 0)
+        emit moreResults(generation, m_query->MoreResultSets());
     if (!m_query->Active()) {
         const quint64 affected = m_query->RowsAffected();
         m_query.reset();

@@ -38,6 +38,8 @@ signals:
     void columnsReady(quint64 generation, TGridColumnsPtr columns);
     /// Rows read; atEnd when the result has no more rows.
     void rowsReady(quint64 generation, TRowBlockPtr block, bool atEnd);
+    /// The statement returned this many result sets with rows after the one shown.
+    void moreResults(quint64 generation, int count);
     /// The statement ran and returned no rows.
     void executed(quint64 generation, quint64 rowsAffected);
     /// The statement failed.

@@ -25,6 +25,7 @@ struct TMyQuery::Private {
     TMyQueryOptions options;
     bool errorEvent = true;
     std::atomic<quint64> serverThread{0};  // server thread of the statement in flight
+    int moreResultSets = 0;                // result sets with rows read and dropped after the first
 
     bool active = false;
     TFields fields;
@@ -452,6 +453,7 @@ void TMyQuery::SetUniDirectional(bool on) { d->uniDirectional = on; }
 TMyQueryOptions& TMyQuery::Options() { return d->options; }
 bool TMyQuery::ErrorEvent() const { return d->errorEvent; }
 quint64 TMyQuery::ServerThreadId() const { return d->serverThread.load(); }
+int TMyQuery::MoreResultSets() const { return d->moreResultSets; }
 void TMyQuery::SetErrorEvent(bool on) { d->errorEvent = on; }
 
 void TMyQuery::Open()
@@ -566,6 +568,7 @@ void TMyQuery::Execute()
         d->resetResult();
         got = false;
         affected = 0;
+        d->moreResultSets = 0;
         MYSQL* m = cd->mysql;
         int status = 0;
         do {
@@ -583,6 +586,7 @@ void TMyQuery::Execute()
                     got = true;
                     affected = quint64(d->rows.count());
                 } else {
+                    ++d->moreResultSets;
                     while (mysql_fetch_row(r)) {
                     }
                     const bool bad = mysql_errno(m) != 0;

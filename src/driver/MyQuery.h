@@ -94,6 +94,9 @@ public:
     /// the second connection of a fetch on demand, else the session. Safe to read from another
     /// thread while Open or Execute runs, for a KILL QUERY from a further connection.
     quint64 ServerThreadId() const;
+    /// Result sets with rows that followed the first one in the last Execute (or an Open that
+    /// read its result whole); they were read and dropped.
+    int MoreResultSets() const;
 
     // --- running ---------------------------------------------------------------------------------
     /// Runs the statement and opens its first result set (further result sets are read and

@@ -203,6 +203,27 @@ TEST_F(GridServer, StatementsOnTheSessionAndErrors)
     ASSERT_TRUE(waitRun([&] { frame->runStatement(QStringLiteral("SET @grid_x = 'kept'")); }));
     ASSERT_TRUE(waitRun([&] { frame->runStatement(QStringLiteral("SELECT @grid_x AS v")); }));
     EXPECT_EQ(cell(0, 0), QStringLiteral("kept"));
+    // A statement with several result sets shows the first and says how many more there were.
+    session->SetMultiStatements(true);
+    QSignalSpy more(frame.get(), &TframeData::moreResults);
+    ASSERT_TRUE(waitRun([&] { frame->runStatement(QStringLiteral("SELECT 1 AS one; SELECT 2; SELECT 3")); }));
+    EXPECT_EQ(cell(0, 0), QStringLiteral("1"));
+    ASSERT_EQ(more.size(), 1);
+    EXPECT_EQ(more.first().at(0).toInt(), 2);
+    // A connection lost during a run gives one failure; the session comes back for the next run.
+    const quint64 thread = session->ThreadId();
+    QSignalSpy lostFailed(frame.get(), &TframeData::failed);
+    frame->runStatement(QStringLiteral("SELECT SLEEP(3), @grid_x"));
+    QTest::qWait(300);
+    drivertest::killConnection(thread);
+    for (int i = 0; i < 100 && lostFailed.isEmpty(); ++i)
+        lostFailed.wait(50);
+    EXPECT_EQ(lostFailed.size(), 1);
+    EXPECT_FALSE(frame->busy());
+    ASSERT_TRUE(waitRun([&] { frame->runStatement(QStringLiteral("SELECT 7")); })) << lastError.toStdString();
+    EXPECT_EQ(cell(0, 0), QStringLiteral("7"));
+    EXPECT_EQ(lostFailed.size(), 1);
+    ASSERT_TRUE(waitRun([&] { frame->runStatement(QStringLiteral("SET @grid_x = 'kept'")); }));
     QSignalSpy affected(frame.get(), &TframeData::rowsAffected);
     ASSERT_TRUE(waitRun([&] { frame->runStatement(QStringLiteral("UPDATE nokey SET b = b WHERE a = 1")); }));
     ASSERT_EQ(affected.size(), 1);
