@@ -23,6 +23,16 @@ void TRowBlock::appendFrom(const TMyQuery& query, int from, int to)
 {
     columns = query.FieldCount();
     ends.reserve(ends.size() + size_t(to - from) * columns);
+    qsizetype bytesNeeded = 0;
+    for (int row = from; row < to; ++row) {
+        for (int col = 0; col < columns; ++col) {
+            const char* bytes = nullptr;
+            qsizetype length = 0;
+            if (query.RawData(row, col, &bytes, &length))
+                bytesNeeded += length;
+        }
+    }
+    data.reserve(data.size() + bytesNeeded);
     for (int row = from; row < to; ++row) {
         for (int col = 0; col < columns; ++col) {
             const char* bytes = nullptr;
