@@ -430,6 +430,8 @@ TGridModel* TframeData::model() const { return d->model; }
 
 void TframeData::setConnection(TMyConnection* session)
 {
+    if (session == m_session)
+        return;
     stop();
     m_session = session;
     d->killConnection.reset();
@@ -674,27 +676,11 @@ void TframeDataPrivate::onHeaderMenu(const QPoint& pos)
         filterMenu->addSeparator();
         QApplication::setOverrideCursor(Qt::WaitCursor);
         try {
-            TMyQuery list(q->m_session);
-            list.SetParamCheck(false);
-            list.SetErrorEvent(false);
-            list.SetSQL(TGridSql::valueListSql(name, q->m_tableName, ValueListCap));
-            list.Open();
-            int shown = 0;
-            const TFieldDesc desc = list.FieldCount() > 0 ? list.Fields()[0].Desc() : TFieldDesc();
-            for (list.First(); !list.Eof(); list.Next()) {
-                if (shown == ValueListCap) {
-                    filterMenu->addAction(TframeData::tr("(more values not shown)"))->setEnabled(false);
-                    break;
-                }
-                TGridSql::ColumnFilter f{name, list.Fields()[0].IsNull(), list.Fields()[0].AsString()};
-                const char* bytes = nullptr;
-                qsizetype length = 0;
-                QString text = model->nullTextValue();
-                if (list.RawData(list.RecNo() - 1, 0, &bytes, &length))
-                    text = GridDisplayText(desc, list.ColumnCharset(0), bytes, length, 200);
-                valueActions << qMakePair(filterMenu->addAction(text), f);
-                ++shown;
-            }
+            bool more = false;
+            for (const TframeData::FilterValue& v : q->filterValueList(name, ValueListCap, &more))
+                valueActions << qMakePair(filterMenu->addAction(v.text), v.filter);
+            if (more)
+                filterMenu->addAction(TframeData::tr("(more values not shown)"))->setEnabled(false);
         } catch (const std::exception& e) {
             const auto* db = dynamic_cast<const EDatabaseError*>(&e);
             filterMenu->addAction(db ? db->Message() : QString::fromUtf8(e.what()))->setEnabled(false);
@@ -725,14 +711,65 @@ void TframeDataPrivate::onHeaderMenu(const QPoint& pos)
         q->m_sql.setColumnFilter({name, false, value});
     } else {
         for (const auto& pair : valueActions) {
-            if (pair.first == chosen)
-                q->m_sql.setColumnFilter(pair.second);
+            if (pair.first == chosen) {
+                q->setColumnFilter(pair.second);
+                return;
+            }
         }
+        return;
     }
     if (q->m_sql.limitActive())
         repage();
     else
         q->reopen();
+}
+
+QList<TframeData::FilterValue> TframeData::filterValueList(const QString& column, int cap, bool* more)
+{
+    *more = false;
+    QList<FilterValue> values;
+    if (!m_session)
+        throw EDatabaseError(tr("Not connected"));
+    if (d->lent)
+        throw EDatabaseError(tr("The session is busy with a statement"));
+    TMyQuery list(m_session);
+    list.SetParamCheck(false);
+    list.SetErrorEvent(false);
+    list.SetSQL(TGridSql::valueListSql(column, m_tableName, cap));
+    list.Open();
+    if (list.FieldCount() == 0)
+        return values;
+    const TFieldDesc desc = list.Fields()[0].Desc();
+    for (int row = 0; row < list.RecordCount(); ++row) {
+        if (values.size() == cap) {
+            *more = true;
+            break;
+        }
+        FilterValue v;
+        v.filter.column = column;
+        const char* bytes = nullptr;
+        qsizetype length = 0;
+        if (list.RawData(row, 0, &bytes, &length)) {
+            v.text = GridDisplayText(desc, list.ColumnCharset(0), bytes, length, 200);
+            v.filter.value = list.StringValue(row, 0);
+        } else {
+            v.text = d->model->nullTextValue();
+            v.filter.isNull = true;  // a NULL is offered like any value; the list goes on
+        }
+        values << v;
+    }
+    return values;
+}
+
+void TframeData::setColumnFilter(const TGridSql::ColumnFilter& filter)
+{
+    if (filter.column.isEmpty())
+        return;
+    m_sql.setColumnFilter(filter);
+    if (m_sql.limitActive())
+        d->repage();
+    else
+        reopen();
 }
 
 // --- record count and paging ------------------------------------------------------------------

@@ -85,6 +85,16 @@ public:
     void EnableFilter();
     void EnableLimit();
     void InitLimit();
+    /// One entry of a column's filter value list.
+    struct FilterValue {
+        QString text;                   ///< as shown ("(NULL)" for NULL, hex for bytes)
+        TGridSql::ColumnFilter filter;  ///< what choosing it filters on
+    };
+    /// The distinct values of a column read from the server (NULL included, in the server's
+    /// order), at most `cap`; *more is set when there were more. Raises the driver's error.
+    QList<FilterValue> filterValueList(const QString& column, int cap, bool* more);
+    /// Filters one column on a value (an empty text filters on nothing) and reopens.
+    void setColumnFilter(const TGridSql::ColumnFilter& filter);
     /// Current structured SQL state (base, filter, order, limit).
     const TGridSql& gridSql() const { return m_sql; }
 

@@ -157,14 +157,24 @@ TEST_F(GridServer, FilterWithQuotesAndBackslashesFindsItsRow)
     // The value exactly as stored: O'Brien \ "x"
     EXPECT_EQ(scalar(db->name(), QStringLiteral("SELECT name FROM CREDIT_LIMITS WHERE id = 5")),
               QStringLiteral("O'Brien \\ \"x\""));
-    // Drive the filter through the frame's structured state as the value list does.
-    const_cast<TGridSql&>(frame->gridSql()).setColumnFilter({QStringLiteral("name"), false, QStringLiteral("O'Brien \\ \"x\"")});
-    ASSERT_TRUE(waitRun([&] { frame->action(QStringLiteral("actRefresh"))->trigger(); })) << lastError.toStdString();
+    // The value list offers NULL like any value, goes on past it, and is capped.
+    bool more = false;
+    const QList<TframeData::FilterValue> values = frame->filterValueList(QStringLiteral("name"), 1000, &more);
+    EXPECT_FALSE(more);
+    EXPECT_EQ(values.size(), 350);
+    const auto nullEntry = std::find_if(values.begin(), values.end(), [](const auto& v) { return v.filter.isNull; });
+    ASSERT_NE(nullEntry, values.end());
+    EXPECT_EQ(nullEntry->text, QStringLiteral("(NULL)"));
+    EXPECT_EQ(frame->filterValueList(QStringLiteral("CREDIT_LIMIT"), 5, &more).size(), 5);
+    EXPECT_TRUE(more);
+    const auto quoted = std::find_if(values.begin(), values.end(),
+                                     [](const auto& v) { return v.text == QStringLiteral("O'Brien \\ \"x\""); });
+    ASSERT_NE(quoted, values.end());
+    ASSERT_TRUE(waitRun([&] { frame->setColumnFilter(quoted->filter); })) << lastError.toStdString();
     EXPECT_EQ(frame->RecordCount(), 1);
     EXPECT_EQ(cell(0, 0), QStringLiteral("5"));
     EXPECT_TRUE(frame->lastSQL().contains(QStringLiteral("order by `CREDIT_LIMIT` ASC"))) << frame->lastSQL().toStdString();
-    const_cast<TGridSql&>(frame->gridSql()).setColumnFilter({QStringLiteral("name"), true, {}});
-    ASSERT_TRUE(waitRun([&] { frame->action(QStringLiteral("actRefresh"))->trigger(); }));
+    ASSERT_TRUE(waitRun([&] { frame->setColumnFilter(nullEntry->filter); }));
     EXPECT_EQ(frame->RecordCount(), 1);
     EXPECT_EQ(cell(0, 0), QStringLiteral("6"));
     EXPECT_EQ(frame->recordCountText(),
