@@ -295,7 +295,7 @@ qint64 TSynMemo::CaretPos() const
 
 void TSynMemo::mousePressEvent(QMouseEvent* event)
 {
-    if (InterceptCtrlClick && event->button() == Qt::LeftButton && (event->modifiers() & Qt::ControlModifier)) {
+    if (CtrlClickWanted && event->button() == Qt::LeftButton && (event->modifiers() & Qt::ControlModifier) && CtrlClickWanted()) {
         const long pos = SendScintilla(SCI_POSITIONFROMPOINTCLOSE, static_cast<unsigned long>(event->position().x()),
                                        static_cast<long>(event->position().y()));
         event->accept();

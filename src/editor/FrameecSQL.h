@@ -11,6 +11,7 @@
 #include <Qsci/qsciscintilla.h>
 #include <QFrame>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QTimer;
@@ -69,7 +70,9 @@ signals:
     void commandKey(int key, Qt::KeyboardModifiers modifiers);
 
 public:
-    bool InterceptCtrlClick = false;
+    /// When set and true at a Ctrl + left press, the press is reported by ctrlClicked and
+    /// consumed; otherwise it is left to the editor.
+    std::function<bool()> CtrlClickWanted;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
