@@ -8,35 +8,30 @@
 
 TGridModel::TGridModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void TGridModel::reset(quint64 generation)
+void TGridModel::resetTo(const TGridColumnsPtr& columns)
 {
-    beginResetModel();
-    m_generation = generation;
-    m_columns.reset();
-    m_blocks.clear();
-    m_starts.clear();
-    m_loaded = 0;
-    m_placeholders = 0;
-    m_atEnd = true;
-    m_deleted.clear();
-    m_edited.clear();
-    endResetModel();
-}
-
-void TGridModel::setColumns(quint64 generation, const TGridColumnsPtr& columns)
-{
-    if (generation != m_generation)
-        return;
     beginResetModel();
     m_columns = columns;
     m_blocks.clear();
     m_starts.clear();
     m_loaded = 0;
     m_placeholders = 0;
-    m_atEnd = false;
+    m_atEnd = !columns;
     m_deleted.clear();
     m_edited.clear();
     endResetModel();
+}
+
+void TGridModel::reset(quint64 generation)
+{
+    m_generation = generation;
+    resetTo({});
+}
+
+void TGridModel::setColumns(quint64 generation, const TGridColumnsPtr& columns)
+{
+    if (generation == m_generation)
+        resetTo(columns);
 }
 
 void TGridModel::appendRows(quint64 generation, const TRowBlockPtr& block, bool atEnd)

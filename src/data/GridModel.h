@@ -70,6 +70,7 @@ signals:
 
 private:
     const TRowBlock* locate(int row, int* inBlock) const;
+    void resetTo(const TGridColumnsPtr& columns);
     quint64 m_generation = 0;
     TGridColumnsPtr m_columns;
     std::vector<TRowBlockPtr> m_blocks;

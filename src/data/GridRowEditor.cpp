@@ -166,27 +166,26 @@ QString TGridRowEditor::runOneRow(TMyConnection* session, const QString& countSq
     }
 }
 
-QString TGridRowEditor::updateValue(TMyConnection* session, const TGridModel& model, int row, int column,
-                                    const QVariant& value) const
+QString TGridRowEditor::changeOneRow(TMyConnection* session, const TGridModel& model, int row,
+                                     const std::function<QString(bool)>& changeSql) const
 {
     if (!m_reason.isEmpty())
         return m_reason;
     const bool nbe = session && session->Connected() && session->NoBackslashEscapes();
-    const QString where = whereOf(model, row, nbe);
     return runOneRow(session,
-                     QStringLiteral("SELECT COUNT(*) FROM ") + m_table + QStringLiteral(" WHERE ") + where
-                         + QStringLiteral(" FOR UPDATE"),
-                     updateSql(model, row, column, value, nbe));
+                     QStringLiteral("SELECT COUNT(*) FROM ") + m_table + QStringLiteral(" WHERE ")
+                         + whereOf(model, row, nbe) + QStringLiteral(" FOR UPDATE"),
+                     changeSql(nbe));
+}
+
+QString TGridRowEditor::updateValue(TMyConnection* session, const TGridModel& model, int row, int column,
+                                    const QVariant& value) const
+{
+    return changeOneRow(session, model, row,
+                        [&](bool nbe) { return updateSql(model, row, column, value, nbe); });
 }
 
 QString TGridRowEditor::deleteRow(TMyConnection* session, const TGridModel& model, int row) const
 {
-    if (!m_reason.isEmpty())
-        return m_reason;
-    const bool nbe = session && session->Connected() && session->NoBackslashEscapes();
-    const QString where = whereOf(model, row, nbe);
-    return runOneRow(session,
-                     QStringLiteral("SELECT COUNT(*) FROM ") + m_table + QStringLiteral(" WHERE ") + where
-                         + QStringLiteral(" FOR UPDATE"),
-                     deleteSql(model, row, nbe));
+    return changeOneRow(session, model, row, [&](bool nbe) { return deleteSql(model, row, nbe); });
 }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 
 class TMyConnection;
 class TGridModel;
@@ -43,6 +44,8 @@ public:
 private:
     void decide();
     QString literal(const TGridModel& model, int row, int col, bool noBackslashEscapes) const;
+    QString changeOneRow(TMyConnection* session, const TGridModel& model, int row,
+                         const std::function<QString(bool noBackslashEscapes)>& changeSql) const;
     QString runOneRow(TMyConnection* session, const QString& countSql, const QString& changeSql) const;
     TGridColumnsPtr m_columns;
     QStringList m_keyNames;
