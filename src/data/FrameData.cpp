@@ -85,17 +85,14 @@ public:
     bool opening = false;  // the statement runs; its first rows have not arrived
     bool fetching = false; // rows are being read in the background
     bool pending = false;  // a run waits for the session to come back
-    QList<std::function<void()>> whenIdle;  // work on the session once it comes back
-    void runWhenIdle(const std::function<void()>& task)
-    {
-        if (lent)
-            whenIdle << task;
-        else
-            task();
-    }
+
     QString pendingSql;
     QElapsedTimer clock;
     std::unique_ptr<TMyConnection> killConnection;
+    std::unique_ptr<TMyConnection> countConnection;  // used by the worker thread only
+    quint64 countTicket = 0;
+    bool pagingCount = false;   // the count in flight restarts paging
+    bool messageCount = false;  // the count in flight is shown as a message
     TLimitPager pager;
     TGridRowEditor editor;
     QStringList keyFields;
@@ -157,7 +154,8 @@ public:
     void releaseSession(quint64 generation);
     void bestFit();
     void refreshReadOnly();
-    qint64 countRows();
+    void startPaging();
+    void onCounted(qint64 rows, const QString& message);
 };
 
 TframeData::TframeData(QWidget* parent) : QWidget(parent), d(new TframeDataPrivate)
@@ -365,13 +363,16 @@ TframeData::TframeData(QWidget* parent) : QWidget(parent), d(new TframeDataPriva
     connect(actApplyBestFi, &QAction::triggered, this, [this] { d->bestFit(); });
     connect(actLoadAllRecords, &QAction::triggered, this, [this] { fetchAll(); });
     connect(actrecordcounts, &QAction::triggered, this, [this] {
-        try {
-            QMessageBox::information(this, windowTitle(), recordCountText());
-        } catch (const std::exception& e) {
-            const auto* db = dynamic_cast<const EDatabaseError*>(&e);
-            QMessageBox::warning(this, windowTitle(), db ? db->Message() : QString::fromUtf8(e.what()));
-        }
+        d->messageCount = true;
+        countRecords();
     });
+    connect(d->loader, &TGridLoader::counted, this,
+            [this](quint64 ticket, qint64 rows, int, const QString& message) {
+                if (ticket != d->countTicket)
+                    return;
+                emit recordCounted(rows, message);
+                d->onCounted(rows, message);
+            });
     connect(actClearFilter, &QAction::triggered, this, [this] {
         m_sql.clearFilter();
         reopen();
@@ -493,10 +494,6 @@ void TframeDataPrivate::releaseSession(quint64 generation)
     lent = false;
     if (q->m_session)
         events.restore(q->m_session);
-    const auto tasks = std::move(whenIdle);
-    whenIdle.clear();
-    for (const auto& task : tasks)
-        task();
     if (pending) {
         pending = false;
         const QString sql = pendingSql;
@@ -774,25 +771,26 @@ void TframeData::setColumnFilter(const TGridSql::ColumnFilter& filter)
 
 // --- record count and paging ------------------------------------------------------------------
 
-qint64 TframeDataPrivate::countRows()
+void TframeData::countRecords()
 {
-    if (!q->m_session)
-        throw EDatabaseError(TframeData::tr("Not connected"));
-    if (lent)
-        throw EDatabaseError(TframeData::tr("The session is busy with a statement"));
-    TMyQuery count(q->m_session);
-    count.SetParamCheck(false);
-    count.SetSQL(q->m_sql.countSql(q->m_tableName));
-    count.Open();
-    const qint64 rows = count.FieldCount() > 0 && !count.Eof() ? count.Fields()[0].AsLargeInt() : 0;
-    count.Close();
-    return rows;
+    if (!m_session) {
+        emit recordCounted(-1, tr("Not connected"));
+        return;
+    }
+    if (!d->countConnection)
+        d->countConnection = m_session->CreateCopy();
+    const quint64 ticket = ++d->countTicket;
+    TGridLoader* loader = d->loader;
+    TMyConnection* connection = d->countConnection.get();
+    const QString sql = m_sql.countSql(m_tableName);
+    QMetaObject::invokeMethod(loader, [loader, ticket, connection, sql] { loader->count(ticket, connection, sql); },
+                              Qt::QueuedConnection);
 }
 
-QString TframeData::recordCountText()
+QString TframeData::recordCountText(qint64 rows) const
 {
     return QStringLiteral("Records for table ") + m_tableName.toLower() + QStringLiteral(" : ")
-           + QString::number(d->countRows());
+           + QString::number(rows);
 }
 
 void TframeData::EnableLimit()
@@ -822,23 +820,39 @@ void TframeDataPrivate::updateButtons()
 
 void TframeData::InitLimit()
 {
-    if (d->lent) {
-        d->runWhenIdle([this] { InitLimit(); });
-        return;
-    }
     if (!d->cxchkActive->isChecked()) {
         d->setPageButtonsEnabled(false);
         return;
     }
     d->spLimitSettings->setEnabled(true);
-    try {
-        d->pager.start(d->countRows(), d->pageSize());
-    } catch (const std::exception& e) {
-        const auto* db = dynamic_cast<const EDatabaseError*>(&e);
-        emit failed(0, db ? db->Message() : QString::fromUtf8(e.what()), 0);
-        d->pager.start(0, d->pageSize());
+    d->startPaging();
+}
+
+void TframeDataPrivate::startPaging()
+{
+    // The first page is known at once; the last one when the count arrives.
+    pager.start(0, pageSize());
+    updateButtons();
+    pagingCount = true;
+    q->countRecords();
+}
+
+void TframeDataPrivate::onCounted(qint64 rows, const QString& message)
+{
+    if (pagingCount) {
+        pagingCount = false;
+        if (rows >= 0 && pager.offset() == 0) {
+            pager.start(rows, pageSize());
+            updateButtons();
+        }
     }
-    d->updateButtons();
+    if (messageCount) {
+        messageCount = false;
+        if (rows >= 0)
+            QMessageBox::information(q, q->windowTitle(), q->recordCountText(rows));
+        else
+            QMessageBox::warning(q, q->windowTitle(), message);
+    }
 }
 
 void TframeDataPrivate::movePage(void (TLimitPager::*move)())
@@ -854,21 +868,10 @@ void TframeDataPrivate::repage()
 {
     if (cxgrbolimit->isHidden())
         return;
-    if (lent) {
-        runWhenIdle([this] { repage(); });
-        return;
-    }
-    try {
-        pager.start(countRows(), pageSize());
-    } catch (const std::exception& e) {
-        const auto* db = dynamic_cast<const EDatabaseError*>(&e);
-        emit q->failed(0, db ? db->Message() : QString::fromUtf8(e.what()), 0);
-        pager.start(0, pageSize());
-    }
     q->m_sql.setLimitActive(true);
-    q->m_sql.setLimit(0, pager.n());
+    q->m_sql.setLimit(0, pageSize());
     q->reopen();
-    updateButtons();
+    startPaging();
 }
 
 void TframeDataPrivate::onActiveToggled(bool checked)

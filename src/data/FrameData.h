@@ -106,9 +106,11 @@ public:
     TGridModel* model() const;
     /// Over an SSH tunnel paging is always on and all rows are fetched (set by the owner).
     void setSshTunnel(bool on) { m_ssh = on; }
-    /// The message of the record-count action ("Records for table ... : n"); raises the
-    /// driver's error when the count fails.
-    QString recordCountText();
+    /// Counts the rows of DTABLENAME (with the grid's filter) in the background, on a
+    /// connection of the frame's own; recordCounted follows.
+    void countRecords();
+    /// The record-count message: "Records for table " + lower-cased DTABLENAME + " : " + rows.
+    QString recordCountText(qint64 rows) const;
     /// Why rows cannot be edited (empty when they can).
     QString readOnlyReason() const;
 
@@ -127,6 +129,8 @@ signals:
     void moreResults(int count);
     /// Rows read so far changed.
     void rowCountChanged(int rows);
+    /// The result of countRecords(): rows, or -1 and the error message.
+    void recordCounted(qint64 rows, const QString& message);
     /// The current row of the table view changed (1-based, 0 for none).
     void currentRecordChanged(int recNo, int recordCount);
 

@@ -1,6 +1,7 @@
 #include "data/GridLoader.h"
 
 #include "driver/DriverErrors.h"
+#include "driver/MyConnection.h"
 #include "driver/MyQuery.h"
 
 TGridLoader::TGridLoader(QObject* parent) : QObject(parent)
@@ -97,6 +98,27 @@ void TGridLoader::fetch(quint64 generation, int rows)
         return;
     }
     while (generation == m_wanted.load() && m_query && readBlock(generation, 10000)) {
+    }
+}
+
+void TGridLoader::count(quint64 ticket, TMyConnection* connection, const QString& sql)
+{
+    try {
+        if (!connection->Connected())
+            connection->Open();
+        TMyQuery q(connection);
+        q.SetParamCheck(false);
+        q.SetErrorEvent(false);
+        q.SetSQL(sql);
+        q.Open();
+        const qint64 rows = q.FieldCount() > 0 && !q.Eof() ? q.Fields()[0].AsLargeInt() : 0;
+        emit counted(ticket, rows, 0, QString());
+    } catch (const EMyError& e) {
+        emit counted(ticket, -1, e.ErrorCode(), e.Message());
+    } catch (const EDatabaseError& e) {
+        emit counted(ticket, -1, 0, e.Message());
+    } catch (const std::exception& e) {
+        emit counted(ticket, -1, 0, QString::fromUtf8(e.what()));
     }
 }
 

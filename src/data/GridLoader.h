@@ -32,6 +32,9 @@ public:
     void fetch(quint64 generation, int rows);
     /// Ends the statement and forgets the rows.
     void close();
+    /// Runs a count statement on a connection of its own (opened here when closed) and reports
+    /// the first column of its first row.
+    void count(quint64 ticket, TMyConnection* connection, const QString& sql);
 
 signals:
     /// The statement runs and returns rows with these columns.
@@ -44,6 +47,8 @@ signals:
     void executed(quint64 generation, quint64 rowsAffected);
     /// The statement failed.
     void failed(quint64 generation, int errorCode, const QString& message);
+    /// The result of count(): rows, or -1 with the error.
+    void counted(quint64 ticket, qint64 rows, int errorCode, const QString& message);
     /// The session connection is no longer used by this thread.
     void connectionReleased(quint64 generation);
 

@@ -94,7 +94,11 @@ protected:
         frame->GetDefaultColumns();
         frame->EnableCxGridSort();
         frame->EnableFilter();
+        QSignalSpy counted(frame.get(), &TframeData::recordCounted);
         frame->InitLimit();
+        if (frame->gridSql().limitActive()) {
+            ASSERT_TRUE(counted.wait(5000));
+        }
     }
     QToolButton* button(const char* name) const { return frame->findChild<QToolButton*>(QLatin1String(name)); }
 
@@ -177,7 +181,11 @@ TEST_F(GridServer, FilterWithQuotesAndBackslashesFindsItsRow)
     ASSERT_TRUE(waitRun([&] { frame->setColumnFilter(nullEntry->filter); }));
     EXPECT_EQ(frame->RecordCount(), 1);
     EXPECT_EQ(cell(0, 0), QStringLiteral("6"));
-    EXPECT_EQ(frame->recordCountText(),
+    QSignalSpy counted(frame.get(), &TframeData::recordCounted);
+    frame->countRecords();
+    ASSERT_TRUE(counted.wait(5000));
+    EXPECT_EQ(counted.first().at(0).toLongLong(), 1);  // the count follows the filter
+    EXPECT_EQ(frame->recordCountText(1),
               QStringLiteral("Records for table ") + table(QStringLiteral("CREDIT_LIMITS")).toLower() + QStringLiteral(" : 1"));
 }
 
