@@ -272,6 +272,25 @@ TframeData::TframeData(QWidget* parent) : QWidget(parent), d(new TframeDataPriva
         const int width = ReadUserString(opt::RowSize, QStringLiteral("20"), OptionsKey).toInt();
         cxdbgrData->verticalHeader()->setMinimumWidth(qMax(20, width));
     }
+    if (ReadUserBool(opt::ColumnAutoWidth, false, OptionsKey))
+        cxdbgrData->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    d->model->setCellHints(ReadUserBool(opt::CellHints, false, OptionsKey));
+    if (ReadUserBool(opt::RowSizing, true, OptionsKey))
+        cxdbgrData->verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    {
+        // The grid's font by its stored index; another index keeps the default font.
+        static const char* const families[] = {
+            "MS Sans Serif", "MS Serif", "Arial", "Courier", "Courier New", "Times New Roman",
+            "Verdana", "MVSans", "NSimSun", "Palatino Linotype", "Papyrus", "Perpetua",
+            "Quest Font", "Tahoma", "Terminal", "Eurostile", "Franklin Gothic Book"};
+        bool indexOk = false;
+        const int index = ReadUserString(opt::Font, QStringLiteral("0"), OptionsKey).toInt(&indexOk);
+        if (indexOk && index > 0 && index < int(std::size(families))) {
+            QFont f = cxdbgrData->font();
+            f.setFamilies({QString::fromLatin1(families[index]), f.family()});
+            cxdbgrData->setFont(f);
+        }
+    }
     bool sizeOk = false;
     const int fontSize = ReadUserString(opt::FontSizeGrid, QStringLiteral("8"), OptionsKey).toInt(&sizeOk);
     if (sizeOk && fontSize >= 6 && fontSize <= 72) {

@@ -147,6 +147,10 @@ QVariant TGridModel::data(const QModelIndex& index, int role) const
         if (placeholder)
             return QStringLiteral("\u2026");
         return displayText(row, col);
+    case Qt::ToolTipRole:
+        if (!m_cellHints || placeholder)
+            return QVariant();
+        return displayText(row, col);
     case Qt::EditRole:
         if (placeholder || isNull(row, col))
             return QVariant();

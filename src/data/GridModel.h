@@ -36,6 +36,8 @@ public:
     /// Shows a row as deleted (greyed, struck through); it is no longer editable.
     void markDeleted(int row);
     bool isDeleted(int row) const { return m_deleted.contains(row); }
+    /// The whole text of a cell as its tooltip.
+    void setCellHints(bool on) { m_cellHints = on; }
     /// Row numbers in the vertical header, counted from 0.
     void setRowNumbers(bool on);
 
@@ -81,6 +83,7 @@ private:
     bool m_atEnd = true;
     bool m_rowNumbers = false;
     bool m_editable = false;
+    bool m_cellHints = false;
     QSet<int> m_deleted;
     struct Edited {
         bool isNull = false;
