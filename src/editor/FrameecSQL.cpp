@@ -252,8 +252,13 @@ QString TSynMemo::TextRange(qint64 from, qint64 to) const
     const qint64 length = SendScintilla(SCI_GETLENGTH);
     from = qBound<qint64>(0, from, length);
     to = qBound<qint64>(from, to, length);
-    const char* data = static_cast<const char*>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
-    return data ? QString::fromUtf8(data + from, to - from) : QString();
+    if (to == from)
+        return QString();
+    // The range alone: the editor's gap is moved only when it lies inside it, so reading near
+    // the caret of a big text copies nothing.
+    const auto* data = reinterpret_cast<const char*>(
+        SendScintilla(SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), static_cast<long>(to - from)));
+    return data ? QString::fromUtf8(data, to - from) : QString();
 }
 
 void TSynMemo::SetText(const QString& text, bool keepUndo)
