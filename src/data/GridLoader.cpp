@@ -34,6 +34,9 @@ void TGridLoader::open(quint64 generation, TMyConnection* connection, const QStr
     m_query->SetUniDirectional(true);
     m_query->SetFetchRows(qMax(1, rowsWanted));
     m_query->SetSQL(sql);
+    // The text arrives final (the caller asked for macro values): "&name" is sent as written.
+    for (int i = 0; i < m_query->Macros().Count(); ++i)
+        m_query->Macros()[i].SetActive(false);
     m_running = m_query.get();
     try {
         m_query->Open();

@@ -219,8 +219,10 @@ TEST_F(GridServer, StaleResultsAreDroppedAndStopEndsTheStatement)
 TEST_F(GridServer, StatementsOnTheSessionAndErrors)
 {
     ASSERT_TRUE(waitRun([&] { frame->runStatement(QStringLiteral("SET @grid_x = 'kept'")); }));
-    ASSERT_TRUE(waitRun([&] { frame->runStatement(QStringLiteral("SELECT @grid_x AS v")); }));
+    ASSERT_TRUE(waitRun([&] { frame->runStatement(QStringLiteral("SELECT @grid_x AS v, 6&name AS a, ':p' AS b FROM (SELECT 3 AS name) t")); }));
     EXPECT_EQ(cell(0, 0), QStringLiteral("kept"));
+    EXPECT_EQ(cell(0, 1), QStringLiteral("2"));  // the text is sent as written
+    EXPECT_EQ(cell(0, 2), QStringLiteral(":p"));
     // A statement with several result sets shows the first and says how many more there were.
     session->SetMultiStatements(true);
     QSignalSpy more(frame.get(), &TframeData::moreResults);

@@ -1,4 +1,5 @@
 // The grid's SQL text built from its structured state, and the record-limit arithmetic.
+#include "data/GridModel.h"
 #include "data/GridRows.h"
 #include "data/GridSql.h"
 #include "data/LimitPager.h"
@@ -150,6 +151,64 @@ TEST(GridDisplayText, BinaryAndInvalidTextShowAsHex)
     const QString shown = GridDisplayText(blob, utf8, big.constData(), big.size(), 100);
     EXPECT_TRUE(shown.endsWith(QStringLiteral("...")));
     EXPECT_LE(shown.size(), 104);
+}
+
+} // namespace
+
+namespace {
+
+TRowBlockPtr makeBlock(int firstValue, int rows)
+{
+    auto block = QSharedPointer<TRowBlock>::create();
+    block->columns = 1;
+    for (int r = 0; r < rows; ++r) {
+        block->data += QByteArray::number(firstValue + r);
+        block->ends.push_back(quint32(block->data.size()));
+        ++block->rows;
+    }
+    return block;
+}
+
+// Rows asked for show as placeholders until they arrive; a late block of an earlier run is
+// dropped; the end of the result removes the placeholders nobody filled.
+TEST(GridModel, PlaceholdersAndGenerations)
+{
+    auto columns = QSharedPointer<TGridColumns>::create();
+    TFieldDesc id;
+    id.Name = QStringLiteral("id");
+    id.MySQLType = TMySQLType::Long;
+    columns->descs.push_back(id);
+    columns->charsets.push_back(TWireCharset::ForName(QStringLiteral("utf8mb4")));
+
+    TGridModel model;
+    model.setBlockSize(10);
+    QList<quint64> requested;
+    QObject::connect(&model, &TGridModel::fetchRequested, &model,
+                     [&](quint64 generation, int) { requested << generation; });
+    model.reset(1);
+    model.setColumns(1, columns);
+    model.appendRows(1, makeBlock(0, 4), false);
+    EXPECT_EQ(model.rowCount(), 4);
+    ASSERT_TRUE(model.canFetchMore(QModelIndex()));
+    model.fetchMore(QModelIndex());
+    EXPECT_EQ(requested, QList<quint64>{1});
+    EXPECT_EQ(model.rowCount(), 14);
+    EXPECT_TRUE(model.index(9, 0).data(TGridModel::PlaceholderRole).toBool());
+    EXPECT_FALSE(model.canFetchMore(QModelIndex()));  // one request at a time
+
+    model.reset(2);  // a new run
+    model.appendRows(1, makeBlock(100, 5), false);  // late rows of the first run
+    EXPECT_EQ(model.rowCount(), 0);
+    model.setColumns(1, columns);  // late columns of the first run
+    EXPECT_EQ(model.columnCount(), 0);
+    model.setColumns(2, columns);
+    model.appendRows(2, makeBlock(7, 3), false);
+    model.fetchMore(QModelIndex());
+    model.appendRows(2, makeBlock(10, 2), true);  // the end: 8 placeholders go
+    EXPECT_EQ(model.rowCount(), 5);
+    EXPECT_EQ(model.index(4, 0).data().toString(), QStringLiteral("11"));
+    EXPECT_FALSE(model.index(4, 0).data(TGridModel::PlaceholderRole).toBool());
+    EXPECT_FALSE(model.canFetchMore(QModelIndex()));
 }
 
 } // namespace
