@@ -77,4 +77,22 @@ inline double runClientQuick(const QString& client, const Server& server, const 
     return ms;
 }
 
+/// Prints the memory held per row against the raw data size, with their ratio.
+inline void printMemory(const char* what, double perRow, double rawPerRow)
+{
+    std::printf("%-25s %.1f bytes\n", what, perRow);
+    std::printf("raw data per row:         %.1f bytes\n", rawPerRow);
+    std::printf("memory ratio:             %.2f (aim: < 2.00)\n", rawPerRow > 0 ? perRow / rawPerRow : 0);
+}
+
+/// Drops the benchmark's database.
+inline void dropDatabase(TMyConnection& conn, const QString& database)
+{
+    try {
+        conn.ExecSQL(QStringLiteral("DROP DATABASE %1").arg(MySQLText::QuoteIdentifier(database)));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "cleanup failed: %s\n", e.what());
+    }
+}
+
 } // namespace bench

@@ -99,14 +99,8 @@ int main(int argc, char** argv)
     } else {
         std::printf("mariadb client not found: no comparison\n");
     }
-    std::printf("model memory per row:     %.1f bytes\n", perRow);
-    std::printf("raw data per row:         %.1f bytes\n", rawPerRow);
-    std::printf("memory ratio:             %.2f (aim: < 2.00)\n", rawPerRow > 0 ? perRow / rawPerRow : 0);
+    bench::printMemory("model memory per row:", perRow, rawPerRow);
 
-    try {
-        conn.ExecSQL(QStringLiteral("DROP DATABASE %1").arg(MySQLText::QuoteIdentifier(database)));
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "cleanup failed: %s\n", e.what());
-    }
+    bench::dropDatabase(conn, database);
     return 0;
 }
