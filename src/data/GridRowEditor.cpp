@@ -171,10 +171,16 @@ QString TGridRowEditor::changeOneRow(TMyConnection* session, const TGridModel& m
 {
     if (!m_reason.isEmpty())
         return m_reason;
-    const bool nbe = session && session->Connected() && session->NoBackslashEscapes();
+    const bool connected = session && session->Connected();
+    const bool nbe = connected && session->NoBackslashEscapes();
+    // A row locked by another session is reported at once instead of freezing the window for
+    // the lock wait time (NOWAIT: MariaDB 10.3, MySQL 8.0).
+    const int version = connected ? session->ServerVersionNumber() : 0;
+    const bool noWait = connected && (session->IsMariaDB() ? version >= 100300 : version >= 80000);
     return runOneRow(session,
                      QStringLiteral("SELECT COUNT(*) FROM ") + m_table + QStringLiteral(" WHERE ")
-                         + whereOf(model, row, nbe) + QStringLiteral(" FOR UPDATE"),
+                         + whereOf(model, row, nbe) + QStringLiteral(" FOR UPDATE")
+                         + (noWait ? QStringLiteral(" NOWAIT") : QString()),
                      changeSql(nbe));
 }
 

@@ -289,6 +289,22 @@ TEST_F(GridServer, EditsOneRowByKeyAndRefusesOtherwise)
     EXPECT_EQ(scalar(db->name(), QStringLiteral("SELECT GROUP_CONCAT(v ORDER BY b) FROM pair")), QStringLiteral("p,q"));
     EXPECT_FALSE(session->InTransaction());
 
+    // A row another session holds locked is refused at once, and nothing changes.
+    ASSERT_TRUE(waitRun([&] { frame->runStatement(QStringLiteral("SELECT id, name FROM CREDIT_LIMITS WHERE id = 3")); }));
+    {
+        auto other = newConnection(db->name());
+        other->Open();
+        other->ExecSQL(QStringLiteral("START TRANSACTION"));
+        other->ExecSQL(QStringLiteral("SELECT * FROM CREDIT_LIMITS WHERE id = 3 FOR UPDATE"));
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_FALSE(model->setData(model->index(0, 1), QStringLiteral("locked")));
+        EXPECT_LT(clock.elapsed(), 5000);
+        EXPECT_FALSE(session->InTransaction());
+        other->ExecSQL(QStringLiteral("ROLLBACK"));
+    }
+    EXPECT_EQ(scalar(db->name(), QStringLiteral("SELECT name FROM CREDIT_LIMITS WHERE id = 3")), QStringLiteral("n3"));
+
     // Delete by key removes exactly the row.
     ASSERT_TRUE(waitRun([&] { frame->runStatement(QStringLiteral("SELECT a, b, v FROM pair ORDER BY b")); }));
     frame->tableView()->setCurrentIndex(model->index(1, 0));
