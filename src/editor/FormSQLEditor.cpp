@@ -27,6 +27,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QThread>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -156,7 +157,7 @@ void TformSQLEditor::createLayout()
     cxObjectNav->addWidget(fraecSQL);
     cxObjectNav->addWidget(panetree);
     cxObjectNav->setStretchFactor(0, 1);
-    cxObjectNav->setSizes({800, 220});
+    cxObjectNav->setSizes({720, 340});
 
     fraData = new TframeData(this);
     fraData->setObjectName(QStringLiteral("fraData"));
@@ -564,8 +565,15 @@ void TformSQLEditor::actRunScriptExecute()
     const TSQLEditorHost& host = SQLEditorHost();
     if (host.CurrentDb && !host.CurrentDb())
         return;
-    if (m_running || !host.Session || fraData->isRunning() || fraData->busy())
+    if (m_running || !host.Session)
         return;
+    if (fraData->isRunning() || fraData->busy()) {
+        // The grid is still giving the session back (a statement just stopped): try again shortly.
+        if (m_scriptRetries++ < 50)
+            QTimer::singleShot(100, this, [this] { actRunScriptExecute(); });
+        return;
+    }
+    m_scriptRetries = 0;
     const QString sql = selectionOrAll();
     if (sql.trimmed().isEmpty())
         return;

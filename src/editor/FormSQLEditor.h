@@ -120,6 +120,7 @@ private:
     std::unique_ptr<TMyScript> m_script;
     QThread* m_scriptThread = nullptr;
     int m_scriptFirstLine = 0;
+    int m_scriptRetries = 0;
     QString m_scriptFailure;
     struct SavedHandlers;
     std::unique_ptr<SavedHandlers> m_saved;

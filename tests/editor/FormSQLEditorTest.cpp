@@ -16,7 +16,9 @@
 #include "session/ErrorReport.h"
 
 #include <QRegularExpression>
+#include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -256,4 +258,27 @@ TEST_F(SQLEditorServer, CompletesObjectsColumnsBehindAliasesAndRoutineParameters
     memo()->SetText(QStringLiteral("select f("));
     memo()->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
     EXPECT_EQ(frame->ShowParamHint(), (QStringList{QStringLiteral("a int(11)"), QStringLiteral("b varchar(10)")}));
+}
+
+TEST_F(SQLEditorServer, StopEndsTheStatementAndTheScriptInFlight)
+{
+    ErrorReportCapture capture;
+    for (QAction* run : {doc->actRun, doc->actRunScript}) {
+        memo()->SetText(run == doc->actRun ? QStringLiteral("select sleep(30)")
+                                           : QStringLiteral("select sleep(30);\nselect 2;"));
+        QTimer::singleShot(700, doc.get(), [this] {
+            EXPECT_TRUE(doc->Running());
+            EXPECT_TRUE(doc->actStop->isEnabled());
+            doc->actStop->trigger();
+        });
+        QElapsedTimer clock;
+        clock.start();
+        runAndWait(run);
+        EXPECT_LT(clock.elapsed(), 15000) << qPrintable(run->objectName());
+        EXPECT_FALSE(doc->Running());
+        EXPECT_TRUE(doc->actRun->isEnabled());
+    }
+    EXPECT_TRUE(capture.texts().isEmpty()) << qPrintable(capture.texts().join(QLatin1Char('|')));
+    EXPECT_TRUE(scriptErrors.isEmpty()) << qPrintable(scriptErrors.join(QLatin1Char('|')));
+    EXPECT_TRUE(session->Ping());
 }
