@@ -282,3 +282,44 @@ TEST_F(SQLEditorServer, StopEndsTheStatementAndTheScriptInFlight)
     EXPECT_TRUE(scriptErrors.isEmpty()) << qPrintable(scriptErrors.join(QLatin1Char('|')));
     EXPECT_TRUE(session->Ping());
 }
+
+TEST_F(SQLEditorServer, LostConnectionInAScriptGivesOneFailureAndAUsableWindow)
+{
+    const testenv::MariaDb env = testenv::mariaDb();
+    TMyConnection admin;
+    admin.SetServer(env.host);
+    admin.SetPort(env.port);
+    admin.SetUsername(env.user);
+    admin.SetPassword(env.password);
+    admin.Open();
+    const quint64 thread = session->ThreadId();
+    memo()->SetText(QStringLiteral("select sleep(20);\nselect 2;\nselect 3;"));
+    QTimer::singleShot(700, doc.get(), [&admin, thread] {
+        admin.ExecSQL(QStringLiteral("KILL CONNECTION %1").arg(thread));
+    });
+    runAndWait(doc->actRunScript);
+    EXPECT_EQ(scriptErrors.size(), 1) << qPrintable(scriptErrors.join(QLatin1Char('|')));
+    EXPECT_TRUE(doc->actRun->isEnabled());
+    // The session came back silently and runs the next statement.
+    memo()->SetText(QStringLiteral("select * from orders"));
+    runAndWait(doc->actRun);
+    EXPECT_EQ(doc->StatusText(2), QStringLiteral("Rows Count  : 2"));
+}
+
+TEST_F(SQLEditorServer, OutlineListsStatementsAndRunsOne)
+{
+    memo()->SetText(QStringLiteral("select * from orders o where o.id = 1;\n\nupdate orders set customer = 'Z' where id = 2;"));
+    doc->RefreshOutline();
+    QTreeWidget* tree = doc->SyntaxTreeView;
+    ASSERT_EQ(tree->topLevelItemCount(), 2);
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("select"));
+    EXPECT_EQ(tree->topLevelItem(1)->text(0), QStringLiteral("update"));
+    QStringList children;
+    for (int i = 0; i < tree->topLevelItem(0)->childCount(); ++i)
+        children << tree->topLevelItem(0)->child(i)->text(0);
+    EXPECT_EQ(children, (QStringList{"FROM", "WHERE", "Tables", "Aliases"}));
+    tree->setCurrentItem(tree->topLevelItem(0));
+    runAndWait(doc->TBItem8);
+    EXPECT_EQ(doc->fraData->lastSQL(), QStringLiteral("select * from orders o where o.id = 1"));
+    EXPECT_EQ(doc->StatusText(2), QStringLiteral("Rows Count  : 1"));
+}
