@@ -91,6 +91,7 @@ public:
     std::unique_ptr<TMyConnection> killConnection;
     std::unique_ptr<TMyConnection> countConnection;  // used by the worker thread only
     quint64 countTicket = 0;
+    quint64 valuesTicket = 0;
     bool pagingCount = false;   // the count in flight restarts paging
     bool messageCount = false;  // the count in flight is shown as a message
     TLimitPager pager;
@@ -688,20 +689,36 @@ void TframeDataPrivate::onHeaderMenu(const QPoint& pos)
     QAction* allValues = filterMenu->addAction(TframeData::tr("(All)"));
     QAction* custom = filterMenu->addAction(TframeData::tr("(Custom...)"));
     QList<QPair<QAction*, TGridSql::ColumnFilter>> valueActions;
-    if (canFilter && useFilterLOV && !lent && q->m_session && q->m_session->Connected()) {
+    if (canFilter && useFilterLOV && q->m_session) {
+        // The values are read in the background and fill the submenu while the menu is open.
         filterMenu->addSeparator();
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        try {
-            bool more = false;
-            for (const TframeData::FilterValue& v : q->filterValueList(name, ValueListCap, &more))
-                valueActions << qMakePair(filterMenu->addAction(v.text), v.filter);
-            if (more)
-                filterMenu->addAction(TframeData::tr("(more values not shown)"))->setEnabled(false);
-        } catch (const std::exception& e) {
-            const auto* db = dynamic_cast<const EDatabaseError*>(&e);
-            filterMenu->addAction(db ? db->Message() : QString::fromUtf8(e.what()))->setEnabled(false);
-        }
-        QApplication::restoreOverrideCursor();
+        QAction* loading = filterMenu->addAction(TframeData::tr("(reading values...)"));
+        loading->setEnabled(false);
+        if (!countConnection)
+            countConnection = q->m_session->CreateCopy();
+        const quint64 ticket = ++valuesTicket;
+        QObject::connect(loader, &TGridLoader::valuesReady, filterMenu,
+                         [this, ticket, filterMenu, loading, &valueActions](quint64 got, TFilterValuesPtr list) {
+                             if (got != ticket || got != valuesTicket)
+                                 return;
+                             filterMenu->removeAction(loading);
+                             for (const TFilterValue& v : list->values)
+                                 valueActions << qMakePair(filterMenu->addAction(v.text), v.filter);
+                             if (list->more)
+                                 filterMenu->addAction(TframeData::tr("(more values not shown)"))->setEnabled(false);
+                             if (!list->error.isEmpty())
+                                 filterMenu->addAction(list->error)->setEnabled(false);
+                         });
+        TGridLoader* worker = loader;
+        TMyConnection* connection = countConnection.get();
+        const QString table = q->m_tableName;
+        const QString nullText = model->nullTextValue();
+        QMetaObject::invokeMethod(
+            worker,
+            [worker, ticket, connection, name, table, nullText] {
+                worker->valueList(ticket, connection, name, table, ValueListCap, nullText);
+            },
+            Qt::QueuedConnection);
     }
     QAction* chosen = menu.exec(view->horizontalHeader()->mapToGlobal(pos));
     if (!chosen)
@@ -742,39 +759,13 @@ void TframeDataPrivate::onHeaderMenu(const QPoint& pos)
 
 QList<TframeData::FilterValue> TframeData::filterValueList(const QString& column, int cap, bool* more)
 {
-    *more = false;
-    QList<FilterValue> values;
     if (!m_session)
         throw EDatabaseError(tr("Not connected"));
     if (d->lent)
         throw EDatabaseError(tr("The session is busy with a statement"));
-    TMyQuery list(m_session);
-    list.SetParamCheck(false);
-    list.SetErrorEvent(false);
-    list.SetSQL(TGridSql::valueListSql(column, m_tableName, cap));
-    list.Open();
-    if (list.FieldCount() == 0)
-        return values;
-    const TFieldDesc desc = list.Fields()[0].Desc();
-    for (int row = 0; row < list.RecordCount(); ++row) {
-        if (values.size() == cap) {
-            *more = true;
-            break;
-        }
-        FilterValue v;
-        v.filter.column = column;
-        const char* bytes = nullptr;
-        qsizetype length = 0;
-        if (list.RawData(row, 0, &bytes, &length)) {
-            v.text = GridDisplayText(desc, list.ColumnCharset(0), bytes, length, 200);
-            v.filter.value = list.StringValue(row, 0);
-        } else {
-            v.text = d->model->nullTextValue();
-            v.filter.isNull = true;  // a NULL is offered like any value; the list goes on
-        }
-        values << v;
-    }
-    return values;
+    const TFilterValues list = ReadFilterValues(m_session, column, m_tableName, cap, d->model->nullTextValue());
+    *more = list.more;
+    return list.values;
 }
 
 void TframeData::setColumnFilter(const TGridSql::ColumnFilter& filter)

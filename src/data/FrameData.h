@@ -1,6 +1,7 @@
 #pragma once
 // The results grid frame: a table view and a card view over a query's rows, read on demand
 // off the GUI thread, with server-side sorting and filtering and the record-limit bar.
+#include "data/GridLoader.h"
 #include "data/GridSql.h"
 
 #include <QElapsedTimer>
@@ -85,11 +86,7 @@ public:
     void EnableFilter();
     void EnableLimit();
     void InitLimit();
-    /// One entry of a column's filter value list.
-    struct FilterValue {
-        QString text;                   ///< as shown ("(NULL)" for NULL, hex for bytes)
-        TGridSql::ColumnFilter filter;  ///< what choosing it filters on
-    };
+    using FilterValue = TFilterValue;
     /// The distinct values of a column read from the server (NULL included, in the server's
     /// order), at most `cap`; *more is set when there were more. Raises the driver's error.
     QList<FilterValue> filterValueList(const QString& column, int cap, bool* more);

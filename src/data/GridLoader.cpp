@@ -8,6 +8,7 @@ TGridLoader::TGridLoader(QObject* parent) : QObject(parent)
 {
     qRegisterMetaType<TGridColumnsPtr>();
     qRegisterMetaType<TRowBlockPtr>();
+    qRegisterMetaType<TFilterValuesPtr>();
 }
 
 TGridLoader::~TGridLoader() = default;
@@ -123,6 +124,55 @@ void TGridLoader::count(quint64 ticket, TMyConnection* connection, const QString
     } catch (const std::exception& e) {
         emit counted(ticket, -1, 0, QString::fromUtf8(e.what()));
     }
+}
+
+TFilterValues ReadFilterValues(TMyConnection* connection, const QString& column, const QString& quotedTable,
+                               int cap, const QString& nullText)
+{
+    TFilterValues list;
+    TMyQuery q(connection);
+    q.SetParamCheck(false);
+    q.SetErrorEvent(false);
+    q.SetSQL(TGridSql::valueListSql(column, quotedTable, cap));
+    q.Open();
+    if (q.FieldCount() == 0)
+        return list;
+    const TFieldDesc desc = q.Fields()[0].Desc();
+    for (int row = 0; row < q.RecordCount(); ++row) {
+        if (list.values.size() == cap) {
+            list.more = true;
+            break;
+        }
+        TFilterValue v;
+        v.filter.column = column;
+        const char* bytes = nullptr;
+        qsizetype length = 0;
+        if (q.RawData(row, 0, &bytes, &length)) {
+            v.text = GridDisplayText(desc, q.ColumnCharset(0), bytes, length, 200);
+            v.filter.value = q.StringValue(row, 0);
+        } else {
+            v.text = nullText;
+            v.filter.isNull = true;  // a NULL is offered like any value; the list goes on
+        }
+        list.values << v;
+    }
+    return list;
+}
+
+void TGridLoader::valueList(quint64 ticket, TMyConnection* connection, const QString& column,
+                            const QString& quotedTable, int cap, const QString& nullText)
+{
+    auto result = QSharedPointer<TFilterValues>::create();
+    try {
+        if (!connection->Connected())
+            connection->Open();
+        *result = ReadFilterValues(connection, column, quotedTable, cap, nullText);
+    } catch (const EDatabaseError& e) {
+        result->error = e.Message();
+    } catch (const std::exception& e) {
+        result->error = QString::fromUtf8(e.what());
+    }
+    emit valuesReady(ticket, result);
 }
 
 void TGridLoader::emitFailure(quint64 generation, const std::exception& e)

@@ -1,6 +1,7 @@
 #pragma once
 // Runs a grid's statement and reads its rows in a worker thread.
 #include "data/GridRows.h"
+#include "data/GridSql.h"
 
 #include <QObject>
 #include <QString>
@@ -10,6 +11,26 @@
 
 class TMyConnection;
 class TMyQuery;
+
+/// One entry of a column's filter value list.
+struct TFilterValue {
+    QString text;                   ///< as shown ("(NULL)" for NULL, hex for bytes)
+    TGridSql::ColumnFilter filter;  ///< what choosing it filters on
+};
+
+/// A column's filter value list.
+struct TFilterValues {
+    QList<TFilterValue> values;
+    bool more = false;  ///< the list was cut at its cap
+    QString error;      ///< set when reading failed
+};
+using TFilterValuesPtr = QSharedPointer<const TFilterValues>;
+Q_DECLARE_METATYPE(TFilterValuesPtr)
+
+/// Reads the distinct values of a column of a table (NULL included, in the server's order),
+/// at most cap of them. Raises the driver's error.
+TFilterValues ReadFilterValues(TMyConnection* connection, const QString& column, const QString& quotedTable,
+                               int cap, const QString& nullText);
 
 /// Lives in a worker thread. Every request carries the generation of the run it belongs to;
 /// a request of an older generation is ignored, and the results it sends carry their
@@ -35,6 +56,9 @@ public:
     /// Runs a count statement on a connection of its own (opened here when closed) and reports
     /// the first column of its first row.
     void count(quint64 ticket, TMyConnection* connection, const QString& sql);
+    /// Reads a filter value list on a connection of its own (opened here when closed).
+    void valueList(quint64 ticket, TMyConnection* connection, const QString& column,
+                   const QString& quotedTable, int cap, const QString& nullText);
 
 signals:
     /// The statement runs and returns rows with these columns.
@@ -49,6 +73,8 @@ signals:
     void failed(quint64 generation, int errorCode, const QString& message);
     /// The result of count(): rows, or -1 with the error.
     void counted(quint64 ticket, qint64 rows, int errorCode, const QString& message);
+    /// The result of valueList().
+    void valuesReady(quint64 ticket, TFilterValuesPtr values);
     /// The session connection is no longer used by this thread.
     void connectionReleased(quint64 generation);
 

@@ -171,6 +171,22 @@ TEST_F(GridServer, FilterWithQuotesAndBackslashesFindsItsRow)
     EXPECT_EQ(nullEntry->text, QStringLiteral("(NULL)"));
     EXPECT_EQ(frame->filterValueList(QStringLiteral("CREDIT_LIMIT"), 5, &more).size(), 5);
     EXPECT_TRUE(more);
+    {
+        // The header menu reads the same list in the worker, on a connection of its own.
+        TGridLoader worker;
+        QSignalSpy ready(&worker, &TGridLoader::valuesReady);
+        auto own = session->CreateCopy();
+        worker.valueList(7, own.get(), QStringLiteral("name"), table(QStringLiteral("CREDIT_LIMITS")), 1000,
+                         QStringLiteral("(NULL)"));
+        ASSERT_EQ(ready.size(), 1);
+        const auto list = ready.first().at(1).value<TFilterValuesPtr>();
+        EXPECT_EQ(ready.first().at(0).toULongLong(), 7u);
+        EXPECT_TRUE(list->error.isEmpty());
+        EXPECT_EQ(list->values.size(), 350);
+        worker.valueList(8, own.get(), QStringLiteral("no such"), table(QStringLiteral("CREDIT_LIMITS")), 10, {});
+        ASSERT_EQ(ready.size(), 2);
+        EXPECT_FALSE(ready.at(1).at(1).value<TFilterValuesPtr>()->error.isEmpty());
+    }
     const auto quoted = std::find_if(values.begin(), values.end(),
                                      [](const auto& v) { return v.text == QStringLiteral("O'Brien \\ \"x\""); });
     ASSERT_NE(quoted, values.end());
