@@ -198,6 +198,7 @@ void TformSQLEditor::createLayout()
     });
     connect(memo, &TSynMemo::commandKey, this, [this](int, Qt::KeyboardModifiers) { actRunCurrentSQL->trigger(); });
     connect(memo, &TSynMemo::ctrlClicked, this, &TformSQLEditor::OpenObjectAt);
+    memo->installEventFilter(this);
     memo->CtrlClickWanted = [] {
         TMyConnection* s = SQLEditorHost().Session;
         return s && s->Connected() && !TSessionUse::InUse(s);
@@ -772,6 +773,14 @@ void TformSQLEditor::focusInEvent(QFocusEvent* event)
     if (SQLEditorHost().EnableEditMenu)
         SQLEditorHost().EnableEditMenu();
     QWidget::focusInEvent(event);
+}
+
+bool TformSQLEditor::eventFilter(QObject* watched, QEvent* event)
+{
+    // The editor getting the focus is the document becoming the one the edit menu acts on.
+    if (watched == fraecSQL->SynecSQL && event->type() == QEvent::FocusIn && SQLEditorHost().EnableEditMenu)
+        SQLEditorHost().EnableEditMenu();
+    return QWidget::eventFilter(watched, event);
 }
 
 void TformSQLEditor::closeEvent(QCloseEvent* event)

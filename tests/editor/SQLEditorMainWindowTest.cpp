@@ -2,10 +2,13 @@
 // on the command line (read in the editor's encoding, brought to the front when open again)
 // and the frame's bookmarks and word marking in a document it opened.
 #include "app/Formppal.h"
+#include "app/MainActions.h"
 #include "editor/FormSQLEditor.h"
 #include "editor/FrameecSQL.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QFocusEvent>
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -37,6 +40,11 @@ TEST(SQLEditorMainWindow, OpensDocumentsFromTheActionAndTheCommandLine)
     ASSERT_EQ(documents(window).size(), 1);
     EXPECT_EQ(documents(window)[0]->windowTitle(), QStringLiteral("SQL editor"));
     EXPECT_TRUE(window.TraceSQL && window.vitaSQL);
+    // The editor getting the focus switches the edit menu on.
+    window.DisableEditMenu();
+    QFocusEvent focus(QEvent::FocusIn);
+    QApplication::sendEvent(documents(window)[0]->fraecSQL->SynecSQL, &focus);
+    EXPECT_TRUE(window.Action(EditMenuActionNames().first())->isEnabled());
 
     window.CheckParam(path);
     ASSERT_EQ(documents(window).size(), 2);
