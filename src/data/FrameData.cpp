@@ -356,6 +356,7 @@ TframeData::TframeData(QWidget* parent) : QWidget(parent), d(new TframeDataPriva
                     return;
                 d->opening = false;
                 d->fetching = false;
+                d->model->endRows();
                 emit failed(code, message, d->clock.elapsed());
             });
     connect(d->model, &TGridModel::fetchRequested, this, [this](quint64 generation, int rows) {
@@ -577,6 +578,7 @@ void TframeData::stop()
     }
     TGridLoader* loader = d->loader;
     QMetaObject::invokeMethod(loader, [loader] { loader->close(); }, Qt::QueuedConnection);
+    d->model->endRows();
     if (wasOpening)
         emit failed(0, QString(), d->clock.elapsed());
 }

@@ -27,7 +27,8 @@ class TLimitPager;
 /// following its current database) in a worker thread and its rows arrive in blocks as the
 /// view needs them; any other statement runs on the session itself, lent to the worker thread
 /// until `finished` or `failed` (the caller must not use the session meanwhile: `busy()`).
-/// Every run ends with exactly one of `finished` or `failed`.
+/// Every run ends with exactly one of `finished` or `failed`; reading further rows later
+/// (scrolling, fetchAll) reports a failure with `failed` again, the rows read so far staying.
 class TframeData : public QWidget {
     Q_OBJECT
 public:

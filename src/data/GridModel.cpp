@@ -53,12 +53,8 @@ void TGridModel::appendRows(quint64 generation, const TRowBlockPtr& block, bool 
         beginInsertRows(QModelIndex(), first + filled, m_loaded - 1);
         endInsertRows();
     }
-    m_atEnd = atEnd;
-    if (atEnd && m_placeholders > 0) {
-        beginRemoveRows(QModelIndex(), m_loaded, m_loaded + m_placeholders - 1);
-        m_placeholders = 0;
-        endRemoveRows();
-    }
+    if (atEnd)
+        endRows();
 }
 
 void TGridModel::setRowNumbers(bool on)
@@ -196,6 +192,16 @@ QVariant TGridModel::headerData(int section, Qt::Orientation orientation, int ro
         return QVariant();
     }
     return m_rowNumbers ? QVariant(section) : QVariant();
+}
+
+void TGridModel::endRows()
+{
+    m_atEnd = true;
+    if (m_placeholders > 0) {
+        beginRemoveRows(QModelIndex(), m_loaded, m_loaded + m_placeholders - 1);
+        m_placeholders = 0;
+        endRemoveRows();
+    }
 }
 
 void TGridModel::markDeleted(int row)

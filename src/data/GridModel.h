@@ -27,6 +27,8 @@ public:
     quint64 generation() const { return m_generation; }
     void setColumns(quint64 generation, const TGridColumnsPtr& columns);
     void appendRows(quint64 generation, const TRowBlockPtr& block, bool atEnd);
+    /// No more rows will come (the reading was stopped): placeholders go, no more are asked for.
+    void endRows();
     /// Rows per request made by fetchMore.
     void setBlockSize(int rows) { m_blockSize = qMax(1, rows); }
     void setNullText(const QString& text) { m_nullText = text; }
