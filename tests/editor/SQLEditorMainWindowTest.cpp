@@ -13,6 +13,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -74,6 +75,25 @@ TEST(SQLEditorMainWindow, OpensDocumentsFromTheActionAndTheCommandLine)
     frame->SynecSQL->SetText(QStringLiteral("select a$b, A$B, xa$b from t where a$b = 'a$b'"));
     EXPECT_EQ(frame->MarkWord(QStringLiteral("A$B")), 4);
     EXPECT_EQ(frame->MarkWord(QString()), 0);
+
+    // Ctrl+J: the word list narrowed to the word before the caret; a "()" item leaves the caret
+    // between the brackets.
+    frame->SynecSQL->SetText(QStringLiteral("select no"));
+    frame->SynecSQL->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+    frame->ShowKeywordCompletion();
+    QTreeWidget* list = frame->AutoCompletePopupSQL->List();
+    QTreeWidgetItem* now = nullptr;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        EXPECT_TRUE(list->topLevelItem(i)->text(0).startsWith(QStringLiteral("NO"), Qt::CaseInsensitive));
+        if (list->topLevelItem(i)->data(0, Qt::UserRole).toString() == QLatin1String("NOW()"))
+            now = list->topLevelItem(i);
+    }
+    ASSERT_TRUE(now);
+    list->setCurrentItem(now);
+    now->setSelected(true);
+    frame->AutoCompletePopupSQL->Complete();
+    EXPECT_EQ(frame->SynecSQL->Text(), QStringLiteral("select NOW()"));
+    EXPECT_EQ(frame->SynecSQL->CaretPos(), 11);
 
     for (QMdiSubWindow* sub : window.mdiArea->subWindowList())
         if (auto* d = qobject_cast<TformSQLEditor*>(sub->widget()))
