@@ -187,9 +187,11 @@ TframeData::TframeData(QWidget* parent) : QWidget(parent), d(new TframeDataPriva
     actLoadAllRecords->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
     QAction* actDelete = d->add(QStringLiteral("actDelete"), tr("Delete"), QKeySequence(QStringLiteral("Ctrl+Del")));
     actDelete->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+    QAction* actColumnsCustomization = d->add(QStringLiteral("actColumnsCustomization"), tr("Columns customization"));
+    actColumnsCustomization->setIcon(style()->standardIcon(QStyle::SP_FileDialogListView));
     QAction* actClearFilter = d->add(QStringLiteral("actClearFilter"), tr("Clear filter"));
     actClearFilter->setIcon(style()->standardIcon(QStyle::SP_DialogResetButton));
-    for (QAction* a : {actRefresh, actDelete, actApplyBestFi, actrecordcounts, actClearFilter,
+    for (QAction* a : {actRefresh, actDelete, actApplyBestFi, actColumnsCustomization, actrecordcounts, actClearFilter,
                        actLoadAllRecords, actViewReport, actPrintReport})
         d->TBToolbar1->addAction(a);
     layout->addWidget(d->TBToolbar1);
@@ -382,6 +384,18 @@ TframeData::TframeData(QWidget* parent) : QWidget(parent), d(new TframeDataPriva
 
     connect(actRefresh, &QAction::triggered, this, [this] { reopen(); });
     connect(actApplyBestFi, &QAction::triggered, this, [this] { d->bestFit(); });
+    connect(actColumnsCustomization, &QAction::triggered, this, [this] {
+        // One check mark per column: unchecked columns are hidden.
+        QMenu menu(this);
+        for (int col = 0; col < d->model->columnCount(); ++col) {
+            QAction* a = menu.addAction(d->model->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString());
+            a->setCheckable(true);
+            a->setChecked(!cxdbgrData->isColumnHidden(col));
+            connect(a, &QAction::toggled, this, [this, col](bool shown) { cxdbgrData->setColumnHidden(col, !shown); });
+        }
+        if (!menu.isEmpty())
+            menu.exec(QCursor::pos());
+    });
     connect(actLoadAllRecords, &QAction::triggered, this, [this] { fetchAll(); });
     connect(actrecordcounts, &QAction::triggered, this, [this] {
         d->messageCount = true;
