@@ -425,6 +425,8 @@ bool TformSQLEditor::startRun(QString sql, bool clearColumns, bool history)
     fraData->setConnection(host.Session);
     fraData->setSshTunnel(host.SSH && host.SSH());
     setRunning(true);
+    // Completion look-ups leave the session alone while the grid may have lent it out.
+    m_gridUse = std::make_unique<TSessionUse>(host.Session);
     m_clock.start();
     fraData->runStatement(sql);
     return true;
@@ -432,6 +434,7 @@ bool TformSQLEditor::startRun(QString sql, bool clearColumns, bool history)
 
 void TformSQLEditor::endRun()
 {
+    m_gridUse.reset();
     setRunning(false);
     emit runFinished();
 }

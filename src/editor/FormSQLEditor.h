@@ -19,6 +19,7 @@ class QTreeWidgetItem;
 class TframeData;
 class TframeecSQL;
 class TMyScript;
+class TSessionUse;
 
 class TformSQLEditor : public QWidget {
     Q_OBJECT
@@ -125,4 +126,5 @@ private:
     QString m_scriptFailure;
     struct SavedHandlers;
     std::unique_ptr<SavedHandlers> m_saved;
+    std::unique_ptr<TSessionUse> m_gridUse;
 };

@@ -5,11 +5,11 @@
 #include "driver/MySQLText.h"
 
 #include <QMutex>
-#include <QSet>
+#include <QHash>
 
 namespace {
 QMutex g_useLock;
-QSet<const TMyConnection*> g_inUse;
+QHash<const TMyConnection*, int> g_inUse;  // uses under way per connection
 std::shared_ptr<TObjectNameSource> g_default;
 
 /// Runs a catalogue query (silently unless errorEvent: then the session's handler reports it); its rows as lists of texts (empty on failure).
@@ -41,13 +41,14 @@ TSessionUse::TSessionUse(TMyConnection* connection)
     : m_connection(connection)
 {
     QMutexLocker lock(&g_useLock);
-    g_inUse.insert(connection);
+    ++g_inUse[connection];
 }
 
 TSessionUse::~TSessionUse()
 {
     QMutexLocker lock(&g_useLock);
-    g_inUse.remove(m_connection);
+    if (--g_inUse[m_connection] <= 0)
+        g_inUse.remove(m_connection);
 }
 
 bool TSessionUse::InUse(const TMyConnection* connection)
