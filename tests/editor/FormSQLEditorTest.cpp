@@ -323,3 +323,12 @@ TEST_F(SQLEditorServer, OutlineListsStatementsAndRunsOne)
     EXPECT_EQ(doc->fraData->lastSQL(), QStringLiteral("select * from orders o where o.id = 1"));
     EXPECT_EQ(doc->StatusText(2), QStringLiteral("Rows Count  : 1"));
 }
+
+TEST_F(SQLEditorServer, SeveralResultsShowTheFirstAndCountTheRest)
+{
+    session->ExecSQL(QStringLiteral("CREATE PROCEDURE two() BEGIN SELECT 1 AS a; SELECT 2 AS b, 3 AS c; END"));
+    memo()->SetText(QStringLiteral("call two()"));
+    runAndWait(doc->actRun);
+    EXPECT_TRUE(doc->StatusText(2).startsWith(QStringLiteral("Rows Count  : 1"))) << qPrintable(doc->StatusText(2));
+    EXPECT_TRUE(doc->StatusText(2).contains(QStringLiteral("1 more result"))) << qPrintable(doc->StatusText(2));
+}
