@@ -2,6 +2,7 @@
 // stale results, stop, editing by key and its refusals.
 #include "../driver/DriverTestSupport.h"
 #include "TestEnv.h"
+#include "data/FormLimitSetings.h"
 #include "data/FrameData.h"
 #include "data/GridModel.h"
 #include "driver/MySQLMonitor.h"
@@ -9,6 +10,10 @@
 #include "platform/SettingsKeys.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
 #include <QCheckBox>
 #include <QLabel>
 #include <QSignalSpy>
@@ -151,6 +156,21 @@ TEST_F(GridServer, PagingSendsExactLimitLines)
     EXPECT_EQ(frame->RecordCount(), 350);
     ASSERT_TRUE(waitRun([&] { frame->findChild<QCheckBox*>(QStringLiteral("cxchkActive"))->click(); }));
     EXPECT_EQ(frame->lastSQL(), base + QStringLiteral("\norder by `id` DESC\nLIMIT 0,100"));
+
+    // "Limit settings": a new page size is stored and paging restarts with it.
+    QTimer::singleShot(100, frame.get(), [] {
+        auto* dialog = qobject_cast<TformLimitSetings*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->cxspnLimit->setValue(50);
+        dialog->btnOk->click();
+    });
+    QSignalSpy counted(frame.get(), &TframeData::recordCounted);
+    ASSERT_TRUE(waitRun([&] { button("spLimitSettings")->click(); }));
+    EXPECT_EQ(frame->lastSQL(), base + QStringLiteral("\norder by `id` DESC\nLIMIT 0,50"));
+    EXPECT_EQ(ReadUserString(opt::LimitSize, QString(), OptionsKey), QStringLiteral("50"));
+    ASSERT_TRUE(counted.wait(5000));
+    EXPECT_EQ(button("sprightall")->toolTip(), QStringLiteral("LIMIT 300,50"));
+    WriteUserString(opt::LimitSize, QStringLiteral("100"), OptionsKey);
     WriteUserBool(opt::UseLimit, false, OptionsKey);
 }
 
