@@ -6,56 +6,25 @@
 #include "driver/MyConnection.h"
 #include "driver/MyQuery.h"
 #include "driver/MySQLText.h"
+#include "BenchSupport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QStandardPaths>
 
 #include <cstdio>
 
-namespace {
-
-QString env(const char* name, const QString& fallback = QString())
-{
-    const QString v = qEnvironmentVariable(name);
-    return v.isEmpty() ? fallback : v;
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int rows = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 1000000;
-    const QString host = env("TESSALY_TEST_MYSQL_HOST", QStringLiteral("127.0.0.1"));
-    const int port = env("TESSALY_TEST_MYSQL_PORT", QStringLiteral("13306")).toInt();
-    const QString user = env("TESSALY_TEST_MYSQL_USER", QStringLiteral("tessaly_test"));
-    const QString password = env("TESSALY_TEST_MYSQL_PASSWORD");
+    const bench::Server server;
     const QString database =
         QStringLiteral("tessaly_bench_fetch_%1").arg(QCoreApplication::applicationPid());
-
     TMyConnection conn;
-    conn.SetServer(host);
-    conn.SetPort(port);
-    conn.SetUsername(user);
-    conn.SetPassword(password);
-    try {
-        conn.Open();
-        conn.ExecSQL(QStringLiteral("CREATE DATABASE %1").arg(MySQLText::QuoteIdentifier(database)));
-        conn.SetDatabase(database);
-        conn.ExecSQL(QStringLiteral(
-            "CREATE TABLE mixed (id INT PRIMARY KEY, name VARCHAR(40), amount DECIMAL(12,2), "
-            "created DATETIME, flag TINYINT, ratio DOUBLE, note VARCHAR(20) NULL)"));
-        conn.ExecSQL(QStringLiteral(
-            "INSERT INTO mixed SELECT seq, CONCAT('customer name ', seq), seq * 1.25, "
-            "'2024-01-01 00:00:00' + INTERVAL seq SECOND, seq % 2, seq / 7, "
-            "IF(seq % 3 = 0, NULL, 'note') FROM seq_1_to_%1").arg(rows));
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "setup failed: %s\n", e.what());
+    if (!bench::createMixedTable(conn, server, database, rows))
         return 1;
-    }
     const QString sql = QStringLiteral("SELECT * FROM mixed");
 
     // Both sides run in turns, several rounds; the best time of each counts (the machine and
@@ -70,22 +39,8 @@ int main(int argc, char** argv)
     for (int round = 0; round < rounds; ++round) {
         // The client: every row written as text to the null device.
         if (!client.isEmpty()) {
-            QProcess p;
-            QProcessEnvironment pe = QProcessEnvironment::systemEnvironment();
-            pe.insert(QStringLiteral("MYSQL_PWD"), password);  // never on the command line
-            p.setProcessEnvironment(pe);
-            p.setStandardOutputFile(QProcess::nullDevice());
-            QElapsedTimer t;
-            t.start();
-            p.start(client, {QStringLiteral("--no-defaults"), QStringLiteral("--batch"),
-                             QStringLiteral("--quick"), QStringLiteral("-h"), host,
-                             QStringLiteral("-P"), QString::number(port), QStringLiteral("-u"), user,
-                             QStringLiteral("-D"), database, QStringLiteral("-e"), sql});
-            p.waitForFinished(-1);
-            const double ms = double(t.nsecsElapsed()) / 1e6;
-            if (p.exitCode() != 0)
-                std::fprintf(stderr, "client failed: %s\n", p.readAllStandardError().constData());
-            else if (clientMs < 0 || ms < clientMs)
+            const double ms = bench::runClientQuick(client, server, database, sql);
+            if (ms >= 0 && (clientMs < 0 || ms < clientMs))
                 clientMs = ms;
         }
 
@@ -121,14 +76,8 @@ int main(int argc, char** argv)
     } else {
         std::printf("mariadb client not found: no comparison\n");
     }
-    std::printf("memory held per row:     %.1f bytes\n", perRow);
-    std::printf("raw data per row:        %.1f bytes\n", rawPerRow);
-    std::printf("memory ratio:            %.2f (aim: < 2.00)\n", rawPerRow > 0 ? perRow / rawPerRow : 0);
+    bench::printMemory("memory held per row:", perRow, rawPerRow);
 
-    try {
-        conn.ExecSQL(QStringLiteral("DROP DATABASE %1").arg(MySQLText::QuoteIdentifier(database)));
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "cleanup failed: %s\n", e.what());
-    }
+    bench::dropDatabase(conn, database);
     return 0;
 }

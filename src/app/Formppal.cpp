@@ -125,6 +125,7 @@ Tformppal::Tformppal(QWidget* parent)
     CreateActions();
     CreateMenus();
     ReadOptions();
+    SetupSQLEditorHost();
 }
 
 Tformppal::~Tformppal()
@@ -233,7 +234,8 @@ void Tformppal::CreateActions()
             cxSplOut->setSizes({qMax(0, total - OutputPositionAfterOpen), OutputPositionAfterOpen});
         }
     });
-    SetActionHandler(QStringLiteral("actSqlEditor"), [this] { currentdb(); });
+    SetActionHandler(QStringLiteral("actSqlEditor"), [this] { NewSQLEditor(); });
+    SetActionHandler(QStringLiteral("actSQLHsitory"), [this] { actSQLHistoryExecute(); });
     SetActionHandler(QStringLiteral("actOpen"), [this] {
         const QString file = QFileDialog::getOpenFileName(
             this, QString(), QString(),

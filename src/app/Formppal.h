@@ -2,7 +2,9 @@
 // The main window: an MDI frame that owns the database session, the side panel with the
 // navigator, the output pane and the main action list.
 #include "driver/MyConnection.h"
+#include "driver/VirtualTable.h"
 #include "editor/EditorProps.h"
+#include "editor/SQLHistory.h"
 #include "session/ConnectionRetryPolicy.h"
 
 #include <QHash>
@@ -21,6 +23,7 @@ class TNavigator;
 class QWidget;
 class TMySQLMonitor;
 class TPLSQLFormatter;
+class TformSQLEditor;
 
 class Tformppal : public QMainWindow {
     Q_OBJECT
@@ -175,6 +178,19 @@ public:
     static bool LoadFormatterWordListsAtStart(const MessageBoxPresenter& show,
                                               const std::function<bool()>& load = {});
 
+    // --- SQL editor documents and the SQL history ---------------------------------------------
+    /// The history's working table and its store; recording follows the option "SQL Trace".
+    std::unique_ptr<TVirtualTable> vitaSQL;
+    std::unique_ptr<THsitory> TraceSQL;
+    /// Switches history recording by "SQL Trace" (at start and after the options are saved).
+    void SetupSQLTrace();
+    /// A new SQL editor document holding `text`.
+    TformSQLEditor* NewSQLEditor(const QString& text = QString());
+    /// Opens a ".sql" file in an SQL editor document (an open one comes to the front).
+    bool OpenSQLFile(const QString& path);
+    /// The "SQL history" command.
+    void actSQLHistoryExecute();
+
     // --- files --------------------------------------------------------------------------------
     /// Opens a file named on the command line or handed over by a second copy.
     void CheckParam(const QString& path);
@@ -215,6 +231,7 @@ protected:
 
 private:
     void CreateActions();
+    void SetupSQLEditorHost();
     void CreateMenus();
     void CreateLayout();
     void ReadOptions();

@@ -7,6 +7,7 @@
 
 #include <mysql.h>
 
+#include <atomic>
 #include <cmath>
 #include <sys/socket.h>
 
@@ -23,6 +24,8 @@ struct TMyQuery::Private {
     bool uniDirectional = false;
     TMyQueryOptions options;
     bool errorEvent = true;
+    std::atomic<quint64> serverThread{0};  // server thread of the statement in flight
+    int moreResultSets = 0;                // result sets with rows read and dropped after the first
 
     bool active = false;
     TFields fields;
@@ -452,6 +455,8 @@ bool TMyQuery::UniDirectional() const { return d->uniDirectional; }
 void TMyQuery::SetUniDirectional(bool on) { d->uniDirectional = on; }
 TMyQueryOptions& TMyQuery::Options() { return d->options; }
 bool TMyQuery::ErrorEvent() const { return d->errorEvent; }
+quint64 TMyQuery::ServerThreadId() const { return d->serverThread.load(); }
+int TMyQuery::MoreResultSets() const { return d->moreResultSets; }
 void TMyQuery::SetErrorEvent(bool on) { d->errorEvent = on; }
 
 void TMyQuery::Open()
@@ -482,6 +487,7 @@ void TMyQuery::Open()
             d->fetchConn = cd->takeFetchConnection();
             fd = d->fetchConn->d_func();
         }
+        d->serverThread = fd->mysql ? quint64(mysql_thread_id(fd->mysql)) : 0;
         bool noResult = false;
         fd->run(sql, clOpen, onSession && d->errorEvent, true, [&]() {
             d->resetResult();
@@ -560,10 +566,12 @@ void TMyQuery::Execute()
     const QString sql = FinalSQL();
     bool got = false;
     quint64 affected = 0;
+    d->serverThread = cd->mysql ? quint64(mysql_thread_id(cd->mysql)) : 0;
     cd->run(sql, clExecute, d->errorEvent, MySQLText::IsReadOnlyStatement(sql), [&]() {
         d->resetResult();
         got = false;
         affected = 0;
+        d->moreResultSets = 0;
         MYSQL* m = cd->mysql;
         int status = 0;
         do {
@@ -581,6 +589,7 @@ void TMyQuery::Execute()
                     got = true;
                     affected = quint64(d->rows.count());
                 } else {
+                    ++d->moreResultSets;
                     while (mysql_fetch_row(r)) {
                     }
                     const bool bad = mysql_errno(m) != 0;

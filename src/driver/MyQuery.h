@@ -90,6 +90,13 @@ public:
     /// (for helpers that stay silent on failure). Default on.
     bool ErrorEvent() const;
     void SetErrorEvent(bool on);
+    /// The server thread id of the connection that runs (or last ran) the query's statement:
+    /// the second connection of a fetch on demand, else the session. Safe to read from another
+    /// thread while Open or Execute runs, for a KILL QUERY from a further connection.
+    quint64 ServerThreadId() const;
+    /// Result sets with rows that followed the first one in the last Execute (or an Open that
+    /// read its result whole); they were read and dropped.
+    int MoreResultSets() const;
 
     // --- running ---------------------------------------------------------------------------------
     /// Runs the statement and opens its first result set (further result sets are read and

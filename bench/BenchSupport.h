@@ -1,0 +1,98 @@
+#pragma once
+// Shared parts of the benchmarks that read a large mixed-type table: the test server's
+// settings, the table, and the command-line client run on the same query.
+#include "driver/MyConnection.h"
+#include "driver/MySQLText.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+
+#include <cstdio>
+
+namespace bench {
+
+inline QString env(const char* name, const QString& fallback = QString())
+{
+    const QString v = qEnvironmentVariable(name);
+    return v.isEmpty() ? fallback : v;
+}
+
+/// The test server named by the TESSALY_TEST_MYSQL_* variables.
+struct Server {
+    QString host = env("TESSALY_TEST_MYSQL_HOST", QStringLiteral("127.0.0.1"));
+    int port = env("TESSALY_TEST_MYSQL_PORT", QStringLiteral("13306")).toInt();
+    QString user = env("TESSALY_TEST_MYSQL_USER", QStringLiteral("tessaly_test"));
+    QString password = env("TESSALY_TEST_MYSQL_PASSWORD");
+};
+
+/// Connects and creates `database` with the table `mixed` of `rows` rows; false (and a message
+/// on stderr) on failure.
+inline bool createMixedTable(TMyConnection& conn, const Server& server, const QString& database, int rows)
+{
+    conn.SetServer(server.host);
+    conn.SetPort(server.port);
+    conn.SetUsername(server.user);
+    conn.SetPassword(server.password);
+    try {
+        conn.Open();
+        conn.ExecSQL(QStringLiteral("CREATE DATABASE %1").arg(MySQLText::QuoteIdentifier(database)));
+        conn.SetDatabase(database);
+        conn.ExecSQL(QStringLiteral(
+            "CREATE TABLE mixed (id INT PRIMARY KEY, name VARCHAR(40), amount DECIMAL(12,2), "
+            "created DATETIME, flag TINYINT, ratio DOUBLE, note VARCHAR(20) NULL)"));
+        conn.ExecSQL(QStringLiteral(
+            "INSERT INTO mixed SELECT seq, CONCAT('customer name ', seq), seq * 1.25, "
+            "'2024-01-01 00:00:00' + INTERVAL seq SECOND, seq % 2, seq / 7, "
+            "IF(seq % 3 = 0, NULL, 'note') FROM seq_1_to_%1").arg(rows));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "setup failed: %s\n", e.what());
+        return false;
+    }
+    return true;
+}
+
+/// Runs `mariadb --batch --quick -e sql`, every row written to the null device; the time in
+/// milliseconds, or -1 when it failed.
+inline double runClientQuick(const QString& client, const Server& server, const QString& database,
+                             const QString& sql)
+{
+    QProcess p;
+    QProcessEnvironment pe = QProcessEnvironment::systemEnvironment();
+    pe.insert(QStringLiteral("MYSQL_PWD"), server.password);  // never on the command line
+    p.setProcessEnvironment(pe);
+    p.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer t;
+    t.start();
+    p.start(client, {QStringLiteral("--no-defaults"), QStringLiteral("--batch"), QStringLiteral("--quick"),
+                     QStringLiteral("-h"), server.host, QStringLiteral("-P"), QString::number(server.port),
+                     QStringLiteral("-u"), server.user, QStringLiteral("-D"), database, QStringLiteral("-e"), sql});
+    p.waitForFinished(-1);
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    if (p.exitCode() != 0) {
+        std::fprintf(stderr, "client failed: %s\n", p.readAllStandardError().constData());
+        return -1;
+    }
+    return ms;
+}
+
+/// Prints the memory held per row against the raw data size, with their ratio.
+inline void printMemory(const char* what, double perRow, double rawPerRow)
+{
+    std::printf("%-25s %.1f bytes\n", what, perRow);
+    std::printf("raw data per row:         %.1f bytes\n", rawPerRow);
+    std::printf("memory ratio:             %.2f (aim: < 2.00)\n", rawPerRow > 0 ? perRow / rawPerRow : 0);
+}
+
+/// Drops the benchmark's database.
+inline void dropDatabase(TMyConnection& conn, const QString& database)
+{
+    try {
+        conn.ExecSQL(QStringLiteral("DROP DATABASE %1").arg(MySQLText::QuoteIdentifier(database)));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "cleanup failed: %s\n", e.what());
+    }
+}
+
+} // namespace bench

@@ -1,0 +1,118 @@
+// The main window's SQL editor documents, the SQL history and the host the editor windows reach
+// the session through.
+#include "app/Formppal.h"
+#include "app/QueryHelpers.h"
+#include "driver/MyQuery.h"
+#include "editor/FormSQLEditor.h"
+#include "editor/FormSQLHistory.h"
+#include "editor/FrameecSQL.h"
+#include "editor/ObjectNameSource.h"
+#include "editor/SQLEditorHost.h"
+#include "platform/AppPaths.h"
+#include "platform/RegistryHelpers.h"
+#include "platform/SettingsKeys.h"
+#include "session/ErrorReport.h"
+
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+void Tformppal::SetupSQLEditorHost()
+{
+    vitaSQL = std::make_unique<TVirtualTable>();
+    THsitory::SetupTable(*vitaSQL);
+    TraceSQL = std::make_unique<THsitory>();
+    TraceSQL->SetPatht(AppPaths::userDataDir());
+    TraceSQL->SetTableSQL(vitaSQL.get());
+    SetupSQLTrace();
+
+    TSQLEditorHost& host = SQLEditorHost();
+    host.Session = MydacSession;
+    host.SSH = [this] { return FSSH; };
+    host.CurrentDb = [this] { return currentdb(); };
+    host.PromptMacros = [](QString& sql) {
+        TMacros macros;
+        macros.Scan(sql);
+        if (macros.Count() == 0)
+            return true;
+        bool abort = false;
+        try {
+            PromptMacros(macros, abort);
+        } catch (const EAbort&) {
+            return false;
+        }
+        if (abort)
+            return false;
+        sql = macros.Expand(sql);
+        return true;
+    };
+    host.History = TraceSQL.get();
+    host.Formatter = MySQLFormatter;
+    host.EditorFormat = [this] { return edFormat; };
+    host.EditorEncoding = [this] { return edEncoding; };
+    host.EditorCharset = [this] { return edCharset; };
+    host.EnableEditMenu = [this] { EnableEditMenu(); };
+    host.DisableEditMenu = [this] { DisableEditMenu(); };
+    SetDefaultObjectNameSource(std::make_shared<TCatalogueNameSource>(MydacSession));
+    if (!OpenDocument)
+        OpenDocument = [this](const QString& path) { return OpenSQLFile(path); };
+}
+
+void Tformppal::SetupSQLTrace()
+{
+    if (ReadUserBool(opt::SQLTrace, false, OptionsKey))
+        vitaSQL->Open();
+    else
+        vitaSQL->Close();
+    TraceSQL->Status = vitaSQL->Active();
+}
+
+TformSQLEditor* Tformppal::NewSQLEditor(const QString& text)
+{
+    auto* doc = new TformSQLEditor(nullptr, text);
+    QMdiSubWindow* sub = mdiArea->addSubWindow(doc);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->showMaximized();
+    SQLOptions();
+    doc->fraecSQL->SynecSQL->setFocus();
+    return doc;
+}
+
+bool Tformppal::OpenSQLFile(const QString& path)
+{
+    if (!path.endsWith(QLatin1String(".sql"), Qt::CaseInsensitive))
+        return false;
+    // A file already open in an SQL editor comes to the front.
+    for (QMdiSubWindow* sub : mdiArea->subWindowList()) {
+        auto* doc = qobject_cast<TformSQLEditor*>(sub->widget());
+        if (doc && QFileInfo(doc->DFilename()) == QFileInfo(path)) {
+            mdiArea->setActiveSubWindow(sub);
+            return true;
+        }
+    }
+    TformSQLEditor* doc = NewSQLEditor();
+    QString error;
+    if (!doc->fraecSQL->LoadFromFile(path, &error)) {
+        ShowErrorReport(QStringLiteral("Error opening ") + path + QStringLiteral(" - ") + error);
+        return false;
+    }
+    doc->SetDFilename(path);
+    return true;
+}
+
+void Tformppal::actSQLHistoryExecute()
+{
+    TformSQLHistory dialog(TraceSQL.get(), vitaSQL.get(), this);
+    if (!dialog.LoadError().isEmpty())
+        ShowErrorReport(dialog.LoadError());
+    const int result = dialog.exec();
+    TformSQLHistory::ApplyResult(result, dialog.SelectedSQL(), [this](const QString& sql) {
+        // The active SQL editor takes the text in place of its selection; else a new one opens.
+        QMdiSubWindow* sub = mdiArea->activeSubWindow();
+        auto* doc = sub ? qobject_cast<TformSQLEditor*>(sub->widget()) : nullptr;
+        if (doc && !doc->fraecSQL->SynecSQL->isReadOnly())
+            doc->fraecSQL->SynecSQL->ReplaceSel(sql);
+        else
+            NewSQLEditor(sql);
+    });
+}

@@ -1,0 +1,99 @@
+#include "data/GridCardView.h"
+
+#include "data/GridModel.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QStyle>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TGridCardView::TGridCardView(QWidget* parent) : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    auto* bar = new QHBoxLayout;
+    auto* prior = new QToolButton(this);
+    prior->setObjectName(QStringLiteral("btnCardPrior"));
+    prior->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
+    auto* next = new QToolButton(this);
+    next->setObjectName(QStringLiteral("btnCardNext"));
+    next->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
+    m_position = new QLabel(this);
+    m_position->setObjectName(QStringLiteral("lblCardPosition"));
+    bar->addWidget(prior);
+    bar->addWidget(next);
+    bar->addWidget(m_position, 1);
+    layout->addLayout(bar);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    m_fields = new QWidget;
+    m_form = new QFormLayout(m_fields);
+    scroll->setWidget(m_fields);
+    layout->addWidget(scroll, 1);
+    connect(prior, &QToolButton::clicked, this, [this] { move(-1); });
+    connect(next, &QToolButton::clicked, this, [this] { move(1); });
+}
+
+void TGridCardView::setSource(QTableView* view)
+{
+    m_view = view;
+    connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        if (isVisible())
+            showRow();
+    });
+}
+
+void TGridCardView::rebuild()
+{
+    while (m_form->rowCount() > 0)
+        m_form->removeRow(0);
+    m_edits.clear();
+    if (!m_view || !m_view->model())
+        return;
+    QAbstractItemModel* model = m_view->model();
+    for (int col = 0; col < model->columnCount(); ++col) {
+        auto* edit = new QLineEdit(m_fields);
+        edit->setReadOnly(true);
+        edit->setObjectName(QStringLiteral("card_") + QString::number(col));
+        m_form->addRow(model->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString(), edit);
+        m_edits << edit;
+    }
+    showRow();
+}
+
+void TGridCardView::showRow()
+{
+    if (!m_view || !m_view->model())
+        return;
+    QAbstractItemModel* model = m_view->model();
+    if (m_edits.size() != model->columnCount()) {
+        rebuild();
+        return;
+    }
+    int row = m_view->currentIndex().row();
+    if (row < 0 && model->rowCount() > 0)
+        row = 0;
+    for (int col = 0; col < m_edits.size(); ++col)
+        m_edits[col]->setText(row >= 0 ? model->index(row, col).data().toString() : QString());
+    m_position->setText(row >= 0 ? tr("Record %1 / %2").arg(row + 1).arg(model->rowCount()) : QString());
+}
+
+void TGridCardView::move(int delta)
+{
+    if (!m_view || !m_view->model())
+        return;
+    QAbstractItemModel* model = m_view->model();
+    int row = qMax(0, m_view->currentIndex().row()) + delta;
+    if (row >= model->rowCount() && model->canFetchMore(QModelIndex()))
+        model->fetchMore(QModelIndex());
+    row = qBound(0, row, model->rowCount() - 1);
+    const int col = qMax(0, m_view->currentIndex().column());
+    m_view->setCurrentIndex(model->index(row, col));
+    showRow();
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The card ("form") view: the current row of the table view, one field per line.
+#include <QPointer>
+#include <QWidget>
+
+class QFormLayout;
+class QLabel;
+class QLineEdit;
+class QTableView;
+class QToolButton;
+
+/// Shows the table view's current row as a card (caption and value per column) with buttons
+/// to move to the previous and next row; follows the table view's current row.
+class TGridCardView : public QWidget {
+    Q_OBJECT
+public:
+    explicit TGridCardView(QWidget* parent = nullptr);
+    void setSource(QTableView* view);
+    /// Rebuilds the fields from the source's columns and shows its current row.
+    void rebuild();
+
+private:
+    void showRow();
+    void move(int delta);
+    QPointer<QTableView> m_view;
+    QWidget* m_fields = nullptr;
+    QFormLayout* m_form = nullptr;
+    QLabel* m_position = nullptr;
+    QList<QLineEdit*> m_edits;
+};

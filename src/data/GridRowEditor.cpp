@@ -1,0 +1,197 @@
+#include "data/GridRowEditor.h"
+
+#include "data/GridModel.h"
+#include "driver/DriverErrors.h"
+#include "driver/Field.h"
+#include "driver/MyConnection.h"
+#include "driver/MyQuery.h"
+#include "driver/MySQLText.h"
+
+#include <QCoreApplication>
+
+static QString tr(const char* text) { return QCoreApplication::translate("TGridRowEditor", text); }
+
+void TGridRowEditor::setColumns(const TGridColumnsPtr& columns)
+{
+    m_columns = columns;
+    decide();
+}
+
+void TGridRowEditor::setKeyFields(const QStringList& names)
+{
+    m_keyNames = names;
+    decide();
+}
+
+void TGridRowEditor::decide()
+{
+    m_reason.clear();
+    m_table.clear();
+    m_keys.clear();
+    if (!m_columns || m_columns->count() == 0) {
+        m_reason = tr("no result.");
+        return;
+    }
+    QString database, table;
+    for (const TFieldDesc& desc : m_columns->descs) {
+        if (desc.OrgTable.isEmpty() || desc.OrgName.isEmpty()) {
+            m_reason = tr("the column \"%1\" is not a table column.").arg(desc.Name);
+            return;
+        }
+        if (table.isEmpty()) {
+            database = desc.DatabaseName;
+            table = desc.OrgTable;
+        } else if (desc.OrgTable != table || desc.DatabaseName != database) {
+            m_reason = tr("the rows come from more than one table.");
+            return;
+        }
+    }
+    m_table = (database.isEmpty() ? QString() : MySQLText::QuoteIdentifier(database) + QLatin1Char('.'))
+              + MySQLText::QuoteIdentifier(table);
+    const auto& descs = m_columns->descs;
+    if (!m_keyNames.isEmpty()) {
+        for (const QString& name : m_keyNames) {
+            int found = -1;
+            for (int i = 0; i < int(descs.size()); ++i)
+                if (descs[size_t(i)].OrgName.compare(name.trimmed(), Qt::CaseInsensitive) == 0)
+                    found = i;
+            if (found < 0) {
+                m_keys.clear();
+                break;
+            }
+            m_keys << found;
+        }
+    }
+    if (m_keys.isEmpty()) {
+        for (int i = 0; i < int(descs.size()); ++i)
+            if (descs[size_t(i)].IsPrimaryKey())
+                m_keys << i;
+    }
+    if (m_keys.isEmpty()) {
+        for (int i = 0; i < int(descs.size()); ++i) {
+            if ((descs[size_t(i)].Flags & 4u) && descs[size_t(i)].IsNotNull()) {
+                m_keys << i;
+                break;
+            }
+        }
+    }
+    if (m_keys.isEmpty())
+        m_reason = tr("no primary or unique key of %1 is in the result.").arg(m_table);
+}
+
+QString TGridRowEditor::literal(const TGridModel& model, int row, int col, bool noBackslashEscapes) const
+{
+    const char* bytes = nullptr;
+    qsizetype length = 0;
+    if (!model.raw(row, col, &bytes, &length))
+        return QStringLiteral("NULL");
+    const TFieldDesc& desc = m_columns->descs[size_t(col)];
+    if (desc.IsBinary())
+        return QStringLiteral("X'") + QString::fromLatin1(QByteArray(bytes, length).toHex()) + QLatin1Char('\'');
+    return MySQLText::QuoteString(TField::ToString(desc, bytes, length, &m_columns->charsets[size_t(col)]),
+                                  noBackslashEscapes);
+}
+
+QString TGridRowEditor::whereOf(const TGridModel& model, int row, bool noBackslashEscapes) const
+{
+    QStringList terms;
+    for (int col : m_keys) {
+        const QString name = MySQLText::QuoteIdentifier(m_columns->descs[size_t(col)].OrgName);
+        terms << (model.isNull(row, col) ? name + QStringLiteral(" IS NULL")
+                                         : name + QStringLiteral(" = ") + literal(model, row, col, noBackslashEscapes));
+    }
+    return terms.join(QStringLiteral(" AND "));
+}
+
+QString TGridRowEditor::updateSql(const TGridModel& model, int row, int column, const QVariant& value,
+                                  bool noBackslashEscapes) const
+{
+    const QString name = MySQLText::QuoteIdentifier(m_columns->descs[size_t(column)].OrgName);
+    const QString newValue =
+        value.isNull() ? QStringLiteral("NULL") : MySQLText::QuoteString(value.toString(), noBackslashEscapes);
+    return QStringLiteral("UPDATE ") + m_table + QStringLiteral(" SET ") + name + QStringLiteral(" = ") + newValue
+           + QStringLiteral(" WHERE ") + whereOf(model, row, noBackslashEscapes);
+}
+
+QString TGridRowEditor::deleteSql(const TGridModel& model, int row, bool noBackslashEscapes) const
+{
+    return QStringLiteral("DELETE FROM ") + m_table + QStringLiteral(" WHERE ") + whereOf(model, row, noBackslashEscapes);
+}
+
+static quint64 run(TMyConnection* session, const QString& sql, qint64* firstValue = nullptr)
+{
+    TMyQuery q(session);
+    q.SetParamCheck(false);
+    q.SetErrorEvent(false);
+    q.SetSQL(sql);
+    q.Execute();
+    if (firstValue)
+        *firstValue = q.Active() && q.FieldCount() > 0 && !q.Eof() ? q.Fields()[0].AsLargeInt() : -1;
+    return q.RowsAffected();
+}
+
+QString TGridRowEditor::runOneRow(TMyConnection* session, const QString& countSql, const QString& changeSql) const
+{
+    if (!session || !session->Connected())
+        return tr("Not connected.");
+    const bool nested = session->InTransaction();
+    const QString begin = nested ? QStringLiteral("SAVEPOINT tessaly_grid_edit") : QStringLiteral("START TRANSACTION");
+    const QString undo = nested ? QStringLiteral("ROLLBACK TO SAVEPOINT tessaly_grid_edit") : QStringLiteral("ROLLBACK");
+    const QString done = nested ? QStringLiteral("RELEASE SAVEPOINT tessaly_grid_edit") : QStringLiteral("COMMIT");
+    try {
+        run(session, begin);
+    } catch (const EDatabaseError& e) {
+        return e.Message();
+    }
+    try {
+        qint64 matched = -1;
+        run(session, countSql, &matched);
+        quint64 changed = 0;
+        if (matched == 1)
+            changed = run(session, changeSql);
+        if (matched != 1 || changed > 1) {
+            run(session, undo);
+            const qint64 rows = matched != 1 ? matched : qint64(changed);
+            return tr("The change was rolled back: it would have touched %1 rows instead of one.").arg(rows);
+        }
+        run(session, done);
+        return QString();
+    } catch (const EDatabaseError& e) {
+        const QString message = e.Message();
+        try {
+            run(session, undo);
+        } catch (const EDatabaseError&) {
+        }
+        return message;
+    }
+}
+
+QString TGridRowEditor::changeOneRow(TMyConnection* session, const TGridModel& model, int row,
+                                     const std::function<QString(bool)>& changeSql) const
+{
+    if (!m_reason.isEmpty())
+        return m_reason;
+    const bool connected = session && session->Connected();
+    const bool nbe = connected && session->NoBackslashEscapes();
+    // A row locked by another session is reported at once instead of freezing the window for
+    // the lock wait time (NOWAIT: MariaDB 10.3, MySQL 8.0).
+    const int version = connected ? session->ServerVersionNumber() : 0;
+    const bool noWait = connected && (session->IsMariaDB() ? version >= 100300 : version >= 80000);
+    return runOneRow(session,
+                     QStringLiteral("SELECT COUNT(*) FROM ") + m_table + QStringLiteral(" WHERE ")
+                         + whereOf(model, row, nbe) + QStringLiteral(" FOR UPDATE")
+                         + (noWait ? QStringLiteral(" NOWAIT") : QString()),
+                     changeSql(nbe));
+}
+
+QString TGridRowEditor::updateValue(TMyConnection* session, const TGridModel& model, int row, int column,
+                                    const QVariant& value) const
+{
+    return changeOneRow(session, model, row,
+                        [&](bool nbe) { return updateSql(model, row, column, value, nbe); });
+}
+
+QString TGridRowEditor::deleteRow(TMyConnection* session, const TGridModel& model, int row) const
+{
+    return changeOneRow(session, model, row, [&](bool nbe) { return deleteSql(model, row, nbe); });
+}

@@ -1,0 +1,54 @@
+#pragma once
+// Writes a grid's changes back to the table its rows come from, one row at a time by key.
+#include "data/GridRows.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+
+class TMyConnection;
+class TGridModel;
+
+/// Decides whether a result's rows can be edited and builds and runs the UPDATE or DELETE of
+/// one row. Rows are editable only when every column comes from one table and a primary key
+/// (every column flagged as part of it) or a NOT NULL unique column of that table is in the
+/// result, or the owner named the key columns. Each change runs in a transaction (a savepoint
+/// inside the session's own transaction) and is rolled back unless it matched exactly one row.
+class TGridRowEditor {
+public:
+    void setColumns(const TGridColumnsPtr& columns);
+    /// Key columns named by the owner (the table's key); empty: found from the result.
+    void setKeyFields(const QStringList& names);
+
+    /// Why the rows cannot be edited; empty when they can.
+    QString readOnlyReason() const { return m_reason; }
+    /// The table as written into SQL (`db`.`table`).
+    QString quotedTable() const { return m_table; }
+    /// The key columns used to find a row (result column indexes).
+    QList<int> keyColumns() const { return m_keys; }
+
+    /// The WHERE condition of a row: its key columns and values.
+    QString whereOf(const TGridModel& model, int row, bool noBackslashEscapes) const;
+    /// "UPDATE table SET `col` = value WHERE key" (value: null QVariant for NULL).
+    QString updateSql(const TGridModel& model, int row, int column, const QVariant& value,
+                      bool noBackslashEscapes) const;
+    QString deleteSql(const TGridModel& model, int row, bool noBackslashEscapes) const;
+
+    /// Writes one value; returns an error text (empty on success).
+    QString updateValue(TMyConnection* session, const TGridModel& model, int row, int column,
+                        const QVariant& value) const;
+    /// Deletes one row; returns an error text (empty on success).
+    QString deleteRow(TMyConnection* session, const TGridModel& model, int row) const;
+
+private:
+    void decide();
+    QString literal(const TGridModel& model, int row, int col, bool noBackslashEscapes) const;
+    QString changeOneRow(TMyConnection* session, const TGridModel& model, int row,
+                         const std::function<QString(bool noBackslashEscapes)>& changeSql) const;
+    QString runOneRow(TMyConnection* session, const QString& countSql, const QString& changeSql) const;
+    TGridColumnsPtr m_columns;
+    QStringList m_keyNames;
+    QString m_reason, m_table;
+    QList<int> m_keys;
+};

@@ -1,0 +1,79 @@
+#include "data/GridRows.h"
+
+#include "driver/Field.h"
+#include "driver/MyQuery.h"
+
+#include <QStringDecoder>
+
+bool TRowBlock::raw(int row, int col, const char** bytes, qsizetype* length) const
+{
+    const size_t cell = size_t(row) * columns + col;
+    const quint32 end = ends[cell];
+    if (end & NullBit)
+        return false;
+    quint32 start = 0;
+    if (cell > 0)
+        start = ends[cell - 1] & ~NullBit;
+    *bytes = data.constData() + start;
+    *length = qsizetype(end - start);
+    return true;
+}
+
+void TRowBlock::appendFrom(const TMyQuery& query, int from, int to)
+{
+    columns = query.FieldCount();
+    ends.reserve(ends.size() + size_t(to - from) * columns);
+    qsizetype bytesNeeded = 0;
+    for (int row = from; row < to; ++row) {
+        for (int col = 0; col < columns; ++col) {
+            const char* bytes = nullptr;
+            qsizetype length = 0;
+            if (query.RawData(row, col, &bytes, &length))
+                bytesNeeded += length;
+        }
+    }
+    data.reserve(data.size() + bytesNeeded);
+    for (int row = from; row < to; ++row) {
+        for (int col = 0; col < columns; ++col) {
+            const char* bytes = nullptr;
+            qsizetype length = 0;
+            if (query.RawData(row, col, &bytes, &length)) {
+                data.append(bytes, length);
+                ends.push_back(quint32(data.size()));
+            } else {
+                ends.push_back(quint32(data.size()) | NullBit);
+            }
+        }
+        ++rows;
+    }
+}
+
+static QString hexText(const char* bytes, qsizetype length, int maxChars)
+{
+    const qsizetype shown = qMin<qsizetype>(length, qMax(1, (maxChars - 2) / 2));
+    QString text = QStringLiteral("0x")
+                   + QString::fromLatin1(QByteArray::fromRawData(bytes, shown).toHex()).toUpper();
+    if (shown < length)
+        text += QStringLiteral("...");
+    return text;
+}
+
+QString GridDisplayText(const TFieldDesc& desc, const TWireCharset& charset, const char* bytes,
+                        qsizetype length, int maxChars)
+{
+    if (desc.IsBinary())
+        return hexText(bytes, length, maxChars);
+    if (desc.MySQLType != TMySQLType::Bit && charset.Name().startsWith(QLatin1String("utf8"))) {
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString text = decoder.decode(QByteArrayView(bytes, length));
+        if (decoder.hasError())
+            return hexText(bytes, length, maxChars);
+        if (text.size() > maxChars)
+            text = text.left(maxChars) + QStringLiteral("...");
+        return text;
+    }
+    QString text = TField::ToString(desc, bytes, length, &charset);
+    if (text.size() > maxChars)
+        text = text.left(maxChars) + QStringLiteral("...");
+    return text;
+}

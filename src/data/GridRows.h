@@ -1,0 +1,46 @@
+#pragma once
+// Rows of a result held by the grid: compact blocks of raw protocol values.
+#include "driver/FieldTypes.h"
+#include "driver/WireCharset.h"
+
+#include <QByteArray>
+#include <QMetaType>
+#include <QSharedPointer>
+#include <QString>
+#include <vector>
+
+class TMyQuery;
+
+/// The columns of a result as the grid shows them.
+struct TGridColumns {
+    std::vector<TFieldDesc> descs;
+    std::vector<TWireCharset> charsets;  ///< the character set each column's text arrived in
+    int count() const { return int(descs.size()); }
+};
+
+/// A block of consecutive rows: every value's bytes in one buffer, one end offset per cell.
+struct TRowBlock {
+    int columns = 0;
+    int rows = 0;
+    QByteArray data;
+    std::vector<quint32> ends;  ///< per cell, the end of its bytes in data; NullBit marks NULL
+    static constexpr quint32 NullBit = 0x80000000u;
+
+    bool isNull(int row, int col) const { return ends[size_t(row) * columns + col] & NullBit; }
+    /// The value's bytes (not copied; valid while the block lives). False for NULL.
+    bool raw(int row, int col, const char** bytes, qsizetype* length) const;
+    /// Appends rows [from, to) of the query's held rows.
+    void appendFrom(const TMyQuery& query, int from, int to);
+    /// Bytes held (for memory checks).
+    qint64 memoryUsed() const { return data.capacity() + qint64(ends.capacity() * sizeof(quint32)); }
+};
+
+using TGridColumnsPtr = QSharedPointer<const TGridColumns>;
+using TRowBlockPtr = QSharedPointer<const TRowBlock>;
+Q_DECLARE_METATYPE(TGridColumnsPtr)
+Q_DECLARE_METATYPE(TRowBlockPtr)
+
+/// How a grid shows one value: text decoded from its character set; binary values, and text
+/// that is not valid in its character set, as "0x" and hexadecimal digits (at most maxChars).
+QString GridDisplayText(const TFieldDesc& desc, const TWireCharset& charset, const char* bytes,
+                        qsizetype length, int maxChars = 4096);

@@ -1,0 +1,7 @@
+#include "editor/SQLEditorHost.h"
+
+TSQLEditorHost& SQLEditorHost()
+{
+    static TSQLEditorHost host;
+    return host;
+}
