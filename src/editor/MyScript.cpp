@@ -3,6 +3,10 @@
 #include "driver/DriverErrors.h"
 #include "driver/MyConnection.h"
 #include "driver/MyQuery.h"
+#include "session/ErrorReport.h"
+
+#include <QCoreApplication>
+#include <QThread>
 
 namespace {
 
@@ -19,6 +23,32 @@ QString messageOf(const std::exception& error)
     if (const auto* parser = dynamic_cast<const EParserError*>(&error))
         return parser->Message();
     return QString::fromUtf8(error.what());
+}
+
+// The answer eaException gets when no handler is installed: the Error Manager shows the error
+// (on the GUI thread, also for a run on a worker), unless it was shown already.
+void showInErrorManager(const std::exception& error)
+{
+    if (dynamic_cast<const EAbort*>(&error))
+        return;
+    if (const auto* my = dynamic_cast<const EMyError*>(&error); my && my->ErrorEventFired())
+        return;
+    const QString text = messageOf(error);
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread())
+        ShowErrorReport(text);
+    else
+        QMetaObject::invokeMethod(app, [text] { ShowErrorReport(text); }, Qt::QueuedConnection);
+}
+
+// A connection lost inside a transaction: the rest of that transaction must not run.
+bool transactionLost(const std::exception& error)
+{
+    if (const auto* my = dynamic_cast<const EMyError*>(&error))
+        return my->TransactionLost();
+    if (const auto* abort = dynamic_cast<const EAbort*>(&error))
+        return abort->TransactionLost();
+    return false;
 }
 
 } // namespace
@@ -557,6 +587,13 @@ void TMyScript::reportError(const std::exception& error, int code, const QString
     TErrorAction action = eaException;
     if (OnError)
         OnError(*this, error, sql.trimmed(), action);
+    // The server rolled the open transaction back: statements after this one would commit
+    // alone on the new connection, so the run stops here whatever the answer.
+    if (transactionLost(error) && action != eaFail) {
+        m_stop = true;
+        m_batch.clear();
+        m_batchLength = 0;
+    }
     switch (action) {
     case eaAbort:
         m_stop = true;
@@ -570,6 +607,8 @@ void TMyScript::reportError(const std::exception& error, int code, const QString
         const TExceptionHandler& handler = ExceptionHandler ? ExceptionHandler : defaultHandler();
         if (handler)
             handler(error, sql.trimmed());
+        else
+            showInErrorManager(error);
         break;
     }
     case eaContinue:

@@ -102,7 +102,8 @@ public:
     TBeforeStatementExecuteEvent BeforeExecute;
     TAfterStatementExecuteEvent AfterExecute;
     TOnErrorEvent OnError;
-    /// Where eaException answers go; when empty, the default handler (SetDefaultExceptionHandler).
+    /// Where eaException answers go; when empty, the default handler (SetDefaultExceptionHandler),
+    /// and without one the Error Manager (ShowErrorReport).
     TExceptionHandler ExceptionHandler;
     /// Installs the handler used by runners without one of their own; returns the previous one.
     static TExceptionHandler SetDefaultExceptionHandler(TExceptionHandler handler);

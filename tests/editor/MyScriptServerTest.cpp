@@ -6,6 +6,7 @@
 #include "driver/MyConnection.h"
 #include "editor/MyScript.h"
 #include "editor/ParamsManagerLogic.h"
+#include "session/ErrorReport.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -194,6 +195,38 @@ TEST_F(ScriptServer, ErrorActions)
     } catch (const EDatabaseError& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Connection is not defined"));
     }
+}
+
+TEST_F(ScriptServer, ErrorsAnsweredWithTheDefaultActionReachTheErrorManager)
+{
+    ErrorReportCapture errors;
+    script.SetSQL(QStringLiteral("SELEC 1; SELECT 2"));
+    EXPECT_NO_THROW(script.Execute());
+    ASSERT_EQ(errors.texts().size(), 1);
+    EXPECT_TRUE(errors.texts().first().contains(QLatin1String("SQL syntax"))) << errors.texts().first().toStdString();
+}
+
+TEST_F(ScriptServer, ALostTransactionStopsTheRunWhateverTheAnswer)
+{
+    // START TRANSACTION; INSERT 1; INSERT 2 (the connection is killed); INSERT 3; COMMIT: the
+    // server rolls back 1, and 3 must not run and commit alone on a new connection.
+    conn->ExecSQL(QStringLiteral("CREATE TABLE tx (n INT) ENGINE=InnoDB"));
+    conn->OnConnectionLost = [](TMyConnection&, TConnLostCause, TRetryMode& mode) { mode = rmReconnect; };
+    script.SetSQL(QStringLiteral("START TRANSACTION; INSERT INTO tx VALUES (1); INSERT INTO tx VALUES (2); "
+                                 "INSERT INTO tx VALUES (3); COMMIT;"));
+    script.BeforeExecute = [&](TMyScript&, QString& sql, bool&) {
+        if (sql.contains(QLatin1String("VALUES (2)")))
+            admin->ExecSQL(QStringLiteral("KILL %1").arg(conn->ThreadId()));
+    };
+    QStringList messages;
+    script.OnError = [&](TMyScript&, const std::exception& e, const QString&, TErrorAction& a) {
+        messages << QString::fromUtf8(e.what());
+        a = eaContinue;
+    };
+    EXPECT_NO_THROW(script.Execute());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().contains(QLatin1String("rolled the transaction back"))) << messages.first().toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM `%1`.tx").arg(db)), QStringLiteral("0"));
 }
 
 TEST_F(ScriptServer, BatchWithAFailingStatementInTheMiddle)
