@@ -74,9 +74,20 @@ QString TCtrData::GetCaption() const
 QString TCtrData::FieldsSeq() const
 {
     QStringList parts;
+    const bool key = fCtType == ctPKey || fCtType == ctUnique;
     for (int i = 0; i < Flds.Count(); ++i)
-        parts << QuoteIdent(Flds.Strings(i));
+        parts << QuoteIdent(Flds.Strings(i)) + (key ? KeyPartSuffixes.value(i) : QString());
     return parts.join(QStringLiteral(", "));
+}
+
+QString TCtrData::KeyOptionsText() const
+{
+    QString s;
+    if (!IndexUsing.isEmpty())
+        s += QStringLiteral(" USING ") + MySQLQuoteWord(IndexUsing);
+    if (KeyBlockSize > 0)
+        s += QStringLiteral(" KEY_BLOCK_SIZE=%1").arg(KeyBlockSize);
+    return s;
 }
 
 QString TCtrData::RefFldsSeq() const
@@ -116,13 +127,13 @@ QString TCtrData::ConstraintDef(bool forField) const
         s += Body();
         break;
     case ctPKey:
-        s += QStringLiteral("PRIMARY KEY (") + FieldsSeq() + QLatin1Char(')');
+        s += QStringLiteral("PRIMARY KEY (") + FieldsSeq() + QLatin1Char(')') + KeyOptionsText();
         break;
     case ctUnique:
         s += QStringLiteral("UNIQUE ");
         if (!UsingIndex.isEmpty())
             s += QuoteIdent(UsingIndex) + QLatin1Char(' ');
-        s += QLatin1Char('(') + FieldsSeq() + QLatin1Char(')');
+        s += QLatin1Char('(') + FieldsSeq() + QLatin1Char(')') + KeyOptionsText();
         break;
     case ctReferences:
         s += QStringLiteral("REFERENCES ") + refTable;

@@ -54,6 +54,8 @@ QString TIdxData::FieldsSeq() const
             p += QStringLiteral("(%1)").arg(f->CharLength);
         if (f && f->IndexSortType == 2)
             p += QStringLiteral(" DESC");
+        if (mysql && f && f->WithoutOverlaps)
+            p += QStringLiteral(" WITHOUT OVERLAPS");
         parts << p;
     }
     return parts.join(QStringLiteral(", "));
@@ -65,6 +67,8 @@ QString indexOptionsText(const TIdxData* x)
     QString s;
     if (!x->IndexUsing.isEmpty())
         s += QStringLiteral(" USING ") + MySQLQuoteWord(x->IndexUsing);
+    if (x->KeyBlockSize > 0)
+        s += QStringLiteral(" KEY_BLOCK_SIZE=%1").arg(x->KeyBlockSize);
     if (!x->Description().isEmpty())
         s += QStringLiteral(" COMMENT ") + SQLStringLiteral(x->Description(), dbMySQL);
     if (x->Ignored)

@@ -60,6 +60,7 @@ public:
     bool AllowReverseScans = false;
     QString IndexUsing;   ///< MySQL USING BTREE / HASH / RTREE (empty when not stated)
     bool Ignored = false; ///< MariaDB IGNORED / MySQL INVISIBLE index
+    int KeyBlockSize = 0; ///< KEY_BLOCK_SIZE (0 when not stated)
     bool ReCreated = false; ///< set when this run already dropped and created the index again
 
     // ---- steps of the comparison run ----

@@ -378,7 +378,8 @@ TEST(ParserMySQL, ErrorsKeepCutTablesOutOfTheModel)
         const char* message;
     } cases[] = {
         {"CREATE TABLE bad (a int, b footype, c int);", "Invalid field-type: <Ident> FOOTYPE"},
-        {"CREATE TABLE bad (a int DEFAULT @x);", "DEFAUT <@> error..."},
+        {"CREATE TABLE bad (a int DEFAULT @);", "Missing: <Ident> (<)>)"},
+        {"CREATE TABLE bad (a int DEFAULT if);", "DEFAUT IF error..."},
         {"CREATE TABLE bad (a int DEFAULT -x);", "DEFAUT -x error..."},
         {"CREATE TABLE bad (a int) ENGINE=`InnoDB; DROP DATABASE x`;", "Invalid engine name: InnoDB; DROP DATABASE x"},
         {"CREATE TABLE bad (a varchar(3) CHARACTER SET `x y`);", "Invalid character set name: x y"},
@@ -392,7 +393,7 @@ TEST(ParserMySQL, ErrorsKeepCutTablesOutOfTheModel)
         {"DROP PROCEDURE p;", "Invalid DROP-statement."},
         {"ALTER TABLE t ADD COLUMN z int;", "Unknown/Invalid symbol in ALTER: <Ident>"},
         {"ALTER TABLE t RENAME TO u;", "Unknown/Invalid symbol in ALTER TABLE statement: <Ident>"},
-        {"SET SQL_MODE='';", "Unknown/Invalid SET-statement."},
+        {"SET 'x';", "Unknown/Invalid SET-statement."},
         {"SET NAMES 42;", "Unknown/Invalid SET NAMES-statement."},
         {"SET NAMES 'utf8; DROP TABLE x';", "Invalid character set name: utf8; DROP TABLE x"},
         {"SET BLOBFILE '../../etc/passwd';", "Invalid BLOBFILE name: ../../etc/passwd"},

@@ -31,10 +31,9 @@ const TResWordSymb kMySQLWords[] = {
 // Table options the servers print besides the ones the model keeps; their values are read and
 // left aside.
 const char* const kOtherTableOptions[] = {
-    "CHECKSUM", "TABLE_CHECKSUM", "MAX_ROWS", "MIN_ROWS", "AVG_ROW_LENGTH", "DELAY_KEY_WRITE",
-    "KEY_BLOCK_SIZE", "PAGE_CHECKSUM", "PAGE_COMPRESSED", "PAGE_COMPRESSION_LEVEL",
+    "TABLE_CHECKSUM", "PAGE_CHECKSUM", "PAGE_COMPRESSED", "PAGE_COMPRESSION_LEVEL",
     "TRANSACTIONAL", "ENCRYPTED", "ENCRYPTION_KEY_ID", "ENCRYPTION", "STATS_PERSISTENT",
-    "STATS_AUTO_RECALC", "STATS_SAMPLE_PAGES", "SEQUENCE", "INSERT_METHOD", "UNION", "PASSWORD",
+    "STATS_AUTO_RECALC", "STATS_SAMPLE_PAGES", "INSERT_METHOD", "UNION", "PASSWORD",
     "COMPRESSION", "TABLESPACE", "STORAGE", "SECONDARY_ENGINE", "ENGINE_ATTRIBUTE",
     "SECONDARY_ENGINE_ATTRIBUTE", "AUTOEXTEND_SIZE", "CONNECTION", "IETF_QUOTES",
 };
@@ -117,6 +116,41 @@ bool TMySQLParser::SameWord(const char* word, qsizetype len) const
 
 bool TMySQLParser::SkipBlanks()
 {
+    // Executable comments hold code the server runs: read inside a statement (a compressed
+    // column, MySQL's partitioning, a dump's view definition), and where they start a statement
+    // only when they create or drop something (the dump's session settings stay comments).
+    if (fExecComments > 0 && ch == u'*' && PeekCh() == u'/') {
+        NextCh();
+        NextCh();
+        --fExecComments;
+        return true;
+    }
+    if (ch == u'/' && PeekCh() == u'*') {
+        const int at = ix - 1; // the position of "/"
+        const bool mariaDbOnly = CharAt(at + 2) == u'M' && CharAt(at + 3) == u'!';
+        if (CharAt(at + 2) == u'!' || mariaDbOnly) {
+            int body = at + (mariaDbOnly ? 4 : 3);
+            while (CharAt(body) >= u'0' && CharAt(body) <= u'9')
+                ++body;
+            bool code = !fAtStatementStart;
+            if (!code) {
+                int w = body;
+                while (CharAt(w) == u' ' || CharAt(w) == u'\t' || CharAt(w) == u'\r' || CharAt(w) == u'\n')
+                    ++w;
+                QString word;
+                for (char16_t c = CharAt(w); (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); c = CharAt(++w))
+                    word += QChar(c);
+                word = word.toUpper();
+                code = word == QLatin1String("CREATE") || word == QLatin1String("DROP");
+            }
+            if (code) {
+                while (ix - 1 < body && !TextExhausted())
+                    NextCh();
+                ++fExecComments;
+                return true;
+            }
+        }
+    }
     if (ch == u'#') {
         Comment.clear();
         NextCh();
@@ -232,6 +266,15 @@ void TMySQLParser::FlushPending(bool keep)
             delete obj;
             continue;
         }
+        // A later definition of a view replaces an earlier one, as on the server (a dump first
+        // writes a stand-in view and, after dropping it, the real one).
+        if (auto* viw = dynamic_cast<TViwData*>(obj)) {
+            const int old = Objs->Viw.IndexOf(viw->ObjKeyDef());
+            if (old >= 0) {
+                delete Objs->Viw.Objects(old);
+                Objs->Viw.Delete(old);
+            }
+        }
         if (!Objs->AddObj(obj, false)) {
             // Rejected by a name filter, or a duplicate: the first one stays.
             if (auto* tbl = dynamic_cast<TTblData*>(obj); tbl && Objs->FindTable(tbl->ObjName()))
@@ -252,7 +295,10 @@ void TMySQLParser::ParseText()
     // Errors count for the statement they occur in, those of the scanner between two
     // statements for the next one.
     fStmtErrCount = fMsgMngr->ErrCount();
+    fExecComments = 0;
+    fAtStatementStart = true;
     NextSy();
+    fAtStatementStart = false;
     while (Sy != syEOF) {
         StBegPos = SyBegPos;
         fStmtFailed = fMsgMngr->ErrCount() > fStmtErrCount;
@@ -345,7 +391,9 @@ void TMySQLParser::ParseText()
         fStmtFailed = false;
         failed = failed || fMsgMngr->ErrCount() > fStmtErrCount;
         fStmtErrCount = fMsgMngr->ErrCount();
+        fAtStatementStart = true;
         NextSy();
+        fAtStatementStart = false;
         // What a statement with an error built never enters the model as if it were complete.
         FlushPending(!failed);
     }
@@ -430,6 +478,10 @@ void TMySQLParser::ParseSet()
             NextSy();
         }
         AddStatement(names ? stSetNames : stCharSet, value, dboUnknown, odbUnknown, QString(), fStatement);
+    } else if (Sy == syAt || Sy == syIdent) {
+        // A session assignment ("SET @saved_cs_client = @@character_set_client", "SET
+        // character_set_client = utf8mb4" in dumps): nothing for the structure.
+        SkipToSymbols({syEOF, syTerminator});
     } else {
         ErrMsg(QStringLiteral("Unknown/Invalid SET-statement."));
         NextSy();
@@ -592,8 +644,11 @@ void TMySQLParser::ParseTableOptions(TTblData* tbl)
             if (Sy == syCHAR)
                 NextAndExpect(sySET);
             readEq();
-            Expect(syIdent);
-            if (CheckBareName(Ident, QStringLiteral("character set")))
+            if (Sy == syBINARY)
+                tbl->MySQLOptions().DefCharSet = QStringLiteral("binary");
+            else if (Sy != syIdent)
+                Expect(syIdent);
+            else if (CheckBareName(Ident, QStringLiteral("character set")))
                 tbl->MySQLOptions().DefCharSet = Ident;
             NextSy();
         } else if (Sy == syCOLLATE) {
@@ -853,7 +908,31 @@ QString TMySQLParser::ReadDefaultValue()
         return QString();
     case syLParen:
         return ReadParenText();
+    case syAt: {
+        // A user variable (@`v`) or a system variable (@@version, @@session.x).
+        NextSy();
+        if (Sy == syAt)
+            NextSy();
+        Expect(syIdent);
+        NextSy();
+        while (Sy == syDot) {
+            NextAndExpect(syIdent);
+            NextSy();
+        }
+        return TextAt(start, SyBegPos - start).trimmed();
+    }
     default:
+        if (!Ident.isEmpty() && !fSyQuoted) {
+            // A function whose name is a keyword: if(), year(), char(), database(), replace()...
+            const QString word = Ident.toUpper();
+            NextSy();
+            if (Sy == syLParen) {
+                ReadParenText();
+                return TextAt(start, SyBegPos - start).trimmed();
+            }
+            ErrMsg(QStringLiteral("DEFAUT ") + word + QStringLiteral(" error..."));
+            return QString();
+        }
         ErrMsg(QStringLiteral("DEFAUT ") + (Ident.isEmpty() ? SymbolName(Sy) : Ident) + QStringLiteral(" error..."));
         NextSy();
         return QString();
@@ -878,8 +957,10 @@ void TMySQLParser::ParseColumn(TFldData* fld, TTblData* tbl)
         const bool charLen = fld->FieldType == iftChar || fld->FieldType == iftVarChar || fld->FieldType == iftNationalChar
             || fld->FieldType == iftBinary || fld->FieldType == iftVarBinary;
         Expect(syInteger);
-        if (charLen)
+        if (charLen) {
             fld->CharLength = int(IntVal);
+            fld->LengthStated = true;
+        }
         else
             fld->Precision = int(IntVal);
         NextSy();
@@ -895,8 +976,12 @@ void TMySQLParser::ParseColumn(TFldData* fld, TTblData* tbl)
         if (Sy == syCHAR || IsWord("CHARSET")) {
             if (Sy == syCHAR)
                 NextAndExpect(sySET);
-            NextAndExpect(syIdent);
-            if (CheckBareName(Ident, QStringLiteral("character set")))
+            NextSy();
+            if (Sy == syBINARY)
+                fld->CharSet = QStringLiteral("binary");
+            else if (Sy != syIdent)
+                Expect(syIdent);
+            else if (CheckBareName(Ident, QStringLiteral("character set")))
                 fld->CharSet = Ident;
             NextSy();
         } else if (Sy == syCOLLATE) {
@@ -1017,6 +1102,7 @@ void TMySQLParser::ParseColumn(TFldData* fld, TTblData* tbl)
         } else if (IsWord("VISIBLE")) {
             NextSy();
         } else if (IsWord("COMPRESSED")) {
+            fld->Compressed = true;
             NextSy();
             if (Sy == syEqual) {
                 NextSy();
@@ -1069,7 +1155,7 @@ void TMySQLParser::ReadNameList(TObjStringList& list)
     ExpectAndNext(syRParen);
 }
 
-void TMySQLParser::ParseKeyParts(TIdxData* idx, TObjStringList* names)
+void TMySQLParser::ParseKeyParts(TIdxData* idx, TObjStringList* names, QStringList* suffixes)
 {
     if (Sy != syLParen)
         return;
@@ -1097,10 +1183,21 @@ void TMySQLParser::ParseKeyParts(TIdxData* idx, TObjStringList* names)
         } else if (IsWord("ASC")) {
             NextSy();
         }
+        bool withoutOverlaps = false;
+        if (IsWord("WITHOUT")) {
+            NextSy();
+            MustBeWord(QStringLiteral("OVERLAPS"));
+            NextSy();
+            withoutOverlaps = true;
+        }
         if (idx)
-            idx->AddKeyPart(name, prefix, desc);
+            idx->AddKeyPart(name, prefix, desc)->WithoutOverlaps = withoutOverlaps;
         if (names)
             names->Add(name);
+        if (suffixes)
+            *suffixes << (prefix > 0 ? QStringLiteral("(%1)").arg(prefix) : QString())
+                    + (desc ? QStringLiteral(" DESC") : QString())
+                    + (withoutOverlaps ? QStringLiteral(" WITHOUT OVERLAPS") : QString());
         if (Sy != syComma)
             break;
         NextSy();
@@ -1108,20 +1205,30 @@ void TMySQLParser::ParseKeyParts(TIdxData* idx, TObjStringList* names)
     ExpectAndNext(syRParen);
 }
 
-void TMySQLParser::ParseIndexOptions(TIdxData* idx)
+void TMySQLParser::ParseIndexOptions(TIdxData* idx, TCtrData* key)
 {
     for (;;) {
         if (IsWord("USING")) {
             NextAndExpect(syIdent);
-            if (idx && CheckBareName(Ident, QStringLiteral("index type")))
-                idx->IndexUsing = Ident.toUpper();
+            if ((idx || key) && CheckBareName(Ident, QStringLiteral("index type")))
+                (idx ? idx->IndexUsing : key->IndexUsing) = Ident.toUpper();
+            NextSy();
+        } else if (IsWord("KEY_BLOCK_SIZE")) {
+            NextSy();
+            if (Sy == syEqual)
+                NextSy();
+            Expect(syInteger);
+            if (idx)
+                idx->KeyBlockSize = int(IntVal);
+            else if (key)
+                key->KeyBlockSize = int(IntVal);
             NextSy();
         } else if (IsWord("COMMENT")) {
             NextAndExpect(syString);
             if (idx)
                 idx->SetDescription(StrVal);
             NextSy();
-        } else if (IsWord("KEY_BLOCK_SIZE") || IsWord("ENGINE_ATTRIBUTE") || IsWord("SECONDARY_ENGINE_ATTRIBUTE")
+        } else if (IsWord("ENGINE_ATTRIBUTE") || IsWord("SECONDARY_ENGINE_ATTRIBUTE")
                    || IsWord("CLUSTERING")) {
             NextSy();
             if (Sy == syEqual)
@@ -1157,10 +1264,10 @@ void TMySQLParser::ParsePrimaryKey(TCtrData* ctr, TTblData* tbl)
     ctr->SetctType(ctPKey);
     if (tbl)
         ctr->SetTblName(tbl->ObjName());
-    ParseIndexOptions(nullptr);
+    ParseIndexOptions(nullptr, ctr);
     Expect(syLParen);
-    ParseKeyParts(nullptr, &ctr->Flds);
-    ParseIndexOptions(nullptr);
+    ParseKeyParts(nullptr, &ctr->Flds, &ctr->KeyPartSuffixes);
+    ParseIndexOptions(nullptr, ctr);
     if (LogWanted())
         DoLog(QStringLiteral("Primary Key: ") + ctr->Def());
     AddParsedObj(ctr, true);
@@ -1198,8 +1305,8 @@ void TMySQLParser::ParseUnique(TTblData* tbl)
         ctr->UsingIndex = Ident;
         NextSy();
     }
-    ParseKeyParts(nullptr, &ctr->Flds);
-    ParseIndexOptions(nullptr);
+    ParseKeyParts(nullptr, &ctr->Flds, &ctr->KeyPartSuffixes);
+    ParseIndexOptions(nullptr, ctr);
     if (LogWanted())
         DoLog(QStringLiteral("Unique: ") + ctr->Def());
     AddParsedObj(ctr, true);

@@ -90,8 +90,10 @@ private:
     void ParseColumn(TFldData* fld, TTblData* tbl);
     void ParseCreateTable(TTblData* given);
     void ParseTableOptions(TTblData* tbl);
-    void ParseKeyParts(TIdxData* idx, TObjStringList* names);
-    void ParseIndexOptions(TIdxData* idx);
+    /// Reads a key-part list into an index, or into names and what follows each name.
+    void ParseKeyParts(TIdxData* idx, TObjStringList* names, QStringList* suffixes = nullptr);
+    /// Reads index options into an index or a primary or unique key.
+    void ParseIndexOptions(TIdxData* idx, TCtrData* key = nullptr);
     void ParsePrimaryKey(TCtrData* ctr, TTblData* tbl);
     void ParseUnique(TTblData* tbl);
     void ParseKey(TTblData* tbl);
@@ -116,4 +118,8 @@ private:
     bool fSyQuoted = false;          ///< the current identifier was written in backquotes
     std::vector<TDbObj*> fPending;   ///< objects of the statement being read
     int fStmtErrCount = 0;           ///< errors before the current statement
+    /// Executable comments ("/*!50001 ... */", "/*M!100301 ... */") whose text is being read as
+    /// code; their "*/" is then a blank.
+    int fExecComments = 0;
+    bool fAtStatementStart = true;   ///< the next symbol begins a statement
 };
