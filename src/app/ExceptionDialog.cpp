@@ -4,6 +4,7 @@
 #include "app/SystemReport.h"
 #include "platform/SystemServices.h"
 #include "session/ErrorReport.h"
+#include "sync/engine/EngineTypes.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -16,6 +17,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
+#include <QThread>
 #include <QVBoxLayout>
 
 TExceptionDialog::TExceptionDialog(QWidget* parent)
@@ -226,5 +228,13 @@ void TExceptionDialog::InstallAsErrorPresenter()
         dialog.setDerror(text);
         dialog.setDNote(note);
         dialog.exec();
+    });
+    // What the structure engine reports goes to the same dialog, opened in the user-interface
+    // thread when the engine runs in another one.
+    SetEngineShowMessageHandler([](const QString& text) {
+        if (!QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread())
+            ShowErrorReport(text);
+        else
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [text] { ShowErrorReport(text); }, Qt::QueuedConnection);
     });
 }
