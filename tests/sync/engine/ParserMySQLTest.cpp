@@ -371,6 +371,19 @@ TEST(ParserMySQL, AlterTable)
     EXPECT_EQ(fk->RefFlds.Keys(), QStringList{"id"});
 }
 
+TEST(ParserMySQL, UnnamedKeysNamedAsTheServerNamesThem)
+{
+    auto p = parse(QStringLiteral("CREATE TABLE k (a int UNIQUE, b int, `primary` int, KEY (a), KEY (a, b), UNIQUE KEY (b), UNIQUE KEY (b, a),"
+                                  " KEY (`primary`));\nALTER TABLE k ADD KEY (b);"));
+    QStringList names;
+    for (TIdxData* x : p->objs.TableIndexes(QStringLiteral("k")))
+        names << x->ObjName() + QLatin1Char('(') + x->FieldNames().join(QLatin1Char(',')) + QLatin1Char(')');
+    names.sort();
+    EXPECT_EQ(names.join(QLatin1Char(' ')),
+              QStringLiteral("a(a) a_2(a) a_3(a,b) b(b) b_2(b,a) b_3(b) primary_2(primary)"))
+        << p->messages().toStdString();
+}
+
 TEST(ParserMySQL, ErrorsKeepCutTablesOutOfTheModel)
 {
     struct Case {

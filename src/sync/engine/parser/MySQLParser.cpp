@@ -284,6 +284,25 @@ void TMySQLParser::FlushPending(bool keep)
     }
 }
 
+void TMySQLParser::NameUnnamedKey(TIdxData* idx, const QString& column)
+{
+    // As the server does: after the first column, with "_2", "_3"... when the name is taken by
+    // a key of the same table (of this statement or read before).
+    auto taken = [this, idx](const QString& name) {
+        if (name.compare(QLatin1String("PRIMARY"), Qt::CaseInsensitive) == 0)
+            return true;
+        for (TDbObj* o : fPending)
+            if (auto* other = dynamic_cast<TIdxData*>(o); other && other != idx && other->TblName == idx->TblName
+                && other->ObjName().compare(name, Qt::CaseInsensitive) == 0)
+                return true;
+        return Objs && Objs->FindIndex(idx->TblName, name) != nullptr;
+    };
+    QString name = column;
+    for (int n = 2; taken(name); ++n)
+        name = column + QStringLiteral("_%1").arg(n);
+    idx->SetObjName(name);
+}
+
 void TMySQLParser::AddParsedObj(TDbObj* obj, bool FreeNotAdded)
 {
     if (obj)
@@ -1037,9 +1056,9 @@ void TMySQLParser::ParseColumn(TFldData* fld, TTblData* tbl)
                 NextSy();
             auto* idx = new TIdxData(Objs);
             idx->Unique = true;
-            idx->SetObjName(fld->ObjName());
             if (tbl)
                 idx->TblName = tbl->ObjName();
+            NameUnnamedKey(idx, fld->ObjName());
             idx->AddKeyPart(fld->ObjName());
             if (LogWanted())
         DoLog(QStringLiteral("Index: ") + idx->Def());
@@ -1291,7 +1310,7 @@ void TMySQLParser::ParseUnique(TTblData* tbl)
         ParseKeyParts(idx, nullptr);
         ParseIndexOptions(idx);
         if (idx->ObjName().isEmpty() && idx->Flds.Count() > 0)
-            idx->SetObjName(idx->Flds.Strings(0)); // the server names it after its first column
+            NameUnnamedKey(idx, idx->Flds.Strings(0));
         if (LogWanted())
         DoLog(QStringLiteral("Index: ") + idx->Def());
         AddParsedObj(idx, true);
@@ -1326,7 +1345,7 @@ void TMySQLParser::ParseKey(TTblData* tbl)
     ParseKeyParts(idx, nullptr);
     ParseIndexOptions(idx);
     if (idx->ObjName().isEmpty() && idx->Flds.Count() > 0)
-        idx->SetObjName(idx->Flds.Strings(0));
+        NameUnnamedKey(idx, idx->Flds.Strings(0));
     if (LogWanted())
         DoLog(QStringLiteral("Index: ") + idx->Def());
     AddParsedObj(idx, true);
@@ -1354,7 +1373,7 @@ void TMySQLParser::ParseIndex(bool unique, bool fullText, bool spatial, TTblData
     ParseKeyParts(idx, nullptr);
     ParseIndexOptions(idx);
     if (idx->ObjName().isEmpty() && idx->Flds.Count() > 0)
-        idx->SetObjName(idx->Flds.Strings(0));
+        NameUnnamedKey(idx, idx->Flds.Strings(0));
     if (LogWanted())
         DoLog(QStringLiteral("Index: ") + idx->Def());
     AddParsedObj(idx, true);

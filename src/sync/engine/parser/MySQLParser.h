@@ -111,6 +111,8 @@ private:
     void ReadRefRule(TUDAction& action);
     QString StatementTableName(TTblData* tbl) const;
     void FlushPending(bool keep);
+    /// Names a key written without a name as the server names it.
+    void NameUnnamedKey(TIdxData* idx, const QString& column);
 
     TStatement* fStatement = nullptr;
     TDbObj* ParsedObj = nullptr;
