@@ -371,6 +371,34 @@ TEST(ParserMySQL, AlterTable)
     EXPECT_EQ(fk->RefFlds.Keys(), QStringList{"id"});
 }
 
+TEST(ParserMySQL, DumpViewsInExecutableComments)
+{
+    // mariadb-dump --no-data of a table and two views: stand-in views first, then the real
+    // ones inside /*!50001 ... */ comments split over three lines.
+    const QString text = fixture("mariadb_dump_views.sql");
+    ASSERT_FALSE(text.isEmpty());
+    auto p = parse(text);
+    ASSERT_FALSE(p->parser->MsgManager()->IsErr()) << p->messages().toStdString();
+    EXPECT_NE(p->table(QStringLiteral("base")), nullptr);
+    EXPECT_EQ(p->objs.Tbl.Count(), 1);
+    ASSERT_EQ(p->objs.Viw.Count(), 2);
+    TViwData* v1 = p->objs.FindView(QStringLiteral("v1"));
+    TViwData* v2 = p->objs.FindView(QStringLiteral("v2"));
+    ASSERT_TRUE(v1 && v2);
+    EXPECT_EQ(v1->Body().trimmed(), QStringLiteral("select `base`.`id` AS `id`,`base`.`v` AS `v` from `base` where `base`.`id` > 1"));
+    EXPECT_EQ(v2->Body().trimmed(), QStringLiteral("select `v1`.`id` AS `id` from `v1`"));
+    EXPECT_EQ(v2->Algorithm, QStringLiteral("MERGE"));
+    EXPECT_EQ(v2->SqlSecurity, QStringLiteral("INVOKER"));
+
+    // A compressed column and MySQL's partitioning in versioned comments are read as code.
+    auto c = parse(QStringLiteral("CREATE TABLE c (a text /*M!100301 COMPRESSED*/ DEFAULT NULL, b int)"
+                                  " /*!50100 PARTITION BY HASH (b) PARTITIONS 2 */;"));
+    ASSERT_FALSE(c->parser->MsgManager()->IsErr()) << c->messages().toStdString();
+    ASSERT_NE(c->field(QStringLiteral("c"), QStringLiteral("a")), nullptr);
+    EXPECT_TRUE(c->field(QStringLiteral("c"), QStringLiteral("a"))->Compressed);
+    EXPECT_EQ(c->table(QStringLiteral("c"))->MySQLOptions().Partitioning, QStringLiteral("PARTITION BY HASH (b) PARTITIONS 2"));
+}
+
 TEST(ParserMySQL, UnnamedKeysNamedAsTheServerNamesThem)
 {
     auto p = parse(QStringLiteral("CREATE TABLE k (a int UNIQUE, b int, `primary` int, KEY (a), KEY (a, b), UNIQUE KEY (b), UNIQUE KEY (b, a),"
