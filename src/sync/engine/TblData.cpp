@@ -180,7 +180,7 @@ QString TTblData::CreateDef() const
                 s += QLatin1Char('(') + c->FieldsSeq() + QLatin1Char(')') + c->KeyOptionsText() + QStringLiteral(",\r\n");
             }
         }
-        for (TIdxData* x : objs->TableIndexes(ObjName()))
+        for (TIdxData* x : TIdxData::InReadOrder(objs->TableIndexes(ObjName())))
             s += x->KeyClause() + QStringLiteral(",\r\n");
     }
     s.chop(3);

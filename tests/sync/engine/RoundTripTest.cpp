@@ -125,14 +125,15 @@ QStringList readSide(const QString& database)
 QString sideShape(const QString& database)
 {
     QStringList lines = readSide(database);
-    // Keys and constraints are a set: their order in the text follows the order of creation.
+    // Keys are listed as the server lists them (the script creates them in the master's order);
+    // constraints are a set: their order in the text follows the order of creation.
     QStringList out, keys;
     for (QString l : lines) {
         l.replace(QRegularExpression(QStringLiteral(" AUTO_INCREMENT=\\d+")), QString());
         l.replace(QRegularExpression(QStringLiteral("DEFINER=`[^`]*`@`[^`]*` ")), QString());
         if (l.endsWith(QLatin1Char(',')))
             l.chop(1);
-        static const QRegularExpression keyLine(QStringLiteral("^  (PRIMARY KEY|UNIQUE KEY|KEY|FULLTEXT KEY|SPATIAL KEY|CONSTRAINT) "));
+        static const QRegularExpression keyLine(QStringLiteral("^  CONSTRAINT "));
         if (keyLine.match(l).hasMatch()) {
             keys << l;
             continue;

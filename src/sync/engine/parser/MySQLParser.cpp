@@ -275,6 +275,8 @@ void TMySQLParser::FlushPending(bool keep)
                 Objs->Viw.Delete(old);
             }
         }
+        if (auto* idx = dynamic_cast<TIdxData*>(obj))
+            idx->Position = ++fIndexCount;
         if (!Objs->AddObj(obj, false)) {
             // Rejected by a name filter, or a duplicate: the first one stays.
             if (auto* tbl = dynamic_cast<TTblData*>(obj); tbl && Objs->FindTable(tbl->ObjName()))

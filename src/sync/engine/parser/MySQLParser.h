@@ -124,4 +124,5 @@ private:
     /// code; their "*/" is then a blank.
     int fExecComments = 0;
     bool fAtStatementStart = true;   ///< the next symbol begins a statement
+    int fIndexCount = 0;             ///< indexes read so far (their Position)
 };
