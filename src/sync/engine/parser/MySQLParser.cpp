@@ -412,6 +412,8 @@ void TMySQLParser::ParseText()
         fStmtFailed = false;
         failed = failed || fMsgMngr->ErrCount() > fStmtErrCount;
         fStmtErrCount = fMsgMngr->ErrCount();
+        fReadingTable.clear();
+        fReadingColumn.clear();
         fAtStatementStart = true;
         NextSy();
         fAtStatementStart = false;
@@ -564,8 +566,11 @@ void TMySQLParser::ParseCreateTable(TTblData* given)
     const QString name = ReadQualifiedName();
     tbl->SetObjName(name);
     tbl->Line = Line;
+    fReadingTable = name;
+    fReadingColumn.clear();
     ExpectAndNext(syLParen);
     for (;;) {
+        fReadingColumn.clear();
         if (IsWord("CHECK")) {
             ParseCheck(nullptr, tbl);
         } else if (IsWord("PERIOD")) {
@@ -616,6 +621,7 @@ void TMySQLParser::ParseCreateTable(TTblData* given)
             NextSy();
     }
     ExpectAndNext(syRParen);
+    fReadingColumn.clear();
     ParseTableOptions(tbl);
     AddStatement(stStatement, name, dboTable, odbCreate, QString(), fStatement);
     DoLog(QStringLiteral("Table: ") + name);
@@ -965,6 +971,7 @@ QString TMySQLParser::ReadDefaultValue()
 void TMySQLParser::ParseColumn(TFldData* fld, TTblData* tbl)
 {
     fld->SetObjName(Ident);
+    fReadingColumn = Ident;
     if (tbl) {
         fld->OwnName = tbl->ObjName();
         fld->OwnObj = tbl;
@@ -1652,10 +1659,30 @@ void TMySQLParser::ParseAlterTable()
 
 // ---- errors, links, re-parsing -------------------------------------------------------------
 
+QString TMySQLParser::Construct() const
+{
+    if (fReadingTable.isEmpty())
+        return QString();
+    QString s = QStringLiteral("table ") + quoteBackquoted(fReadingTable);
+    if (!fReadingColumn.isEmpty())
+        s += QStringLiteral(", column ") + quoteBackquoted(fReadingColumn);
+    return s;
+}
+
+QString TMySQLParser::GetScriptInfo() const
+{
+    const QString construct = Construct();
+    return construct.isEmpty() ? TCustomSQLParser::GetScriptInfo()
+                               : QStringLiteral("\r\nIn: ") + construct + TCustomSQLParser::GetScriptInfo();
+}
+
 void TMySQLParser::ErrMsg(const QString& Msg)
 {
     if (!ParsedObj) {
+        const qsizetype before = fMsgMngr->Messages().size();
         TCustomSQLParser::ErrMsg(Msg);
+        if (fMsgMngr->Messages().size() > before)
+            fMsgMngr->Messages().last()->Construct = Construct();
         return;
     }
     if (fStmtFailed)

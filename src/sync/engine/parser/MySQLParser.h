@@ -44,6 +44,8 @@ public:
     void ParseText() override;
     /// Reports an error (prefixed with the object while re-parsing one object's text).
     void ErrMsg(const QString& Msg) override;
+    /// The place of an error, with the table and column being read.
+    QString GetScriptInfo() const override;
     /// Links indexes, constraints and views to what they use.
     void Link_Depend() override;
     /// Re-parses one table's or view's stored Text into that object.
@@ -125,4 +127,8 @@ private:
     int fExecComments = 0;
     bool fAtStatementStart = true;   ///< the next symbol begins a statement
     int fIndexCount = 0;             ///< indexes read so far (their Position)
+    QString fReadingTable;           ///< the table (or view) the statement defines, for messages
+    QString fReadingColumn;          ///< the column being read, for messages
+    /// What the parser is reading, for messages ("table `t`, column `c`"); empty between statements.
+    QString Construct() const;
 };
