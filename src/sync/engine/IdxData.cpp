@@ -97,6 +97,10 @@ QString TIdxData::KeyClause() const
 
 QString TIdxData::Def() const
 {
+    // CREATE UNIQUE INDEX ... USING HASH makes a BTREE key where one is possible; ADD UNIQUE KEY
+    // keeps the hash.
+    if (DatabaseType() == dbMySQL && Unique && IndexUsing == QLatin1String("HASH"))
+        return QStringLiteral("ALTER TABLE ") + QuoteIdent(TblName) + QStringLiteral(" ADD ") + KeyClause();
     QString s = QStringLiteral("CREATE ");
     if (Unique)
         s += QStringLiteral("UNIQUE ");

@@ -508,8 +508,9 @@ const Pair kFidelityPairs[] = {
      "CREATE TABLE t (id bigint NOT NULL AUTO_INCREMENT, v int, KEY id (id, v));",
      "CREATE TABLE t (id int NOT NULL AUTO_INCREMENT, v int, KEY id (id));"},
     {"unique keys using hash",
-     "CREATE TABLE h (a text, b varchar(2000), UNIQUE KEY ua (a) USING HASH, UNIQUE KEY ub (b) USING HASH);",
-     "CREATE TABLE h (a text, b varchar(2000));"},
+     "CREATE TABLE h (b varchar(20), c int, UNIQUE KEY uc (c) USING HASH);"
+     "CREATE TABLE l (a text, UNIQUE KEY ua (a) USING HASH);",
+     "CREATE TABLE h (b varchar(20), c int); CREATE TABLE l (a text);"},
     {"keys in the master's order",
      "CREATE TABLE o (a int, b int, c int, KEY z (c), KEY y (b), UNIQUE KEY x (a), KEY w (a, b));",
      "CREATE TABLE o (a int, b int, c int, KEY w (a, b));"},
