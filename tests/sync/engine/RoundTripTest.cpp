@@ -507,6 +507,9 @@ const Pair kFidelityPairs[] = {
     {"the only key of an auto_increment column re-created",
      "CREATE TABLE t (id bigint NOT NULL AUTO_INCREMENT, v int, KEY id (id, v));",
      "CREATE TABLE t (id int NOT NULL AUTO_INCREMENT, v int, KEY id (id));"},
+    {"the only key of an auto_increment column moved behind another and its column changed",
+     "CREATE TABLE t (id bigint NOT NULL AUTO_INCREMENT, v int, KEY a (v), KEY id (id));",
+     "CREATE TABLE t (id int NOT NULL AUTO_INCREMENT, v int, KEY id (id), KEY a (v));"},
     {"unique keys using hash",
      "CREATE TABLE h (b varchar(20), c int, UNIQUE KEY uc (c) USING HASH);"
      "CREATE TABLE l (a text, UNIQUE KEY ua (a) USING HASH);",
