@@ -1,6 +1,10 @@
 // Throughput of the MySQL DDL parser over a generated 50 MB script of CREATE TABLE statements
-// (the text the structure synchronization reads for an online side), printing MB/s.
+// (the text the structure synchronization reads for an online side), printing MB/s; then the
+// growth of reading a whole database into one structure (distinct tables, 5 to 50 MB): the time
+// per MB must stay flat.
+#include "sync/engine/DBStructure.h"
 #include "sync/engine/Objs.h"
+#include "sync/engine/parser/MySQLScriptExtract.h"
 #include "sync/engine/parser/CustomSQLParser.h"
 #include "sync/engine/parser/MySQLParser.h"
 
@@ -77,5 +81,33 @@ int main(int argc, char** argv)
     const double mb = double(bytes) / 1e6;
     std::printf("parsed %.1f MB (%d tables, %d errors) in %.2f s: %.1f MB/s (aim: above 20 MB/s)\n", mb,
                 objs.Tbl.Count(), parser.MsgManager()->ErrCount(), seconds, mb / seconds);
-    return parser.MsgManager()->IsErr() ? 1 : 0;
+    if (parser.MsgManager()->IsErr())
+        return 1;
+
+    // Growth: a whole database read into one structure, as the synchronization reads a side.
+    std::printf("reading one structure of distinct tables:\n");
+    double firstRate = 0;
+    const qint64 largest = argc > 2 ? QByteArray(argv[2]).toLongLong() : 50;
+    for (const qint64 mbs : {5, 10, 20, 50}) {
+        if (mbs > largest)
+            break;
+        qint64 size = 0;
+        const QStringList text = generateScript(mbs * 1000 * 1000, size);
+        TDBStructure structure;
+        structure.SetDatabaseType(dbMySQL);
+        TMySQLScriptExtract extract;
+        extract.SetDBStructure(&structure);
+        QElapsedTimer t;
+        t.start();
+        const bool ok = extract.ExtractDatabase(text);
+        const double s = double(t.nsecsElapsed()) / 1e9;
+        const double rate = s / (double(size) / 1e6);
+        if (firstRate == 0)
+            firstRate = rate;
+        std::printf("  %5.1f MB, %6d tables: %6.2f s, %.3f s/MB (x%.2f of the smallest)%s\n", double(size) / 1e6,
+                    structure.Objs()->Tbl.Count(), s, rate, rate / firstRate, ok ? "" : " READ FAILED");
+        if (!ok)
+            return 1;
+    }
+    return 0;
 }

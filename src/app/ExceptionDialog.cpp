@@ -5,6 +5,7 @@
 #include "platform/SystemServices.h"
 #include "platform/ThrowStack.h"
 #include "session/ErrorReport.h"
+#include "sync/engine/EngineTypes.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -17,6 +18,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
+#include <QThread>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -241,5 +243,13 @@ void TExceptionDialog::InstallAsErrorPresenter()
         if (std::current_exception())
             dialog.setDStack(ThrowStack::LastText());
         dialog.exec();
+    });
+    // What the structure engine reports goes to the same dialog, opened in the user-interface
+    // thread when the engine runs in another one.
+    SetEngineShowMessageHandler([](const QString& text) {
+        if (!QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread())
+            ShowErrorReport(text);
+        else
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [text] { ShowErrorReport(text); }, Qt::QueuedConnection);
     });
 }

@@ -30,7 +30,8 @@ public:
     /// "<< " + text while shown, text + " >>" while hidden ("<", ">" and blanks stripped first).
     static QString DetailsCaption(const QString& caption, bool shown);
 
-    /// Makes ShowErrorReport open this dialog modally.
+    /// Makes ShowErrorReport (and the structure engine's EngineShowMessage) open this dialog
+    /// modally.
     static void InstallAsErrorPresenter();
 
     QPlainTextEdit* TextLabel = nullptr;

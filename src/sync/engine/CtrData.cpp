@@ -3,9 +3,15 @@
 #include "sync/engine/DBComparer.h"
 #include "sync/engine/DependObj.h"
 #include "sync/engine/FldData.h"
+#include "sync/engine/IdxData.h"
 #include "sync/engine/Objs.h"
 #include "sync/engine/SqlText.h"
 #include "sync/engine/TblData.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <climits>
 
 namespace {
 QString actionWord(TUDAction a)
@@ -74,9 +80,20 @@ QString TCtrData::GetCaption() const
 QString TCtrData::FieldsSeq() const
 {
     QStringList parts;
+    const bool key = fCtType == ctPKey || fCtType == ctUnique;
     for (int i = 0; i < Flds.Count(); ++i)
-        parts << QuoteIdent(Flds.Strings(i));
+        parts << QuoteIdent(Flds.Strings(i)) + (key ? KeyPartSuffixes.value(i) : QString());
     return parts.join(QStringLiteral(", "));
+}
+
+QString TCtrData::KeyOptionsText() const
+{
+    QString s;
+    if (!IndexUsing.isEmpty())
+        s += QStringLiteral(" USING ") + MySQLQuoteWord(IndexUsing);
+    if (KeyBlockSize > 0)
+        s += QStringLiteral(" KEY_BLOCK_SIZE=%1").arg(KeyBlockSize);
+    return s;
 }
 
 QString TCtrData::RefFldsSeq() const
@@ -116,13 +133,13 @@ QString TCtrData::ConstraintDef(bool forField) const
         s += Body();
         break;
     case ctPKey:
-        s += QStringLiteral("PRIMARY KEY (") + FieldsSeq() + QLatin1Char(')');
+        s += QStringLiteral("PRIMARY KEY (") + FieldsSeq() + QLatin1Char(')') + KeyOptionsText();
         break;
     case ctUnique:
         s += QStringLiteral("UNIQUE ");
         if (!UsingIndex.isEmpty())
             s += QuoteIdent(UsingIndex) + QLatin1Char(' ');
-        s += QLatin1Char('(') + FieldsSeq() + QLatin1Char(')');
+        s += QLatin1Char('(') + FieldsSeq() + QLatin1Char(')') + KeyOptionsText();
         break;
     case ctReferences:
         s += QStringLiteral("REFERENCES ") + refTable;
@@ -305,9 +322,27 @@ void TCtrData::CreateConstraints(TDBComparer* comparer, TConstraintSetType kinds
             continue;
         bool header = false;
         bool created = false;
-        for (int i = 0; i < m->Ctr.Count(); ++i) {
-            auto* c = static_cast<TCtrData*>(m->Ctr.Objects(i));
-            if (!c || c->ObjCreated())
+        // Foreign keys go in the order of the keys the server made for them (adding one puts
+        // its key last), so that the target lists its keys as the master does.
+        QList<TCtrData*> order;
+        for (int i = 0; i < m->Ctr.Count(); ++i)
+            if (auto* c = static_cast<TCtrData*>(m->Ctr.Objects(i)))
+                order << c;
+        if (p == 4 && mysqlTarget) {
+            QHash<const TCtrData*, std::pair<int, int>> rank; // (table in list order, key position)
+            QHash<QString, int> tables;
+            for (const TCtrData* c : std::as_const(order)) {
+                const TIdxData* x = m->FindIndex(c->TblName(), c->ObjName());
+                if (!tables.contains(c->TblName()))
+                    tables.insert(c->TblName(), int(tables.size()));
+                const int table = tables.value(c->TblName());
+                rank.insert(c, {table, x ? x->Position : INT_MAX});
+            }
+            std::stable_sort(order.begin(), order.end(),
+                [&rank](const TCtrData* a, const TCtrData* b) { return rank.value(a) < rank.value(b); });
+        }
+        for (TCtrData* c : std::as_const(order)) {
+            if (c->ObjCreated())
                 continue;
             const TConstraintSetType bit = ctBit(c->ctType());
             if (!(bit & kinds) || !(bit & pass.kinds))

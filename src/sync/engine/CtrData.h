@@ -62,6 +62,13 @@ public:
     bool NotForReplication = false;
     bool DeferrableInitiallyDeferred = false;
     TIndexOptions IndexOptions;
+    /// MySQL primary and unique keys: what follows each column in the key-part list ("(10)",
+    /// " DESC", " WITHOUT OVERLAPS"), in the order of Flds, and the key's own options.
+    QStringList KeyPartSuffixes;
+    QString IndexUsing;   ///< USING BTREE / HASH (empty when not stated)
+    int KeyBlockSize = 0; ///< KEY_BLOCK_SIZE (0 when not stated)
+    /// The key's options as written after its key-part list (" USING HASH KEY_BLOCK_SIZE=8").
+    QString KeyOptionsText() const;
 
     // ---- steps of the comparison run ----
     static void DropChangedConstraints(TDBComparer* comparer);

@@ -102,6 +102,11 @@ void TDBComparer::LinkObjects()
                 if (j < 0 || !b->Objects(j))
                     continue;
                 TDbObj* r = b->Objects(j);
+                // A sequence and a plain table of the same name are different objects: the one
+                // is dropped and the other created (no ALTER turns one into the other).
+                if (auto* ta = dynamic_cast<TTblData*>(o), *tb = dynamic_cast<TTblData*>(r);
+                    ta && tb && ta->IsSequence() != tb->IsSequence())
+                    continue;
                 o->SetRefObj(r);
                 r->SetRefObj(o);
                 if (auto* ta = dynamic_cast<TTblData*>(o)) {

@@ -437,7 +437,12 @@ void TDbObj::DropDependDef()
         TCustomObjs* master = fObjs->ObjsMaster();
         if (master && master != fObjs) {
             const TObjStringList& list = fObjType == dboTable ? master->Tbl : master->Gnr;
-            if (list.IndexOf(ObjKeyDef()) >= 0)
+            const int same = list.IndexOf(ObjKeyDef());
+            // A table the master keeps stays, unless one of the two is a sequence and the
+            // other is not.
+            auto* kept = same >= 0 ? dynamic_cast<TTblData*>(list.Objects(same)) : nullptr;
+            auto* self = dynamic_cast<TTblData*>(this);
+            if (same >= 0 && !(kept && self && kept->IsSequence() != self->IsSequence()))
                 return;
         }
     }

@@ -124,7 +124,7 @@ QString TFldData::TypeDefMySQL(bool withAutoInc, bool withComment) const
     case iftBinary:
     case iftNationalChar:
     case iftVarBinary:
-        if (CharLength != 0) {
+        if (CharLength != 0 || LengthStated) {
             s += QStringLiteral("(%1)").arg(CharLength);
             break;
         }
@@ -148,6 +148,8 @@ QString TFldData::TypeDefMySQL(bool withAutoInc, bool withComment) const
         if (Precision != 0)
             s += QStringLiteral("(%1)").arg(Precision);
     }
+    if (Compressed)
+        s += QStringLiteral(" COMPRESSED");
     if (!CharSet.isEmpty())
         s += QStringLiteral(" CHARACTER SET ") + MySQLQuoteWord(CharSet);
     if (!Collation.isEmpty())
@@ -166,8 +168,9 @@ QString TFldData::TypeDefMySQL(bool withAutoInc, bool withComment) const
         s += QStringLiteral(" GENERATED ALWAYS AS ROW ") + RowPeriod; // takes no NULL clause
     else if (!Nullable)
         s += QStringLiteral(" NOT NULL");
-    else if (FieldType == iftTimeStamp)
+    else if (FieldType == iftTimeStamp && GeneratedAs.isEmpty())
         s += QStringLiteral(" NULL"); // a bare TIMESTAMP may otherwise become NOT NULL on older servers
+                                      // (a generated column takes no NULL clause)
     QString def = DefValue();
     QString onUpdate = OnUpdate;
     if (!def.isEmpty()) {
@@ -335,6 +338,8 @@ void TFldData::Assign(const TFldData* o)
     FieldType = o->FieldType;
     FieldLength = o->FieldLength;
     CharLength = o->CharLength;
+    LengthStated = o->LengthStated;
+    Compressed = o->Compressed;
     Precision = o->Precision;
     Scale = o->Scale;
     FldType = o->FldType;
@@ -371,6 +376,8 @@ void TFldData::AssignDataType(const TFldData* o)
     NumericFieldType = o->NumericFieldType;
     FieldLength = o->FieldLength;
     CharLength = o->CharLength;
+    LengthStated = o->LengthStated;
+    Compressed = o->Compressed;
     Precision = o->Precision;
     Scale = o->Scale;
     NativeTypeName = o->NativeTypeName;

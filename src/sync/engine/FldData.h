@@ -129,6 +129,9 @@ public:
     bool Invisible = false;  ///< INVISIBLE column (MySQL)
     QString RowPeriod;       ///< "START" or "END" for a GENERATED ALWAYS AS ROW START/END column (MariaDB)
     QString NativeTypeName;  ///< type name as read, for a type without its own FieldType entry
+    bool LengthStated = false; ///< a character or binary length was written, even (0) (MySQL)
+    bool Compressed = false;   ///< COMPRESSED column (MariaDB)
+    bool WithoutOverlaps = false; ///< a key part naming a period: "p WITHOUT OVERLAPS" (MariaDB)
 
     /// The type name table indexed by FieldType.
     static QString FieldTypeName(TDBFieldType type);

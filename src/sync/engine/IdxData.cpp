@@ -1,10 +1,15 @@
 #include "sync/engine/IdxData.h"
+#include "sync/engine/CtrData.h"
 #include "sync/engine/CustomSQLExec.h"
 #include "sync/engine/DBComparer.h"
 #include "sync/engine/FldData.h"
 #include "sync/engine/Objs.h"
 #include "sync/engine/SqlText.h"
 #include "sync/engine/TblData.h"
+
+#include <QSet>
+
+#include <algorithm>
 
 TIdxData::TIdxData(TCustomObjs* aObjs)
     : TDbObj(aObjs)
@@ -54,6 +59,8 @@ QString TIdxData::FieldsSeq() const
             p += QStringLiteral("(%1)").arg(f->CharLength);
         if (f && f->IndexSortType == 2)
             p += QStringLiteral(" DESC");
+        if (mysql && f && f->WithoutOverlaps)
+            p += QStringLiteral(" WITHOUT OVERLAPS");
         parts << p;
     }
     return parts.join(QStringLiteral(", "));
@@ -65,6 +72,8 @@ QString indexOptionsText(const TIdxData* x)
     QString s;
     if (!x->IndexUsing.isEmpty())
         s += QStringLiteral(" USING ") + MySQLQuoteWord(x->IndexUsing);
+    if (x->KeyBlockSize > 0)
+        s += QStringLiteral(" KEY_BLOCK_SIZE=%1").arg(x->KeyBlockSize);
     if (!x->Description().isEmpty())
         s += QStringLiteral(" COMMENT ") + SQLStringLiteral(x->Description(), dbMySQL);
     if (x->Ignored)
@@ -88,6 +97,10 @@ QString TIdxData::KeyClause() const
 
 QString TIdxData::Def() const
 {
+    // CREATE UNIQUE INDEX ... USING HASH makes a BTREE key where one is possible; ADD UNIQUE KEY
+    // keeps the hash.
+    if (DatabaseType() == dbMySQL && Unique && IndexUsing == QLatin1String("HASH"))
+        return QStringLiteral("ALTER TABLE ") + QuoteIdent(TblName) + QStringLiteral(" ADD ") + KeyClause();
     QString s = QStringLiteral("CREATE ");
     if (Unique)
         s += QStringLiteral("UNIQUE ");
@@ -178,6 +191,83 @@ void TIdxData::DropIndexes(TDBComparer* comparer)
         exec->AddComment(QStringLiteral("\r\n"));
 }
 
+QList<TIdxData*> TIdxData::InReadOrder(QList<TIdxData*> indexes)
+{
+    std::stable_sort(indexes.begin(), indexes.end(), [](const TIdxData* a, const TIdxData* b) {
+        return a->Position < b->Position;
+    });
+    return indexes;
+}
+
+namespace {
+/// The foreign key of the index's table that the server made this index for (same name, same
+/// columns), or nullptr. Such a key is listed after the keys created on their own.
+TCtrData* foreignKeyOf(const TIdxData* x)
+{
+    auto* objs = dynamic_cast<TObjs*>(x->Objs());
+    if (!objs)
+        return nullptr;
+    for (TCtrData* c : objs->TableConstraints(x->TblName))
+        if (c->ctType() == ctFKey && c->ObjName().compare(x->ObjName(), Qt::CaseInsensitive) == 0
+            && c->Flds.Keys() == x->FieldNames())
+            return c;
+    return nullptr;
+}
+
+/// The master's indexes in the order to create them. On MySQL the server lists the keys of a
+/// table by kind (unique ones first) and, within a kind, in the order they were created: the
+/// keys of a kept table go in the master's order, and a kept key that would then stand before
+/// one created in this run (or before a kept one it follows in the master) is marked to be
+/// dropped and created again in its place (listed in move).
+QList<TIdxData*> creationOrder(TDBComparer* comparer, TObjs* m, QSet<const TIdxData*>& move)
+{
+    QList<TIdxData*> out;
+    if (m->DatabaseType() != dbMySQL && comparer->DatabaseType() != dbMySQL) {
+        for (int i = 0; i < m->Idx.Count(); ++i)
+            if (auto* x = static_cast<TIdxData*>(m->Idx.Objects(i)))
+                out << x;
+        return out;
+    }
+    QList<TIdxData*> table;
+    auto flush = [&]() {
+        bool moved[3] = {false, false, false};
+        int lastKept[3] = {-1, -1, -1};
+        for (TIdxData* x : TIdxData::InReadOrder(table)) {
+            out << x;
+            auto* r = dynamic_cast<TIdxData*>(x->RefObj());
+            const int kind = x->Unique ? 0 : foreignKeyOf(x) ? 2 : 1;
+            if (x->CompExclude || !r || r->CompExclude) {
+                if (!x->CompExclude && !x->ObjCreated())
+                    moved[kind] = true; // a new key of a kept table
+                continue;
+            }
+            const bool kept = x->ObjCreated() && !x->ReCreated && r->ObjCreated() && x->Def() == r->Def();
+            if (!kept) {
+                moved[kind] = true; // created (or created again) in this run, after the kept ones
+                continue;
+            }
+            if (!moved[kind] && r->Position > lastKept[kind]) {
+                lastKept[kind] = r->Position;
+                continue;
+            }
+            move.insert(x); // dropped and created again by CreateIndexes
+            moved[kind] = true;
+        }
+        table.clear();
+    };
+    for (int i = 0; i < m->Idx.Count(); ++i) {
+        auto* x = static_cast<TIdxData*>(m->Idx.Objects(i));
+        if (!x)
+            continue;
+        if (!table.isEmpty() && table.first()->TblName != x->TblName)
+            flush();
+        table << x;
+    }
+    flush();
+    return out;
+}
+} // namespace
+
 void TIdxData::CreateIndexes(TDBComparer* comparer)
 {
     TObjs* m = comparer->MasterObjs();
@@ -185,17 +275,33 @@ void TIdxData::CreateIndexes(TDBComparer* comparer)
     if (!m || !exec)
         return;
     bool header = false;
-    for (int i = 0; i < m->Idx.Count(); ++i) {
-        auto* x = static_cast<TIdxData*>(m->Idx.Objects(i));
-        if (!x || x->CompExclude || (x->RefObj() && x->ObjCreated()))
+    QSet<const TIdxData*> move;
+    for (TIdxData* x : creationOrder(comparer, m, move)) {
+        if (!x || x->CompExclude
+            || (x->RefObj() && x->ObjCreated() && !move.contains(x)
+                && (x->ReCreated || x->Def() == x->RefObj()->Def() || m->DatabaseType() != dbMySQL)))
             continue;
-        if (x->ObjCreated())
+        if (x->ObjCreated() && !x->RefObj())
             continue; // written inside its table's CREATE TABLE
+        // The key a foreign key created in this run brings along is left to it, so that the
+        // server lists it where the master has it.
+        if (TCtrData* fk = m->DatabaseType() == dbMySQL && !x->RefObj() ? foreignKeyOf(x) : nullptr;
+            fk && !fk->ObjCreated() && coIn(comparer->CompareObjects(), coForeignKey)) {
+            x->SetObjCreated(true);
+            continue;
+        }
         if (auto* tbl = m->FindTable(x->TblName); tbl && tbl->ScriptFailed)
             continue;
         if (!header) {
             exec->AddComment(QStringLiteral("/* Create index... */"));
             header = true;
+        }
+        if (auto* r = dynamic_cast<TIdxData*>(x->RefObj()); r && r->ObjCreated()) {
+            // Changed, or kept but out of place: dropped right before it is created again, in
+            // the master's order.
+            comparer->PrepareKeyDrop(r->TblName, r->FieldNames());
+            r->DropDependDef();
+            x->SetObjCreated(false);
         }
         if (x->RefObj())
             static_cast<TIdxData*>(x->RefObj())->ReCreated = true;

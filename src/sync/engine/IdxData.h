@@ -60,11 +60,15 @@ public:
     bool AllowReverseScans = false;
     QString IndexUsing;   ///< MySQL USING BTREE / HASH / RTREE (empty when not stated)
     bool Ignored = false; ///< MariaDB IGNORED / MySQL INVISIBLE index
+    int KeyBlockSize = 0; ///< KEY_BLOCK_SIZE (0 when not stated)
+    int Position = 0;     ///< order of appearance in the script read (keys of a table in their order)
     bool ReCreated = false; ///< set when this run already dropped and created the index again
 
     // ---- steps of the comparison run ----
     static void DropIndexes(TDBComparer* comparer);
     static void CreateIndexes(TDBComparer* comparer);
+    /// Indexes of one table in the order they were read.
+    static QList<TIdxData*> InReadOrder(QList<TIdxData*> indexes);
     static void AlterIndexes(TDBComparer* comparer);
 
 private:

@@ -14,8 +14,9 @@ public:
     int PosX = 0;             ///< column of a parser message
     int PosY = 0;             ///< line of a parser message
     TDbObj* Obj = nullptr;    ///< the object the message is about (not owned)
+    QString Construct;        ///< what a parser was reading ("table `t`, column `c`"), when known
 
-    /// Copies all six fields.
+    /// Copies all fields.
     void Assign(const TMsgData& source) { *this = source; }
 };
 

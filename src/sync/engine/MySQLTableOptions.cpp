@@ -16,6 +16,12 @@ const QList<TMySQLTableOptions::KeptOption>& TMySQLTableOptions::KeptOptions()
         {"KEY_BLOCK_SIZE", &TMySQLTableOptions::KeyBlockSize, "0"},
         {"PAGE_CHECKSUM", &TMySQLTableOptions::PageChecksum, "DEFAULT"},
         {"TRANSACTIONAL", &TMySQLTableOptions::Transactional, "DEFAULT"},
+        {"MIN_ROWS", &TMySQLTableOptions::MinRows, "0"},
+        {"MAX_ROWS", &TMySQLTableOptions::MaxRows, "0"},
+        {"AVG_ROW_LENGTH", &TMySQLTableOptions::AvgRowLength, "0"},
+        {"CHECKSUM", &TMySQLTableOptions::CheckSum, "0"},
+        {"DELAY_KEY_WRITE", &TMySQLTableOptions::DelayKeyWrite, "0"},
+        {"SEQUENCE", &TMySQLTableOptions::Sequence, "0"},
     };
     return options;
 }

@@ -9,13 +9,14 @@ public:
     QString DefCharSet;   ///< DEFAULT CHARSET
     QString Engine;       ///< ENGINE (TYPE); "HEAP" stored as "MEMORY"
     int AutoIncrement = 0; ///< AUTO_INCREMENT (data dependent: never compared or written)
-    int AvgRowLength = 0;
-    int CheckSum = 0;
-    int MaxRows = 0;
-    int MinRows = 0;
+    QString AvgRowLength; ///< AVG_ROW_LENGTH (compared and written)
+    QString CheckSum;     ///< CHECKSUM (compared and written)
+    QString MaxRows;      ///< MAX_ROWS (compared and written)
+    QString MinRows;      ///< MIN_ROWS (compared and written)
     QString PackKeys;     ///< PACK_KEYS
     QString Password;
-    int DelayKeyWrite = 0;
+    QString DelayKeyWrite; ///< DELAY_KEY_WRITE (compared and written)
+    QString Sequence;      ///< SEQUENCE=1: the table is a sequence (compared and written)
     QString RowFormat;    ///< ROW_FORMAT (compared and written)
     QString RaidType;
     QString Union;

@@ -9,6 +9,8 @@
 #include "sync/engine/SqlText.h"
 #include "sync/engine/ViwData.h"
 
+#include <QRegularExpression>
+
 namespace {
 bool sameWord(const QString& a, const QString& b)
 {
@@ -143,6 +145,15 @@ QString TTblData::CreateDef() const
     const TMySQLTableOptions& o = fMySQLOptions;
     if (mysqlText && !o.Partitioning.isEmpty() && !sqltext::IsSafeExpression(o.Partitioning))
         return QString();
+    if (mysqlText && IsSequence()) {
+        // The server builds a sequence's columns itself; its counters are data, not structure.
+        QString seq = QStringLiteral("CREATE SEQUENCE ") + QuoteIdent(RefObjName());
+        if (!o.Engine.isEmpty())
+            seq += QStringLiteral(" ENGINE=") + MySQLQuoteWord(o.Engine);
+        if (!Description().isEmpty())
+            seq += QStringLiteral(" COMMENT=") + SQLStringLiteral(Description(), dbMySQL);
+        return seq;
+    }
     QString s = QStringLiteral("CREATE TABLE ") + QuoteIdent(RefObjName()) + QLatin1Char('(');
     for (int i = 0; i < FieldCount(); ++i)
         s += Field(i)->Def() + QStringLiteral(",\r\n");
@@ -158,7 +169,7 @@ QString TTblData::CreateDef() const
                     s += QStringLiteral("CONSTRAINT ") + QuoteIdent(c->ObjName()) + QStringLiteral(" PRIMARY KEY");
                 else
                     s += QStringLiteral("PRIMARY KEY");
-                s += QLatin1Char('(') + c->FieldsSeq() + QStringLiteral("),\r\n");
+                s += QLatin1Char('(') + c->FieldsSeq() + QLatin1Char(')') + c->KeyOptionsText() + QStringLiteral(",\r\n");
             } else if (c->ctType() == ctUnique) {
                 if (!c->ObjName().isEmpty())
                     s += QStringLiteral("CONSTRAINT ") + QuoteIdent(c->ObjName()) + QStringLiteral(" UNIQUE");
@@ -166,10 +177,10 @@ QString TTblData::CreateDef() const
                     s += QStringLiteral("UNIQUE ") + QuoteIdent(c->UsingIndex);
                 else
                     s += QStringLiteral("UNIQUE");
-                s += QLatin1Char('(') + c->FieldsSeq() + QStringLiteral("),\r\n");
+                s += QLatin1Char('(') + c->FieldsSeq() + QLatin1Char(')') + c->KeyOptionsText() + QStringLiteral(",\r\n");
             }
         }
-        for (TIdxData* x : objs->TableIndexes(ObjName()))
+        for (TIdxData* x : TIdxData::InReadOrder(objs->TableIndexes(ObjName())))
             s += x->KeyClause() + QStringLiteral(",\r\n");
     }
     s.chop(3);
@@ -389,6 +400,10 @@ void TTblData::CreateTables(TDBComparer* comparer)
             exec->AddComment(t->GenComment(QStringLiteral("Create Table...")));
             header = true;
         }
+        // A plain table where a sequence comes, or the reverse, goes first.
+        if (TObjs* target = comparer->TargetObjs())
+            if (TTblData* old = target->FindTable(t->ObjName()); old && !old->RefObj() && old->ObjCreated())
+                old->DropDependDef();
         t->SetSkipComputedDef(true);
         t->CreateDependDef();
         t->SetSkipComputedDef(false);
@@ -515,6 +530,48 @@ void TTblData::AlterTables(TDBComparer* comparer)
     }
 }
 
+QList<TFldData*> TTblData::ColumnsInDropOrder(TTblData* target, const TTblData* master)
+{
+    QList<TFldData*> left;
+    for (int j = 0; j < target->FieldCount(); ++j) {
+        TFldData* f = target->Field(j);
+        if (!f->CompExclude && !master->FindField(f->ObjName()) && f->ObjCreated())
+            left << f;
+    }
+    // The server refuses to drop a column that a generated column or an expression default
+    // still reads: a column goes once no other column still to go reads it.
+    auto reads = [](const TFldData* reader, const TFldData* column) {
+        const QString name = column->ObjName();
+        for (const QString& expr : {reader->GeneratedAs, reader->DefValue()}) {
+            if (expr.isEmpty() || expr.startsWith(QLatin1Char('\'')))
+                continue;
+            if (expr.contains(QLatin1Char('`') + QString(name).replace(QLatin1Char('`'), QLatin1String("``")) + QLatin1Char('`'),
+                    Qt::CaseInsensitive))
+                return true;
+            static const QRegularExpression word(QStringLiteral("[A-Za-z0-9_$]+"));
+            for (auto it = word.globalMatch(expr); it.hasNext();)
+                if (it.next().captured().compare(name, Qt::CaseInsensitive) == 0)
+                    return true;
+        }
+        return false;
+    };
+    QList<TFldData*> order;
+    while (!left.isEmpty()) {
+        qsizetype pick = 0; // a cycle cannot stand on the server; take the first then
+        for (qsizetype i = 0; i < left.size(); ++i) {
+            bool read = false;
+            for (qsizetype k = 0; k < left.size() && !read; ++k)
+                read = k != i && reads(left[k], left[i]);
+            if (!read) {
+                pick = i;
+                break;
+            }
+        }
+        order << left.takeAt(pick);
+    }
+    return order;
+}
+
 void TTblData::DropTableFieldsAndTables(TDBComparer* comparer)
 {
     TObjs* t = comparer->TargetObjs();
@@ -527,21 +584,13 @@ void TTblData::DropTableFieldsAndTables(TDBComparer* comparer)
         auto* mt = tt ? dynamic_cast<TTblData*>(tt->RefObj()) : nullptr;
         if (!tt || tt->CompExclude || !mt)
             continue;
-        // Generated columns go first: the server refuses to drop a column they read.
-        for (int pass = 0; pass < 2; ++pass) {
-            for (int j = 0; j < tt->FieldCount(); ++j) {
-                TFldData* f = tt->Field(j);
-                if ((pass == 0) == f->GeneratedAs.isEmpty())
-                    continue;
-                if (f->CompExclude || mt->FindField(f->ObjName()) || !f->ObjCreated())
-                    continue;
-                if (!header) {
-                    exec->AddComment(f->GenComment(QStringLiteral("Drop table-fields...")));
-                    header = true;
-                }
-                f->DropDependDef();
-                mt->SetUpdateFieldPosition(true);
+        for (TFldData* f : ColumnsInDropOrder(tt, mt)) {
+            if (!header) {
+                exec->AddComment(f->GenComment(QStringLiteral("Drop table-fields...")));
+                header = true;
             }
+            f->DropDependDef();
+            mt->SetUpdateFieldPosition(true);
         }
     }
     if (header)

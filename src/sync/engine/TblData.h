@@ -46,6 +46,10 @@ public:
     TTableSpace& TblSpace() { return fTblSpace; }
     TMySQLTableOptions& MySQLOptions() { return fMySQLOptions; }
     const TMySQLTableOptions& MySQLOptions() const { return fMySQLOptions; }
+    /// The target's columns the master lacks, each after every such column that reads it.
+    static QList<TFldData*> ColumnsInDropOrder(TTblData* target, const TTblData* master);
+    /// True for a MariaDB sequence (a table with SEQUENCE=1).
+    bool IsSequence() const { return fMySQLOptions.Sequence == QLatin1String("1"); }
 
     bool HasIdentity() const;
     bool HasComputedColumns() const;

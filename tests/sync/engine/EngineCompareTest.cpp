@@ -239,7 +239,9 @@ static QList<PairCase> pairCases()
                 x->AddKeyPart(QStringLiteral("b"));
                 t.index(QStringLiteral("t"), QStringLiteral("i"), {QStringLiteral("a"), QStringLiteral("b")}, true);
             },
-            {QStringLiteral("/* Alter index (Drop, Create)... */"), QStringLiteral("DROP INDEX `i` ON `t`;"), E,
+            // A changed index is dropped and created again among the created ones, in the
+            // master's order.
+            {QStringLiteral("/* Create index... */"), QStringLiteral("DROP INDEX `i` ON `t`;"), E,
                 QStringLiteral("CREATE UNIQUE INDEX `i` ON `t`(`a`(10), `b`);"), E, E}},
         {"same index name in two tables",
             [twoCols](Side& m, Side& t) {
@@ -439,8 +441,7 @@ TEST(EngineCompare, StepOrderAndGroupComments)
         QStringLiteral("/* Drop View... */"), QStringLiteral("/* Create Table... */"), QStringLiteral("add column"),
         QStringLiteral("modify column"), QStringLiteral("/* Drop table-fields... */"), QStringLiteral("/* Drop tables... */"),
         QStringLiteral("/* Create Views... */"), QStringLiteral("/* Alter View (Drop, Create)... */"),
-        QStringLiteral("/* Create index... */"), QStringLiteral("/* Alter index (Drop, Create)... */"),
-        QStringLiteral("/* Create Primary Key... */"), QStringLiteral("/* Create Foreign Key... */")};
+        QStringLiteral("/* Create index... */"), QStringLiteral("/* Create Primary Key... */"), QStringLiteral("/* Create Foreign Key... */")};
     EXPECT_EQ(joined(markers), joined(expected)) << joined(script);
     QList<int> allSteps;
     for (int i = 1; i <= 48; ++i)

@@ -99,7 +99,7 @@ TEST(EngineExtract, ParseErrorOnEitherSideGivesNoScript)
                                      .arg(badMaster ? QStringLiteral("master") : QStringLiteral("target"));
         EXPECT_TRUE(errors[0].startsWith(expected)) << errors[0].toStdString();
         EXPECT_TRUE(errors[0].contains(QStringLiteral("Invalid field-type"))) << errors[0].toStdString();
-        EXPECT_TRUE(errors[0].contains(QStringLiteral("line 2, column "))) << errors[0].toStdString();
+        EXPECT_TRUE(errors[0].contains(QStringLiteral("(table `b`, column `y`; line 2, column "))) << errors[0].toStdString();
         EXPECT_EQ(cmp.MsgManager().ErrCount(), 1);
 
         // Read again without the error, the same structures compare normally.

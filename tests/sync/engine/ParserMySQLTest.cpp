@@ -371,6 +371,47 @@ TEST(ParserMySQL, AlterTable)
     EXPECT_EQ(fk->RefFlds.Keys(), QStringList{"id"});
 }
 
+TEST(ParserMySQL, DumpViewsInExecutableComments)
+{
+    // mariadb-dump --no-data of a table and two views: stand-in views first, then the real
+    // ones inside /*!50001 ... */ comments split over three lines.
+    const QString text = fixture("mariadb_dump_views.sql");
+    ASSERT_FALSE(text.isEmpty());
+    auto p = parse(text);
+    ASSERT_FALSE(p->parser->MsgManager()->IsErr()) << p->messages().toStdString();
+    EXPECT_NE(p->table(QStringLiteral("base")), nullptr);
+    EXPECT_EQ(p->objs.Tbl.Count(), 1);
+    ASSERT_EQ(p->objs.Viw.Count(), 2);
+    TViwData* v1 = p->objs.FindView(QStringLiteral("v1"));
+    TViwData* v2 = p->objs.FindView(QStringLiteral("v2"));
+    ASSERT_TRUE(v1 && v2);
+    EXPECT_EQ(v1->Body().trimmed(), QStringLiteral("select `base`.`id` AS `id`,`base`.`v` AS `v` from `base` where `base`.`id` > 1"));
+    EXPECT_EQ(v2->Body().trimmed(), QStringLiteral("select `v1`.`id` AS `id` from `v1`"));
+    EXPECT_EQ(v2->Algorithm, QStringLiteral("MERGE"));
+    EXPECT_EQ(v2->SqlSecurity, QStringLiteral("INVOKER"));
+
+    // A compressed column and MySQL's partitioning in versioned comments are read as code.
+    auto c = parse(QStringLiteral("CREATE TABLE c (a text /*M!100301 COMPRESSED*/ DEFAULT NULL, b int)"
+                                  " /*!50100 PARTITION BY HASH (b) PARTITIONS 2 */;"));
+    ASSERT_FALSE(c->parser->MsgManager()->IsErr()) << c->messages().toStdString();
+    ASSERT_NE(c->field(QStringLiteral("c"), QStringLiteral("a")), nullptr);
+    EXPECT_TRUE(c->field(QStringLiteral("c"), QStringLiteral("a"))->Compressed);
+    EXPECT_EQ(c->table(QStringLiteral("c"))->MySQLOptions().Partitioning, QStringLiteral("PARTITION BY HASH (b) PARTITIONS 2"));
+}
+
+TEST(ParserMySQL, UnnamedKeysNamedAsTheServerNamesThem)
+{
+    auto p = parse(QStringLiteral("CREATE TABLE k (a int UNIQUE, b int, `primary` int, KEY (a), KEY (a, b), UNIQUE KEY (b), UNIQUE KEY (b, a),"
+                                  " KEY (`primary`));\nALTER TABLE k ADD KEY (b);"));
+    QStringList names;
+    for (TIdxData* x : p->objs.TableIndexes(QStringLiteral("k")))
+        names << x->ObjName() + QLatin1Char('(') + x->FieldNames().join(QLatin1Char(',')) + QLatin1Char(')');
+    names.sort();
+    EXPECT_EQ(names.join(QLatin1Char(' ')),
+              QStringLiteral("a(a) a_2(a) a_3(a,b) b(b) b_2(b,a) b_3(b) primary_2(primary)"))
+        << p->messages().toStdString();
+}
+
 TEST(ParserMySQL, ErrorsKeepCutTablesOutOfTheModel)
 {
     struct Case {
@@ -378,7 +419,8 @@ TEST(ParserMySQL, ErrorsKeepCutTablesOutOfTheModel)
         const char* message;
     } cases[] = {
         {"CREATE TABLE bad (a int, b footype, c int);", "Invalid field-type: <Ident> FOOTYPE"},
-        {"CREATE TABLE bad (a int DEFAULT @x);", "DEFAUT <@> error..."},
+        {"CREATE TABLE bad (a int DEFAULT @);", "Missing: <Ident> (<)>)"},
+        {"CREATE TABLE bad (a int DEFAULT if);", "DEFAUT IF error..."},
         {"CREATE TABLE bad (a int DEFAULT -x);", "DEFAUT -x error..."},
         {"CREATE TABLE bad (a int) ENGINE=`InnoDB; DROP DATABASE x`;", "Invalid engine name: InnoDB; DROP DATABASE x"},
         {"CREATE TABLE bad (a varchar(3) CHARACTER SET `x y`);", "Invalid character set name: x y"},
@@ -392,7 +434,7 @@ TEST(ParserMySQL, ErrorsKeepCutTablesOutOfTheModel)
         {"DROP PROCEDURE p;", "Invalid DROP-statement."},
         {"ALTER TABLE t ADD COLUMN z int;", "Unknown/Invalid symbol in ALTER: <Ident>"},
         {"ALTER TABLE t RENAME TO u;", "Unknown/Invalid symbol in ALTER TABLE statement: <Ident>"},
-        {"SET SQL_MODE='';", "Unknown/Invalid SET-statement."},
+        {"SET 'x';", "Unknown/Invalid SET-statement."},
         {"SET NAMES 42;", "Unknown/Invalid SET NAMES-statement."},
         {"SET NAMES 'utf8; DROP TABLE x';", "Invalid character set name: utf8; DROP TABLE x"},
         {"SET BLOBFILE '../../etc/passwd';", "Invalid BLOBFILE name: ../../etc/passwd"},

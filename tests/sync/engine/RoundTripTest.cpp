@@ -125,14 +125,15 @@ QStringList readSide(const QString& database)
 QString sideShape(const QString& database)
 {
     QStringList lines = readSide(database);
-    // Keys and constraints are a set: their order in the text follows the order of creation.
+    // Keys are listed as the server lists them (the script creates them in the master's order);
+    // constraints are a set: their order in the text follows the order of creation.
     QStringList out, keys;
     for (QString l : lines) {
         l.replace(QRegularExpression(QStringLiteral(" AUTO_INCREMENT=\\d+")), QString());
         l.replace(QRegularExpression(QStringLiteral("DEFINER=`[^`]*`@`[^`]*` ")), QString());
         if (l.endsWith(QLatin1Char(',')))
             l.chop(1);
-        static const QRegularExpression keyLine(QStringLiteral("^  (PRIMARY KEY|UNIQUE KEY|KEY|FULLTEXT KEY|SPATIAL KEY|CONSTRAINT) "));
+        static const QRegularExpression keyLine(QStringLiteral("^  CONSTRAINT "));
         if (keyLine.match(l).hasMatch()) {
             keys << l;
             continue;
@@ -457,7 +458,74 @@ const Pair kPartitionPairs[] = {
      "CREATE TABLE e (id int) WITH SYSTEM VERSIONING PARTITION BY SYSTEM_TIME (PARTITION ph HISTORY, PARTITION pc CURRENT);"},
 };
 
+// What real server output holds, read, compared and written back: one pair per fault found on
+// real definitions.
+const Pair kFidelityPairs[] = {
+    {"binary character sets",
+     "CREATE TABLE b (a varbinary(10), t text CHARACTER SET binary) DEFAULT CHARSET=binary;"
+     "CREATE TABLE e (a int, e enum('x','y') CHARACTER SET binary);",
+     "CREATE TABLE b (a varbinary(10)); CREATE TABLE e (a int, e enum('x','y'));"},
+    {"defaults calling keyword functions and reading variables",
+     "CREATE TABLE d (a int DEFAULT if(0,1,2), y int DEFAULT year(now()), c varchar(5) DEFAULT char(65),"
+     " d varchar(64) DEFAULT database(), r varchar(9) DEFAULT replace('abc','b','x'), i varchar(9) DEFAULT insert('abc',1,1,'x'),"
+     " v varchar(90) DEFAULT @@version, u int DEFAULT @v);",
+     "CREATE TABLE d (a int DEFAULT 1, y int, c varchar(5));"},
+    {"primary key without overlaps",
+     "CREATE TABLE w (id int NOT NULL, s date NOT NULL, e date NOT NULL, PERIOD FOR p (s, e), PRIMARY KEY (id, p WITHOUT OVERLAPS));",
+     "CREATE TABLE w (id int NOT NULL, s date NOT NULL, e date NOT NULL, PERIOD FOR p (s, e), PRIMARY KEY (id));"},
+    {"primary key parts and options",
+     "CREATE TABLE a (t text NOT NULL, PRIMARY KEY (t(10)));"
+     "CREATE TABLE b (v varchar(50) NOT NULL, PRIMARY KEY (v(5)));"
+     "CREATE TABLE c (x int NOT NULL, y int NOT NULL, PRIMARY KEY (x DESC, y) USING BTREE);"
+     "CREATE TABLE d (x int NOT NULL, PRIMARY KEY (x) KEY_BLOCK_SIZE=4) ENGINE=MyISAM;",
+     "CREATE TABLE a (t text NOT NULL);"
+     "CREATE TABLE b (v varchar(50) NOT NULL, PRIMARY KEY (v));"
+     "CREATE TABLE c (x int NOT NULL, y int NOT NULL, PRIMARY KEY (x, y));"
+     "CREATE TABLE d (x int NOT NULL, PRIMARY KEY (x)) ENGINE=MyISAM;"},
+    {"unnamed keys named as the server names them",
+     "CREATE TABLE k (a int, b int, KEY (a), KEY (a, b), UNIQUE KEY (b), UNIQUE KEY (b, a));",
+     "CREATE TABLE k (a int, b int);"},
+    {"zero lengths",
+     "CREATE TABLE z (a varchar(0), b varbinary(0), c char(0), d binary(0));",
+     "CREATE TABLE z (a varchar(1), b varbinary(2), c char(3), d binary(4));"},
+    {"generated timestamp column",
+     "CREATE TABLE g (a int, b timestamp AS (from_unixtime(a)), c int AS (a + 1) STORED);",
+     "CREATE TABLE g (a int);"},
+    {"compressed columns and kept table options",
+     "CREATE TABLE c (a text COMPRESSED, b varchar(100) COMPRESSED, d blob);"
+     "CREATE TABLE o (a int) ENGINE=MyISAM CHECKSUM=1 DELAY_KEY_WRITE=1 MAX_ROWS=100 MIN_ROWS=10 AVG_ROW_LENGTH=50;"
+     "CREATE TABLE p (a int) ENGINE=MyISAM;",
+     "CREATE TABLE c (a text, b varchar(100), d blob COMPRESSED);"
+     "CREATE TABLE o (a int) ENGINE=MyISAM;"
+     "CREATE TABLE p (a int) ENGINE=MyISAM CHECKSUM=1 MAX_ROWS=100;"},
+    {"sequences",
+     "CREATE SEQUENCE s1 START WITH 5 INCREMENT BY 2; CREATE SEQUENCE s2; CREATE TABLE s3 (a int);",
+     "CREATE TABLE s1 (a int); CREATE SEQUENCE s3;"},
+    {"columns dropped before the columns they read",
+     "CREATE TABLE t (id int);",
+     "CREATE TABLE t (id int, a int, b int AS (a + 1), c int AS (b + 1) STORED, d int DEFAULT (a + 1), e int AS (d * 2));"},
+    {"the only key of an auto_increment column re-created",
+     "CREATE TABLE t (id bigint NOT NULL AUTO_INCREMENT, v int, KEY id (id, v));",
+     "CREATE TABLE t (id int NOT NULL AUTO_INCREMENT, v int, KEY id (id));"},
+    {"the only key of an auto_increment column moved behind another and its column changed",
+     "CREATE TABLE t (id bigint NOT NULL AUTO_INCREMENT, v int, KEY a (v), KEY id (id));",
+     "CREATE TABLE t (id int NOT NULL AUTO_INCREMENT, v int, KEY id (id), KEY a (v));"},
+    {"unique keys using hash",
+     "CREATE TABLE h (b varchar(20), c int, UNIQUE KEY uc (c) USING HASH);"
+     "CREATE TABLE l (a text, UNIQUE KEY ua (a) USING HASH);",
+     "CREATE TABLE h (b varchar(20), c int); CREATE TABLE l (a text);"},
+    {"keys in the master's order",
+     "CREATE TABLE o (a int, b int, c int, KEY z (c), KEY y (b), UNIQUE KEY x (a), KEY w (a, b));",
+     "CREATE TABLE o (a int, b int, c int, KEY w (a, b));"},
+};
+
 } // namespace
+
+TEST(RoundTrip, ServerOutputFidelity)
+{
+    TESSALY_REQUIRE_MARIADB();
+    runPairs(kFidelityPairs, std::size(kFidelityPairs));
+}
 
 TEST(RoundTrip, Columns)
 {

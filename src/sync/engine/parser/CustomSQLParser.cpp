@@ -1,5 +1,7 @@
 #include "sync/engine/parser/CustomSQLParser.h"
 
+#include <QHash>
+
 #include "sync/engine/CtrData.h"
 #include "sync/engine/FldData.h"
 #include "sync/engine/IdxData.h"
@@ -153,16 +155,21 @@ void TCustomSQLParser::Link_Depend()
             }
         }
     }
-    // A foreign key on the primary or unique key it references.
+    // A foreign key on the primary or unique key it references (keys filed by table, so that a
+    // database of many tables is linked in linear time).
+    QHash<QString, QList<TCtrData*>> keysByTable;
+    for (TCtrData* key : std::as_const(constraints))
+        if (key->ctType() == ctPKey || key->ctType() == ctUnique)
+            keysByTable[key->TblName()].append(key);
     for (TCtrData* fk : std::as_const(constraints)) {
         if (fk->ctType() != ctFKey)
             continue;
+        const auto found = keysByTable.constFind(fk->RefTblName());
+        if (found == keysByTable.constEnd())
+            continue;
         const QStringList refCols = fk->RefFlds.Keys();
-        for (TCtrData* key : std::as_const(constraints)) {
-            if (key->ctType() != ctPKey && key->ctType() != ctUnique)
-                continue;
-            if (key->TblName() == fk->RefTblName() && key->Flds.Keys() == refCols)
+        for (TCtrData* key : *found)
+            if (key->Flds.Keys() == refCols)
                 AddDepend(fk, key, QString());
-        }
     }
 }

@@ -28,19 +28,19 @@ void expandName(const QString& name, QStringList& list)
         list.append(dirPart + e);
 }
 
-/// The first error of a message list with its place, for the structure a failed read leaves
-/// incomplete.
+/// The first error of a message list with what was being read and its place, for the structure
+/// a failed read leaves incomplete.
 QString firstError(const TMsgManager* msgs, const QString& fallback)
 {
     if (msgs)
         for (const TMsgData* m : msgs->Messages())
             if (m && m->MsgType == mt_Err) {
-                if (m->PosY <= 0)
-                    return m->Msg;
-                QString place = QStringLiteral("line %1, column %2").arg(m->PosY).arg(m->PosX);
-                if (!m->FileName.isEmpty())
+                QString place = m->PosY <= 0 ? QString() : QStringLiteral("line %1, column %2").arg(m->PosY).arg(m->PosX);
+                if (!place.isEmpty() && !m->FileName.isEmpty())
                     place = m->FileName + QStringLiteral(", ") + place;
-                return m->Msg + QStringLiteral(" (") + place + QLatin1Char(')');
+                if (!m->Construct.isEmpty())
+                    place = place.isEmpty() ? m->Construct : m->Construct + QStringLiteral("; ") + place;
+                return place.isEmpty() ? m->Msg : m->Msg + QStringLiteral(" (") + place + QLatin1Char(')');
             }
     return fallback;
 }

@@ -31,10 +31,9 @@ const TResWordSymb kMySQLWords[] = {
 // Table options the servers print besides the ones the model keeps; their values are read and
 // left aside.
 const char* const kOtherTableOptions[] = {
-    "CHECKSUM", "TABLE_CHECKSUM", "MAX_ROWS", "MIN_ROWS", "AVG_ROW_LENGTH", "DELAY_KEY_WRITE",
-    "KEY_BLOCK_SIZE", "PAGE_CHECKSUM", "PAGE_COMPRESSED", "PAGE_COMPRESSION_LEVEL",
+    "TABLE_CHECKSUM", "PAGE_CHECKSUM", "PAGE_COMPRESSED", "PAGE_COMPRESSION_LEVEL",
     "TRANSACTIONAL", "ENCRYPTED", "ENCRYPTION_KEY_ID", "ENCRYPTION", "STATS_PERSISTENT",
-    "STATS_AUTO_RECALC", "STATS_SAMPLE_PAGES", "SEQUENCE", "INSERT_METHOD", "UNION", "PASSWORD",
+    "STATS_AUTO_RECALC", "STATS_SAMPLE_PAGES", "INSERT_METHOD", "UNION", "PASSWORD",
     "COMPRESSION", "TABLESPACE", "STORAGE", "SECONDARY_ENGINE", "ENGINE_ATTRIBUTE",
     "SECONDARY_ENGINE_ATTRIBUTE", "AUTOEXTEND_SIZE", "CONNECTION", "IETF_QUOTES",
 };
@@ -117,6 +116,41 @@ bool TMySQLParser::SameWord(const char* word, qsizetype len) const
 
 bool TMySQLParser::SkipBlanks()
 {
+    // Executable comments hold code the server runs: read inside a statement (a compressed
+    // column, MySQL's partitioning, a dump's view definition), and where they start a statement
+    // only when they create or drop something (the dump's session settings stay comments).
+    if (fExecComments > 0 && ch == u'*' && PeekCh() == u'/') {
+        NextCh();
+        NextCh();
+        --fExecComments;
+        return true;
+    }
+    if (ch == u'/' && PeekCh() == u'*') {
+        const int at = ix - 1; // the position of "/"
+        const bool mariaDbOnly = CharAt(at + 2) == u'M' && CharAt(at + 3) == u'!';
+        if (CharAt(at + 2) == u'!' || mariaDbOnly) {
+            int body = at + (mariaDbOnly ? 4 : 3);
+            while (CharAt(body) >= u'0' && CharAt(body) <= u'9')
+                ++body;
+            bool code = !fAtStatementStart;
+            if (!code) {
+                int w = body;
+                while (CharAt(w) == u' ' || CharAt(w) == u'\t' || CharAt(w) == u'\r' || CharAt(w) == u'\n')
+                    ++w;
+                QString word;
+                for (char16_t c = CharAt(w); (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); c = CharAt(++w))
+                    word += QChar(c);
+                word = word.toUpper();
+                code = word == QLatin1String("CREATE") || word == QLatin1String("DROP");
+            }
+            if (code) {
+                while (ix - 1 < body && !TextExhausted())
+                    NextCh();
+                ++fExecComments;
+                return true;
+            }
+        }
+    }
     if (ch == u'#') {
         Comment.clear();
         NextCh();
@@ -232,6 +266,17 @@ void TMySQLParser::FlushPending(bool keep)
             delete obj;
             continue;
         }
+        // A later definition of a view replaces an earlier one, as on the server (a dump first
+        // writes a stand-in view and, after dropping it, the real one).
+        if (auto* viw = dynamic_cast<TViwData*>(obj)) {
+            const int old = Objs->Viw.IndexOf(viw->ObjKeyDef());
+            if (old >= 0) {
+                delete Objs->Viw.Objects(old);
+                Objs->Viw.Delete(old);
+            }
+        }
+        if (auto* idx = dynamic_cast<TIdxData*>(obj))
+            idx->Position = ++fIndexCount;
         if (!Objs->AddObj(obj, false)) {
             // Rejected by a name filter, or a duplicate: the first one stays.
             if (auto* tbl = dynamic_cast<TTblData*>(obj); tbl && Objs->FindTable(tbl->ObjName()))
@@ -239,6 +284,25 @@ void TMySQLParser::FlushPending(bool keep)
             delete obj;
         }
     }
+}
+
+void TMySQLParser::NameUnnamedKey(TIdxData* idx, const QString& column)
+{
+    // As the server does: after the first column, with "_2", "_3"... when the name is taken by
+    // a key of the same table (of this statement or read before).
+    auto taken = [this, idx](const QString& name) {
+        if (name.compare(QLatin1String("PRIMARY"), Qt::CaseInsensitive) == 0)
+            return true;
+        for (TDbObj* o : fPending)
+            if (auto* other = dynamic_cast<TIdxData*>(o); other && other != idx && other->TblName == idx->TblName
+                && other->ObjName().compare(name, Qt::CaseInsensitive) == 0)
+                return true;
+        return Objs && Objs->FindIndex(idx->TblName, name) != nullptr;
+    };
+    QString name = column;
+    for (int n = 2; taken(name); ++n)
+        name = column + QStringLiteral("_%1").arg(n);
+    idx->SetObjName(name);
 }
 
 void TMySQLParser::AddParsedObj(TDbObj* obj, bool FreeNotAdded)
@@ -252,7 +316,10 @@ void TMySQLParser::ParseText()
     // Errors count for the statement they occur in, those of the scanner between two
     // statements for the next one.
     fStmtErrCount = fMsgMngr->ErrCount();
+    fExecComments = 0;
+    fAtStatementStart = true;
     NextSy();
+    fAtStatementStart = false;
     while (Sy != syEOF) {
         StBegPos = SyBegPos;
         fStmtFailed = fMsgMngr->ErrCount() > fStmtErrCount;
@@ -345,7 +412,11 @@ void TMySQLParser::ParseText()
         fStmtFailed = false;
         failed = failed || fMsgMngr->ErrCount() > fStmtErrCount;
         fStmtErrCount = fMsgMngr->ErrCount();
+        fReadingTable.clear();
+        fReadingColumn.clear();
+        fAtStatementStart = true;
         NextSy();
+        fAtStatementStart = false;
         // What a statement with an error built never enters the model as if it were complete.
         FlushPending(!failed);
     }
@@ -430,6 +501,10 @@ void TMySQLParser::ParseSet()
             NextSy();
         }
         AddStatement(names ? stSetNames : stCharSet, value, dboUnknown, odbUnknown, QString(), fStatement);
+    } else if (Sy == syAt || Sy == syIdent) {
+        // A session assignment ("SET @saved_cs_client = @@character_set_client", "SET
+        // character_set_client = utf8mb4" in dumps): nothing for the structure.
+        SkipToSymbols({syEOF, syTerminator});
     } else {
         ErrMsg(QStringLiteral("Unknown/Invalid SET-statement."));
         NextSy();
@@ -491,8 +566,11 @@ void TMySQLParser::ParseCreateTable(TTblData* given)
     const QString name = ReadQualifiedName();
     tbl->SetObjName(name);
     tbl->Line = Line;
+    fReadingTable = name;
+    fReadingColumn.clear();
     ExpectAndNext(syLParen);
     for (;;) {
+        fReadingColumn.clear();
         if (IsWord("CHECK")) {
             ParseCheck(nullptr, tbl);
         } else if (IsWord("PERIOD")) {
@@ -543,6 +621,7 @@ void TMySQLParser::ParseCreateTable(TTblData* given)
             NextSy();
     }
     ExpectAndNext(syRParen);
+    fReadingColumn.clear();
     ParseTableOptions(tbl);
     AddStatement(stStatement, name, dboTable, odbCreate, QString(), fStatement);
     DoLog(QStringLiteral("Table: ") + name);
@@ -592,8 +671,11 @@ void TMySQLParser::ParseTableOptions(TTblData* tbl)
             if (Sy == syCHAR)
                 NextAndExpect(sySET);
             readEq();
-            Expect(syIdent);
-            if (CheckBareName(Ident, QStringLiteral("character set")))
+            if (Sy == syBINARY)
+                tbl->MySQLOptions().DefCharSet = QStringLiteral("binary");
+            else if (Sy != syIdent)
+                Expect(syIdent);
+            else if (CheckBareName(Ident, QStringLiteral("character set")))
                 tbl->MySQLOptions().DefCharSet = Ident;
             NextSy();
         } else if (Sy == syCOLLATE) {
@@ -853,7 +935,31 @@ QString TMySQLParser::ReadDefaultValue()
         return QString();
     case syLParen:
         return ReadParenText();
+    case syAt: {
+        // A user variable (@`v`) or a system variable (@@version, @@session.x).
+        NextSy();
+        if (Sy == syAt)
+            NextSy();
+        Expect(syIdent);
+        NextSy();
+        while (Sy == syDot) {
+            NextAndExpect(syIdent);
+            NextSy();
+        }
+        return TextAt(start, SyBegPos - start).trimmed();
+    }
     default:
+        if (!Ident.isEmpty() && !fSyQuoted) {
+            // A function whose name is a keyword: if(), year(), char(), database(), replace()...
+            const QString word = Ident.toUpper();
+            NextSy();
+            if (Sy == syLParen) {
+                ReadParenText();
+                return TextAt(start, SyBegPos - start).trimmed();
+            }
+            ErrMsg(QStringLiteral("DEFAUT ") + word + QStringLiteral(" error..."));
+            return QString();
+        }
         ErrMsg(QStringLiteral("DEFAUT ") + (Ident.isEmpty() ? SymbolName(Sy) : Ident) + QStringLiteral(" error..."));
         NextSy();
         return QString();
@@ -865,6 +971,7 @@ QString TMySQLParser::ReadDefaultValue()
 void TMySQLParser::ParseColumn(TFldData* fld, TTblData* tbl)
 {
     fld->SetObjName(Ident);
+    fReadingColumn = Ident;
     if (tbl) {
         fld->OwnName = tbl->ObjName();
         fld->OwnObj = tbl;
@@ -878,8 +985,10 @@ void TMySQLParser::ParseColumn(TFldData* fld, TTblData* tbl)
         const bool charLen = fld->FieldType == iftChar || fld->FieldType == iftVarChar || fld->FieldType == iftNationalChar
             || fld->FieldType == iftBinary || fld->FieldType == iftVarBinary;
         Expect(syInteger);
-        if (charLen)
+        if (charLen) {
             fld->CharLength = int(IntVal);
+            fld->LengthStated = true;
+        }
         else
             fld->Precision = int(IntVal);
         NextSy();
@@ -895,8 +1004,12 @@ void TMySQLParser::ParseColumn(TFldData* fld, TTblData* tbl)
         if (Sy == syCHAR || IsWord("CHARSET")) {
             if (Sy == syCHAR)
                 NextAndExpect(sySET);
-            NextAndExpect(syIdent);
-            if (CheckBareName(Ident, QStringLiteral("character set")))
+            NextSy();
+            if (Sy == syBINARY)
+                fld->CharSet = QStringLiteral("binary");
+            else if (Sy != syIdent)
+                Expect(syIdent);
+            else if (CheckBareName(Ident, QStringLiteral("character set")))
                 fld->CharSet = Ident;
             NextSy();
         } else if (Sy == syCOLLATE) {
@@ -952,9 +1065,9 @@ void TMySQLParser::ParseColumn(TFldData* fld, TTblData* tbl)
                 NextSy();
             auto* idx = new TIdxData(Objs);
             idx->Unique = true;
-            idx->SetObjName(fld->ObjName());
             if (tbl)
                 idx->TblName = tbl->ObjName();
+            NameUnnamedKey(idx, fld->ObjName());
             idx->AddKeyPart(fld->ObjName());
             if (LogWanted())
         DoLog(QStringLiteral("Index: ") + idx->Def());
@@ -1017,6 +1130,7 @@ void TMySQLParser::ParseColumn(TFldData* fld, TTblData* tbl)
         } else if (IsWord("VISIBLE")) {
             NextSy();
         } else if (IsWord("COMPRESSED")) {
+            fld->Compressed = true;
             NextSy();
             if (Sy == syEqual) {
                 NextSy();
@@ -1069,7 +1183,7 @@ void TMySQLParser::ReadNameList(TObjStringList& list)
     ExpectAndNext(syRParen);
 }
 
-void TMySQLParser::ParseKeyParts(TIdxData* idx, TObjStringList* names)
+void TMySQLParser::ParseKeyParts(TIdxData* idx, TObjStringList* names, QStringList* suffixes)
 {
     if (Sy != syLParen)
         return;
@@ -1097,10 +1211,21 @@ void TMySQLParser::ParseKeyParts(TIdxData* idx, TObjStringList* names)
         } else if (IsWord("ASC")) {
             NextSy();
         }
+        bool withoutOverlaps = false;
+        if (IsWord("WITHOUT")) {
+            NextSy();
+            MustBeWord(QStringLiteral("OVERLAPS"));
+            NextSy();
+            withoutOverlaps = true;
+        }
         if (idx)
-            idx->AddKeyPart(name, prefix, desc);
+            idx->AddKeyPart(name, prefix, desc)->WithoutOverlaps = withoutOverlaps;
         if (names)
             names->Add(name);
+        if (suffixes)
+            *suffixes << (prefix > 0 ? QStringLiteral("(%1)").arg(prefix) : QString())
+                    + (desc ? QStringLiteral(" DESC") : QString())
+                    + (withoutOverlaps ? QStringLiteral(" WITHOUT OVERLAPS") : QString());
         if (Sy != syComma)
             break;
         NextSy();
@@ -1108,20 +1233,30 @@ void TMySQLParser::ParseKeyParts(TIdxData* idx, TObjStringList* names)
     ExpectAndNext(syRParen);
 }
 
-void TMySQLParser::ParseIndexOptions(TIdxData* idx)
+void TMySQLParser::ParseIndexOptions(TIdxData* idx, TCtrData* key)
 {
     for (;;) {
         if (IsWord("USING")) {
             NextAndExpect(syIdent);
-            if (idx && CheckBareName(Ident, QStringLiteral("index type")))
-                idx->IndexUsing = Ident.toUpper();
+            if ((idx || key) && CheckBareName(Ident, QStringLiteral("index type")))
+                (idx ? idx->IndexUsing : key->IndexUsing) = Ident.toUpper();
+            NextSy();
+        } else if (IsWord("KEY_BLOCK_SIZE")) {
+            NextSy();
+            if (Sy == syEqual)
+                NextSy();
+            Expect(syInteger);
+            if (idx)
+                idx->KeyBlockSize = int(IntVal);
+            else if (key)
+                key->KeyBlockSize = int(IntVal);
             NextSy();
         } else if (IsWord("COMMENT")) {
             NextAndExpect(syString);
             if (idx)
                 idx->SetDescription(StrVal);
             NextSy();
-        } else if (IsWord("KEY_BLOCK_SIZE") || IsWord("ENGINE_ATTRIBUTE") || IsWord("SECONDARY_ENGINE_ATTRIBUTE")
+        } else if (IsWord("ENGINE_ATTRIBUTE") || IsWord("SECONDARY_ENGINE_ATTRIBUTE")
                    || IsWord("CLUSTERING")) {
             NextSy();
             if (Sy == syEqual)
@@ -1157,10 +1292,10 @@ void TMySQLParser::ParsePrimaryKey(TCtrData* ctr, TTblData* tbl)
     ctr->SetctType(ctPKey);
     if (tbl)
         ctr->SetTblName(tbl->ObjName());
-    ParseIndexOptions(nullptr);
+    ParseIndexOptions(nullptr, ctr);
     Expect(syLParen);
-    ParseKeyParts(nullptr, &ctr->Flds);
-    ParseIndexOptions(nullptr);
+    ParseKeyParts(nullptr, &ctr->Flds, &ctr->KeyPartSuffixes);
+    ParseIndexOptions(nullptr, ctr);
     if (LogWanted())
         DoLog(QStringLiteral("Primary Key: ") + ctr->Def());
     AddParsedObj(ctr, true);
@@ -1184,7 +1319,7 @@ void TMySQLParser::ParseUnique(TTblData* tbl)
         ParseKeyParts(idx, nullptr);
         ParseIndexOptions(idx);
         if (idx->ObjName().isEmpty() && idx->Flds.Count() > 0)
-            idx->SetObjName(idx->Flds.Strings(0)); // the server names it after its first column
+            NameUnnamedKey(idx, idx->Flds.Strings(0));
         if (LogWanted())
         DoLog(QStringLiteral("Index: ") + idx->Def());
         AddParsedObj(idx, true);
@@ -1198,8 +1333,8 @@ void TMySQLParser::ParseUnique(TTblData* tbl)
         ctr->UsingIndex = Ident;
         NextSy();
     }
-    ParseKeyParts(nullptr, &ctr->Flds);
-    ParseIndexOptions(nullptr);
+    ParseKeyParts(nullptr, &ctr->Flds, &ctr->KeyPartSuffixes);
+    ParseIndexOptions(nullptr, ctr);
     if (LogWanted())
         DoLog(QStringLiteral("Unique: ") + ctr->Def());
     AddParsedObj(ctr, true);
@@ -1219,7 +1354,7 @@ void TMySQLParser::ParseKey(TTblData* tbl)
     ParseKeyParts(idx, nullptr);
     ParseIndexOptions(idx);
     if (idx->ObjName().isEmpty() && idx->Flds.Count() > 0)
-        idx->SetObjName(idx->Flds.Strings(0));
+        NameUnnamedKey(idx, idx->Flds.Strings(0));
     if (LogWanted())
         DoLog(QStringLiteral("Index: ") + idx->Def());
     AddParsedObj(idx, true);
@@ -1247,7 +1382,7 @@ void TMySQLParser::ParseIndex(bool unique, bool fullText, bool spatial, TTblData
     ParseKeyParts(idx, nullptr);
     ParseIndexOptions(idx);
     if (idx->ObjName().isEmpty() && idx->Flds.Count() > 0)
-        idx->SetObjName(idx->Flds.Strings(0));
+        NameUnnamedKey(idx, idx->Flds.Strings(0));
     if (LogWanted())
         DoLog(QStringLiteral("Index: ") + idx->Def());
     AddParsedObj(idx, true);
@@ -1524,10 +1659,30 @@ void TMySQLParser::ParseAlterTable()
 
 // ---- errors, links, re-parsing -------------------------------------------------------------
 
+QString TMySQLParser::Construct() const
+{
+    if (fReadingTable.isEmpty())
+        return QString();
+    QString s = QStringLiteral("table ") + quoteBackquoted(fReadingTable);
+    if (!fReadingColumn.isEmpty())
+        s += QStringLiteral(", column ") + quoteBackquoted(fReadingColumn);
+    return s;
+}
+
+QString TMySQLParser::GetScriptInfo() const
+{
+    const QString construct = Construct();
+    return construct.isEmpty() ? TCustomSQLParser::GetScriptInfo()
+                               : QStringLiteral("\r\nIn: ") + construct + TCustomSQLParser::GetScriptInfo();
+}
+
 void TMySQLParser::ErrMsg(const QString& Msg)
 {
     if (!ParsedObj) {
+        const qsizetype before = fMsgMngr->Messages().size();
         TCustomSQLParser::ErrMsg(Msg);
+        if (fMsgMngr->Messages().size() > before)
+            fMsgMngr->Messages().last()->Construct = Construct();
         return;
     }
     if (fStmtFailed)

@@ -44,6 +44,8 @@ public:
     void ParseText() override;
     /// Reports an error (prefixed with the object while re-parsing one object's text).
     void ErrMsg(const QString& Msg) override;
+    /// The place of an error, with the table and column being read.
+    QString GetScriptInfo() const override;
     /// Links indexes, constraints and views to what they use.
     void Link_Depend() override;
     /// Re-parses one table's or view's stored Text into that object.
@@ -90,8 +92,10 @@ private:
     void ParseColumn(TFldData* fld, TTblData* tbl);
     void ParseCreateTable(TTblData* given);
     void ParseTableOptions(TTblData* tbl);
-    void ParseKeyParts(TIdxData* idx, TObjStringList* names);
-    void ParseIndexOptions(TIdxData* idx);
+    /// Reads a key-part list into an index, or into names and what follows each name.
+    void ParseKeyParts(TIdxData* idx, TObjStringList* names, QStringList* suffixes = nullptr);
+    /// Reads index options into an index or a primary or unique key.
+    void ParseIndexOptions(TIdxData* idx, TCtrData* key = nullptr);
     void ParsePrimaryKey(TCtrData* ctr, TTblData* tbl);
     void ParseUnique(TTblData* tbl);
     void ParseKey(TTblData* tbl);
@@ -109,6 +113,8 @@ private:
     void ReadRefRule(TUDAction& action);
     QString StatementTableName(TTblData* tbl) const;
     void FlushPending(bool keep);
+    /// Names a key written without a name as the server names it.
+    void NameUnnamedKey(TIdxData* idx, const QString& column);
 
     TStatement* fStatement = nullptr;
     TDbObj* ParsedObj = nullptr;
@@ -116,4 +122,13 @@ private:
     bool fSyQuoted = false;          ///< the current identifier was written in backquotes
     std::vector<TDbObj*> fPending;   ///< objects of the statement being read
     int fStmtErrCount = 0;           ///< errors before the current statement
+    /// Executable comments ("/*!50001 ... */", "/*M!100301 ... */") whose text is being read as
+    /// code; their "*/" is then a blank.
+    int fExecComments = 0;
+    bool fAtStatementStart = true;   ///< the next symbol begins a statement
+    int fIndexCount = 0;             ///< indexes read so far (their Position)
+    QString fReadingTable;           ///< the table (or view) the statement defines, for messages
+    QString fReadingColumn;          ///< the column being read, for messages
+    /// What the parser is reading, for messages ("table `t`, column `c`"); empty between statements.
+    QString Construct() const;
 };
