@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Throwaway servers for the tests: a MariaDB server on 127.0.0.1:13306 (and a socket).
+# Throwaway servers for the tests: a MariaDB server on 127.0.0.1:13306 (and a socket), and PHP's
+# web server on 127.0.0.1:18080 serving the HTTP tunnel script with a throwaway secret.
 #   scripts/test-server.sh start   starts it (if not running) and prints its settings as
 #                                  shell variable assignments: eval "$(scripts/test-server.sh start)"
 #   scripts/test-server.sh stop    stops it and removes its folder
@@ -12,6 +13,9 @@ MYSQL_PORT="${TESSALY_TEST_MYSQL_PORT:-13306}"
 MYSQL_SOCKET="$MYSQL_DIR/mysqld.sock"
 TEST_USER="tessaly_test"
 TEST_PASSWORD="${TESSALY_TEST_MYSQL_PASSWORD:-Tessaly-test-pw1}"
+HTTP_DIR="$STATE_DIR/php"
+HTTP_PORT="${TESSALY_TEST_HTTP_PORT:-18080}"
+TUNNEL_SRC="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/resources/tunnel"
 
 log() { echo "test-server: $*" >&2; }
 
@@ -24,6 +28,55 @@ export TESSALY_TEST_MYSQL_USER=$TEST_USER
 export TESSALY_TEST_MYSQL_PASSWORD=$TEST_PASSWORD
 export TESSALY_TEST_MYSQL_ROOT_USER=root
 ENV
+  print_http_env
+}
+
+print_http_env() {
+  cat <<ENV
+export TESSALY_TEST_HTTP_PORT=$HTTP_PORT
+export TESSALY_TEST_HTTP_URL=http://127.0.0.1:$HTTP_PORT/tessaly-tunnel.php
+export TESSALY_TEST_HTTP_SECRET=$(cat "$HTTP_DIR/secret" 2>/dev/null || true)
+ENV
+}
+
+php_running() {
+  [ -f "$HTTP_DIR/php.pid" ] && kill -0 "$(cat "$HTTP_DIR/php.pid")" 2>/dev/null
+}
+
+# PHP's web server with the HTTP tunnel script, a random secret and a configuration that allows
+# the MariaDB port (and 127.0.0.1:1, a closed port, for "unreachable server" tests).
+start_php() {
+  if php_running; then return 0; fi
+  rm -rf "$HTTP_DIR"
+  mkdir -p "$HTTP_DIR/www"
+  chmod 0700 "$HTTP_DIR"
+  cp "$TUNNEL_SRC/tessaly-tunnel.php" "$HTTP_DIR/www/"
+  openssl rand -hex 24 >"$HTTP_DIR/secret"
+  cat >"$HTTP_DIR/www/tessaly-tunnel-config.php" <<CONF
+<?php
+return ['secret' => '$(cat "$HTTP_DIR/secret")',
+        'allowed' => ['127.0.0.1:$MYSQL_PORT', '127.0.0.1:1'],
+        'connect_timeout' => 5];
+CONF
+  PHP_CLI_SERVER_WORKERS=8 setsid php -S "127.0.0.1:$HTTP_PORT" -t "$HTTP_DIR/www" \
+    >"$HTTP_DIR/php.log" 2>&1 </dev/null &
+  echo $! >"$HTTP_DIR/php.pid"
+  for _ in $(seq 1 40); do
+    if (exec 3<>"/dev/tcp/127.0.0.1/$HTTP_PORT") 2>/dev/null; then break; fi
+    sleep 0.25
+  done
+  (exec 3<>"/dev/tcp/127.0.0.1/$HTTP_PORT") 2>/dev/null \
+    || { log "PHP web server did not start"; cat "$HTTP_DIR/php.log" >&2; return 1; }
+  log "PHP web server running on 127.0.0.1:$HTTP_PORT"
+}
+
+stop_php() {
+  if php_running; then
+    local pid; pid=$(cat "$HTTP_DIR/php.pid")
+    kill -- "-$pid" 2>/dev/null || kill "$pid" 2>/dev/null || true
+    for _ in $(seq 1 20); do kill -0 "$pid" 2>/dev/null || break; sleep 0.2; done
+  fi
+  rm -rf "$HTTP_DIR"
 }
 
 mysql_running() {
@@ -75,8 +128,8 @@ stop_mysql() {
 }
 
 case "${1:-}" in
-  start) start_mysql; print_env ;;
-  stop)  stop_mysql; rmdir "$STATE_DIR" 2>/dev/null || true ;;
+  start) start_mysql; start_php; print_env ;;
+  stop)  stop_php; stop_mysql; rmdir "$STATE_DIR" 2>/dev/null || true ;;
   env)   print_env ;;
   *) echo "usage: $0 start|stop|env" >&2; exit 2 ;;
 esac

@@ -23,6 +23,7 @@ struct THttpTunnelOptions {
     int TimeoutSec = 15;    ///< per HTTP request (connect and each answer)
 };
 
+class QThread;
 class THttpTunnelServer;
 
 /// The tunnel: Open checks the script (secret, allowed host, reachable server) and starts the
@@ -43,4 +44,5 @@ public:
 
 private:
     std::unique_ptr<THttpTunnelServer> Server;
+    std::unique_ptr<QThread> m_thread;
 };
