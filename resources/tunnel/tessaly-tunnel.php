@@ -102,7 +102,7 @@ function parse_request(string $body): array
         refuse(400, 'the request lacks fields');
     return ['command' => $command, 'host' => $fields[0], 'port' => $fields[1], 'user' => $fields[2],
             'password' => $fields[3], 'database' => $fields[4], 'multi' => $fields[5] === '1',
-            'state' => $fields[6], 'payload' => $fields[7]];
+            'state' => $fields[6], 'payload' => $fields[7], 'uservars' => $fields[8] ?? ''];
 }
 
 function host_allowed(array $config, string $host, int $port): bool
@@ -118,7 +118,87 @@ function host_allowed(array $config, string $host, int $port): bool
     return false;
 }
 
-function state_assignments(mysqli $m, string $state): string
+const MAX_USER_VARIABLES = 200;
+
+function quote_name(string $name): string
+{
+    return '`' . str_replace('`', '``', $name) . '`';
+}
+
+/// User variables named in a statement (@name or @`name`, not @@system ones).
+function user_variable_names(string $sql): array
+{
+    preg_match_all('/(?<![@\w$])@(?:`((?:[^`]|``)+)`|([A-Za-z0-9_$.]+))/', $sql, $m, PREG_SET_ORDER);
+    $names = [];
+    foreach ($m as $match) {
+        $name = isset($match[2]) && $match[2] !== '' ? $match[2] : str_replace('``', '`', $match[1]);
+        $names[strtolower($name)] = $name;
+    }
+    return $names;
+}
+
+/// The client's user variables, lines "name TAB kind TAB value" (kinds: i integer, d decimal,
+/// f double, s:charset hexadecimal bytes of a string), as SET items.
+function user_variable_assignments(string $lines, array &$names): array
+{
+    $parts = [];
+    foreach (explode("\n", $lines) as $line) {
+        $f = explode("\t", $line);
+        if (count($f) !== 3 || $f[0] === '' || count($names) >= MAX_USER_VARIABLES)
+            continue;
+        [$name, $kind, $value] = $f;
+        if ($kind === 'i' && preg_match('/^-?[0-9]{1,20}$/', $value))
+            $literal = $value;
+        elseif ($kind === 'd' && preg_match('/^-?[0-9]{1,65}(\.[0-9]{1,38})?$/', $value))
+            $literal = $value;
+        elseif ($kind === 'f' && preg_match('/^-?[0-9]+(\.[0-9]+)?(e[-+]?[0-9]+)?$/i', $value))
+            $literal = $value . (stripos($value, 'e') === false ? 'e0' : '');
+        elseif (preg_match('/^s:([a-z0-9_]{1,32})$/', $kind, $cs) && preg_match('/^([0-9A-F]{2})*$/', $value))
+            $literal = $cs[1] === 'binary' ? "X'$value'" : "CONVERT(X'$value' USING {$cs[1]})";
+        else
+            continue;
+        $names[strtolower($name)] = $name;
+        $parts[] = '@' . quote_name($name) . ' = ' . $literal;
+    }
+    return $parts;
+}
+
+/// The values of the named user variables after the request, in the request's line format.
+function read_user_variables(mysqli $m, array $names): string
+{
+    $names = array_slice(array_values($names), 0, MAX_USER_VARIABLES);
+    if (!$names)
+        return '';
+    $cols = [];
+    foreach ($names as $name) {
+        $q = '@' . quote_name($name);
+        $cols[] = "$q, HEX($q), CHARSET($q)";
+    }
+    $res = $m->query('SELECT ' . implode(', ', $cols));
+    if (!$res)
+        return '';
+    $row = $res->fetch_row();
+    $fields = $res->fetch_fields();
+    $res->free();
+    $lines = [];
+    foreach ($names as $i => $name) {
+        $value = $row[3 * $i];
+        if ($value === null || strpbrk($name, "\t\n") !== false)
+            continue;
+        $type = $fields[3 * $i]->type;
+        if (in_array($type, [MYSQLI_TYPE_LONGLONG, MYSQLI_TYPE_LONG, MYSQLI_TYPE_INT24, MYSQLI_TYPE_SHORT, MYSQLI_TYPE_TINY], true))
+            $lines[] = "$name\ti\t$value";
+        elseif ($type === MYSQLI_TYPE_NEWDECIMAL || $type === MYSQLI_TYPE_DECIMAL)
+            $lines[] = "$name\td\t$value";
+        elseif ($type === MYSQLI_TYPE_DOUBLE || $type === MYSQLI_TYPE_FLOAT)
+            $lines[] = "$name\tf\t$value";
+        else
+            $lines[] = "$name\ts:" . strtolower((string)$row[3 * $i + 2]) . "\t" . $row[3 * $i + 1];
+    }
+    return implode("\n", $lines);
+}
+
+function state_assignments(mysqli $m, string $state, array $userParts): string
 {
     $parts = [];
     $values = [];
@@ -140,6 +220,7 @@ function state_assignments(mysqli $m, string $state): string
         else
             $parts[] = "SESSION $name = '" . $m->real_escape_string($v) . "'";
     }
+    $parts = array_merge($parts, $userParts);
     return $parts ? 'SET ' . implode(', ', $parts) : '';
 }
 
@@ -292,7 +373,10 @@ if (!@$m->real_connect($req['host'], $req['user'], $req['password'], $db, $port)
     exit(0);
 }
 $mariadb = stripos($m->server_info, 'MariaDB') !== false;
-$set = state_assignments($m, $req['state']);
+$userNames = [];
+$set = state_assignments($m, $req['state'], user_variable_assignments($req['uservars'], $userNames));
+if ($req['command'] === 2)
+    $userNames += user_variable_names($req['payload']);
 if ($set !== '' && !$m->query($set)) {
     mysql_error_record($m->errno, $m->sqlstate, 'restoring the session state: ' . $m->error);
     emit('Z', '');
@@ -358,6 +442,7 @@ if ($state !== null) {
     }
     $db = $state['db'];
     emit('S', ($db === null ? "\0" . pack('V', 0) : "\1" . pack('V', strlen($db)) . $db) . implode("\n", $state['lines']));
+    emit('U', read_user_variables($m, $userNames));
 }
 emit('Z', '');
 flush_out();

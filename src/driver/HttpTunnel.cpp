@@ -392,6 +392,7 @@ private:
             break;
         case 0x1F: // COM_RESET_CONNECTION
             m_variables = m_baseline;
+            m_userVariables.clear();
             writePacket(OkPacket(0, 0, status(), 0, QByteArray(), false, QByteArray()));
             return;
         default:
@@ -428,7 +429,7 @@ private:
         m_held = hNone;
         m_columnsLeft = 0;
         const QByteArray body = RequestBody(command, m_config.Target, m_hasDatabase ? m_database : QByteArray(),
-                                            m_multi, stateToSend(), payload);
+                                            m_multi, stateToSend(), payload, m_userVariables);
         m_call = new TTunnelCall(m_nam, m_config, body, timed, this);
         m_call->OnRecord = [this](const TRecord& r) { record(r); };
         m_call->OnFinished = [this, done](const QString& error) {
@@ -504,6 +505,9 @@ private:
             }
             return;
         }
+        case 'U':
+            m_userVariables = p;
+            return;
         default:
             return; // 'H' and records of later versions
         }
@@ -523,6 +527,7 @@ private:
     QByteArray m_database;
     QList<TStateVariable> m_variables;
     QList<TStateVariable> m_baseline;
+    QByteArray m_userVariables;   ///< opaque to the client: what the script reported last
     QPointer<TTunnelCall> m_call;
     bool m_failed = false;
     quint32 m_columnsLeft = 0;

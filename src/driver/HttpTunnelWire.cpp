@@ -166,13 +166,14 @@ bool ParseHandshakeResponse(const QByteArray& payload, THandshakeResponse* out)
 
 QByteArray RequestBody(TTunnelCommand command, const TTunnelTarget& target,
                        const QByteArray& database, bool multiStatements,
-                       const QByteArray& state, const QByteArray& payload)
+                       const QByteArray& state, const QByteArray& payload,
+                       const QByteArray& userVariables)
 {
     QByteArray b("TSYQ");
     b.append(char(command));
     const QByteArray fields[] = {target.Host, QByteArray::number(target.Port), target.User,
                                  target.Password, database, multiStatements ? "1" : "0",
-                                 state, payload};
+                                 state, payload, userVariables};
     for (const QByteArray& f : fields) {
         appendU32(b, quint32(f.size()));
         b.append(f);

@@ -65,10 +65,11 @@ struct TTunnelTarget {
     QByteArray User;
     QByteArray Password;
 };
-/// The body of a request to the script.
+/// The body of a request to the script; userVariables are the lines of the last 'U' record.
 QByteArray RequestBody(TTunnelCommand command, const TTunnelTarget& target,
                        const QByteArray& database, bool multiStatements,
-                       const QByteArray& state, const QByteArray& payload);
+                       const QByteArray& state, const QByteArray& payload,
+                       const QByteArray& userVariables = QByteArray());
 
 /// The answer's first bytes.
 extern const QByteArray kAnswerMagic;

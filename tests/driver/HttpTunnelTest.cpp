@@ -387,6 +387,27 @@ TEST_F(HttpTunnelTest, SessionSettingsCarryOverAndOpenTransactionsAreRefused)
     EXPECT_EQ(scalarOn(*c, QStringLiteral("SELECT ") + c->QuoteString(QStringLiteral("a\\'b"))),
               QStringLiteral("a\\'b"));
 
+    // User variables live on from one statement to the next, with their types, as they do
+    // on a direct connection.
+    const QString setVariables = QStringLiteral(
+        "SET @n = 41, @`odd``name` = 'Grüße', @d = 1.50, @f = 1e3, @b = X'00FF', @gone = 1");
+    const QString readVariables = QStringLiteral(
+        "SELECT CONCAT_WS('|', @n + 1, @`odd``name`, CHARSET(@`odd``name`), @d * 2, @f / 3, "
+        "HEX(@b), CHARSET(@b), IFNULL(@gone, 'null'))");
+    auto direct = drivertest::newConnection(s_db->name());
+    direct->Open();
+    direct->ExecSQL(setVariables);
+    direct->ExecSQL(QStringLiteral("SET @gone = NULL"));
+    c->ExecSQL(setVariables);
+    c->ExecSQL(QStringLiteral("SET @gone = NULL"));
+    const QString expected = scalarOn(*direct, readVariables);
+    EXPECT_TRUE(expected.startsWith(QStringLiteral("42|Grüße|utf8mb4|3.00"))) << expected.toStdString();
+    EXPECT_EQ(scalarOn(*c, readVariables), expected);
+    // Stored procedures hand OUT parameters back through them.
+    c->ExecSQL(QStringLiteral("CREATE PROCEDURE twice(IN a INT, OUT b INT) SET b = a * 2"));
+    c->ExecSQL(QStringLiteral("CALL twice(21, @out)"));
+    EXPECT_EQ(scalarOn(*c, QStringLiteral("SELECT @out")), QStringLiteral("42"));
+
     c->ExecSQL(QStringLiteral("CREATE TABLE tx (v INT) ENGINE=InnoDB"));
     try {
         c->ExecSQL(QStringLiteral("START TRANSACTION"));
@@ -405,6 +426,18 @@ TEST_F(HttpTunnelTest, SessionSettingsCarryOverAndOpenTransactionsAreRefused)
     }
     c->ExecSQL(QStringLiteral("SET autocommit = 1"));
     c->ExecSQL(QStringLiteral("DELETE FROM tx"));
+    // What ends with each request: temporary tables and table locks.
+    c->ExecSQL(QStringLiteral("CREATE TEMPORARY TABLE scratch (x INT)"));
+    try {
+        c->ExecSQL(QStringLiteral("SELECT * FROM scratch"));
+        ADD_FAILURE() << "a temporary table outlived its request";
+    } catch (const EMyError& e) {
+        EXPECT_EQ(e.ErrorCode(), 1146);
+    }
+    c->ExecSQL(QStringLiteral("LOCK TABLES tx WRITE"));
+    direct->ExecSQL(QStringLiteral("SET SESSION lock_wait_timeout = 5"));
+    direct->ExecSQL(QStringLiteral("INSERT INTO tx VALUES (7)"));   // not blocked
+    direct->ExecSQL(QStringLiteral("DELETE FROM tx"));
     // A whole transaction in one batch works.
     c->ExecuteBatch(QStringLiteral("START TRANSACTION; INSERT INTO tx VALUES (2); COMMIT"));
     EXPECT_EQ(scalarOn(*c, QStringLiteral("SELECT GROUP_CONCAT(v) FROM tx")), QStringLiteral("2"));

@@ -1,0 +1,133 @@
+// Fetching 100,000 rows of a mixed-type table through the HTTP tunnel (the PHP script served by
+// scripts/test-server.sh) side by side with a direct connection, in turns; prints both times and
+// the ratio (aim: within 4x). Settings come from the TESSALY_TEST_MYSQL_* and TESSALY_TEST_HTTP_*
+// variables. Arguments: [rows, default 100000] [rounds, default 3]. Not run by ctest.
+#include "driver/HttpTunnel.h"
+#include "driver/MyConnection.h"
+#include "driver/MyQuery.h"
+#include "driver/MySQLText.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <cstdio>
+
+namespace {
+
+QString env(const char* name, const QString& fallback = QString())
+{
+    const QString v = qEnvironmentVariable(name);
+    return v.isEmpty() ? fallback : v;
+}
+
+/// Reads every row of the query and touches every value; returns milliseconds and the count.
+double fetchAll(TMyConnection& conn, const QString& sql, int* rows)
+{
+    QElapsedTimer t;
+    t.start();
+    TMyQuery q(&conn);
+    q.SetSQL(sql);
+    q.Open();
+    qint64 bytes = 0;
+    const int columns = q.FieldCount();
+    for (int r = 0; r < q.RecordCount(); ++r)
+        for (int c = 0; c < columns; ++c) {
+            const char* data;
+            qsizetype length;
+            if (q.RawData(r, c, &data, &length))
+                bytes += length;
+        }
+    *rows = q.RecordCount();
+    if (bytes < 0)
+        std::fprintf(stderr, "impossible size\n");  // keeps the reads from being optimised away
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int rows = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
+    const int rounds = argc > 2 ? qMax(1, QString::fromLocal8Bit(argv[2]).toInt()) : 3;
+    const QString url = env("TESSALY_TEST_HTTP_URL");
+    const QString secret = env("TESSALY_TEST_HTTP_SECRET");
+    if (url.isEmpty() || secret.isEmpty()) {
+        std::fprintf(stderr, "TESSALY_TEST_HTTP_URL and TESSALY_TEST_HTTP_SECRET are not set "
+                             "(eval \"$(scripts/test-server.sh start)\")\n");
+        return 1;
+    }
+    const QString database =
+        QStringLiteral("tessaly_bench_http_%1").arg(QCoreApplication::applicationPid());
+
+    TMyConnection direct;
+    direct.SetServer(env("TESSALY_TEST_MYSQL_HOST", QStringLiteral("127.0.0.1")));
+    direct.SetPort(env("TESSALY_TEST_MYSQL_PORT", QStringLiteral("13306")).toInt());
+    direct.SetUsername(env("TESSALY_TEST_MYSQL_USER", QStringLiteral("tessaly_test")));
+    direct.SetPassword(env("TESSALY_TEST_MYSQL_PASSWORD"));
+    try {
+        direct.Open();
+        direct.ExecSQL(QStringLiteral("CREATE DATABASE %1").arg(MySQLText::QuoteIdentifier(database)));
+        direct.SetDatabase(database);
+        direct.ExecSQL(QStringLiteral(
+            "CREATE TABLE mixed (id INT PRIMARY KEY, name VARCHAR(40), amount DECIMAL(12,2), "
+            "created DATETIME, flag TINYINT, ratio DOUBLE, note VARCHAR(20) NULL)"));
+        direct.ExecSQL(QStringLiteral(
+            "INSERT INTO mixed SELECT seq, CONCAT('customer name ', seq), seq * 1.25, "
+            "'2024-01-01 00:00:00' + INTERVAL seq SECOND, seq % 2, seq / 7, "
+            "IF(seq % 3 = 0, NULL, 'note') FROM seq_1_to_%1").arg(rows));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "setup failed: %s\n", e.what());
+        return 1;
+    }
+
+    THttpTunnelOptions options;
+    options.Url = url;
+    options.Secret = secret;
+    options.TargetHost = direct.Server();
+    options.TargetPort = direct.Port();
+    options.User = direct.Username();
+    options.Password = direct.Password();
+    THttpTunnel tunnel;
+    QString error;
+    if (!tunnel.Open(options, &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    std::unique_ptr<TMyConnection> viaTunnel = direct.CreateCopy();
+    viaTunnel->Options().Protocol = mpHttp;
+    viaTunnel->SetLocalEndpoint(tunnel.LocalHost(), tunnel.LocalPort());
+
+    const QString sql = QStringLiteral("SELECT * FROM mixed");
+    double directMs = -1, tunnelMs = -1;
+    int directRows = 0, tunnelRows = 0;
+    try {
+        viaTunnel->Open();
+        for (int round = 0; round < rounds; ++round) {
+            const double d = fetchAll(direct, sql, &directRows);
+            const double h = fetchAll(*viaTunnel, sql, &tunnelRows);
+            if (directMs < 0 || d < directMs)
+                directMs = d;
+            if (tunnelMs < 0 || h < tunnelMs)
+                tunnelMs = h;
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "fetch failed: %s\n", e.what());
+    }
+
+    std::printf("rows fetched (direct / tunnel): %d / %d\n", directRows, tunnelRows);
+    std::printf("rounds (best time kept):        %d\n", rounds);
+    std::printf("direct connection:              %.0f ms\n", directMs);
+    std::printf("HTTP tunnel:                    %.0f ms\n", tunnelMs);
+    std::printf("time ratio tunnel/direct:       %.2f (aim: <= 4.00)\n",
+                directMs > 0 ? tunnelMs / directMs : 0);
+
+    viaTunnel->Close();
+    tunnel.Close();
+    try {
+        direct.ExecSQL(QStringLiteral("DROP DATABASE %1").arg(MySQLText::QuoteIdentifier(database)));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "cleanup failed: %s\n", e.what());
+    }
+    return directRows == tunnelRows && directRows > 0 ? 0 : 1;
+}
