@@ -385,6 +385,10 @@ if ($set !== '' && !$m->query($set)) {
 }
 
 $command = $req['command'];
+// The server's id of this request's connection, sent at once: KILL QUERY needs it while the
+// statement runs.
+emit('I', pack('V', $m->thread_id));
+flush_out();
 $failed = false;
 if ($command === 1) {          // connect: who the server is
     emit('H', pack('V', TUNNEL_VERSION) . pack('V', $m->thread_id) . $m->server_info);

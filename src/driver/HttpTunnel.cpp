@@ -9,6 +9,7 @@
 #include <QEventLoop>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -33,6 +34,8 @@ constexpr int kNotSupported = 1235;           // ER_NOT_SUPPORTED_YET
 constexpr qsizetype kMaxPacket = 0xFFFFFF;
 constexpr qint64 kPauseAbove = 8 << 20;       // bytes waiting for the local client
 constexpr qint64 kResumeBelow = 1 << 20;
+// Connection ids the endpoint hands out: far above the server's own, which a KILL may name.
+constexpr quint32 kFirstLocalThreadId = 4000000000u;
 
 const QByteArray kCharsetVariables[] = {"character_set_client", "character_set_connection",
                                         "collation_connection", "character_set_results"};
@@ -193,12 +196,18 @@ private:
 // ----------------------------------------------------------------------------------------------
 /// One client of the local endpoint: speaks the server side of the MySQL protocol and relays
 /// each command as a request to the script.
+class TTunnelSession;
+/// The endpoint's sessions by the connection id each was given.
+using TSessionRegistry = QHash<quint32, TTunnelSession*>;
+
 class TTunnelSession : public QObject {
 public:
     TTunnelSession(QTcpSocket* socket, QNetworkAccessManager* nam, const TTunnelConfig& config,
-                   quint32 threadId, QObject* parent)
-        : QObject(parent), m_socket(socket), m_nam(nam), m_config(config), m_threadId(threadId)
+                   quint32 threadId, TSessionRegistry& registry, QObject* parent)
+        : QObject(parent), m_socket(socket), m_nam(nam), m_config(config), m_threadId(threadId),
+          m_registry(registry)
     {
+        registry.insert(threadId, this);
         socket->setParent(this);
         m_scramble.resize(20);
         for (char& c : m_scramble)
@@ -213,6 +222,18 @@ public:
         writePacket(HandshakePacket(config.ServerVersion, threadId, m_scramble, kServerCapabilities));
     }
 
+    ~TTunnelSession() override { m_registry.remove(m_threadId); }
+
+    /// The server's id of the connection running this session's request now, 0 when idle.
+    quint32 ServerThreadId() const { return m_call ? m_serverThreadId : 0; }
+
+    /// Ends the session once what was written reached the client (disconnected then ends it).
+    void closeAfterWrite()
+    {
+        m_stage = stClosed;
+        m_socket->disconnectFromHost();
+    }
+
 private:
     enum TStage { stHandshake, stCommand, stBusy, stClosed };
     enum THeld { hNone, hOk, hEof };
@@ -224,13 +245,6 @@ private:
         if (m_call)
             m_call->Abort();
         deleteLater();
-    }
-
-    /// Ends the session once what was written reached the client (disconnected then ends it).
-    void closeAfterWrite()
-    {
-        m_stage = stClosed;
-        m_socket->disconnectFromHost();
     }
 
     void writePacket(const QByteArray& payload)
@@ -378,8 +392,12 @@ private:
             relay(tcInitDb, payload.mid(1), true);
             return;
         case 0x03: // COM_QUERY
-            relay(tcQuery, payload.mid(1), false);
+        {
+            QByteArray sql = payload.mid(1);
+            if (!killLocalSession(sql))
+                relay(tcQuery, sql, false);
             return;
+        }
         case 0x0E: // COM_PING
             relay(tcPing, QByteArray(), true);
             return;
@@ -400,6 +418,37 @@ private:
         }
         writeError(kNotSupported, "42000",
                    QStringLiteral("HTTP tunnel: command %1 is not supported through the HTTP tunnel").arg(code));
+    }
+
+    /// KILL [QUERY | CONNECTION] of an id this endpoint gave out names the server connection
+    /// of that session's request in flight; true when the statement was dealt with here.
+    bool killLocalSession(QByteArray& sql)
+    {
+        if (sql.size() > 80)
+            return false;
+        static const QRegularExpression kill(
+            QStringLiteral("^\\s*KILL\\s+(?:(?:HARD|SOFT)\\s+)?(QUERY\\s+|CONNECTION\\s+)?(?:ID\\s+)?([0-9]+)\\s*;?\\s*$"),
+            QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch m = kill.match(QString::fromLatin1(sql));
+        if (!m.hasMatch())
+            return false;
+        const quint32 id = m.captured(2).toUInt();
+        TTunnelSession* target = m_registry.value(id);
+        if (!target)
+            return false;   // a server connection id: the server decides
+        const bool query = m.captured(1).trimmed().compare(QLatin1String("QUERY"), Qt::CaseInsensitive) == 0;
+        const quint32 serverId = target->ServerThreadId();
+        if (!query && target != this)
+            target->closeAfterWrite();
+        if (serverId == 0 || target == this) {
+            // Nothing runs there (or it is this very session): nothing to stop on the server.
+            writePacket(OkPacket(0, 0, status(), 0, QByteArray(), false, QByteArray()));
+            if (!query && target == this)
+                closeAfterWrite();
+            return true;
+        }
+        sql = (query ? "KILL QUERY " : "KILL CONNECTION ") + QByteArray::number(serverId);
+        return false;
     }
 
     void relay(TTunnelCommand command, const QByteArray& payload, bool timed)
@@ -508,6 +557,10 @@ private:
         case 'U':
             m_userVariables = p;
             return;
+        case 'I':
+            if (p.size() >= 4)
+                m_serverThreadId = qFromLittleEndian<quint32>(p.constData());
+            return;
         default:
             return; // 'H' and records of later versions
         }
@@ -528,6 +581,8 @@ private:
     QList<TStateVariable> m_variables;
     QList<TStateVariable> m_baseline;
     QByteArray m_userVariables;   ///< opaque to the client: what the script reported last
+    TSessionRegistry& m_registry;
+    quint32 m_serverThreadId = 0;
     QPointer<TTunnelCall> m_call;
     bool m_failed = false;
     quint32 m_columnsLeft = 0;
@@ -545,6 +600,12 @@ private:
 class THttpTunnelServer : public QObject {
 public:
     explicit THttpTunnelServer(const TTunnelConfig& config) : m_config(config) {}
+    ~THttpTunnelServer() override
+    {
+        // Before the registry they remove themselves from goes away.
+        const QList<TTunnelSession*> sessions = m_sessions.values();
+        qDeleteAll(sessions);
+    }
 
     /// Runs on the tunnel's thread: checks the script and starts listening.
     bool Start(QString* error)
@@ -566,7 +627,7 @@ public:
         Port = m_listener->serverPort();
         connect(m_listener, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* socket = m_listener->nextPendingConnection())
-                new TTunnelSession(socket, m_nam, m_config, ++m_nextThreadId, this);
+                new TTunnelSession(socket, m_nam, m_config, m_nextThreadId++, m_sessions, this);
         });
         return true;
     }
@@ -609,7 +670,8 @@ private:
     TTunnelConfig m_config;
     QNetworkAccessManager* m_nam = nullptr;
     QTcpServer* m_listener = nullptr;
-    quint32 m_nextThreadId = 0;
+    quint32 m_nextThreadId = kFirstLocalThreadId;
+    TSessionRegistry m_sessions;
 };
 
 THttpTunnel::THttpTunnel(QObject* parent) : QObject(parent) {}

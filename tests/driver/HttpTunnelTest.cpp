@@ -8,6 +8,7 @@
 #include "driver/MyConnection.h"
 #include "driver/MyQuery.h"
 
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <thread>
 
@@ -462,6 +464,33 @@ TEST_F(HttpTunnelTest, OnlyTheOpeningSessionMayUseTheLocalPort)
     auto copy = main->CreateCopy();
     copy->Open();
     EXPECT_EQ(scalarOn(*copy, QStringLiteral("SELECT 5")), QStringLiteral("5"));
+}
+
+TEST_F(HttpTunnelTest, KillQueryStopsTheStatementOfATunnelSession)
+{
+    THttpTunnel tunnel;
+    open(tunnel);
+    auto worker = tunnelConnection(tunnel);
+    worker->Open();
+    auto killer = tunnelConnection(tunnel);
+    killer->Open();
+    const quint64 id = worker->ThreadId();
+    EXPECT_GE(id, 4000000000u);   // never a server connection's id
+    killer->ExecSQL(QStringLiteral("KILL QUERY %1").arg(id));   // idle: nothing to stop
+
+    QElapsedTimer timer;
+    timer.start();
+    std::thread run([&] {
+        try {
+            worker->ExecSQL(QStringLiteral("SELECT SLEEP(20)"));
+        } catch (const std::exception&) {
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    killer->ExecSQL(QStringLiteral("KILL QUERY %1").arg(id));
+    run.join();
+    EXPECT_LT(timer.elapsed(), 10000);
+    EXPECT_EQ(scalarOn(*worker, QStringLiteral("SELECT 'still there'")), QStringLiteral("still there"));
 }
 
 TEST_F(HttpTunnelTest, EachFailureGivesOneMessageNamingItsStep)
