@@ -9,6 +9,11 @@
 #include "driver/MyQuery.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
@@ -563,6 +568,53 @@ TEST_F(HttpTunnelTest, AStatementFailsClearlyWhenTheScriptGoesAway)
     c->Open();
     tunnel.Close();
     EXPECT_THROW(c->ExecSQL(QStringLiteral("SELECT 1")), EMyError);
+}
+
+TEST_F(HttpTunnelTest, HttpsCertificatesAreVerified)
+{
+    // An HTTPS server with the test servers' certificate (signed by their throwaway CA); it
+    // answers something that is not the script, which shows the TLS handshake went through.
+    const QString tls = QFileInfo(qEnvironmentVariable("TESSALY_TEST_TLS_CA")).absolutePath();
+    QFile certFile(tls + QStringLiteral("/server-cert.pem")), keyFile(tls + QStringLiteral("/server-key.pem"));
+    if (!QSslSocket::supportsSsl() || !certFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly))
+        GTEST_SKIP() << "no TLS material from scripts/test-server.sh";
+    const QSslCertificate cert(certFile.readAll());
+    const QSslKey key(keyFile.readAll(), QSsl::Rsa);
+    TLocalServer https([&](QTcpSocket& plain) {
+        QSslSocket s;
+        s.setSocketDescriptor(plain.socketDescriptor());
+        s.setLocalCertificate(cert);
+        s.setPrivateKey(key);
+        s.startServerEncryption();
+        if (!s.waitForEncrypted(3000))
+            return;
+        QByteArray rest;
+        readHead(s, &rest);
+        s.write("HTTP/1.1 200 OK\r\nContent-Length: 9\r\nConnection: close\r\n\r\nnot a tun");
+        s.waitForBytesWritten(2000);
+        s.disconnectFromHost();
+        s.setSocketDescriptor(-1);
+    });
+    THttpTunnelOptions o = tunnelOptions();
+    o.Url = QStringLiteral("https://127.0.0.1:%1/tessaly-tunnel.php").arg(https.Port());
+    QString error;
+    {
+        THttpTunnel tunnel;
+        EXPECT_FALSE(tunnel.Open(o, &error));
+        EXPECT_TRUE(error.contains(QLatin1String("failed")) && error.contains(QLatin1String("SSL"), Qt::CaseInsensitive))
+            << error.toStdString();
+    }
+    // Trusting the CA lets the handshake through (to the wrong answer).
+    const QSslConfiguration saved = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration trusting = saved;
+    trusting.addCaCertificates(tls + QStringLiteral("/ca.pem"));
+    QSslConfiguration::setDefaultConfiguration(trusting);
+    {
+        THttpTunnel tunnel;
+        EXPECT_FALSE(tunnel.Open(o, &error));
+        EXPECT_TRUE(error.contains(QLatin1String("is not the tunnel script's"))) << error.toStdString();
+    }
+    QSslConfiguration::setDefaultConfiguration(saved);
 }
 
 TEST_F(HttpTunnelTest, RequestsGoThroughTheProxyWithItsLogin)
