@@ -6,6 +6,7 @@
 #include "driver/MyConnection.h"
 #include "driver/MyQuery.h"
 #include "driver/MySQLText.h"
+#include "MixedTable.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -15,24 +16,14 @@
 
 #include <cstdio>
 
-namespace {
-
-QString env(const char* name, const QString& fallback = QString())
-{
-    const QString v = qEnvironmentVariable(name);
-    return v.isEmpty() ? fallback : v;
-}
-
-} // namespace
-
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int rows = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 1000000;
-    const QString host = env("TESSALY_TEST_MYSQL_HOST", QStringLiteral("127.0.0.1"));
-    const int port = env("TESSALY_TEST_MYSQL_PORT", QStringLiteral("13306")).toInt();
-    const QString user = env("TESSALY_TEST_MYSQL_USER", QStringLiteral("tessaly_test"));
-    const QString password = env("TESSALY_TEST_MYSQL_PASSWORD");
+    const QString host = bench::Env("TESSALY_TEST_MYSQL_HOST", QStringLiteral("127.0.0.1"));
+    const int port = bench::Env("TESSALY_TEST_MYSQL_PORT", QStringLiteral("13306")).toInt();
+    const QString user = bench::Env("TESSALY_TEST_MYSQL_USER", QStringLiteral("tessaly_test"));
+    const QString password = bench::Env("TESSALY_TEST_MYSQL_PASSWORD");
     const QString database =
         QStringLiteral("tessaly_bench_fetch_%1").arg(QCoreApplication::applicationPid());
 
@@ -42,16 +33,7 @@ int main(int argc, char** argv)
     conn.SetUsername(user);
     conn.SetPassword(password);
     try {
-        conn.Open();
-        conn.ExecSQL(QStringLiteral("CREATE DATABASE %1").arg(MySQLText::QuoteIdentifier(database)));
-        conn.SetDatabase(database);
-        conn.ExecSQL(QStringLiteral(
-            "CREATE TABLE mixed (id INT PRIMARY KEY, name VARCHAR(40), amount DECIMAL(12,2), "
-            "created DATETIME, flag TINYINT, ratio DOUBLE, note VARCHAR(20) NULL)"));
-        conn.ExecSQL(QStringLiteral(
-            "INSERT INTO mixed SELECT seq, CONCAT('customer name ', seq), seq * 1.25, "
-            "'2024-01-01 00:00:00' + INTERVAL seq SECOND, seq % 2, seq / 7, "
-            "IF(seq % 3 = 0, NULL, 'note') FROM seq_1_to_%1").arg(rows));
+        bench::CreateMixedTable(conn, database, rows);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "setup failed: %s\n", e.what());
         return 1;

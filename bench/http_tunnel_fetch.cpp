@@ -6,6 +6,7 @@
 #include "driver/MyConnection.h"
 #include "driver/MyQuery.h"
 #include "driver/MySQLText.h"
+#include "MixedTable.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -13,12 +14,6 @@
 #include <cstdio>
 
 namespace {
-
-QString env(const char* name, const QString& fallback = QString())
-{
-    const QString v = qEnvironmentVariable(name);
-    return v.isEmpty() ? fallback : v;
-}
 
 /// Reads every row of the query and touches every value; returns milliseconds and the count.
 double fetchAll(TMyConnection& conn, const QString& sql, int* rows)
@@ -50,8 +45,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const int rows = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
     const int rounds = argc > 2 ? qMax(1, QString::fromLocal8Bit(argv[2]).toInt()) : 3;
-    const QString url = env("TESSALY_TEST_HTTP_URL");
-    const QString secret = env("TESSALY_TEST_HTTP_SECRET");
+    const QString url = bench::Env("TESSALY_TEST_HTTP_URL");
+    const QString secret = bench::Env("TESSALY_TEST_HTTP_SECRET");
     if (url.isEmpty() || secret.isEmpty()) {
         std::fprintf(stderr, "TESSALY_TEST_HTTP_URL and TESSALY_TEST_HTTP_SECRET are not set "
                              "(eval \"$(scripts/test-server.sh start)\")\n");
@@ -61,21 +56,12 @@ int main(int argc, char** argv)
         QStringLiteral("tessaly_bench_http_%1").arg(QCoreApplication::applicationPid());
 
     TMyConnection direct;
-    direct.SetServer(env("TESSALY_TEST_MYSQL_HOST", QStringLiteral("127.0.0.1")));
-    direct.SetPort(env("TESSALY_TEST_MYSQL_PORT", QStringLiteral("13306")).toInt());
-    direct.SetUsername(env("TESSALY_TEST_MYSQL_USER", QStringLiteral("tessaly_test")));
-    direct.SetPassword(env("TESSALY_TEST_MYSQL_PASSWORD"));
+    direct.SetServer(bench::Env("TESSALY_TEST_MYSQL_HOST", QStringLiteral("127.0.0.1")));
+    direct.SetPort(bench::Env("TESSALY_TEST_MYSQL_PORT", QStringLiteral("13306")).toInt());
+    direct.SetUsername(bench::Env("TESSALY_TEST_MYSQL_USER", QStringLiteral("tessaly_test")));
+    direct.SetPassword(bench::Env("TESSALY_TEST_MYSQL_PASSWORD"));
     try {
-        direct.Open();
-        direct.ExecSQL(QStringLiteral("CREATE DATABASE %1").arg(MySQLText::QuoteIdentifier(database)));
-        direct.SetDatabase(database);
-        direct.ExecSQL(QStringLiteral(
-            "CREATE TABLE mixed (id INT PRIMARY KEY, name VARCHAR(40), amount DECIMAL(12,2), "
-            "created DATETIME, flag TINYINT, ratio DOUBLE, note VARCHAR(20) NULL)"));
-        direct.ExecSQL(QStringLiteral(
-            "INSERT INTO mixed SELECT seq, CONCAT('customer name ', seq), seq * 1.25, "
-            "'2024-01-01 00:00:00' + INTERVAL seq SECOND, seq % 2, seq / 7, "
-            "IF(seq % 3 = 0, NULL, 'note') FROM seq_1_to_%1").arg(rows));
+        bench::CreateMixedTable(direct, database, rows);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "setup failed: %s\n", e.what());
         return 1;
