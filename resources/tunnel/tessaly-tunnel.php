@@ -172,7 +172,9 @@ function read_user_variables(mysqli $m, array $names): string
     $cols = [];
     foreach ($names as $name) {
         $q = '@' . quote_name($name);
-        $cols[] = "$q, HEX($q), CHARSET($q)";
+        // Text comes back in the session's character_set_results (perhaps ucs2): binary casts
+        // keep the numbers, hexadecimal digits and names readable.
+        $cols[] = "$q, CAST(CONVERT($q USING utf8mb4) AS BINARY), CAST(HEX($q) AS BINARY), CAST(CHARSET($q) AS BINARY)";
     }
     $res = $m->query('SELECT ' . implode(', ', $cols));
     if (!$res)
@@ -182,10 +184,10 @@ function read_user_variables(mysqli $m, array $names): string
     $res->free();
     $lines = [];
     foreach ($names as $i => $name) {
-        $value = $row[3 * $i];
-        if ($value === null || strpbrk($name, "\t\n") !== false)
+        $value = $row[4 * $i + 1];
+        if ($row[4 * $i] === null || strpbrk($name, "\t\n") !== false)
             continue;
-        $type = $fields[3 * $i]->type;
+        $type = $fields[4 * $i]->type;
         if (in_array($type, [MYSQLI_TYPE_LONGLONG, MYSQLI_TYPE_LONG, MYSQLI_TYPE_INT24, MYSQLI_TYPE_SHORT, MYSQLI_TYPE_TINY], true))
             $lines[] = "$name\ti\t$value";
         elseif ($type === MYSQLI_TYPE_NEWDECIMAL || $type === MYSQLI_TYPE_DECIMAL)
@@ -193,7 +195,7 @@ function read_user_variables(mysqli $m, array $names): string
         elseif ($type === MYSQLI_TYPE_DOUBLE || $type === MYSQLI_TYPE_FLOAT)
             $lines[] = "$name\tf\t$value";
         else
-            $lines[] = "$name\ts:" . strtolower((string)$row[3 * $i + 2]) . "\t" . $row[3 * $i + 1];
+            $lines[] = "$name\ts:" . strtolower((string)$row[4 * $i + 3]) . "\t" . $row[4 * $i + 2];
     }
     return implode("\n", $lines);
 }
@@ -228,10 +230,11 @@ function state_assignments(mysqli $m, string $state, array $userParts): string
 /// first line is the current database.
 function read_state(mysqli $m, bool $mariadb): ?array
 {
-    $cols = ['DATABASE()'];
+    // As raw UTF-8 bytes, whatever character_set_results the session has.
+    $cols = ['CAST(CONVERT(DATABASE() USING utf8mb4) AS BINARY)'];
     foreach (STATE_VARIABLES as $name)
-        $cols[] = "@@session.$name";
-    $cols[] = $mariadb ? '@@in_transaction' : '0';
+        $cols[] = "CAST(CONVERT(@@session.$name USING utf8mb4) AS BINARY)";
+    $cols[] = $mariadb ? 'CAST(@@in_transaction AS BINARY)' : "'0'";
     $res = $m->query('SELECT ' . implode(', ', $cols));
     if (!$res)
         return null;
@@ -363,8 +366,8 @@ if (!host_allowed($config, $req['host'], $port))
 $m = mysqli_init();
 $timeout = (int)($config['connect_timeout'] ?? 10);
 $m->options(MYSQLI_OPT_CONNECT_TIMEOUT, $timeout > 0 ? $timeout : 10);
-$db = $req['database'] === '' ? null : $req['database'];
-if (!@$m->real_connect($req['host'], $req['user'], $req['password'], $db, $port)) {
+// The database is chosen once the session's character set is back: its name comes in that set.
+if (!@$m->real_connect($req['host'], $req['user'], $req['password'], null, $port)) {
     $code = mysqli_connect_errno();
     mysql_error_record($code ?: 2003, $code === 1045 ? '28000' : ($code === 1049 ? '42000' : 'HY000'),
         'connecting to ' . $req['host'] . ':' . $port . ' from the tunnel script: ' . mysqli_connect_error());
@@ -373,6 +376,16 @@ if (!@$m->real_connect($req['host'], $req['user'], $req['password'], $db, $port)
     exit(0);
 }
 $mariadb = stripos($m->server_info, 'MariaDB') !== false;
+// Database names travel in UTF-8: chosen before the session's own character set is back.
+$m->set_charset('utf8mb4');
+$command = $req['command'];
+$database = $command === 3 ? $req['payload'] : $req['database'];
+if ($database !== '' && !$m->select_db($database)) {
+    mysql_error_record($m->errno, $m->sqlstate, $m->error);
+    emit('Z', '');
+    flush_out();
+    exit(0);
+}
 $userNames = [];
 $set = state_assignments($m, $req['state'], user_variable_assignments($req['uservars'], $userNames));
 if ($req['command'] === 2)
@@ -384,7 +397,7 @@ if ($set !== '' && !$m->query($set)) {
     exit(0);
 }
 
-$command = $req['command'];
+
 // The server's id of this request's connection, sent at once: KILL QUERY needs it while the
 // statement runs.
 emit('I', pack('V', $m->thread_id));
@@ -423,13 +436,8 @@ if ($command === 1) {          // connect: who the server is
             }
         }
     }
-} elseif ($command === 3) {    // change the database
-    if (!$m->select_db($req['payload'])) {
-        mysql_error_record($m->errno, $m->sqlstate, $m->error);
-        $failed = true;
-    } else {
-        ok_record($m, false);
-    }
+} elseif ($command === 3) {    // change the database: done above
+    ok_record($m, false);
 } elseif ($command === 4) {    // ping
     ok_record($m, false);
 } else {
@@ -441,8 +449,8 @@ if ($state !== null) {
     if ($state['in_transaction']) {
         $m->rollback();
         if (!$failed)
-            mysql_error_record(1105, 'HY000', 'the HTTP tunnel cannot keep a transaction open between requests: '
-                . 'it was rolled back (run the whole transaction as one batch, or connect without the tunnel)');
+            mysql_error_record(1105, 'HY000', 'HTTP tunnel: a transaction cannot stay open between statements, '
+                . 'so it was rolled back (run the whole transaction as one batch, or connect without the tunnel)');
     }
     $db = $state['db'];
     emit('S', ($db === null ? "\0" . pack('V', 0) : "\1" . pack('V', strlen($db)) . $db) . implode("\n", $state['lines']));

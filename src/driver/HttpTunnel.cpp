@@ -1,6 +1,7 @@
 #include "driver/HttpTunnel.h"
 
 #include "driver/HttpTunnelWire.h"
+#include "driver/WireCharset.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
@@ -311,6 +312,17 @@ private:
         return StateLines(send);
     }
 
+    /// A database name as the client sent it (in its character set) in the tunnel's UTF-8.
+    QByteArray databaseName(const QByteArray& name) const
+    {
+        QByteArray client("utf8mb4");
+        for (const TStateVariable& v : m_variables)
+            if (v.Name == "character_set_client")
+                client = v.Value;
+        const TWireCharset set = TWireCharset::ForName(QString::fromLatin1(client));
+        return set.IsValid() && !set.IsUtf8() ? set.Decode(name).toUtf8() : name;
+    }
+
     quint16 status() const
     {
         quint16 s = 0;
@@ -348,8 +360,6 @@ private:
         }
         m_clientCaps = response.Capabilities;
         m_multi = (m_clientCaps & kClientMultiStatements) != 0;
-        m_hasDatabase = !response.Database.isEmpty();
-        m_database = response.Database;
         QByteArray charset("utf8mb4"), collation("utf8mb4_general_ci");
         if (const MARIADB_CHARSET_INFO* info = mariadb_get_charset_by_nr(unsigned(response.Collation))) {
             charset = info->csname;
@@ -359,6 +369,8 @@ private:
                        {"character_set_connection", charset, false},
                        {"collation_connection", collation, false},
                        {"character_set_results", charset, false}};
+        m_hasDatabase = !response.Database.isEmpty();
+        m_database = databaseName(response.Database);
         m_stage = stBusy;
         startCall(tcConnect, QByteArray(), true, [this](const QString& error) {
             if (!error.isEmpty()) {
@@ -389,7 +401,7 @@ private:
             closeAfterWrite();
             return;
         case 0x02: // COM_INIT_DB
-            relay(tcInitDb, payload.mid(1), true);
+            relay(tcInitDb, databaseName(payload.mid(1)), true);
             return;
         case 0x03: // COM_QUERY
         {
@@ -457,7 +469,9 @@ private:
         const QByteArray dbBefore = m_database;
         startCall(command, payload, timed, [this, dbBefore](const QString& error) {
             if (!error.isEmpty()) {
-                flushHeld(true);
+                // The error takes the place of the last statement's outcome: a client that sent
+                // one statement reads one answer.
+                m_held = hNone;
                 writeError(kTunnelErrorCode, "HY000", error);
             } else if (m_held != hNone) {
                 const bool changed = m_hasDatabase && m_database != dbBefore;
@@ -539,7 +553,7 @@ private:
             return;
         case 'E':
             if (p.size() >= 7) {
-                flushHeld(true);
+                m_held = hNone;   // see relay: the error is the last statement's outcome
                 writePacket(ErrPacket(qFromLittleEndian<quint16>(p.constData()), p.mid(2, 5), p.mid(7)));
                 m_failed = true;
             }

@@ -267,6 +267,30 @@ TEST_F(HttpTunnelTest, ConnectsRunsStatementsAndFollowsTheDatabase)
     EXPECT_FALSE(tunnel.IsOpen());
 }
 
+TEST_F(HttpTunnelTest, DatabaseNamesInASingleByteSession)
+{
+    const QString name = s_db->name() + QStringLiteral("_жук");
+    auto direct = drivertest::newConnection();
+    direct->Open();
+    direct->ExecSQL(QStringLiteral("CREATE DATABASE `%1`").arg(name));
+    THttpTunnel tunnel;
+    open(tunnel);
+    for (const bool useDatabaseAtConnect : {true, false}) {
+        auto c = tunnelConnection(tunnel, useDatabaseAtConnect ? name : QString());
+        c->Options().UseUnicode = false;
+        c->Options().Charset = QStringLiteral("cp1251");
+        c->Open();
+        EXPECT_EQ(c->EffectiveCharset(), QStringLiteral("cp1251"));
+        if (!useDatabaseAtConnect)
+            c->SetDatabase(name);
+        EXPECT_EQ(c->Database(), name);
+        EXPECT_EQ(scalarOn(*c, QStringLiteral("SELECT DATABASE()")), name);
+        c->ExecSQL(QStringLiteral("USE `%1`").arg(name));
+        EXPECT_EQ(c->Database(), name);
+    }
+    direct->ExecSQL(QStringLiteral("DROP DATABASE `%1`").arg(name));
+}
+
 TEST_F(HttpTunnelTest, TypedResultsMatchADirectConnection)
 {
     auto direct = drivertest::newConnection(s_db->name());
@@ -422,6 +446,14 @@ TEST_F(HttpTunnelTest, SessionSettingsCarryOverAndOpenTransactionsAreRefused)
     } catch (const EMyError& e) {
         EXPECT_TRUE(e.Message().contains(QLatin1String("rolled back"))) << e.Message().toStdString();
     }
+    try {
+        c->StartTransaction();   // the driver's own transaction start
+        ADD_FAILURE() << "an open transaction was accepted";
+    } catch (const EMyError& e) {
+        EXPECT_TRUE(e.Message().startsWith(QLatin1String("HTTP tunnel: a transaction cannot stay open")))
+            << e.Message().toStdString();
+    }
+    EXPECT_FALSE(c->InTransaction());
     c->ExecSQL(QStringLiteral("INSERT INTO tx VALUES (1)"));   // the rollback ended it
     EXPECT_EQ(scalarOn(*c, QStringLiteral("SELECT COUNT(*) FROM tx")), QStringLiteral("1"));
     try {
