@@ -91,3 +91,30 @@ TEST_F(SessionConnect, FailuresAreOneMessageNamingTheStep)
         EXPECT_TRUE(errors.texts().first().startsWith("Connecting to the database server")) << c.what;
     }
 }
+
+TEST_F(SessionConnect, ThroughTheHttpTunnelAndAWrongSecretIsOneMessage)
+{
+    const QString url = qEnvironmentVariable("TESSALY_TEST_HTTP_URL");
+    if (url.isEmpty()) {
+        if (testenv::underCi())
+            FAIL() << "PHP test server not configured";
+        GTEST_SKIP() << "PHP test server not configured";
+    }
+    TConnectionProfile p = mariaDbProfile();
+    p.UsePHP = true;
+    p.PHPUrl = url;
+    p.PHPSecret = qEnvironmentVariable("TESSALY_TEST_HTTP_SECRET");
+    ASSERT_TRUE(connector.Connect(p)) << errors.texts().join("\n").toStdString();
+    EXPECT_TRUE(connector.HttpOpen());
+    EXPECT_EQ(value(session, "SELECT 1"), "1");
+    session.Close();
+    connector.CloseTunnels();
+    EXPECT_FALSE(connector.HttpOpen());
+
+    p.PHPSecret += "-wrong";
+    EXPECT_FALSE(connector.Connect(p));
+    EXPECT_FALSE(connector.HttpOpen());
+    EXPECT_TRUE(session.LocalEndpointHost().isEmpty());
+    ASSERT_EQ(errors.texts().size(), 1);
+    EXPECT_TRUE(errors.texts().first().startsWith("HTTP tunnel")) << errors.texts().first().toStdString();
+}
