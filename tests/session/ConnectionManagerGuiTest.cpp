@@ -87,6 +87,13 @@ TEST_F(ConnectionManager, EnterConnectsTheChosenProfileAndFailuresKeepTheDialog)
     EXPECT_TRUE(errors.texts().first().contains("1045"));
     EXPECT_EQ(dialog.Pages->edPassword->text(), "wrong");
 
+    // Enter in an editable list is "&Ok" too.
+    errors.clear();
+    dialog.Pages->cobohost->setFocus();
+    QTest::keyClick(dialog.Pages->cobohost->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(errors.texts().size(), 1);
+    EXPECT_FALSE(session.Connected());
+
     // Enter on the good profile is "&Ok".
     dialog.SelectProfile("Demo server");
     QTest::keyClick(dialog.dxtrAccounts, Qt::Key_Return);

@@ -8,7 +8,9 @@
 #include "session/ErrorReport.h"
 #include "session/SessionConnector.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QThread>
 #include <QProcess>
 #include <QTcpSocket>
 #include <gtest/gtest.h>
@@ -162,8 +164,16 @@ TEST_F(SshTunnel, FailuresNameTheStepAndLeaveNoTunnel)
 
 TEST_F(SshTunnel, OnlyThisProcessMayUseTheForwardingPortAndReconnectsGoThroughIt)
 {
-    ASSERT_TRUE(connector.Connect(sshProfile()));
+    TConnectionProfile p = sshProfile();
+    p.Compression = true;
+    ASSERT_TRUE(connector.Connect(p));
     const int port = session.LocalEndpointPort();
+    {
+        TMyQuery q(&session);
+        q.SetSQL("SHOW SESSION STATUS LIKE 'Compression'");
+        q.Open();
+        EXPECT_EQ(q.Fields().Field(1).AsString(), "ON");
+    }
 
     // The mariadb client is another process: the tunnel drops its connection.
     const testenv::MariaDb m = testenv::mariaDb();
@@ -263,4 +273,29 @@ TEST_F(SshTunnel, EncryptedKeysImportWithTheirPassPhraseAndExportProtected)
     EXPECT_TRUE(publicLine.startsWith("ssh-ed25519 "));
     EXPECT_TRUE(store.Remove("imported"));
     EXPECT_TRUE(store.GetKeyNames().isEmpty());
+}
+
+TEST_F(SshTunnel, ADroppedSshConnectionIsReopenedBySilentReconnection)
+{
+    ASSERT_TRUE(connector.Connect(sshProfile()));
+    session.OnConnectionLost = [](TMyConnection&, TConnLostCause, TRetryMode& mode) { mode = rmReconnectExecute; };
+    EXPECT_EQ(selectOne(session), "1");
+
+    // The sshd process serving this program's SSH connection ends: the SSH session is gone.
+    const QString ours = run("ss", {"-tnpH", "state", "established",
+                                    QStringLiteral("( dport = :%1 )").arg(ssh.port)});
+    QStringList localPorts;
+    for (const QString& line : ours.split('\n', Qt::SkipEmptyParts))
+        if (line.contains(QStringLiteral("pid=%1,").arg(QCoreApplication::applicationPid())))
+            localPorts << line.simplified().section(' ', 2, 2).section(':', -1);
+    ASSERT_EQ(localPorts.size(), 1) << ours.toStdString();
+    const QString server = run("ss", {"-tnpH", "state", "established",
+                                      QStringLiteral("( sport = :%1 and dport = :%2 )").arg(ssh.port).arg(localPorts.first())});
+    const QString pid = server.section("pid=", 1, 1).section(',', 0, 0);
+    ASSERT_FALSE(pid.isEmpty()) << server.toStdString();
+    run("kill", {pid});
+    QThread::msleep(300);
+
+    EXPECT_EQ(selectOne(session), "1");  // the driver reconnects; the tunnel opens SSH again
+    EXPECT_TRUE(connector.SshOpen());
 }
