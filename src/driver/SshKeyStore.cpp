@@ -16,19 +16,6 @@ struct KeyHolder {
     ~KeyHolder() { ssh_key_free(key); }
 };
 
-QString hashText(ssh_key key, ssh_publickey_hash_type type)
-{
-    unsigned char* hash = nullptr;
-    size_t length = 0;
-    if (ssh_get_publickey_hash(key, type, &hash, &length) != SSH_OK)
-        return QString();
-    char* text = ssh_get_fingerprint_hash(type, hash, length);
-    QString result = QString::fromLatin1(text ? text : "");
-    ssh_string_free_char(text);
-    ssh_clean_pubkey_hash(&hash);
-    return result;
-}
-
 int bitCount(ssh_key key)
 {
     switch (ssh_key_type(key)) {
@@ -77,8 +64,8 @@ bool describe(ssh_key key, const QString& name, TSshKeyInfo* info)
                            : ssh_key_type_to_char(ssh_key_type(key));
     info->Type = QString::fromLatin1(type ? type : "");
     info->BitCount = bitCount(key);
-    info->Sha256 = hashText(key, SSH_PUBLICKEY_HASH_SHA256);
-    info->Md5 = hashText(key, SSH_PUBLICKEY_HASH_MD5);
+    info->Sha256 = TSshKeyStore::Fingerprint(key, false);
+    info->Md5 = TSshKeyStore::Fingerprint(key, true);
     char* b64 = nullptr;
     if (ssh_pki_export_pubkey_base64(key, &b64) == SSH_OK) {
         info->PublicLine = info->Type + QLatin1Char(' ') + QString::fromLatin1(b64);
@@ -124,6 +111,20 @@ bool writePrivate(ssh_key key, const QString& file, const QString& passphrase, Q
 }
 
 } // namespace
+
+QString TSshKeyStore::Fingerprint(ssh_key_struct* key, bool md5)
+{
+    const ssh_publickey_hash_type type = md5 ? SSH_PUBLICKEY_HASH_MD5 : SSH_PUBLICKEY_HASH_SHA256;
+    unsigned char* hash = nullptr;
+    size_t length = 0;
+    if (ssh_get_publickey_hash(key, type, &hash, &length) != SSH_OK)
+        return QString();
+    char* text = ssh_get_fingerprint_hash(type, hash, length);
+    QString result = QString::fromLatin1(text ? text : "");
+    ssh_string_free_char(text);
+    ssh_clean_pubkey_hash(&hash);
+    return result;
+}
 
 TSshKeyStore::TSshKeyStore(const QString& folder)
     : FPath(folder)

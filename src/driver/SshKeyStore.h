@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+struct ssh_key_struct;
+
 /// What the store says about one key.
 struct TSshKeyInfo {
     QString Name;
@@ -55,6 +57,8 @@ public:
     bool ExportPublic(const QString& name, const QString& file, const QString& comment, QString* error) const;
     /// Deletes a key and its public key file.
     bool Remove(const QString& name);
+    /// The key's fingerprint as ssh-keygen -l prints it: "SHA256:..." or, with md5, "MD5:aa:bb:...".
+    static QString Fingerprint(ssh_key_struct* key, bool md5);
     /// True when the name is usable as a key name (a plain file name).
     static bool ValidName(const QString& name);
 

@@ -1,5 +1,7 @@
 #include "driver/SshTunnel.h"
 
+#include "driver/SshKeyStore.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -30,19 +32,6 @@ QString sshError(ssh_session s)
 {
     const char* e = s ? ssh_get_error(s) : nullptr;
     return QString::fromUtf8(e && *e ? e : "unknown error");
-}
-
-QString keyHash(ssh_key key, ssh_publickey_hash_type type)
-{
-    unsigned char* hash = nullptr;
-    size_t length = 0;
-    if (ssh_get_publickey_hash(key, type, &hash, &length) != SSH_OK)
-        return QString();
-    char* text = ssh_get_fingerprint_hash(type, hash, length);
-    QString result = QString::fromLatin1(text ? text : "");
-    ssh_string_free_char(text);
-    ssh_clean_pubkey_hash(&hash);
-    return result;
 }
 
 void setNonBlocking(int fd)
@@ -178,8 +167,8 @@ ssh_session TSshTunnelWorker::Connect(const TSshHostKeyQuestion* ask, QString* e
     shown.Host = Options.Host;
     shown.Port = Options.Port;
     shown.Type = QString::fromLatin1(ssh_key_type_to_char(ssh_key_type(serverKey)));
-    shown.Sha256 = keyHash(serverKey, SSH_PUBLICKEY_HASH_SHA256);
-    shown.Md5 = keyHash(serverKey, SSH_PUBLICKEY_HASH_MD5);
+    shown.Sha256 = TSshKeyStore::Fingerprint(serverKey, false);
+    shown.Md5 = TSshKeyStore::Fingerprint(serverKey, true);
     ssh_key_free(serverKey);
     switch (ssh_session_is_known_server(s)) {
     case SSH_KNOWN_HOSTS_OK:
@@ -284,19 +273,7 @@ void TSshTunnelWorker::Stop()
         [[maybe_unused]] const ssize_t n = write(Wake[1], &c, 1);
         Thread.join();
     }
-    for (Link& link : Links)
-        CloseLink(link);
-    Links.clear();
-    if (Spare) {
-        ssh_channel_close(Spare);
-        ssh_channel_free(Spare);
-        Spare = nullptr;
-    }
-    if (Session) {
-        ssh_disconnect(Session);
-        ssh_free(Session);
-        Session = nullptr;
-    }
+    DropSession(QString());
     for (int* fd : {&ListenFd, &Wake[0], &Wake[1]})
         if (*fd >= 0) {
             close(*fd);
@@ -327,6 +304,7 @@ void TSshTunnelWorker::DropSession(const QString& why)
         CloseLink(link);
     Links.clear();
     if (Spare) {
+        ssh_channel_close(Spare);
         ssh_channel_free(Spare);
         Spare = nullptr;
     }
