@@ -138,6 +138,7 @@ Tformgeneratekey::Tformgeneratekey(TSshKeyStore& store, QWidget* parent)
     connect(cxcbAlgorithm, &QComboBox::currentTextChanged, this,
             [this](const QString& a) { cxcbBitCount->setEnabled(a == QLatin1String("ssh-rsa")); });
     cxcbBitCount->setEnabled(false);
+    resize(440, height());
     connect(cxbtnok, &QPushButton::clicked, this, [this] {
         Keystate = GenerateClientKey();
         if (Keystate)

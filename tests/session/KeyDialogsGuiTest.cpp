@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -36,6 +37,14 @@ protected:
     void TearDown() override { KeyDialogHooks() = saved; }
     TempSettings settings;
     TSshKeyStore store{settings.dir.filePath("keys")};
+    void shot(QWidget& w, const char* name)
+    {
+        const QString folder = qEnvironmentVariable("TESSALY_SHOT_DIR");
+        if (!folder.isEmpty()) {
+            w.show();
+            w.grab().save(folder + "/" + name + ".png");
+        }
+    }
     TKeyDialogHooks saved;
     QStringList questions, warnings, shown;
     bool answer = true;
@@ -48,6 +57,7 @@ protected:
 TEST_F(KeyDialogs, GenerateUsesTheDefaultNameAndAsksBeforeReplacing)
 {
     Tformgeneratekey dialog(store);
+    shot(dialog, "generate-key");
     EXPECT_EQ(dialog.windowTitle(), "SSH generate key");
     EXPECT_FALSE(dialog.cxcbAlgorithm->findText("ssh-dss") >= 0);  // OpenSSH no longer accepts DSA
     ASSERT_TRUE(dialog.GenerateClientKey()) << warnings.join("\n").toStdString();
@@ -104,6 +114,15 @@ TEST_F(KeyDialogs, ImportProposesTheNameAndRefusesEmptyFields)
     EXPECT_EQ(store.GetKeyNames(), QStringList{"my"});
 
     TformSSHClientKeyManager manager(store);
+    shot(manager, "key-manager");
+    shot(dialog, "import-key");
+    Tformserverkey serverKey;
+    serverKey.SetKey(store.Path(), "my.pub");
+    shot(serverKey, "server-key");
+    TSshHostKey host{"db.example", 22, "ssh-ed25519", "SHA256:abc", "MD5:aa:bb"};
+    QMessageBox question(QMessageBox::Question, "SSH host key", HostKeyQuestionText(host),
+                         QMessageBox::Yes | QMessageBox::No);
+    shot(question, "host-key");
     ASSERT_EQ(manager.cxLbKeys->topLevelItemCount(), 1);
     EXPECT_TRUE(manager.cxLbKeys->topLevelItem(0)->text(2).startsWith("SHA256:"));
     manager.cxLbKeys->topLevelItem(0)->setSelected(true);
