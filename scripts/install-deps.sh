@@ -11,7 +11,7 @@ PACKAGES=(
   bison flex
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   mariadb-server mariadb-client openssh-server openssh-client php-cli php-mysql
-  xvfb xauth procps psmisc
+  xvfb xauth procps psmisc iproute2
 )
 
 missing=()

@@ -11,7 +11,10 @@
 #include "session/ProfilePages.h"
 #include "session/SessionConnector.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -136,4 +139,37 @@ TEST_F(ConnectionManager, DeletingAsksAndTakenNamesAreRefused)
     shot(editor, "account");
     EXPECT_TRUE(editor.AddProfile());
     EXPECT_EQ(ReadProfile("Second").FontCharset, "SHIFTJI");
+}
+
+TEST_F(ConnectionManager, EditingKeepsTheNameAndSavesInPlace)
+{
+    TformConnect dialog(&session, &connector);
+    dialog.SelectProfile("Demo server");
+    TformAccount* seen = nullptr;
+    QTimer::singleShot(100, [&] {
+        seen = qobject_cast<TformAccount*>(QApplication::activeModalWidget());
+        ASSERT_NE(seen, nullptr);
+        EXPECT_EQ(seen->windowTitle(), "Account");
+        EXPECT_TRUE(seen->DWinStatus());
+        EXPECT_TRUE(seen->Pages->edConectName->isReadOnly());
+        EXPECT_EQ(seen->Pages->edConectName->text(), "Demo server");
+        EXPECT_EQ(seen->Pages->edDatabase->text(), "mysql");
+        EXPECT_EQ(seen->Pages->coboEditorCharset->currentText(), "Russian");
+        seen->Pages->edDatabase->setText("information_schema");
+        seen->Pages->chktunnel->setChecked(true);
+        seen->Pages->edSSHServer->setText("gate");
+        seen->btnAddClick();
+    });
+    dialog.spbuEditAcountClick();
+    ASSERT_NE(seen, nullptr);
+    const TConnectionProfile stored = ReadProfile("Demo server");
+    EXPECT_EQ(stored.Database, "information_schema");
+    EXPECT_TRUE(stored.UseSSH);
+    EXPECT_EQ(stored.SSHServer, "gate");
+    EXPECT_EQ(stored.Password, mariaDbProfile().Password);
+    EXPECT_EQ(GetProfileValueNames(AccountsKey + "\\Demo server", QString()), profile::ValueNames());
+    // The list shows the edited profile.
+    dialog.SelectProfile("Demo server");
+    EXPECT_EQ(dialog.Pages->cobodb->currentText(), "information_schema");
+    EXPECT_TRUE(dialog.Pages->chktunnel->isChecked());
 }
