@@ -3,6 +3,7 @@
 #include "driver/SshKeyStore.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
@@ -471,8 +472,23 @@ bool TSshTunnel::Open(const TSshTunnelOptions& options, const TSshHostKeyQuestio
                                       Qt::QueuedConnection);
     };
     auto worker = std::make_unique<TSshTunnelWorker>(report);
+    // The handshake runs on a thread of its own while this thread keeps painting (user input
+    // waits); the host-key question is asked on this thread.
     QString message;
-    if (!worker->Open(options, ask, &message)) {
+    bool opened = false;
+    const TSshHostKeyQuestion askHere = [this, &ask](const TSshHostKey& key) {
+        bool answer = false;
+        QMetaObject::invokeMethod(this, [&] { answer = ask && ask(key); }, Qt::BlockingQueuedConnection);
+        return answer;
+    };
+    QEventLoop wait;
+    std::thread handshake([&] {
+        opened = worker->Open(options, askHere, &message);
+        QMetaObject::invokeMethod(&wait, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    wait.exec(QEventLoop::ExcludeUserInputEvents);
+    handshake.join();
+    if (!opened) {
         if (error)
             *error = message;
         return false;
