@@ -151,6 +151,11 @@ ssh_session TSshTunnelWorker::Connect(const TSshHostKeyQuestion* ask, QString* e
     ssh_options_set(s, SSH_OPTIONS_TIMEOUT, &timeout);
     ssh_options_set(s, SSH_OPTIONS_KNOWNHOSTS, known.constData());
     ssh_options_set(s, SSH_OPTIONS_GLOBAL_KNOWNHOSTS, "/dev/null");
+    // AES-GCM first: with the processor's AES instructions it costs the least per byte.
+    static const char ciphers[] = "aes128-gcm@openssh.com,aes256-gcm@openssh.com,chacha20-poly1305@openssh.com,"
+                                  "aes128-ctr,aes256-ctr";
+    ssh_options_set(s, SSH_OPTIONS_CIPHERS_C_S, ciphers);
+    ssh_options_set(s, SSH_OPTIONS_CIPHERS_S_C, ciphers);
     auto fail = [&](const QString& message) {
         *error = message;
         ssh_disconnect(s);
