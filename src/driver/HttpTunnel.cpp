@@ -3,10 +3,8 @@
 #include "driver/HttpTunnelWire.h"
 #include "driver/WireCharset.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include <QSslSocket>
+#include <QTimer>
 #include <QEventLoop>
 #include <QPointer>
 #include <QRandomGenerator>
@@ -60,38 +58,67 @@ struct TTunnelConfig {
 };
 
 // ----------------------------------------------------------------------------------------------
-/// One request to the script, its answer cut into records as it arrives.
+/// One request to the script over a connection of its own (HTTP/1.1, TLS for https, through
+/// the HTTP proxy when one is set), its answer cut into records as it arrives. Bytes are read
+/// from the socket only as fast as records are handed on: a paused call leaves them in the
+/// kernel, which holds the web server back.
 class TTunnelCall : public QObject {
 public:
     std::function<void(const TRecord&)> OnRecord;
     /// Called once; an empty text means the answer arrived whole.
     std::function<void(const QString& error)> OnFinished;
 
-    TTunnelCall(QNetworkAccessManager* nam, const TTunnelConfig& config, const QByteArray& body,
-                bool timed, QObject* parent)
-        : QObject(parent), m_config(config)
+    TTunnelCall(const TTunnelConfig& config, const QByteArray& body, bool timed, QObject* parent)
+        : QObject(parent), m_config(config), m_body(body), m_timed(timed)
     {
-        QNetworkRequest request(config.Url);
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/octet-stream"));
-        request.setHeader(QNetworkRequest::UserAgentHeader, QByteArrayLiteral("Tessaly-Tunnel/1"));
-        request.setRawHeader("X-Tessaly-Secret", config.Options.Secret.toUtf8());
-        request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-        // A redirect would carry the secret to another address: never follow one.
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-        if (timed && config.Options.TimeoutSec > 0)
-            request.setTransferTimeout(config.Options.TimeoutSec * 1000);
-        m_reply = nam->post(request, body);
-        m_reply->setParent(this);
-        m_reply->setReadBufferSize(1 << 20);
-        connect(m_reply, &QIODevice::readyRead, this, [this] { pump(); });
-        connect(m_reply, &QNetworkReply::finished, this, [this] {
-            m_replyDone = true;
+        m_socket = new QSslSocket(this);
+        m_socket->setReadBufferSize(kSocketBuffer);
+        m_timer.setSingleShot(true);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            fail(QStringLiteral("HTTP tunnel: no answer from %1 within %2 seconds")
+                     .arg(m_config.UrlText()).arg(m_config.Options.TimeoutSec));
+        });
+        connect(m_socket, &QAbstractSocket::connected, this, [this] { connected(); });
+        connect(m_socket, &QSslSocket::encrypted, this, [this] { sendRequest(); });
+        connect(m_socket, &QSslSocket::sslErrors, this, [this](const QList<QSslError>& errors) {
+            QStringList texts;
+            for (const QSslError& e : errors)
+                texts << e.errorString();
+            m_sslErrors = texts.join(QStringLiteral("; "));
+        });
+        connect(m_socket, &QIODevice::readyRead, this, [this] { pump(); });
+        connect(m_socket, &QIODevice::bytesWritten, this, [this] { touch(); });
+        connect(m_socket, &QAbstractSocket::disconnected, this, [this] {
+            m_closed = true;
             pump();
         });
+        connect(m_socket, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) {
+            if (e == QAbstractSocket::RemoteHostClosedError) {
+                m_closed = true;
+                pump();
+                return;
+            }
+            const QString text = m_sslErrors.isEmpty()
+                ? m_socket->errorString()
+                : QStringLiteral("the web server's TLS certificate was refused: %1").arg(m_sslErrors);
+            fail(QStringLiteral("HTTP tunnel: the request to %1 failed%2: %3")
+                     .arg(m_config.UrlText(), viaProxy(), text));
+        });
+
+        const THttpTunnelOptions& o = m_config.Options;
+        m_https = m_config.Url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+        m_proxy = !o.ProxyHost.isEmpty();
+        touch(true);
+        if (m_proxy)
+            m_socket->connectToHost(o.ProxyHost, quint16(o.ProxyPort));
+        else if (m_https)
+            m_socket->connectToHostEncrypted(m_config.Url.host(), quint16(m_config.Url.port(443)));
+        else
+            m_socket->connectToHost(m_config.Url.host(), quint16(m_config.Url.port(80)));
     }
 
     /// Stops or resumes handing records on (the local client reads slower than the web
-    /// server sends; the reply's bounded buffer then holds the web server back).
+    /// server sends).
     void SetPaused(bool paused)
     {
         if (m_paused == paused)
@@ -105,15 +132,97 @@ public:
     void Abort()
     {
         m_finished = true;
-        if (m_reply && !m_reply->isFinished())
-            m_reply->abort();
+        m_timer.stop();
+        m_socket->abort();
     }
 
 private:
+    static constexpr qint64 kSocketBuffer = 1 << 20;
+    static constexpr qsizetype kMaxHead = 64 * 1024;
+
+    /// Restarts the time-out: always while connecting, on every transfer for timed calls.
+    void touch(bool connecting = false)
+    {
+        if ((m_timed || connecting || !m_requestSent) && m_config.Options.TimeoutSec > 0)
+            m_timer.start(m_config.Options.TimeoutSec * 1000);
+        else if (m_requestSent && !m_timed)
+            m_timer.stop();
+    }
+
+    QString viaProxy() const
+    {
+        return m_proxy ? QStringLiteral(" (through the proxy %1:%2)")
+                             .arg(m_config.Options.ProxyHost).arg(m_config.Options.ProxyPort)
+                       : QString();
+    }
+
+    QByteArray proxyAuthorization() const
+    {
+        const THttpTunnelOptions& o = m_config.Options;
+        if (o.ProxyUser.isEmpty())
+            return QByteArray();
+        return "Proxy-Authorization: Basic " + (o.ProxyUser + u':' + o.ProxyPassword).toUtf8().toBase64() + "\r\n";
+    }
+
+    QByteArray hostHeader() const
+    {
+        const QUrl& u = m_config.Url;
+        QByteArray host = u.host(QUrl::FullyEncoded).toLatin1();
+        if (host.contains(':'))
+            host = '[' + host + ']';
+        if (u.port() != -1)
+            host += ':' + QByteArray::number(u.port());
+        return host;
+    }
+
+    void connected()
+    {
+        touch(true);
+        if (m_proxy && m_https && !m_tunnelled) {
+            // Through the proxy to the web server, then TLS inside that channel.
+            m_connecting = true;
+            const QByteArray target = m_config.Url.host(QUrl::FullyEncoded).toLatin1() + ':' +
+                                      QByteArray::number(m_config.Url.port(443));
+            m_socket->write("CONNECT " + target + " HTTP/1.1\r\nHost: " + target + "\r\n" +
+                            proxyAuthorization() + "\r\n");
+            return;
+        }
+        if (!m_https)
+            sendRequest();
+        // https: sendRequest on encrypted
+    }
+
+    void sendRequest()
+    {
+        const QUrl& u = m_config.Url;
+        QByteArray target;
+        if (m_proxy && !m_https)
+            target = u.toString(QUrl::RemoveUserInfo | QUrl::RemoveFragment | QUrl::FullyEncoded).toLatin1();
+        else
+            target = u.path(QUrl::FullyEncoded).toLatin1() + (u.hasQuery() ? '?' + u.query(QUrl::FullyEncoded).toLatin1() : QByteArray());
+        if (target.isEmpty())
+            target = "/";
+        QByteArray head = "POST " + target + " HTTP/1.1\r\nHost: " + hostHeader() +
+                          "\r\nUser-Agent: Tessaly-Tunnel/1\r\nContent-Type: application/octet-stream\r\n"
+                          "Content-Length: " + QByteArray::number(m_body.size()) +
+                          "\r\nX-Tessaly-Secret: " + m_config.Options.Secret.toUtf8() +
+                          "\r\nConnection: close\r\n";
+        if (m_proxy && !m_https)
+            head += proxyAuthorization();
+        head += "\r\n";
+        m_socket->write(head);
+        m_socket->write(m_body);
+        m_body.clear();
+        m_requestSent = true;
+        touch();
+    }
+
+    /// Reads what the socket holds (unless paused) and hands complete records on.
     void pump()
     {
         if (m_finished)
             return;
+        touch();
         TRecord record;
         for (;;) {
             while (!m_paused && m_reader.Next(&record)) {
@@ -126,23 +235,152 @@ private:
                 if (m_finished)
                     return;
             }
-            if (m_paused || m_reply->bytesAvailable() <= 0)
+            if (m_paused || m_bodyDone || m_socket->bytesAvailable() <= 0)
                 break;
-            m_reader.Append(m_reply->read(256 * 1024));
+            if (!readSome())
+                return;
             if (m_reader.Garbage()) {
                 finish();
-                if (!m_reply->isFinished())
-                    m_reply->abort();
                 return;
             }
         }
-        if (m_replyDone && !m_paused)
+        if (!m_paused && !m_finished && (m_bodyDone || m_closed))
             finish();
+    }
+
+    /// Takes bytes from the socket into the head, the proxy's answer or the body; false when
+    /// the call ended.
+    bool readSome()
+    {
+        if (!m_headDone) {
+            m_head += m_socket->read(kMaxHead);
+            const qsizetype end = m_head.indexOf("\r\n\r\n");
+            if (end < 0) {
+                if (m_head.size() >= kMaxHead)
+                    return fail(QStringLiteral("HTTP tunnel: the answer from %1 is not HTTP").arg(m_config.UrlText()));
+                return true;
+            }
+            const QByteArray rest = m_head.mid(end + 4);
+            if (!parseHead(m_head.left(end)))
+                return false;
+            if (m_connecting) {
+                m_connecting = false;
+                if (m_status != 200)
+                    return fail(QStringLiteral("HTTP tunnel: the proxy %1:%2 refused the connection to %3: HTTP %4 %5")
+                                    .arg(m_config.Options.ProxyHost).arg(m_config.Options.ProxyPort)
+                                    .arg(m_config.UrlText()).arg(m_status).arg(m_reason));
+                m_tunnelled = true;
+                m_headDone = false;
+                m_head.clear();
+                m_socket->setPeerVerifyName(m_config.Url.host());
+                m_socket->startClientEncryption();
+                return true;
+            }
+            m_headDone = true;
+            body(rest);
+            return true;
+        }
+        body(m_socket->read(256 * 1024));
+        return true;
+    }
+
+    bool parseHead(const QByteArray& head)
+    {
+        const QList<QByteArray> lines = head.split('\n');
+        const QList<QByteArray> status = lines.value(0).trimmed().split(' ');
+        if (status.size() < 2 || !status[0].startsWith("HTTP/1."))
+            return fail(QStringLiteral("HTTP tunnel: the answer from %1 is not HTTP (it begins with \"%2\")")
+                            .arg(m_config.UrlText(), QString::fromLatin1(lines.value(0).left(40)).simplified()));
+        m_status = status[1].toInt();
+        m_reason = QString::fromLatin1(status.mid(2).join(' '));
+        m_chunked = false;
+        m_length = -1;
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QByteArray line = lines[i].trimmed();
+            const qsizetype colon = line.indexOf(':');
+            if (colon < 0)
+                continue;
+            const QByteArray name = line.left(colon).trimmed().toLower();
+            const QByteArray value = line.mid(colon + 1).trimmed();
+            if (name == "transfer-encoding" && value.toLower().contains("chunked"))
+                m_chunked = true;
+            else if (name == "content-length")
+                m_length = value.toLongLong();
+            else if (name == "location")
+                m_location = QString::fromLatin1(value);
+        }
+        if (m_connecting && m_status == 200)
+            m_length = 0;
+        return true;
+    }
+
+    /// Body bytes, de-chunked, into the record reader.
+    void body(QByteArray data)
+    {
+        if (!m_chunked) {
+            if (m_length >= 0) {
+                data.truncate(qMin<qint64>(data.size(), m_length - m_received));
+                m_received += data.size();
+                if (m_received >= m_length)
+                    m_bodyDone = true;
+            }
+            if (!data.isEmpty())
+                m_reader.Append(data);
+            return;
+        }
+        m_chunkBuffer += data;
+        qsizetype pos = 0;
+        while (!m_bodyDone) {
+            if (m_chunkLeft > 0) {
+                const qsizetype n = qMin<qint64>(m_chunkLeft, m_chunkBuffer.size() - pos);
+                if (n <= 0)
+                    break;
+                m_reader.Append(m_chunkBuffer.mid(pos, n));
+                pos += n;
+                m_chunkLeft -= n;
+                continue;
+            }
+            const qsizetype eol = m_chunkBuffer.indexOf("\r\n", pos);
+            if (eol < 0)
+                break;
+            const QByteArray line = m_chunkBuffer.mid(pos, eol - pos).trimmed();
+            pos = eol + 2;
+            if (m_chunkLeft == 0) {   // the line break after a chunk's data
+                m_chunkLeft = -1;
+                continue;
+            }
+            if (line.isEmpty())
+                continue;
+            bool ok = false;
+            const qint64 size = line.split(';').value(0).toLongLong(&ok, 16);
+            if (!ok || size < 0) {
+                m_reader.Append("\x01garbage");   // a broken chunk: the answer is not the script's
+                m_bodyDone = true;
+                break;
+            }
+            if (size == 0)
+                m_bodyDone = true;   // trailers, if any, are not read
+            else
+                m_chunkLeft = size;
+        }
+        m_chunkBuffer.remove(0, pos);
+    }
+
+    bool fail(const QString& text)
+    {
+        if (m_failure.isEmpty())
+            m_failure = text;
+        finish();
+        return false;
     }
 
     void finish()
     {
+        if (m_finished)
+            return;
         m_finished = true;
+        m_timer.stop();
+        m_socket->abort();
         const QString error = errorText();
         if (OnFinished)
             OnFinished(error);
@@ -151,45 +389,60 @@ private:
     QString errorText() const
     {
         const QString url = m_config.UrlText();
-        const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (!m_failure.isEmpty())
+            return m_failure;
         if (!m_refusal.isEmpty())
             return QStringLiteral("HTTP tunnel: the tunnel script at %1 refused the request: %2")
                 .arg(url, m_refusal);
-        if (status == 0 && m_reply->error() != QNetworkReply::NoError) {
-            if (m_reply->error() == QNetworkReply::OperationCanceledError)
-                return QStringLiteral("HTTP tunnel: no answer from %1 within %2 seconds")
-                    .arg(url).arg(m_config.Options.TimeoutSec);
-            return QStringLiteral("HTTP tunnel: the request to %1 failed: %2")
-                .arg(url, m_reply->errorString());
-        }
-        if (status != 200) {
+        if (!m_headDone)
+            return QStringLiteral("HTTP tunnel: %1 closed the connection without an answer%2").arg(url, viaProxy());
+        if (m_status != 200) {
             QString text = QStringLiteral("HTTP tunnel: the web server answered HTTP %1 %2 for %3")
-                               .arg(status)
-                               .arg(m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString(), url);
-            const QUrl target = m_reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
-            if (status >= 300 && status < 400 && target.isValid())
+                               .arg(m_status).arg(m_reason, url);
+            if (m_status == 407)
+                text += QStringLiteral(" (the proxy wants other credentials)");
+            if (m_status >= 300 && m_status < 400 && !m_location.isEmpty())
                 text += QStringLiteral(" (it redirects to %1; set the PHP url to the script's own address)")
-                            .arg(m_config.Url.resolved(target).toDisplayString(QUrl::RemoveUserInfo));
+                            .arg(m_config.Url.resolved(QUrl(m_location)).toDisplayString(QUrl::RemoveUserInfo));
             return text;
         }
         if (m_reader.Garbage() || !m_reader.Started()) {
-            QString head = QString::fromUtf8(m_reader.Head().left(40)).simplified();
+            const QString head = QString::fromUtf8(m_reader.Head().left(40)).simplified();
             return QStringLiteral("HTTP tunnel: the answer from %1 is not the tunnel script's "
                                   "(it begins with \"%2\")").arg(url, head);
         }
         if (!m_complete)
-            return QStringLiteral("HTTP tunnel: the answer from %1 broke off before its end%2")
-                .arg(url, m_reply->error() != QNetworkReply::NoError
-                              ? QStringLiteral(" (%1)").arg(m_reply->errorString()) : QString());
+            return QStringLiteral("HTTP tunnel: the answer from %1 broke off before its end").arg(url);
         return QString();
     }
 
     const TTunnelConfig& m_config;
-    QNetworkReply* m_reply = nullptr;
+    QByteArray m_body;
+    bool m_timed;
+    QSslSocket* m_socket = nullptr;
+    QTimer m_timer;
+    bool m_https = false;
+    bool m_proxy = false;
+    bool m_connecting = false;   // waiting for the proxy's answer to CONNECT
+    bool m_tunnelled = false;
+    bool m_requestSent = false;
+    QByteArray m_head;
+    bool m_headDone = false;
+    int m_status = 0;
+    QString m_reason;
+    QString m_location;
+    QString m_sslErrors;
+    bool m_chunked = false;
+    qint64 m_length = -1;
+    qint64 m_received = 0;
+    QByteArray m_chunkBuffer;
+    qint64 m_chunkLeft = -1;
+    bool m_bodyDone = false;
+    bool m_closed = false;
     TRecordReader m_reader;
     QString m_refusal;
+    QString m_failure;
     bool m_paused = false;
-    bool m_replyDone = false;
     bool m_complete = false;
     bool m_finished = false;
 };
@@ -203,9 +456,9 @@ using TSessionRegistry = QHash<quint32, TTunnelSession*>;
 
 class TTunnelSession : public QObject {
 public:
-    TTunnelSession(QTcpSocket* socket, QNetworkAccessManager* nam, const TTunnelConfig& config,
+    TTunnelSession(QTcpSocket* socket, const TTunnelConfig& config,
                    quint32 threadId, TSessionRegistry& registry, QObject* parent)
-        : QObject(parent), m_socket(socket), m_nam(nam), m_config(config), m_threadId(threadId),
+        : QObject(parent), m_socket(socket), m_config(config), m_threadId(threadId),
           m_registry(registry)
     {
         registry.insert(threadId, this);
@@ -493,7 +746,7 @@ private:
         m_columnsLeft = 0;
         const QByteArray body = RequestBody(command, m_config.Target, m_hasDatabase ? m_database : QByteArray(),
                                             m_multi, stateToSend(), payload, m_userVariables);
-        m_call = new TTunnelCall(m_nam, m_config, body, timed, this);
+        m_call = new TTunnelCall(m_config, body, timed, this);
         m_call->OnRecord = [this](const TRecord& r) { record(r); };
         m_call->OnFinished = [this, done](const QString& error) {
             m_call->deleteLater();
@@ -581,7 +834,6 @@ private:
     }
 
     QTcpSocket* m_socket;
-    QNetworkAccessManager* m_nam;
     const TTunnelConfig& m_config;
     quint32 m_threadId;
     QByteArray m_scramble;
@@ -624,13 +876,6 @@ public:
     /// Runs on the tunnel's thread: checks the script and starts listening.
     bool Start(QString* error)
     {
-        m_nam = new QNetworkAccessManager(this);
-        const THttpTunnelOptions& o = m_config.Options;
-        if (!o.ProxyHost.isEmpty())
-            m_nam->setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, o.ProxyHost, quint16(o.ProxyPort),
-                                          o.ProxyUser, o.ProxyPassword));
-        else
-            m_nam->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
         if (!probe(error))
             return false;
         m_listener = new QTcpServer(this);
@@ -641,7 +886,7 @@ public:
         Port = m_listener->serverPort();
         connect(m_listener, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* socket = m_listener->nextPendingConnection())
-                new TTunnelSession(socket, m_nam, m_config, m_nextThreadId++, m_sessions, this);
+                new TTunnelSession(socket, m_config, m_nextThreadId++, m_sessions, this);
         });
         return true;
     }
@@ -656,7 +901,7 @@ private:
         QString failure;
         bool done = false;
         const QByteArray body = RequestBody(tcConnect, m_config.Target, QByteArray(), false, QByteArray(), QByteArray());
-        auto* call = new TTunnelCall(m_nam, m_config, body, true, this);
+        auto* call = new TTunnelCall(m_config, body, true, this);
         call->OnRecord = [this, &failure](const TRecord& r) {
             if (r.Type == 'H' && r.Payload.size() >= 8)
                 m_config.ServerVersion = r.Payload.mid(8);
@@ -682,7 +927,6 @@ private:
     }
 
     TTunnelConfig m_config;
-    QNetworkAccessManager* m_nam = nullptr;
     QTcpServer* m_listener = nullptr;
     quint32 m_nextThreadId = kFirstLocalThreadId;
     TSessionRegistry m_sessions;

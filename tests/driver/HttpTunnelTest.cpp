@@ -503,6 +503,43 @@ TEST_F(HttpTunnelTest, OnlyTheOpeningSessionMayUseTheLocalPort)
     EXPECT_EQ(scalarOn(*copy, QStringLiteral("SELECT 5")), QStringLiteral("5"));
 }
 
+TEST_F(HttpTunnelTest, OpenStreamsDoNotHoldOtherSessionsBack)
+{
+    // Results read on demand keep their answers open, held back while nobody reads: more of
+    // them than a web client opens connections to one host must not starve a new statement.
+    THttpTunnel tunnel;
+    open(tunnel);
+    std::vector<std::unique_ptr<TMyConnection>> connections;
+    std::vector<std::unique_ptr<TMyQuery>> streams;
+    // Six: as many connections as a web client opens to one host (and fewer than the test web
+    // server's workers, which each stream occupies).
+    for (int i = 0; i < 6; ++i) {
+        connections.push_back(tunnelConnection(tunnel, s_db->name()));
+        connections.back()->Open();
+        streams.push_back(std::make_unique<TMyQuery>(connections.back().get()));
+        streams.back()->SetFetchAll(false);
+        streams.back()->SetFetchRows(100);
+        streams.back()->SetSQL(QStringLiteral("SELECT seq, REPEAT('x', 3000) FROM seq_1_to_300000"));
+        streams.back()->Open();
+        ASSERT_TRUE(streams.back()->CanFetchMore());
+    }
+    std::atomic<bool> done{false};
+    QString answer;
+    std::thread other([&] {
+        try {
+            auto c = tunnelConnection(tunnel, s_db->name());
+            c->Open();
+            answer = scalarOn(*c, QStringLiteral("SELECT 'not starved'"));
+        } catch (const std::exception& e) {
+            answer = QString::fromUtf8(e.what());
+        }
+    });
+    other.join();
+    EXPECT_EQ(answer, QStringLiteral("not starved"));
+    tunnel.Close();   // the streams end with their sockets instead of being read to the end
+    streams.clear();
+}
+
 TEST_F(HttpTunnelTest, KillQueryStopsTheStatementOfATunnelSession)
 {
     THttpTunnel tunnel;
@@ -633,7 +670,7 @@ TEST_F(HttpTunnelTest, HttpsCertificatesAreVerified)
     {
         THttpTunnel tunnel;
         EXPECT_FALSE(tunnel.Open(o, &error));
-        EXPECT_TRUE(error.contains(QLatin1String("failed")) && error.contains(QLatin1String("SSL"), Qt::CaseInsensitive))
+        EXPECT_TRUE(error.contains(QLatin1String("failed: the web server's TLS certificate was refused")))
             << error.toStdString();
     }
     // Trusting the CA lets the handshake through (to the wrong answer).
