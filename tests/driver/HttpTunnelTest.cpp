@@ -161,9 +161,30 @@ private:
                          "Connection: close\r\n\r\n");
             return;
         }
+        const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+        if (requestLine.value(0) == "CONNECT") {
+            // "CONNECT host:port": a byte channel to the web server (for https).
+            const QList<QByteArray> target = requestLine.value(1).split(':');
+            QTcpSocket upstream;
+            upstream.connectToHost(QString::fromLatin1(target.value(0)), quint16(target.value(1).toUInt()));
+            if (!upstream.waitForConnected(3000))
+                return;
+            ++m_passed;
+            client.write("HTTP/1.1 200 Connection established\r\n\r\n" + body);
+            while (client.state() == QAbstractSocket::ConnectedState &&
+                   upstream.state() == QAbstractSocket::ConnectedState) {
+                if (client.bytesAvailable() > 0 || client.waitForReadyRead(5))
+                    upstream.write(client.readAll());
+                if (upstream.bytesAvailable() > 0 || upstream.waitForReadyRead(5))
+                    client.write(upstream.readAll());
+                client.flush();
+                upstream.flush();
+            }
+            client.write(upstream.readAll());
+            return;
+        }
         // "POST http://host:port/path HTTP/1.1": forward it in origin form, one request per
         // connection.
-        const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
         const QUrl url(QString::fromLatin1(requestLine.value(1)));
         while (body.size() < length && client.waitForReadyRead(3000))
             body += client.readAll();
@@ -682,6 +703,26 @@ TEST_F(HttpTunnelTest, HttpsCertificatesAreVerified)
         THttpTunnel tunnel;
         EXPECT_FALSE(tunnel.Open(o, &error));
         EXPECT_TRUE(error.contains(QLatin1String("is not the tunnel script's"))) << error.toStdString();
+    }
+    // The same through a proxy (CONNECT, then TLS inside).
+    TTestProxy proxy("u", "p");
+    o.ProxyHost = QStringLiteral("127.0.0.1");
+    o.ProxyPort = proxy.Port();
+    o.ProxyUser = QStringLiteral("u");
+    o.ProxyPassword = QStringLiteral("p");
+    {
+        THttpTunnel tunnel;
+        EXPECT_FALSE(tunnel.Open(o, &error));
+        EXPECT_TRUE(error.contains(QLatin1String("is not the tunnel script's"))) << error.toStdString();
+        EXPECT_EQ(proxy.Passed(), 1);
+    }
+    o.ProxyPassword = QStringLiteral("wrong");
+    {
+        THttpTunnel tunnel;
+        EXPECT_FALSE(tunnel.Open(o, &error));
+        EXPECT_TRUE(error.contains(QStringLiteral("the proxy 127.0.0.1:%1 refused the connection").arg(proxy.Port())))
+            << error.toStdString();
+        EXPECT_TRUE(error.contains(QLatin1String("407"))) << error.toStdString();
     }
     QSslConfiguration::setDefaultConfiguration(saved);
 }
