@@ -747,5 +747,30 @@ TEST_F(HttpTunnelTest, RequestsGoThroughTheProxyWithItsLogin)
     THttpTunnel tunnel;
     QString error;
     EXPECT_FALSE(tunnel.Open(o, &error));
-    EXPECT_TRUE(error.contains(QLatin1String("roxy"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QLatin1String("HTTP 407"))) << error.toStdString();
+}
+
+TEST_F(HttpTunnelTest, AStatementFailsWithTheStepWhenTheWayToTheScriptBreaks)
+{
+    auto proxy = std::make_unique<TTestProxy>("u", "p");
+    THttpTunnelOptions o = tunnelOptions();
+    o.ProxyHost = QStringLiteral("127.0.0.1");
+    o.ProxyPort = proxy->Port();
+    o.ProxyUser = QStringLiteral("u");
+    o.ProxyPassword = QStringLiteral("p");
+    THttpTunnel tunnel;
+    open(tunnel, o);
+    auto c = tunnelConnection(tunnel);
+    c->Open();
+    proxy.reset();   // the proxy goes away while the session is open
+    try {
+        c->ExecSQL(QStringLiteral("SELECT 1"));
+        ADD_FAILURE() << "no error";
+    } catch (const EMyError& e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("HTTP tunnel: the request to %1 failed (through the proxy 127.0.0.1:%2)")
+                                               .arg(o.Url).arg(o.ProxyPort)))
+            << e.Message().toStdString();
+        EXPECT_FALSE(e.IsConnectionLost());
+    }
+    EXPECT_TRUE(c->Connected());   // the local side stays; the next statement tries again
 }
