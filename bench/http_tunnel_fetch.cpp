@@ -9,36 +9,8 @@
 #include "MixedTable.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <cstdio>
-
-namespace {
-
-/// Reads every row of the query and touches every value; returns milliseconds and the count.
-double fetchAll(TMyConnection& conn, const QString& sql, int* rows)
-{
-    QElapsedTimer t;
-    t.start();
-    TMyQuery q(&conn);
-    q.SetSQL(sql);
-    q.Open();
-    qint64 bytes = 0;
-    const int columns = q.FieldCount();
-    for (int r = 0; r < q.RecordCount(); ++r)
-        for (int c = 0; c < columns; ++c) {
-            const char* data;
-            qsizetype length;
-            if (q.RawData(r, c, &data, &length))
-                bytes += length;
-        }
-    *rows = q.RecordCount();
-    if (bytes < 0)
-        std::fprintf(stderr, "impossible size\n");  // keeps the reads from being optimised away
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -90,8 +62,8 @@ int main(int argc, char** argv)
     try {
         viaTunnel->Open();
         for (int round = 0; round < rounds; ++round) {
-            const double d = fetchAll(direct, sql, &directRows);
-            const double h = fetchAll(*viaTunnel, sql, &tunnelRows);
+            const double d = bench::FetchAll(direct, sql, &directRows);
+            const double h = bench::FetchAll(*viaTunnel, sql, &tunnelRows);
             if (directMs < 0 || d < directMs)
                 directMs = d;
             if (tunnelMs < 0 || h < tunnelMs)

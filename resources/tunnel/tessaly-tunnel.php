@@ -339,6 +339,8 @@ function end_of_result(mysqli $m, bool $more): void
 
 // ---------------------------------------------------------------------------------------------
 
+// A notice printed into the answer would break its binary records.
+@ini_set('display_errors', '0');
 mysqli_report(MYSQLI_REPORT_OFF);
 @set_time_limit(0);
 ignore_user_abort(false);
