@@ -165,8 +165,9 @@ return ['secret' => '$(cat "$HTTP_DIR/secret")',
         'allowed' => ['127.0.0.1:$MYSQL_PORT', '127.0.0.1:1'],
         'connect_timeout' => 5];
 CONF
-  PHP_CLI_SERVER_WORKERS=8 setsid php -S "127.0.0.1:$HTTP_PORT" -t "$HTTP_DIR/www" \
-    >"$HTTP_DIR/php.log" 2>&1 </dev/null &
+  # LOAD DATA LOCAL allowed by PHP's settings: the script must refuse it on its own.
+  PHP_CLI_SERVER_WORKERS=8 setsid php -d mysqli.allow_local_infile=1 -d mysqli.local_infile_directory=/etc \
+    -S "127.0.0.1:$HTTP_PORT" -t "$HTTP_DIR/www" >"$HTTP_DIR/php.log" 2>&1 </dev/null &
   echo $! >"$HTTP_DIR/php.pid"
   for _ in $(seq 1 40); do
     if (exec 3<>"/dev/tcp/127.0.0.1/$HTTP_PORT") 2>/dev/null; then break; fi

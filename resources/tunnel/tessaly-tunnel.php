@@ -377,6 +377,11 @@ if (!@$m->real_connect($req['host'], $req['user'], $req['password'], null, $port
     flush_out();
     exit(0);
 }
+// LOAD DATA LOCAL would hand files of the web server to the statement: never, whatever
+// mysqli.allow_local_infile and mysqli.local_infile_directory say (they apply at connect).
+$m->options(MYSQLI_OPT_LOCAL_INFILE, false);
+if (defined('MYSQLI_OPT_LOAD_DATA_LOCAL_DIR'))
+    @$m->options(MYSQLI_OPT_LOAD_DATA_LOCAL_DIR, null);
 $mariadb = stripos($m->server_info, 'MariaDB') !== false;
 // Database names travel in UTF-8: chosen before the session's own character set is back.
 $m->set_charset('utf8mb4');

@@ -486,6 +486,9 @@ TEST_F(HttpTunnelTest, SessionSettingsCarryOverAndOpenTransactionsAreRefused)
     }
     c->ExecSQL(QStringLiteral("SET autocommit = 1"));
     c->ExecSQL(QStringLiteral("DELETE FROM tx"));
+    // The script never hands the web server's own files to the server.
+    EXPECT_THROW(c->ExecSQL(QStringLiteral("LOAD DATA LOCAL INFILE '/etc/passwd' INTO TABLE tx")), EMyError);
+    EXPECT_EQ(scalarOn(*c, QStringLiteral("SELECT COUNT(*) FROM tx")), QStringLiteral("0"));
     // What ends with each request: temporary tables and table locks.
     c->ExecSQL(QStringLiteral("CREATE TEMPORARY TABLE scratch (x INT)"));
     try {
