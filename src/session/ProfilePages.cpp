@@ -187,7 +187,7 @@ QWidget* TProfilePages::BuildSshPage()
     edSSHServer = named(new QLineEdit, "edSSHServer");
     edSSHUsername = named(new QLineEdit, "edSSHUsername");
     edSSHPass = masked(named(new QLineEdit, "edSSHPass"));
-    edSSHPort = spin("edSSHPort", 1, 10000, 22);
+    edSSHPort = spin("edSSHPort", 1, 65535, 22);  // any TCP port (servers often listen above 10000)
     form->addRow(QStringLiteral("Server"), edSSHServer);
     form->addRow(QStringLiteral("Login"), edSSHUsername);
     form->addRow(QStringLiteral("Password"), edSSHPass);
@@ -235,7 +235,7 @@ QWidget* TProfilePages::BuildPhpPage()
     edProxyHost = named(new QLineEdit, "edProxyHost");
     edProxyLogin = named(new QLineEdit, "edProxyLogin");
     edProxyPassword = masked(named(new QLineEdit, "edProxyPassword"));
-    edProxyPort = spin("edProxyPort", 1, 10000, 808);
+    edProxyPort = spin("edProxyPort", 1, 65535, 808);
     pf->addRow(QStringLiteral("Host"), edProxyHost);
     pf->addRow(QStringLiteral("Login"), edProxyLogin);
     pf->addRow(QStringLiteral("Password"), edProxyPassword);
