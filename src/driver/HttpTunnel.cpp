@@ -965,8 +965,19 @@ bool THttpTunnel::Open(const THttpTunnelOptions& options, QString* error)
     auto* server = new THttpTunnelServer(config);
     server->moveToThread(m_thread.get());
     m_thread->start();
+    // The check runs on the tunnel's thread while this one keeps painting (user input waits).
     bool ok = false;
-    QMetaObject::invokeMethod(server, [&] { ok = server->Start(&failure); }, Qt::BlockingQueuedConnection);
+    bool done = false;
+    QEventLoop wait;
+    QMetaObject::invokeMethod(server, [&] {
+        ok = server->Start(&failure);
+        QMetaObject::invokeMethod(&wait, [&] {
+            done = true;
+            wait.quit();
+        }, Qt::QueuedConnection);
+    }, Qt::QueuedConnection);
+    while (!done)
+        wait.exec(QEventLoop::ExcludeUserInputEvents);
     Server.reset(server);
     if (!ok) {
         Close();

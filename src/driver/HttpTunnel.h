@@ -27,7 +27,9 @@ class QThread;
 class THttpTunnelServer;
 
 /// The tunnel: Open checks the script (secret, allowed host, reachable server) and starts the
-/// local endpoint, whose I/O runs on a thread of its own; Close stops it.
+/// local endpoint, whose I/O runs on a thread of its own; Close stops it. Open waits for the
+/// check (at most TimeoutSec) while the calling thread keeps handling events other than user
+/// input, so a window keeps painting.
 class THttpTunnel : public QObject {
 public:
     explicit THttpTunnel(QObject* parent = nullptr);
