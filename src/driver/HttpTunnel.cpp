@@ -27,7 +27,9 @@ constexpr quint32 kServerCapabilities =
     kClientLongPassword | kClientLongFlag | kClientConnectWithDb | kClientProtocol41 |
     kClientTransactions | kClientSecureConnection | kClientMultiStatements |
     kClientMultiResults | kClientPluginAuth | kClientSessionTrack;
-constexpr int kTunnelErrorCode = 2000;        // CR_UNKNOWN_ERROR: the tunnel failed, not the server
+// The tunnel failed, not the server. A server code: an error packet with a code of the client
+// library's own range (2006 seen) in the middle of rows comes out as "malformed packet".
+constexpr int kTunnelErrorCode = 1105;        // ER_UNKNOWN_ERROR
 constexpr int kAccessDenied = 1045;
 constexpr int kNotSupported = 1235;           // ER_NOT_SUPPORTED_YET
 constexpr qsizetype kMaxPacket = 0xFFFFFF;
@@ -734,7 +736,10 @@ private:
                            QStringLiteral("HTTP tunnel: the answer from %1 holds no result").arg(m_config.UrlText()));
             }
             m_stage = stCommand;
-            readPackets();
+            if (m_endAfterCall)
+                closeAfterWrite();
+            else
+                readPackets();
         });
     }
 
@@ -807,7 +812,19 @@ private:
         case 'E':
             if (p.size() >= 7) {
                 m_held = hNone;   // see relay: the error is the last statement's outcome
-                writePacket(ErrPacket(qFromLittleEndian<quint16>(p.constData()), p.mid(2, 5), p.mid(7)));
+                int code = qFromLittleEndian<quint16>(p.constData());
+                QByteArray message = p.mid(7);
+                // The server ended the script's session (killed, gone, shut down): end this one
+                // too, as the server ends a client's, so the client starts a fresh session. The
+                // script's client-side codes go out as the server's "connection was killed".
+                if (code == 2006 || code == 2013 || code == 2055 || code == 1927 || code == 1053) {
+                    m_endAfterCall = true;
+                    if (code != 1927 && code != 1053) {
+                        message = "The tunnel script lost its connection to the server: " + message;
+                        code = 1927;
+                    }
+                }
+                writePacket(ErrPacket(code, p.mid(2, 5), message));
                 m_failed = true;
             }
             return;
@@ -851,6 +868,7 @@ private:
     quint32 m_serverThreadId = 0;
     QPointer<TTunnelCall> m_call;
     bool m_failed = false;
+    bool m_endAfterCall = false;
     quint32 m_columnsLeft = 0;
     THeld m_held = hNone;
     quint64 m_heldAffected = 0;

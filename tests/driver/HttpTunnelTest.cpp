@@ -564,6 +564,33 @@ TEST_F(HttpTunnelTest, OpenStreamsDoNotHoldOtherSessionsBack)
     streams.clear();
 }
 
+TEST_F(HttpTunnelTest, AStreamEndedByTheServerRaisesAndKeepsTheRowsRead)
+{
+    THttpTunnel tunnel;
+    open(tunnel);
+    auto c = tunnelConnection(tunnel, s_db->name());
+    c->Open();
+    TMyQuery q(c.get());
+    q.SetFetchAll(false);
+    q.SetFetchRows(100);
+    q.SetSQL(QStringLiteral("SELECT /* stream_to_end */ seq, REPEAT('x', 300) FROM seq_1_to_1000000"));
+    q.Open();
+    ASSERT_TRUE(q.CanFetchMore());
+    auto admin = drivertest::newConnection();
+    admin->Open();
+    const QString id = scalarOn(*admin, QStringLiteral(
+        "SELECT ID FROM information_schema.PROCESSLIST WHERE INFO LIKE '%stream\\_to\\_end%' AND ID <> CONNECTION_ID()"));
+    drivertest::killConnection(id.toULongLong());
+    try {
+        q.FetchAllRows();
+        ADD_FAILURE() << "no error";
+    } catch (const EMyError& e) {
+        EXPECT_TRUE(e.IsConnectionLost()) << e.ErrorCode() << " " << e.Message().toStdString();
+    }
+    EXPECT_GE(q.RecordCount(), 100);
+    EXPECT_LT(q.RecordCount(), 1000000);
+}
+
 TEST_F(HttpTunnelTest, KillQueryStopsTheStatementOfATunnelSession)
 {
     THttpTunnel tunnel;
