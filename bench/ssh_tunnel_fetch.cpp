@@ -10,36 +10,10 @@
 #include "MixedTable.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <cstdio>
 
-namespace {
-
-/// Reads every row of the query, touching every value; milliseconds, and the row count in *rows.
-double fetchRows(TMyConnection& conn, const QString& sql, int* rows)
-{
-    QElapsedTimer t;
-    t.start();
-    TMyQuery q(&conn);
-    q.SetSQL(sql);
-    q.Open();
-    qint64 bytes = 0;
-    for (int r = 0; r < q.RecordCount(); ++r)
-        for (int c = 0; c < q.FieldCount(); ++c) {
-            const char* data;
-            qsizetype length;
-            if (q.RawData(r, c, &data, &length))
-                bytes += length;
-        }
-    *rows = q.RecordCount();
-    if (bytes < 0)
-        std::fprintf(stderr, "impossible size\n");
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -88,8 +62,8 @@ int main(int argc, char** argv)
     try {
         viaTunnel->Open();
         for (int round = 0; round < rounds; ++round) {
-            const double d = fetchRows(direct, sql, &directRows);
-            const double s = fetchRows(*viaTunnel, sql, &tunnelRows);
+            const double d = bench::FetchAll(direct, sql, &directRows);
+            const double s = bench::FetchAll(*viaTunnel, sql, &tunnelRows);
             directMs = directMs < 0 ? d : qMin(directMs, d);
             tunnelMs = tunnelMs < 0 ? s : qMin(tunnelMs, s);
         }
