@@ -7,12 +7,12 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git
   qt6-base-dev qt6-base-dev-tools libqt6sql6 qt6-charts-dev libqscintilla2-qt6-dev
   libgl-dev libxkbcommon-dev
-  libmariadb-dev libssh-dev libssl-dev libxml2-dev libxslt1-dev zlib1g-dev libjpeg62-turbo-dev
+  libmariadb-dev libssh-dev libssl-dev openssl libxml2-dev libxslt1-dev zlib1g-dev libjpeg62-turbo-dev
   libbackward-cpp-dev libdw-dev
   bison flex
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   mariadb-server mariadb-client openssh-server openssh-client php-cli php-mysql
-  xvfb xauth procps psmisc xdg-utils
+  xvfb xauth procps psmisc xdg-utils iproute2
   breeze-icon-theme libqt6svg6
 )
 

@@ -4,12 +4,16 @@
 #include "app/ExceptionDialog.h"
 #include "app/Formppal.h"
 #include "platform/SingleInstance.h"
+#include "session/ProfileCommandLine.h"
 
 #include <QMessageBox>
 #include <QTimer>
 
 int main(int argc, char* argv[])
 {
+    // Scripted set-up of a connection profile (the password comes on standard input).
+    if (argc > 1 && ProfileCommandLine::Handles(argv[1]))
+        return ProfileCommandLine::Run(argc, argv);
     const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     // With a file argument, a running copy that answers takes the file and this copy ends.
     if (!path.isEmpty() && SingleInstance::handOff(path))
@@ -38,8 +42,6 @@ int main(int argc, char* argv[])
     QObject::connect(&instance, &SingleInstance::fileReceived, &window, &Tformppal::OpenHandedOverFile);
     window.show();
     QTimer::singleShot(0, &window, [&window, path] {
-        // The default connection of the environment stands in for the Connection Manager.
-        window.ConnectDefaultFromEnvironment();
         if (!path.isEmpty())
             window.CheckParam(path);
     });

@@ -18,7 +18,13 @@
 #include "platform/RegistryHelpers.h"
 #include "platform/SettingsKeys.h"
 #include "platform/SystemServices.h"
+#include "driver/SshKeyStore.h"
+#include "session/ConnectionProfiles.h"
 #include "session/ErrorReport.h"
+#include "session/FormConnect.h"
+#include "session/SessionConnector.h"
+#include "session/SshKeyDialogs.h"
+#include "session/SshKeyFolder.h"
 #include "session/MainCaption.h"
 #include "session/ServerInfoText.h"
 #include "session/ServerRelease.h"
@@ -109,13 +115,23 @@ Tformppal::Tformppal(QWidget* parent)
         dialog.exec();
         return dialog.DDb();
     };
+    FConnector = std::make_unique<TSessionConnector>(MydacSession);
+    FConnector->KeyFolder = [] { return SshKeyFolder(); };
+    FConnector->AskHostKey = [this](const TSshHostKey& key) { return AskHostKeyInDialog(this, key); };
+    connect(FConnector->SshTunnel(), &TSshTunnel::ChannelError, this,
+            [](const QString& message) { ShowErrorReport(message); });
     ConnectDialog = [this] {
-        if (qEnvironmentVariableIsEmpty("TESSALY_DEFAULT_HOST")) {
-            QMessageBox::information(this, windowTitle(),
-                                     QStringLiteral("No connection is configured."));
-            return;
-        }
-        ConnectDefaultFromEnvironment();
+        TformConnect dialog(MydacSession, FConnector.get(), this);
+        dialog.BeforeConnect = [this](const TConnectionProfile& p, const QString& filter) {
+            edCharset = p.FontCharset;
+            edFormat = p.FontFormat;
+            edEncoding = p.FontEncoding;
+            DatabaseFilter = filter;
+            FSSH = p.UseSSH;
+        };
+        dialog.exec();
+        if (!MydacSession->Connected())
+            FSSH = false;
     };
 
     LoadEditorSettings();
@@ -225,6 +241,11 @@ void Tformppal::CreateActions()
     SetActionHandler(QStringLiteral("actConect"), [this] { ToggleConnection(); });
     SetActionHandler(QStringLiteral("actDisconect"), [this] { ToggleConnection(); });
     SetActionHandler(QStringLiteral("actExit"), [this] { close(); });
+    SetActionHandler(QStringLiteral("actKeyManager"), [this] {
+        TSshKeyStore store(SshKeyFolder());
+        TformSSHClientKeyManager manager(store, this);
+        manager.exec();
+    });
     SetActionHandler(QStringLiteral("actObjectNavigator"), [this] { ToggleSideBar(); });
     SetActionHandler(QStringLiteral("actOutPut"), [this] {
         const bool open = paneOut->isHidden();
@@ -372,17 +393,7 @@ void Tformppal::MigrateStoredSSHPasswords()
     // protected form. A value that is already protected is left as it is.
     if (ReadUserString(opt::EncryptSSH, QStringLiteral("0"), OptionsKey) != QLatin1String("0"))
         return;
-    static const QString sshPassword = QStringLiteral("SSH Password");
-    QStringList profiles;
-    ListRegSubKeys(HKEY_CURRENT_USER, AccountsKey, QString(), profiles);
-    for (const QString& profile : std::as_const(profiles)) {
-        const QString key = AccountsKey + QLatin1Char('\\') + profile;
-        const QString stored = ReadUserString(sshPassword, QString(), key);
-        bool alreadyProtected = false;
-        DecryptPassword(stored, &alreadyProtected);
-        if (!stored.isEmpty() && !alreadyProtected)
-            WriteUserString(sshPassword, EncryptPassword(stored), key);
-    }
+    EncryptStoredSSHPasswords(GetProfileNames(AccountsKey, QString()));
     WriteUserString(opt::EncryptSSH, QStringLiteral("1"), OptionsKey);
 }
 
@@ -532,17 +543,6 @@ bool Tformppal::ConnectSession(const QString& host, int port, const QString& use
     return MydacSession->Connected();
 }
 
-bool Tformppal::ConnectDefaultFromEnvironment()
-{
-    const QString host = qEnvironmentVariable("TESSALY_DEFAULT_HOST");
-    if (host.isEmpty())
-        return false;
-    return ConnectSession(host, qEnvironmentVariableIntValue("TESSALY_DEFAULT_PORT"),
-                          qEnvironmentVariable("TESSALY_DEFAULT_USER"),
-                          qEnvironmentVariable("TESSALY_DEFAULT_PASSWORD"),
-                          qEnvironmentVariable("TESSALY_DEFAULT_DATABASE"));
-}
-
 void Tformppal::DisconnectSession()
 {
     try {
@@ -626,7 +626,7 @@ QString Tformppal::GetOSVersion() const
 
 void Tformppal::CloseSSH()
 {
-    // The SSH tunnel joins the session with the Connection Manager; nothing is open before.
+    FConnector->CloseTunnels();
 }
 
 void Tformppal::MydacSessionAfterConnect()
@@ -719,6 +719,7 @@ void Tformppal::MydacSessionAfterDisconnect()
         }
         FSSH = false;
     }
+    FConnector->CloseTunnels();  // the HTTP tunnel too
 }
 
 void Tformppal::MydacSessionError(const EMyError& e, bool& fail)

@@ -24,6 +24,7 @@ class QWidget;
 class TMySQLMonitor;
 class TPLSQLFormatter;
 class TformSQLEditor;
+class TSessionConnector;
 
 class Tformppal : public QMainWindow {
     Q_OBJECT
@@ -70,16 +71,14 @@ public:
     ConnectionRetryPolicy& RetryPolicy() { return FRetryPolicy; }
     /// Asks "Error trying to reestablish lost connection ?"; True for Retry. Tests replace it.
     std::function<bool(const QString& question)> ReconnectAsker;
-    /// Opens the Connection Manager; until it exists, the default connection of the
-    /// environment (TESSALY_DEFAULT_*) is used.
+    /// Opens the Connection Manager (tests replace it).
     std::function<void()> ConnectDialog;
+    /// Opens the session from a connection profile, through its tunnel (the Connection Manager).
+    TSessionConnector* Connector() const { return FConnector.get(); }
 
     /// Fills the session and opens it; errors go to the Error Manager. True when connected.
     bool ConnectSession(const QString& host, int port, const QString& user, const QString& password,
                         const QString& database);
-    /// Connects to the server named by TESSALY_DEFAULT_HOST/PORT/USER/PASSWORD/DATABASE when
-    /// they are set. True when connected.
-    bool ConnectDefaultFromEnvironment();
 
     /// Disconnects when connected and puts the title alone in the caption; errors are ignored.
     void DisconnectSession();
@@ -249,6 +248,7 @@ private:
     void AddToMRU(const QString& path);
 
     std::unique_ptr<TMyConnection> FSession;
+    std::unique_ptr<TSessionConnector> FConnector;
     ConnectionRetryPolicy FRetryPolicy;
     QHash<QString, QAction*> FActions;
     QList<QAction*> FActionList;

@@ -86,7 +86,7 @@ TEST_F(DriverServer, ConnectFailuresGiveTheLibrarysErrorThroughOnError)
         {"refused port", env.host, 1, env.password, {2002, 2003}},
         {"wrong password", env.host, env.port, QStringLiteral("wrong-password"), {1045}},
         {"unreachable host", QStringLiteral("10.255.255.1"), 3306, env.password, {2002, 2003, 2013}},
-        // The test server offers no TLS: with SSL on, the driver must refuse plain text.
+        // TLS with a CA that did not sign the test server's certificate: refused.
         {"ssl required", env.host, env.port, env.password, {2026}},
     };
     for (const Case& c : cases) {
@@ -96,6 +96,8 @@ TEST_F(DriverServer, ConnectFailuresGiveTheLibrarysErrorThroughOnError)
         s->SetPassword(c.password);
         s->SetConnectionTimeout(1);
         s->SSLOptions().Enabled = QByteArray(c.what) == "ssl required";
+        if (s->SSLOptions().Enabled)
+            s->SSLOptions().CACert = qEnvironmentVariable("TESSALY_TEST_TLS_WRONG_CA");
         int seen = 0;
         s->OnError = [&](TMyConnection&, const EMyError& e, bool& fail) {
             ++seen;

@@ -1,0 +1,243 @@
+#include "session/ConnectionProfiles.h"
+
+#include "platform/PasswordCipher.h"
+#include "platform/RegistryHelpers.h"
+#include "platform/SettingsKeys.h"
+
+namespace {
+
+enum Pos {
+    pLogin, pPassword, pServer, pPort, pDatabase, pShowAll, pUseSSH, pSSHServer, pSSHLogin,
+    pSSHPassword, pSSHPort, pSSHToPort, pSSHForward, pClientCharset, pFontCharset, pDirect,
+    pUseSSL, pClientKey, pCACert, pCertFile, pCipherList, pUnicode, pCompression, pTimeout,
+    pFontFormat, pFontEncoding, pSSHClientKey, pUsePHP, pPHPUrl, pProxyHost, pProxyLogin,
+    pProxyPassword, pProxyPort, pPHPSecret, pCount
+};
+
+QString profileKey(const QString& name)
+{
+    return AccountsKey + QLatin1Char('\\') + name;
+}
+
+} // namespace
+
+namespace profile {
+
+const QStringList& ValueNames()
+{
+    static const QStringList names = {
+        QStringLiteral("Login"), QStringLiteral("Password"), QStringLiteral("Server"),
+        QStringLiteral("Database Port"), QStringLiteral("Database Name"),
+        QStringLiteral("Show All Database"), QStringLiteral("Use SSH"), QStringLiteral("SSH Server"),
+        QStringLiteral("SSH Login"), QStringLiteral("SSH Password"), QStringLiteral("SSH Port"),
+        QStringLiteral("SSH To Port"), QStringLiteral("SSH Forward"), QStringLiteral("Client charset"),
+        QStringLiteral("Font charset"), QStringLiteral("Direct Connection"), QStringLiteral("Use SSL"),
+        QStringLiteral("Client key"), QStringLiteral("Certificate authority file"),
+        QStringLiteral("Certificate file"), QStringLiteral("Chipher list"), QStringLiteral("Unicode"),
+        QStringLiteral("Compression"), QStringLiteral("Timeout"), QStringLiteral("Font format"),
+        QStringLiteral("Font encoding"), QStringLiteral("SSH Client Key"), QStringLiteral("Use PHP"),
+        QStringLiteral("PHP url"), QStringLiteral("PHP Proxy host"), QStringLiteral("PHP Proxy login"),
+        QStringLiteral("PHP Proxy password"), QStringLiteral("PHP Proxy port"),
+        QStringLiteral("PHP Secret")};
+    return names;
+}
+
+QString BoolText(bool value)
+{
+    return value ? QStringLiteral("-1") : QStringLiteral("0");
+}
+
+bool TextBool(const QString& text)
+{
+    const QString t = text.trimmed().toLower();
+    bool ok = false;
+    const int n = t.toInt(&ok);
+    if (ok)
+        return n != 0;
+    return t == QLatin1String("true") || t == QLatin1String("yes");
+}
+
+QString NameError(const QString& name, const QStringList& existing)
+{
+    if (name.trimmed().isEmpty())
+        return QStringLiteral("The name is empty ");
+    for (const QString& other : existing)
+        if (other.compare(name, Qt::CaseInsensitive) == 0)
+            return QStringLiteral("The name already exists ");
+    return QString();
+}
+
+QStringList ValuesToStore(const TConnectionProfile& p)
+{
+    QStringList v(pCount);
+    v[pLogin] = p.Login;
+    v[pPassword] = EncryptPassword(p.Password);
+    v[pServer] = p.Server;
+    v[pPort] = p.Port;
+    v[pDatabase] = p.Database;
+    v[pShowAll] = BoolText(p.ShowAllDatabases);
+    v[pUseSSH] = BoolText(p.UseSSH);
+    if (p.UseSSH) {
+        v[pSSHServer] = p.SSHServer;
+        v[pSSHLogin] = p.SSHLogin;
+        v[pSSHPassword] = EncryptPassword(p.SSHPassword);
+        v[pSSHPort] = p.SSHPort;
+        v[pSSHToPort] = p.SSHToPort;
+        v[pSSHForward] = p.SSHForward;
+    } else {
+        v[pSSHPort] = QStringLiteral("22");
+    }
+    v[pClientCharset] = p.ClientCharset;
+    v[pFontCharset] = p.FontCharset;
+    v[pDirect] = BoolText(p.Direct);
+    v[pUseSSL] = BoolText(p.UseSSL);
+    v[pClientKey] = p.ClientKey;
+    v[pCACert] = p.CACert;
+    v[pCertFile] = p.CertFile;
+    v[pCipherList] = p.CipherList;
+    v[pUnicode] = BoolText(p.Unicode);
+    v[pCompression] = BoolText(p.Compression);
+    v[pTimeout] = p.Timeout;
+    v[pFontFormat] = p.FontFormat;
+    v[pFontEncoding] = p.FontEncoding;
+    if (p.UseSSH && !p.SSHClientKey.isEmpty())
+        v[pSSHClientKey] = p.SSHClientKey;
+    v[pUsePHP] = BoolText(p.UsePHP);
+    if (p.UsePHP) {
+        v[pPHPUrl] = p.PHPUrl;
+        v[pProxyHost] = p.ProxyHost;
+        v[pProxyLogin] = p.ProxyLogin;
+        v[pProxyPassword] = EncryptPassword(p.ProxyPassword);
+        v[pProxyPort] = p.ProxyPort;
+        v[pPHPSecret] = EncryptPassword(p.PHPSecret);
+    } else {
+        v[pProxyPort] = QStringLiteral("808");
+    }
+    return v;
+}
+
+void ApplyStoredValues(const QStringList& v, TConnectionProfile& p)
+{
+    const int n = int(v.size());
+    auto at = [&](int i) { return i < n ? v.at(i) : QString(); };
+    p.Login = at(pLogin);
+    p.Password = DecryptPassword(at(pPassword));
+    p.Server = at(pServer);
+    p.Port = at(pPort);
+    p.Database = at(pDatabase);
+    p.ShowAllDatabases = TextBool(at(pShowAll));
+    if (n < 14) {
+        p.ClientCharset = QStringLiteral("default");
+        p.FontCharset = QStringLiteral("default");
+    } else {
+        p.ClientCharset = at(pClientCharset);
+        p.FontCharset = at(pFontCharset);
+    }
+    if (n > 6) {
+        p.UseSSH = TextBool(at(pUseSSH));
+        p.SSHServer = at(pSSHServer);
+        p.SSHLogin = at(pSSHLogin);
+        p.SSHPassword = DecryptPassword(at(pSSHPassword));
+        p.SSHPort = at(pSSHPort);
+        p.SSHToPort = at(pSSHToPort);
+        p.SSHForward = at(pSSHForward);
+    }
+    if (n > 15)
+        p.Direct = TextBool(at(pDirect));
+    if (n > 16 && !at(pUseSSL).isEmpty()) {
+        p.UseSSL = TextBool(at(pUseSSL));
+        p.ClientKey = at(pClientKey);
+        p.CACert = at(pCACert);
+        p.CertFile = at(pCertFile);
+        p.CipherList = at(pCipherList);
+    }
+    if (n > 21 && !at(pUnicode).isEmpty())
+        p.Unicode = TextBool(at(pUnicode));
+    if (n > 22 && !at(pCompression).isEmpty())
+        p.Compression = TextBool(at(pCompression));
+    if (n > 23 && !at(pTimeout).isEmpty())
+        p.Timeout = at(pTimeout);
+    if (n > 24 && !at(pFontFormat).isEmpty())
+        p.FontFormat = at(pFontFormat);
+    if (n > 25 && !at(pFontEncoding).isEmpty())
+        p.FontEncoding = at(pFontEncoding);
+    if (n > 26)
+        p.SSHClientKey = at(pSSHClientKey);
+    if (n > 28) {
+        p.UsePHP = TextBool(at(pUsePHP));
+        p.PHPUrl = at(pPHPUrl);
+        if (!at(pProxyHost).isEmpty()) {
+            p.ProxyHost = at(pProxyHost);
+            p.ProxyLogin = at(pProxyLogin);
+            p.ProxyPassword = DecryptPassword(at(pProxyPassword));
+            p.ProxyPort = at(pProxyPort);
+        }
+    }
+    if (n > pPHPSecret)
+        p.PHPSecret = DecryptPassword(at(pPHPSecret));
+}
+
+} // namespace profile
+
+QStringList GetProfileNames(const QString& basePath, const QString& subPath)
+{
+    QStringList names;
+    ListRegSubKeys(HKEY_CURRENT_USER, basePath, subPath, names);
+    return names;
+}
+
+QStringList GetProfileValueNames(const QString& basePath, const QString& subPath)
+{
+    QStringList names;
+    ListRegValues(HKEY_CURRENT_USER, basePath, subPath, names);
+    return names;
+}
+
+QStringList ReadProfileValues(const QString& profilePath, const QString& subPath)
+{
+    QStringList values;
+    const QString key = profilePath + subPath;
+    for (const QString& name : GetProfileValueNames(profilePath, subPath))
+        values << ReadUserString(name, QString(), key);
+    return values;
+}
+
+TConnectionProfile ReadProfile(const QString& name)
+{
+    TConnectionProfile p;
+    profile::ApplyStoredValues(ReadProfileValues(profileKey(name), QString()), p);
+    return p;
+}
+
+bool SaveProfile(const QString& name, const TConnectionProfile& p)
+{
+    if (name.trimmed().isEmpty())
+        return false;
+    const QString key = profileKey(name);
+    const QStringList values = profile::ValuesToStore(p);
+    const QStringList& names = profile::ValueNames();
+    bool ok = true;
+    for (int i = 0; i < values.size(); ++i)
+        ok = WriteRegString(HKEY_CURRENT_USER, key, names.at(i), values.at(i)) && ok;
+    return ok;
+}
+
+bool DeleteProfile(const QString& name)
+{
+    if (name.trimmed().isEmpty())
+        return false;
+    return DeleteRegKey(HKEY_CURRENT_USER, profileKey(name));
+}
+
+void EncryptStoredSSHPasswords(const QStringList& names)
+{
+    static const QString sshPassword = QStringLiteral("SSH Password");
+    for (const QString& name : names) {
+        const QString key = profileKey(name);
+        const QString stored = ReadUserString(sshPassword, QString(), key);
+        bool alreadyProtected = false;
+        DecryptPassword(stored, &alreadyProtected);
+        if (!stored.isEmpty() && !alreadyProtected)
+            WriteUserString(sshPassword, EncryptPassword(stored), key);
+    }
+}

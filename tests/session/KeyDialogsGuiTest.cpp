@@ -1,0 +1,135 @@
+// The SSH key dialogs offscreen: generating under the default name, asking before a key is
+// replaced, the import dialog's proposed name and refusals, deleting with the question.
+#include "SessionTestSupport.h"
+#include "driver/SshKeyStore.h"
+#include "session/ErrorReport.h"
+#include "session/SshKeyDialogs.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+using namespace sessiontest;
+
+namespace {
+
+class KeyDialogs : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        saved = KeyDialogHooks();
+        KeyDialogHooks().Confirm = [this](QWidget*, const QString& q) {
+            questions << q;
+            return answer;
+        };
+        KeyDialogHooks().Warn = [this](QWidget*, const QString& m) { warnings << m; };
+        KeyDialogHooks().ShowServerKey = [this](QWidget*, const QString& folder, const QString& file) {
+            shown << folder + "/" + file;
+        };
+        KeyDialogHooks().AskPassphrase = [this](QWidget*, const QString&, bool* ok) {
+            *ok = true;
+            return passphrase;
+        };
+    }
+    void TearDown() override { KeyDialogHooks() = saved; }
+    TempSettings settings;
+    TSshKeyStore store{settings.dir.filePath("keys")};
+    void shot(QWidget& w, const char* name)
+    {
+        const QString folder = qEnvironmentVariable("TESSALY_SHOT_DIR");
+        if (!folder.isEmpty()) {
+            w.show();
+            w.grab().save(folder + "/" + name + ".png");
+        }
+    }
+    TKeyDialogHooks saved;
+    QStringList questions, warnings, shown;
+    bool answer = true;
+    QString passphrase;
+    ErrorReportCapture errors;
+};
+
+} // namespace
+
+TEST_F(KeyDialogs, GenerateUsesTheDefaultNameAndAsksBeforeReplacing)
+{
+    Tformgeneratekey dialog(store);
+    shot(dialog, "generate-key");
+    EXPECT_EQ(dialog.windowTitle(), "SSH generate key");
+    EXPECT_FALSE(dialog.cxcbAlgorithm->findText("ssh-dss") >= 0);  // OpenSSH no longer accepts DSA
+    ASSERT_TRUE(dialog.GenerateClientKey()) << warnings.join("\n").toStdString();
+    EXPECT_EQ(store.GetKeyNames(), QStringList{"client_key_pub"});
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.first().endsWith("/client_key_pub.pub"));
+    EXPECT_TRUE(questions.isEmpty());
+
+    // Generating under the stored name asks first; "Cancel" keeps the key.
+    QFile key(store.KeyFile("client_key_pub"));
+    ASSERT_TRUE(key.open(QIODevice::ReadOnly));
+    const QByteArray before = key.readAll();
+    key.close();
+    dialog.setKeyname("client_key_pub");
+    answer = false;
+    EXPECT_FALSE(dialog.GenerateClientKey());
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions.first().contains("client_key_pub"));
+    ASSERT_TRUE(key.open(QIODevice::ReadOnly));
+    EXPECT_EQ(key.readAll(), before);
+    key.close();
+    answer = true;
+    EXPECT_TRUE(dialog.GenerateClientKey());
+    ASSERT_TRUE(key.open(QIODevice::ReadOnly));
+    EXPECT_NE(key.readAll(), before);
+    EXPECT_EQ(store.GetKeyNames(), QStringList{"client_key_pub"});
+}
+
+TEST_F(KeyDialogs, ImportProposesTheNameAndRefusesEmptyFields)
+{
+    TformImportKey dialog;
+    EXPECT_EQ(dialog.windowTitle(), "Import private key");
+    dialog.OkClick();
+    EXPECT_FALSE(dialog.Keystate);
+    ASSERT_EQ(errors.texts().size(), 1);
+    EXPECT_EQ(errors.texts().first(), " The SSH key name is empty.");
+    dialog.cxeditKey->setText("k");
+    dialog.OkClick();
+    EXPECT_EQ(errors.texts().last(), "The SSH key path is empty.");
+
+    const QString file = settings.dir.filePath("my.key.pem");
+    QProcess::execute("ssh-keygen", {"-q", "-t", "ecdsa", "-N", "secret", "-f", file});
+    dialog.SetFile(file);
+    EXPECT_EQ(dialog.cxeditKey->text(), "my");
+    dialog.OkClick();
+    EXPECT_TRUE(dialog.Keystate);
+
+    // The encrypted key asks for its pass phrase, then shows the fingerprint before storing.
+    passphrase = "secret";
+    ASSERT_TRUE(ImportKeyFile(nullptr, store, "my", file)) << errors.texts().join("\n").toStdString();
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions.first().startsWith("Fingerprint for the key imported from server: SHA256:"));
+    EXPECT_TRUE(questions.first().contains("Key length: 256 bits."));
+    EXPECT_EQ(store.GetKeyNames(), QStringList{"my"});
+
+    TformSSHClientKeyManager manager(store);
+    shot(manager, "key-manager");
+    shot(dialog, "import-key");
+    Tformserverkey serverKey;
+    serverKey.SetKey(store.Path(), "my.pub");
+    shot(serverKey, "server-key");
+    TSshHostKey host{"db.example", 22, "ssh-ed25519", "SHA256:abc", "MD5:aa:bb"};
+    QMessageBox question(QMessageBox::Question, "SSH host key", HostKeyQuestionText(host),
+                         QMessageBox::Yes | QMessageBox::No);
+    shot(question, "host-key");
+    ASSERT_EQ(manager.cxLbKeys->topLevelItemCount(), 1);
+    EXPECT_TRUE(manager.cxLbKeys->topLevelItem(0)->text(2).startsWith("SHA256:"));
+    manager.cxLbKeys->topLevelItem(0)->setSelected(true);
+    answer = false;
+    EXPECT_FALSE(DeleteStoredKey(&manager, store, manager.SelectedKey()));
+    EXPECT_EQ(questions.last(), "Do you want delete the SSH key my?");
+    answer = true;
+    EXPECT_TRUE(DeleteStoredKey(&manager, store, manager.SelectedKey()));
+    EXPECT_TRUE(store.GetKeyNames().isEmpty());
+}

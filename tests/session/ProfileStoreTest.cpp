@@ -1,0 +1,189 @@
+// The profile store: the 33 values in their order, protected passwords, the reading rules for
+// short profiles, refused names, and the session options built from a profile.
+#include "SessionTestSupport.h"
+#include "driver/MyConnection.h"
+#include "platform/PasswordCipher.h"
+#include "platform/RegistryHelpers.h"
+#include "platform/SettingsKeys.h"
+#include "session/SessionConnector.h"
+
+#include <gtest/gtest.h>
+
+using namespace sessiontest;
+
+namespace {
+
+QString key(const QString& name)
+{
+    return AccountsKey + QLatin1Char('\\') + name;
+}
+
+} // namespace
+
+TEST(ProfileStore, RoundTripKeepsNamesOrderAndProtectsPasswords)
+{
+    TempSettings settings;
+    TConnectionProfile p;
+    p.Login = "ann";
+    p.Password = "db pw";
+    p.Server = "db.example";
+    p.Port = "3307";
+    p.Database = "shop";
+    p.UseSSH = true;
+    p.SSHServer = "gate";
+    p.SSHLogin = "sshuser";
+    p.SSHPassword = "ssh pw";
+    p.SSHPort = "2222";
+    p.SSHClientKey = "mykey";
+    p.UseSSL = true;
+    p.CACert = "/ca.pem";
+    p.Compression = true;
+    p.Timeout = "30";
+    p.UsePHP = true;
+    p.PHPUrl = "https://example/tunnel.php";
+    p.ProxyHost = "proxy";
+    p.ProxyLogin = "pl";
+    p.ProxyPassword = "proxy pw";
+    p.ProxyPort = "3128";
+    p.PHPSecret = "s3cret";
+    ASSERT_TRUE(SaveProfile("Prod", p));
+    EXPECT_EQ(GetProfileNames(AccountsKey, QString()), QStringList{"Prod"});
+    EXPECT_EQ(GetProfileValueNames(key("Prod"), QString()), profile::ValueNames());
+    EXPECT_EQ(profile::ValueNames().size(), 34);
+    EXPECT_EQ(profile::ValueNames().at(32), "PHP Proxy port");
+
+    // Stored passwords exist only in protected form.
+    for (const char* name : {"Password", "SSH Password", "PHP Proxy password", "PHP Secret"}) {
+        const QString stored = ReadUserString(name, QString(), key("Prod"));
+        EXPECT_FALSE(stored.isEmpty()) << name;
+        EXPECT_FALSE(stored.contains("pw") || stored.contains("s3cret")) << name;
+    }
+    const TConnectionProfile back = ReadProfile("Prod");
+    EXPECT_EQ(back.Password, "db pw");
+    EXPECT_EQ(back.SSHPassword, "ssh pw");
+    EXPECT_EQ(back.ProxyPassword, "proxy pw");
+    EXPECT_EQ(back.PHPSecret, "s3cret");
+    EXPECT_EQ(back.SSHPort, "2222");
+    EXPECT_EQ(back.SSHClientKey, "mykey");
+    EXPECT_TRUE(back.UseSSL && back.Compression && back.UsePHP && back.UseSSH);
+    EXPECT_EQ(back.CACert, "/ca.pem");
+    EXPECT_EQ(back.Timeout, "30");
+    EXPECT_EQ(back.ProxyPort, "3128");
+
+    // Saving again overwrites in place: the order stays.
+    p.Login = "bob";
+    ASSERT_TRUE(SaveProfile("Prod", p));
+    EXPECT_EQ(GetProfileValueNames(key("Prod"), QString()), profile::ValueNames());
+    EXPECT_EQ(ReadProfile("Prod").Login, "bob");
+}
+
+TEST(ProfileStore, GroupsTurnedOffStoreTheirDefaults)
+{
+    TempSettings settings;
+    TConnectionProfile p;
+    p.SSHServer = "ignored";
+    p.SSHPort = "2200";
+    p.SSHClientKey = "k";
+    p.PHPUrl = "ignored";
+    p.ProxyPort = "1";
+    ASSERT_TRUE(SaveProfile("Plain", p));
+    const QStringList values = ReadProfileValues(key("Plain"), QString());
+    EXPECT_EQ(values.at(6), "0");
+    EXPECT_EQ(values.at(7), "");
+    EXPECT_EQ(values.at(10), "22");
+    EXPECT_EQ(values.at(26), "");
+    EXPECT_EQ(values.at(28), "");
+    EXPECT_EQ(values.at(32), "808");
+    EXPECT_EQ(values.at(1), "");  // an empty password stays empty
+}
+
+TEST(ProfileStore, ShortProfilesLeaveLaterFieldsAsTheyWere)
+{
+    TConnectionProfile shown;
+    shown.ClientCharset = "latin1";
+    shown.UseSSL = true;
+    shown.CACert = "/kept.pem";
+    shown.Timeout = "40";
+    const QStringList thirteen = {"u", EncryptPassword("p"), "h", "3306", "db", "-1", "-1", "gate", "su",
+                                  EncryptPassword("sp"), "22", "", ""};
+    profile::ApplyStoredValues(thirteen, shown);
+    EXPECT_EQ(shown.Login, "u");
+    EXPECT_EQ(shown.Password, "p");
+    EXPECT_TRUE(shown.ShowAllDatabases);
+    EXPECT_TRUE(shown.UseSSH);
+    EXPECT_EQ(shown.SSHPassword, "sp");
+    EXPECT_EQ(shown.ClientCharset, "default");  // fewer than 14 values: both charsets "default"
+    EXPECT_EQ(shown.FontCharset, "default");
+    EXPECT_TRUE(shown.UseSSL);
+    EXPECT_EQ(shown.CACert, "/kept.pem");
+    EXPECT_EQ(shown.Timeout, "40");
+}
+
+TEST(ProfileStore, RefusedNamesAndDeletion)
+{
+    TempSettings settings;
+    ASSERT_TRUE(SaveProfile("prod", TConnectionProfile()));
+    EXPECT_EQ(profile::NameError("Prod", {"prod"}), "The name already exists ");
+    EXPECT_FALSE(profile::NameError("", {"prod"}).isEmpty());
+    EXPECT_FALSE(profile::NameError("  ", {}).isEmpty());
+    EXPECT_TRUE(profile::NameError("test", {"prod"}).isEmpty());
+    EXPECT_FALSE(SaveProfile("", TConnectionProfile()));  // would land in the Accounts key itself
+    EXPECT_TRUE(GetProfileValueNames(AccountsKey, QString()).isEmpty());
+    EXPECT_TRUE(DeleteProfile("prod"));
+    EXPECT_FALSE(DeleteProfile("prod"));
+    EXPECT_TRUE(GetProfileNames(AccountsKey, QString()).isEmpty());
+}
+
+TEST(ProfileStore, StoredSshPasswordsAreProtectedOnce)
+{
+    TempSettings settings;
+    WriteUserString("SSH Password", "plain", key("old"));
+    WriteUserString("SSH Password", EncryptPassword("done"), key("new"));
+    const QString already = ReadUserString("SSH Password", QString(), key("new"));
+    EncryptStoredSSHPasswords({"old", "new"});
+    const QString migrated = ReadUserString("SSH Password", QString(), key("old"));
+    EXPECT_NE(migrated, "plain");
+    EXPECT_EQ(DecryptPassword(migrated), "plain");
+    EXPECT_EQ(ReadUserString("SSH Password", QString(), key("new")), already);
+}
+
+TEST(SessionOptions, EveryConnectStartsFromCleanOptions)
+{
+    TMyConnection session;
+    TConnectionProfile ssl;
+    ssl.UseSSL = true;
+    ssl.CACert = "/ca.pem";
+    ssl.ClientKey = "/key.pem";
+    ssl.ClientCharset = "utf8";
+    ssl.Compression = true;
+    ssl.Timeout = "60";
+    ssl.UsePHP = true;
+    TSessionConnector::ApplyProfile(session, ssl);
+    EXPECT_TRUE(session.SSLOptions().IsOn());
+    EXPECT_EQ(session.Options().Charset, "utf8");
+    EXPECT_EQ(session.ConnectionTimeout(), 60);
+    EXPECT_EQ(session.Options().Protocol, mpHttp);
+
+    TConnectionProfile plain;  // "default" charset, time-out 15, nothing else
+    TSessionConnector::ApplyProfile(session, plain);
+    EXPECT_FALSE(session.SSLOptions().IsOn());
+    EXPECT_TRUE(session.SSLOptions().Key.isEmpty());
+    EXPECT_TRUE(session.Options().Charset.isEmpty());
+    EXPECT_FALSE(session.Options().Compress);
+    EXPECT_EQ(session.ConnectionTimeout(), 15);
+    EXPECT_EQ(session.Options().Protocol, mpDefault);
+    EXPECT_TRUE(session.LocalEndpointHost().isEmpty());
+}
+
+TEST(SessionOptions, DatabaseFilter)
+{
+    TMyConnection session;
+    TConnectionProfile p;
+    p.Database = "it's";
+    EXPECT_EQ(TSessionConnector::DatabaseFilterFor(p, session), "'it''s'");
+    p.ShowAllDatabases = true;
+    EXPECT_EQ(TSessionConnector::DatabaseFilterFor(p, session), "");
+    p.ShowAllDatabases = false;
+    p.Database.clear();
+    EXPECT_EQ(TSessionConnector::DatabaseFilterFor(p, session), "");  // never "like ''"
+}
