@@ -6,12 +6,6 @@
 namespace layout {
 namespace {
 
-void clause(YPrinter& p, const QString& keyword, bool alignLeft)
-{
-    p.newLine();
-    p.backUp(keyword + QLatin1Char(' '), alignLeft);
-}
-
 /// INSERT's first part: the block, then INTO and the target list on the next line.
 void insertInto(YPrinter& p, YDataHolder& n)
 {

@@ -11,7 +11,7 @@ namespace {
 
 bool isKeyword(int token)
 {
-    return token >= ytok::K_ABS && token < ytok::K_ABS + ytok::KeywordCount;
+    return ytok::isKeywordToken(token);
 }
 
 // Token texts point into the scanned text unless copied: the comparison below keeps both
@@ -56,7 +56,7 @@ bool YTokenCheck::scan(const QString& text, QList<YSignificantToken>* tokens,
 }
 
 bool YTokenCheck::same(const QString& source, const QString& formatted, qint32* errorLine,
-                       QString* reason)
+                       QString* reason, const NameCase& nameCase)
 {
     QList<YSignificantToken> a, b;
     QStringList ca, cb;
@@ -77,11 +77,21 @@ bool YTokenCheck::same(const QString& source, const QString& formatted, qint32* 
     }
     const qsizetype n = qMin(a.size(), b.size());
     for (qsizetype i = 0; i < n; ++i) {
-        if (a[i].token != b[i].token || a[i].text != b[i].text) {
+        const YSignificantToken& x = a[i];
+        const YSignificantToken& y = b[i];
+        bool same = x.token == y.token;
+        if (same) {
+            // A bare name may be written in the letters the name options ask for; a
+            // back-quoted name, a literal, a number or a symbol never changes.
+            same = x.text == y.text
+                || (nameCase && x.token == ytok::T_IDENT && !x.text.startsWith(u'`')
+                    && nameCase(x.text) == y.text);
+        }
+        if (!same) {
             if (errorLine)
-                *errorLine = qMax(1, a[i].line);
+                *errorLine = qMax(1, x.line);
             if (reason)
-                *reason = QStringLiteral("token %1 differs").arg(i + 1);
+                *reason = QStringLiteral("the formatted text differs from the source at token %1").arg(i + 1);
             return false;
         }
     }
@@ -89,7 +99,7 @@ bool YTokenCheck::same(const QString& source, const QString& formatted, qint32* 
         if (errorLine)
             *errorLine = a.size() > n ? qMax(1, a[n].line) : qMax(1, a.isEmpty() ? 1 : a.last().line);
         if (reason)
-            *reason = QStringLiteral("the number of tokens differs");
+            *reason = QStringLiteral("the formatted text has a different number of tokens");
         return false;
     }
     std::sort(ca.begin(), ca.end());
@@ -98,7 +108,7 @@ bool YTokenCheck::same(const QString& source, const QString& formatted, qint32* 
         if (errorLine)
             *errorLine = 1;
         if (reason)
-            *reason = QStringLiteral("the comments differ");
+            *reason = QStringLiteral("the formatted text has different comments");
         return false;
     }
     return true;
