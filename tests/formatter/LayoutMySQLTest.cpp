@@ -17,7 +17,9 @@ struct Family {
     std::vector<const char*> statements;
 };
 
-// Every statement here runs on MariaDB 10.11 (against the tables t(id, a, b, c), u(id, t_id, x)).
+// Every statement here was run on MariaDB 10.11, in a database holding the tables t(id primary
+// key, a, b, c), u(id, t_id, x), w(id), the view v and the procedure p(), beside a database db
+// holding u(id) and the procedure p(IN, IN, OUT).
 const Family kFamilies[] = {
     {"select without FROM",
      {"SELECT 1", "select now(), database(), version()", "SELECT @a, @@version, @@session.sql_mode"}},
@@ -25,7 +27,8 @@ const Family kFamilies[] = {
      {"SELECT t.a, u.x FROM t JOIN u ON u.t_id = t.id",
       "SELECT * FROM t INNER JOIN u ON u.t_id = t.id AND u.x > 1 LEFT JOIN u AS v ON v.id = t.id",
       "SELECT * FROM t LEFT OUTER JOIN u USING (id) RIGHT JOIN u w ON w.id = t.id",
-      "SELECT * FROM t CROSS JOIN u NATURAL JOIN u AS n STRAIGHT_JOIN u s ON s.id = t.id",
+      "SELECT * FROM w CROSS JOIN u STRAIGHT_JOIN t ON t.id = u.t_id",
+      "SELECT * FROM u NATURAL JOIN w AS n",
       "SELECT * FROM t NATURAL LEFT OUTER JOIN u, u AS z"}},
     {"limit",
      {"SELECT a FROM t ORDER BY a DESC LIMIT 10", "SELECT a FROM t LIMIT 5, 10",
@@ -45,7 +48,7 @@ const Family kFamilies[] = {
       "SELECT NOW() - INTERVAL 1 DAY, DATE_ADD(a, INTERVAL 2 HOUR) FROM t",
       "SELECT IF(a > 0, 'y', 'n'), LEFT(b, 2), RIGHT(b, 1), CHAR(65), INSERT(b, 1, 2, 'x') FROM t"}},
     {"insert",
-     {"INSERT INTO t (a, b) VALUES (1, 2), (3, 4), (5, 6)",
+     {"INSERT INTO t (id, a) VALUES (1, 2), (3, 4), (5, 6)",
       "INSERT INTO t (id, a) VALUES (1, 2) ON DUPLICATE KEY UPDATE a = a + 1, b = 0"}},
     {"session",
      {"USE test", "SET @a = 1, @b = 'x'", "SET NAMES utf8mb4", "SET NAMES utf8mb4 COLLATE utf8mb4_bin",
@@ -57,7 +60,7 @@ const Family kFamilies[] = {
       "DROP VIEW IF EXISTS v", "DROP DATABASE IF EXISTS scratch", "DROP PROCEDURE p",
       "TRUNCATE TABLE t", "TRUNCATE t"}},
     {"scripts",
-     {"USE test;\nSELECT 1;\nSELECT a FROM t LIMIT 1;\nDROP TABLE IF EXISTS x;"}},
+     {"USE db;\nSELECT 1;\nSELECT id FROM u LIMIT 1;\nDROP TABLE IF EXISTS x;"}},
 };
 
 const std::pair<const char*, Options> kOptionSets[] = {
