@@ -11,6 +11,7 @@ struct YSignificantToken {
     QString text;     ///< the text (compared for everything but keywords)
     qint32 line = 0;  ///< line of the token in its text
 };
+Q_DECLARE_TYPEINFO(YSignificantToken, Q_RELOCATABLE_TYPE);
 
 /// The formatter's safety check: a formatted text must hold the same significant tokens
 /// as its source, in the same order (blanks, line breaks, the place of comments and the
