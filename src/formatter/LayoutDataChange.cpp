@@ -56,6 +56,8 @@ void updateStatement(YPrinter& p, YDataHolder& n, bool subquery)
             c(p, n, 3);
         } else {
             c(p, n, 2);
+            if (n.childCount() > 3)
+                c(p, n, 3); // ORDER BY / LIMIT
         }
     });
 }

@@ -50,6 +50,10 @@ const Family kFamilies[] = {
     {"insert",
      {"INSERT INTO t (id, a) VALUES (1, 2), (3, 4), (5, 6)",
       "INSERT INTO t (id, a) VALUES (1, 2) ON DUPLICATE KEY UPDATE a = a + 1, b = 0"}},
+    {"update and delete",
+     {"UPDATE t SET a = a + 1 WHERE b = 'x' ORDER BY id DESC LIMIT 10",
+      "UPDATE t JOIN u ON u.t_id = t.id SET t.a = u.x WHERE u.x > 0",
+      "DELETE FROM t WHERE a = 1 ORDER BY id LIMIT 5", "DELETE FROM t LIMIT 1"}},
     {"session",
      {"USE test", "SET @a = 1, @b = 'x'", "SET NAMES utf8mb4", "SET NAMES utf8mb4 COLLATE utf8mb4_bin",
       "SET SESSION sql_mode = 'ANSI'", "SET @@session.autocommit = 1"}},
@@ -105,11 +109,12 @@ TEST(LayoutMySQL, EveryFamilyFormatsKeepsItsTokensAndIsStable)
                 QString reason;
                 EXPECT_TRUE(YTokenCheck::same(input, out, &at, &reason)) << reason.toStdString();
                 // No line ends in a blank, but for the landed layouts of the older kinds:
-                // "INSERT " and a left-aligned "ORDER " alone on their line, and a list comma
-                // where the line breaks at the margin.
+                // "INSERT ", "DELETE " and a left-aligned "ORDER " alone on their line, and a
+                // list comma where the line breaks at the margin.
                 for (const QString& l : out.split(QStringLiteral("\r\n"))) {
                     const QString word = l.trimmed().toUpper();
                     if (word != QLatin1String("ORDER") && word != QLatin1String("INSERT")
+                        && word != QLatin1String("DELETE")
                         && !l.endsWith(QLatin1String(", "))) {
                         EXPECT_FALSE(l.endsWith(u' ') || l.endsWith(u'\t')) << lines(out).toStdString();
                     }
@@ -144,6 +149,9 @@ TEST(LayoutMySQL, Layouts)
         {"ON DUPLICATE KEY UPDATE", {},
          "insert into t (id, a) values (1, 2) on duplicate key update a = a + 1",
          "INSERT |  INTO t(id, a)|VALUES (1, 2)|ON DUPLICATE KEY UPDATE a = a + 1"},
+        {"UPDATE with ORDER BY and LIMIT", {},
+         "update t set a = 1 where b = 2 order by id limit 10",
+         "UPDATE t|   SET a = 1| WHERE b = 2| ORDER BY id| LIMIT 10"},
         {"short statements", {}, "use test; set NAMES utf8mb4; drop table if exists t; call p()",
          "USE test;|SET NAMES utf8mb4;|DROP TABLE IF EXISTS t;|CALL p()"},
     };
