@@ -174,6 +174,21 @@ void registerMySQLLayouts()
         YPrinter::ModesScope modes(p, p.FUpdateStacked);
         c(p, n, 0);
     });
+    reg("show_command", [](YPrinter& p, YDataHolder& n) { statement(p, n, "SHOW"); });
+    reg("show_like", [](YPrinter& p, YDataHolder& n) { statement(p, n, "LIKE"); });
+    reg("show_where", [](YPrinter& p, YDataHolder& n) { statement(p, n, "WHERE"); });
+    reg("show_from", [](YPrinter& p, YDataHolder& n) { statement(p, n, "FROM"); });
+    // EXPLAIN of a statement: the statement on the next lines, laid out as it is alone.
+    reg("explain_command", [](YPrinter& p, YDataHolder& n) {
+        c(p, n, 0);
+        const YDataHolder& what = child(n, 1);
+        if (what.name == QLatin1String("identifier") || what.name == QLatin1String("list_dot")) {
+            blank(p);
+        } else {
+            p.newLine();
+        }
+        c(p, n, 1);
+    });
     reg("use_command", [](YPrinter& p, YDataHolder& n) { statement(p, n, "USE"); });
     reg("drop_command", [](YPrinter& p, YDataHolder& n) { statement(p, n, "DROP"); });
     reg("truncate_command", [](YPrinter& p, YDataHolder& n) { statement(p, n, "TRUNCATE"); });

@@ -253,7 +253,10 @@ const KeywordEntry kKeywords[] = {
     {"USE", K_USE},
     {"CALL", K_CALL},
     {"DUPLICATE", K_DUPLICATE},
-    {"IGNORE", K_IGNORE}
+    {"IGNORE", K_IGNORE},
+    {"SHOW", K_SHOW},
+    {"EXPLAIN", K_EXPLAIN},
+    {"DESCRIBE", K_DESCRIBE}
 };
 
 const QHash<QString, int>& keywordTable()

@@ -281,13 +281,16 @@ enum Token : int {
     K_CALL = 531,
     K_DUPLICATE = 532,
     K_IGNORE = 533,
+    K_SHOW = 534,
+    K_EXPLAIN = 535,
+    K_DESCRIBE = 536,
 };
 
 /// Number of keywords the scanner knows (each its own token, from K_ABS on).
 inline constexpr int KeywordCount = 222;
 
 /// The MySQL keywords the scanner knows besides those (each its own token, from K_JOIN on).
-inline constexpr int MySQLKeywordCount = 18;
+inline constexpr int MySQLKeywordCount = 21;
 
 /// True for a keyword token of either range.
 inline constexpr bool isKeywordToken(int token)
