@@ -189,6 +189,20 @@ void registerMySQLLayouts()
         }
         c(p, n, 1);
     });
+    // GRANT, REVOKE, RENAME TABLE: their parts in order, on one line (broken at the margin).
+    reg("grant_command", [](YPrinter& p, YDataHolder& n) {
+        for (int i = 0; i < n.childCount(); ++i) {
+            if (isEmpty(n, i))
+                continue;
+            if (i > 0)
+                blank(p);
+            c(p, n, i);
+        }
+    });
+    reg("account", [](YPrinter& p, YDataHolder& n) {
+        for (int i = 0; i < n.childCount(); ++i)
+            c(p, n, i);
+    });
     reg("use_command", [](YPrinter& p, YDataHolder& n) { statement(p, n, "USE"); });
     reg("drop_command", [](YPrinter& p, YDataHolder& n) { statement(p, n, "DROP"); });
     reg("truncate_command", [](YPrinter& p, YDataHolder& n) { statement(p, n, "TRUNCATE"); });
