@@ -77,6 +77,7 @@ void binaryOperation(YPrinter& p, YDataHolder& n)
 /// A statement keyword and what follows it, set apart by blanks.
 void statement(YPrinter& p, YDataHolder& n, const char* word)
 {
+    YPrinter::ModesScope modes(p, false); // its lists (DROP TABLE a, b) stay on the line
     k(p, word);
     for (int i = 0; i < n.childCount(); ++i) {
         if (isEmpty(n, i))
@@ -191,6 +192,7 @@ void registerMySQLLayouts()
     });
     // GRANT, REVOKE, RENAME TABLE: their parts in order, on one line (broken at the margin).
     reg("grant_command", [](YPrinter& p, YDataHolder& n) {
+        YPrinter::ModesScope modes(p, false);
         for (int i = 0; i < n.childCount(); ++i) {
             if (isEmpty(n, i))
                 continue;

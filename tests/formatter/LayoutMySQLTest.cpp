@@ -168,6 +168,9 @@ TEST(LayoutMySQL, Layouts)
          "EXPLAIN|SELECT a|  FROM t| WHERE id = 1"},
         {"short statements", {}, "use test; set NAMES utf8mb4; drop table if exists t; call p()",
          "USE test;|SET NAMES utf8mb4;|DROP TABLE IF EXISTS t;|CALL p()"},
+        {"GRANT and DROP keep their lists on the line", [](TPLSQLFormatter& f) { f.setSelectStacked(true); },
+         "grant select, insert (id) on db.u to 'app'@'%', 'ops'@localhost; drop table a, b",
+         "GRANT SELECT, INSERT (id) ON db.u TO 'app'@'%', 'ops'@localhost;|DROP TABLE a, b"},
     };
     for (const Golden& g : cases) {
         qint32 line = 0;
