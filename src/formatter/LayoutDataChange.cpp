@@ -32,6 +32,21 @@ void insertValues(YPrinter& p, YDataHolder& n)
     });
 }
 
+/// INSERT ... SET: the SET list as UPDATE lays it out, under the INSERT options.
+void insertSet(YPrinter& p, YDataHolder& n)
+{
+    TrimAtWrapScope trim(p);
+    YPrinter::ModesScope modes(p, p.FInsertStacked);
+    YPrinter::AlignScope align(p, p.FInsertAlignLeft);
+    named(p, "INSERT ", [&] {
+        insertInto(p, n);
+        clause(p, QStringLiteral("SET"), p.FInsertAlignLeft);
+        k(p, "SET", false, true);
+        c(p, n, 2);
+        c(p, n, 3);
+    });
+}
+
 void insertSelect(YPrinter& p, YDataHolder& n)
 {
     YPrinter::ModesScope modes(p, p.FInsertStacked);
@@ -147,6 +162,7 @@ void registerDataChangeLayouts()
 {
     YPrinter::registerLayout(QStringLiteral("insert_command_values"), &insertValues);
     YPrinter::registerLayout(QStringLiteral("insert_command_select"), &insertSelect);
+    YPrinter::registerLayout(QStringLiteral("insert_command_set"), &insertSet);
     YPrinter::registerLayout(QStringLiteral("update_command_set"),
                              [](YPrinter& p, YDataHolder& n) { updateStatement(p, n, false); });
     YPrinter::registerLayout(QStringLiteral("update_command_subquery"),

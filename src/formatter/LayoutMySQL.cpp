@@ -91,12 +91,7 @@ void statement(YPrinter& p, YDataHolder& n, const char* word)
 void reg(const char* kind, YPrintRoutine routine)
 {
     YPrinter::registerLayout(QString::fromLatin1(kind), [routine](YPrinter& p, YDataHolder& n) {
-        struct Restore {
-            YPrinter& p;
-            bool saved;
-            ~Restore() { p.FTrimAtWrap = saved; }
-        } restore{p, p.FTrimAtWrap};
-        p.FTrimAtWrap = true;
+        TrimAtWrapScope trim(p);
         routine(p, n);
     });
 }

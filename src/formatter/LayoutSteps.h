@@ -184,6 +184,19 @@ inline void words(YPrinter& p, const YDataHolder& n)
     }
 }
 
+/// Lines broken at the margin while it lives end in no blank (the layouts of MySQL's forms).
+class TrimAtWrapScope {
+public:
+    explicit TrimAtWrapScope(YPrinter& p) : fP(p), fSaved(p.FTrimAtWrap) { p.FTrimAtWrap = true; }
+    ~TrimAtWrapScope() { fP.FTrimAtWrap = fSaved; }
+    TrimAtWrapScope(const TrimAtWrapScope&) = delete;
+    TrimAtWrapScope& operator=(const TrimAtWrapScope&) = delete;
+
+private:
+    YPrinter& fP;
+    bool fSaved;
+};
+
 /// Registers the layouts of one family of node kinds.
 void registerQueryLayouts();
 void registerDataChangeLayouts();
