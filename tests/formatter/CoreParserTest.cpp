@@ -411,7 +411,7 @@ TEST(FormatterCoreParser, EveryGrammarAreaRejectsWithTheLine)
         {"script", "BEGIN NULL; EXCEPTION\nWHEN THEN NULL; END;", 2},
         {"query", "SELECT a\nFROM t\nFETCH FIRST 1 ROWS ONLY", 3},
         {"query", "SELECT a FROM t GROUP BY a WITH ROLLUP", 1},
-        {"query", "INSERT INTO t\nSET a = 1", 2},
+        {"query", "INSERT INTO t\nVALUE (1)", 2},
         {"query", "SELECT a FROM t UNION\n(SELECT b FROM u)", 2},
         {"query", "DELETE t WHERE a = 1", 1},
         {"expression", "SELECT CASE WHEN a THEN b END FROM t", 1},
