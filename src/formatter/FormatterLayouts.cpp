@@ -16,5 +16,6 @@ void registerFormatterLayouts()
         layout::registerDeclarationLayouts();
         layout::registerProgramUnitLayouts();
         layout::registerDefinitionLayouts();
+        layout::registerMySQLLayouts();
     });
 }

@@ -6,12 +6,6 @@
 namespace layout {
 namespace {
 
-void clause(YPrinter& p, const QString& keyword, bool alignLeft)
-{
-    p.newLine();
-    p.backUp(keyword + QLatin1Char(' '), alignLeft);
-}
-
 /// INSERT's first part: the block, then INTO and the target list on the next line.
 void insertInto(YPrinter& p, YDataHolder& n)
 {
@@ -33,6 +27,21 @@ void insertValues(YPrinter& p, YDataHolder& n)
         insertInto(p, n);
         clause(p, QStringLiteral("VALUES"), p.FInsertAlignLeft);
         kq(p, "VALUES");
+        c(p, n, 2);
+        c(p, n, 3);
+    });
+}
+
+/// INSERT ... SET: the SET list as UPDATE lays it out, under the INSERT options.
+void insertSet(YPrinter& p, YDataHolder& n)
+{
+    TrimAtWrapScope trim(p);
+    YPrinter::ModesScope modes(p, p.FInsertStacked);
+    YPrinter::AlignScope align(p, p.FInsertAlignLeft);
+    named(p, "INSERT ", [&] {
+        insertInto(p, n);
+        clause(p, QStringLiteral("SET"), p.FInsertAlignLeft);
+        k(p, "SET", false, true);
         c(p, n, 2);
         c(p, n, 3);
     });
@@ -62,6 +71,8 @@ void updateStatement(YPrinter& p, YDataHolder& n, bool subquery)
             c(p, n, 3);
         } else {
             c(p, n, 2);
+            if (n.childCount() > 3)
+                c(p, n, 3); // ORDER BY / LIMIT
         }
     });
 }
@@ -151,6 +162,7 @@ void registerDataChangeLayouts()
 {
     YPrinter::registerLayout(QStringLiteral("insert_command_values"), &insertValues);
     YPrinter::registerLayout(QStringLiteral("insert_command_select"), &insertSelect);
+    YPrinter::registerLayout(QStringLiteral("insert_command_set"), &insertSet);
     YPrinter::registerLayout(QStringLiteral("update_command_set"),
                              [](YPrinter& p, YDataHolder& n) { updateStatement(p, n, false); });
     YPrinter::registerLayout(QStringLiteral("update_command_subquery"),

@@ -6,13 +6,6 @@
 namespace layout {
 namespace {
 
-/// A clause keyword on a new line, hung left of the block margin.
-void clause(YPrinter& p, const char* keyword, bool alignLeft)
-{
-    p.newLine();
-    p.backUp(QString::fromLatin1(keyword) + QLatin1Char(' '), alignLeft);
-}
-
 void selectExpression(YPrinter& p, YDataHolder& n)
 {
     named(p, "SELECT ", [&] {
@@ -23,8 +16,15 @@ void selectExpression(YPrinter& p, YDataHolder& n)
             c(p, n, 1);
         }
         YPrinter::ModesScope modes(p, p.FOrderStacked);
-        for (int i = 2; i < n.childCount(); ++i)
+        // A LIMIT clause comes last in the tree (after FOR UPDATE) and is printed before
+        // FOR UPDATE, where it stands in the statement.
+        const int count = n.childCount();
+        for (int i = 2; i < count && i < 9; ++i)
             p.dispatch(n.child(i));
+        if (count > 10)
+            p.dispatch(n.child(10));
+        if (count > 9)
+            p.dispatch(n.child(9));
     });
 }
 

@@ -161,6 +161,42 @@ void parenthesis(YPrinter& p, F&& contents)
     p.emitSymbol(QStringLiteral(")"), p.FSpaceInsideParens && !broke, false);
 }
 
+/// A clause keyword's line: a new line, hung left of the block margin (or at the block's
+/// own column when clauses align left). The keyword itself is written by the caller.
+inline void clause(YPrinter& p, const QString& keyword, bool alignLeft)
+{
+    p.newLine();
+    p.backUp(keyword + QLatin1Char(' '), alignLeft);
+}
+
+inline void clause(YPrinter& p, const char* keyword, bool alignLeft)
+{
+    clause(p, QString::fromLatin1(keyword), alignLeft);
+}
+
+/// The children of a node of keywords, in their order, set apart by blanks.
+inline void words(YPrinter& p, const YDataHolder& n)
+{
+    for (int i = 0; i < n.childCount(); ++i) {
+        if (i != 0)
+            blank(p);
+        p.dispatch(n.child(i));
+    }
+}
+
+/// Lines broken at the margin while it lives end in no blank (the layouts of MySQL's forms).
+class TrimAtWrapScope {
+public:
+    explicit TrimAtWrapScope(YPrinter& p) : fP(p), fSaved(p.FTrimAtWrap) { p.FTrimAtWrap = true; }
+    ~TrimAtWrapScope() { fP.FTrimAtWrap = fSaved; }
+    TrimAtWrapScope(const TrimAtWrapScope&) = delete;
+    TrimAtWrapScope& operator=(const TrimAtWrapScope&) = delete;
+
+private:
+    YPrinter& fP;
+    bool fSaved;
+};
+
 /// Registers the layouts of one family of node kinds.
 void registerQueryLayouts();
 void registerDataChangeLayouts();
@@ -170,5 +206,6 @@ void registerBlockLayouts();
 void registerDeclarationLayouts();
 void registerProgramUnitLayouts();
 void registerDefinitionLayouts();
+void registerMySQLLayouts();
 
 } // namespace layout

@@ -16,55 +16,6 @@
 
 namespace {
 
-/// Significant tokens of the source and of the formatted text must agree: keywords by their
-/// token, bare names without regard to letter case, back-quoted names, literals, numbers and
-/// symbols exactly; and the two must hold the same comments. On a difference, *line is the
-/// source line of the first one.
-bool sameTokens(const QString& source, const QString& formatted, qint32* line, QString* reason)
-{
-    QList<YSignificantToken> a, b;
-    QStringList ca, cb;
-    qint32 errorLine = 1;
-    if (!YTokenCheck::scan(source, &a, &ca, &errorLine)) {
-        *line = errorLine;
-        *reason = QStringLiteral("the source cannot be scanned");
-        return false;
-    }
-    if (!YTokenCheck::scan(formatted, &b, &cb, nullptr)) {
-        *line = 1;
-        *reason = QStringLiteral("the formatted text cannot be scanned");
-        return false;
-    }
-    const qsizetype n = qMin(a.size(), b.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        const YSignificantToken& x = a[i];
-        const YSignificantToken& y = b[i];
-        bool same = x.token == y.token;
-        if (same) {
-            const bool bareName = x.token == ytok::T_IDENT && !x.text.startsWith(u'`');
-            same = x.text.compare(y.text, bareName ? Qt::CaseInsensitive : Qt::CaseSensitive) == 0;
-        }
-        if (!same) {
-            *line = qMax(1, x.line);
-            *reason = QStringLiteral("the formatted text differs from the source at token %1").arg(i + 1);
-            return false;
-        }
-    }
-    if (a.size() != b.size()) {
-        *line = a.size() > n ? qMax(1, a[n].line) : qMax(1, a.isEmpty() ? 1 : a.last().line);
-        *reason = QStringLiteral("the formatted text has a different number of tokens");
-        return false;
-    }
-    std::sort(ca.begin(), ca.end());
-    std::sort(cb.begin(), cb.end());
-    if (ca != cb) {
-        *line = 1;
-        *reason = QStringLiteral("the formatted text has different comments");
-        return false;
-    }
-    return true;
-}
-
 /// The element at a path of names below the document ("formatter/general/tabs"), or a null
 /// element.
 QDomElement element(const QDomDocument& doc, const QString& path)
@@ -158,7 +109,7 @@ QString TPLSQLFormatter::Formatted()
     const QString printed = FYPrinter->dump();
     qint32 line = 1;
     QString reason;
-    if (!sameTokens(FSource, printed, &line, &reason)) {
+    if (!YTokenCheck::same(FSource, printed, &line, &reason, [this](const QString& name) { return FYPrinter->casedName(name); })) {
         FErrorLine = line;
         fErrorMessage = reason;
         return FSource;

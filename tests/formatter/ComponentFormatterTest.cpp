@@ -269,7 +269,7 @@ TEST(ComponentFormatter, BlankSourceAndSyntaxErrors)
     EXPECT_EQ(f.ErrorLine(), 3);
 
     // Linux line ends count lines too.
-    f.setSource(QStringLiteral("SELECT a\nFROM t\nLIMIT 1"));
+    f.setSource(QStringLiteral("SELECT a\nFROM t\nFETCH FIRST 1 ROWS ONLY"));
     f.Formatted();
     EXPECT_EQ(f.ErrorLine(), 3);
 

@@ -235,8 +235,8 @@ TEST(FormatterCorePrinter, FailuresReturnTheSourceUnchanged)
         const char* source;
         qint32 line;
     } cases[] = {
-        {"SELECT *\nFROM t\nLIMIT 1", 3},
-        {"SELECT a FROM t JOIN u ON t.id = u.id", 1},
+        {"SELECT *\nFROM t\nFETCH FIRST 1 ROWS ONLY", 3},
+        {"SELECT a FROM t LEFT OUTSIDE JOIN u ON t.id = u.id", 1},
         // "--" before a digit is a minus to MySQL, so no WHERE clause becomes a comment.
         {"UPDATE t SET a = a--1 WHERE id = 2", 1},
         // The server reads what an executable comment holds; the formatter does not, so the
@@ -338,11 +338,12 @@ TEST(FormatterCorePrinter, SafetyCheckCatchesAWrongPrinter)
         EXPECT_EQ(r.text, source) << w.kind;
         EXPECT_GE(r.errorLine, 1) << w.kind;
     }
-    // Names printed in another letter case are a change too: table names are
-    // case-sensitive on the server.
+    // Names printed in another letter case are a change too (table names are
+    // case-sensitive on the server), unless the name case options ask for it: the
+    // component and this run share one check.
     const YFormatResult upper = YFormatRun::format(source, [](YPrinter& p) { p.FCaseOther = ycUpper; });
-    EXPECT_EQ(upper.text, source);
-    EXPECT_EQ(upper.errorLine, 1);
+    EXPECT_EQ(upper.text, QStringLiteral("SELECT NAME FROM T WHERE ID = 1 AND B = 'x'"));
+    EXPECT_EQ(upper.errorLine, -1);
 }
 
 TEST(FormatterCorePrinter, RegisteredLayoutsReplaceTheDefault)

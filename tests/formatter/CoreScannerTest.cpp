@@ -23,7 +23,7 @@ QString scan(const QString& text)
             if (t == 0)
                 break;
             const QString v = s.yylval.yyString ? *s.yylval.yyString : QString();
-            if (t >= ytok::K_ABS && t < ytok::K_ABS + ytok::KeywordCount)
+            if (ytok::isKeywordToken(t))
                 out << QStringLiteral("K:") + v;
             else if (t == ytok::T_IDENT)
                 out << QStringLiteral("I:") + v;
@@ -73,7 +73,7 @@ TEST(FormatterCoreScanner, TokensFollowTheRules)
         {"BEGINS begin", "I:BEGINS K:begin"},
         {"a <> b != c ^= d", "I:a NE:<> I:b NE:!= I:c NE:^= I:d"},
         {"'it''s' \"x\"\"y\"", "L:'it''s' L:\"x\"\"y\""},
-        {"@ @x ^ ^x", "@ I:@x I:^ I:^x"},
+        {"@ @x @@y ^ x^y", "@ I:@x I:@@y ^ I:x ^ I:y"},
         {"1..5 1.5e3 7. 2E-4", "N:1 .. N:5 N:1.5e3 N:7 . N:2E-4"},
         {"x:=a**2||b", "I:x := I:a ** N:2 || I:b"},
         {"t.c%ROWTYPE", "I:t . I:c % K:ROWTYPE"},
@@ -87,6 +87,13 @@ TEST(FormatterCoreScanner, TokensFollowTheRules)
          "K:SELECT L:'Привет' , I:имя K:FROM I:`my table`"},
         {"'it\\'s' 'a\\\\'", "L:'it\\'s' L:'a\\\\'"},
         {"'line one\r\nline two' x", "L:'line one\r\nline two' I:x"},
+        // MySQL operators, literal forms and "#" comments.
+        {"a!b ~c a|b a&b a&&b a||b", "I:a ! I:b ~ I:c I:a | I:b I:a & I:b I:a && I:b I:a || I:b"},
+        {"a<<1>>b a<=>b a<=b a->'$' a->>'$'", "I:a << N:1 >> I:b I:a <=> I:b I:a <= I:b I:a -> L:'$' I:a ->> L:'$'"},
+        {"0x1F 0b01 x'41' X'41' b'01' N'abc' _utf8mb4'x' _latin1'a''b'",
+         "N:0x1F N:0b01 L:x'41' L:X'41' L:b'01' L:N'abc' L:_utf8mb4'x' L:_latin1'a''b'"},
+        {"a # note\nb #\nc", "I:a I:b I:c"},
+        {"LEFT JOIN t LIMIT 1", "K:LEFT K:JOIN I:t K:LIMIT N:1"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(scan(QString::fromUtf8(c.text)), QString::fromUtf8(c.tokens)) << c.text;
@@ -98,13 +105,13 @@ TEST(FormatterCoreScanner, RefusesTextItCouldOnlyDropOrSplit)
         const char* text;
         const char* error;
     } cases[] = {
-        {"a ! b", "error OLexLib: unexpected character @1"},
-        {"a\n| b", "error OLexLib: unexpected character @2"},
-        {"a # comment", "error OLexLib: unexpected character @1"},
+        {"a \\ b", "error OLexLib: unexpected character @1"},
+        {"a\n\\ b", "error OLexLib: unexpected character @2"},
         {"a %% b", "error OLexLib: unexpected character @1"},
         {"x\n\ny = 'open", "error OLexLib: unterminated quoted text @3"},
-        {"SELECT 0x1F", "error OLexLib: unsupported token @1"},
-        {"SELECT N'abc'", "error OLexLib: unsupported token @1"},
+        {"x\ny = N'open", "error OLexLib: unterminated quoted text @2"},
+        {"SELECT 0x1G", "error OLexLib: unsupported token @1"},
+        {"SELECT ab'c'", "error OLexLib: unsupported token @1"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(scan(QString::fromUtf8(c.text)), QString::fromUtf8(c.error)) << c.text;
@@ -196,7 +203,7 @@ TEST(FormatterCoreScanner, KeysCountBeginSemicolonNamesLiteralsAndNumbers)
 
 TEST(FormatterCoreScanner, LinesEndAtCrLfLfOrCr)
 {
-    for (const char* text : {"a\r\nb\r\n!", "a\nb\n!", "a\rb\r!", "a\r\nb\n!"})
+    for (const char* text : {"a\r\nb\r\n\\", "a\nb\n\\", "a\rb\r\\", "a\r\nb\n\\"})
         EXPECT_EQ(scan(QString::fromLatin1(text)),
                   QStringLiteral("error OLexLib: unexpected character @3"))
             << text;

@@ -41,7 +41,7 @@ YFormatResult YFormatRun::print(const QString& source, YPrinter& printer)
     const QString printed = printer.dump();
     qint32 line = 1;
     QString reason;
-    if (!YTokenCheck::same(source, printed, &line, &reason)) {
+    if (!YTokenCheck::same(source, printed, &line, &reason, [&printer](const QString& name) { return printer.casedName(name); })) {
         // The printed text would not do what the source does: keep the source.
         result.errorLine = line;
         result.error = QStringLiteral("formatted text differs from the source: ") + reason;

@@ -337,10 +337,24 @@ void YPrinter::cased(const QString& text, YCases c)
     raw(applyCase(text, c));
 }
 
+void YPrinter::trimLineEnd()
+{
+    qsizetype end = fOutp.size();
+    while (end > FLeftMost && fOutp.at(end - 1) == u' ')
+        --end;
+    if (end == fOutp.size())
+        return;
+    FRawChars -= qint32(fOutp.size() - end);
+    fOutp.truncate(end);
+}
+
 void YPrinter::emitSymbol(const QString& symbol, bool before, bool after)
 {
-    if (lineLength() > FMargin && !isExemptFromWrap(symbol) && !lineEmpty())
+    if (lineLength() > FMargin && !isExemptFromWrap(symbol) && !lineEmpty()) {
+        if (FTrimAtWrap)
+            trimLineEnd();
         newLine();
+    }
     else if (before)
         raw(QStringLiteral(" "));
     if (isKeywordText(symbol))
@@ -353,8 +367,11 @@ void YPrinter::emitSymbol(const QString& symbol, bool before, bool after)
 
 void YPrinter::word(const QString& text, bool before, bool after)
 {
-    if (lineLength() > FMargin && !lineEmpty())
+    if (lineLength() > FMargin && !lineEmpty()) {
+        if (FTrimAtWrap)
+            trimLineEnd();
         newLine();
+    }
     else if (before)
         raw(QStringLiteral(" "));
     raw(text);

@@ -236,7 +236,27 @@ const KeywordEntry kKeywords[] = {
     {"WHILE", K_WHILE},
     {"WITH", K_WITH},
     {"WORK", K_WORK},
-    {"XMLTYPE", K_XMLTYPE}
+    {"XMLTYPE", K_XMLTYPE},
+    {"JOIN", K_JOIN},
+    {"INNER", K_INNER},
+    {"LEFT", K_LEFT},
+    {"RIGHT", K_RIGHT},
+    {"CROSS", K_CROSS},
+    {"STRAIGHT_JOIN", K_STRAIGHT_JOIN},
+    {"LIMIT", K_LIMIT},
+    {"CASE", K_CASE},
+    {"DIV", K_DIV},
+    {"XOR", K_XOR},
+    {"REGEXP", K_REGEXP},
+    {"RLIKE", K_RLIKE},
+    {"INTERVAL", K_INTERVAL},
+    {"USE", K_USE},
+    {"CALL", K_CALL},
+    {"DUPLICATE", K_DUPLICATE},
+    {"IGNORE", K_IGNORE},
+    {"SHOW", K_SHOW},
+    {"EXPLAIN", K_EXPLAIN},
+    {"DESCRIBE", K_DESCRIBE}
 };
 
 const QHash<QString, int>& keywordTable()
@@ -261,15 +281,15 @@ inline bool isBlankOrTab(char16_t c)
 }
 
 // Characters of names. Characters above 255 belong to names too, so text in any script
-// is kept. The back quote starts a quoted name and "#" starts a MySQL comment, so neither
-// can stand inside a plain name.
+// is kept. The back quote starts a quoted name, "#" starts a MySQL comment and "&", "^",
+// "~" are MySQL operators, so none of them can stand inside a plain name.
 inline bool isIdentChar(char16_t c)
 {
     switch (c) {
     case 0: case u'\t': case u'\n': case u'\r': case u' ': case u'!': case u'"': case u'%':
     case u'\'': case u'(': case u')': case u'*': case u'+': case u',': case u'-': case u'.':
     case u'/': case u':': case u';': case u'<': case u'=': case u'>': case u'\\': case u'|':
-    case u'`': case u'#':
+    case u'`': case u'#': case u'&': case u'^': case u'~':
         return false;
     default:
         return true;
@@ -344,6 +364,33 @@ int TLexxerScanner::finishToken(int token, qsizetype start, qsizetype end, bool 
     return token;
 }
 
+qsizetype TLexxerScanner::quotedEnd(qsizetype p)
+{
+    // A doubled quote, or a quote after a backslash, continues the text; line breaks
+    // inside stay part of it.
+    const QChar* s = fInput.constData();
+    const qsizetype n = fInput.size();
+    const char16_t c = s[p].unicode();
+    qsizetype e = p + 1;
+    while (e < n) {
+        const char16_t d = s[e].unicode();
+        if (d == u'\\' && c != u'`') {
+            e += 2;
+            continue;
+        }
+        if (d == c) {
+            if (e + 1 < n && s[e + 1] == c) {
+                e += 2;
+                continue;
+            }
+            return e + 1;
+        }
+        ++e;
+    }
+    fail(QStringLiteral("unterminated quoted text"), p);
+    return n;
+}
+
 int TLexxerScanner::yylex()
 {
     const QChar* s = fInput.constData();
@@ -374,8 +421,9 @@ int TLexxerScanner::yylex()
         // "--" opens a comment only when a blank or control character (or the end) follows.
         const bool dashComment = m0 == u'-' && m1 == u'-' && (r + 2 >= n || at(r + 2) <= 32);
         const bool slashComment = m0 == u'/' && m1 == u'/';
-        if (dashComment || slashComment) {
-            qsizetype e = r + 2;
+        const bool hashComment = m0 == u'#';
+        if (dashComment || slashComment || hashComment) {
+            qsizetype e = r + (hashComment ? 1 : 2);
             while (e < n && s[e] != u'\n' && s[e] != u'\r')
                 ++e;
             markRead(e < n ? e : e - 1);
@@ -411,33 +459,23 @@ int TLexxerScanner::yylex()
         // Quoted literals and quoted names. A doubled quote, or a quote after a backslash,
         // continues the text; line breaks inside stay part of it.
         if (c == u'\'' || c == u'"' || c == u'`') {
-            qsizetype e = p + 1;
-            bool closed = false;
-            while (e < n) {
-                const char16_t d = s[e].unicode();
-                if (d == u'\\' && c != u'`') {
-                    e += 2;
-                    continue;
-                }
-                if (d == c) {
-                    if (at(e + 1) == c) {
-                        e += 2;
-                        continue;
-                    }
-                    ++e;
-                    closed = true;
-                    break;
-                }
-                ++e;
-            }
-            if (!closed)
-                fail(QStringLiteral("unterminated quoted text"), p);
-            if (e > n)
-                e = n;
+            const qsizetype e = quotedEnd(p);
             return finishToken(c == u'`' ? T_IDENT : T_LITERAL, p, e, true);
         }
-
         // Numbers: digits, an optional fraction and an optional exponent.
+        // 0x41 and 0b01: one literal word each.
+        if (c == u'0' && (at(p + 1) == u'x' || at(p + 1) == u'b')) {
+            const bool hex = at(p + 1) == u'x';
+            qsizetype e = p + 2;
+            auto digitOf = [&](char16_t d) {
+                return hex ? (isDigit(d) || (d >= u'a' && d <= u'f') || (d >= u'A' && d <= u'F'))
+                           : (d == u'0' || d == u'1');
+            };
+            while (digitOf(at(e)))
+                ++e;
+            if (e > p + 2 && (e >= n || !isIdentChar(at(e))))
+                return finishToken(T_NUMBER, p, e, true);
+        }
         if (isDigit(c)) {
             qsizetype e = p;
             while (isDigit(at(e)))
@@ -474,22 +512,34 @@ int TLexxerScanner::yylex()
         case u':': if (c1 == u'=') { punct = T_ASSIGN; plen = 2; } else { punct = T_COLON; plen = 1; } break;
         case u'*': if (c1 == u'*') { punct = T_POWER_OP; plen = 2; } else { punct = T_STAR; plen = 1; } break;
         case u'@': punct = T_AT; plen = 1; break;
-        case u'|': if (c1 == u'|') { punct = T_BARBAR; plen = 2; } break;
+        case u'|': if (c1 == u'|') { punct = T_BARBAR; plen = 2; } else { punct = T_PIPE; plen = 1; } break;
+        case u'&': if (c1 == u'&') { punct = T_ANDAND; plen = 2; } else { punct = T_AMP; plen = 1; } break;
+        case u'~': punct = T_TILDE; plen = 1; break;
         case u',': punct = T_COMMA; plen = 1; break;
         case u'/': punct = T_SLASH; plen = 1; break;
         case u'.': if (c1 == u'.') { punct = T_DOTDOT; plen = 2; } else { punct = T_DOT; plen = 1; } break;
         case u'=': punct = T_EQ; plen = 1; break;
-        case u'>': if (c1 == u'=') { punct = T_GE; plen = 2; } else { punct = T_GT; plen = 1; } break;
+        case u'>':
+            if (c1 == u'=') { punct = T_GE; plen = 2; }
+            else if (c1 == u'>') { punct = T_SHR; plen = 2; }
+            else { punct = T_GT; plen = 1; }
+            break;
         case u'<':
-            if (c1 == u'=') { punct = T_LE; plen = 2; }
+            if (c1 == u'=' && at(p + 2) == u'>') { punct = T_NSEQ; plen = 3; }
+            else if (c1 == u'=') { punct = T_LE; plen = 2; }
+            else if (c1 == u'<') { punct = T_SHL; plen = 2; }
             else if (c1 == u'>') { punct = T_NE; plen = 2; }
             else { punct = T_LT; plen = 1; }
             break;
-        case u'!': if (c1 == u'=') { punct = T_NE; plen = 2; } break;
-        case u'^': if (c1 == u'=') { punct = T_NE; plen = 2; } break;
+        case u'!': if (c1 == u'=') { punct = T_NE; plen = 2; } else { punct = T_BANG; plen = 1; } break;
+        case u'^': if (c1 == u'=') { punct = T_NE; plen = 2; } else { punct = T_CARET; plen = 1; } break;
         case u'(': punct = T_LPAREN; plen = 1; break;
         case u')': punct = T_RPAREN; plen = 1; break;
-        case u'-': punct = T_MINUS_SIGN; plen = 1; break;
+        case u'-':
+            if (c1 == u'>' && at(p + 2) == u'>') { punct = T_ARROW2; plen = 3; }
+            else if (c1 == u'>') { punct = T_ARROW; plen = 2; }
+            else { punct = T_MINUS_SIGN; plen = 1; }
+            break;
         case u'%':
             if (c1 == u'%')
                 fail(QStringLiteral("unexpected character"), p);
@@ -507,8 +557,12 @@ int TLexxerScanner::yylex()
             if (punct && plen >= e - p)
                 return finishToken(punct, p, p + plen, false);
             const char16_t next = at(e);
-            // A name glued to a quote or a comment mark (N'x', x'1F', _utf8'a', a#b) is one
-            // word to the server; refused rather than split.
+            // x'41', b'01', N'text' and a character set introducer (_utf8mb4'text') glued to
+            // a literal are one literal word to the server.
+            if (next == u'\'' && (c == u'_' || (e == p + 1 && QStringView(u"xXbBnN").contains(QChar(c)))))
+                return finishToken(T_LITERAL, p, quotedEnd(e), true);
+            // Any other name glued to a quote or a comment mark (a"b", a#b) is one word to
+            // the server; refused rather than split.
             if (next == u'\'' || next == u'"' || next == u'`' || next == u'#')
                 fail(QStringLiteral("unsupported token"), e);
             bool ascii = e - p <= 14;

@@ -54,6 +54,9 @@ private:
     void fileComment(YCommentMap& map, const QString& text, bool closed = true);
     [[noreturn]] void fail(const QString& reason, qsizetype pos);
     int finishToken(int token, qsizetype start, qsizetype end, bool keyed);
+    /// Where the quoted text starting at p ends (after its closing quote); fails when it
+    /// is not closed.
+    qsizetype quotedEnd(qsizetype p);
 
     std::shared_ptr<YNodePool> fPool;
     qsizetype fTokenStart = 0;

@@ -252,8 +252,50 @@ enum Token : int {
     T_IDENT = 502,
     T_LITERAL = 503,
     T_NUMBER = 504,
+    T_AMP = 505,  // &
+    T_PIPE = 506,  // |
+    T_CARET = 507,  // ^
+    T_TILDE = 508,  // ~
+    T_SHL = 509,  // <<
+    T_SHR = 510,  // >>
+    T_NSEQ = 511,  // <=>
+    T_ARROW = 512,  // ->
+    T_ARROW2 = 513,  // ->>
+    T_ANDAND = 514,  // &&
+    T_BANG = 515,  // !
+    K_JOIN = 516,
+    K_INNER = 517,
+    K_LEFT = 518,
+    K_RIGHT = 519,
+    K_OUTER = 520,  // unused: OUTER is read as a name (a label may be called outer)
+    K_CROSS = 521,
+    K_STRAIGHT_JOIN = 522,
+    K_LIMIT = 523,
+    K_CASE = 524,
+    K_DIV = 525,
+    K_XOR = 526,
+    K_REGEXP = 527,
+    K_RLIKE = 528,
+    K_INTERVAL = 529,
+    K_USE = 530,
+    K_CALL = 531,
+    K_DUPLICATE = 532,
+    K_IGNORE = 533,
+    K_SHOW = 534,
+    K_EXPLAIN = 535,
+    K_DESCRIBE = 536,
 };
 
 /// Number of keywords the scanner knows (each its own token, from K_ABS on).
 inline constexpr int KeywordCount = 222;
+
+/// The MySQL keywords the scanner knows besides those (each its own token, from K_JOIN on).
+inline constexpr int MySQLKeywordCount = 21;
+
+/// True for a keyword token of either range.
+inline constexpr bool isKeywordToken(int token)
+{
+    return (token >= K_ABS && token < K_ABS + KeywordCount)
+        || (token >= K_JOIN && token < K_JOIN + MySQLKeywordCount);
+}
 } // namespace ytok

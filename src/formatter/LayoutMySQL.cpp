@@ -1,0 +1,220 @@
+// Layout of MySQL's own forms: joins and LIMIT (FROM items and a clause under the query
+// options), CASE, the MySQL operators, and the short statements (USE, DROP, TRUNCATE, CALL,
+// SET) that stand on one line.
+
+#include "formatter/LayoutSteps.h"
+
+namespace layout {
+namespace {
+
+/// A keyword taken from the source, in keyword case, with the wrap check.
+void keyword(YPrinter& p, YDataHolder& n)
+{
+    p.emitSymbol(n.yyString.toUpper(), false, false);
+}
+
+/// A join clause is a FROM item on a line of its own, hung where FROM hangs.
+void joinClause(YPrinter& p, YDataHolder& n)
+{
+    p.trimLineEnd();
+    clause(p, "FROM", p.align());
+    c(p, n, 0);
+    blank(p);
+    c(p, n, 1);
+    if (!isEmpty(n, 2)) {
+        blank(p);
+        c(p, n, 2);
+    }
+}
+
+void limitClause(YPrinter& p, YDataHolder& n)
+{
+    p.trimLineEnd();
+    clause(p, "LIMIT", p.FSelectAlignLeft);
+    k(p, "LIMIT", false, true);
+    c(p, n, 0);
+    if (n.childCount() == 2) {
+        p.listComma(false);
+        c(p, n, 1);
+    } else if (n.childCount() == 3) {
+        blank(p);
+        c(p, n, 1);
+        blank(p);
+        c(p, n, 2);
+    }
+}
+
+/// CASE stays on its line; a long one breaks where a keyword may go to the next line.
+void caseExpression(YPrinter& p, YDataHolder& n, bool simple)
+{
+    k(p, "CASE");
+    int i = 0;
+    if (simple) {
+        blank(p);
+        c(p, n, i++);
+    }
+    const YDataHolder& whens = child(n, i++);
+    for (int w = whens.childCount() - 1; w >= 0; --w) {
+        blank(p);
+        p.dispatch(whens.child(w));
+    }
+    if (!isEmpty(n, i)) {
+        blank(p);
+        c(p, n, i);
+    }
+    k(p, "END", true, false);
+}
+
+void binaryOperation(YPrinter& p, YDataHolder& n)
+{
+    c(p, n, 0);
+    blank(p);
+    c(p, n, 1);
+    blank(p);
+    c(p, n, 2);
+}
+
+/// A statement keyword and what follows it, set apart by blanks.
+void statement(YPrinter& p, YDataHolder& n, const char* word)
+{
+    YPrinter::ModesScope modes(p, false); // its lists (DROP TABLE a, b) stay on the line
+    k(p, word);
+    for (int i = 0; i < n.childCount(); ++i) {
+        if (isEmpty(n, i))
+            continue;
+        blank(p);
+        c(p, n, i);
+    }
+}
+
+/// Registers a layout of a MySQL form: lines it breaks at the margin end in no blank.
+void reg(const char* kind, YPrintRoutine routine)
+{
+    YPrinter::registerLayout(QString::fromLatin1(kind), [routine](YPrinter& p, YDataHolder& n) {
+        TrimAtWrapScope trim(p);
+        routine(p, n);
+    });
+}
+
+} // namespace
+
+void registerMySQLLayouts()
+{
+    reg("keyword", &keyword);
+    reg("operator", &keyword);
+    reg("words", [](YPrinter& p, YDataHolder& n) { words(p, n); });
+    reg("joined_table", [](YPrinter& p, YDataHolder& n) {
+        c(p, n, 0);
+        c(p, n, 1);
+    });
+    reg("join_clause", &joinClause);
+    reg("join_on", [](YPrinter& p, YDataHolder& n) {
+        k(p, "ON", false, true);
+        c(p, n, 0);
+    });
+    reg("join_using", [](YPrinter& p, YDataHolder& n) {
+        kq(p, "USING");
+        c(p, n, 0);
+    });
+    for (const char* kind : {"limit_clause", "limit_clause_comma", "limit_clause_offset"})
+        reg(kind, &limitClause);
+    reg("function_call_empty", [](YPrinter& p, YDataHolder& n) {
+        c(p, n, 0);
+        openParen(p);
+        p.emitSymbol(QStringLiteral(")"), false, false);
+    });
+    reg("case_expression", [](YPrinter& p, YDataHolder& n) { caseExpression(p, n, false); });
+    reg("case_expression_simple", [](YPrinter& p, YDataHolder& n) { caseExpression(p, n, true); });
+    reg("case_when", [](YPrinter& p, YDataHolder& n) {
+        k(p, "WHEN", false, true);
+        c(p, n, 0);
+        k(p, "THEN", true, true);
+        c(p, n, 1);
+    });
+    reg("case_else", [](YPrinter& p, YDataHolder& n) {
+        k(p, "ELSE", false, true);
+        c(p, n, 0);
+    });
+    reg("binary_operation", &binaryOperation);
+    reg("prefix_operation", [](YPrinter& p, YDataHolder& n) {
+        c(p, n, 0);
+        c(p, n, 1);
+    });
+    reg("interval", [](YPrinter& p, YDataHolder& n) {
+        statement(p, n, "INTERVAL");
+    });
+    reg("logical_factor_regexp", [](YPrinter& p, YDataHolder& n) {
+        c(p, n, 0);
+        if (!isEmpty(n, 1))
+            c(p, n, 1);
+        blank(p);
+        c(p, n, 2);
+        blank(p);
+        c(p, n, 3);
+    });
+    reg("logical_factor_is", [](YPrinter& p, YDataHolder& n) {
+        c(p, n, 0);
+        k(p, "IS", true, false);
+        if (!isEmpty(n, 1))
+            c(p, n, 1);
+        blank(p);
+        c(p, n, 2);
+    });
+    reg("on_duplicate_key", [](YPrinter& p, YDataHolder& n) {
+        p.trimLineEnd();
+        clause(p, "VALUES", p.FInsertAlignLeft);
+        k(p, "ON", false, true);
+        k(p, "DUPLICATE", false, true);
+        k(p, "KEY", false, true);
+        k(p, "UPDATE", false, true);
+        YPrinter::ModesScope modes(p, p.FUpdateStacked);
+        c(p, n, 0);
+    });
+    reg("show_command", [](YPrinter& p, YDataHolder& n) { statement(p, n, "SHOW"); });
+    reg("show_like", [](YPrinter& p, YDataHolder& n) { statement(p, n, "LIKE"); });
+    reg("show_where", [](YPrinter& p, YDataHolder& n) { statement(p, n, "WHERE"); });
+    reg("show_from", [](YPrinter& p, YDataHolder& n) { statement(p, n, "FROM"); });
+    // EXPLAIN of a statement: the statement on the next lines, laid out as it is alone.
+    reg("explain_command", [](YPrinter& p, YDataHolder& n) {
+        c(p, n, 0);
+        const YDataHolder& what = child(n, 1);
+        if (what.name == QLatin1String("identifier") || what.name == QLatin1String("list_dot")) {
+            blank(p);
+        } else {
+            p.newLine();
+        }
+        c(p, n, 1);
+    });
+    // GRANT, REVOKE, RENAME TABLE: their parts in order, on one line (broken at the margin).
+    reg("grant_command", [](YPrinter& p, YDataHolder& n) {
+        YPrinter::ModesScope modes(p, false);
+        for (int i = 0; i < n.childCount(); ++i) {
+            if (isEmpty(n, i))
+                continue;
+            if (i > 0)
+                blank(p);
+            c(p, n, i);
+        }
+    });
+    reg("account", [](YPrinter& p, YDataHolder& n) {
+        for (int i = 0; i < n.childCount(); ++i)
+            c(p, n, i);
+    });
+    reg("use_command", [](YPrinter& p, YDataHolder& n) { statement(p, n, "USE"); });
+    reg("drop_command", [](YPrinter& p, YDataHolder& n) { statement(p, n, "DROP"); });
+    reg("truncate_command", [](YPrinter& p, YDataHolder& n) { statement(p, n, "TRUNCATE"); });
+    reg("call_command", [](YPrinter& p, YDataHolder& n) { statement(p, n, "CALL"); });
+    reg("set_command_words", [](YPrinter& p, YDataHolder& n) { statement(p, n, "SET"); });
+    reg("set_command", [](YPrinter& p, YDataHolder& n) {
+        YPrinter::ModesScope modes(p, p.FUpdateStacked);
+        named(p, "SET ", [&] {
+            for (int i = 0; i < n.childCount(); ++i) {
+                if (i > 0)
+                    blank(p);
+                c(p, n, i);
+            }
+        });
+    });
+}
+
+} // namespace layout

@@ -1,0 +1,193 @@
+// MySQL and MariaDB statements as users write them: each family formats (no error line),
+// keeps its tokens under the component's one check, and formats to itself again; a few
+// carry their exact layout.
+
+#include "LayoutSupport.h"
+
+#include "formatter/scanner/TokenCheck.h"
+
+#include <gtest/gtest.h>
+
+using namespace layouttest;
+
+namespace {
+
+struct Family {
+    const char* name;
+    std::vector<const char*> statements;
+};
+
+// Every statement here was run on MariaDB 10.11, in a database holding the tables t(id primary
+// key, a, b, c), u(id, t_id, x), w(id), the view v and the procedure p(), beside a database db
+// holding u(id) and the procedure p(IN, IN, OUT).
+const Family kFamilies[] = {
+    {"select without FROM",
+     {"SELECT 1", "select now(), database(), version()", "SELECT @a, @@version, @@session.sql_mode"}},
+    {"joins",
+     {"SELECT t.a, u.x FROM t JOIN u ON u.t_id = t.id",
+      "SELECT * FROM t INNER JOIN u ON u.t_id = t.id AND u.x > 1 LEFT JOIN u AS v ON v.id = t.id",
+      "SELECT * FROM t LEFT OUTER JOIN u USING (id) RIGHT JOIN u w ON w.id = t.id",
+      "SELECT * FROM w CROSS JOIN u STRAIGHT_JOIN t ON t.id = u.t_id",
+      "SELECT * FROM u NATURAL JOIN w AS n",
+      "SELECT * FROM t NATURAL LEFT OUTER JOIN u, u AS z"}},
+    {"limit",
+     {"SELECT a FROM t ORDER BY a DESC LIMIT 10", "SELECT a FROM t LIMIT 5, 10",
+      "SELECT a FROM t WHERE a > 0 LIMIT 10 OFFSET 20 FOR UPDATE"}},
+    {"case",
+     {"SELECT CASE WHEN a > 0 THEN 'pos' WHEN a < 0 THEN 'neg' ELSE 'zero' END AS sign FROM t",
+      "SELECT CASE a WHEN 1 THEN 'one' END FROM t"}},
+    {"literals",
+     {"SELECT 0x41, x'41', X'4142', b'01', 0b0101, N'x', _utf8mb4'x', _latin1'a''b'"}},
+    {"comments",
+     {"SELECT a # the first\nFROM t # the table\nWHERE a = 1", "# heading\nSELECT 1"}},
+    {"operators",
+     {"SELECT a DIV 2, a % 3, a | 1, a & 2, a ^ 3, ~a, a << 1, a >> 1, !a FROM t",
+      "SELECT a FROM t WHERE a <=> NULL AND b REGEXP '^x' AND c NOT RLIKE 'y'",
+      "SELECT a FROM t WHERE a = 1 && b = 2 XOR c = 3",
+      "SELECT a FROM t WHERE b IS TRUE AND c IS NOT FALSE",
+      "SELECT NOW() - INTERVAL 1 DAY, DATE_ADD(a, INTERVAL 2 HOUR) FROM t",
+      "SELECT IF(a > 0, 'y', 'n'), LEFT(b, 2), RIGHT(b, 1), CHAR(65), INSERT(b, 1, 2, 'x') FROM t"}},
+    {"insert",
+     {"INSERT INTO t (id, a) VALUES (1, 2), (3, 4), (5, 6)",
+      "INSERT INTO t (id, a) VALUES (1, 2) ON DUPLICATE KEY UPDATE a = a + 1, b = 0",
+      "INSERT INTO t SET id = 7, a = 1, b = 'x' ON DUPLICATE KEY UPDATE a = 2"}},
+    {"update and delete",
+     {"UPDATE t SET a = a + 1 WHERE b = 'x' ORDER BY id DESC LIMIT 10",
+      "UPDATE t JOIN u ON u.t_id = t.id SET t.a = u.x WHERE u.x > 0",
+      "DELETE FROM t WHERE a = 1 ORDER BY id LIMIT 5", "DELETE FROM t LIMIT 1"}},
+    {"session",
+     {"USE test", "SET @a = 1, @b = 'x'", "SET NAMES utf8mb4", "SET NAMES utf8mb4 COLLATE utf8mb4_bin",
+      "SET SESSION sql_mode = 'ANSI'", "SET @@session.autocommit = 1"}},
+    {"show and explain",
+     {"SHOW TABLES", "SHOW FULL TABLES FROM db LIKE 'u%'", "SHOW CREATE TABLE db.u",
+      "SHOW VARIABLES LIKE 'sql_mode'", "SHOW COLUMNS FROM t", "SHOW INDEX FROM t",
+      "SHOW DATABASES WHERE `Database` = 'db'",
+      "EXPLAIN SELECT a FROM t JOIN u ON u.t_id = t.id", "EXPLAIN t", "DESCRIBE db.u",
+      "EXPLAIN UPDATE t SET a = 1 WHERE id = 2"}},
+    {"grants and renames",
+     {"GRANT SELECT, INSERT (id) ON db.u TO 'app'@'%'",
+      "GRANT ALL PRIVILEGES ON *.* TO 'admin'@localhost WITH GRANT OPTION",
+      "GRANT EXECUTE ON PROCEDURE db.p TO 'app'@'%', 'ops'@'10.0.0.1'",
+      "REVOKE INSERT ON db.* FROM 'app'@'%'", "RENAME TABLE w TO w2, u TO u2"}},
+    {"calls",
+     {"CALL p", "CALL p()", "CALL db.p(1, 'a', @out)"}},
+    {"drop and truncate",
+     {"DROP TABLE t", "DROP TABLE IF EXISTS t, db.u", "DROP TEMPORARY TABLE IF EXISTS tmp",
+      "DROP VIEW IF EXISTS v", "DROP DATABASE IF EXISTS scratch", "DROP PROCEDURE p",
+      "TRUNCATE TABLE t", "TRUNCATE t"}},
+    {"scripts",
+     {"USE db;\nSELECT 1;\nSELECT id FROM u LIMIT 1;\nDROP TABLE IF EXISTS x;"}},
+};
+
+const std::pair<const char*, Options> kOptionSets[] = {
+    {"shipped defaults", [](TPLSQLFormatter& f) {
+         f.setAttributes(QStringLiteral(TESSALY_SOURCE_RESOURCES "/formatter/conf-formatter.xml"));
+     }},
+    {"everything off", {}},
+    {"stacked, leading commas, left aligned", [](TPLSQLFormatter& f) {
+         f.setSelectStacked(true);
+         f.setOrderStacked(true);
+         f.setInsertStacked(true);
+         f.setUpdateStacked(true);
+         f.setFunParamsStacked(true);
+         f.setCommaCDMLeading(true);
+         f.setSelectAlignLeft(true);
+         f.setSpaceBeforeParens(true);
+         f.setSpaceInsideParens(true);
+     }},
+    {"narrow, tabs, lower case", [](TPLSQLFormatter& f) {
+         f.setRightMargin(16);
+         f.setUseTabs(true);
+         f.setTabSize(4);
+         f.setCaseForKeywords(ycLower);
+         f.setCaseForBuiltins(ycInits);
+         f.setBoolAlignmentRight(true);
+     }},
+};
+
+} // namespace
+
+TEST(LayoutMySQL, EveryFamilyFormatsKeepsItsTokensAndIsStable)
+{
+    for (const Family& family : kFamilies) {
+        for (const char* statement : family.statements) {
+            const QString input = QString::fromUtf8(statement);
+            for (const auto& [name, options] : kOptionSets) {
+                SCOPED_TRACE(std::string(family.name) + " / " + name + ": " + statement);
+                qint32 line = 0;
+                const QString out = format(input, options, &line);
+                ASSERT_EQ(line, -1);
+                qint32 at = 0;
+                QString reason;
+                EXPECT_TRUE(YTokenCheck::same(input, out, &at, &reason)) << reason.toStdString();
+                // No line ends in a blank, but for the landed layouts of the older kinds:
+                // "INSERT ", "DELETE " and a left-aligned "ORDER " alone on their line, and a
+                // list comma where the line breaks at the margin.
+                for (const QString& l : out.split(QStringLiteral("\r\n"))) {
+                    const QString word = l.trimmed().toUpper();
+                    if (word != QLatin1String("ORDER") && word != QLatin1String("INSERT")
+                        && word != QLatin1String("DELETE")
+                        && !l.endsWith(QLatin1String(", "))) {
+                        EXPECT_FALSE(l.endsWith(u' ') || l.endsWith(u'\t')) << lines(out).toStdString();
+                    }
+                }
+                qint32 again = 0;
+                EXPECT_EQ(lines(format(out, options, &again)).toStdString(), lines(out).toStdString());
+                EXPECT_EQ(again, -1);
+            }
+        }
+    }
+}
+
+TEST(LayoutMySQL, Layouts)
+{
+    const Golden cases[] = {
+        {"joins hang where FROM hangs", {},
+         "select t.a, u.x from t left join u on u.t_id = t.id and u.x > 1 join w using (id) where t.a = 1",
+         "SELECT t.a, u.x|  FROM t|  LEFT JOIN u ON u.t_id = t.id|   AND u.x > 1|  JOIN w USING (id)| WHERE t.a = 1"},
+        {"LIMIT is a clause like ORDER BY (OFFSET, not reserved, is a name)", {},
+         "select a from t order by a limit 10 offset 20",
+         "SELECT a|  FROM t| ORDER BY a| LIMIT 10 offset 20"},
+        {"LIMIT under left-aligned clauses", [](TPLSQLFormatter& f) { f.setSelectAlignLeft(true); },
+         "select a from t limit 5, 10",
+         "SELECT a|FROM t|LIMIT 5, 10"},
+        {"SELECT without FROM", {}, "select 1, now(), @a, @@version",
+         "SELECT 1, now(), @a, @@version"},
+        {"CASE stays on its line", {},
+         "select case when a > 0 then 'p' else 'n' end from t",
+         "SELECT CASE WHEN a > 0 THEN 'p' ELSE 'n' END|  FROM t"},
+        {"rows of an INSERT", {}, "insert into t (a, b) values (1, 2), (3, 4)",
+         "INSERT |  INTO t(a, b)|VALUES (1, 2), (3, 4)"},
+        {"INSERT ... SET", {}, "insert into t set id = 7, a = 1",
+         "INSERT |  INTO t|   SET id = 7, a = 1"},
+        {"ON DUPLICATE KEY UPDATE", {},
+         "insert into t (id, a) values (1, 2) on duplicate key update a = a + 1",
+         "INSERT |  INTO t(id, a)|VALUES (1, 2)|ON DUPLICATE KEY UPDATE a = a + 1"},
+        {"UPDATE with ORDER BY and LIMIT", {},
+         "update t set a = 1 where b = 2 order by id limit 10",
+         "UPDATE t|   SET a = 1| WHERE b = 2| ORDER BY id| LIMIT 10"},
+        {"EXPLAIN puts the statement on the next lines", {},
+         "explain select a from t where id = 1",
+         "EXPLAIN|SELECT a|  FROM t| WHERE id = 1"},
+        {"short statements", {}, "use test; set NAMES utf8mb4; drop table if exists t; call p()",
+         "USE test;|SET NAMES utf8mb4;|DROP TABLE IF EXISTS t;|CALL p()"},
+        {"GRANT and DROP keep their lists on the line", [](TPLSQLFormatter& f) { f.setSelectStacked(true); },
+         "grant select, insert (id) on db.u to 'app'@'%', 'ops'@localhost; drop table a, b",
+         "GRANT SELECT, INSERT (id) ON db.u TO 'app'@'%', 'ops'@localhost;|DROP TABLE a, b"},
+    };
+    for (const Golden& g : cases) {
+        qint32 line = 0;
+        EXPECT_EQ(lines(format(QString::fromUtf8(g.input), g.options, &line)).toStdString(),
+                  std::string(g.expected))
+            << g.name;
+        EXPECT_EQ(line, -1) << g.name;
+    }
+}
+
+TEST(LayoutMySQL, TextThatStillDoesNotParseComesBackUnchanged)
+{
+    const QString source = QStringLiteral("SELECT a\nFROM t\nLIMIT 1 ROWS");
+    qint32 line = 0;
+    EXPECT_EQ(format(source, {}, &line), source);
+    EXPECT_EQ(line, 3);
+}
