@@ -1,6 +1,8 @@
 // The main window's SQL editor documents, the SQL history and the host the editor windows reach
 // the session through.
 #include "app/Formppal.h"
+#include "app/Navigator.h"
+#include "app/ObjectNameCache.h"
 #include "app/QueryHelpers.h"
 #include "driver/MyQuery.h"
 #include "editor/FormSQLEditor.h"
@@ -16,6 +18,50 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+
+namespace {
+
+// Object names for SQL completion: what the navigator loaded, else the server's catalogue.
+class TNavigatorNameSource : public TObjectNameSource {
+public:
+    TNavigatorNameSource(std::function<TObjectNameCache*()> cache, TMyConnection* session)
+        : m_cache(std::move(cache)), m_session(session), m_catalogue(session)
+    {
+    }
+
+    void ObjectNames(QStringList& names, QStringList& kinds) override
+    {
+        const TObjectNameCache* cache = m_cache();
+        const QString db = m_session && m_session->Connected() ? m_session->Database() : QString();
+        if (cache && !db.isEmpty() && cache->IsLoaded(db, TObjectNameCache::Table)) {
+            cache->FillNameLists(db, true, true, true, names, kinds);
+            return;
+        }
+        m_catalogue.ObjectNames(names, kinds);
+    }
+
+    QList<QPair<QString, QString>> Columns(const QString& database, const QString& table) override
+    {
+        const TObjectNameCache* cache = m_cache();
+        const QString db = database.isEmpty() && m_session ? m_session->Database() : database;
+        if (cache && !db.isEmpty() && cache->ColumnsLoaded(db, table)) {
+            QList<QPair<QString, QString>> columns;
+            for (const QString& name : cache->Columns(db, table))
+                columns.append({name, QString()});
+            return columns;
+        }
+        return m_catalogue.Columns(database, table);
+    }
+
+    QStringList RoutineParams(const QString& routine) override { return m_catalogue.RoutineParams(routine); }
+
+private:
+    std::function<TObjectNameCache*()> m_cache;
+    TMyConnection* m_session;
+    TCatalogueNameSource m_catalogue;
+};
+
+} // namespace
 
 void Tformppal::SetupSQLEditorHost()
 {
@@ -53,7 +99,9 @@ void Tformppal::SetupSQLEditorHost()
     host.EditorCharset = [this] { return edCharset; };
     host.EnableEditMenu = [this] { EnableEditMenu(); };
     host.DisableEditMenu = [this] { DisableEditMenu(); };
-    SetDefaultObjectNameSource(std::make_shared<TCatalogueNameSource>(MydacSession));
+    // Completion reads the navigator's object-name cache, the catalogue where it has nothing yet.
+    SetDefaultObjectNameSource(std::make_shared<TNavigatorNameSource>(
+        [this]() -> TObjectNameCache* { return Navigator ? Navigator->Cache() : nullptr; }, MydacSession));
     if (!OpenDocument)
         OpenDocument = [this](const QString& path) { return OpenSQLFile(path); };
 }
@@ -70,6 +118,7 @@ void Tformppal::SetupSQLTrace()
 TformSQLEditor* Tformppal::NewSQLEditor(const QString& text)
 {
     auto* doc = new TformSQLEditor(nullptr, text);
+    doc->fraecSQL->ApplyProps(PropsManager);
     QMdiSubWindow* sub = mdiArea->addSubWindow(doc);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->showMaximized();

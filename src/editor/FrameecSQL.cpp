@@ -1,5 +1,8 @@
 #include "editor/FrameecSQL.h"
 
+#include "editor/EditorProps.h"
+#include "platform/SettingsKeys.h"
+
 #include "editor/ObjectNameSource.h"
 #include "editor/SQLEditorHost.h"
 
@@ -455,6 +458,28 @@ bool TAutoCompletePopup::eventFilter(QObject* watched, QEvent* event)
 }
 
 // --- frame ------------------------------------------------------------------------------------------
+
+void TframeecSQL::ApplyProps(const EditorProps& props)
+{
+    if (!props.Value(editorini::Font).isEmpty()) {
+        const QFont font = props.Font();
+        SyntAnalyzer->setDefaultFont(font);
+        SyntAnalyzer->setFont(font);
+        QFont bold = font;
+        bold.setBold(true);
+        SyntAnalyzer->setFont(bold, QsciLexerSQL::Keyword);
+    }
+    SynecSQL->setTabWidth(props.TabWidth());
+    if (props.ShowRightMargin()) {
+        SynecSQL->setEdgeMode(QsciScintilla::EdgeLine);
+        SynecSQL->setEdgeColumn(props.RightMargin());
+    } else {
+        SynecSQL->setEdgeMode(QsciScintilla::EdgeNone);
+    }
+    SynecSQL->setMarginLineNumbers(0, props.LineNumbersVisible());
+    SynecSQL->setMarginWidth(0, props.LineNumbersVisible() ? QStringLiteral("00000") : QString());
+    SynecSQL->setMarginWidth(1, props.GutterVisible() ? 18 : 0);
+}
 
 TframeecSQL::TframeecSQL(QWidget* parent)
     : QWidget(parent)

@@ -20,6 +20,8 @@ class TObjectNameSource;
 
 /// The SQL highlighter, known by its lexer name ("SQL" by default, "MySQL SQL" in the SQL
 /// editor document).
+class EditorProps;
+
 class TSQLLexer : public QsciLexerSQL {
     Q_OBJECT
 public:
@@ -187,6 +189,9 @@ public:
     int MarkedCount() const { return m_markedCount; }
 
     // --- files -----------------------------------------------------------------------------------------
+    /// Applies the shared editor settings: font (when one is stored), tab width, right
+    /// margin, line numbers and gutter.
+    void ApplyProps(const EditorProps& props);
     bool LoadFromFile(const QString& path, QString* error = nullptr);
     bool SaveToFile(const QString& path, QString* error = nullptr);
 
