@@ -137,7 +137,8 @@ bool TSessionConnector::OpenHttp(const TConnectionProfile& p)
     o.TimeoutSec = number(p.Timeout, DefaultTimeout);
     QString error;
     if (!FHttp->Open(o, &error)) {
-        ShowErrorReport(QStringLiteral("HTTP tunnel: ") + error);
+        // The tunnel's own texts already name it and the step that failed.
+        ShowErrorReport(error.startsWith(QLatin1String("HTTP tunnel: ")) ? error : QStringLiteral("HTTP tunnel: ") + error);
         return false;
     }
     FSession->SetLocalEndpoint(FHttp->LocalHost(), FHttp->LocalPort());
