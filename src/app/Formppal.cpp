@@ -1,4 +1,5 @@
 #include "app/Formppal.h"
+#include "backup/FormExportDb.h"
 #include "platform/IniFile.h"
 
 #include "app/FormSelectDatabase.h"
@@ -258,6 +259,24 @@ void Tformppal::CreateActions()
     SetActionHandler(QStringLiteral("WindowTileHorizontal1"), [this] { mdiArea->tileSubWindows(); });
     SetActionHandler(QStringLiteral("WindowTileVertical1"), [this] { mdiArea->tileSubWindows(); });
     SetActionHandler(QStringLiteral("WindowClose1"), [this] { mdiArea->closeActiveSubWindow(); });
+    // The export manager: for the session's current database, or for the selected database node.
+    const auto openExportManager = [this](const QString& db) {
+        TfrmExportDb dialog(MydacSession, this);
+        dialog.DDb = db;
+        dialog.OpenFile = [this](const QString& path) { CheckParam(path); };
+        dialog.exec();
+    };
+    SetActionHandler(QStringLiteral("actExpDb"), [openExportManager] { openExportManager(QString()); });
+    SetActionHandler(QStringLiteral("actExportDB"), [this, openExportManager] {
+        const QModelIndex node = Navigator->Selected();
+        const int image = node.data(NavRole::Image).toInt();
+        if (!node.isValid() || (image != NavImage::Database && image != NavImage::CurrentDatabase))
+            return;
+        const QString db = node.data(NavRole::Name).toString().isEmpty() ? node.data().toString()
+                                                                         : node.data(NavRole::Name).toString();
+        if (SetCurrentDbIfNone(db))
+            openExportManager(db);
+    });
     SetActionHandler(QStringLiteral("WindowMinimizeAll1"), [this] {
         for (QMdiSubWindow* w : mdiArea->subWindowList())
             w->showMinimized();
