@@ -1,4 +1,5 @@
 #include "app/Formppal.h"
+#include "backup/FormDbData.h"
 #include "backup/FormExportDb.h"
 #include "platform/IniFile.h"
 
@@ -277,6 +278,24 @@ void Tformppal::CreateActions()
         if (SetCurrentDbIfNone(db))
             openExportManager(db);
     });
+    // Server-side table data export and import, for the selected node's database or the current one.
+    const auto openTableData = [this](bool import) {
+        const QModelIndex node = Navigator->Selected();
+        const int image = node.data(NavRole::Image).toInt();
+        const bool dbNode = node.isValid() && (image == NavImage::Database || image == NavImage::CurrentDatabase);
+        QString db = !node.isValid() ? QString() : dbNode ? node.data().toString() : node.data(NavRole::Database).toString();
+        if (db.isEmpty())
+            db = MydacSession->Database();
+        std::unique_ptr<TformDbDataBase> dialog;
+        if (import)
+            dialog = std::make_unique<TformdbImport>(MydacSession, this);
+        else
+            dialog = std::make_unique<TformDbDataExport>(MydacSession, this);
+        dialog->SetDdb(db);
+        dialog->exec();
+    };
+    SetActionHandler(QStringLiteral("actImport"), [openTableData] { openTableData(true); });
+    SetActionHandler(QStringLiteral("actTableDataExport"), [openTableData] { openTableData(false); });
     SetActionHandler(QStringLiteral("WindowMinimizeAll1"), [this] {
         for (QMdiSubWindow* w : mdiArea->subWindowList())
             w->showMinimized();
