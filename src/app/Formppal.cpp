@@ -1,4 +1,5 @@
 #include "app/Formppal.h"
+#include "backup/FormCloneObject.h"
 #include "backup/FormDbData.h"
 #include "backup/FormExportDb.h"
 #include "platform/IniFile.h"
@@ -296,6 +297,27 @@ void Tformppal::CreateActions()
     };
     SetActionHandler(QStringLiteral("actImport"), [openTableData] { openTableData(true); });
     SetActionHandler(QStringLiteral("actTableDataExport"), [openTableData] { openTableData(false); });
+    // Clone object: the selected table or view (navigator), or a table chosen in the dialog (Tools).
+    const auto openClone = [this](bool fromNode) {
+        if (!currentdb())
+            return;
+        TfrmCloneObject dialog(MydacSession, this);
+        if (fromNode) {
+            const QModelIndex node = Navigator->Selected();
+            const int image = node.data(NavRole::Image).toInt();
+            if (!node.isValid() || (image != NavImage::Table && image != NavImage::View))
+                return;
+            dialog.DObj = node.data().toString();
+            const QString db = node.data(NavRole::Database).toString();
+            if (db.compare(MydacSession->Database(), Qt::CaseInsensitive) != 0)
+                dialog.Ddb = db;
+        }
+        dialog.exec();
+        if (dialog.DCloneState())
+            Navigator->Refresh();
+    };
+    SetActionHandler(QStringLiteral("actCloneObj"), [openClone] { openClone(true); });
+    SetActionHandler(QStringLiteral("actCloneObject"), [openClone] { openClone(false); });
     SetActionHandler(QStringLiteral("WindowMinimizeAll1"), [this] {
         for (QMdiSubWindow* w : mdiArea->subWindowList())
             w->showMinimized();
