@@ -2,6 +2,7 @@
 #include "backup/FormCloneObject.h"
 #include "backup/FormDbData.h"
 #include "backup/FormExportDb.h"
+#include "backup/FormTransferDb.h"
 #include "platform/IniFile.h"
 
 #include "app/FormSelectDatabase.h"
@@ -318,6 +319,12 @@ void Tformppal::CreateActions()
     };
     SetActionHandler(QStringLiteral("actCloneObj"), [openClone] { openClone(true); });
     SetActionHandler(QStringLiteral("actCloneObject"), [openClone] { openClone(false); });
+    SetActionHandler(QStringLiteral("actTransfer"), [this] {
+        if (!currentdb())
+            return;
+        TfrmTransferdatabase dialog(MydacSession, this);
+        dialog.exec();
+    });
     SetActionHandler(QStringLiteral("WindowMinimizeAll1"), [this] {
         for (QMdiSubWindow* w : mdiArea->subWindowList())
             w->showMinimized();
