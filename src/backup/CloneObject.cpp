@@ -1,5 +1,7 @@
 #include "backup/CloneObject.h"
 
+#include "backup/BackupQueries.h"
+
 #include "backup/MyDumpNames.h"
 #include "driver/DriverErrors.h"
 #include "driver/MyConnection.h"
@@ -29,19 +31,6 @@ qsizetype quotedLength(const QString& text, qsizetype pos)
         return i - pos + 1;
     }
     return 0;
-}
-
-QStringList rows(TMyConnection* c, const QString& sql, int column = 0)
-{
-    TMyQuery q;
-    q.SetConnection(c);
-    q.SetParamCheck(false);
-    q.SetSQL(sql);
-    q.Open();
-    QStringList out;
-    for (; !q.Eof(); q.Next())
-        out << q.Fields()[column].AsString();
-    return out;
 }
 
 } // namespace
@@ -98,7 +87,7 @@ QString TCloneObject::CloneCreateStatement(const QString& showCreate, const QStr
 
 bool TCloneObject::Exists(const QString& db, const QString& name) const
 {
-    return !rows(FConnection, QStringLiteral("SELECT 1 FROM information_schema.TABLES WHERE TABLE_SCHEMA = %1 "
+    return !QueryColumn(FConnection, QStringLiteral("SELECT 1 FROM information_schema.TABLES WHERE TABLE_SCHEMA = %1 "
                                              "AND TABLE_NAME = %2")
                                   .arg(TMyDumpNames::StringLiteral(db), TMyDumpNames::StringLiteral(name)))
                 .isEmpty();
@@ -111,12 +100,12 @@ void TCloneObject::Clone(const QString& sourceDb, const QString& table, const QS
         throw EDatabaseError(QStringLiteral("Enter the name of the new table."));
     if (sourceDb == targetDb && table == newName)
         throw EDatabaseError(QStringLiteral("The new table must have a name of its own."));
-    const bool view = !rows(FConnection, QStringLiteral("SELECT 1 FROM information_schema.VIEWS WHERE "
+    const bool view = !QueryColumn(FConnection, QStringLiteral("SELECT 1 FROM information_schema.VIEWS WHERE "
                                                         "TABLE_SCHEMA = %1 AND TABLE_NAME = %2")
                                              .arg(TMyDumpNames::StringLiteral(sourceDb),
                                                   TMyDumpNames::StringLiteral(table)))
                            .isEmpty();
-    const QString create = rows(FConnection,
+    const QString create = QueryColumn(FConnection,
                                 (view ? QStringLiteral("SHOW CREATE VIEW ") : QStringLiteral("SHOW CREATE TABLE ")) +
                                     qualified(sourceDb, table),
                                 1)
@@ -125,7 +114,7 @@ void TCloneObject::Clone(const QString& sourceDb, const QString& table, const QS
     if (Exists(targetDb, newName)) {
         if (!replace)
             throw EDatabaseError(QStringLiteral("%1 already exists.").arg(qualified(targetDb, newName)));
-        const bool targetIsView = !rows(FConnection, QStringLiteral("SELECT 1 FROM information_schema.VIEWS WHERE "
+        const bool targetIsView = !QueryColumn(FConnection, QStringLiteral("SELECT 1 FROM information_schema.VIEWS WHERE "
                                                                     "TABLE_SCHEMA = %1 AND TABLE_NAME = %2")
                                                          .arg(TMyDumpNames::StringLiteral(targetDb),
                                                               TMyDumpNames::StringLiteral(newName)))
@@ -137,7 +126,7 @@ void TCloneObject::Clone(const QString& sourceDb, const QString& table, const QS
     if (view || !includeData)
         return;
     // Stored columns only: generated ones are computed by the server again.
-    const QStringList columns = rows(
+    const QStringList columns = QueryColumn(
         FConnection, QStringLiteral("SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = %1 AND "
                                     "TABLE_NAME = %2 AND EXTRA NOT LIKE '%GENERATED%' ORDER BY ORDINAL_POSITION")
                          .arg(TMyDumpNames::StringLiteral(sourceDb), TMyDumpNames::StringLiteral(table)));

@@ -1,5 +1,7 @@
 #include "backup/ExportDb.h"
 
+#include "backup/BackupQueries.h"
+
 #include "backup/MyDump.h"
 #include "backup/MyDumpNames.h"
 #include "driver/MyConnection.h"
@@ -182,27 +184,17 @@ QList<TExportRoutineItem> TExportDb::RoutineItems(const QString& database) const
     for (const QString& t : FConnection->GetTriggerNames(database))
         items.append({t, TExportRoutineItem::Trigger});
     items += functions;
-    q.SetSQL(QStringLiteral("SELECT EVENT_NAME FROM information_schema.EVENTS WHERE EVENT_SCHEMA = %1 "
-                            "ORDER BY EVENT_NAME")
-                 .arg(TMyDumpNames::StringLiteral(database)));
-    q.Open();
-    for (; !q.Eof(); q.Next())
-        items.append({q.Fields()[0].AsString(), TExportRoutineItem::Event});
+    for (const QString& e : QueryColumn(FConnection, QStringLiteral("SELECT EVENT_NAME FROM information_schema.EVENTS "
+                                                                 "WHERE EVENT_SCHEMA = %1 ORDER BY EVENT_NAME")
+                                                      .arg(TMyDumpNames::StringLiteral(database))))
+        items.append({e, TExportRoutineItem::Event});
     return items;
 }
 
 QStringList TExportDb::ColumnNames(const QString& database, const QString& table) const
 {
-    TMyQuery q;
-    q.SetConnection(FConnection);
-    q.SetParamCheck(false);
-    q.SetSQL(QStringLiteral("SHOW FIELDS FROM %1.%2")
-                 .arg(TMyDumpNames::QuoteIdent(database), TMyDumpNames::QuoteIdent(table)));
-    q.Open();
-    QStringList names;
-    for (; !q.Eof(); q.Next())
-        names << q.Fields()[0].AsString();
-    return names;
+    return QueryColumn(FConnection, QStringLiteral("SHOW FIELDS FROM %1.%2")
+                                        .arg(TMyDumpNames::QuoteIdent(database), TMyDumpNames::QuoteIdent(table)));
 }
 
 QString TExportDb::run(const QString& database, TMyDumpObjects objects, const QStringList& tables,

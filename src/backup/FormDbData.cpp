@@ -1,5 +1,7 @@
 #include "backup/FormDbData.h"
 
+#include "backup/BackupQueries.h"
+
 #include "backup/MyDumpNames.h"
 #include "driver/MyConnection.h"
 #include "driver/MyQuery.h"
@@ -37,19 +39,11 @@ QComboBox* separatorBox(const char* name, const QStringList& items)
 
 QStringList firstColumn(TMyConnection* connection, const QString& sql)
 {
-    QStringList out;
     try {
-        TMyQuery q;
-        q.SetConnection(connection);
-        q.SetParamCheck(false);
-        q.SetSQL(sql);
-        q.Open();
-        for (; !q.Eof(); q.Next())
-            out << q.Fields()[0].AsString();
+        return QueryColumn(connection, sql);
     } catch (const std::exception&) {
-        // a catalogue query that fails leaves its list empty
+        return {}; // a catalogue query that fails leaves its list empty
     }
-    return out;
 }
 
 } // namespace

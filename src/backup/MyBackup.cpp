@@ -1,5 +1,7 @@
 #include "backup/MyBackup.h"
 
+#include "backup/BackupQueries.h"
+
 #include "backup/ExportDb.h"
 #include "backup/MyDumpNames.h"
 #include "driver/DriverErrors.h"
@@ -202,17 +204,9 @@ QStringList TMyBackup::workList() const
 {
     if (!FTables.isEmpty())
         return FTables;
-    QStringList tables;
-    TMyQuery q;
-    q.SetConnection(Connection);
-    q.SetParamCheck(false);
     const QString db = Database.isEmpty() ? Connection->Database() : Database;
-    q.SetSQL(QStringLiteral("SHOW FULL TABLES FROM %1 WHERE Table_type = 'BASE TABLE'")
-                 .arg(TMyDumpNames::QuoteIdent(db)));
-    q.Open();
-    for (; !q.Eof(); q.Next())
-        tables << q.Fields()[0].AsString();
-    return tables;
+    return QueryColumn(Connection, QStringLiteral("SHOW FULL TABLES FROM %1 WHERE Table_type = 'BASE TABLE'")
+                                       .arg(TMyDumpNames::QuoteIdent(db)));
 }
 
 void TMyBackup::Backup()

@@ -1,5 +1,7 @@
 #include "backup/TransferDb.h"
 
+#include "backup/BackupQueries.h"
+
 #include "backup/MyDump.h"
 #include "backup/MyDumpNames.h"
 #include "driver/DriverErrors.h"
@@ -41,17 +43,10 @@ QStringList TTransferDb::Run(const QString& sourceDb, const QStringList& tablesA
                              const TTransferChoice& choice)
 {
     QStringList failures;
-    QSet<QString> views;
-    {
-        TMyQuery q;
-        q.SetConnection(FSource);
-        q.SetParamCheck(false);
-        q.SetSQL(QStringLiteral("SELECT TABLE_NAME FROM information_schema.VIEWS WHERE TABLE_SCHEMA = %1")
-                     .arg(TMyDumpNames::StringLiteral(sourceDb)));
-        q.Open();
-        for (; !q.Eof(); q.Next())
-            views.insert(q.Fields()[0].AsString());
-    }
+    const QStringList viewNames =
+        QueryColumn(FSource, QStringLiteral("SELECT TABLE_NAME FROM information_schema.VIEWS WHERE TABLE_SCHEMA = %1")
+                                 .arg(TMyDumpNames::StringLiteral(sourceDb)));
+    const QSet<QString> views(viewNames.begin(), viewNames.end());
     QStringList tables, viewList;
     for (const QString& n : tablesAndViews)
         (views.contains(n) ? viewList : tables) << n;
