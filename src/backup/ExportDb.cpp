@@ -245,8 +245,12 @@ QString TExportDb::ExportOneFile(const QString& database, TMyDumpObjects objects
 
 QString TExportDb::ExportFull(const QString& database, const QStringList& tables, const QString& fileName)
 {
-    const TMyDumpObjects all = TMyDumpObjects(doDatabase) | doUsers | doStoredProcs | doTables | doData | doViews |
+    TMyDumpObjects all = TMyDumpObjects(doDatabase) | doUsers | doStoredProcs | doTables | doData | doViews |
         doTriggers;
+    // Accounts carry password hashes: written only into a file (readable by its owner only),
+    // never onto the clipboard.
+    if (fileName.isEmpty())
+        all &= ~TMyDumpObjects(doUsers);
     return run(database, all, tables, {}, {}, fileName, QString(), Options);
 }
 

@@ -94,7 +94,8 @@ public:
     /// written atomically and the file name returned.
     QString ExportOneFile(const QString& database, TMyDumpObjects objects, const QStringList& tables,
                           const QStringList& routines, const QStringList& triggers, const QString& fileName);
-    /// The full export: every kind, the given tables (empty = all), every routine and trigger.
+    /// The full export: every kind, the given tables (empty = all), every routine and trigger;
+    /// the accounts only into a file, never for the clipboard.
     QString ExportFull(const QString& database, const QStringList& tables, const QString& fileName);
     /// A file per table and per routine/trigger into `folder`; a failed object is reported and the
     /// next follows; `onWritten` is told of each object written (to uncheck it).

@@ -90,6 +90,7 @@ TEST_F(ExportDbServer, ANonCurrentDatabaseIsExportedAsItselfAndRestoresEqual)
     EXPECT_TRUE(full.contains(QStringLiteral("USE `%1`").arg(src))) << full.left(2000).toStdString();
     EXPECT_FALSE(full.contains(current));
     EXPECT_FALSE(full.contains(QStringLiteral("decoy")));
+    EXPECT_FALSE(full.contains(QStringLiteral("IDENTIFIED BY"))); // no password hash for the clipboard
     const QString again = exporter.ExportFull(src, {}, QString());
     EXPECT_EQ(again.count(QStringLiteral("CREATE TABLE")), full.count(QStringLiteral("CREATE TABLE")));
 }
