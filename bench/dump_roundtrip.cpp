@@ -8,7 +8,11 @@
 //   --keep   keep the generated database for the next run (it is reused when present)
 //   --dump-only  skip the restores
 //   --out D  write the dump files into folder D (kept) instead of a temporary folder
+//   --export-manager  dump through the database export manager's one-file export (its default
+//            boxes: table script, table data, view script; hex blob on), with the database
+//            not current on the session, as the dialog does
 // Server settings come from TESSALY_TEST_MYSQL_HOST/PORT/USER/PASSWORD.
+#include "backup/ExportDb.h"
 #include "backup/MyDump.h"
 #include "driver/DriverErrors.h"
 #include "driver/MyConnection.h"
@@ -163,6 +167,7 @@ int main(int argc, char** argv)
     bool keep = false;
     QString outDir;
     bool dumpOnly = false;
+    bool exportManager = false;
     for (int i = 1; i < argc; ++i) {
         const QString a = QString::fromLocal8Bit(argv[i]);
         if (a == "--mb" && i + 1 < argc)
@@ -171,6 +176,8 @@ int main(int argc, char** argv)
             keep = true;
         else if (a == "--dump-only")
             dumpOnly = true;
+        else if (a == "--export-manager")
+            exportManager = true;
         else if (a == "--out" && i + 1 < argc)
             outDir = QString::fromLocal8Bit(argv[++i]);
     }
@@ -208,7 +215,15 @@ int main(int argc, char** argv)
         QElapsedTimer t;
         const double cpuBefore = cpuSeconds();
         t.start();
-        dump.BackupToFile(ourFile);
+        if (exportManager) {
+            TExportDb exporter(admin.get());
+            exporter.Options.HexBlob = true;
+            TExportTypeBoxes boxes;
+            boxes.TableScript = boxes.TableData = boxes.ViewScript = true;
+            exporter.ExportOneFile(db, TExportDb::OneFileObjects(boxes), {}, {}, {}, ourFile);
+        } else {
+            dump.BackupToFile(ourFile);
+        }
         const double ourDump = t.elapsed() / 1000.0;
         const double ourCpu = cpuSeconds() - cpuBefore;
         const long ourPeak = peakKb() - before;

@@ -1,0 +1,361 @@
+#include "backup/MyBackup.h"
+
+#include "backup/BackupQueries.h"
+
+#include "backup/ExportDb.h"
+#include "backup/MyDumpNames.h"
+#include "driver/DriverErrors.h"
+#include "driver/MyConnection.h"
+#include "driver/MyConnectionPrivate.h"
+#include "driver/MyQuery.h"
+
+#include <QFile>
+
+#include <mysql.h>
+
+#include <cstring>
+
+namespace {
+
+/// Serves LOAD DATA LOCAL for exactly one file: any other name the server asks for is refused.
+struct LocalFile {
+    QByteArray allowed;
+    QFile file;
+    QString error;
+};
+
+int localInit(void** ptr, const char* filename, void* userdata)
+{
+    auto* lf = static_cast<LocalFile*>(userdata);
+    *ptr = lf;
+    if (QByteArray(filename) != lf->allowed) {
+        lf->error = QStringLiteral("The server asked for the file \"%1\", not the one chosen.")
+                        .arg(QString::fromLocal8Bit(filename));
+        return 1;
+    }
+    lf->file.setFileName(QString::fromLocal8Bit(filename));
+    if (!lf->file.open(QIODevice::ReadOnly)) {
+        lf->error = QStringLiteral("Cannot read \"%1\": %2").arg(lf->file.fileName(), lf->file.errorString());
+        return 1;
+    }
+    return 0;
+}
+
+int localRead(void* ptr, char* buf, unsigned int len)
+{
+    auto* lf = static_cast<LocalFile*>(ptr);
+    const qint64 n = lf->file.read(buf, len);
+    if (n < 0)
+        lf->error = lf->file.errorString();
+    return int(n);
+}
+
+void localEnd(void* ptr)
+{
+    if (ptr)
+        static_cast<LocalFile*>(ptr)->file.close();
+}
+
+int localError(void* ptr, char* msg, unsigned int len)
+{
+    auto* lf = static_cast<LocalFile*>(ptr);
+    const QByteArray text = (lf && !lf->error.isEmpty() ? lf->error : QStringLiteral("Local file refused")).toUtf8();
+    if (len > 0) {
+        const size_t n = std::min<size_t>(len - 1, size_t(text.size()));
+        std::memcpy(msg, text.constData(), n);
+        msg[n] = 0;
+    }
+    return 2000; // CR_UNKNOWN_ERROR
+}
+
+bool isNoValue(const QString& s) { return s.trimmed().isEmpty(); }
+
+} // namespace
+
+void TMyBackup::SetTableNames(const QString& names)
+{
+    FTables.clear();
+    for (const QString& piece : TMyDumpNames::SplitList(names))
+        FTables << TMyDumpNames::Unquote(piece);
+}
+
+QString TMyBackup::DecodeEscapes(const QString& text)
+{
+    if (text == QLatin1String("\"\""))
+        return QStringLiteral("\"");
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c != QLatin1Char('\\') || i + 1 >= text.size()) {
+            out += c;
+            continue;
+        }
+        const QChar n = text.at(++i);
+        switch (n.unicode()) {
+        case 't': out += QLatin1Char('\t'); break;
+        case 'n': out += QLatin1Char('\n'); break;
+        case 'r': out += QLatin1Char('\r'); break;
+        case '0': out += QChar(0); break;
+        case 'b': out += QLatin1Char('\b'); break;
+        case 'Z': out += QChar(0x1a); break;
+        default: out += n; break; // \\ \' \" and any other character stand for themselves
+        }
+    }
+    return out;
+}
+
+QString TMyBackup::literal(const QString& text) const { return TMyDumpNames::StringLiteral(DecodeEscapes(text)); }
+
+QString TMyBackup::table(const QString& name) const
+{
+    const QString db = Database.isEmpty() && Connection ? Connection->Database() : Database;
+    return db.isEmpty() ? TMyDumpNames::QuoteIdent(name)
+                        : TMyDumpNames::QuoteIdent(db) + QLatin1Char('.') + TMyDumpNames::QuoteIdent(name);
+}
+
+QString TMyBackup::columns() const
+{
+    QStringList out;
+    for (const QString& f : TMyDumpNames::SplitList(Fields))
+        out << TMyDumpNames::QuoteIdent(TMyDumpNames::Unquote(f));
+    return out.join(QLatin1Char(','));
+}
+
+QString TMyBackup::FileOf(const QString& tableName) const
+{
+    return TExportDb::FileInFolder(Path.isEmpty() ? QStringLiteral(".") : Path, tableName, QString());
+}
+
+QString TMyBackup::BackupStatement(const QString& t) const
+{
+    return QStringLiteral("SELECT ") + (isNoValue(Fields) ? QStringLiteral("*") : columns()) +
+        QStringLiteral(" INTO OUTFILE ") + TMyDumpNames::StringLiteral(FileOf(t)) +
+        QStringLiteral("\r\nFIELDS TERMINATED BY ") + literal(FieldsTerminatedBy) +
+        QStringLiteral(" OPTIONALLY ENCLOSED BY ") + literal(EnclosedBy) + QStringLiteral(" ESCAPED BY ") +
+        literal(EscapedBy) + QStringLiteral("\r\nLINES TERMINATED BY ") + literal(LinesTerminatedBy) +
+        QStringLiteral("\r\nFROM ") + table(t);
+}
+
+QString TMyBackup::RestoreStatement(const QString& t) const
+{
+    QString sql = QStringLiteral("LOAD DATA ");
+    if (BackupPriority == bpLowPriority)
+        sql += QStringLiteral("LOW_PRIORITY ");
+    else if (BackupPriority == bpConcurrent)
+        sql += QStringLiteral("CONCURRENT ");
+    if (Local)
+        sql += QStringLiteral("LOCAL ");
+    sql += QStringLiteral("INFILE ") + TMyDumpNames::StringLiteral(FileOf(t)) + QStringLiteral("\r\n");
+    if (Duplicates == bdIgnore)
+        sql += QStringLiteral("IGNORE ");
+    else if (Duplicates == bdReplace)
+        sql += QStringLiteral("REPLACE ");
+    sql += QStringLiteral("INTO TABLE ") + table(t) + QStringLiteral("\r\nFIELDS TERMINATED BY ") +
+        literal(FieldsTerminatedBy) + QStringLiteral(" OPTIONALLY ENCLOSED BY ") + literal(EnclosedBy) +
+        QStringLiteral(" ESCAPED BY ") + literal(EscapedBy) + QStringLiteral("\r\nLINES TERMINATED BY ") +
+        literal(LinesTerminatedBy) + QStringLiteral("\r\n");
+    if (IgnoreLines != 0)
+        sql += QStringLiteral("IGNORE %1 LINES\r\n").arg(IgnoreLines);
+    if (!isNoValue(Fields))
+        sql += QLatin1Char('(') + columns() + QLatin1Char(')');
+    return sql;
+}
+
+QStringList TMyBackup::BinaryBackupStatements(const QStringList& tables) const
+{
+    QStringList locks, names;
+    for (const QString& t : tables) {
+        locks << table(t) + QStringLiteral(" READ");
+        names << table(t);
+    }
+    return {QStringLiteral("LOCK TABLES ") + locks.join(QStringLiteral(", ")),
+            QStringLiteral("FLUSH TABLES ") + names.join(QStringLiteral(", ")),
+            QStringLiteral("BACKUP TABLE ") + names.join(QStringLiteral(", ")) + QStringLiteral(" TO ") +
+                TMyDumpNames::StringLiteral(Path)};
+}
+
+QString TMyBackup::BinaryRestoreStatement(const QStringList& tables) const
+{
+    QStringList names;
+    for (const QString& t : tables)
+        names << table(t);
+    return QStringLiteral("RESTORE TABLE ") + names.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
+        TMyDumpNames::StringLiteral(Path);
+}
+
+QString TMyBackup::CheckResult(const QList<TMyBackupResultRow>& rows)
+{
+    QStringList lines;
+    for (const TMyBackupResultRow& r : rows) {
+        const bool status = r.MsgType == QLatin1String("status") || r.MsgType == QLatin1String("sta");
+        if (!(status && r.MsgText == QLatin1String("OK")))
+            lines << QStringLiteral("%1 %2 - %3").arg(r.MsgType, r.Table, r.MsgText);
+    }
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+bool TMyBackup::HasBinaryMode(const TMyConnection* connection)
+{
+    return connection && connection->Connected() && !connection->IsMariaDB() &&
+        connection->ServerVersionNumber() < 50500;
+}
+
+QStringList TMyBackup::workList() const
+{
+    if (!FTables.isEmpty())
+        return FTables;
+    const QString db = Database.isEmpty() ? Connection->Database() : Database;
+    return QueryColumn(Connection, QStringLiteral("SHOW FULL TABLES FROM %1 WHERE Table_type = 'BASE TABLE'")
+                                       .arg(TMyDumpNames::QuoteIdent(db)));
+}
+
+void TMyBackup::Backup()
+{
+    if (!Connection)
+        throw EDatabaseError(QStringLiteral("Connection is not defined"));
+    Mode == bmText ? runText(true) : runBinary(true);
+}
+
+void TMyBackup::Restore()
+{
+    if (!Connection)
+        throw EDatabaseError(QStringLiteral("Connection is not defined"));
+    Mode == bmText ? runText(false) : runBinary(false);
+}
+
+void TMyBackup::runText(bool backup)
+{
+    const bool wasConnected = Connection->Connected();
+    if (!wasConnected)
+        Connection->Open();
+    const QStringList tables = workList();
+    QStringList done;
+    try {
+        for (int i = 0; i < tables.size(); ++i) {
+            const QString& t = tables.at(i);
+            if (OnProgress && !OnProgress(t, i, int(tables.size())))
+                break;
+            try {
+                if (backup) {
+                    Connection->ExecSQL(BackupStatement(t));
+                } else {
+                    st_mysql* handle = Connection->d_func()->mysql;
+                    LocalFile lf;
+                    lf.allowed = FileOf(t).toLocal8Bit();
+                    if (Local) {
+                        // LOCAL INFILE only for this statement, and only for this file.
+                        unsigned int on = 1;
+                        mysql_optionsv(handle, MYSQL_OPT_LOCAL_INFILE, &on);
+                        mysql_set_local_infile_handler(handle, localInit, localRead, localEnd, localError, &lf);
+                    }
+                    const auto restoreDefault = [&] {
+                        if (!Local)
+                            return;
+                        st_mysql* h = Connection->d_func()->mysql;
+                        if (!h)
+                            return;
+                        unsigned int off = 0;
+                        mysql_optionsv(h, MYSQL_OPT_LOCAL_INFILE, &off);
+                        mysql_set_local_infile_default(h);
+                    };
+                    // In a transaction, so that a file whose lines do not match the columns
+                    // leaves a transactional table as it was.
+                    const bool ownTransaction = !Connection->InTransaction();
+                    if (ownTransaction)
+                        Connection->StartTransaction();
+                    QString info;
+                    try {
+                        Connection->ExecSQL(RestoreStatement(t));
+                        if (const char* text = mysql_info(Connection->d_func()->mysql))
+                            info = QString::fromUtf8(text);
+                        restoreDefault();
+                        const QString mismatch = columnCountWarning();
+                        if (!mismatch.isEmpty())
+                            throw EDatabaseError(mismatch);
+                    } catch (...) {
+                        restoreDefault();
+                        if (ownTransaction)
+                            Connection->Rollback();
+                        throw;
+                    }
+                    if (ownTransaction)
+                        Connection->Commit();
+                    if (OnTableMsg)
+                        OnTableMsg(*this, t, info);
+                }
+            } catch (const std::exception& e) {
+                const QString before = done.isEmpty()
+                    ? QStringLiteral("no table was done before it")
+                    : QStringLiteral("done before it: %1").arg(done.join(QStringLiteral(", ")));
+                throw EDatabaseError(QStringLiteral("%1 of table %2 failed (%3): %4")
+                                         .arg(backup ? QStringLiteral("Export") : QStringLiteral("Import"), t,
+                                              before, QString::fromUtf8(e.what())));
+            }
+            done << t;
+        }
+    } catch (...) {
+        if (!wasConnected)
+            Connection->Close();
+        throw;
+    }
+    if (!wasConnected)
+        Connection->Close();
+}
+
+QString TMyBackup::columnCountWarning()
+{
+    if (Connection->WarningCount() == 0)
+        return QString();
+    TMyQuery q;
+    q.SetConnection(Connection);
+    q.SetParamCheck(false);
+    q.SetSQL(QStringLiteral("SHOW WARNINGS"));
+    q.Open();
+    for (; !q.Eof(); q.Next()) {
+        const int code = q.FieldByName(QStringLiteral("Code")).AsString().toInt();
+        if (code == 1261 || code == 1262) // a line with too few or too many fields
+            return QStringLiteral("The file does not match the columns: %1 (nothing of this table was loaded)")
+                .arg(q.FieldByName(QStringLiteral("Message")).AsString());
+    }
+    return QString();
+}
+
+QList<TMyBackupResultRow> TMyBackup::runChecked(const QString& sql)
+{
+    TMyQuery q;
+    q.SetConnection(Connection);
+    q.SetParamCheck(false);
+    q.SetSQL(sql);
+    q.Open();
+    QList<TMyBackupResultRow> rows;
+    for (; !q.Eof(); q.Next())
+        rows.append({q.FieldByName(QStringLiteral("Table")).AsString(),
+                     q.FieldByName(QStringLiteral("Msg_type")).AsString(),
+                     q.FieldByName(QStringLiteral("Msg_text")).AsString()});
+    return rows;
+}
+
+void TMyBackup::runBinary(bool backup)
+{
+    if (!HasBinaryMode(Connection))
+        throw EDatabaseError(QStringLiteral("This server has no BACKUP TABLE and RESTORE TABLE statements: "
+                                            "use the text mode."));
+    const QStringList tables = workList();
+    QString errors;
+    if (backup) {
+        const QStringList statements = BinaryBackupStatements(tables);
+        Connection->ExecSQL(statements.at(0));
+        try {
+            Connection->ExecSQL(statements.at(1));
+            errors = CheckResult(runChecked(statements.at(2)));
+        } catch (...) {
+            Connection->ExecSQL(QStringLiteral("UNLOCK TABLES"));
+            throw;
+        }
+        Connection->ExecSQL(QStringLiteral("UNLOCK TABLES"));
+    } else {
+        errors = CheckResult(runChecked(BinaryRestoreStatement(tables)));
+    }
+    if (!errors.isEmpty())
+        throw EDatabaseError(errors);
+}

@@ -1,0 +1,84 @@
+#pragma once
+// Table data copied between tables and delimited files by the server itself:
+// SELECT ... INTO OUTFILE and LOAD DATA [LOCAL] INFILE (text mode), BACKUP/RESTORE TABLE
+// (binary mode, only on the old servers that still have those statements).
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class TMyConnection;
+class TMyBackup;
+
+enum TMyBackupMode { bmBinary, bmText };
+enum TMyBackupPriority { bpDefault, bpLowPriority, bpConcurrent };
+enum TMyRestoreDuplicates { bdIgnore, bdReplace, bdError };
+
+/// Raised after each table of a text-mode restore with the server's row counts.
+using TMyTableMsgEvent = std::function<void(TMyBackup& sender, const QString& table, const QString& message)>;
+
+/// One row of a BACKUP/RESTORE TABLE result.
+struct TMyBackupResultRow {
+    QString Table, MsgType, MsgText;
+};
+
+class TMyBackup {
+public:
+    TMyConnection* Connection = nullptr;
+    /// The database of the tables; empty means the connection's current database.
+    QString Database;
+    TMyBackupMode Mode = bmBinary;
+    /// Column list (comma list of plain names); empty means every column.
+    QString Fields;
+    /// The folder on the server (a path of the server's machine, "/" separators).
+    QString Path;
+    TMyBackupPriority BackupPriority = bpDefault;
+    bool Local = false;
+    TMyRestoreDuplicates Duplicates = bdError;
+    int IgnoreLines = 0;
+    /// Separators in the server's string-escape form ("\t" is backslash, t).
+    QString FieldsTerminatedBy = QStringLiteral("\\t");
+    QString EnclosedBy;
+    QString EscapedBy = QStringLiteral("\\\\");
+    QString LinesTerminatedBy = QStringLiteral("\\n");
+    TMyTableMsgEvent OnTableMsg;
+    /// Told before each table (index, count); return false to stop before it.
+    std::function<bool(const QString& table, int index, int count)> OnProgress;
+
+    /// Table names; setting cuts at "," and ";" and trims, reading joins with ", ".
+    QString TableNames() const { return FTables.join(QStringLiteral(", ")); }
+    void SetTableNames(const QString& names);
+    QStringList TableNameList() const { return FTables; }
+    void SetTableNameList(const QStringList& names) { FTables = names; }
+
+    /// Exports the tables; each table goes to Path + "/" + the table's file name.
+    void Backup();
+    /// Imports them from the same files.
+    void Restore();
+
+    // --- the statements, as run ----------------------------------------------------------------
+    /// The data file of a table: inside Path, its name made safe (no separators, no leading dot).
+    QString FileOf(const QString& table) const;
+    QString BackupStatement(const QString& table) const;
+    QString RestoreStatement(const QString& table) const;
+    /// Binary mode: the texts of the lock, flush, backup and restore statements.
+    QStringList BinaryBackupStatements(const QStringList& tables) const;
+    QString BinaryRestoreStatement(const QStringList& tables) const;
+    /// Lines "%s %s - %s" (type, table, text) for the rows that are not a status OK.
+    static QString CheckResult(const QList<TMyBackupResultRow>& rows);
+    /// Turns a separator in escape form into the characters it stands for.
+    static QString DecodeEscapes(const QString& text);
+    /// True when the server still has BACKUP TABLE and RESTORE TABLE (MySQL before 5.5).
+    static bool HasBinaryMode(const TMyConnection* connection);
+
+private:
+    QStringList workList() const;
+    QString table(const QString& name) const;
+    QString columns() const;
+    QString literal(const QString& text) const;
+    void runText(bool backup);
+    void runBinary(bool backup);
+    QList<TMyBackupResultRow> runChecked(const QString& sql);
+    QString columnCountWarning();
+    QStringList FTables;
+};

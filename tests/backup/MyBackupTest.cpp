@@ -1,0 +1,101 @@
+// Server-side table data export and import: the statements, and a round trip of awkward
+// values through a file on the server, with and without LOCAL.
+#include "DumpTestSupport.h"
+#include "TestEnv.h"
+
+#include "backup/MyBackup.h"
+#include "driver/DriverErrors.h"
+#include "driver/MyConnection.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace dumptest;
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+TEST(MyBackupUnit, Statements)
+{
+    TMyBackup b;
+    b.Database = QStringLiteral("d");
+    b.Path = QStringLiteral("/srv/files");
+    b.EnclosedBy = QStringLiteral("|");
+    EXPECT_EQ(b.BackupStatement(QStringLiteral("t1")),
+              QStringLiteral("SELECT * INTO OUTFILE '/srv/files/t1'\r\nFIELDS TERMINATED BY '\t' OPTIONALLY "
+                             "ENCLOSED BY '|' ESCAPED BY '\\\\'\r\nLINES TERMINATED BY '\\n'\r\nFROM `d`.`t1`"));
+    b.Fields = QStringLiteral("a, b`c");
+    b.Local = true;
+    b.IgnoreLines = 1;
+    b.Duplicates = bdReplace;
+    EXPECT_EQ(b.RestoreStatement(QStringLiteral("x'\"/../y")),
+              QStringLiteral("LOAD DATA LOCAL INFILE '/srv/files/x\\'\\\"%2F..%2Fy'\r\nREPLACE INTO TABLE "
+                             "`d`.`x'\"/../y`\r\nFIELDS TERMINATED BY '\t' OPTIONALLY ENCLOSED BY '|' ESCAPED BY "
+                             "'\\\\'\r\nLINES TERMINATED BY '\\n'\r\nIGNORE 1 LINES\r\n(`a`,`b``c`)"));
+    EXPECT_EQ(TMyBackup::DecodeEscapes(QStringLiteral("\"\"")), QStringLiteral("\""));
+    EXPECT_EQ(TMyBackup::CheckResult({{QStringLiteral("t1"), QStringLiteral("status"), QStringLiteral("OK")}}),
+              QString());
+    EXPECT_EQ(TMyBackup::CheckResult({{QStringLiteral("t1"), QStringLiteral("error"), QStringLiteral("x")}}),
+              QStringLiteral("error t1 - x"));
+}
+
+TEST(MyBackupServer, TextRoundTripOfAwkwardValues)
+{
+    TESSALY_REQUIRE_MARIADB();
+    const QString db = testenv::uniqueDatabaseName(QStringLiteral("mybackup"));
+    clientOk(QString(), QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4").arg(db));
+    clientOk(db, QStringLiteral(
+                     "CREATE TABLE t (id INT PRIMARY KEY, s TEXT, b VARBINARY(10), n INT);"
+                     "INSERT INTO t VALUES (1, 'tab\\there', 0x00FF5C09, NULL), (2, 'line\\nbreak\\\\back', NULL, 3),"
+                     "(3, NULL, '', 0), (4, 'quote \\' \" | ;', 0x0A0D, -1), (5, 'ünï', 'x', NULL);"
+                     "CREATE TABLE narrow (id INT NOT NULL, a INT NOT NULL, c INT NOT NULL);"));
+    const QString before = clientOk(db, QStringLiteral("CHECKSUM TABLE t"));
+    auto conn = connect(QString()); // another current database: the tables are named with theirs
+    QTemporaryDir dir;
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                          QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
+    for (bool local : {true, false}) {
+        SCOPED_TRACE(local ? "LOCAL" : "server file");
+        const QString folder = dir.filePath(local ? QStringLiteral("l") : QStringLiteral("s"));
+        QDir().mkpath(folder);
+        QFile::setPermissions(folder, QFile::permissions(dir.path()));
+        TMyBackup b;
+        b.Connection = conn.get();
+        b.Database = db;
+        b.Mode = bmText;
+        b.Local = local;
+        b.Path = folder;
+        b.EnclosedBy = QStringLiteral("|");
+        b.SetTableNames(QStringLiteral("t"));
+        b.Backup();
+        ASSERT_TRUE(QFile::exists(folder + QStringLiteral("/t")));
+        clientOk(db, QStringLiteral("TRUNCATE t"));
+        QStringList messages;
+        b.OnTableMsg = [&](TMyBackup&, const QString& table, const QString& message) {
+            messages << table + QLatin1Char(' ') + message;
+        };
+        b.Restore();
+        EXPECT_EQ(clientOk(db, QStringLiteral("CHECKSUM TABLE t")), before);
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages.at(0).startsWith(QStringLiteral("t Records: 5"))) << messages.at(0).toStdString();
+
+        // A file with the wrong column count: one message naming the table and what was done.
+        b.SetTableNames(QStringLiteral("t, narrow"));
+        QFile::copy(folder + QStringLiteral("/t"), folder + QStringLiteral("/narrow"));
+        clientOk(db, QStringLiteral("TRUNCATE t"));
+        try {
+            b.Restore();
+            ADD_FAILURE() << "a file with too many columns was loaded";
+        } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("table narrow"))) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("done before it: t"))) << e.Message().toStdString();
+        }
+        EXPECT_EQ(clientOk(db, QStringLiteral("SELECT COUNT(*) FROM narrow")).trimmed(), QStringLiteral("0"));
+    }
+    conn.reset();
+    clientOk(QString(), QStringLiteral("DROP DATABASE `%1`").arg(db));
+}
