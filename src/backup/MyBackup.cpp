@@ -256,7 +256,7 @@ void TMyBackup::runText(bool backup)
                             return;
                         unsigned int off = 0;
                         mysql_optionsv(h, MYSQL_OPT_LOCAL_INFILE, &off);
-                        mysql_set_local_infile_default(h);
+                        TMyConnection::RefuseLocalFiles(h);
                     };
                     // In a transaction, so that a file whose lines do not match the columns
                     // leaves a transactional table as it was.

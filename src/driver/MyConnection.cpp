@@ -41,6 +41,30 @@ QString TMyConnection::Private::requestedCharset() const
     return asked;
 }
 
+namespace {
+
+int refuseInit(void** ptr, const char*, void*)
+{
+    *ptr = nullptr;
+    return 1;
+}
+int refuseRead(void*, char*, unsigned int) { return -1; }
+void refuseEnd(void*) {}
+int refuseError(void*, char* message, unsigned int length)
+{
+    const char text[] = "LOAD DATA LOCAL refused: the program sends no file the user did not choose";
+    qstrncpy(message, text, length);
+    return 2000; // CR_UNKNOWN_ERROR
+}
+
+} // namespace
+
+void TMyConnection::RefuseLocalFiles(st_mysql* handle)
+{
+    if (handle)
+        mysql_set_local_infile_handler(handle, refuseInit, refuseRead, refuseEnd, refuseError, nullptr);
+}
+
 st_mysql* TMyConnection::Private::connectHandle(const QString& db)
 {
     MYSQL* m = mysql_init(nullptr);
@@ -49,6 +73,9 @@ st_mysql* TMyConnection::Private::connectHandle(const QString& db)
     const bool socket = options.Protocol == mpSocket && endpointHost.isEmpty();
     unsigned int protocol = socket ? MYSQL_PROTOCOL_SOCKET : MYSQL_PROTOCOL_TCP;
     mysql_optionsv(m, MYSQL_OPT_PROTOCOL, &protocol);
+    // A server may answer any statement with a request for a client file: none is sent unless
+    // a LOAD DATA LOCAL the user started serves its own file (the server-side import does).
+    RefuseLocalFiles(m);
     if (timeout > 0) {
         unsigned int t = unsigned(timeout);
         mysql_optionsv(m, MYSQL_OPT_CONNECT_TIMEOUT, &t);

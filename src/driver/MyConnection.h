@@ -111,6 +111,9 @@ using TConnectionLostEvent =
 /// Every statement text sent is reported to the active TMySQLMonitor objects, passwords masked.
 class TMyConnection {
 public:
+    /// Makes a handle refuse every request of the server for a client file (LOAD DATA LOCAL);
+    /// every connection starts so. A caller that serves one chosen file puts this back after.
+    static void RefuseLocalFiles(st_mysql* handle);
     TMyConnection();
     ~TMyConnection();  ///< closes without firing events
     TMyConnection(const TMyConnection&) = delete;

@@ -640,6 +640,23 @@ TEST_F(DriverServer, EscapingFollowsTheSessionsSqlMode)
     EXPECT_EQ(p.Fields()[1].AsString(), QStringLiteral("' UNION SELECT user FROM mysql.user -- "));
 }
 
+TEST_F(DriverServer, NoClientFileIsSentUnasked)
+{
+    // A statement (or a server) asking for a client file gets none: only the server-side
+    // import serves the one file the user chose.
+    conn->ExecSQL(QStringLiteral("CREATE TABLE lf (a TEXT)"));
+    try {
+        conn->ExecSQL(QStringLiteral("LOAD DATA LOCAL INFILE '/etc/hostname' INTO TABLE lf"));
+        ADD_FAILURE() << "a client file was sent";
+    } catch (const EMyError& e) {
+        EXPECT_TRUE(e.Message().contains(QLatin1String("refused"))) << e.Message().toStdString();
+    }
+    TMyQuery q(conn.get());
+    q.SetSQL(QStringLiteral("SELECT COUNT(*) FROM lf"));
+    q.Open();
+    EXPECT_EQ(q.Fields()[0].AsString(), QStringLiteral("0"));
+}
+
 TEST_F(DriverServer, DatabaseCanChangeWhileConnected)
 {
     auto bare = newConnection();
