@@ -2,6 +2,7 @@
 // Shared parts of the benchmarks that read a large mixed-type table: the test server's
 // settings, the table, and the command-line client run on the same query.
 #include "driver/MyConnection.h"
+#include "driver/MyQuery.h"
 #include "driver/MySQLText.h"
 
 #include <QElapsedTimer>
@@ -93,6 +94,30 @@ inline void dropDatabase(TMyConnection& conn, const QString& database)
     } catch (const std::exception& e) {
         std::fprintf(stderr, "cleanup failed: %s\n", e.what());
     }
+}
+
+/// Reads every row of the query into memory and touches every value; returns milliseconds
+/// and the number of rows.
+inline double fetchAll(TMyConnection& conn, const QString& sql, int* rows)
+{
+    QElapsedTimer t;
+    t.start();
+    TMyQuery q(&conn);
+    q.SetSQL(sql);
+    q.Open();
+    qint64 bytes = 0;
+    const int columns = q.FieldCount();
+    for (int r = 0; r < q.RecordCount(); ++r)
+        for (int c = 0; c < columns; ++c) {
+            const char* data;
+            qsizetype length;
+            if (q.RawData(r, c, &data, &length))
+                bytes += length;
+        }
+    *rows = q.RecordCount();
+    if (bytes < 0)
+        std::fprintf(stderr, "impossible size\n");  // keeps the reads from being optimised away
+    return double(t.nsecsElapsed()) / 1e6;
 }
 
 } // namespace bench

@@ -6,7 +6,7 @@
 #include "driver/MyConnection.h"
 #include "driver/MyQuery.h"
 #include "driver/MySQLText.h"
-#include "MixedTable.h"
+#include "BenchSupport.h"
 
 #include <QCoreApplication>
 
@@ -17,8 +17,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const int rows = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
     const int rounds = argc > 2 ? qMax(1, QString::fromLocal8Bit(argv[2]).toInt()) : 3;
-    const QString url = bench::Env("TESSALY_TEST_HTTP_URL");
-    const QString secret = bench::Env("TESSALY_TEST_HTTP_SECRET");
+    const QString url = bench::env("TESSALY_TEST_HTTP_URL");
+    const QString secret = bench::env("TESSALY_TEST_HTTP_SECRET");
     if (url.isEmpty() || secret.isEmpty()) {
         std::fprintf(stderr, "TESSALY_TEST_HTTP_URL and TESSALY_TEST_HTTP_SECRET are not set "
                              "(eval \"$(scripts/test-server.sh start)\")\n");
@@ -28,16 +28,8 @@ int main(int argc, char** argv)
         QStringLiteral("tessaly_bench_http_%1").arg(QCoreApplication::applicationPid());
 
     TMyConnection direct;
-    direct.SetServer(bench::Env("TESSALY_TEST_MYSQL_HOST", QStringLiteral("127.0.0.1")));
-    direct.SetPort(bench::Env("TESSALY_TEST_MYSQL_PORT", QStringLiteral("13306")).toInt());
-    direct.SetUsername(bench::Env("TESSALY_TEST_MYSQL_USER", QStringLiteral("tessaly_test")));
-    direct.SetPassword(bench::Env("TESSALY_TEST_MYSQL_PASSWORD"));
-    try {
-        bench::CreateMixedTable(direct, database, rows);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "setup failed: %s\n", e.what());
+    if (!bench::createMixedTable(direct, bench::Server(), database, rows))
         return 1;
-    }
 
     THttpTunnelOptions options;
     options.Url = url;
@@ -62,8 +54,8 @@ int main(int argc, char** argv)
     try {
         viaTunnel->Open();
         for (int round = 0; round < rounds; ++round) {
-            const double d = bench::FetchAll(direct, sql, &directRows);
-            const double h = bench::FetchAll(*viaTunnel, sql, &tunnelRows);
+            const double d = bench::fetchAll(direct, sql, &directRows);
+            const double h = bench::fetchAll(*viaTunnel, sql, &tunnelRows);
             if (directMs < 0 || d < directMs)
                 directMs = d;
             if (tunnelMs < 0 || h < tunnelMs)

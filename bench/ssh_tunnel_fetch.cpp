@@ -7,7 +7,7 @@
 #include "driver/MyQuery.h"
 #include "driver/MySQLText.h"
 #include "driver/SshTunnel.h"
-#include "MixedTable.h"
+#include "BenchSupport.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -20,30 +20,22 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const int rows = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
     const int rounds = argc > 2 ? qMax(1, QString::fromLocal8Bit(argv[2]).toInt()) : 3;
-    if (bench::Env("TESSALY_TEST_SSH_PORT").isEmpty()) {
+    if (bench::env("TESSALY_TEST_SSH_PORT").isEmpty()) {
         std::fprintf(stderr, "TESSALY_TEST_SSH_* are not set (eval \"$(scripts/test-server.sh start)\")\n");
         return 1;
     }
     const QString database = QStringLiteral("tessaly_bench_ssh_%1").arg(QCoreApplication::applicationPid());
     TMyConnection direct;
-    direct.SetServer(bench::Env("TESSALY_TEST_MYSQL_HOST", QStringLiteral("127.0.0.1")));
-    direct.SetPort(bench::Env("TESSALY_TEST_MYSQL_PORT", QStringLiteral("13306")).toInt());
-    direct.SetUsername(bench::Env("TESSALY_TEST_MYSQL_USER", QStringLiteral("tessaly_test")));
-    direct.SetPassword(bench::Env("TESSALY_TEST_MYSQL_PASSWORD"));
-    try {
-        bench::CreateMixedTable(direct, database, rows);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "setup failed: %s\n", e.what());
+    if (!bench::createMixedTable(direct, bench::Server(), database, rows))
         return 1;
-    }
 
     // The test server's host key is trusted into a throwaway known-hosts file.
     QTemporaryDir keys;
     TSshTunnelOptions options;
-    options.Host = bench::Env("TESSALY_TEST_SSH_HOST", QStringLiteral("127.0.0.1"));
-    options.Port = bench::Env("TESSALY_TEST_SSH_PORT").toInt();
-    options.User = bench::Env("TESSALY_TEST_SSH_USER");
-    options.Password = bench::Env("TESSALY_TEST_SSH_PASSWORD");
+    options.Host = bench::env("TESSALY_TEST_SSH_HOST", QStringLiteral("127.0.0.1"));
+    options.Port = bench::env("TESSALY_TEST_SSH_PORT").toInt();
+    options.User = bench::env("TESSALY_TEST_SSH_USER");
+    options.Password = bench::env("TESSALY_TEST_SSH_PASSWORD");
     options.KnownHostsFile = keys.filePath(QStringLiteral("known_hosts"));
     options.TargetHost = direct.Server();
     options.TargetPort = direct.Port();
@@ -62,8 +54,8 @@ int main(int argc, char** argv)
     try {
         viaTunnel->Open();
         for (int round = 0; round < rounds; ++round) {
-            const double d = bench::FetchAll(direct, sql, &directRows);
-            const double s = bench::FetchAll(*viaTunnel, sql, &tunnelRows);
+            const double d = bench::fetchAll(direct, sql, &directRows);
+            const double s = bench::fetchAll(*viaTunnel, sql, &tunnelRows);
             directMs = directMs < 0 ? d : qMin(directMs, d);
             tunnelMs = tunnelMs < 0 ? s : qMin(tunnelMs, s);
         }
