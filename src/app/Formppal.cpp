@@ -40,6 +40,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QSplitter>
+#include <QTabWidget>
 #include <QToolBar>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -126,6 +127,8 @@ Tformppal::Tformppal(QWidget* parent)
     CreateMenus();
     ReadOptions();
     SetupSQLEditorHost();
+    CreateDocumentPanes();
+    SetupDocuments();
 }
 
 Tformppal::~Tformppal()
@@ -140,6 +143,9 @@ Tformppal::~Tformppal()
             DisconnectSession();
     } catch (...) {
     }
+    // A shown window hides its documents while it is destroyed: nothing of this object may
+    // answer their activation any more.
+    disconnect(mdiArea, nullptr, nullptr, nullptr);
     MydacSession->AfterConnect = nullptr;
     MydacSession->BeforeDisconnect = nullptr;
     MydacSession->AfterDisconnect = nullptr;
@@ -160,7 +166,11 @@ void Tformppal::CreateLayout()
 
     paneSideBar = new QWidget(this);
     paneSideBar->setObjectName(QStringLiteral("paneSideBar"));
-    Navigator = new TNavigator(paneSideBar);
+    // The side bar's panels: the navigator and (see CreateDocumentPanes) the project manager.
+    intmsBar = new QTabWidget(paneSideBar);
+    intmsBar->setObjectName(QStringLiteral("intmsBar"));
+    Navigator = new TNavigator;
+    intmsBar->addTab(Navigator, QStringLiteral("&Schema"));
     trvObjects = Navigator->trvObjects;
     connect(Navigator, &TNavigator::CurrentDatabaseChanged, this, [this] {
         ClearObjectNameCache();
@@ -169,7 +179,7 @@ void Tformppal::CreateLayout()
     connect(Navigator->Cache(), &TObjectNameCache::Changed, this, [this](const QString& db) { FillObjectNames(db); });
     auto* sideLayout = new QVBoxLayout(paneSideBar);
     sideLayout->setContentsMargins(0, 0, 0, 0);
-    sideLayout->addWidget(Navigator);
+    sideLayout->addWidget(intmsBar);
 
     paneOut = new QWidget(this);
     paneOut->setObjectName(QStringLiteral("paneOut"));
@@ -803,9 +813,8 @@ void Tformppal::CheckParam(const QString& path)
     }
     WaitCursor wait;
     const QString absolute = info.absoluteFilePath();
-    if (OpenDocument)
-        OpenDocument(absolute);
-    AddToMRU(absolute);
+    if (OpenDocument && OpenDocument(absolute))
+        AddToMRU(absolute);
 }
 
 void Tformppal::OpenHandedOverFile(const QString& path)
