@@ -236,14 +236,6 @@ void Tformppal::CreateActions()
     SetActionHandler(QStringLiteral("actDisconect"), [this] { ToggleConnection(); });
     SetActionHandler(QStringLiteral("actExit"), [this] { close(); });
     SetActionHandler(QStringLiteral("actObjectNavigator"), [this] { ToggleSideBar(); });
-    SetActionHandler(QStringLiteral("actOutPut"), [this] {
-        const bool open = paneOut->isHidden();
-        paneOut->setVisible(open);
-        if (open) {
-            const int total = cxSplOut->height();
-            cxSplOut->setSizes({qMax(0, total - OutputPositionAfterOpen), OutputPositionAfterOpen});
-        }
-    });
     SetActionHandler(QStringLiteral("actSqlEditor"), [this] { NewSQLEditor(); });
     SetActionHandler(QStringLiteral("actSQLHsitory"), [this] { actSQLHistoryExecute(); });
     SetActionHandler(QStringLiteral("actOpen"), [this] {
