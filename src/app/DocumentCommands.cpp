@@ -23,7 +23,10 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
 #include <QSaveFile>
+#include <Qsci/qsciprinter.h>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTime>
@@ -78,6 +81,13 @@ bool writeDocument(QWidget* window, const QString& path, QString* error)
     if (auto* code = qobject_cast<TformEditorEX*>(window))
         return code->SaveToFile(path, error);
     return false;
+}
+
+/// The printer of the editors' Print and Print setup commands, kept for the program's life.
+QsciPrinter* documentPrinter()
+{
+    static QsciPrinter* printer = new QsciPrinter;
+    return printer;
 }
 
 } // namespace
@@ -171,6 +181,16 @@ void Tformppal::SetupDocuments()
     });
     onMemo(QStringLiteral("actSearchAgain"), [this](TSynMemo* m) { FindInMemo(m, true); });
     onMemo(QStringLiteral("actSearchPrevius"), [this](TSynMemo* m) { FindInMemo(m, false); });
+    onMemo(QStringLiteral("actSearchReplace"), [this](TSynMemo* m) { ReplaceInMemo(m); });
+    onMemo(QStringLiteral("actPrint"), [this](TSynMemo* m) {
+        QPrintDialog dialog(documentPrinter(), this);
+        if (dialog.exec() == QDialog::Accepted)
+            documentPrinter()->printRange(m);
+    });
+    onMemo(QStringLiteral("actPrintSetup"), [this](TSynMemo*) {
+        QPageSetupDialog dialog(documentPrinter(), this);
+        dialog.exec();
+    });
     onMemo(QStringLiteral("actSendMail"), [this](TSynMemo* m) {
         SendMail(m->Hint, m->Hint, m->Hint.isEmpty() ? QStringList() : QStringList{m->Hint});
     });
@@ -410,6 +430,35 @@ void Tformppal::FindInMemo(QsciScintilla* memo, bool forward)
         return;
     }
     QMessageBox::information(this, windowTitle(), QStringLiteral("Search string '%1' not found.").arg(FSearchText));
+}
+
+void Tformppal::ReplaceInMemo(QsciScintilla* memo)
+{
+    bool ok = false;
+    const QString find = QInputDialog::getText(this, QStringLiteral("Replace"), QStringLiteral("Text to find:"),
+                                               QLineEdit::Normal, FSearchText, &ok);
+    if (!ok || find.isEmpty())
+        return;
+    const QString with = QInputDialog::getText(this, QStringLiteral("Replace"), QStringLiteral("Replace with:"),
+                                               QLineEdit::Normal, QString(), &ok);
+    if (!ok)
+        return;
+    FSearchText = find;
+    if (!memo->findFirst(find, false, false, false, false, true, 0, 0)) {
+        QMessageBox::information(this, windowTitle(), QStringLiteral("Search string '%1' not found.").arg(find));
+        return;
+    }
+    memo->beginUndoAction();
+    do {
+        const auto answer = QMessageBox::question(this, windowTitle(),
+                                                  QStringLiteral("Replace this occurence of '%1'?").arg(find),
+                                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        if (answer == QMessageBox::Cancel)
+            break;
+        if (answer == QMessageBox::Yes)
+            memo->replace(with);
+    } while (memo->findNext());
+    memo->endUndoAction();
 }
 
 void Tformppal::SendMail(const QString& subject, const QString& message, const QStringList& attachments)

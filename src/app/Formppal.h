@@ -304,6 +304,7 @@ private:
     void AddToMRU(const QString& path);
     TformEditorEX* NewCodeEditor(const QString& type);
     void FindInMemo(QsciScintilla* memo, bool forward);
+    void ReplaceInMemo(QsciScintilla* memo);
     void ShowProject();
     void AddProjectFileNode(const QString& file, bool first);
     void CreateDocumentPanes();
