@@ -2,6 +2,7 @@
 // and projects, driven through the window's own commands.
 #include "app/FormEditorEX.h"
 #include "app/Formppal.h"
+#include "app/MailExampleMainForm.h"
 #include "editor/FormSQLEditor.h"
 #include "editor/FrameecSQL.h"
 #include "session/ErrorReport.h"
@@ -15,6 +16,9 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTimer>
 #include "DocumentTestFiles.h"
 
 #include <gtest/gtest.h>
@@ -180,3 +184,25 @@ TEST_F(DocumentsTest, ProjectsOpenListAddRemoveAndAskBeforeClosing)
     EXPECT_TRUE(errors.texts().isEmpty()) << errors.texts().join('\n').toStdString();
 }
 
+
+TEST_F(DocumentsTest, SendMailAttachesTheDocumentsFullPath)
+{
+    const QString php = dir.filePath("mail.php");
+    writeFile(php, "<?php ?>");
+    w.CheckParam(php);
+    auto* doc = qobject_cast<TformEditorEX*>(w.ActiveDocument());
+    ASSERT_NE(doc, nullptr);
+    doc->SyntaxMemo->setFocus();
+    QString attachments, subject;
+    QTimer::singleShot(0, &w, [&] {
+        auto* form = qobject_cast<TMailExampleMainForm*>(QApplication::activeModalWidget());
+        if (!form)
+            return;
+        attachments = form->AttachmentMemo->toPlainText();
+        subject = form->SubjectEdit->text();
+        form->reject();
+    });
+    w.Action("actSendMail")->trigger();
+    EXPECT_EQ(attachments.trimmed(), php);
+    EXPECT_EQ(subject, php);
+}
