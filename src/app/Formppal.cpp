@@ -50,6 +50,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QSplitter>
+#include <QTabWidget>
 #include <QToolBar>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -146,6 +147,8 @@ Tformppal::Tformppal(QWidget* parent)
     CreateMenus();
     ReadOptions();
     SetupSQLEditorHost();
+    CreateDocumentPanes();
+    SetupDocuments();
 }
 
 Tformppal::~Tformppal()
@@ -160,6 +163,9 @@ Tformppal::~Tformppal()
             DisconnectSession();
     } catch (...) {
     }
+    // A shown window hides its documents while it is destroyed: nothing of this object may
+    // answer their activation any more.
+    disconnect(mdiArea, nullptr, nullptr, nullptr);
     MydacSession->AfterConnect = nullptr;
     MydacSession->BeforeDisconnect = nullptr;
     MydacSession->AfterDisconnect = nullptr;
@@ -180,7 +186,11 @@ void Tformppal::CreateLayout()
 
     paneSideBar = new QWidget(this);
     paneSideBar->setObjectName(QStringLiteral("paneSideBar"));
-    Navigator = new TNavigator(paneSideBar);
+    // The side bar's panels: the navigator and (see CreateDocumentPanes) the project manager.
+    intmsBar = new QTabWidget(paneSideBar);
+    intmsBar->setObjectName(QStringLiteral("intmsBar"));
+    Navigator = new TNavigator;
+    intmsBar->addTab(Navigator, QStringLiteral("&Schema"));
     trvObjects = Navigator->trvObjects;
     connect(Navigator, &TNavigator::CurrentDatabaseChanged, this, [this] {
         ClearObjectNameCache();
@@ -189,7 +199,7 @@ void Tformppal::CreateLayout()
     connect(Navigator->Cache(), &TObjectNameCache::Changed, this, [this](const QString& db) { FillObjectNames(db); });
     auto* sideLayout = new QVBoxLayout(paneSideBar);
     sideLayout->setContentsMargins(0, 0, 0, 0);
-    sideLayout->addWidget(Navigator);
+    sideLayout->addWidget(intmsBar);
 
     paneOut = new QWidget(this);
     paneOut->setObjectName(QStringLiteral("paneOut"));
@@ -251,14 +261,6 @@ void Tformppal::CreateActions()
         manager.exec();
     });
     SetActionHandler(QStringLiteral("actObjectNavigator"), [this] { ToggleSideBar(); });
-    SetActionHandler(QStringLiteral("actOutPut"), [this] {
-        const bool open = paneOut->isHidden();
-        paneOut->setVisible(open);
-        if (open) {
-            const int total = cxSplOut->height();
-            cxSplOut->setSizes({qMax(0, total - OutputPositionAfterOpen), OutputPositionAfterOpen});
-        }
-    });
     SetActionHandler(QStringLiteral("actSqlEditor"), [this] { NewSQLEditor(); });
     SetActionHandler(QStringLiteral("actSQLHsitory"), [this] { actSQLHistoryExecute(); });
     SetActionHandler(QStringLiteral("actOpen"), [this] {
@@ -871,9 +873,8 @@ void Tformppal::CheckParam(const QString& path)
     }
     WaitCursor wait;
     const QString absolute = info.absoluteFilePath();
-    if (OpenDocument)
-        OpenDocument(absolute);
-    AddToMRU(absolute);
+    if (OpenDocument && OpenDocument(absolute))
+        AddToMRU(absolute);
 }
 
 void Tformppal::OpenHandedOverFile(const QString& path)

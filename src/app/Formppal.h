@@ -1,6 +1,7 @@
 #pragma once
 // The main window: an MDI frame that owns the database session, the side panel with the
 // navigator, the output pane and the main action list.
+#include "app/DocumentFiles.h"
 #include "driver/MyConnection.h"
 #include "driver/VirtualTable.h"
 #include "editor/EditorProps.h"
@@ -18,6 +19,11 @@ class QMdiArea;
 class QMenu;
 class QPlainTextEdit;
 class QSplitter;
+class QTabWidget;
+class QToolButton;
+class QTreeWidget;
+class QsciScintilla;
+class TformEditorEX;
 class QTreeView;
 class TNavigator;
 class QWidget;
@@ -201,6 +207,55 @@ public:
     void AddScript(const QString& name);
     void DeleteScript(const QString& name);
 
+    // --- documents, the output pane and projects (DocumentCommands.cpp) -----------------------
+    /// Wires the file, edit, output and project commands (called once by the constructor).
+    void SetupDocuments();
+    /// Opens an existing file by its kind: a project, an SQL editor or a code editor; a file
+    /// already open (under any spelling of its path) comes to the front. False on failure.
+    bool OpenDocumentByKind(const QString& path);
+    TformEditorEX* OpenFileInCodeEditor(const QString& path);
+    /// A new code document of a type (".php", ".java", ".xml", ".html") with its start text.
+    TformEditorEX* NewCodeDocument(const QString& type);
+    /// The active MDI child's widget (nullptr when none).
+    QWidget* ActiveDocument() const;
+    /// The focused syntax memo, else the active document's.
+    QsciScintilla* FocusedMemo() const;
+    /// Writes a document to its file, else asks for one. False when cancelled or failed.
+    bool SaveDocument(QWidget* window);
+    bool SaveDocumentAs(QWidget* window, bool proposeCaption);
+    /// Save all, last window first; stops (False) at a cancel or a failure.
+    bool SaveAllDocuments();
+    /// Asks "Save editor to  '...'?" for a modified memo; True when the window may close.
+    bool CheckSave(QWidget* window, const QString& caption, QsciScintilla* memo);
+    /// The mail form with the placeholder recipient and the given attachments (full paths).
+    void SendMail(const QString& subject, const QString& message, const QStringList& attachments);
+    /// Puts a statement on top of the output pane (while it is open).
+    void WriteOutputSQL(const QString& sql);
+    void SaveOutput();
+    TOutputLog OutputLog;
+    /// The file "Save Out Put" writes to once chosen.
+    QString OutputFileName;
+    /// Asks a file name (filter as "Desc|patterns|..."); empty when cancelled. Tests replace it.
+    std::function<QString(const QString& filter, const QString& defaultExt, const QString& proposed, bool save)>
+        AskFileName;
+    /// Asks Yes/No/Cancel: 1, 0, -1. Tests replace it.
+    std::function<int(const QString& question)> AskYesNoCancel;
+    ControlFile Pfile;
+    QStringList fProjects;
+    void NewProject();
+    void OpenProject(const QString& path);
+    /// Closes the shown project (asking first when closing its windows); False when kept.
+    bool CloseProject(bool closeWindows);
+    void AddFileToProject();
+    void RemoveFileFromProject();
+    void DropProject();
+    bool ProjectShown() const;
+    QTabWidget* intmsBar = nullptr;
+    QWidget* paneProjects = nullptr;
+    QTreeWidget* trviProjects = nullptr;
+    QToolButton* spbuClear = nullptr;
+    QToolButton* spbuSave = nullptr;
+
     // --- errors -------------------------------------------------------------------------------
     /// Shows an exception no other code handled.
     void ApplicationEventsException(const QString& message);
@@ -246,6 +301,13 @@ private:
     void FillMRUMenu(QMenu* menu);
     void FillWindowMenu(QMenu* menu);
     void AddToMRU(const QString& path);
+    TformEditorEX* NewCodeEditor(const QString& type);
+    void FindInMemo(QsciScintilla* memo, bool forward);
+    void ReplaceInMemo(QsciScintilla* memo);
+    void ShowProject();
+    void AddProjectFileNode(const QString& file, bool first);
+    void CreateDocumentPanes();
+    QString FSearchText;
 
     std::unique_ptr<TMyConnection> FSession;
     std::unique_ptr<TSessionConnector> FConnector;

@@ -142,6 +142,7 @@ bool Tformppal::OpenSQLFile(const QString& path)
     TformSQLEditor* doc = NewSQLEditor();
     QString error;
     if (!doc->fraecSQL->LoadFromFile(path, &error)) {
+        doc->parentWidget()->close(); // no empty editor stays behind
         ShowErrorReport(QStringLiteral("Error opening ") + path + QStringLiteral(" - ") + error);
         return false;
     }

@@ -1,0 +1,641 @@
+// The main window's document commands: opening files by kind, saving, the Edit and Search
+// commands routed to the focused editor, the output pane and projects.
+#include "app/DocumentFiles.h"
+#include "app/FormEditorEX.h"
+#include "app/Formppal.h"
+#include "app/IconTable.h"
+#include "app/MailExampleMainForm.h"
+#include "app/MainStore.h"
+#include "driver/MySQLMonitor.h"
+#include "editor/FormSQLEditor.h"
+#include "editor/FrameecSQL.h"
+#include "platform/RegistryHelpers.h"
+#include "platform/SettingsKeys.h"
+#include "session/ErrorReport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QSaveFile>
+#include <Qsci/qsciprinter.h>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTime>
+#include <QToolBar>
+#include <QToolButton>
+#include <QRegularExpression>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString OpenFilter = QStringLiteral(
+    "MySQL Vandrel files (*.sql;*myprj)|*.sql;*.myprj|SQL files (*.sql)|*.sql|XML files (*.xml)|*.xml|"
+    "PHP files (*.php)|*.php|HTML files (*.html)|*.html|Java (*.java)|*.java|"
+    "Plain text files (*.txt)|*.txt|All files|*.*");
+const QString ProjectFilter = QStringLiteral("Mysql Project files (*.myprj)|*.myprj");
+const QString OutputFilter = QStringLiteral("Plain text files (*.txt)|*.txt|All files|*.*");
+// The placeholder recipient of the mail form.
+const QString MailRecipient = QStringLiteral("recipient@example.com");
+
+/// "Desc|pattern;pattern|..." as a Qt file dialog filter.
+QString qtFilter(const QString& filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        const QString desc = parts[i].section(QLatin1Char('('), 0, 0).trimmed();
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' ')).replace(QStringLiteral("*.*"), QStringLiteral("*"));
+        out << desc + QStringLiteral(" (") + patterns + QLatin1Char(')');
+    }
+    return out.join(QStringLiteral(";;"));
+}
+
+TSynMemo* memoOf(QWidget* window)
+{
+    if (auto* sql = qobject_cast<TformSQLEditor*>(window))
+        return sql->fraecSQL->SynecSQL;
+    if (auto* code = qobject_cast<TformEditorEX*>(window))
+        return code->SyntaxMemo;
+    return nullptr;
+}
+
+bool writeDocument(QWidget* window, const QString& path, QString* error)
+{
+    if (auto* sql = qobject_cast<TformSQLEditor*>(window)) {
+        if (!sql->fraecSQL->SaveToFile(path, error))
+            return false;
+        sql->SetDFilename(path);
+        return true;
+    }
+    if (auto* code = qobject_cast<TformEditorEX*>(window))
+        return code->SaveToFile(path, error);
+    return false;
+}
+
+/// The printer of the editors' Print and Print setup commands, kept for the program's life.
+QsciPrinter* documentPrinter()
+{
+    static QsciPrinter* printer = new QsciPrinter;
+    return printer;
+}
+
+} // namespace
+
+QWidget* Tformppal::ActiveDocument() const
+{
+    QMdiSubWindow* sub = mdiArea->currentSubWindow();
+    if (!sub) {
+        // Before the main window is active: the window activated last.
+        const QList<QMdiSubWindow*> history = mdiArea->subWindowList(QMdiArea::ActivationHistoryOrder);
+        sub = history.isEmpty() ? nullptr : history.last();
+    }
+    return sub ? sub->widget() : nullptr;
+}
+
+QsciScintilla* Tformppal::FocusedMemo() const
+{
+    QWidget* focus = QApplication::focusWidget();
+    while (focus && !qobject_cast<QsciScintilla*>(focus))
+        focus = focus->parentWidget();
+    if (auto* memo = qobject_cast<QsciScintilla*>(focus))
+        return memo;
+    QWidget* doc = ActiveDocument();
+    return doc ? memoOf(doc) : nullptr;
+}
+
+void Tformppal::SetupDocuments()
+{
+    AskFileName = [this](const QString& filter, const QString& defaultExt, const QString& proposed, bool save) {
+        QFileDialog dialog(this);
+        dialog.setNameFilter(qtFilter(filter));
+        dialog.setDefaultSuffix(defaultExt);
+        dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        if (!proposed.isEmpty())
+            dialog.selectFile(proposed);
+        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
+                                                                                        : QString();
+    };
+    AskYesNoCancel = [this](const QString& question) {
+        const auto answer =
+            QMessageBox::question(this, windowTitle(), question, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        return answer == QMessageBox::Yes ? 1 : answer == QMessageBox::No ? 0 : -1;
+    };
+    OpenDocument = [this](const QString& path) { return OpenDocumentByKind(path); };
+
+    SetActionHandler(QStringLiteral("actOpen"), [this] {
+        const QString file = AskFileName(OpenFilter, QString(), QString(), false);
+        if (!file.isEmpty())
+            CheckParam(file);
+    });
+    SetActionHandler(QStringLiteral("actSave"), [this] {
+        if (QWidget* doc = ActiveDocument(); doc && memoOf(doc))
+            SaveDocument(doc);
+    });
+    SetActionHandler(QStringLiteral("actSaveAs"), [this] {
+        if (QWidget* doc = ActiveDocument(); doc && memoOf(doc))
+            SaveDocumentAs(doc, false);
+    });
+    SetActionHandler(QStringLiteral("actsaveall"), [this] { SaveAllDocuments(); });
+    SetActionHandler(QStringLiteral("actSQLDocument"), [this] {
+        if (currentdb())
+            NewSQLEditor();
+    });
+    SetActionHandler(QStringLiteral("actNewPHPDocument"), [this] { NewCodeDocument(QStringLiteral(".php")); });
+    SetActionHandler(QStringLiteral("actJavaDocument"), [this] { NewCodeDocument(QStringLiteral(".java")); });
+    SetActionHandler(QStringLiteral("actXMLDocument"), [this] { NewCodeDocument(QStringLiteral(".xml")); });
+    SetActionHandler(QStringLiteral("actHTMLDocument"), [this] { NewCodeDocument(QStringLiteral(".html")); });
+
+    // Edit and search commands act on the focused editor.
+    auto onMemo = [this](const QString& name, std::function<void(TSynMemo*)> run) {
+        SetActionHandler(name, [this, run] {
+            if (auto* memo = qobject_cast<TSynMemo*>(FocusedMemo()))
+                run(memo);
+        });
+    };
+    onMemo(QStringLiteral("EditUndo"), [](TSynMemo* m) { m->undo(); });
+    onMemo(QStringLiteral("EditCut"), [](TSynMemo* m) { m->cut(); });
+    onMemo(QStringLiteral("EditCopy"), [](TSynMemo* m) { m->copy(); });
+    onMemo(QStringLiteral("EditPaste"), [](TSynMemo* m) { m->paste(); });
+    onMemo(QStringLiteral("EditSelectAll"), [](TSynMemo* m) { m->selectAll(); });
+    onMemo(QStringLiteral("actClear"), [](TSynMemo* m) { m->removeSelectedText(); });
+    onMemo(QStringLiteral("actFind"), [this](TSynMemo* m) {
+        bool ok = false;
+        const QString text = QInputDialog::getText(this, QStringLiteral("Find"), QStringLiteral("Text to find:"),
+                                                   QLineEdit::Normal, FSearchText, &ok);
+        if (ok && !text.isEmpty()) {
+            FSearchText = text;
+            FindInMemo(m, true);
+        }
+    });
+    onMemo(QStringLiteral("actSearchAgain"), [this](TSynMemo* m) { FindInMemo(m, true); });
+    onMemo(QStringLiteral("actSearchPrevius"), [this](TSynMemo* m) { FindInMemo(m, false); });
+    onMemo(QStringLiteral("actSearchReplace"), [this](TSynMemo* m) { ReplaceInMemo(m); });
+    onMemo(QStringLiteral("actPrint"), [this](TSynMemo* m) {
+        QPrintDialog dialog(documentPrinter(), this);
+        if (dialog.exec() == QDialog::Accepted)
+            documentPrinter()->printRange(m);
+    });
+    onMemo(QStringLiteral("actPrintSetup"), [this](TSynMemo*) {
+        QPageSetupDialog dialog(documentPrinter(), this);
+        dialog.exec();
+    });
+    onMemo(QStringLiteral("actSendMail"), [this](TSynMemo* m) {
+        SendMail(m->Hint, m->Hint, m->Hint.isEmpty() ? QStringList() : QStringList{m->Hint});
+    });
+
+    // The output pane.
+    MydacMonitor->OnSQL = [this](const TMyConnection*, const QString& text, TMonitorFlag flag) {
+        if (flag == mfExecute || flag == mfTransaction)
+            WriteOutputSQL(text);
+    };
+    connect(spbuClear, &QToolButton::clicked, this, [this] {
+        OutputLog.Clear();
+        fraOutPut->clear();
+    });
+    connect(spbuSave, &QToolButton::clicked, this, [this] { SaveOutput(); });
+
+    // Projects.
+    SetActionHandler(QStringLiteral("actAddPrj"), [this] { NewProject(); });
+    SetActionHandler(QStringLiteral("actCloseProjects"), [this] { CloseProject(true); });
+    connect(trviProjects, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
+        if (item && item->parent())
+            CheckParam(item->data(0, Qt::UserRole).toString());
+    });
+}
+
+bool Tformppal::ProjectShown() const
+{
+    return intmsBar->isTabVisible(1);
+}
+
+void Tformppal::CreateDocumentPanes()
+{
+    // The side bar: the navigator's panel and the project panel (hidden until a project opens).
+    paneProjects = new QWidget;
+    paneProjects->setObjectName(QStringLiteral("paneProjects"));
+    auto* tbtProjects = new QToolBar(paneProjects);
+    tbtProjects->setObjectName(QStringLiteral("tbtProjects"));
+    auto addButton = [&](const QString& caption, const QString& hint, std::function<void()> run) {
+        QAction* a = tbtProjects->addAction(caption, this, std::move(run));
+        a->setToolTip(hint);
+    };
+    addButton(QStringLiteral("Add File"), QStringLiteral("Add Project Files"), [this] { AddFileToProject(); });
+    addButton(QStringLiteral("Remove File"), QStringLiteral("Remove Project Files"), [this] { RemoveFileFromProject(); });
+    addButton(QStringLiteral("Send Mail"), QStringLiteral("Send Project Files"),
+              [this] { SendMail(QString(), QStringLiteral("Send Project Files "), fProjects); });
+    addButton(QStringLiteral("Drop Project"), QStringLiteral("Delete Current Project"), [this] { DropProject(); });
+    trviProjects = new QTreeWidget(paneProjects);
+    trviProjects->setObjectName(QStringLiteral("trviProjects"));
+    trviProjects->setHeaderHidden(true);
+    auto* prjLayout = new QVBoxLayout(paneProjects);
+    prjLayout->setContentsMargins(0, 0, 0, 0);
+    prjLayout->addWidget(tbtProjects);
+    prjLayout->addWidget(trviProjects);
+    intmsBar->addTab(paneProjects, TIconTable::Icon(89), QStringLiteral("Project Manager"));
+    intmsBar->setTabVisible(1, false);
+
+    // The output pane's buttons.
+    auto* paneBottom = new QWidget(paneOut);
+    paneBottom->setObjectName(QStringLiteral("paneBottom"));
+    auto* bottomLayout = new QHBoxLayout(paneBottom);
+    bottomLayout->setContentsMargins(2, 0, 2, 0);
+    spbuClear = new QToolButton(paneBottom);
+    spbuClear->setObjectName(QStringLiteral("spbuClear"));
+    spbuClear->setText(QStringLiteral("Clear"));
+    spbuClear->setToolTip(QStringLiteral("Clear Out Put"));
+    spbuSave = new QToolButton(paneBottom);
+    spbuSave->setObjectName(QStringLiteral("spbuSave"));
+    spbuSave->setText(QStringLiteral("Save"));
+    spbuSave->setToolTip(QStringLiteral("Save Out Put"));
+    bottomLayout->addWidget(spbuClear);
+    bottomLayout->addWidget(spbuSave);
+    bottomLayout->addStretch();
+    paneOut->layout()->addWidget(paneBottom);
+
+    // Opening the pane clears it and starts the monitor; closing stops the monitor.
+    SetActionHandler(QStringLiteral("actOutPut"), [this] {
+        const bool open = paneOut->isHidden();
+        if (open) {
+            OutputLog.Clear();
+            fraOutPut->clear();
+            OutputPositionAfterOpen =
+                OutputPaneHeight(ReadUserString(opt::OutputSize, QStringLiteral("80"), OptionsKey));
+        }
+        paneOut->setVisible(open);
+        MydacMonitor->SetActive(open);
+        if (open) {
+            const int total = cxSplOut->height();
+            cxSplOut->setSizes({qMax(0, total - OutputPositionAfterOpen), OutputPositionAfterOpen});
+        }
+    });
+    connect(cxSplOut, &QSplitter::splitterMoved, this, [this] {
+        const int height = paneOut->isVisible() ? paneOut->height() : 0;
+        MydacMonitor->SetActive(height > 0);
+        if (height > 0)
+            WriteUserString(opt::OutputSize, QString::number(height), OptionsKey);
+    });
+}
+
+// --- opening ------------------------------------------------------------------------------------
+
+bool Tformppal::OpenDocumentByKind(const QString& path)
+{
+    if (DocumentKindOf(path) == TDocumentKind::Project) {
+        OpenProject(path);
+        return true;
+    }
+    // One document per file, whatever the spelling of its path.
+    const QString key = DocumentPathKey(path);
+    for (QMdiSubWindow* sub : mdiArea->subWindowList()) {
+        TSynMemo* memo = memoOf(sub->widget());
+        if (memo && !memo->Hint.isEmpty() && DocumentPathKey(memo->Hint) == key) {
+            if (sub->isMinimized())
+                sub->showNormal();
+            mdiArea->setActiveSubWindow(sub);
+            return true;
+        }
+    }
+    const QString problem = DocumentOpenProblem(path);
+    if (!problem.isEmpty()) {
+        ShowErrorReport(problem);
+        return false;
+    }
+    if (DocumentKindOf(path) == TDocumentKind::SQL)
+        return OpenSQLFile(path);
+    return OpenFileInCodeEditor(path) != nullptr;
+}
+
+TformEditorEX* Tformppal::NewCodeEditor(const QString& type)
+{
+    auto* doc = new TformEditorEX;
+    doc->SetDFileType(type);
+    doc->CanClose = [this](TformEditorEX* d) { return CheckSave(d, d->windowTitle(), d->SyntaxMemo); };
+    QMdiSubWindow* sub = mdiArea->addSubWindow(doc);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->showMaximized();
+    doc->SyntaxMemo->setFocus();
+    EnableEditMenu();
+    return doc;
+}
+
+TformEditorEX* Tformppal::OpenFileInCodeEditor(const QString& path)
+{
+    TformEditorEX* doc = NewCodeEditor(QLatin1Char('.') + QFileInfo(path).suffix().toLower());
+    QString error;
+    if (!doc->LoadFromFile(path, &error)) {
+        doc->parentWidget()->close();
+        ShowErrorReport(QStringLiteral("Error opening ") + path + QStringLiteral(" - ") + error);
+        return nullptr;
+    }
+    return doc;
+}
+
+TformEditorEX* Tformppal::NewCodeDocument(const QString& type)
+{
+    TformEditorEX* doc = NewCodeEditor(type);
+    doc->SyntaxMemo->SetText(StoredText(CodeTemplateFileName(type)), false);
+    doc->setWindowTitle(QStringLiteral("Untitled") + type);
+    return doc;
+}
+
+// --- saving -------------------------------------------------------------------------------------
+
+bool Tformppal::SaveDocument(QWidget* window)
+{
+    TSynMemo* memo = memoOf(window);
+    if (!memo)
+        return true;
+    if (memo->Hint.isEmpty())
+        return SaveDocumentAs(window, true);
+    QString error;
+    if (!writeDocument(window, memo->Hint, &error)) {
+        ShowErrorReport(QStringLiteral("Cannot save ") + memo->Hint + QStringLiteral(" - ") + error);
+        return false;
+    }
+    return true;
+}
+
+bool Tformppal::SaveDocumentAs(QWidget* window, bool proposeCaption)
+{
+    TSynMemo* memo = memoOf(window);
+    if (!memo)
+        return true;
+    QString filter = OpenFilter;
+    QString ext = QStringLiteral("sql");
+    if (auto* code = qobject_cast<TformEditorEX*>(window))
+        ext = code->getDefaultExt(filter);
+    QString proposed;
+    const QString caption = window->windowTitle();
+    if (proposeCaption && !caption.contains(QRegularExpression(QStringLiteral("[/*.\"|\\\\]"))))
+        proposed = caption;
+    const QString path = AskFileName(filter, ext, proposed, true);
+    if (path.isEmpty())
+        return false;
+    QString error;
+    if (!writeDocument(window, path, &error)) {
+        ShowErrorReport(QStringLiteral("Cannot save ") + path + QStringLiteral(" - ") + error);
+        return false;
+    }
+    AddToMRU(QFileInfo(path).absoluteFilePath());
+    return true;
+}
+
+bool Tformppal::SaveAllDocuments()
+{
+    const QList<QMdiSubWindow*> subs = mdiArea->subWindowList();
+    for (auto it = subs.crbegin(); it != subs.crend(); ++it)
+        if (memoOf((*it)->widget()) && !SaveDocument((*it)->widget()))
+            return false;
+    return true;
+}
+
+bool Tformppal::CheckSave(QWidget* window, const QString& caption, QsciScintilla* memo)
+{
+    auto* syn = qobject_cast<TSynMemo*>(memo);
+    if (!syn || !syn->Modified())
+        return true;
+    const QString name = syn->Hint.isEmpty() ? caption : syn->Hint;
+    const int answer = AskYesNoCancel(QStringLiteral("Save editor to  '") + name + QStringLiteral("'?"));
+    if (answer < 0)
+        return false;
+    return answer == 0 || SaveDocument(window);
+}
+
+void Tformppal::FindInMemo(QsciScintilla* memo, bool forward)
+{
+    if (FSearchText.isEmpty())
+        return;
+    if (!forward) {
+        int line = 0, index = 0;
+        memo->getCursorPosition(&line, &index);
+        if (memo->hasSelectedText()) {
+            int l2 = 0, i2 = 0;
+            memo->getSelection(&line, &index, &l2, &i2);
+        }
+        if (memo->findFirst(FSearchText, false, false, false, false, false, line, index))
+            return;
+    } else if (memo->findFirst(FSearchText, false, false, false, false, true)) {
+        return;
+    }
+    QMessageBox::information(this, windowTitle(), QStringLiteral("Search string '%1' not found.").arg(FSearchText));
+}
+
+void Tformppal::ReplaceInMemo(QsciScintilla* memo)
+{
+    bool ok = false;
+    const QString find = QInputDialog::getText(this, QStringLiteral("Replace"), QStringLiteral("Text to find:"),
+                                               QLineEdit::Normal, FSearchText, &ok);
+    if (!ok || find.isEmpty())
+        return;
+    const QString with = QInputDialog::getText(this, QStringLiteral("Replace"), QStringLiteral("Replace with:"),
+                                               QLineEdit::Normal, QString(), &ok);
+    if (!ok)
+        return;
+    FSearchText = find;
+    if (!memo->findFirst(find, false, false, false, false, true, 0, 0)) {
+        QMessageBox::information(this, windowTitle(), QStringLiteral("Search string '%1' not found.").arg(find));
+        return;
+    }
+    memo->beginUndoAction();
+    do {
+        const auto answer = QMessageBox::question(this, windowTitle(),
+                                                  QStringLiteral("Replace this occurence of '%1'?").arg(find),
+                                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        if (answer == QMessageBox::Cancel)
+            break;
+        if (answer == QMessageBox::Yes)
+            memo->replace(with);
+    } while (memo->findNext());
+    memo->endUndoAction();
+}
+
+void Tformppal::SendMail(const QString& subject, const QString& message, const QStringList& attachments)
+{
+    TMailExampleMainForm form(this);
+    form.setDRecipient(MailRecipient);
+    form.setDSubject(subject);
+    form.setDMsg(message);
+    form.AddAttachments(attachments);
+    form.exec();
+}
+
+// --- the output pane ------------------------------------------------------------------------------
+
+void Tformppal::WriteOutputSQL(const QString& sql)
+{
+    if (paneOut->isHidden() || paneOut->width() <= 0)
+        return;
+    OutputLog.Add(OutputEntry(QTime::currentTime(), sql));
+    fraOutPut->setPlainText(OutputLog.Text());
+}
+
+void Tformppal::SaveOutput()
+{
+    if (OutputFileName.isEmpty())
+        OutputFileName = AskFileName(OutputFilter, QStringLiteral("txt"), QString(), true);
+    if (OutputFileName.isEmpty())
+        return;
+    QSaveFile file(OutputFileName);
+    const QByteArray bytes = fraOutPut->toPlainText().toUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        ShowErrorReport(QStringLiteral("Cannot save ") + OutputFileName + QStringLiteral(" - ") + file.errorString());
+}
+
+// --- projects -------------------------------------------------------------------------------------
+
+void Tformppal::ShowProject()
+{
+    trviProjects->clear();
+    auto* root = new QTreeWidgetItem(trviProjects, {QFileInfo(Pfile.fileName).fileName()});
+    root->setIcon(0, TIconTable::Icon(ProjectNodeImage));
+    root->setData(0, Qt::UserRole, Pfile.fileName);
+    // The tree lists the files newest first.
+    for (const QString& file : std::as_const(fProjects))
+        AddProjectFileNode(file, true);
+    trviProjects->expandAll();
+    paneSideBar->show();
+    intmsBar->setTabVisible(1, true);
+    intmsBar->setCurrentIndex(1);
+}
+
+void Tformppal::AddProjectFileNode(const QString& file, bool first)
+{
+    QTreeWidgetItem* root = trviProjects->topLevelItem(0);
+    if (!root)
+        return;
+    auto* node = new QTreeWidgetItem({QFileInfo(file).fileName()});
+    node->setIcon(0, TIconTable::Icon(ProjectFileImage(file)));
+    node->setData(0, Qt::UserRole, file);
+    node->setToolTip(0, file);
+    if (!QFileInfo(file).isFile()) {
+        node->setForeground(0, Qt::gray);
+        node->setText(0, node->text(0) + QStringLiteral(" (missing)"));
+    }
+    if (first)
+        root->insertChild(0, node);
+    else
+        root->addChild(node);
+}
+
+void Tformppal::NewProject()
+{
+    const QString path = AskFileName(ProjectFilter, QStringLiteral("myprj"), QString(), true);
+    if (path.isEmpty() || !CloseProject(false))
+        return;
+    try {
+        Pfile.setFileName(path);
+        Pfile.createFile();
+        fProjects = Pfile.GetFiles();
+    } catch (const EProjectFileError& e) {
+        ShowErrorReport(QString::fromUtf8(e.what()));
+        return;
+    }
+    ShowProject();
+}
+
+void Tformppal::OpenProject(const QString& path)
+{
+    if (!CloseProject(false))
+        return;
+    try {
+        Pfile.setFileName(DocumentPathKey(path));
+        fProjects = Pfile.GetFiles();
+    } catch (const EProjectFileError& e) {
+        ShowErrorReport(QString::fromUtf8(e.what()));
+        return;
+    }
+    ShowProject();
+}
+
+bool Tformppal::CloseProject(bool closeWindows)
+{
+    if (!ProjectShown())
+        return true;
+    if (closeWindows) {
+        if (AskYesNoCancel(QStringLiteral("Close project '") + Pfile.fileName + QStringLiteral("'?")) != 1)
+            return false;
+        // The project's editors close through their own save question.
+        for (const QString& file : std::as_const(fProjects)) {
+            const QString key = DocumentPathKey(file);
+            for (QMdiSubWindow* sub : mdiArea->subWindowList()) {
+                TSynMemo* memo = memoOf(sub->widget());
+                if (memo && !memo->Hint.isEmpty() && DocumentPathKey(memo->Hint) == key && !sub->close())
+                    return false;
+            }
+        }
+    }
+    trviProjects->clear();
+    fProjects.clear();
+    Pfile.setFileName(QString());
+    intmsBar->setTabVisible(1, false);
+    intmsBar->setCurrentIndex(0);
+    return true;
+}
+
+void Tformppal::AddFileToProject()
+{
+    const QString chosen = AskFileName(OpenFilter, QString(), QString(), false);
+    if (chosen.isEmpty())
+        return;
+    const QString file = DocumentPathKey(chosen);
+    if (fProjects.contains(file))
+        return;
+    try {
+        if (Pfile.AddFile(file) != 0)
+            throw EProjectFileError(("Unable to find  " + Pfile.fileName).toStdString());
+    } catch (const EProjectFileError& e) {
+        ShowErrorReport(QString::fromUtf8(e.what()));
+        return;
+    }
+    fProjects << file;
+    AddProjectFileNode(file, false);
+    trviProjects->expandAll();
+}
+
+void Tformppal::RemoveFileFromProject()
+{
+    QTreeWidgetItem* node = trviProjects->currentItem();
+    if (!node || !node->parent())
+        return;
+    const QString file = node->data(0, Qt::UserRole).toString();
+    try {
+        Pfile.RemovePrjFile(file);
+    } catch (const EProjectFileError& e) {
+        ShowErrorReport(QString::fromUtf8(e.what()));
+        return;
+    }
+    fProjects.removeAll(file);
+    delete node;
+}
+
+void Tformppal::DropProject()
+{
+    if (!ProjectShown())
+        return;
+    if (AskYesNoCancel(QStringLiteral("Delete the project file '") + Pfile.fileName + QStringLiteral("'?")) != 1)
+        return;
+    try {
+        Pfile.DropFile();
+    } catch (const EProjectFileError& e) {
+        ShowErrorReport(QString::fromUtf8(e.what()));
+        return;
+    }
+    // Nothing more to ask: the project file is gone, its documents stay open.
+    trviProjects->clear();
+    fProjects.clear();
+    Pfile.setFileName(QString());
+    intmsBar->setTabVisible(1, false);
+    intmsBar->setCurrentIndex(0);
+}
