@@ -3,6 +3,7 @@
 #include "driver/DriverErrors.h"
 #include "driver/MyConnection.h"
 #include "driver/MyQuery.h"
+#include "driver/MySQLText.h"
 #include "session/ErrorReport.h"
 
 #include <QCoreApplication>
@@ -576,7 +577,7 @@ void TMyScript::reportError(const std::exception& error, int code, const QString
 {
     // Called while the error is being handled, so that eaFail can pass it on unchanged.
     TScriptError entry;
-    entry.SQL = sql;
+    entry.SQL = MySQLText::MaskPasswords(sql); // the list is shown: no password in it
     entry.ErrorCode = code;
     entry.Message = messageOf(error);
     entry.StartOffset = info.StartOffset;

@@ -206,6 +206,16 @@ TEST_F(ScriptServer, ErrorsAnsweredWithTheDefaultActionReachTheErrorManager)
     EXPECT_TRUE(errors.texts().first().contains(QLatin1String("SQL syntax"))) << errors.texts().first().toStdString();
 }
 
+TEST_F(ScriptServer, TheErrorListShowsNoPassword)
+{
+    script.SetSQL(QStringLiteral("CREATE USER tsly_x@localhost IDENTIFIED BY 'Secret-pw9' junk"));
+    script.OnError = [](TMyScript&, const std::exception&, const QString&, TErrorAction& a) { a = eaContinue; };
+    EXPECT_NO_THROW(script.Execute());
+    ASSERT_EQ(script.Errors().size(), 1);
+    EXPECT_FALSE(script.Errors().first().SQL.contains(QLatin1String("Secret-pw9")));
+    EXPECT_FALSE(script.Errors().first().Message.contains(QLatin1String("Secret-pw9")));
+}
+
 TEST_F(ScriptServer, ALostTransactionStopsTheRunWhateverTheAnswer)
 {
     // START TRANSACTION; INSERT 1; INSERT 2 (the connection is killed); INSERT 3; COMMIT: the
