@@ -95,7 +95,7 @@ template <typename F>
 QString shortestText(const QByteArray& raw)
 {
     char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, parseFloating<F>(raw));
+    const auto r = std::to_chars(buf, buf + sizeof buf, F(parseFloating<double>(raw)));
     return QString::fromLatin1(buf, int(r.ptr - buf));
 }
 
@@ -136,7 +136,7 @@ int CompareFieldValues(TValueKind kind, const TDataValue& m, const TDataValue& t
         return a < b ? -1 : (b < a ? 1 : 0);
     }
     case TValueKind::Decimal: return compareDecimal(m.Raw, t.Raw);
-    case TValueKind::Float: return compareFloating<float>(m.Raw, t.Raw);
+    case TValueKind::Float:  // read as the exact double of the float (SelectExpression)
     case TValueKind::Double: return compareFloating<double>(m.Raw, t.Raw);
     case TValueKind::Text:
     case TValueKind::Binary: break;
@@ -172,6 +172,13 @@ QString OrderExpression(TValueKind kind, const QString& column)
     }
 }
 
+QString SelectExpression(TValueKind kind, const QString& column)
+{
+    const QString q = MySQLQuoteIdent(column);
+    // The server writes a FLOAT with 6 digits only: read its exact value as a double.
+    return kind == TValueKind::Float ? QStringLiteral("CAST(%1 AS DOUBLE)").arg(q) : q;
+}
+
 QString ExactCondition(TValueKind kind, const QString& column, const TDataValue& value)
 {
     if (value.Null)
@@ -180,8 +187,9 @@ QString ExactCondition(TValueKind kind, const QString& column, const TDataValue&
     case TValueKind::Integer:
     case TValueKind::Decimal:
         return MySQLQuoteIdent(column) + QStringLiteral(" = ") + ValueLiteral(kind, value);
-    case TValueKind::Float:   // a FLOAT widened to double never equals a double literal:
-    case TValueKind::Double:  // match the server's own text of the value instead
+    case TValueKind::Float:  // a FLOAT widened to double never equals a double literal
+        return SelectExpression(kind, column) + QStringLiteral(" = ") + QString::fromLatin1(value.Raw);
+    case TValueKind::Double:  // match the server's own text of the value
         kind = TValueKind::Text;
         break;
     case TValueKind::Text:

@@ -10,7 +10,7 @@
 enum class TValueKind {
     Integer,  ///< TINYINT .. BIGINT (signed or unsigned), YEAR: compared as 128-bit integers
     Decimal,  ///< DECIMAL: compared exactly as decimal text, written as the server's text
-    Float,    ///< FLOAT: compared and written as a single-precision value
+    Float,    ///< FLOAT: read as its exact double (SelectExpression), written as a float
     Double,   ///< DOUBLE: compared as a double, written as its shortest round-trip text
     Text,     ///< character data, dates and times, ENUM, SET, JSON, INET6, UUID: bytes, quoted
     Binary    ///< BINARY, VARBINARY, BLOB, BIT, GEOMETRY: bytes, written as X'..'
@@ -40,6 +40,10 @@ QString ValueLiteral(TValueKind kind, const TDataValue& value);
 /// The expression by which the server must order a column so that its order agrees with
 /// CompareFieldValues (the column name is quoted here).
 QString OrderExpression(TValueKind kind, const QString& column);
+
+/// The expression by which the column is read (quoted): the column itself, or for FLOAT its
+/// exact value as a DOUBLE, since the server's own text of a FLOAT keeps 6 digits only.
+QString SelectExpression(TValueKind kind, const QString& column);
 
 /// A condition that matches exactly this value of the column, byte for byte (no collation,
 /// no trailing-blank padding, NULL only by NULL).

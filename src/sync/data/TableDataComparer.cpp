@@ -291,7 +291,7 @@ bool TTableDataComparer::run()
     // Both reads: the same columns, ordered as CompareFieldValues orders them.
     QStringList names, order;
     for (const TDataColumn& c : std::as_const(m_columns)) {
-        names << MySQLQuoteIdent(c.Name);
+        names << SelectExpression(c.Kind, c.Name);
         if (c.Key || key.isEmpty())
             order << OrderExpression(c.Kind, c.Name);
     }

@@ -36,7 +36,7 @@ TEST(DataValues, CompareFieldValuesOrdersAsTheServerDoes)
         {TValueKind::Double, v("0.1"), v("0.1"), 0},
         {TValueKind::Double, v("0.30000000000000004"), v("0.3"), 1},
         {TValueKind::Double, v("1e20"), v("100000000000000000000"), 0},
-        {TValueKind::Float, v("0.1"), v("0.10000000149011612"), 0},  // one float, two texts
+        {TValueKind::Float, v("0.10000000149011612"), v("0.10000000894069672"), -1},  // both print "0.1" as FLOAT
         {TValueKind::Text, v("a"), v("A"), 1},    // bytes: case counts
         {TValueKind::Text, v("a "), v("a"), 1},   // no PAD SPACE
         {TValueKind::Text, v("\xF0\x9F\x98\x80"), v("\xEF\xBF\xBD"), 1},  // UTF-8 byte order, not UTF-16
@@ -72,7 +72,7 @@ TEST(DataValues, ValueLiteralNeverLosesOrEmptiesAValue)
         {TValueKind::Double, v("0.30000000000000004"), QStringLiteral("0.30000000000000004")},
         {TValueKind::Double, v("1e300"), QStringLiteral("1e+300")},
         {TValueKind::Double, v("42"), QStringLiteral("42")},
-        {TValueKind::Float, v("0.1"), QStringLiteral("0.1")},
+        {TValueKind::Float, v("0.10000000149011612"), QStringLiteral("0.1")},
         {TValueKind::Float, v("3.40282e38"), QStringLiteral("3.40282e+38")},
         {TValueKind::Text, v("it's\\"), QStringLiteral("'it\\'s\\\\'")},
         {TValueKind::Text, v(""), QStringLiteral("''")},
@@ -103,8 +103,8 @@ TEST(DataValues, KindsOrderAndExactConditions)
               QStringLiteral("CAST(CONVERT(`n` USING utf8mb4) AS BINARY)"));
     EXPECT_EQ(ExactCondition(TValueKind::Text, QStringLiteral("n"), v("a ")),
               QStringLiteral("CAST(CONVERT(`n` USING utf8mb4) AS BINARY) = X'6120'"));
-    EXPECT_EQ(ExactCondition(TValueKind::Float, QStringLiteral("f"), v("0.1")),
-              QStringLiteral("CAST(CONVERT(`f` USING utf8mb4) AS BINARY) = X'302E31'"));
+    EXPECT_EQ(ExactCondition(TValueKind::Float, QStringLiteral("f"), v("0.10000000149011612")),
+              QStringLiteral("CAST(`f` AS DOUBLE) = 0.10000000149011612"));
     EXPECT_EQ(ExactCondition(TValueKind::Integer, QStringLiteral("n"), N), QStringLiteral("`n` is Null"));
 }
 

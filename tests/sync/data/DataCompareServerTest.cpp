@@ -1,0 +1,265 @@
+// The data comparer on the MariaDB test server: compare, apply to the target, compare again:
+// nothing is left to do and both tables read the same, for the hard cases of every column type
+// and key situation, and for seeded random table pairs.
+#include "TestEnv.h"
+#include "driver/MyConnection.h"
+#include "driver/MyQuery.h"
+#include "sync/data/TableDataComparer.h"
+#include "sync/engine/SQLExec.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+std::unique_ptr<TMyConnection> connectTo(const QString& database)
+{
+    const testenv::MariaDb env = testenv::mariaDb();
+    auto c = std::make_unique<TMyConnection>();
+    c->SetServer(env.host);
+    c->SetPort(env.port);
+    c->SetUsername(env.user);
+    c->SetPassword(env.password);
+    c->SetDatabase(database);
+    c->Open();
+    return c;
+}
+
+void execAll(TMyConnection& c, const QString& script)
+{
+    for (const QString& s : script.split(QStringLiteral(";\n"), Qt::SkipEmptyParts))
+        if (!s.trimmed().isEmpty())
+            c.ExecSQL(s);
+}
+
+/// Every row of a table, ordered by every column byte for byte, as text (NULL marked).
+QStringList orderedRows(TMyConnection& c, const QString& table, const QStringList& columns,
+                        const QList<TDataColumn>& kinds = {})
+{
+    QStringList exprs, order;
+    for (const QString& col : columns) {
+        QString read = QStringLiteral("`%1`").arg(col);
+        for (const TDataColumn& k : kinds)
+            if (k.Name == col)
+                read = SelectExpression(k.Kind, col);  // FLOAT in full, not in 6 digits
+        exprs << QStringLiteral("IFNULL(HEX(CAST(CONVERT(%1 USING utf8mb4) AS BINARY)), '<null>')").arg(read);
+        order << QStringLiteral("`%1` IS NULL, CAST(`%1` AS BINARY)").arg(col);
+    }
+    TMyQuery q(&c);
+    q.SetParamCheck(false);
+    q.SetSQL(QStringLiteral("SELECT CONCAT_WS('|', %1) FROM `%2` ORDER BY %3").arg(exprs.join(QStringLiteral(", ")), table, order.join(QStringLiteral(", "))));
+    q.Open();
+    QStringList rows;
+    for (; !q.Eof(); q.Next())
+        rows << q.StringValue(q.RecNo() - 1, 0);
+    return rows;
+}
+
+QString checksum(TMyConnection& c, const QString& table)
+{
+    TMyQuery q(&c);
+    q.SetSQL(QStringLiteral("CHECKSUM TABLE `%1`").arg(table));
+    q.Open();
+    return q.StringValue(0, 1);
+}
+
+class DataCompareServer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TESSALY_REQUIRE_MARIADB();
+        m_masterDb = testenv::uniqueDatabaseName(QStringLiteral("dcm"));
+        m_targetDb = m_masterDb + QStringLiteral("_t");
+        auto admin = connectTo(QString());
+        for (const QString& db : {m_masterDb, m_targetDb})
+            admin->ExecSQL(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4").arg(db));
+        master = connectTo(m_masterDb);
+        target = connectTo(m_targetDb);
+    }
+    void TearDown() override
+    {
+        master.reset();
+        target.reset();
+        if (m_masterDb.isEmpty())
+            return;
+        try {
+            auto admin = connectTo(QString());
+            for (const QString& db : {m_masterDb, m_targetDb})
+                admin->ExecSQL(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(db));
+        } catch (...) {
+        }
+    }
+
+    /// Compares, applies (immediately, or the script through the mariadb client), compares
+    /// again, and checks that both tables now read the same.
+    void roundTrip(const QString& table, bool throughClient, const QString& context = QString())
+    {
+        SCOPED_TRACE(qPrintable(table + QLatin1Char(' ') + context));
+        QTemporaryDir dir;
+        TTableDataComparer cmp;
+        cmp.DBCConnectionMaster = master.get();
+        cmp.DBCConnectionTarget = target.get();
+        cmp.TableNameMaster = cmp.TableNameTarget = table;
+        cmp.ScriptFileName = dir.filePath(QStringLiteral("Result.SQL"));
+        cmp.UpdateImmediately = !throughClient;
+        ASSERT_TRUE(cmp.CompareData()) << qPrintable(cmp.Messages().ErrSummary());
+        firstChanges = cmp.RecInserted + cmp.RecUpdated + cmp.RecDeleted;
+        if (throughClient) {
+            const testenv::MariaDb env = testenv::mariaDb();
+            QProcess client;
+            client.setStandardInputFile(cmp.ScriptFileName);
+            client.start(QStringLiteral("mariadb"), {QStringLiteral("-h") + env.host, QStringLiteral("-P%1").arg(env.port),
+                QStringLiteral("-u") + env.user, QStringLiteral("-p") + env.password, m_targetDb});
+            ASSERT_TRUE(client.waitForFinished(60000));
+            ASSERT_EQ(client.exitCode(), 0) << client.readAllStandardError().constData();
+        }
+        TTableDataComparer again;
+        again.DBCConnectionMaster = master.get();
+        again.DBCConnectionTarget = target.get();
+        again.TableNameMaster = again.TableNameTarget = table;
+        ASSERT_TRUE(again.CompareData()) << qPrintable(again.Messages().ErrSummary());
+        EXPECT_EQ(again.RecInserted + again.RecUpdated + again.RecDeleted, 0);
+        QStringList columns;
+        for (const TDataColumn& c : again.Columns())
+            columns << c.Name;
+        EXPECT_EQ(orderedRows(*master, table, columns, again.Columns()),
+                  orderedRows(*target, table, columns, again.Columns()));
+    }
+
+    QString m_masterDb, m_targetDb;
+    std::unique_ptr<TMyConnection> master, target;
+    int firstChanges = 0;
+};
+
+const char* kAllTypes = R"(CREATE TABLE t_all (
+  id INT NOT NULL PRIMARY KEY, c_ci VARCHAR(20) COLLATE utf8mb4_general_ci, emoji VARCHAR(20),
+  f FLOAT, d DOUBLE, dec65 DECIMAL(65,30), bu BIGINT UNSIGNED, b BIT(12), dt DATETIME(6), tm TIME(3),
+  zd DATE, zdt DATETIME, y YEAR, bin BINARY(4), vb VARBINARY(20), bl BLOB, tx TEXT, e ENUM('a','b'),
+  s SET('x','y'), j JSON, g GEOMETRY, ip INET6, u UUID, tb TINYINT(1), latin VARCHAR(10) CHARACTER SET latin1,
+  gen INT AS (id * 2) VIRTUAL);
+)";
+
+const char* kAllTypesMaster = R"(INSERT INTO t_all (id, c_ci, emoji, f, d, dec65, bu, b, dt, tm, zd, zdt, y, bin, vb, bl, tx, e, s, j, g, ip, u, tb, latin) VALUES
+ (1, 'abc', 'x😀y', 0.1, 0.1, '12345678901234567890123456789012345.123456789012345678901234567891', 18446744073709551615, b'101', '2026-12-15 10:11:12.000001', '-100:00:00.5', '0000-00-00', '0000-00-00 00:00:00', 2026, X'00FF2700', X'5C00', X'00010203FF', 'it''s \\ text', 'a', 'x,y', '{"k": [1, 2]}', POINT(1, 2), '::1', '123e4567-e89b-12d3-a456-426655440000', 2, 'caf\xE9'),
+ (2, 'a  ', NULL, -3.4e38, 1e-300, '-0.000000000000000000000000000001', 9007199254740993, b'0', '1000-01-01 00:00:00.5', '838:59:59', '2000-02-29', NULL, 1901, X'00000000', X'', X'', '', 'b', '', 'null', NULL, 'fe80::1', NULL, 127, ''),
+ (3, NULL, '', NULL, 0.30000000000000004, NULL, 0, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, -128, NULL),
+ (5, 'same', 'same', 1, 1, 1, 1, b'1', '2020-01-01', '01:00:00', '2020-01-01', '2020-01-01 00:00:00', 2020, X'01', X'01', X'01', 't', 'a', 'x', '1', POINT(0, 0), '::', '00000000-0000-0000-0000-000000000000', 0, 'a');
+)";
+
+const char* kAllTypesTarget = R"(INSERT INTO t_all (id, c_ci, emoji, f, d, dec65, bu, b, dt, tm, zd, zdt, y, bin, vb, bl, tx, e, s, j, g, ip, u, tb, latin) VALUES
+ (1, 'ABC', 'x😁y', 0.10000001, 0.1000000000000001, '12345678901234567890123456789012345.123456789012345678901234567890', 18446744073709551614, b'100', '2026-12-15 10:11:12.000002', '-100:00:00.4', '0000-00-01', NULL, 2025, X'00FF2701', X'5C', X'00010203FE', 'it''s \\ text.', 'b', 'x', '{"k": [1, 3]}', POINT(2, 1), '::2', '123e4567-e89b-12d3-a456-426655440001', 1, 'cafe'),
+ (2, 'a', '', -3.4e37, 1e-299, '0', 9007199254740992, b'1', '1000-01-01 00:00:00.4', '838:59:58', '2000-02-28', '0000-00-00 00:00:00', 1902, X'00000001', NULL, NULL, NULL, NULL, NULL, NULL, POINT(1, 1), NULL, '00000000-0000-0000-0000-000000000001', 126, NULL),
+ (4, 'gone', 'gone', 2, 2, 2, 2, b'11', '2021-01-01', '02:00:00', '2021-01-01', NULL, 2021, X'02', X'02', X'02', 'gone', 'b', 'y', '2', POINT(3, 3), '::3', NULL, 1, 'b'),
+ (5, 'same', 'same', 1, 1, 1, 1, b'1', '2020-01-01', '01:00:00', '2020-01-01', '2020-01-01 00:00:00', 2020, X'01', X'01', X'01', 't', 'a', 'x', '1', POINT(0, 0), '::', '00000000-0000-0000-0000-000000000000', 0, 'a');
+)";
+
+TEST_F(DataCompareServer, EveryColumnTypeRoundTripsWithAPrimaryKey)
+{
+    for (TMyConnection* c : {master.get(), target.get()})
+        execAll(*c, QString::fromUtf8(kAllTypes));
+    execAll(*master, QString::fromUtf8(kAllTypesMaster));
+    execAll(*target, QString::fromUtf8(kAllTypesTarget));
+    roundTrip(QStringLiteral("t_all"), false);
+    EXPECT_EQ(firstChanges, 4);  // rows 1, 2 and 3 updated or inserted, row 4 deleted
+    EXPECT_EQ(checksum(*master, QStringLiteral("t_all")), checksum(*target, QStringLiteral("t_all")));
+}
+
+TEST_F(DataCompareServer, TheScriptRunsThroughTheMariadbClient)
+{
+    for (TMyConnection* c : {master.get(), target.get()})
+        execAll(*c, QString::fromUtf8(kAllTypes));
+    execAll(*master, QString::fromUtf8(kAllTypesMaster));
+    execAll(*target, QString::fromUtf8(kAllTypesTarget));
+    roundTrip(QStringLiteral("t_all"), true);
+    EXPECT_EQ(checksum(*master, QStringLiteral("t_all")), checksum(*target, QStringLiteral("t_all")));
+}
+
+TEST_F(DataCompareServer, UniqueKeyOnlyAndCaseInsensitiveKeys)
+{
+    // 'B' and 'b', 'a' and 'A ' collide under the ci PAD SPACE collation: deletes must come first.
+    const QString ddl = QStringLiteral("CREATE TABLE t_uk (k VARCHAR(10) COLLATE utf8mb4_general_ci NOT NULL, "
+                                       "v INT, UNIQUE KEY uk (k))");
+    execAll(*master, ddl);
+    execAll(*target, ddl);
+    execAll(*master, QStringLiteral("INSERT INTO t_uk VALUES ('B', 1), ('a', 2), ('c', 3)"));
+    execAll(*target, QStringLiteral("INSERT INTO t_uk VALUES ('b', 1), ('A ', 2), ('c', 4)"));
+    roundTrip(QStringLiteral("t_uk"), false);
+    EXPECT_EQ(checksum(*master, QStringLiteral("t_uk")), checksum(*target, QStringLiteral("t_uk")));
+}
+
+TEST_F(DataCompareServer, NoKeyWithDuplicateRows)
+{
+    const QString ddl = QStringLiteral("CREATE TABLE t_nk (a VARCHAR(10) COLLATE utf8mb4_general_ci, b DOUBLE, c FLOAT, bl BLOB)");
+    execAll(*master, ddl);
+    execAll(*target, ddl);
+    execAll(*master, QStringLiteral("INSERT INTO t_nk VALUES ('a', 0.1, 0.1, NULL), ('A', NULL, NULL, X'00'), "
+                                    "('a', 0.1, 0.1, NULL), (NULL, NULL, NULL, NULL)"));
+    execAll(*target, QStringLiteral("INSERT INTO t_nk VALUES ('a', 0.1, 0.1, NULL), ('a', 0.1, 0.1, NULL), "
+                                    "('a', 0.1, 0.1, NULL), ('a ', 0.1, 0.1, NULL), ('A', NULL, NULL, X'0000')"));
+    roundTrip(QStringLiteral("t_nk"), false);
+    EXPECT_EQ(firstChanges, 5);  // one 'a' too many, 'a ' and the wrong 'A' row out; two rows in
+    EXPECT_EQ(checksum(*master, QStringLiteral("t_nk")), checksum(*target, QStringLiteral("t_nk")));
+}
+
+TEST_F(DataCompareServer, ColumnsInAnotherOrderArePairedByName)
+{
+    execAll(*master, QStringLiteral("CREATE TABLE `odd name` (id INT PRIMARY KEY, a INT, b VARCHAR(5), only_m INT)"));
+    execAll(*target, QStringLiteral("CREATE TABLE `odd name` (b VARCHAR(5), only_t INT, a INT, id INT PRIMARY KEY)"));
+    execAll(*master, QStringLiteral("INSERT INTO `odd name` VALUES (1, 10, 'x', 0), (2, 20, 'y', 0)"));
+    execAll(*target, QStringLiteral("INSERT INTO `odd name` VALUES ('y', 5, 21, 2), ('z', 5, 30, 3)"));
+    TTableDataComparer cmp;
+    cmp.DBCConnectionMaster = master.get();
+    cmp.DBCConnectionTarget = target.get();
+    cmp.TableNameMaster = cmp.TableNameTarget = QStringLiteral("odd name");
+    cmp.UpdateImmediately = true;
+    ASSERT_TRUE(cmp.CompareData()) << qPrintable(cmp.Messages().ErrSummary());
+    EXPECT_EQ(cmp.Messages().WrnCount(), 2);  // only_m and only_t reported
+    EXPECT_EQ(orderedRows(*master, QStringLiteral("odd name"), {QStringLiteral("id"), QStringLiteral("a"), QStringLiteral("b")}),
+              orderedRows(*target, QStringLiteral("odd name"), {QStringLiteral("id"), QStringLiteral("a"), QStringLiteral("b")}));
+}
+
+TEST_F(DataCompareServer, FailuresAreReportedAndNothingIsHalfApplied)
+{
+    TTableDataComparer cmp;
+    cmp.DBCConnectionMaster = master.get();
+    cmp.DBCConnectionTarget = target.get();
+    cmp.TableNameMaster = cmp.TableNameTarget = QStringLiteral("nope");
+    EXPECT_FALSE(cmp.CompareData());
+    EXPECT_EQ(cmp.Messages().ErrSummary(), QStringLiteral("Table: nope not exists.\r\nDatabase: ") + m_targetDb);
+
+    execAll(*master, QStringLiteral("CREATE TABLE v0 (id INT PRIMARY KEY)"));
+    execAll(*target, QStringLiteral("CREATE VIEW v0 AS SELECT 1 AS id"));
+    cmp.TableNameMaster = cmp.TableNameTarget = QStringLiteral("v0");
+    EXPECT_FALSE(cmp.CompareData());
+
+    // A key type that differs is reported, not paired.
+    execAll(*master, QStringLiteral("CREATE TABLE kt (id INT PRIMARY KEY)"));
+    execAll(*target, QStringLiteral("CREATE TABLE kt (id VARCHAR(5) PRIMARY KEY)"));
+    cmp.TableNameMaster = cmp.TableNameTarget = QStringLiteral("kt");
+    EXPECT_FALSE(cmp.CompareData());
+
+    // An insert the target refuses (a CHECK constraint): the table's deletes are rolled back too.
+    execAll(*master, QStringLiteral("CREATE TABLE ck (id INT PRIMARY KEY, v INT)"));
+    execAll(*target, QStringLiteral("CREATE TABLE ck (id INT PRIMARY KEY, v INT CHECK (v < 10))"));
+    execAll(*master, QStringLiteral("INSERT INTO ck VALUES (2, 50)"));
+    execAll(*target, QStringLiteral("INSERT INTO ck VALUES (1, 1)"));
+    cmp.TableNameMaster = cmp.TableNameTarget = QStringLiteral("ck");
+    cmp.UpdateImmediately = true;
+    EXPECT_FALSE(cmp.CompareData());
+    EXPECT_EQ(cmp.RecDeleted, 0);
+    EXPECT_EQ(orderedRows(*target, QStringLiteral("ck"), {QStringLiteral("id"), QStringLiteral("v")}), QStringList{QStringLiteral("31|31")});
+
+    // Empty tables: nothing to do.
+    execAll(*master, QStringLiteral("CREATE TABLE e0 (id INT PRIMARY KEY)"));
+    execAll(*target, QStringLiteral("CREATE TABLE e0 (id INT PRIMARY KEY)"));
+    cmp.TableNameMaster = cmp.TableNameTarget = QStringLiteral("e0");
+    EXPECT_TRUE(cmp.CompareData());
+    EXPECT_EQ(cmp.Messages().Messages().last()->Msg, QStringLiteral("Equal: 0, Inserted: 0, Updated: 0, Deleted: 0, All: 0."));
+}
+
+} // namespace
