@@ -296,8 +296,9 @@ bool TTableDataComparer::run()
             order << OrderExpression(c.Kind, c.Name);
     }
     auto selectText = [&](const QString& table) {
-        // Long values must sort by their whole length, not by the first max_sort_length bytes.
-        return QStringLiteral("SET STATEMENT max_sort_length = 8388608 FOR select ") + names.join(QStringLiteral(", "))
+        // Long values sort by their first 64 KB (the default is 1 KB); rows whose order the
+        // server could not settle within that are caught by the merge's order check.
+        return QStringLiteral("SET STATEMENT max_sort_length = 65536 FOR select ") + names.join(QStringLiteral(", "))
             + QStringLiteral("\r\nfrom ") + MySQLQuoteIdent(table) + QStringLiteral("\r\n Order by ")
             + order.join(QStringLiteral(", "));
     };

@@ -37,27 +37,27 @@ void execAll(TMyConnection& c, const QString& script)
             c.ExecSQL(s);
 }
 
-/// Every row of a table, ordered by every column byte for byte, as text (NULL marked).
-QStringList orderedRows(TMyConnection& c, const QString& table, const QStringList& columns,
+/// Every row of a table as hex text (NULL marked), in one order for both sides.
+std::string orderedRows(TMyConnection& c, const QString& table, const QStringList& columns,
                         const QList<TDataColumn>& kinds = {})
 {
-    QStringList exprs, order;
+    QStringList exprs;
     for (const QString& col : columns) {
         QString read = QStringLiteral("`%1`").arg(col);
         for (const TDataColumn& k : kinds)
             if (k.Name == col)
                 read = SelectExpression(k.Kind, col);  // FLOAT in full, not in 6 digits
         exprs << QStringLiteral("IFNULL(HEX(CAST(CONVERT(%1 USING utf8mb4) AS BINARY)), '<null>')").arg(read);
-        order << QStringLiteral("`%1` IS NULL, CAST(`%1` AS BINARY)").arg(col);
     }
     TMyQuery q(&c);
     q.SetParamCheck(false);
-    q.SetSQL(QStringLiteral("SELECT CONCAT_WS('|', %1) FROM `%2` ORDER BY %3").arg(exprs.join(QStringLiteral(", ")), table, order.join(QStringLiteral(", "))));
+    q.SetSQL(QStringLiteral("SELECT CONCAT_WS('|', %1) FROM `%2`").arg(exprs.join(QStringLiteral(", ")), table));
     q.Open();
     QStringList rows;
     for (; !q.Eof(); q.Next())
         rows << q.StringValue(q.RecNo() - 1, 0);
-    return rows;
+    rows.sort();
+    return rows.join(QLatin1Char('\n')).toStdString();
 }
 
 QString checksum(TMyConnection& c, const QString& table)
@@ -252,7 +252,7 @@ TEST_F(DataCompareServer, FailuresAreReportedAndNothingIsHalfApplied)
     cmp.UpdateImmediately = true;
     EXPECT_FALSE(cmp.CompareData());
     EXPECT_EQ(cmp.RecDeleted, 0);
-    EXPECT_EQ(orderedRows(*target, QStringLiteral("ck"), {QStringLiteral("id"), QStringLiteral("v")}), QStringList{QStringLiteral("31|31")});
+    EXPECT_EQ(orderedRows(*target, QStringLiteral("ck"), {QStringLiteral("id"), QStringLiteral("v")}), std::string("31|31"));
 
     // Empty tables: nothing to do.
     execAll(*master, QStringLiteral("CREATE TABLE e0 (id INT PRIMARY KEY)"));
@@ -260,6 +260,107 @@ TEST_F(DataCompareServer, FailuresAreReportedAndNothingIsHalfApplied)
     cmp.TableNameMaster = cmp.TableNameTarget = QStringLiteral("e0");
     EXPECT_TRUE(cmp.CompareData());
     EXPECT_EQ(cmp.Messages().Messages().last()->Msg, QStringLiteral("Equal: 0, Inserted: 0, Updated: 0, Deleted: 0, All: 0."));
+}
+
+/// A column type of the generator and the values its rows draw from (collisions on purpose:
+/// case and trailing-blank variants, NULLs, extremes).
+struct GenType {
+    const char* ddl;
+    QStringList values;
+};
+
+QList<GenType> genTypes()
+{
+    return {
+        {"INT", {"-1", "0", "1", "2147483647", "NULL"}},
+        {"BIGINT UNSIGNED", {"0", "9007199254740993", "9007199254740992", "18446744073709551615", "NULL"}},
+        {"DECIMAL(65,30)", {"0", "1.5", "-1.500000000000000000000000000001", "99999999999999999999999999999999999", "NULL"}},
+        {"DOUBLE", {"0.1", "0.30000000000000004", "-1e-300", "1e300", "NULL"}},
+        {"FLOAT", {"0.1", "0.10000001", "-3.4e38", "1", "NULL"}},
+        {"VARCHAR(10) COLLATE utf8mb4_general_ci", {"'a'", "'A'", "'a '", "'B'", "'\xF0\x9F\x98\x80'", "''", "'it''s'", "NULL"}},
+        {"CHAR(3) CHARACTER SET latin1", {"'a'", "'A'", "'caf'", "'\xC3\xA9'", "NULL"}},
+        {"DATETIME(6)", {"'2026-01-01 00:00:00.000001'", "'2026-01-01 00:00:00'", "'0000-00-00 00:00:00'", "NULL"}},
+        {"TIME(2)", {"'-838:59:59'", "'100:00:00.5'", "'00:00:00'", "NULL"}},
+        {"VARBINARY(8)", {"X'00'", "X'0000'", "X'FF'", "X''", "NULL"}},
+        {"BLOB", {"X'00'", "X'5C27'", "REPEAT('x', 3000)", "CONCAT(REPEAT('x', 3000), 'y')", "NULL"}},
+        {"BIT(3)", {"b'0'", "b'111'", "b'1'", "NULL"}},
+        {"JSON", {"'[]'", "'{\"a\": 1}'", "'{\"a\":1}'", "NULL"}},
+        {"YEAR", {"1901", "2155", "0", "NULL"}},
+        {"INET6", {"'::1'", "'::2'", "NULL"}},
+        {"UUID", {"'123e4567-e89b-12d3-a456-426655440000'", "'00000000-0000-0000-0000-000000000001'", "NULL"}},
+        {"ENUM('x','y')", {"'x'", "'y'", "NULL"}},
+        {"SET('x','y')", {"'x,y'", "''", "'y'", "NULL"}},
+        {"GEOMETRY", {"POINT(1, 2)", "POINT(2, 1)", "NULL"}},
+    };
+}
+
+TEST_F(DataCompareServer, SeededTablePairsRoundTrip)
+{
+    const QList<GenType> types = genTypes();
+    const int pairs = qEnvironmentVariableIntValue("TESSALY_DATACMP_PAIRS") > 0
+        ? qEnvironmentVariableIntValue("TESSALY_DATACMP_PAIRS") : 120;
+    for (int seed = 1; seed <= pairs; ++seed) {
+        QRandomGenerator rnd{quint32(seed)};
+        const int keyKind = seed % 4;  // 0 INT primary key, 1 ci text primary key, 2 unique only, 3 no key
+        const QString table = QStringLiteral("g%1").arg(seed);
+        QStringList cols, ddlParts;
+        const int extra = 2 + int(rnd.bounded(4));
+        QList<int> typeOf;
+        for (int i = 0; i < extra; ++i) {
+            typeOf << int(rnd.bounded(int(types.size())));
+            cols << QStringLiteral("c%1").arg(i);
+            ddlParts << QStringLiteral("`c%1` %2").arg(i).arg(QLatin1String(types[typeOf.last()].ddl));
+        }
+        const bool hasKey = keyKind != 3;
+        if (hasKey) {
+            ddlParts.prepend(keyKind == 0 ? QStringLiteral("k INT NOT NULL")
+                                          : QStringLiteral("k VARCHAR(12) COLLATE utf8mb4_general_ci NOT NULL"));
+            ddlParts << (keyKind == 2 ? QStringLiteral("UNIQUE KEY uk (k)") : QStringLiteral("PRIMARY KEY (k)"));
+        }
+        const QString masterDdl = QStringLiteral("CREATE TABLE `%1` (%2)").arg(table, ddlParts.join(QStringLiteral(", ")));
+        QStringList shuffled = ddlParts;  // the target's columns stand in another order
+        if (seed % 3 == 0)
+            std::reverse(shuffled.begin(), shuffled.end() - (hasKey ? 1 : 0));
+        execAll(*master, masterDdl);
+        execAll(*target, QStringLiteral("CREATE TABLE `%1` (%2)").arg(table, shuffled.join(QStringLiteral(", "))));
+
+        auto rowValues = [&](int index, bool upper) {
+            QStringList v;
+            if (keyKind == 0)
+                v << QString::number(index * 7 - 20);
+            else if (hasKey)
+                v << (upper ? QStringLiteral("'K%1'") : QStringLiteral("'k%1'")).arg(index);
+            for (int t : typeOf)
+                v << types[t].values[int(rnd.bounded(int(types[t].values.size())))];
+            return QStringLiteral("(") + v.join(QStringLiteral(", ")) + QLatin1Char(')');
+        };
+        const QString columnList = (hasKey ? QStringLiteral("k, ") : QString()) + cols.join(QStringLiteral(", "));
+        const int base = int(rnd.bounded(25));
+        QString baseRows;
+        QStringList masterRows, targetRows;
+        for (int i = 0; i < base; ++i) {
+            const QString row = rowValues(i, false);
+            const int fate = int(rnd.bounded(6));  // same, changed on one side, only on one side
+            masterRows << (fate == 1 ? rowValues(i, rnd.bounded(2) == 0) : row);
+            if (fate != 2)
+                targetRows << (fate == 3 ? rowValues(i, rnd.bounded(2) == 0) : row);
+            else if (!hasKey)
+                masterRows << row;  // duplicates on one side
+            if (fate == 4)
+                masterRows.removeLast();
+            if (fate == 5 && !hasKey)
+                targetRows << row << row;
+        }
+        for (auto [side, rows] : {std::pair{master.get(), &masterRows}, std::pair{target.get(), &targetRows}})
+            if (!rows->isEmpty())
+                execAll(*side, QStringLiteral("INSERT INTO `%1` (%2) VALUES %3").arg(table, columnList, rows->join(QStringLiteral(", "))));
+        roundTrip(table, false, QStringLiteral("seed %1: %2").arg(seed).arg(masterDdl));
+        if (HasFatalFailure() || HasFailure())
+            return;
+        if (seed % 3 != 0) {  // CHECKSUM TABLE follows the stored column order
+            EXPECT_EQ(checksum(*master, table), checksum(*target, table)) << "seed " << seed;
+        }
+    }
 }
 
 } // namespace
