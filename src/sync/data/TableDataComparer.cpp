@@ -290,15 +290,20 @@ bool TTableDataComparer::run()
 
     // Both reads: the same columns, ordered as CompareFieldValues orders them.
     QStringList names, order;
+    int textKeys = 0;
     for (const TDataColumn& c : std::as_const(m_columns)) {
         names << SelectExpression(c.Kind, c.Name);
-        if (c.Key || key.isEmpty())
+        if (c.Key || key.isEmpty()) {
             order << OrderExpression(c.Kind, c.Name);
+            textKeys += c.Kind == TValueKind::Text || c.Kind == TValueKind::Binary;
+        }
     }
+    // The sort buffer must hold a merge's worth of such keys (16 of 64 KB each per column).
+    const qint64 sortBuffer = 2 * 1024 * 1024 + qint64(textKeys) * 16 * 65536;
     auto selectText = [&](const QString& table) {
         // Long values sort by their first 64 KB (the default is 1 KB); rows whose order the
         // server could not settle within that are caught by the merge's order check.
-        return QStringLiteral("SET STATEMENT max_sort_length = 65536 FOR select ") + names.join(QStringLiteral(", "))
+        return QStringLiteral("SET STATEMENT max_sort_length = 65536, sort_buffer_size = %1 FOR select ").arg(sortBuffer) + names.join(QStringLiteral(", "))
             + QStringLiteral("\r\nfrom ") + MySQLQuoteIdent(table) + QStringLiteral("\r\n Order by ")
             + order.join(QStringLiteral(", "));
     };

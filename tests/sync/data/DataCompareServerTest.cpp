@@ -298,7 +298,7 @@ TEST_F(DataCompareServer, SeededTablePairsRoundTrip)
 {
     const QList<GenType> types = genTypes();
     const int pairs = qEnvironmentVariableIntValue("TESSALY_DATACMP_PAIRS") > 0
-        ? qEnvironmentVariableIntValue("TESSALY_DATACMP_PAIRS") : 120;
+        ? qEnvironmentVariableIntValue("TESSALY_DATACMP_PAIRS") : 300;
     for (int seed = 1; seed <= pairs; ++seed) {
         QRandomGenerator rnd{quint32(seed)};
         const int keyKind = seed % 4;  // 0 INT primary key, 1 ci text primary key, 2 unique only, 3 no key
