@@ -2,6 +2,7 @@
 // nothing is left to do and both tables read the same, for the hard cases of every column type
 // and key situation, and for seeded random table pairs.
 #include "TestEnv.h"
+#include "../../driver/DriverTestSupport.h"
 #include "driver/MyConnection.h"
 #include "driver/MyQuery.h"
 #include "sync/data/TableDataComparer.h"
@@ -19,13 +20,7 @@ namespace {
 
 std::unique_ptr<TMyConnection> connectTo(const QString& database)
 {
-    const testenv::MariaDb env = testenv::mariaDb();
-    auto c = std::make_unique<TMyConnection>();
-    c->SetServer(env.host);
-    c->SetPort(env.port);
-    c->SetUsername(env.user);
-    c->SetPassword(env.password);
-    c->SetDatabase(database);
+    auto c = drivertest::newConnection(database);
     c->Open();
     return c;
 }
@@ -217,8 +212,24 @@ TEST_F(DataCompareServer, ColumnsInAnotherOrderArePairedByName)
     cmp.DBCConnectionTarget = target.get();
     cmp.TableNameMaster = cmp.TableNameTarget = QStringLiteral("odd name");
     cmp.UpdateImmediately = true;
+    TSQLExec list;
+    cmp.SQLExec = &list;
     ASSERT_TRUE(cmp.CompareData()) << qPrintable(cmp.Messages().ErrSummary());
     EXPECT_EQ(cmp.Messages().WrnCount(), 2);  // only_m and only_t reported
+    QStringList statements;
+    for (int i = 0; i < list.StatementsCount(); ++i)
+        statements << list.GetStatement(i)->SQL();
+    EXPECT_EQ(statements, (QStringList{
+        QStringLiteral("SET NAMES utf8mb4"),
+        QStringLiteral("USE `%1`").arg(m_targetDb),
+        QStringLiteral("SET @OLD_FOREIGN_KEY_CHECKS=@@FOREIGN_KEY_CHECKS, FOREIGN_KEY_CHECKS=0"),
+        QStringLiteral("START TRANSACTION"),
+        QStringLiteral("UPDATE `odd name` SET \r\n`a`=20\r\nWHERE `id` = 2"),
+        QStringLiteral("DELETE FROM `odd name` WHERE `id` = 3"),
+        QStringLiteral("INSERT INTO `odd name` (`id`, `a`, `b`)\r\nVALUES(1, 10, 'x')"),
+        QStringLiteral("COMMIT"),
+        QStringLiteral("SET FOREIGN_KEY_CHECKS=@OLD_FOREIGN_KEY_CHECKS")}));
+    EXPECT_EQ(cmp.RecUpdated + cmp.RecDeleted + cmp.RecInserted, 3);
     EXPECT_EQ(orderedRows(*master, QStringLiteral("odd name"), {QStringLiteral("id"), QStringLiteral("a"), QStringLiteral("b")}),
               orderedRows(*target, QStringLiteral("odd name"), {QStringLiteral("id"), QStringLiteral("a"), QStringLiteral("b")}));
 }
