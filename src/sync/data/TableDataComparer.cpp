@@ -165,6 +165,30 @@ private:
     qint64 m_count = 0;
 };
 
+/// Sort settings of a read session, put back as they were when the read ends.
+class SessionSettings {
+public:
+    SessionSettings(TMyConnection* conn, const QString& set) : m_conn(conn)
+    {
+        const QStringList old = selectRows(conn, QStringLiteral("SELECT @@SESSION.max_sort_length, @@SESSION.sort_buffer_size")).value(0);
+        m_restore = QStringLiteral("SET SESSION max_sort_length = %1, sort_buffer_size = %2")
+                        .arg(old.value(0).toLongLong()).arg(old.value(1).toLongLong());
+        conn->ExecSQL(set);
+    }
+    ~SessionSettings()
+    {
+        try {
+            if (m_conn->Connected())
+                m_conn->ExecSQL(m_restore);
+        } catch (...) {  // a lost session has nothing left to restore
+        }
+    }
+
+private:
+    TMyConnection* m_conn;
+    QString m_restore;
+};
+
 } // namespace
 
 TTableDataComparer::TTableDataComparer() = default;
@@ -301,9 +325,7 @@ bool TTableDataComparer::run()
     // The sort buffer must hold a merge's worth of such keys (16 of 64 KB each per column).
     const qint64 sortBuffer = 2 * 1024 * 1024 + qint64(textKeys) * 16 * 65536;
     auto selectText = [&](const QString& table) {
-        // Long values sort by their first 64 KB (the default is 1 KB); rows whose order the
-        // server could not settle within that are caught by the merge's order check.
-        return QStringLiteral("SET STATEMENT max_sort_length = 65536, sort_buffer_size = %1 FOR select ").arg(sortBuffer) + names.join(QStringLiteral(", "))
+        return QStringLiteral("select ") + names.join(QStringLiteral(", "))
             + QStringLiteral("\r\nfrom ") + MySQLQuoteIdent(table) + QStringLiteral("\r\n Order by ")
             + order.join(QStringLiteral(", "));
     };
@@ -341,6 +363,11 @@ bool TTableDataComparer::run()
     use(QStringLiteral("SET @OLD_FOREIGN_KEY_CHECKS=@@FOREIGN_KEY_CHECKS, FOREIGN_KEY_CHECKS=0"), stSet, odbSet, false);
     use(QStringLiteral("START TRANSACTION"), stStatement, odbUnknown, false);
 
+    // Long values sort by their first 64 KB (the default is 1 KB); rows whose order the server
+    // could not settle within that are caught by the merge's order check.
+    const QString sortSettings =
+        QStringLiteral("SET SESSION max_sort_length = 65536, sort_buffer_size = %1").arg(sortBuffer);
+    SessionSettings masterSort(DBCConnectionMaster, sortSettings), targetSort(DBCConnectionTarget, sortSettings);
     TMyQuery qm(DBCConnectionMaster), qt(DBCConnectionTarget);
     for (TMyQuery* q : {&qm, &qt}) {
         q->SetParamCheck(false);

@@ -273,6 +273,37 @@ TEST_F(DataCompareServer, FailuresAreReportedAndNothingIsHalfApplied)
     EXPECT_EQ(cmp.Messages().Messages().last()->Msg, QStringLiteral("Equal: 0, Inserted: 0, Updated: 0, Deleted: 0, All: 0."));
 }
 
+TEST_F(DataCompareServer, ALostConnectionMidMergeFailsAndAppliesNothing)
+{
+    for (TMyConnection* c : {master.get(), target.get()})
+        execAll(*c, QStringLiteral("CREATE TABLE big (id INT PRIMARY KEY, pad VARCHAR(200))"));
+    execAll(*master, QStringLiteral("INSERT INTO big SELECT seq, REPEAT('m', 200) FROM seq_1_to_200000"));
+    execAll(*target, QStringLiteral("INSERT INTO big SELECT seq, REPEAT('t', 200) FROM seq_1_to_200000 WHERE seq % 2 = 0"));
+    const QString before = checksum(*target, QStringLiteral("big"));
+    TTableDataComparer cmp;
+    cmp.DBCConnectionMaster = master.get();
+    cmp.DBCConnectionTarget = target.get();
+    cmp.TableNameMaster = cmp.TableNameTarget = QStringLiteral("big");
+    cmp.UpdateImmediately = true;
+    bool killed = false;
+    cmp.OnProgress = [&](qint64 masterRows, qint64) {
+        if (killed || masterRows < 1000)
+            return;
+        killed = true;
+        // The target's stream: the select of this test's target database still running.
+        const QString id = drivertest::scalar(QString(), QStringLiteral(
+            "SELECT ID FROM information_schema.PROCESSLIST WHERE DB = '%1' AND INFO LIKE 'select%%'").arg(m_targetDb));
+        ASSERT_FALSE(id.isEmpty());
+        drivertest::killConnection(id.toULongLong());
+    };
+    EXPECT_FALSE(cmp.CompareData());
+    EXPECT_TRUE(killed);
+    EXPECT_TRUE(cmp.Messages().IsErr());
+    EXPECT_EQ(cmp.RecInserted + cmp.RecUpdated + cmp.RecDeleted, 0);
+    target = connectTo(m_targetDb);
+    EXPECT_EQ(checksum(*target, QStringLiteral("big")), before);
+}
+
 /// A column type of the generator and the values its rows draw from (collisions on purpose:
 /// case and trailing-blank variants, NULLs, extremes).
 struct GenType {
