@@ -165,15 +165,19 @@ private:
     qint64 m_count = 0;
 };
 
-/// Sort settings of a read session, put back as they were when the read ends.
+/// Settings of a read session for one comparison, put back as they were when the read ends:
+/// TIMESTAMP values in UTC on every session (two sessions in other time zones would shift
+/// them), and sort keys long enough for long values.
 class SessionSettings {
 public:
-    SessionSettings(TMyConnection* conn, const QString& set) : m_conn(conn)
+    SessionSettings(TMyConnection* conn, qint64 sortBuffer) : m_conn(conn)
     {
-        const QStringList old = selectRows(conn, QStringLiteral("SELECT @@SESSION.max_sort_length, @@SESSION.sort_buffer_size")).value(0);
-        m_restore = QStringLiteral("SET SESSION max_sort_length = %1, sort_buffer_size = %2")
-                        .arg(old.value(0).toLongLong()).arg(old.value(1).toLongLong());
-        conn->ExecSQL(set);
+        const QStringList old = selectRows(conn,
+            QStringLiteral("SELECT @@SESSION.max_sort_length, @@SESSION.sort_buffer_size, @@SESSION.time_zone")).value(0);
+        m_restore = QStringLiteral("SET SESSION max_sort_length = %1, sort_buffer_size = %2, time_zone = %3")
+                        .arg(old.value(0).toLongLong()).arg(old.value(1).toLongLong()).arg(conn->QuoteString(old.value(2)));
+        conn->ExecSQL(QStringLiteral("SET SESSION max_sort_length = 65536, sort_buffer_size = %1, time_zone = '+00:00'")
+                          .arg(sortBuffer));
     }
     ~SessionSettings()
     {
@@ -361,13 +365,12 @@ bool TTableDataComparer::run()
     if (!target.Database.isEmpty())
         use(QStringLiteral("USE ") + MySQLQuoteIdent(target.Database), stConnect, odbUnknown, false);
     use(QStringLiteral("SET @OLD_FOREIGN_KEY_CHECKS=@@FOREIGN_KEY_CHECKS, FOREIGN_KEY_CHECKS=0"), stSet, odbSet, false);
+    use(QStringLiteral("SET @OLD_TIME_ZONE=@@TIME_ZONE, TIME_ZONE='+00:00'"), stSet, odbSet, false);
     use(QStringLiteral("START TRANSACTION"), stStatement, odbUnknown, false);
 
     // Long values sort by their first 64 KB (the default is 1 KB); rows whose order the server
     // could not settle within that are caught by the merge's order check.
-    const QString sortSettings =
-        QStringLiteral("SET SESSION max_sort_length = 65536, sort_buffer_size = %1").arg(sortBuffer);
-    SessionSettings masterSort(DBCConnectionMaster, sortSettings), targetSort(DBCConnectionTarget, sortSettings);
+    SessionSettings masterSession(DBCConnectionMaster, sortBuffer), targetSession(DBCConnectionTarget, sortBuffer);
     TMyQuery qm(DBCConnectionMaster), qt(DBCConnectionTarget);
     for (TMyQuery* q : {&qm, &qt}) {
         q->SetParamCheck(false);
@@ -389,11 +392,15 @@ bool TTableDataComparer::run()
     qt.Close();
     use(QStringLiteral("COMMIT"), st_Commit, odbCommit, false);
     use(QStringLiteral("SET FOREIGN_KEY_CHECKS=@OLD_FOREIGN_KEY_CHECKS"), stSet, odbSet, false);
+    use(QStringLiteral("SET TIME_ZONE=@OLD_TIME_ZONE"), stSet, odbSet, false);
 
     if (UpdateImmediately && spool.count() > 0) {
+        // The target session's sql_mode (zero dates, backslash escapes) and UTC for TIMESTAMP.
+        const QString sqlMode = selectRows(DBCConnectionTarget, QStringLiteral("SELECT @@SESSION.sql_mode")).value(0).value(0);
         std::unique_ptr<TMyConnection> apply = DBCConnectionTarget->CreateCopy();
         apply->Open();
-        apply->ExecSQL(QStringLiteral("SET FOREIGN_KEY_CHECKS=0"));
+        apply->ExecSQL(QStringLiteral("SET SESSION FOREIGN_KEY_CHECKS=0, time_zone='+00:00', sql_mode=%1")
+                           .arg(apply->QuoteString(sqlMode)));
         apply->StartTransaction();
         try {
             spool.replay([&](const QString& sql) {

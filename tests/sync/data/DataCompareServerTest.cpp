@@ -119,6 +119,8 @@ protected:
         again.TableNameMaster = again.TableNameTarget = table;
         ASSERT_TRUE(again.CompareData()) << qPrintable(again.Messages().ErrSummary());
         EXPECT_EQ(again.RecInserted + again.RecUpdated + again.RecDeleted, 0);
+        for (TMyConnection* c : {master.get(), target.get()})
+            c->ExecSQL(QStringLiteral("SET time_zone = '+00:00'"));  // one zone for the reads below
         QStringList columns;
         for (const TDataColumn& c : again.Columns())
             columns << c.Name;
@@ -136,7 +138,7 @@ const char* kAllTypes = R"(CREATE TABLE t_all (
   f FLOAT, d DOUBLE, dec65 DECIMAL(65,30), bu BIGINT UNSIGNED, b BIT(12), dt DATETIME(6), tm TIME(3),
   zd DATE, zdt DATETIME, y YEAR, bin BINARY(4), vb VARBINARY(20), bl BLOB, tx TEXT, e ENUM('a','b'),
   s SET('x','y'), j JSON, g GEOMETRY, ip INET6, u UUID, tb TINYINT(1), latin VARCHAR(10) CHARACTER SET latin1,
-  gen INT AS (id * 2) VIRTUAL);
+  ts TIMESTAMP(6) NULL, gen INT AS (id * 2) VIRTUAL);
 )";
 
 const char* kAllTypesMaster = R"(INSERT INTO t_all (id, c_ci, emoji, f, d, dec65, bu, b, dt, tm, zd, zdt, y, bin, vb, bl, tx, e, s, j, g, ip, u, tb, latin) VALUES
@@ -159,6 +161,10 @@ TEST_F(DataCompareServer, EveryColumnTypeRoundTripsWithAPrimaryKey)
         execAll(*c, QString::fromUtf8(kAllTypes));
     execAll(*master, QString::fromUtf8(kAllTypesMaster));
     execAll(*target, QString::fromUtf8(kAllTypesTarget));
+    execAll(*master, QStringLiteral("UPDATE t_all SET ts = '2026-06-01 12:00:00.000001' WHERE id IN (1, 2)"));
+    // Sessions in other time zones: the TIMESTAMP values must not shift on the way.
+    master->ExecSQL(QStringLiteral("SET time_zone = '+05:00'"));
+    target->ExecSQL(QStringLiteral("SET time_zone = '-03:00'"));
     roundTrip(QStringLiteral("t_all"), false);
     EXPECT_EQ(firstChanges, 4);  // rows 1, 2 and 3 updated or inserted, row 4 deleted
     EXPECT_EQ(checksum(*master, QStringLiteral("t_all")), checksum(*target, QStringLiteral("t_all")));
@@ -223,12 +229,14 @@ TEST_F(DataCompareServer, ColumnsInAnotherOrderArePairedByName)
         QStringLiteral("SET NAMES utf8mb4"),
         QStringLiteral("USE `%1`").arg(m_targetDb),
         QStringLiteral("SET @OLD_FOREIGN_KEY_CHECKS=@@FOREIGN_KEY_CHECKS, FOREIGN_KEY_CHECKS=0"),
+        QStringLiteral("SET @OLD_TIME_ZONE=@@TIME_ZONE, TIME_ZONE='+00:00'"),
         QStringLiteral("START TRANSACTION"),
         QStringLiteral("UPDATE `odd name` SET \r\n`a`=20\r\nWHERE `id` = 2"),
         QStringLiteral("DELETE FROM `odd name` WHERE `id` = 3"),
         QStringLiteral("INSERT INTO `odd name` (`id`, `a`, `b`)\r\nVALUES(1, 10, 'x')"),
         QStringLiteral("COMMIT"),
-        QStringLiteral("SET FOREIGN_KEY_CHECKS=@OLD_FOREIGN_KEY_CHECKS")}));
+        QStringLiteral("SET FOREIGN_KEY_CHECKS=@OLD_FOREIGN_KEY_CHECKS"),
+        QStringLiteral("SET TIME_ZONE=@OLD_TIME_ZONE")}));
     EXPECT_EQ(cmp.RecUpdated + cmp.RecDeleted + cmp.RecInserted, 3);
     EXPECT_EQ(orderedRows(*master, QStringLiteral("odd name"), {QStringLiteral("id"), QStringLiteral("a"), QStringLiteral("b")}),
               orderedRows(*target, QStringLiteral("odd name"), {QStringLiteral("id"), QStringLiteral("a"), QStringLiteral("b")}));
@@ -333,6 +341,7 @@ QList<GenType> genTypes()
         {"ENUM('x','y')", {"'x'", "'y'", "NULL"}},
         {"SET('x','y')", {"'x,y'", "''", "'y'", "NULL"}},
         {"GEOMETRY", {"POINT(1, 2)", "POINT(2, 1)", "NULL"}},
+        {"TIMESTAMP(3) NULL", {"'2026-06-01 12:00:00.5'", "'1970-01-02 00:00:00'", "NULL"}},
     };
 }
 
