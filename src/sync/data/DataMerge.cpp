@@ -1,0 +1,192 @@
+#include "sync/data/DataMerge.h"
+#include "sync/engine/DbObj.h"
+
+#include <QDataStream>
+#include <QTemporaryFile>
+
+namespace {
+
+/// The key of the current row of a side, kept to check that the next row does not sort before it.
+class OrderGuard {
+public:
+    OrderGuard(const QList<TDataColumn>& columns, const QList<int>& key, bool strict, const char* side)
+        : m_columns(columns), m_key(key), m_strict(strict), m_side(side) {}
+
+    void check(const TRowSource& row)
+    {
+        if (m_have) {
+            int c = 0;
+            for (int i = 0; i < m_key.size() && c == 0; ++i)
+                c = CompareFieldValues(m_columns[m_key[i]].Kind, m_prev[i], row.Value(m_key[i]));
+            if (c > 0 || (c == 0 && m_strict))
+                throw EDataMergeError(std::string("The ") + m_side
+                    + " rows are not in key order (or the key is not unique); nothing was compared.");
+        }
+        m_prev.resize(m_key.size());
+        for (int i = 0; i < m_key.size(); ++i)
+            m_prev[i] = row.Value(m_key[i]);
+        m_have = true;
+    }
+
+private:
+    const QList<TDataColumn>& m_columns;
+    const QList<int>& m_key;
+    bool m_strict;
+    const char* m_side;
+    QList<TDataValue> m_prev;
+    bool m_have = false;
+};
+
+} // namespace
+
+TDataMerge::TDataMerge(const QString& targetTable, const QList<TDataColumn>& columns)
+    : m_table(MySQLQuoteIdent(targetTable)), m_columns(columns)
+{
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns[i].Key)
+            m_key << i;
+    m_keyed = !m_key.isEmpty();
+    if (!m_keyed)
+        for (int i = 0; i < columns.size(); ++i)
+            m_key << i;
+}
+
+int TDataMerge::CompareKeys(const TRowSource& master, const TRowSource& target) const
+{
+    for (int i : m_key)
+        if (int c = CompareFieldValues(m_columns[i].Kind, master.Value(i), target.Value(i)))
+            return c;
+    return 0;
+}
+
+QString TDataMerge::InsertText(const TRowSource& master) const
+{
+    QStringList names, values;
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (m_columns[i].Generated)
+            continue;
+        names << MySQLQuoteIdent(m_columns[i].Name);
+        values << ValueLiteral(m_columns[i].Kind, master.Value(i));
+    }
+    if (names.isEmpty())
+        return {};
+    return QStringLiteral("INSERT INTO ") + m_table + QStringLiteral(" (") + names.join(QStringLiteral(", "))
+        + QStringLiteral(")\r\nVALUES(") + values.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+QString TDataMerge::keyCondition(const TRowSource& target) const
+{
+    QStringList parts;
+    for (int i : m_key) {
+        const TDataColumn& c = m_columns[i];
+        const TDataValue& v = target.Value(i);
+        // A key of a primary or unique index: plain "=" finds the one row and uses the index;
+        // floating-point keys and rows of a table without a key match exactly, byte for byte.
+        if (m_keyed && !v.Null && c.Kind != TValueKind::Float && c.Kind != TValueKind::Double)
+            parts << MySQLQuoteIdent(c.Name) + QStringLiteral(" = ") + ValueLiteral(c.Kind, v);
+        else
+            parts << ExactCondition(c.Kind, c.Name, v);
+    }
+    return parts.join(QStringLiteral(" and "));
+}
+
+QString TDataMerge::UpdateText(const TRowSource& master, const TRowSource& target) const
+{
+    QString assignments;
+    for (int i = 0; i < m_columns.size(); ++i) {
+        const TDataColumn& c = m_columns[i];
+        if (c.Key || c.Generated || CompareFieldValues(c.Kind, master.Value(i), target.Value(i)) == 0)
+            continue;
+        if (!assignments.isEmpty())
+            assignments += QLatin1Char(',');
+        assignments += QStringLiteral("\r\n") + MySQLQuoteIdent(c.Name) + QLatin1Char('=')
+            + ValueLiteral(c.Kind, master.Value(i));
+    }
+    if (assignments.isEmpty())
+        return {};
+    return QStringLiteral("UPDATE ") + m_table + QStringLiteral(" SET ") + assignments
+        + QStringLiteral("\r\nWHERE ") + keyCondition(target);
+}
+
+QString TDataMerge::DeleteText(const TRowSource& target) const
+{
+    QString sql = QStringLiteral("DELETE FROM ") + m_table + QStringLiteral(" WHERE ") + keyCondition(target);
+    if (!m_keyed)
+        sql += QStringLiteral(" LIMIT 1");
+    return sql;
+}
+
+void TDataMerge::Run(TRowSource& master, TRowSource& target, const TDataStatementSink& sink)
+{
+    RecEqual = RecInserted = RecUpdated = RecDeleted = 0;
+    QTemporaryFile inserts;  // INSERTs wait here until every DELETE is out: memory stays bounded
+    if (AllowInsert && !inserts.open())
+        throw EDataMergeError("Cannot create a temporary file: " + inserts.errorString().toStdString());
+    QDataStream pending(&inserts);
+    qint64 pendingCount = 0, mRows = 0, tRows = 0;
+    OrderGuard mGuard(m_columns, m_key, m_keyed, "master"), tGuard(m_columns, m_key, m_keyed, "target");
+
+    auto advance = [](TRowSource& src, OrderGuard& guard, qint64& rows) {
+        const bool more = src.Next();
+        if (more) {
+            guard.check(src);
+            ++rows;
+        }
+        return more;
+    };
+    auto insert = [&] {
+        if (!AllowInsert)
+            return;
+        const QString sql = InsertText(master);
+        if (sql.isEmpty())
+            return;
+        pending << sql;
+        ++pendingCount;
+    };
+    auto remove = [&] {
+        if (AllowDelete && sink(DeleteText(target), stDelete, odbDelete))
+            ++RecDeleted;
+    };
+
+    bool mMore = advance(master, mGuard, mRows);
+    bool tMore = advance(target, tGuard, tRows);
+    while (mMore && tMore) {
+        if (OnProgress)
+            OnProgress(mRows, tRows);
+        const int c = CompareKeys(master, target);
+        if (c < 0) {
+            insert();
+            mMore = advance(master, mGuard, mRows);
+        } else if (c > 0) {
+            remove();
+            tMore = advance(target, tGuard, tRows);
+        } else {
+            const QString sql = m_keyed ? UpdateText(master, target) : QString();
+            if (sql.isEmpty())
+                ++RecEqual;
+            else if (AllowUpdate && sink(sql, stUpdate, odbUpdate))
+                ++RecUpdated;
+            mMore = advance(master, mGuard, mRows);
+            tMore = advance(target, tGuard, tRows);
+        }
+    }
+    for (; mMore; mMore = advance(master, mGuard, mRows))
+        insert();
+    for (; tMore; tMore = advance(target, tGuard, tRows))
+        remove();
+    if (OnProgress)
+        OnProgress(mRows, tRows);
+
+    if (pendingCount == 0)
+        return;
+    if (pending.status() != QDataStream::Ok || !inserts.seek(0))
+        throw EDataMergeError("Cannot write the temporary file: " + inserts.errorString().toStdString());
+    for (qint64 i = 0; i < pendingCount; ++i) {
+        QString sql;
+        pending >> sql;
+        if (pending.status() != QDataStream::Ok)
+            throw EDataMergeError("Cannot read the temporary file back.");
+        if (sink(sql, stInsert, odbInsert))
+            ++RecInserted;
+    }
+}

@@ -1,0 +1,66 @@
+#pragma once
+// The sorted merge of the data comparer: two row streams ordered the same way (the order of
+// CompareFieldValues over the key columns) are walked once, one current row per side, and
+// turned into the statements that make the target's rows equal to the master's.
+#include "sync/data/DataValues.h"
+#include "sync/engine/EngineTypes.h"
+
+#include <QList>
+#include <QString>
+#include <functional>
+#include <stdexcept>
+
+/// A column both sides share, by name, in the order of both reads.
+struct TDataColumn {
+    QString Name;
+    TValueKind Kind = TValueKind::Text;
+    bool Key = false;        ///< part of the key the rows are matched by
+    bool Generated = false;  ///< compared, never written
+};
+
+/// One side's rows, in key order; Value(i) is the i-th column of the shared list.
+class TRowSource {
+public:
+    virtual ~TRowSource() = default;
+    /// Moves to the next row (the first at the first call); false past the last row.
+    virtual bool Next() = 0;
+    virtual const TDataValue& Value(int column) const = 0;
+};
+
+/// Raised when a side's rows break the agreed order, or a source fails.
+class EDataMergeError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/// Receives each statement; answers whether it was used (an event may veto it).
+using TDataStatementSink = std::function<bool(const QString& sql, TStatType type, TDbOperation operation)>;
+
+class TDataMerge {
+public:
+    /// columns: the shared list; with no Key column every column is the key (a table without a
+    /// primary or unique key) and duplicates are deleted one row at a time.
+    TDataMerge(const QString& targetTable, const QList<TDataColumn>& columns);
+
+    bool AllowInsert = true, AllowUpdate = true, AllowDelete = true;
+    std::function<void(qint64 masterRows, qint64 targetRows)> OnProgress;
+
+    /// Runs the merge: every DELETE and UPDATE as found, then every INSERT (so no insert can
+    /// collide with a row still to be deleted). Throws EDataMergeError.
+    void Run(TRowSource& master, TRowSource& target, const TDataStatementSink& sink);
+
+    int RecEqual = 0, RecInserted = 0, RecUpdated = 0, RecDeleted = 0;
+
+    QString InsertText(const TRowSource& master) const;
+    QString UpdateText(const TRowSource& master, const TRowSource& target) const; ///< empty: no change to write
+    QString DeleteText(const TRowSource& target) const;
+    /// The sign of master key minus target key.
+    int CompareKeys(const TRowSource& master, const TRowSource& target) const;
+
+private:
+    QString keyCondition(const TRowSource& target) const;
+    QString m_table;  ///< quoted
+    QList<TDataColumn> m_columns;
+    QList<int> m_key;
+    bool m_keyed = false;
+};

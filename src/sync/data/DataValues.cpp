@@ -1,0 +1,200 @@
+#include "sync/data/DataValues.h"
+#include "sync/engine/DbObj.h"
+#include "sync/engine/EngineTypes.h"
+
+#include <charconv>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+int sign(int v) { return (v > 0) - (v < 0); }
+
+int compareBytes(const QByteArray& a, const QByteArray& b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    const int c = n ? std::memcmp(a.constData(), b.constData(), size_t(n)) : 0;
+    if (c != 0)
+        return sign(c);
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+__int128 parseInt128(const QByteArray& raw)
+{
+    __int128 v = 0;
+    bool negative = false;
+    for (char c : raw) {
+        if (c == '-')
+            negative = true;
+        else if (c >= '0' && c <= '9')
+            v = v * 10 + (c - '0');
+    }
+    return negative ? -v : v;
+}
+
+/// Sign, integer digits without leading zeros, fraction digits without trailing zeros.
+struct DecimalParts {
+    bool negative = false;
+    std::string_view whole, fraction;
+};
+
+DecimalParts splitDecimal(const QByteArray& raw)
+{
+    DecimalParts p;
+    std::string_view s(raw.constData(), size_t(raw.size()));
+    if (!s.empty() && (s.front() == '-' || s.front() == '+')) {
+        p.negative = s.front() == '-';
+        s.remove_prefix(1);
+    }
+    const size_t dot = s.find('.');
+    p.whole = s.substr(0, dot);
+    p.fraction = dot == std::string_view::npos ? std::string_view() : s.substr(dot + 1);
+    while (!p.whole.empty() && p.whole.front() == '0')
+        p.whole.remove_prefix(1);
+    while (!p.fraction.empty() && p.fraction.back() == '0')
+        p.fraction.remove_suffix(1);
+    if (p.whole.empty() && p.fraction.empty())
+        p.negative = false;  // -0.00 is zero
+    return p;
+}
+
+int compareMagnitude(const DecimalParts& a, const DecimalParts& b)
+{
+    if (a.whole.size() != b.whole.size())
+        return a.whole.size() < b.whole.size() ? -1 : 1;
+    if (int c = a.whole.compare(b.whole))
+        return sign(c);
+    return sign(a.fraction.compare(b.fraction));  // trailing zeros removed: plain order works
+}
+
+int compareDecimal(const QByteArray& m, const QByteArray& t)
+{
+    const DecimalParts a = splitDecimal(m), b = splitDecimal(t);
+    if (a.negative != b.negative)
+        return a.negative ? -1 : 1;
+    const int c = compareMagnitude(a, b);
+    return a.negative ? -c : c;
+}
+
+template <typename F>
+F parseFloating(const QByteArray& raw)
+{
+    F v{};
+    std::from_chars(raw.constData(), raw.constData() + raw.size(), v);
+    return v;
+}
+
+template <typename F>
+int compareFloating(const QByteArray& m, const QByteArray& t)
+{
+    const F a = parseFloating<F>(m), b = parseFloating<F>(t);
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+template <typename F>
+QString shortestText(const QByteArray& raw)
+{
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, F(parseFloating<double>(raw)));
+    return QString::fromLatin1(buf, int(r.ptr - buf));
+}
+
+} // namespace
+
+TValueKind ValueKindOf(const QString& dataType, bool binaryCharset)
+{
+    const QString t = dataType.toLower();
+    static const QStringList integers = {QStringLiteral("tinyint"), QStringLiteral("smallint"),
+        QStringLiteral("mediumint"), QStringLiteral("int"), QStringLiteral("integer"),
+        QStringLiteral("bigint"), QStringLiteral("year")};
+    if (integers.contains(t))
+        return TValueKind::Integer;
+    if (t == QLatin1String("decimal") || t == QLatin1String("numeric"))
+        return TValueKind::Decimal;
+    if (t == QLatin1String("float"))
+        return TValueKind::Float;
+    if (t == QLatin1String("double") || t == QLatin1String("real"))
+        return TValueKind::Double;
+    static const QStringList binaries = {QStringLiteral("binary"), QStringLiteral("varbinary"),
+        QStringLiteral("tinyblob"), QStringLiteral("blob"), QStringLiteral("mediumblob"),
+        QStringLiteral("longblob"), QStringLiteral("bit"), QStringLiteral("geometry"),
+        QStringLiteral("point"), QStringLiteral("linestring"), QStringLiteral("polygon"),
+        QStringLiteral("multipoint"), QStringLiteral("multilinestring"),
+        QStringLiteral("multipolygon"), QStringLiteral("geometrycollection")};
+    if (binaries.contains(t) || (binaryCharset && (t == QLatin1String("char") || t == QLatin1String("varchar"))))
+        return TValueKind::Binary;
+    return TValueKind::Text;
+}
+
+int CompareFieldValues(TValueKind kind, const TDataValue& m, const TDataValue& t)
+{
+    if (m.Null || t.Null)
+        return m.Null == t.Null ? 0 : (m.Null ? -1 : 1);
+    switch (kind) {
+    case TValueKind::Integer: {
+        const __int128 a = parseInt128(m.Raw), b = parseInt128(t.Raw);
+        return a < b ? -1 : (b < a ? 1 : 0);
+    }
+    case TValueKind::Decimal: return compareDecimal(m.Raw, t.Raw);
+    case TValueKind::Float:  // read as the exact double of the float (SelectExpression)
+    case TValueKind::Double: return compareFloating<double>(m.Raw, t.Raw);
+    case TValueKind::Text:
+    case TValueKind::Binary: break;
+    }
+    return compareBytes(m.Raw, t.Raw);
+}
+
+QString ValueLiteral(TValueKind kind, const TDataValue& value)
+{
+    if (value.Null)
+        return QStringLiteral("Null");
+    switch (kind) {
+    case TValueKind::Integer:
+    case TValueKind::Decimal:
+        if (!value.Raw.isEmpty())
+            return QString::fromLatin1(value.Raw);
+        break;
+    case TValueKind::Float: return shortestText<float>(value.Raw);
+    case TValueKind::Double: return shortestText<double>(value.Raw);
+    case TValueKind::Text: return SQLStringLiteral(QString::fromUtf8(value.Raw), dbMySQL);
+    case TValueKind::Binary: break;
+    }
+    return QStringLiteral("X'") + QString::fromLatin1(value.Raw.toHex().toUpper()) + QLatin1Char('\'');
+}
+
+QString OrderExpression(TValueKind kind, const QString& column)
+{
+    const QString q = MySQLQuoteIdent(column);
+    switch (kind) {
+    case TValueKind::Text: return QStringLiteral("CAST(CONVERT(%1 USING utf8mb4) AS BINARY)").arg(q);
+    case TValueKind::Binary: return QStringLiteral("CAST(%1 AS BINARY)").arg(q);
+    default: return q;
+    }
+}
+
+QString SelectExpression(TValueKind kind, const QString& column)
+{
+    const QString q = MySQLQuoteIdent(column);
+    // The server writes a FLOAT with 6 digits only: read its exact value as a double.
+    return kind == TValueKind::Float ? QStringLiteral("CAST(%1 AS DOUBLE)").arg(q) : q;
+}
+
+QString ExactCondition(TValueKind kind, const QString& column, const TDataValue& value)
+{
+    if (value.Null)
+        return MySQLQuoteIdent(column) + QStringLiteral(" is Null");
+    switch (kind) {
+    case TValueKind::Integer:
+    case TValueKind::Decimal:
+        return MySQLQuoteIdent(column) + QStringLiteral(" = ") + ValueLiteral(kind, value);
+    case TValueKind::Float:  // a FLOAT widened to double never equals a double literal
+        return SelectExpression(kind, column) + QStringLiteral(" = ") + QString::fromLatin1(value.Raw);
+    case TValueKind::Double:  // match the server's own text of the value
+        kind = TValueKind::Text;
+        break;
+    case TValueKind::Text:
+    case TValueKind::Binary: break;
+    }
+    return OrderExpression(kind, column) + QStringLiteral(" = X'")
+        + QString::fromLatin1(value.Raw.toHex().toUpper()) + QLatin1Char('\'');
+}

@@ -1,0 +1,50 @@
+#pragma once
+// How the data comparer compares two column values and writes one as an SQL literal.
+// Values are the server's own text form of the column (the text protocol's bytes), so nothing
+// is lost on the way: integers and DECIMAL compare exactly, FLOAT and DOUBLE by their binary
+// value, everything else byte by byte, which is the order the comparer asks the server for.
+#include <QByteArray>
+#include <QString>
+
+/// How a column's values compare, are ordered by the server and are written.
+enum class TValueKind {
+    Integer,  ///< TINYINT .. BIGINT (signed or unsigned), YEAR: compared as 128-bit integers
+    Decimal,  ///< DECIMAL: compared exactly as decimal text, written as the server's text
+    Float,    ///< FLOAT: read as its exact double (SelectExpression), written as a float
+    Double,   ///< DOUBLE: compared as a double, written as its shortest round-trip text
+    Text,     ///< character data, dates and times, ENUM, SET, JSON, INET6, UUID: bytes, quoted
+    Binary    ///< BINARY, VARBINARY, BLOB, BIT, GEOMETRY: bytes, written as X'..'
+};
+
+/// One value of a row: NULL or the server's bytes (UTF-8 for text).
+struct TDataValue {
+    bool Null = true;
+    QByteArray Raw;
+
+    static TDataValue null() { return {}; }
+    static TDataValue of(const QByteArray& raw) { return {false, raw}; }
+};
+
+/// The kind of a column from information_schema's DATA_TYPE (lower case) and whether its
+/// character set is binary (BINARY/VARBINARY/BLOB give 'binary' there).
+TValueKind ValueKindOf(const QString& dataType, bool binaryCharset);
+
+/// Compares two values of one kind the way the server orders them: negative when m sorts
+/// first, 0 when equal; NULL sorts before every value (the server's ascending order).
+int CompareFieldValues(TValueKind kind, const TDataValue& m, const TDataValue& t);
+
+/// The value as an SQL literal for MySQL with backslash escapes: "Null", a number, a quoted
+/// text or X'..'; never an empty text.
+QString ValueLiteral(TValueKind kind, const TDataValue& value);
+
+/// The expression by which the server must order a column so that its order agrees with
+/// CompareFieldValues (the column name is quoted here).
+QString OrderExpression(TValueKind kind, const QString& column);
+
+/// The expression by which the column is read (quoted): the column itself, or for FLOAT its
+/// exact value as a DOUBLE, since the server's own text of a FLOAT keeps 6 digits only.
+QString SelectExpression(TValueKind kind, const QString& column);
+
+/// A condition that matches exactly this value of the column, byte for byte (no collation,
+/// no trailing-blank padding, NULL only by NULL).
+QString ExactCondition(TValueKind kind, const QString& column, const TDataValue& value);

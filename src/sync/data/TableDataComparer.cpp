@@ -1,0 +1,429 @@
+#include "sync/data/TableDataComparer.h"
+#include "driver/DriverErrors.h"
+#include "driver/MyConnection.h"
+#include "driver/MyQuery.h"
+#include "sync/engine/CustomSQLExec.h"
+#include "sync/engine/DbObj.h"
+
+#include <QDataStream>
+#include <QSaveFile>
+#include <QTemporaryFile>
+#include <memory>
+
+namespace {
+
+struct ColumnInfo {
+    QString Name, DataType, ColumnType, Charset;
+    bool Generated = false, Nullable = true;
+};
+
+/// What the catalogue says about one side's table.
+struct SideInfo {
+    QString Database;
+    QList<ColumnInfo> Columns;
+    QStringList PrimaryKey;
+    QList<QStringList> UniqueKeys;  ///< by index name; only those over NOT NULL columns
+
+    int indexOf(const QString& name) const
+    {
+        for (int i = 0; i < Columns.size(); ++i)
+            if (Columns[i].Name.compare(name, Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    }
+};
+
+class EStep : public std::runtime_error {
+public:
+    explicit EStep(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
+
+/// Reads a small catalogue result whole: one row per entry, the columns as text.
+QList<QStringList> selectRows(TMyConnection* conn, const QString& sql)
+{
+    TMyQuery q(conn);
+    q.SetParamCheck(false);
+    q.SetSQL(sql);
+    q.Open();
+    QList<QStringList> rows;
+    for (; !q.Eof(); q.Next()) {
+        QStringList row;
+        for (int c = 0; c < q.FieldCount(); ++c)
+            row << q.StringValue(q.RecNo() - 1, c);
+        rows << row;
+    }
+    return rows;
+}
+
+SideInfo readSide(TMyConnection* conn, const QString& table)
+{
+    SideInfo info;
+    info.Database = selectRows(conn, QStringLiteral("SELECT IFNULL(DATABASE(), '')")).value(0).value(0);
+    const QString where = QStringLiteral(" WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ") + conn->QuoteString(table);
+    const auto kind = selectRows(conn, QStringLiteral("SELECT TABLE_TYPE FROM information_schema.TABLES") + where);
+    if (kind.isEmpty())
+        throw EStep(QStringLiteral("Table: ") + table + QStringLiteral(" not exists.\r\nDatabase: ") + info.Database);
+    const QString type = kind[0].value(0);
+    if (type != QLatin1String("BASE TABLE") && type != QLatin1String("SYSTEM VERSIONED"))
+        throw EStep(QStringLiteral("Table: ") + table + QStringLiteral(" is not a table (") + type
+            + QStringLiteral(").\r\nDatabase: ") + info.Database);
+    for (const QStringList& r : selectRows(conn,
+             QStringLiteral("SELECT COLUMN_NAME, DATA_TYPE, COLUMN_TYPE, IFNULL(CHARACTER_SET_NAME, ''), "
+                            "EXTRA, IS_NULLABLE FROM information_schema.COLUMNS")
+                 + where + QStringLiteral(" ORDER BY ORDINAL_POSITION"))) {
+        ColumnInfo c;
+        c.Name = r[0];
+        c.DataType = r[1].toLower();
+        c.ColumnType = r[2].toLower();
+        c.Charset = r[3];
+        c.Generated = r[4].contains(QLatin1String("GENERATED"), Qt::CaseInsensitive);
+        c.Nullable = r[5] == QLatin1String("YES");
+        info.Columns << c;
+    }
+    QString current;
+    QStringList columns;
+    bool unique = false, usable = false;
+    auto flush = [&] {
+        if (current.isEmpty() || !unique || !usable)
+            return;
+        if (current == QLatin1String("PRIMARY"))
+            info.PrimaryKey = columns;
+        else
+            info.UniqueKeys << columns;
+    };
+    for (const QStringList& r : selectRows(conn,
+             QStringLiteral("SELECT INDEX_NAME, COLUMN_NAME, NON_UNIQUE FROM information_schema.STATISTICS")
+                 + where + QStringLiteral(" ORDER BY INDEX_NAME, SEQ_IN_INDEX"))) {
+        if (r[0] != current) {
+            flush();
+            current = r[0];
+            columns.clear();
+            unique = r[2] == QLatin1String("0");
+            usable = true;
+        }
+        const int i = info.indexOf(r[1]);
+        if (i < 0 || info.Columns[i].Nullable)
+            usable = false;
+        columns << r[1];
+    }
+    flush();
+    return info;
+}
+
+/// A side's ordered rows from a forward-only query.
+class QueryRowSource : public TRowSource {
+public:
+    QueryRowSource(TMyQuery& query, int columns) : m_q(query), m_values(columns) {}
+
+    bool Next() override
+    {
+        if (m_started)
+            m_q.Next();
+        m_started = true;
+        if (m_q.Eof())
+            return false;
+        const int row = m_q.RecNo() - 1;
+        for (int c = 0; c < m_values.size(); ++c) {
+            const char* data = nullptr;
+            qsizetype length = 0;
+            if (m_q.RawData(row, c, &data, &length))
+                m_values[c] = TDataValue::of(QByteArray(data, length));
+            else
+                m_values[c] = TDataValue::null();
+        }
+        return true;
+    }
+    const TDataValue& Value(int column) const override { return m_values[column]; }
+
+private:
+    TMyQuery& m_q;
+    QList<TDataValue> m_values;
+    bool m_started = false;
+};
+
+/// Statements waiting in a temporary file (memory stays bounded).
+class StatementSpool {
+public:
+    bool open() { return m_file.open(); }
+    void add(const QString& sql) { m_stream << sql; ++m_count; }
+    template <typename F>
+    void replay(F&& f)
+    {
+        if (m_stream.status() != QDataStream::Ok || !m_file.seek(0))
+            throw EStep(QStringLiteral("Cannot write the temporary file: ") + m_file.errorString());
+        for (qint64 i = 0; i < m_count; ++i) {
+            QString sql;
+            m_stream >> sql;
+            f(sql);
+        }
+    }
+    qint64 count() const { return m_count; }
+
+private:
+    QTemporaryFile m_file;
+    QDataStream m_stream{&m_file};
+    qint64 m_count = 0;
+};
+
+/// Settings of a read session for one comparison, put back as they were when the read ends:
+/// TIMESTAMP values in UTC on every session (two sessions in other time zones would shift
+/// them), and sort keys long enough for long values.
+class SessionSettings {
+public:
+    SessionSettings(TMyConnection* conn, qint64 sortBuffer) : m_conn(conn)
+    {
+        const QStringList old = selectRows(conn,
+            QStringLiteral("SELECT @@SESSION.max_sort_length, @@SESSION.sort_buffer_size, @@SESSION.time_zone")).value(0);
+        m_restore = QStringLiteral("SET SESSION max_sort_length = %1, sort_buffer_size = %2, time_zone = %3")
+                        .arg(old.value(0).toLongLong()).arg(old.value(1).toLongLong()).arg(conn->QuoteString(old.value(2)));
+        conn->ExecSQL(QStringLiteral("SET SESSION max_sort_length = 65536, sort_buffer_size = %1, time_zone = '+00:00'")
+                          .arg(sortBuffer));
+    }
+    ~SessionSettings()
+    {
+        try {
+            if (m_conn->Connected())
+                m_conn->ExecSQL(m_restore);
+        } catch (...) {  // a lost session has nothing left to restore
+        }
+    }
+
+private:
+    TMyConnection* m_conn;
+    QString m_restore;
+};
+
+} // namespace
+
+TTableDataComparer::TTableDataComparer() = default;
+TTableDataComparer::~TTableDataComparer() = default;
+
+void TTableDataComparer::DoLogNextLine(const QString& text)
+{
+    if (OnLogNextLine)
+        OnLogNextLine(nullptr, text);
+    m_msgs.AddMsg(text, mt_Inf);
+}
+
+void TTableDataComparer::DoErrMsg(const QString& text)
+{
+    ++Errors;
+    if (OnErrorMessage)
+        OnErrorMessage(nullptr, QStringLiteral("Error: ") + text);
+    m_msgs.AddMsg(text, mt_Err);
+}
+
+void TTableDataComparer::DoWrnMsg(const QString& text)
+{
+    if (OnLogNextLine)
+        OnLogNextLine(nullptr, QStringLiteral("Warning: ") + text);
+    m_msgs.AddMsg(text, mt_Wrn);
+}
+
+bool TTableDataComparer::CompareData()
+{
+    RecInserted = RecUpdated = RecDeleted = RecEqual = Errors = 0;
+    m_msgs.Clear();
+    m_columns.clear();
+    if (SQLExec)
+        SQLExec->Clear();
+    if (!DBCConnectionMaster) {
+        DoErrMsg(QStringLiteral("TTableDataComparer: Master connection not assigned..."));
+        return false;
+    }
+    if (!DBCConnectionTarget) {
+        DoErrMsg(QStringLiteral("TTableDataComparer: Target connection not assigned..."));
+        return false;
+    }
+    bool ok = false;
+    try {
+        for (TMyConnection* c : {DBCConnectionTarget, DBCConnectionMaster}) {
+            if (c->Connected())
+                continue;
+            DoLogNextLine((c == DBCConnectionTarget ? QStringLiteral("Connecting to target-database...: ")
+                                                    : QStringLiteral("Connecting to master-database...: "))
+                + c->Database());
+            c->Open();
+            DoLogNextLine(QStringLiteral("Connecting: Successfull..."));
+        }
+        ok = run();
+    } catch (const EDatabaseError& e) {
+        DoErrMsg(e.Message());
+    } catch (const std::exception& e) {
+        DoErrMsg(QString::fromUtf8(e.what()));
+    }
+    if (Errors != 0) {
+        DoLogNextLine(QStringLiteral("Errors: ") + QString::number(Errors));
+        ok = false;
+    }
+    return ok;
+}
+
+bool TTableDataComparer::run()
+{
+    const SideInfo target = readSide(DBCConnectionTarget, TableNameTarget);
+    const SideInfo master = readSide(DBCConnectionMaster, TableNameMaster);
+
+    // One list of the columns both sides share, by name, in the master's order.
+    for (const ColumnInfo& mc : master.Columns) {
+        if (ExcludeFields.contains(mc.Name, Qt::CaseInsensitive))
+            continue;
+        const int ti = target.indexOf(mc.Name);
+        if (ti < 0) {
+            DoWrnMsg(QStringLiteral("Column %1 exists only in the master table %2.").arg(mc.Name, TableNameMaster));
+            continue;
+        }
+        const ColumnInfo& tc = target.Columns[ti];
+        TDataColumn col;
+        col.Name = mc.Name;
+        col.Kind = ValueKindOf(mc.DataType, mc.Charset == QLatin1String("binary"));
+        col.Generated = mc.Generated || tc.Generated;
+        if (col.Kind != ValueKindOf(tc.DataType, tc.Charset == QLatin1String("binary")))
+            DoWrnMsg(QStringLiteral("Column %1 has type %2 in the master table and %3 in the target table.")
+                         .arg(mc.Name, mc.ColumnType, tc.ColumnType));
+        m_columns << col;
+    }
+    for (const ColumnInfo& tc : target.Columns)
+        if (master.indexOf(tc.Name) < 0 && !ExcludeFields.contains(tc.Name, Qt::CaseInsensitive))
+            DoWrnMsg(QStringLiteral("Column %1 exists only in the target table %2.").arg(tc.Name, TableNameTarget));
+    if (m_columns.isEmpty())
+        throw EStep(QStringLiteral("There are no data-fields for comparison. Table: ") + TableNameMaster
+            + QStringLiteral(" Database: ") + master.Database);
+
+    // The key: the given fields, else the primary key, else a unique key over NOT NULL columns.
+    QStringList key = KeyFields;
+    if (key.isEmpty())
+        key = !master.PrimaryKey.isEmpty() ? master.PrimaryKey : master.UniqueKeys.value(0);
+    auto shared = [&](const QString& name) {
+        for (int i = 0; i < m_columns.size(); ++i)
+            if (m_columns[i].Name.compare(name, Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    };
+    for (const QString& k : key) {
+        const int i = shared(k);
+        if (i < 0)
+            throw EStep(QStringLiteral("There are no key-fields for comparison. Table: ") + TableNameMaster
+                + QStringLiteral(" Database: ") + master.Database);
+        const ColumnInfo& mc = master.Columns[master.indexOf(k)];
+        const ColumnInfo& tc = target.Columns[target.indexOf(k)];
+        if (mc.ColumnType != tc.ColumnType)
+            throw EStep(QStringLiteral("Key column %1 has type %2 in the master table and %3 in the target table.")
+                            .arg(mc.Name, mc.ColumnType, tc.ColumnType));
+        m_columns[i].Key = true;
+    }
+    if (key.isEmpty())
+        DoLogNextLine(QStringLiteral("Table %1 has no primary or unique key: rows are matched by all columns.")
+                          .arg(TableNameMaster));
+
+    // Both reads: the same columns, ordered as CompareFieldValues orders them.
+    QStringList names, order;
+    int textKeys = 0;
+    for (const TDataColumn& c : std::as_const(m_columns)) {
+        names << SelectExpression(c.Kind, c.Name);
+        if (c.Key || key.isEmpty()) {
+            order << OrderExpression(c.Kind, c.Name);
+            textKeys += c.Kind == TValueKind::Text || c.Kind == TValueKind::Binary;
+        }
+    }
+    // The sort buffer must hold a merge's worth of such keys (16 of 64 KB each per column).
+    const qint64 sortBuffer = 2 * 1024 * 1024 + qint64(textKeys) * 16 * 65536;
+    auto selectText = [&](const QString& table) {
+        return QStringLiteral("select ") + names.join(QStringLiteral(", "))
+            + QStringLiteral("\r\nfrom ") + MySQLQuoteIdent(table) + QStringLiteral("\r\n Order by ")
+            + order.join(QStringLiteral(", "));
+    };
+    DoLogNextLine(QStringLiteral("Select-SQL for master table:\r\n") + selectText(TableNameMaster));
+    DoLogNextLine(QStringLiteral("Select-SQL for target table:\r\n") + selectText(TableNameTarget));
+
+    // Statements go to the list and the script as they come; for an immediate apply they wait
+    // in a spool and run afterwards, in one transaction, on a connection of their own.
+    std::unique_ptr<QSaveFile> script;
+    if (!ScriptFileName.isEmpty()) {
+        script = std::make_unique<QSaveFile>(ScriptFileName);
+        if (!script->open(QIODevice::WriteOnly))
+            throw EStep(QStringLiteral("Cannot create the script file %1: %2").arg(ScriptFileName, script->errorString()));
+    }
+    StatementSpool spool;
+    if (UpdateImmediately && !spool.open())
+        throw EStep(QStringLiteral("Cannot create a temporary file."));
+    auto use = [&](const QString& sql, TStatType type, TDbOperation op, bool data) {
+        bool accept = true;
+        if (OnAddResultSQL)
+            OnAddResultSQL(accept, sql, type);
+        if (!accept)
+            return false;
+        if (SQLExec)
+            SQLExec->Add(sql, type, data ? TableNameTarget : QString(), data ? dboTable : dboUnknown, op);
+        if (script)
+            script->write((sql + QStringLiteral(";\r\n")).toUtf8());
+        if (UpdateImmediately && data)
+            spool.add(sql);
+        return true;
+    };
+    use(QStringLiteral("SET NAMES utf8mb4"), stSetNames, odbUnknown, false);
+    if (!target.Database.isEmpty())
+        use(QStringLiteral("USE ") + MySQLQuoteIdent(target.Database), stConnect, odbUnknown, false);
+    use(QStringLiteral("SET @OLD_FOREIGN_KEY_CHECKS=@@FOREIGN_KEY_CHECKS, FOREIGN_KEY_CHECKS=0"), stSet, odbSet, false);
+    use(QStringLiteral("SET @OLD_TIME_ZONE=@@TIME_ZONE, TIME_ZONE='+00:00'"), stSet, odbSet, false);
+    use(QStringLiteral("START TRANSACTION"), stStatement, odbUnknown, false);
+
+    // Long values sort by their first 64 KB (the default is 1 KB); rows whose order the server
+    // could not settle within that are caught by the merge's order check.
+    SessionSettings masterSession(DBCConnectionMaster, sortBuffer), targetSession(DBCConnectionTarget, sortBuffer);
+    TMyQuery qm(DBCConnectionMaster), qt(DBCConnectionTarget);
+    for (TMyQuery* q : {&qm, &qt}) {
+        q->SetParamCheck(false);
+        q->SetFetchAll(false);
+        q->SetUniDirectional(true);
+    }
+    qm.SetSQL(selectText(TableNameMaster));
+    qt.SetSQL(selectText(TableNameTarget));
+    qm.Open();
+    qt.Open();
+    QueryRowSource ms(qm, int(m_columns.size())), ts(qt, int(m_columns.size()));
+    TDataMerge merge(TableNameTarget, m_columns);
+    merge.AllowInsert = AllowInsert;
+    merge.AllowUpdate = AllowUpdate;
+    merge.AllowDelete = AllowDelete;
+    merge.OnProgress = OnProgress;
+    merge.Run(ms, ts, [&](const QString& sql, TStatType type, TDbOperation op) { return use(sql, type, op, true); });
+    qm.Close();
+    qt.Close();
+    use(QStringLiteral("COMMIT"), st_Commit, odbCommit, false);
+    use(QStringLiteral("SET FOREIGN_KEY_CHECKS=@OLD_FOREIGN_KEY_CHECKS"), stSet, odbSet, false);
+    use(QStringLiteral("SET TIME_ZONE=@OLD_TIME_ZONE"), stSet, odbSet, false);
+
+    if (UpdateImmediately && spool.count() > 0) {
+        // The target session's sql_mode (zero dates, backslash escapes) and UTC for TIMESTAMP.
+        const QString sqlMode = selectRows(DBCConnectionTarget, QStringLiteral("SELECT @@SESSION.sql_mode")).value(0).value(0);
+        std::unique_ptr<TMyConnection> apply = DBCConnectionTarget->CreateCopy();
+        apply->Open();
+        apply->ExecSQL(QStringLiteral("SET SESSION FOREIGN_KEY_CHECKS=0, time_zone='+00:00', sql_mode=%1")
+                           .arg(apply->QuoteString(sqlMode)));
+        apply->StartTransaction();
+        try {
+            spool.replay([&](const QString& sql) {
+                const quint64 affected = apply->ExecSQL(sql);
+                if (sql.startsWith(QLatin1String("DELETE")) && affected != 1)
+                    throw EStep(QStringLiteral("The target row was changed by another client; nothing of table %1 "
+                                               "was applied.\r\n%2").arg(TableNameTarget, sql));
+            });
+            apply->Commit();
+        } catch (...) {
+            apply->Rollback();
+            RecInserted = RecUpdated = RecDeleted = 0;
+            throw;
+        }
+    }
+    RecEqual = merge.RecEqual;
+    RecInserted = merge.RecInserted;
+    RecUpdated = merge.RecUpdated;
+    RecDeleted = merge.RecDeleted;
+    if (script && !script->commit())
+        throw EStep(QStringLiteral("Cannot write the script file %1: %2").arg(ScriptFileName, script->errorString()));
+    DoLogNextLine(QStringLiteral("Equal: %1, Inserted: %2, Updated: %3, Deleted: %4, All: %5.")
+                      .arg(RecEqual).arg(RecInserted).arg(RecUpdated).arg(RecDeleted)
+                      .arg(RecEqual + RecInserted + RecUpdated + RecDeleted));
+    return true;
+}

@@ -1,0 +1,417 @@
+// The data comparer on the MariaDB test server: compare, apply to the target, compare again:
+// nothing is left to do and both tables read the same, for the hard cases of every column type
+// and key situation, and for seeded random table pairs.
+#include "TestEnv.h"
+#include "../../driver/DriverTestSupport.h"
+#include "driver/MyConnection.h"
+#include "driver/MyQuery.h"
+#include "sync/data/TableDataComparer.h"
+#include "sync/engine/SQLExec.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+std::unique_ptr<TMyConnection> connectTo(const QString& database)
+{
+    auto c = drivertest::newConnection(database);
+    c->Open();
+    return c;
+}
+
+void execAll(TMyConnection& c, const QString& script)
+{
+    for (const QString& s : script.split(QStringLiteral(";\n"), Qt::SkipEmptyParts))
+        if (!s.trimmed().isEmpty())
+            c.ExecSQL(s);
+}
+
+/// Every row of a table as hex text (NULL marked), in one order for both sides.
+std::string orderedRows(TMyConnection& c, const QString& table, const QStringList& columns,
+                        const QList<TDataColumn>& kinds = {})
+{
+    QStringList exprs;
+    for (const QString& col : columns) {
+        QString read = QStringLiteral("`%1`").arg(col);
+        for (const TDataColumn& k : kinds)
+            if (k.Name == col)
+                read = SelectExpression(k.Kind, col);  // FLOAT in full, not in 6 digits
+        exprs << QStringLiteral("IFNULL(HEX(CAST(CONVERT(%1 USING utf8mb4) AS BINARY)), '<null>')").arg(read);
+    }
+    TMyQuery q(&c);
+    q.SetParamCheck(false);
+    q.SetSQL(QStringLiteral("SELECT CONCAT_WS('|', %1) FROM `%2`").arg(exprs.join(QStringLiteral(", ")), table));
+    q.Open();
+    QStringList rows;
+    for (; !q.Eof(); q.Next())
+        rows << q.StringValue(q.RecNo() - 1, 0);
+    rows.sort();
+    return rows.join(QLatin1Char('\n')).toStdString();
+}
+
+QString checksum(TMyConnection& c, const QString& table)
+{
+    TMyQuery q(&c);
+    q.SetSQL(QStringLiteral("CHECKSUM TABLE `%1`").arg(table));
+    q.Open();
+    return q.StringValue(0, 1);
+}
+
+class DataCompareServer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TESSALY_REQUIRE_MARIADB();
+        m_masterDb = testenv::uniqueDatabaseName(QStringLiteral("dcm"));
+        m_targetDb = m_masterDb + QStringLiteral("_t");
+        auto admin = connectTo(QString());
+        for (const QString& db : {m_masterDb, m_targetDb})
+            admin->ExecSQL(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4").arg(db));
+        master = connectTo(m_masterDb);
+        target = connectTo(m_targetDb);
+    }
+    void TearDown() override
+    {
+        master.reset();
+        target.reset();
+        if (m_masterDb.isEmpty())
+            return;
+        try {
+            auto admin = connectTo(QString());
+            for (const QString& db : {m_masterDb, m_targetDb})
+                admin->ExecSQL(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(db));
+        } catch (...) {
+        }
+    }
+
+    /// Compares, applies (immediately, or the script through the mariadb client), compares
+    /// again, and checks that both tables now read the same.
+    void roundTrip(const QString& table, bool throughClient, const QString& context = QString())
+    {
+        SCOPED_TRACE(qPrintable(table + QLatin1Char(' ') + context));
+        QTemporaryDir dir;
+        TTableDataComparer cmp;
+        cmp.DBCConnectionMaster = master.get();
+        cmp.DBCConnectionTarget = target.get();
+        cmp.TableNameMaster = cmp.TableNameTarget = table;
+        cmp.ScriptFileName = dir.filePath(QStringLiteral("Result.SQL"));
+        cmp.UpdateImmediately = !throughClient;
+        ASSERT_TRUE(cmp.CompareData()) << qPrintable(cmp.Messages().ErrSummary());
+        firstChanges = cmp.RecInserted + cmp.RecUpdated + cmp.RecDeleted;
+        if (throughClient) {
+            const testenv::MariaDb env = testenv::mariaDb();
+            QProcess client;
+            client.setStandardInputFile(cmp.ScriptFileName);
+            client.start(QStringLiteral("mariadb"), {QStringLiteral("-h") + env.host, QStringLiteral("-P%1").arg(env.port),
+                QStringLiteral("-u") + env.user, QStringLiteral("-p") + env.password, m_targetDb});
+            ASSERT_TRUE(client.waitForFinished(60000));
+            ASSERT_EQ(client.exitCode(), 0) << client.readAllStandardError().constData();
+        }
+        TTableDataComparer again;
+        again.DBCConnectionMaster = master.get();
+        again.DBCConnectionTarget = target.get();
+        again.TableNameMaster = again.TableNameTarget = table;
+        ASSERT_TRUE(again.CompareData()) << qPrintable(again.Messages().ErrSummary());
+        EXPECT_EQ(again.RecInserted + again.RecUpdated + again.RecDeleted, 0);
+        for (TMyConnection* c : {master.get(), target.get()})
+            c->ExecSQL(QStringLiteral("SET time_zone = '+00:00'"));  // one zone for the reads below
+        QStringList columns;
+        for (const TDataColumn& c : again.Columns())
+            columns << c.Name;
+        EXPECT_EQ(orderedRows(*master, table, columns, again.Columns()),
+                  orderedRows(*target, table, columns, again.Columns()));
+    }
+
+    QString m_masterDb, m_targetDb;
+    std::unique_ptr<TMyConnection> master, target;
+    int firstChanges = 0;
+};
+
+const char* kAllTypes = R"(CREATE TABLE t_all (
+  id INT NOT NULL PRIMARY KEY, c_ci VARCHAR(20) COLLATE utf8mb4_general_ci, emoji VARCHAR(20),
+  f FLOAT, d DOUBLE, dec65 DECIMAL(65,30), bu BIGINT UNSIGNED, b BIT(12), dt DATETIME(6), tm TIME(3),
+  zd DATE, zdt DATETIME, y YEAR, bin BINARY(4), vb VARBINARY(20), bl BLOB, tx TEXT, e ENUM('a','b'),
+  s SET('x','y'), j JSON, g GEOMETRY, ip INET6, u UUID, tb TINYINT(1), latin VARCHAR(10) CHARACTER SET latin1,
+  ts TIMESTAMP(6) NULL, gen INT AS (id * 2) VIRTUAL);
+)";
+
+const char* kAllTypesMaster = R"(INSERT INTO t_all (id, c_ci, emoji, f, d, dec65, bu, b, dt, tm, zd, zdt, y, bin, vb, bl, tx, e, s, j, g, ip, u, tb, latin) VALUES
+ (1, 'abc', 'x😀y', 0.1, 0.1, '12345678901234567890123456789012345.123456789012345678901234567891', 18446744073709551615, b'101', '2026-12-15 10:11:12.000001', '-100:00:00.5', '0000-00-00', '0000-00-00 00:00:00', 2026, X'00FF2700', X'5C00', X'00010203FF', 'it''s \\ text', 'a', 'x,y', '{"k": [1, 2]}', POINT(1, 2), '::1', '123e4567-e89b-12d3-a456-426655440000', 2, 'caf\xE9'),
+ (2, 'a  ', NULL, -3.4e38, 1e-300, '-0.000000000000000000000000000001', 9007199254740993, b'0', '1000-01-01 00:00:00.5', '838:59:59', '2000-02-29', NULL, 1901, X'00000000', X'', X'', '', 'b', '', 'null', NULL, 'fe80::1', NULL, 127, ''),
+ (3, NULL, '', NULL, 0.30000000000000004, NULL, 0, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, -128, NULL),
+ (5, 'same', 'same', 1, 1, 1, 1, b'1', '2020-01-01', '01:00:00', '2020-01-01', '2020-01-01 00:00:00', 2020, X'01', X'01', X'01', 't', 'a', 'x', '1', POINT(0, 0), '::', '00000000-0000-0000-0000-000000000000', 0, 'a');
+)";
+
+const char* kAllTypesTarget = R"(INSERT INTO t_all (id, c_ci, emoji, f, d, dec65, bu, b, dt, tm, zd, zdt, y, bin, vb, bl, tx, e, s, j, g, ip, u, tb, latin) VALUES
+ (1, 'ABC', 'x😁y', 0.10000001, 0.1000000000000001, '12345678901234567890123456789012345.123456789012345678901234567890', 18446744073709551614, b'100', '2026-12-15 10:11:12.000002', '-100:00:00.4', '0000-00-01', NULL, 2025, X'00FF2701', X'5C', X'00010203FE', 'it''s \\ text.', 'b', 'x', '{"k": [1, 3]}', POINT(2, 1), '::2', '123e4567-e89b-12d3-a456-426655440001', 1, 'cafe'),
+ (2, 'a', '', -3.4e37, 1e-299, '0', 9007199254740992, b'1', '1000-01-01 00:00:00.4', '838:59:58', '2000-02-28', '0000-00-00 00:00:00', 1902, X'00000001', NULL, NULL, NULL, NULL, NULL, NULL, POINT(1, 1), NULL, '00000000-0000-0000-0000-000000000001', 126, NULL),
+ (4, 'gone', 'gone', 2, 2, 2, 2, b'11', '2021-01-01', '02:00:00', '2021-01-01', NULL, 2021, X'02', X'02', X'02', 'gone', 'b', 'y', '2', POINT(3, 3), '::3', NULL, 1, 'b'),
+ (5, 'same', 'same', 1, 1, 1, 1, b'1', '2020-01-01', '01:00:00', '2020-01-01', '2020-01-01 00:00:00', 2020, X'01', X'01', X'01', 't', 'a', 'x', '1', POINT(0, 0), '::', '00000000-0000-0000-0000-000000000000', 0, 'a');
+)";
+
+TEST_F(DataCompareServer, EveryColumnTypeRoundTripsWithAPrimaryKey)
+{
+    for (TMyConnection* c : {master.get(), target.get()})
+        execAll(*c, QString::fromUtf8(kAllTypes));
+    execAll(*master, QString::fromUtf8(kAllTypesMaster));
+    execAll(*target, QString::fromUtf8(kAllTypesTarget));
+    execAll(*master, QStringLiteral("UPDATE t_all SET ts = '2026-06-01 12:00:00.000001' WHERE id IN (1, 2)"));
+    // Sessions in other time zones: the TIMESTAMP values must not shift on the way.
+    master->ExecSQL(QStringLiteral("SET time_zone = '+05:00'"));
+    target->ExecSQL(QStringLiteral("SET time_zone = '-03:00'"));
+    roundTrip(QStringLiteral("t_all"), false);
+    EXPECT_EQ(firstChanges, 4);  // rows 1, 2 and 3 updated or inserted, row 4 deleted
+    EXPECT_EQ(checksum(*master, QStringLiteral("t_all")), checksum(*target, QStringLiteral("t_all")));
+}
+
+TEST_F(DataCompareServer, TheScriptRunsThroughTheMariadbClient)
+{
+    for (TMyConnection* c : {master.get(), target.get()})
+        execAll(*c, QString::fromUtf8(kAllTypes));
+    execAll(*master, QString::fromUtf8(kAllTypesMaster));
+    execAll(*target, QString::fromUtf8(kAllTypesTarget));
+    roundTrip(QStringLiteral("t_all"), true);
+    EXPECT_EQ(checksum(*master, QStringLiteral("t_all")), checksum(*target, QStringLiteral("t_all")));
+}
+
+TEST_F(DataCompareServer, UniqueKeyOnlyAndCaseInsensitiveKeys)
+{
+    // 'B' and 'b', 'a' and 'A ' collide under the ci PAD SPACE collation: deletes must come first.
+    const QString ddl = QStringLiteral("CREATE TABLE t_uk (k VARCHAR(10) COLLATE utf8mb4_general_ci NOT NULL, "
+                                       "v INT, UNIQUE KEY uk (k))");
+    execAll(*master, ddl);
+    execAll(*target, ddl);
+    execAll(*master, QStringLiteral("INSERT INTO t_uk VALUES ('B', 1), ('a', 2), ('c', 3)"));
+    execAll(*target, QStringLiteral("INSERT INTO t_uk VALUES ('b', 1), ('A ', 2), ('c', 4)"));
+    roundTrip(QStringLiteral("t_uk"), false);
+    EXPECT_EQ(checksum(*master, QStringLiteral("t_uk")), checksum(*target, QStringLiteral("t_uk")));
+}
+
+TEST_F(DataCompareServer, NoKeyWithDuplicateRows)
+{
+    const QString ddl = QStringLiteral("CREATE TABLE t_nk (a VARCHAR(10) COLLATE utf8mb4_general_ci, b DOUBLE, c FLOAT, bl BLOB)");
+    execAll(*master, ddl);
+    execAll(*target, ddl);
+    execAll(*master, QStringLiteral("INSERT INTO t_nk VALUES ('a', 0.1, 0.1, NULL), ('A', NULL, NULL, X'00'), "
+                                    "('a', 0.1, 0.1, NULL), (NULL, NULL, NULL, NULL)"));
+    execAll(*target, QStringLiteral("INSERT INTO t_nk VALUES ('a', 0.1, 0.1, NULL), ('a', 0.1, 0.1, NULL), "
+                                    "('a', 0.1, 0.1, NULL), ('a ', 0.1, 0.1, NULL), ('A', NULL, NULL, X'0000')"));
+    roundTrip(QStringLiteral("t_nk"), false);
+    EXPECT_EQ(firstChanges, 5);  // one 'a' too many, 'a ' and the wrong 'A' row out; two rows in
+    EXPECT_EQ(checksum(*master, QStringLiteral("t_nk")), checksum(*target, QStringLiteral("t_nk")));
+}
+
+TEST_F(DataCompareServer, ColumnsInAnotherOrderArePairedByName)
+{
+    execAll(*master, QStringLiteral("CREATE TABLE `odd name` (id INT PRIMARY KEY, a INT, b VARCHAR(5), only_m INT)"));
+    execAll(*target, QStringLiteral("CREATE TABLE `odd name` (b VARCHAR(5), only_t INT, a INT, id INT PRIMARY KEY)"));
+    execAll(*master, QStringLiteral("INSERT INTO `odd name` VALUES (1, 10, 'x', 0), (2, 20, 'y', 0)"));
+    execAll(*target, QStringLiteral("INSERT INTO `odd name` VALUES ('y', 5, 21, 2), ('z', 5, 30, 3)"));
+    TTableDataComparer cmp;
+    cmp.DBCConnectionMaster = master.get();
+    cmp.DBCConnectionTarget = target.get();
+    cmp.TableNameMaster = cmp.TableNameTarget = QStringLiteral("odd name");
+    cmp.UpdateImmediately = true;
+    TSQLExec list;
+    cmp.SQLExec = &list;
+    ASSERT_TRUE(cmp.CompareData()) << qPrintable(cmp.Messages().ErrSummary());
+    EXPECT_EQ(cmp.Messages().WrnCount(), 2);  // only_m and only_t reported
+    QStringList statements;
+    for (int i = 0; i < list.StatementsCount(); ++i)
+        statements << list.GetStatement(i)->SQL();
+    EXPECT_EQ(statements, (QStringList{
+        QStringLiteral("SET NAMES utf8mb4"),
+        QStringLiteral("USE `%1`").arg(m_targetDb),
+        QStringLiteral("SET @OLD_FOREIGN_KEY_CHECKS=@@FOREIGN_KEY_CHECKS, FOREIGN_KEY_CHECKS=0"),
+        QStringLiteral("SET @OLD_TIME_ZONE=@@TIME_ZONE, TIME_ZONE='+00:00'"),
+        QStringLiteral("START TRANSACTION"),
+        QStringLiteral("UPDATE `odd name` SET \r\n`a`=20\r\nWHERE `id` = 2"),
+        QStringLiteral("DELETE FROM `odd name` WHERE `id` = 3"),
+        QStringLiteral("INSERT INTO `odd name` (`id`, `a`, `b`)\r\nVALUES(1, 10, 'x')"),
+        QStringLiteral("COMMIT"),
+        QStringLiteral("SET FOREIGN_KEY_CHECKS=@OLD_FOREIGN_KEY_CHECKS"),
+        QStringLiteral("SET TIME_ZONE=@OLD_TIME_ZONE")}));
+    EXPECT_EQ(cmp.RecUpdated + cmp.RecDeleted + cmp.RecInserted, 3);
+    EXPECT_EQ(orderedRows(*master, QStringLiteral("odd name"), {QStringLiteral("id"), QStringLiteral("a"), QStringLiteral("b")}),
+              orderedRows(*target, QStringLiteral("odd name"), {QStringLiteral("id"), QStringLiteral("a"), QStringLiteral("b")}));
+}
+
+TEST_F(DataCompareServer, FailuresAreReportedAndNothingIsHalfApplied)
+{
+    TTableDataComparer cmp;
+    cmp.DBCConnectionMaster = master.get();
+    cmp.DBCConnectionTarget = target.get();
+    cmp.TableNameMaster = cmp.TableNameTarget = QStringLiteral("nope");
+    EXPECT_FALSE(cmp.CompareData());
+    EXPECT_EQ(cmp.Messages().ErrSummary(), QStringLiteral("Table: nope not exists.\r\nDatabase: ") + m_targetDb);
+
+    execAll(*master, QStringLiteral("CREATE TABLE v0 (id INT PRIMARY KEY)"));
+    execAll(*target, QStringLiteral("CREATE VIEW v0 AS SELECT 1 AS id"));
+    cmp.TableNameMaster = cmp.TableNameTarget = QStringLiteral("v0");
+    EXPECT_FALSE(cmp.CompareData());
+
+    // A key type that differs is reported, not paired.
+    execAll(*master, QStringLiteral("CREATE TABLE kt (id INT PRIMARY KEY)"));
+    execAll(*target, QStringLiteral("CREATE TABLE kt (id VARCHAR(5) PRIMARY KEY)"));
+    cmp.TableNameMaster = cmp.TableNameTarget = QStringLiteral("kt");
+    EXPECT_FALSE(cmp.CompareData());
+
+    // An insert the target refuses (a CHECK constraint): the table's deletes are rolled back too.
+    execAll(*master, QStringLiteral("CREATE TABLE ck (id INT PRIMARY KEY, v INT)"));
+    execAll(*target, QStringLiteral("CREATE TABLE ck (id INT PRIMARY KEY, v INT CHECK (v < 10))"));
+    execAll(*master, QStringLiteral("INSERT INTO ck VALUES (2, 50)"));
+    execAll(*target, QStringLiteral("INSERT INTO ck VALUES (1, 1)"));
+    cmp.TableNameMaster = cmp.TableNameTarget = QStringLiteral("ck");
+    cmp.UpdateImmediately = true;
+    EXPECT_FALSE(cmp.CompareData());
+    EXPECT_EQ(cmp.RecDeleted, 0);
+    EXPECT_EQ(orderedRows(*target, QStringLiteral("ck"), {QStringLiteral("id"), QStringLiteral("v")}), std::string("31|31"));
+
+    // Empty tables: nothing to do.
+    execAll(*master, QStringLiteral("CREATE TABLE e0 (id INT PRIMARY KEY)"));
+    execAll(*target, QStringLiteral("CREATE TABLE e0 (id INT PRIMARY KEY)"));
+    cmp.TableNameMaster = cmp.TableNameTarget = QStringLiteral("e0");
+    EXPECT_TRUE(cmp.CompareData());
+    EXPECT_EQ(cmp.Messages().Messages().last()->Msg, QStringLiteral("Equal: 0, Inserted: 0, Updated: 0, Deleted: 0, All: 0."));
+}
+
+TEST_F(DataCompareServer, ALostConnectionMidMergeFailsAndAppliesNothing)
+{
+    for (TMyConnection* c : {master.get(), target.get()})
+        execAll(*c, QStringLiteral("CREATE TABLE big (id INT PRIMARY KEY, pad VARCHAR(200))"));
+    execAll(*master, QStringLiteral("INSERT INTO big SELECT seq, REPEAT('m', 200) FROM seq_1_to_200000"));
+    execAll(*target, QStringLiteral("INSERT INTO big SELECT seq, REPEAT('t', 200) FROM seq_1_to_200000 WHERE seq % 2 = 0"));
+    const QString before = checksum(*target, QStringLiteral("big"));
+    TTableDataComparer cmp;
+    cmp.DBCConnectionMaster = master.get();
+    cmp.DBCConnectionTarget = target.get();
+    cmp.TableNameMaster = cmp.TableNameTarget = QStringLiteral("big");
+    cmp.UpdateImmediately = true;
+    bool killed = false;
+    cmp.OnProgress = [&](qint64 masterRows, qint64) {
+        if (killed || masterRows < 1000)
+            return;
+        killed = true;
+        // The target's stream: the select of this test's target database still running.
+        const QString id = drivertest::scalar(QString(), QStringLiteral(
+            "SELECT ID FROM information_schema.PROCESSLIST WHERE DB = '%1' AND INFO LIKE 'select%%'").arg(m_targetDb));
+        ASSERT_FALSE(id.isEmpty());
+        drivertest::killConnection(id.toULongLong());
+    };
+    EXPECT_FALSE(cmp.CompareData());
+    EXPECT_TRUE(killed);
+    EXPECT_TRUE(cmp.Messages().IsErr());
+    EXPECT_EQ(cmp.RecInserted + cmp.RecUpdated + cmp.RecDeleted, 0);
+    target = connectTo(m_targetDb);
+    EXPECT_EQ(checksum(*target, QStringLiteral("big")), before);
+}
+
+/// A column type of the generator and the values its rows draw from (collisions on purpose:
+/// case and trailing-blank variants, NULLs, extremes).
+struct GenType {
+    const char* ddl;
+    QStringList values;
+};
+
+QList<GenType> genTypes()
+{
+    return {
+        {"INT", {"-1", "0", "1", "2147483647", "NULL"}},
+        {"BIGINT UNSIGNED", {"0", "9007199254740993", "9007199254740992", "18446744073709551615", "NULL"}},
+        {"DECIMAL(65,30)", {"0", "1.5", "-1.500000000000000000000000000001", "99999999999999999999999999999999999", "NULL"}},
+        {"DOUBLE", {"0.1", "0.30000000000000004", "-1e-300", "1e300", "NULL"}},
+        {"FLOAT", {"0.1", "0.10000001", "-3.4e38", "1", "NULL"}},
+        {"VARCHAR(10) COLLATE utf8mb4_general_ci", {"'a'", "'A'", "'a '", "'B'", "'\xF0\x9F\x98\x80'", "''", "'it''s'", "NULL"}},
+        {"CHAR(3) CHARACTER SET latin1", {"'a'", "'A'", "'caf'", "'\xC3\xA9'", "NULL"}},
+        {"DATETIME(6)", {"'2026-01-01 00:00:00.000001'", "'2026-01-01 00:00:00'", "'0000-00-00 00:00:00'", "NULL"}},
+        {"TIME(2)", {"'-838:59:59'", "'100:00:00.5'", "'00:00:00'", "NULL"}},
+        {"VARBINARY(8)", {"X'00'", "X'0000'", "X'FF'", "X''", "NULL"}},
+        {"BLOB", {"X'00'", "X'5C27'", "REPEAT('x', 3000)", "CONCAT(REPEAT('x', 3000), 'y')", "NULL"}},
+        {"BIT(3)", {"b'0'", "b'111'", "b'1'", "NULL"}},
+        {"JSON", {"'[]'", "'{\"a\": 1}'", "'{\"a\":1}'", "NULL"}},
+        {"YEAR", {"1901", "2155", "0", "NULL"}},
+        {"INET6", {"'::1'", "'::2'", "NULL"}},
+        {"UUID", {"'123e4567-e89b-12d3-a456-426655440000'", "'00000000-0000-0000-0000-000000000001'", "NULL"}},
+        {"ENUM('x','y')", {"'x'", "'y'", "NULL"}},
+        {"SET('x','y')", {"'x,y'", "''", "'y'", "NULL"}},
+        {"GEOMETRY", {"POINT(1, 2)", "POINT(2, 1)", "NULL"}},
+        {"TIMESTAMP(3) NULL", {"'2026-06-01 12:00:00.5'", "'1970-01-02 00:00:00'", "NULL"}},
+    };
+}
+
+TEST_F(DataCompareServer, SeededTablePairsRoundTrip)
+{
+    const QList<GenType> types = genTypes();
+    const int pairs = qEnvironmentVariableIntValue("TESSALY_DATACMP_PAIRS") > 0
+        ? qEnvironmentVariableIntValue("TESSALY_DATACMP_PAIRS") : 300;
+    for (int seed = 1; seed <= pairs; ++seed) {
+        QRandomGenerator rnd{quint32(seed)};
+        const int keyKind = seed % 4;  // 0 INT primary key, 1 ci text primary key, 2 unique only, 3 no key
+        const QString table = QStringLiteral("g%1").arg(seed);
+        QStringList cols, ddlParts;
+        const int extra = 2 + int(rnd.bounded(4));
+        QList<int> typeOf;
+        for (int i = 0; i < extra; ++i) {
+            typeOf << int(rnd.bounded(int(types.size())));
+            cols << QStringLiteral("c%1").arg(i);
+            ddlParts << QStringLiteral("`c%1` %2").arg(i).arg(QLatin1String(types[typeOf.last()].ddl));
+        }
+        const bool hasKey = keyKind != 3;
+        if (hasKey) {
+            ddlParts.prepend(keyKind == 0 ? QStringLiteral("k INT NOT NULL")
+                                          : QStringLiteral("k VARCHAR(12) COLLATE utf8mb4_general_ci NOT NULL"));
+            ddlParts << (keyKind == 2 ? QStringLiteral("UNIQUE KEY uk (k)") : QStringLiteral("PRIMARY KEY (k)"));
+        }
+        const QString masterDdl = QStringLiteral("CREATE TABLE `%1` (%2)").arg(table, ddlParts.join(QStringLiteral(", ")));
+        QStringList shuffled = ddlParts;  // the target's columns stand in another order
+        if (seed % 3 == 0)
+            std::reverse(shuffled.begin(), shuffled.end() - (hasKey ? 1 : 0));
+        execAll(*master, masterDdl);
+        execAll(*target, QStringLiteral("CREATE TABLE `%1` (%2)").arg(table, shuffled.join(QStringLiteral(", "))));
+
+        auto rowValues = [&](int index, bool upper) {
+            QStringList v;
+            if (keyKind == 0)
+                v << QString::number(index * 7 - 20);
+            else if (hasKey)
+                v << (upper ? QStringLiteral("'K%1'") : QStringLiteral("'k%1'")).arg(index);
+            for (int t : typeOf)
+                v << types[t].values[int(rnd.bounded(int(types[t].values.size())))];
+            return QStringLiteral("(") + v.join(QStringLiteral(", ")) + QLatin1Char(')');
+        };
+        const QString columnList = (hasKey ? QStringLiteral("k, ") : QString()) + cols.join(QStringLiteral(", "));
+        const int base = int(rnd.bounded(25));
+        QString baseRows;
+        QStringList masterRows, targetRows;
+        for (int i = 0; i < base; ++i) {
+            const QString row = rowValues(i, false);
+            const int fate = int(rnd.bounded(6));  // same, changed on one side, only on one side
+            masterRows << (fate == 1 ? rowValues(i, rnd.bounded(2) == 0) : row);
+            if (fate != 2)
+                targetRows << (fate == 3 ? rowValues(i, rnd.bounded(2) == 0) : row);
+            else if (!hasKey)
+                masterRows << row;  // duplicates on one side
+            if (fate == 4)
+                masterRows.removeLast();
+            if (fate == 5 && !hasKey)
+                targetRows << row << row;
+        }
+        for (auto [side, rows] : {std::pair{master.get(), &masterRows}, std::pair{target.get(), &targetRows}})
+            if (!rows->isEmpty())
+                execAll(*side, QStringLiteral("INSERT INTO `%1` (%2) VALUES %3").arg(table, columnList, rows->join(QStringLiteral(", "))));
+        roundTrip(table, false, QStringLiteral("seed %1: %2").arg(seed).arg(masterDdl));
+        if (HasFatalFailure() || HasFailure())
+            return;
+        if (seed % 3 != 0) {  // CHECKSUM TABLE follows the stored column order
+            EXPECT_EQ(checksum(*master, table), checksum(*target, table)) << "seed " << seed;
+        }
+    }
+}
+
+} // namespace
