@@ -162,6 +162,7 @@ void Tformppal::CreateLayout()
     paneSideBar->setObjectName(QStringLiteral("paneSideBar"));
     Navigator = new TNavigator(paneSideBar);
     trvObjects = Navigator->trvObjects;
+    SetupTableOpeners();
     connect(Navigator, &TNavigator::CurrentDatabaseChanged, this, [this] {
         ClearObjectNameCache();
         LoadObjectNameCache();

@@ -1,0 +1,50 @@
+// The table window's statements: names quoted as identifiers, exact texts.
+#include "designers/TableWindowSql.h"
+
+#include <gtest/gtest.h>
+
+TEST(TableWindowSql, StatementsQuoteEveryName)
+{
+    struct Case {
+        QString got, want;
+    };
+    const Case cases[] = {
+        {TTableWindowSql::QualifiedName(QStringLiteral("d`b"), QStringLiteral("t")), QStringLiteral("`d``b`.`t`")},
+        {TTableWindowSql::Caption(false, QStringLiteral("shop"), QStringLiteral("order")),
+         QStringLiteral("TABLE [ `SHOP`.`ORDER` ]")},
+        {TTableWindowSql::Caption(true, QStringLiteral("shop"), QStringLiteral("v")), QStringLiteral("VIEW [ `SHOP`.`V` ]")},
+        {TTableWindowSql::DropColumn(QStringLiteral("db"), QStringLiteral("t"), QStringLiteral("a`b c")),
+         QStringLiteral("Alter table `db`.`t` drop `a``b c`")},
+        {TTableWindowSql::DropForeignKey(QStringLiteral("db"), QStringLiteral("child"), QStringLiteral("fk 'x'")),
+         QStringLiteral("ALTER TABLE `db`.`child` DROP FOREIGN KEY `fk 'x'`")},
+        {TTableWindowSql::DropTrigger(QStringLiteral("db"), QStringLiteral("tr`1")), QStringLiteral("DROP TRIGGER `db`.`tr``1`")},
+        {TTableWindowSql::RecordText(0, 5), QStringLiteral("Record ???")},
+        {TTableWindowSql::RecordText(3, 5), QStringLiteral("Record  3 / 5")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.got.toStdString(), c.want.toStdString());
+}
+
+TEST(TableWindowSql, CatalogueReadsCompareExactly)
+{
+    // A literal holding "%2" is substituted once: the table literal is not put inside it.
+    const QString sql = TTableWindowSql::TriggerList(QStringLiteral("'a%2'"), QStringLiteral("'a_b'"));
+    EXPECT_NE(sql.indexOf(QStringLiteral("EVENT_OBJECT_SCHEMA = 'a%2' AND EVENT_OBJECT_TABLE = 'a_b'")), -1)
+        << sql.toStdString();
+    EXPECT_EQ(sql.indexOf(QStringLiteral("LIKE"), 0, Qt::CaseInsensitive), -1);
+}
+
+TEST(TableWindowSql, CompositeForeignKeysGroupIntoOneEntry)
+{
+    const QList<TTableWindowSql::FkColumn> rows = {
+        {QStringLiteral("fk one"), QStringLiteral("c1"), QStringLiteral("db"), QStringLiteral("p"), QStringLiteral("a")},
+        {QStringLiteral("fk one"), QStringLiteral("c2"), QStringLiteral("db"), QStringLiteral("p"), QStringLiteral("b")},
+        {QStringLiteral("fk2"), QStringLiteral("x"), QStringLiteral("o`db"), QStringLiteral("q"), QStringLiteral("id")},
+    };
+    const auto keys = TTableWindowSql::GroupForeignKeys(rows);
+    ASSERT_EQ(keys.size(), 2);
+    EXPECT_EQ(keys[0].name.toStdString(), "fk one");
+    EXPECT_EQ(keys[0].definition.toStdString(),
+              "CONSTRAINT `fk one` FOREIGN KEY (`c1`, `c2`) REFERENCES `db`.`p` (`a`, `b`)");
+    EXPECT_EQ(keys[1].definition.toStdString(), "CONSTRAINT `fk2` FOREIGN KEY (`x`) REFERENCES `o``db`.`q` (`id`)");
+}
