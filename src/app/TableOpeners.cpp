@@ -4,6 +4,7 @@
 #include "app/Navigator.h"
 #include "data/FrameData.h"
 #include "designers/FormData.h"
+#include "designers/FormTrgMgr.h"
 #include "designers/TableWindowSql.h"
 #include "driver/MyConnection.h"
 
@@ -14,6 +15,16 @@ void Tformppal::SetupTableOpeners()
 {
     Navigator->Openers.OpenTable = [this](const QString& db, const QString& name) { OpenTableWindow(db, name, false); };
     Navigator->Openers.OpenView = [this](const QString& db, const QString& name) { OpenTableWindow(db, name, true); };
+    Navigator->Openers.OpenTrigger = [this](const QString& db, const QString& name) {
+        if (!MydacSession || !MydacSession->Connected())
+            return;
+        auto* dialog = new TformTrgMgr(MydacSession, this);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setDdb(db);
+        dialog->setDTgrName(name);
+        dialog->setDEditTgr(true);
+        dialog->show();
+    };
 }
 
 TformData* Tformppal::OpenTableWindow(const QString& database, const QString& name, bool view)

@@ -4,6 +4,7 @@
 #include "data/FrameData.h"
 #include "data/FramecxList.h"
 #include "data/MySQLFK.h"
+#include "designers/FormTrgMgr.h"
 #include "designers/TableWindowSql.h"
 #include "driver/Field.h"
 #include "driver/MyConnection.h"
@@ -142,7 +143,7 @@ TformData::TformData(TMyConnection* session, bool view, const QString& database,
     TBToolbar1->setObjectName(QStringLiteral("TBToolbar1"));
     TBToolbar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
     tabTriggers->layout()->addWidget(TBToolbar1);
-    TbiAddTrigger = item(TBToolbar1, QStringLiteral("TbiAddTrigger"), QStringLiteral("Add trigger"), false);
+    TbiAddTrigger = item(TBToolbar1, QStringLiteral("TbiAddTrigger"), QStringLiteral("Add trigger"), true);
     TbiEditTrigger = item(TBToolbar1, QStringLiteral("TbiEditTrigger"), QStringLiteral("Edit trigger"), false);
     TbiDropTrigger = item(TBToolbar1, QStringLiteral("TbiDropTrigger"), QStringLiteral("Drop trigger"), false);
     TbiRefreshTriggers = item(TBToolbar1, QStringLiteral("TbiRefreshTriggers"), QStringLiteral("Refresh"), true);
@@ -175,12 +176,18 @@ TformData::TformData(TMyConnection* session, bool view, const QString& database,
     connect(tbiDropConstraint, &QAction::triggered, this, &TformData::DropSelectedForeignKeys);
     connect(TbiDropTrigger, &QAction::triggered, this, &TformData::DropSelectedTriggers);
     connect(TbiRefreshTriggers, &QAction::triggered, this, &TformData::LoadTriggerList);
+    connect(TbiAddTrigger, &QAction::triggered, this, [this] { EditTrigger(QString()); });
+    connect(TbiEditTrigger, &QAction::triggered, this, [this] {
+        for (const QString& name : fradxTriggers->SelectedNames())
+            EditTrigger(name);
+    });
     connect(fraColumns->cxtrData, &QTreeWidget::itemSelectionChanged, this, &TformData::updateColumnActions);
     connect(fradxConstraints->cxtrData, &QTreeWidget::itemSelectionChanged, this, [this] {
         tbiDropConstraint->setEnabled(!fradxConstraints->cxtrData->selectedItems().isEmpty());
     });
     connect(fradxTriggers->cxtrData, &QTreeWidget::itemSelectionChanged, this, [this] {
         TbiDropTrigger->setEnabled(!fradxTriggers->cxtrData->selectedItems().isEmpty());
+        TbiEditTrigger->setEnabled(TbiDropTrigger->isEnabled());
     });
     connect(FraData, &TframeData::opened, this, [this](int columns) {
         if (columns <= 0)
@@ -328,6 +335,26 @@ void TformData::LoadTriggerList()
         ShowError(QString::fromUtf8(e.what()));
     }
     TbiDropTrigger->setEnabled(false);
+    TbiEditTrigger->setEnabled(false);
+}
+
+void TformData::EditTrigger(const QString& name)
+{
+    if (!canUseSession())
+        return;
+    TformTrgMgr dialog(m_session, this);
+    dialog.setDdb(FDb);
+    if (name.isEmpty()) {
+        dialog.setDTable(FTable);
+    } else {
+        dialog.setDTgrName(name);
+        dialog.setDEditTgr(true);
+    }
+    if (TrgMgrShown)
+        TrgMgrShown(dialog);
+    else
+        dialog.exec();
+    LoadTriggerList();
 }
 
 void TformData::LoadPartitionList()

@@ -49,6 +49,10 @@ public:
     void DropSelectedFields();
     void DropSelectedForeignKeys();
     void DropSelectedTriggers();
+    /// "Trigger manager" for a new trigger of this table (empty name) or for trigger `name`.
+    void EditTrigger(const QString& name);
+    /// Runs the trigger manager in place of exec() (tests).
+    std::function<void(class TformTrgMgr&)> TrgMgrShown;
 
     /// Asks a yes/no question (a message box unless replaced, e.g. by tests).
     std::function<bool(const QString& question)> Confirm;

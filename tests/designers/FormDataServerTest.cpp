@@ -7,6 +7,7 @@
 #include "data/GridModel.h"
 #include "data/MySQLFK.h"
 #include "designers/FormData.h"
+#include "designers/FormTrgMgr.h"
 #include "driver/Field.h"
 #include "driver/MyQuery.h"
 #include "editor/FrameecSQL.h"
@@ -21,6 +22,9 @@
 #include <QTableView>
 #include <QTest>
 #include <QTreeWidget>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 using drivertest::newConnection;
@@ -255,6 +259,52 @@ TEST_F(TableWindow, ATableDroppedMeanwhileGivesMessagesNotACrash)
     show(w->tabData);
     EXPECT_TRUE(w->RefreshData(db->name(), QStringLiteral("gone")));
     EXPECT_FALSE(w->RefreshData(db->name(), QStringLiteral("GONE")));
+}
+
+TEST_F(TableWindow, TriggerManagerCreatesAndReplacesKeepingTheOldOnARejectedBody)
+{
+    auto c = newConnection(db->name());
+    c->Open();
+    c->ExecSQL(QStringLiteral("CREATE TABLE `trg t` (id INT, note VARCHAR(20))"));
+    TformData* w = open(QStringLiteral("trg t"));
+    show(w->tabTriggers);
+    const QString body = QStringLiteral("SET NEW.note = CONCAT('R&D', ' :x &y')");
+    w->TrgMgrShown = [&](TformTrgMgr& d) {
+        d.ShowError = [this](const QString& m) { errors << m; };
+        EXPECT_EQ(d.coboTable->currentText(), QStringLiteral("trg t"));
+        d.edName->setText(QStringLiteral("trigger `näme` with a long name of sixty-four characters 1234"));
+        d.fraWhere->SynecSQL->SetText(body, false);
+        EXPECT_TRUE(d.Apply());
+        EXPECT_FALSE(d.btnOk->isEnabled());
+    };
+    w->TbiAddTrigger->trigger();
+    const QString name = QStringLiteral("trigger `näme` with a long name of sixty-four characters 1234");
+    ASSERT_EQ(column(w->fradxTriggers, 0), QStringList{name});
+    c->ExecSQL(QStringLiteral("INSERT INTO `trg t` (id) VALUES (1)"));
+    EXPECT_EQ(scalar(db->name(), QStringLiteral("SELECT note FROM `trg t`")), QStringLiteral("R&D :x &y"));
+
+    // A rejected body leaves the trigger as it was; the dialog keeps the input and says why once.
+    w->TrgMgrShown = [&](TformTrgMgr& d) {
+        d.ShowError = [this](const QString& m) { errors << m; };
+        EXPECT_EQ(d.fraWhere->SynecSQL->Text(), body);
+        EXPECT_FALSE(d.edName->isEnabled());
+        d.fraWhere->SynecSQL->SetText(QStringLiteral("SET NEW.nope = 1"), false);
+        EXPECT_FALSE(d.Apply());
+        EXPECT_EQ(errors.size(), 1);
+        EXPECT_EQ(d.fraWhere->SynecSQL->Text(), QStringLiteral("SET NEW.nope = 1"));
+        d.fraWhere->SynecSQL->SetText(QStringLiteral("SET NEW.note = 'second'"), false);
+        d.cobotrgtime->setCurrentText(QStringLiteral("BEFORE"));
+        EXPECT_TRUE(d.Apply());
+    };
+    const QString before = scalar(db->name(), QStringLiteral("SELECT ACTION_STATEMENT FROM information_schema.TRIGGERS "
+                                                             "WHERE TRIGGER_SCHEMA = DATABASE() AND EVENT_OBJECT_TABLE = 'trg t'"));
+    EXPECT_EQ(before, body);
+    w->fradxTriggers->cxtrData->topLevelItem(0)->setSelected(true);
+    w->TbiEditTrigger->trigger();
+    EXPECT_EQ(scalar(db->name(), QStringLiteral("SELECT ACTION_STATEMENT FROM information_schema.TRIGGERS WHERE "
+                                                "TRIGGER_SCHEMA = DATABASE() AND EVENT_OBJECT_TABLE = 'trg t'")),
+              QStringLiteral("SET NEW.note = 'second'"));
+    EXPECT_EQ(errors.size(), 1) << errors.join('\n').toStdString();
 }
 
 } // namespace

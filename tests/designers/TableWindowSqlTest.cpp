@@ -48,3 +48,33 @@ TEST(TableWindowSql, CompositeForeignKeysGroupIntoOneEntry)
               "CONSTRAINT `fk one` FOREIGN KEY (`c1`, `c2`) REFERENCES `db`.`p` (`a`, `b`)");
     EXPECT_EQ(keys[1].definition.toStdString(), "CONSTRAINT `fk2` FOREIGN KEY (`x`) REFERENCES `o``db`.`q` (`id`)");
 }
+
+#include "designers/TriggerSql.h"
+
+TEST(TriggerSql, CreateTextsAndRefusals)
+{
+    TTriggerDef def{QStringLiteral("d b"), QStringLiteral("t`r"), QStringLiteral("BEFORE"), QStringLiteral("INSERT"),
+                    QStringLiteral("order"), QStringLiteral("SET NEW.a = 'R&D :x'"), QStringLiteral("`u`@`%`")};
+    EXPECT_EQ(TTriggerSql::Create(def, false, false).toStdString(),
+              "CREATE TRIGGER `d b`.`t``r` BEFORE INSERT\n ON `d b`.`order`\n FOR EACH ROW \nSET NEW.a = 'R&D :x'");
+    EXPECT_EQ(TTriggerSql::Create(def, true, true).toStdString(),
+              "CREATE OR REPLACE DEFINER=`u`@`%` TRIGGER `d b`.`t``r` BEFORE INSERT\n ON `d b`.`order`\n FOR EACH ROW "
+              "\nSET NEW.a = 'R&D :x'");
+    EXPECT_EQ(TTriggerSql::QuoteDefiner(QStringLiteral("a@b@localhost")).toStdString(), "`a@b`@`localhost`");
+    EXPECT_TRUE(TTriggerSql::Check(def).isEmpty());
+    struct Case {
+        void (*spoil)(TTriggerDef&);
+        const char* message;
+    };
+    const Case cases[] = {
+        {[](TTriggerDef& d) { d.name.clear(); }, "Missing name."},
+        {[](TTriggerDef& d) { d.timing = QStringLiteral("LATER; DROP"); }, "Missing trigger time."},
+        {[](TTriggerDef& d) { d.event.clear(); }, "Missing trigger event."},
+        {[](TTriggerDef& d) { d.body = QStringLiteral("  \n"); }, "Missing trigger source."},
+    };
+    for (const Case& c : cases) {
+        TTriggerDef bad = def;
+        c.spoil(bad);
+        EXPECT_EQ(TTriggerSql::Check(bad).toStdString(), c.message);
+    }
+}
