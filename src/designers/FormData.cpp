@@ -321,19 +321,29 @@ void TformData::LoadForeignKeyList()
     tbiDropConstraint->setEnabled(false);
 }
 
+void TformData::fillList(TframecxList* target, const QString& sql, int image)
+{
+    WaitCursor wait;
+    target->Clear();
+    try {
+        auto q = open(m_session, sql);
+        const int columns = target->cxtrData->columnCount();
+        for (q->First(); !q->Eof(); q->Next()) {
+            QStringList texts;
+            for (int c = 0; c < columns; ++c)
+                texts << text(*q, c);
+            target->AddRow(texts, image);
+        }
+    } catch (const std::exception& e) {
+        ShowError(QString::fromUtf8(e.what()));
+    }
+}
+
 void TformData::LoadTriggerList()
 {
     if (!canUseSession())
         return;
-    WaitCursor wait;
-    fradxTriggers->Clear();
-    try {
-        auto q = open(m_session, TTableWindowSql::TriggerList(literal(FDb), literal(FTable)));
-        for (q->First(); !q->Eof(); q->Next())
-            fradxTriggers->AddRow({text(*q, 0), text(*q, 1), text(*q, 2), text(*q, 3)}, 171);
-    } catch (const std::exception& e) {
-        ShowError(QString::fromUtf8(e.what()));
-    }
+    fillList(fradxTriggers, TTableWindowSql::TriggerList(literal(FDb), literal(FTable)), 171);
     TbiDropTrigger->setEnabled(false);
     TbiEditTrigger->setEnabled(false);
 }
@@ -361,15 +371,7 @@ void TformData::LoadPartitionList()
 {
     if (!canUseSession())
         return;
-    WaitCursor wait;
-    fraPartitions->Clear();
-    try {
-        auto q = open(m_session, TTableWindowSql::PartitionList(literal(FDb), literal(FTable)));
-        for (q->First(); !q->Eof(); q->Next())
-            fraPartitions->AddRow({text(*q, 0), text(*q, 1), text(*q, 2), text(*q, 3)}, 303);
-    } catch (const std::exception& e) {
-        ShowError(QString::fromUtf8(e.what()));
-    }
+    fillList(fraPartitions, TTableWindowSql::PartitionList(literal(FDb), literal(FTable)), 303);
 }
 
 void TformData::ShowTableScript()

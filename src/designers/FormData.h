@@ -85,6 +85,8 @@ private:
     void ReloadData();
     void createfk();
     void setScript(const QString& text);
+    /// Fills a list with the rows of a catalogue query (one list column per field).
+    void fillList(TframecxList* target, const QString& sql, int image);
     void runDrops(const QStringList& statements);
     void updateColumnActions();
     QString keyColumns();
