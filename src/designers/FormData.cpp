@@ -4,6 +4,7 @@
 #include "data/FrameData.h"
 #include "data/FramecxList.h"
 #include "data/MySQLFK.h"
+#include "designers/FormIndexManager.h"
 #include "designers/FormTrgMgr.h"
 #include "designers/TableWindowSql.h"
 #include "driver/Field.h"
@@ -176,6 +177,16 @@ TformData::TformData(TMyConnection* session, bool view, const QString& database,
     connect(tbiDropConstraint, &QAction::triggered, this, &TformData::DropSelectedForeignKeys);
     connect(TbiDropTrigger, &QAction::triggered, this, &TformData::DropSelectedTriggers);
     connect(TbiRefreshTriggers, &QAction::triggered, this, &TformData::LoadTriggerList);
+    connect(tbiAddIndex, &QAction::triggered, this, [this] {
+        TformIndexManager dialog(m_session, this);
+        dialog.Preset(FDb, FTable, fraColumns->SelectedNames());
+        if (IndexManagerShown)
+            IndexManagerShown(dialog);
+        else
+            dialog.exec();
+        setScript(QString());
+        DescTable();
+    });
     connect(TbiAddTrigger, &QAction::triggered, this, [this] { EditTrigger(QString()); });
     connect(TbiEditTrigger, &QAction::triggered, this, [this] {
         for (const QString& name : fradxTriggers->SelectedNames())
@@ -300,6 +311,7 @@ void TformData::updateColumnActions()
 {
     const bool any = !fraColumns->cxtrData->selectedItems().isEmpty();
     tbiDropField->setEnabled(any && !m_view);
+    tbiAddIndex->setEnabled(any && !m_view);
 }
 
 void TformData::LoadForeignKeyList()

@@ -53,6 +53,8 @@ public:
     void EditTrigger(const QString& name);
     /// Runs the trigger manager in place of exec() (tests).
     std::function<void(class TformTrgMgr&)> TrgMgrShown;
+    /// Runs the index manager in place of exec() (tests).
+    std::function<void(class TformIndexManager&)> IndexManagerShown;
 
     /// Asks a yes/no question (a message box unless replaced, e.g. by tests).
     std::function<bool(const QString& question)> Confirm;

@@ -7,6 +7,7 @@
 #include "data/GridModel.h"
 #include "data/MySQLFK.h"
 #include "designers/FormData.h"
+#include "designers/FormIndexManager.h"
 #include "designers/FormTrgMgr.h"
 #include "driver/Field.h"
 #include "driver/MyQuery.h"
@@ -23,6 +24,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <QComboBox>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -305,6 +307,47 @@ TEST_F(TableWindow, TriggerManagerCreatesAndReplacesKeepingTheOldOnARejectedBody
                                                 "TRIGGER_SCHEMA = DATABASE() AND EVENT_OBJECT_TABLE = 'trg t'")),
               QStringLiteral("SET NEW.note = 'second'"));
     EXPECT_EQ(errors.size(), 1) << errors.join('\n').toStdString();
+}
+
+TEST_F(TableWindow, IndexManagerFromTheColumnsTab)
+{
+    auto c = newConnection(db->name());
+    c->Open();
+    c->ExecSQL(QStringLiteral("CREATE TABLE `ix t` (id INT PRIMARY KEY, `select` INT, `näme` VARCHAR(20))"));
+    TformData* w = open(QStringLiteral("ix t"));
+    show(w->tabColumns);
+    w->fraColumns->cxtrData->topLevelItem(1)->setSelected(true);
+    w->fraColumns->cxtrData->topLevelItem(2)->setSelected(true);
+    ASSERT_TRUE(w->tbiAddIndex->isEnabled());
+    QStringList infos;
+    w->IndexManagerShown = [&](TformIndexManager& d) {
+        d.ShowError = [this](const QString& m) { errors << m; };
+        d.ShowInfo = [&](const QString& m) { infos << m; };
+        EXPECT_EQ(d.coboTable->currentText(), QStringLiteral("ix t"));
+        EXPECT_EQ(TformIndexManager::Checked(d.fraFields), (QStringList{"select", "näme"}));
+        d.edIndexName->setText(QStringLiteral("PRIMARY"));  // refused by the server: input kept
+        EXPECT_FALSE(d.Apply());
+        EXPECT_EQ(errors.size(), 1);
+        EXPECT_EQ(TformIndexManager::Checked(d.fraFields).size(), 2);
+        d.edIndexName->setText(QStringLiteral("i `x`"));
+        d.coboType->setCurrentIndex(1);
+        EXPECT_TRUE(d.Apply());
+        EXPECT_EQ(infos, QStringList{"Index i `x` created "});
+        d.pacoIndex->setCurrentIndex(1);
+        ASSERT_EQ(d.fraDropIndex->Count(), 1);  // one row for a two-column index, no PRIMARY
+        EXPECT_EQ(d.fraDropIndex->cxtrData->topLevelItem(0)->text(1), QStringLiteral("i `x`"));
+    };
+    w->tbiAddIndex->trigger();
+    EXPECT_NE(showCreate(QStringLiteral("ix t")).indexOf(QStringLiteral("UNIQUE KEY `i ``x``` (`select`,`näme`)")), -1)
+        << showCreate(QStringLiteral("ix t")).toStdString();
+    w->IndexManagerShown = [&](TformIndexManager& d) {
+        d.pacoIndex->setCurrentIndex(1);
+        d.chkall->setChecked(true);
+        EXPECT_TRUE(d.Apply());
+        EXPECT_EQ(d.fraDropIndex->Count(), 0);
+    };
+    w->tbiAddIndex->trigger();
+    EXPECT_EQ(showCreate(QStringLiteral("ix t")).indexOf(QStringLiteral("i `x`")), -1);
 }
 
 } // namespace

@@ -78,3 +78,21 @@ TEST(TriggerSql, CreateTextsAndRefusals)
         EXPECT_EQ(TTriggerSql::Check(bad).toStdString(), c.message);
     }
 }
+
+#include "designers/IndexSql.h"
+
+TEST(IndexSql, TextsAndRegexHelpers)
+{
+    EXPECT_EQ(TIndexSql::Create(1, QStringLiteral("i `x`"), QStringLiteral("d"), QStringLiteral("t t"),
+                                {QStringLiteral("a"), QStringLiteral("select")})
+                  .toStdString(),
+              "CREATE UNIQUE INDEX `i ``x``` ON `d`.`t t` (`a`,`select`)");
+    EXPECT_EQ(TIndexSql::Drop(QStringLiteral("i'x"), QStringLiteral("d"), QStringLiteral("t")).toStdString(),
+              "DROP INDEX `i'x` ON `d`.`t`");
+    EXPECT_EQ(TIndexSql::Check(QString(), {QStringLiteral("a")}).toStdString(), "Missing index name.");
+    EXPECT_EQ(TIndexSql::Check(QStringLiteral("i"), {}).toStdString(), "There is not an select column.");
+    const QString text = QStringLiteral("KEY `a` (`x`),\n  KEY `b` (`y`)");
+    EXPECT_EQ(RegexMatchAll(text, QStringLiteral("KEY `[a-z]+`")), (QStringList{"KEY `a`", "KEY `b`"}));
+    EXPECT_EQ(RegexFirstMatch(text, QStringLiteral("`[a-z]+`")), QStringLiteral("`a`"));
+    EXPECT_TRUE(RegexFirstMatch(text, QStringLiteral("(")).isEmpty());
+}
