@@ -5,6 +5,7 @@
 #include "data/FrameData.h"
 #include "data/GridModel.h"
 #include "designers/FormData.h"
+#include "designers/FormTrgMgr.h"
 #include "driver/MyConnection.h"
 #include "session/ErrorReport.h"
 #include "TestEnv.h"
@@ -55,7 +56,20 @@ TEST(TableOpeners, OneWindowPerObjectBroughtToTheFront)
         QTest::qWait(50);
         EXPECT_EQ(doc->lblrecord->text(), QStringLiteral("Record  2 / 2"));
         if (const QByteArray shot = qgetenv("TESSALY_TABLE_SHOT"); !shot.isEmpty())
-            w.grab().save(QString::fromLocal8Bit(shot));
+        {
+            const QString path = QString::fromLocal8Bit(shot);
+            w.grab().save(path);
+            doc->pacoTabs->setCurrentWidget(doc->tabColumns);
+            w.grab().save(path + QStringLiteral("-columns.png"));
+            doc->pacoTabs->setCurrentWidget(doc->tabScript);
+            w.grab().save(path + QStringLiteral("-script.png"));
+            TformTrgMgr trg(w.MydacSession, &w);
+            trg.setDdb(db);
+            trg.setDTable(QStringLiteral("select"));
+            trg.show();
+            QTest::qWait(50);
+            trg.grab().save(path + QStringLiteral("-trg.png"));
+        }
         area->closeAllSubWindows();
         EXPECT_TRUE(area->subWindowList().isEmpty());
     }
