@@ -4,6 +4,7 @@
 #include "data/FrameData.h"
 #include "data/FramecxList.h"
 #include "data/MySQLFK.h"
+#include "designers/FormConstraintManager.h"
 #include "designers/FormIndexManager.h"
 #include "designers/FormTrgMgr.h"
 #include "designers/TableWindowSql.h"
@@ -133,7 +134,7 @@ TformData::TformData(TMyConnection* session, bool view, const QString& database,
     TBToolbar2->setObjectName(QStringLiteral("TBToolbar2"));
     TBToolbar2->setToolButtonStyle(Qt::ToolButtonTextOnly);
     tabForeing->layout()->addWidget(TBToolbar2);
-    tbiAddConstraint = item(TBToolbar2, QStringLiteral("tbiAddConstraint"), QStringLiteral("Add foreing key"), false);
+    tbiAddConstraint = item(TBToolbar2, QStringLiteral("tbiAddConstraint"), QStringLiteral("Add foreing key"), true);
     tbiDropConstraint = item(TBToolbar2, QStringLiteral("tbiDropConstraint"), QStringLiteral("Drop foreing key"), false);
     fradxConstraints = list(tabForeing, QStringLiteral("fradxConstraints"),
                             {{QStringLiteral("Name"), 60}, {QStringLiteral("Comments"), 150}});
@@ -186,6 +187,16 @@ TformData::TformData(TMyConnection* session, bool view, const QString& database,
             dialog.exec();
         setScript(QString());
         DescTable();
+    });
+    connect(tbiAddConstraint, &QAction::triggered, this, [this] {
+        TformConstraintManager dialog(m_session, this);
+        dialog.Preset(FDb, TConstraintSql::ForeignKey, FTable);
+        if (ConstraintManagerShown)
+            ConstraintManagerShown(dialog);
+        else
+            dialog.exec();
+        setScript(QString());
+        LoadForeignKeyList();
     });
     connect(TbiAddTrigger, &QAction::triggered, this, [this] { EditTrigger(QString()); });
     connect(TbiEditTrigger, &QAction::triggered, this, [this] {

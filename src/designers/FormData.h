@@ -55,6 +55,8 @@ public:
     std::function<void(class TformTrgMgr&)> TrgMgrShown;
     /// Runs the index manager in place of exec() (tests).
     std::function<void(class TformIndexManager&)> IndexManagerShown;
+    /// Runs the constraint manager in place of exec() (tests).
+    std::function<void(class TformConstraintManager&)> ConstraintManagerShown;
 
     /// Asks a yes/no question (a message box unless replaced, e.g. by tests).
     std::function<bool(const QString& question)> Confirm;

@@ -7,6 +7,7 @@
 #include "data/GridModel.h"
 #include "data/MySQLFK.h"
 #include "designers/FormData.h"
+#include "designers/FormConstraintManager.h"
 #include "designers/FormIndexManager.h"
 #include "designers/FormTrgMgr.h"
 #include "driver/Field.h"
@@ -348,6 +349,72 @@ TEST_F(TableWindow, IndexManagerFromTheColumnsTab)
     };
     w->tbiAddIndex->trigger();
     EXPECT_EQ(showCreate(QStringLiteral("ix t")).indexOf(QStringLiteral("i `x`")), -1);
+}
+
+TEST_F(TableWindow, ConstraintManagerAddsACompositeForeignKeyAndDropsEveryKind)
+{
+    auto c = newConnection(db->name());
+    c->Open();
+    c->ExecSQL(QStringLiteral("CREATE TABLE `k p` (a INT, `b b` INT, u INT, PRIMARY KEY (a, `b b`), UNIQUE KEY `u q` (u)) ENGINE=InnoDB"));
+    c->ExecSQL(QStringLiteral("CREATE TABLE `k c` (id INT, x INT, y INT, s VARCHAR(5)) ENGINE=InnoDB"));
+    c->ExecSQL(QStringLiteral("CREATE TABLE `k m` (id INT, x INT) ENGINE=MyISAM"));
+    TformData* w = open(QStringLiteral("k c"));
+    show(w->tabForeing);
+    auto check = [](TframecxList* list, const QStringList& names) {
+        for (int i = 0; i < list->Count(); ++i)
+            list->cxtrData->topLevelItem(i)->setCheckState(
+                0, names.contains(list->cxtrData->topLevelItem(i)->text(1)) ? Qt::Checked : Qt::Unchecked);
+    };
+    QStringList infos;
+    const QString before = showCreate(QStringLiteral("k c"));
+    w->ConstraintManagerShown = [&](TformConstraintManager& d) {
+        d.ShowError = [this](const QString& m) { errors << m; };
+        d.ShowInfo = [&](const QString& m) { infos << m; };
+        EXPECT_EQ(d.coboRefers->currentText(), QStringLiteral("k c"));
+        d.coboTable->setCurrentText(QStringLiteral("k p"));
+        d.coboRefers->setCurrentText(QStringLiteral("k c"));
+        // A foreign key the server rejects (VARCHAR against INT) leaves nothing behind.
+        check(d.fraConstraint, {QStringLiteral("a")});
+        check(d.fraRefered, {QStringLiteral("s")});
+        EXPECT_FALSE(d.Apply());
+        EXPECT_EQ(errors.size(), 1);
+        EXPECT_EQ(showCreate(QStringLiteral("k c")), before);
+        check(d.fraConstraint, {QStringLiteral("a"), QStringLiteral("b b")});
+        check(d.fraRefered, {QStringLiteral("x"), QStringLiteral("y")});
+        d.coboOnDelete->setCurrentText(QStringLiteral("cascade"));
+        EXPECT_TRUE(d.Apply());
+        EXPECT_EQ(infos, QStringList{"Constraint created "});
+        // An engine that ignores foreign keys is refused with a message.
+        d.coboRefers->setCurrentText(QStringLiteral("k m"));
+        check(d.fraConstraint, {QStringLiteral("a")});
+        check(d.fraRefered, {QStringLiteral("x")});
+        EXPECT_FALSE(d.Apply());
+        EXPECT_EQ(errors.size(), 2);
+        EXPECT_NE(errors.last().indexOf(QStringLiteral("MyISAM")), -1);
+    };
+    w->tbiAddConstraint->trigger();
+    ASSERT_EQ(w->fradxConstraints->Count(), 1);
+    EXPECT_NE(column(w->fradxConstraints, 1).value(0).indexOf(QStringLiteral("FOREIGN KEY (`x`, `y`) REFERENCES")), -1);
+    const QString created = showCreate(QStringLiteral("k c"));
+    EXPECT_NE(created.indexOf(QStringLiteral("ON DELETE CASCADE")), -1) << created.toStdString();
+
+    // The parent's keys: primary, unique and (on the child) the foreign key, each dropped.
+    TformConstraintManager d(session.get());
+    d.ShowError = [this](const QString& m) { errors << m; };
+    d.Preset(db->name(), TConstraintSql::PrimaryKey, QStringLiteral("k c"));
+    d.pacoConstraint->setCurrentIndex(1);
+    ASSERT_EQ(d.fraDropConstraint->Count(), 1);
+    d.chkall->setChecked(true);
+    EXPECT_TRUE(d.Apply());
+    EXPECT_EQ(showCreate(QStringLiteral("k c")).indexOf(QStringLiteral("FOREIGN KEY")), -1);
+    d.coboTable->setCurrentText(QStringLiteral("k p"));
+    EXPECT_EQ(column(d.fraDropConstraint, 1), (QStringList{"u q", "PRIMARY"}));
+    d.chkall->setChecked(false);
+    d.chkall->setChecked(true);
+    EXPECT_TRUE(d.Apply());
+    const QString parent = showCreate(QStringLiteral("k p"));
+    EXPECT_EQ(parent.indexOf(QStringLiteral("KEY")), -1) << parent.toStdString();
+    EXPECT_EQ(errors.size(), 2) << errors.join('\n').toStdString();
 }
 
 } // namespace

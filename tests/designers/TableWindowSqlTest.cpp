@@ -96,3 +96,36 @@ TEST(IndexSql, TextsAndRegexHelpers)
     EXPECT_EQ(RegexFirstMatch(text, QStringLiteral("`[a-z]+`")), QStringLiteral("`a`"));
     EXPECT_TRUE(RegexFirstMatch(text, QStringLiteral("(")).isEmpty());
 }
+
+#include "designers/ConstraintSql.h"
+
+TEST(ConstraintSql, Texts)
+{
+    EXPECT_EQ(TConstraintSql::AddKey(TConstraintSql::PrimaryKey, QStringLiteral("d"), QStringLiteral("t"),
+                                     {QStringLiteral("a"), QStringLiteral("b c")})
+                  .toStdString(),
+              "ALTER TABLE `d`.`t` ADD PRIMARY KEY (`a`,`b c`)");
+    EXPECT_EQ(TConstraintSql::AddKey(TConstraintSql::UniqueKey, QStringLiteral("d"), QStringLiteral("t"), {QStringLiteral("a")})
+                  .toStdString(),
+              "ALTER TABLE `d`.`t` ADD UNIQUE (`a`)");
+    EXPECT_EQ(TConstraintSql::AddForeignKey(QStringLiteral("d"), QStringLiteral("c"), {QStringLiteral("x"), QStringLiteral("y")},
+                                            QStringLiteral("p"), {QStringLiteral("a"), QStringLiteral("b")},
+                                            QStringLiteral("cascade"), QString())
+                  .toStdString(),
+              "ALTER TABLE `d`.`c` ADD FOREIGN KEY (`x`,`y`) REFERENCES `d`.`p` (`a`,`b`) ON DELETE CASCADE");
+    // A rule not in the list is never written.
+    EXPECT_EQ(TConstraintSql::AddForeignKey(QStringLiteral("d"), QStringLiteral("c"), {QStringLiteral("x")},
+                                            QStringLiteral("p"), {QStringLiteral("a")}, QStringLiteral("cascade; drop"),
+                                            QStringLiteral("set null"))
+                  .toStdString(),
+              "ALTER TABLE `d`.`c` ADD FOREIGN KEY (`x`) REFERENCES `d`.`p` (`a`) ON UPDATE SET NULL");
+    EXPECT_EQ(TConstraintSql::Drop(QStringLiteral("d"), QStringLiteral("t"), QStringLiteral("PRIMARY KEY"), QStringLiteral("PRIMARY"))
+                  .toStdString(),
+              "ALTER TABLE `d`.`t` DROP PRIMARY KEY");
+    EXPECT_EQ(TConstraintSql::Drop(QStringLiteral("d"), QStringLiteral("t"), QStringLiteral("FOREIGN KEY"), QStringLiteral("f`1"))
+                  .toStdString(),
+              "ALTER TABLE `d`.`t` DROP FOREIGN KEY `f``1`");
+    EXPECT_EQ(TConstraintSql::Drop(QStringLiteral("d"), QStringLiteral("t"), QStringLiteral("UNIQUE"), QStringLiteral("u"))
+                  .toStdString(),
+              "ALTER TABLE `d`.`t` DROP INDEX `u`");
+}
