@@ -1,6 +1,7 @@
 #include "designers/FormConstraintManager.h"
 
 #include "data/FramecxList.h"
+#include "designers/CatalogueLists.h"
 #include "designers/IndexSql.h"
 #include "driver/Field.h"
 #include "driver/MyConnection.h"
@@ -19,21 +20,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QStringList firstColumn(TMyConnection* session, const QString& sql)
-{
-    QStringList out;
-    try {
-        TMyQuery q(session);
-        q.SetParamCheck(false);
-        q.SetSQL(sql);
-        q.Open();
-        for (q.First(); !q.Eof(); q.Next())
-            out << q.Fields()[0].AsString();
-    } catch (const std::exception&) {
-    }
-    return out;
-}
-
 TframecxList* checkList(QWidget* parent, const QString& name, const QList<QPair<QString, int>>& columns)
 {
     auto* list = new TframecxList(parent);
@@ -125,11 +111,10 @@ TformConstraintManager::TformConstraintManager(TMyConnection* session, QWidget* 
     connect(coboConstraintType, &QComboBox::currentIndexChanged, this, &TformConstraintManager::kindChanged);
     connect(coboRefers, &QComboBox::currentTextChanged, this, &TformConstraintManager::refersChanged);
     connect(chkall, &QCheckBox::toggled, this, [this](bool on) {
-        for (int i = 0; i < fraDropConstraint->Count(); ++i)
-            fraDropConstraint->cxtrData->topLevelItem(i)->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
+        CatalogueLists::CheckAll(fraDropConstraint, on);
     });
     const QSignalBlocker block(cobodb);
-    cobodb->addItems(firstColumn(m_session, QStringLiteral("SHOW DATABASES")));
+    cobodb->addItems(CatalogueLists::FirstColumn(m_session, QStringLiteral("SHOW DATABASES")));
     kindChanged();
 }
 
@@ -148,10 +133,7 @@ void TformConstraintManager::Preset(const QString& database, int constType, cons
 
 void TformConstraintManager::fillTables()
 {
-    const QStringList tables = firstColumn(
-        m_session, QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = %1 AND "
-                                  "TABLE_TYPE = 'BASE TABLE' ORDER BY TABLE_NAME")
-                       .arg(m_session->QuoteString(cobodb->currentText())));
+    const QStringList tables = CatalogueLists::TableNames(m_session, cobodb->currentText());
     {
         const QSignalBlocker block(coboTable);
         coboTable->clear();
@@ -184,7 +166,7 @@ void TformConstraintManager::refersChanged()
     fraRefered->Clear();
     if (coboRefers->currentText().isEmpty())
         return;
-    for (const QString& name : firstColumn(m_session, TIndexSql::Columns(m_session->QuoteString(cobodb->currentText()),
+    for (const QString& name : CatalogueLists::FirstColumn(m_session, TIndexSql::Columns(m_session->QuoteString(cobodb->currentText()),
                                                                          m_session->QuoteString(coboRefers->currentText()))))
         fraRefered->AddRow({QString(), name})->setCheckState(0, Qt::Unchecked);
 }
@@ -201,21 +183,7 @@ void TformConstraintManager::tableChanged()
 
 void TformConstraintManager::fill(TframecxList* list, const QString& sql, int fields)
 {
-    list->Clear();
-    try {
-        TMyQuery q(m_session);
-        q.SetParamCheck(false);
-        q.SetSQL(sql);
-        q.Open();
-        for (q.First(); !q.Eof(); q.Next()) {
-            QStringList texts{QString()};
-            for (int c = 0; c < fields; ++c)
-                texts << q.Fields()[c].AsString();
-            list->AddRow(texts)->setCheckState(0, Qt::Unchecked);
-        }
-    } catch (const std::exception& e) {
-        ShowError(QString::fromUtf8(e.what()));
-    }
+    CatalogueLists::FillCheckList(list, m_session, sql, fields, ShowError);
 }
 
 void TformConstraintManager::LoadColumns()
@@ -241,11 +209,7 @@ void TformConstraintManager::LoadConstraints()
 
 QStringList TformConstraintManager::Checked(TframecxList* list, int column)
 {
-    QStringList names;
-    for (int i = 0; i < list->Count(); ++i)
-        if (list->cxtrData->topLevelItem(i)->checkState(0) == Qt::Checked)
-            names << list->cxtrData->topLevelItem(i)->text(column);
-    return names;
+    return CatalogueLists::Checked(list, column);
 }
 
 bool TformConstraintManager::Apply()
@@ -288,7 +252,7 @@ bool TformConstraintManager::Apply()
             ShowError(QStringLiteral("Check as many refered columns as columns."));
             return false;
         }
-        const QStringList engine = firstColumn(
+        const QStringList engine = CatalogueLists::FirstColumn(
             m_session, TConstraintSql::Engine(m_session->QuoteString(db), m_session->QuoteString(child)));
         if (!engine.isEmpty() && !TConstraintSql::EngineKeepsForeignKeys(engine.first())) {
             ShowError(QStringLiteral("The engine %1 of table %2 does not keep foreign keys.").arg(engine.first(), child));

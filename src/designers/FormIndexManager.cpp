@@ -1,6 +1,7 @@
 #include "designers/FormIndexManager.h"
 
 #include "data/FramecxList.h"
+#include "designers/CatalogueLists.h"
 #include "designers/IndexSql.h"
 #include "driver/Field.h"
 #include "driver/MyConnection.h"
@@ -89,21 +90,11 @@ TformIndexManager::TformIndexManager(TMyConnection* session, QWidget* parent) : 
     connect(coboTable, &QComboBox::currentTextChanged, this, &TformIndexManager::tableChanged);
     connect(pacoIndex, &QTabWidget::currentChanged, this, &TformIndexManager::tableChanged);
     connect(chkall, &QCheckBox::toggled, this, [this](bool on) {
-        for (int i = 0; i < fraDropIndex->Count(); ++i)
-            fraDropIndex->cxtrData->topLevelItem(i)->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
+        CatalogueLists::CheckAll(fraDropIndex, on);
     });
 
-    QStringList dbs;
-    try {
-        TMyQuery q(m_session);
-        q.SetSQL(QStringLiteral("SHOW DATABASES"));
-        q.Open();
-        for (q.First(); !q.Eof(); q.Next())
-            dbs << q.Fields()[0].AsString();
-    } catch (const std::exception&) {
-    }
     const QSignalBlocker block(cobodb);
-    cobodb->addItems(dbs);
+    cobodb->addItems(CatalogueLists::FirstColumn(m_session, QStringLiteral("SHOW DATABASES")));
 }
 
 void TformIndexManager::Preset(const QString& database, const QString& table, const QStringList& fields)
@@ -120,20 +111,10 @@ void TformIndexManager::Preset(const QString& database, const QString& table, co
 
 void TformIndexManager::fillTables()
 {
-    const QSignalBlocker block(coboTable);
-    coboTable->clear();
-    if (!m_session || cobodb->currentText().isEmpty())
-        return;
-    try {
-        TMyQuery q(m_session);
-        q.SetParamCheck(false);
-        q.SetSQL(QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = %1 AND "
-                                "TABLE_TYPE = 'BASE TABLE' ORDER BY TABLE_NAME")
-                     .arg(m_session->QuoteString(cobodb->currentText())));
-        q.Open();
-        for (q.First(); !q.Eof(); q.Next())
-            coboTable->addItem(q.Fields()[0].AsString());
-    } catch (const std::exception&) {
+    {
+        const QSignalBlocker block(coboTable);
+        coboTable->clear();
+        coboTable->addItems(CatalogueLists::TableNames(m_session, cobodb->currentText()));
     }
     tableChanged();
 }
@@ -150,21 +131,7 @@ void TformIndexManager::tableChanged()
 
 void TformIndexManager::fill(TframecxList* list, const QString& sql, int fields)
 {
-    list->Clear();
-    try {
-        TMyQuery q(m_session);
-        q.SetParamCheck(false);
-        q.SetSQL(sql);
-        q.Open();
-        for (q.First(); !q.Eof(); q.Next()) {
-            QStringList texts{QString()};
-            for (int c = 0; c < fields; ++c)
-                texts << q.Fields()[c].AsString();
-            list->AddRow(texts)->setCheckState(0, Qt::Unchecked);
-        }
-    } catch (const std::exception& e) {
-        ShowError(QString::fromUtf8(e.what()));
-    }
+    CatalogueLists::FillCheckList(list, m_session, sql, fields, ShowError);
 }
 
 void TformIndexManager::LoadColumns()
@@ -189,11 +156,7 @@ void TformIndexManager::LoadIndexes()
 
 QStringList TformIndexManager::Checked(TframecxList* list)
 {
-    QStringList names;
-    for (int i = 0; i < list->Count(); ++i)
-        if (list->cxtrData->topLevelItem(i)->checkState(0) == Qt::Checked)
-            names << list->cxtrData->topLevelItem(i)->text(1);
-    return names;
+    return CatalogueLists::Checked(list, 1);
 }
 
 bool TformIndexManager::Apply()

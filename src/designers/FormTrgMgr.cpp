@@ -1,5 +1,6 @@
 #include "designers/FormTrgMgr.h"
 
+#include "designers/CatalogueLists.h"
 #include "designers/TableWindowSql.h"
 #include "driver/DriverErrors.h"
 #include "driver/Field.h"
@@ -18,23 +19,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
-
-namespace {
-QStringList firstColumn(TMyConnection* session, const QString& sql)
-{
-    QStringList out;
-    try {
-        TMyQuery q(session);
-        q.SetParamCheck(false);
-        q.SetSQL(sql);
-        q.Open();
-        for (q.First(); !q.Eof(); q.Next())
-            out << q.Fields()[0].AsString();
-    } catch (const std::exception&) {
-    }
-    return out;
-}
-}
 
 TformTrgMgr::TformTrgMgr(TMyConnection* session, QWidget* parent) : QDialog(parent), m_session(session)
 {
@@ -126,7 +110,7 @@ void TformTrgMgr::fillDatabases()
 {
     const QSignalBlocker block(cobodb);
     cobodb->clear();
-    cobodb->addItems(firstColumn(m_session, QStringLiteral("SHOW DATABASES")));
+    cobodb->addItems(CatalogueLists::FirstColumn(m_session, QStringLiteral("SHOW DATABASES")));
     const QString want = m_db.isEmpty() && m_session ? m_session->Database() : m_db;
     const int at = cobodb->findText(want);
     cobodb->setCurrentIndex(at >= 0 ? at : 0);
@@ -140,10 +124,7 @@ void TformTrgMgr::fillTables()
     coboTable->clear();
     if (!m_session || cobodb->currentText().isEmpty())
         return;
-    coboTable->addItems(firstColumn(
-        m_session, QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = %1 AND "
-                                  "TABLE_TYPE = 'BASE TABLE' ORDER BY TABLE_NAME")
-                       .arg(m_session->QuoteString(cobodb->currentText()))));
+    coboTable->addItems(CatalogueLists::TableNames(m_session, cobodb->currentText()));
     const int at = coboTable->findText(m_table);
     if (at >= 0)
         coboTable->setCurrentIndex(at);
