@@ -192,6 +192,7 @@ void Tformppal::CreateLayout()
     Navigator = new TNavigator;
     intmsBar->addTab(Navigator, QStringLiteral("&Schema"));
     trvObjects = Navigator->trvObjects;
+    SetupTableOpeners();
     connect(Navigator, &TNavigator::CurrentDatabaseChanged, this, [this] {
         ClearObjectNameCache();
         LoadObjectNameCache();

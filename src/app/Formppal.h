@@ -193,6 +193,8 @@ public:
     TformSQLEditor* NewSQLEditor(const QString& text = QString());
     /// Opens a ".sql" file in an SQL editor document (an open one comes to the front).
     bool OpenSQLFile(const QString& path);
+    /// The window of a table or view (an open one comes to the front); null on failure.
+    class TformData* OpenTableWindow(const QString& database, const QString& name, bool view);
     /// The "SQL history" command.
     void actSQLHistoryExecute();
 
@@ -286,6 +288,7 @@ protected:
 private:
     void CreateActions();
     void SetupSQLEditorHost();
+    void SetupTableOpeners();
     void CreateMenus();
     void CreateLayout();
     void ReadOptions();

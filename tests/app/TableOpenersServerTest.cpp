@@ -1,0 +1,77 @@
+// The navigator's table and view openers in the main window: one window per object, brought
+// to the front when opened again.
+#include "app/Formppal.h"
+#include "app/Navigator.h"
+#include "data/FrameData.h"
+#include "data/GridModel.h"
+#include "designers/FormData.h"
+#include "designers/FormTrgMgr.h"
+#include "driver/MyConnection.h"
+#include "session/ErrorReport.h"
+#include "TestEnv.h"
+
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTableView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+TEST(TableOpeners, OneWindowPerObjectBroughtToTheFront)
+{
+    TESSALY_REQUIRE_MARIADB();
+    const testenv::MariaDb m = testenv::mariaDb();
+    const QString db = testenv::uniqueDatabaseName("open");
+    TMyConnection admin;
+    admin.SetServer(m.host);
+    admin.SetPort(m.port);
+    admin.SetUsername(m.user);
+    admin.SetPassword(m.password);
+    admin.Open();
+    admin.ExecSQL("CREATE DATABASE `" + db + "`");
+    admin.ExecSQL("CREATE TABLE `" + db + "`.`select` (id INT PRIMARY KEY, `na me` VARCHAR(20))");
+    admin.ExecSQL("INSERT INTO `" + db + "`.`select` VALUES (1, 'Ana'), (2, 'O''Brien')");
+    admin.ExecSQL("CREATE VIEW `" + db + "`.`v` AS SELECT `na me` FROM `" + db + "`.`select`");
+    ErrorReportCapture errors;
+    {
+        Tformppal w;
+        w.resize(1280, 800);
+        w.show();
+        ASSERT_TRUE(w.ConnectSession(m.host, m.port, m.user, m.password, db));
+        auto* area = w.findChild<QMdiArea*>(QStringLiteral("mdiArea"));
+        ASSERT_TRUE(area);
+        w.Navigator->Openers.OpenTable(db, QStringLiteral("select"));
+        w.Navigator->Openers.OpenView(db, QStringLiteral("v"));
+        ASSERT_EQ(area->subWindowList().size(), 2);
+        w.Navigator->Openers.OpenTable(db, QStringLiteral("select"));
+        ASSERT_EQ(area->subWindowList().size(), 2);
+        auto* doc = qobject_cast<TformData*>(area->activeSubWindow()->widget());
+        ASSERT_TRUE(doc);
+        EXPECT_EQ(doc->DTable(), QStringLiteral("select"));
+        EXPECT_EQ(area->activeSubWindow()->windowTitle(), "TABLE [ `" + db.toUpper() + "`.`SELECT` ]");
+        for (int i = 0; i < 100 && doc->FraData->model()->rowCount() < 2; ++i)
+            QTest::qWait(50);
+        EXPECT_EQ(doc->FraData->model()->rowCount(), 2);
+        doc->FraData->tableView()->setCurrentIndex(doc->FraData->model()->index(1, 1));
+        QTest::qWait(50);
+        EXPECT_EQ(doc->lblrecord->text(), QStringLiteral("Record  2 / 2"));
+        if (const QByteArray shot = qgetenv("TESSALY_TABLE_SHOT"); !shot.isEmpty())
+        {
+            const QString path = QString::fromLocal8Bit(shot);
+            w.grab().save(path);
+            doc->pacoTabs->setCurrentWidget(doc->tabColumns);
+            w.grab().save(path + QStringLiteral("-columns.png"));
+            doc->pacoTabs->setCurrentWidget(doc->tabScript);
+            w.grab().save(path + QStringLiteral("-script.png"));
+            TformTrgMgr trg(w.MydacSession, &w);
+            trg.setDdb(db);
+            trg.setDTable(QStringLiteral("select"));
+            trg.show();
+            QTest::qWait(50);
+            trg.grab().save(path + QStringLiteral("-trg.png"));
+        }
+        area->closeAllSubWindows();
+        EXPECT_TRUE(area->subWindowList().isEmpty());
+    }
+    admin.ExecSQL("DROP DATABASE `" + db + "`");
+}
