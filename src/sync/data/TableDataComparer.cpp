@@ -1,4 +1,7 @@
 #include "sync/data/TableDataComparer.h"
+#include "sync/data/DataScript.h"
+#include <QDir>
+#include <QFileInfo>
 #include "driver/DriverErrors.h"
 #include "driver/MyConnection.h"
 #include "driver/MyQuery.h"
@@ -344,6 +347,14 @@ bool TTableDataComparer::run()
         if (!script->open(QIODevice::WriteOnly))
             throw EStep(QStringLiteral("Cannot create the script file %1: %2").arg(ScriptFileName, script->errorString()));
     }
+    TBlobFileWriter blobs;
+    const bool useBlobs = script && !BlobFileName.isEmpty();
+    if (useBlobs) {
+        if (!IsPlainBlobFileName(BlobFileName))
+            throw EStep(QStringLiteral("The BLOB file must be a plain file name in the script's folder: %1").arg(BlobFileName));
+        if (!blobs.Open(QFileInfo(ScriptFileName).absoluteDir().filePath(BlobFileName)))
+            throw EStep(blobs.ErrorString());
+    }
     StatementSpool spool;
     if (UpdateImmediately && !spool.open())
         throw EStep(QStringLiteral("Cannot create a temporary file."));
@@ -355,13 +366,19 @@ bool TTableDataComparer::run()
             return false;
         if (SQLExec)
             SQLExec->Add(sql, type, data ? TableNameTarget : QString(), data ? dboTable : dboUnknown, op);
-        if (script)
-            script->write((sql + QStringLiteral(";\r\n")).toUtf8());
+        if (script) {
+            QString text = sql;
+            if (useBlobs && data && !MoveBinaryLiteralsToBlobFile(text, blobs))
+                throw EStep(blobs.ErrorString());
+            script->write((text + QStringLiteral(";\r\n")).toUtf8());
+        }
         if (UpdateImmediately && data)
             spool.add(sql);
         return true;
     };
     use(QStringLiteral("SET NAMES utf8mb4"), stSetNames, odbUnknown, false);
+    if (useBlobs)
+        script->write((QStringLiteral("SET BLOBFILE ") + BlobFileName + QStringLiteral(";\r\n")).toUtf8());
     if (!target.Database.isEmpty())
         use(QStringLiteral("USE ") + MySQLQuoteIdent(target.Database), stConnect, odbUnknown, false);
     use(QStringLiteral("SET @OLD_FOREIGN_KEY_CHECKS=@@FOREIGN_KEY_CHECKS, FOREIGN_KEY_CHECKS=0"), stSet, odbSet, false);
@@ -420,6 +437,8 @@ bool TTableDataComparer::run()
     RecInserted = merge.RecInserted;
     RecUpdated = merge.RecUpdated;
     RecDeleted = merge.RecDeleted;
+    if (useBlobs && !blobs.Close())
+        throw EStep(blobs.ErrorString());
     if (script && !script->commit())
         throw EStep(QStringLiteral("Cannot write the script file %1: %2").arg(ScriptFileName, script->errorString()));
     DoLogNextLine(QStringLiteral("Equal: %1, Inserted: %2, Updated: %3, Deleted: %4, All: %5.")

@@ -27,6 +27,9 @@ public:
     bool UpdateImmediately = false;
     /// UTF-8 script of the last call; empty for none. Written whole or not at all.
     QString ScriptFileName;
+    /// With a script file: binary values go into this file (a plain name, created next to the
+    /// script) and the script refers to them as :h<offset>_<length> after "SET BLOBFILE".
+    QString BlobFileName;
     TCustomSQLExec* SQLExec = nullptr;  ///< receives the statements when set (not owned)
 
     TLogNextLineEvent OnLogNextLine;

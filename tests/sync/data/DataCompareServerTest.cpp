@@ -5,11 +5,13 @@
 #include "../../driver/DriverTestSupport.h"
 #include "driver/MyConnection.h"
 #include "driver/MyQuery.h"
+#include "sync/data/DataScript.h"
 #include "sync/data/TableDataComparer.h"
 #include "sync/engine/SQLExec.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -101,7 +103,9 @@ protected:
         cmp.DBCConnectionTarget = target.get();
         cmp.TableNameMaster = cmp.TableNameTarget = table;
         cmp.ScriptFileName = dir.filePath(QStringLiteral("Result.SQL"));
-        cmp.UpdateImmediately = !throughClient;
+        cmp.UpdateImmediately = !throughClient && !applyWithBlobFile;
+        if (applyWithBlobFile)
+            cmp.BlobFileName = QStringLiteral("Result.LOB");
         ASSERT_TRUE(cmp.CompareData()) << qPrintable(cmp.Messages().ErrSummary());
         firstChanges = cmp.RecInserted + cmp.RecUpdated + cmp.RecDeleted;
         if (throughClient) {
@@ -112,6 +116,17 @@ protected:
                 QStringLiteral("-u") + env.user, QStringLiteral("-p") + env.password, m_targetDb});
             ASSERT_TRUE(client.waitForFinished(60000));
             ASSERT_EQ(client.exitCode(), 0) << client.readAllStandardError().constData();
+        }
+        if (applyWithBlobFile) {
+            QFile sql(cmp.ScriptFileName);
+            ASSERT_TRUE(sql.open(QIODevice::ReadOnly));
+            const QByteArray text = sql.readAll();
+            EXPECT_TRUE(text.contains("SET BLOBFILE Result.LOB;")) << text.constData();
+            EXPECT_TRUE(text.contains(":h00000000_")) << text.constData();
+            EXPECT_FALSE(text.contains("X'")) << text.constData();
+            EXPECT_GT(QFileInfo(dir.filePath(QStringLiteral("Result.LOB"))).size(), 0);
+            const TDataScriptResult run = ExecuteDataScript(target.get(), cmp.ScriptFileName);
+            ASSERT_TRUE(run.Ok) << qPrintable(run.Error);
         }
         TTableDataComparer again;
         again.DBCConnectionMaster = master.get();
@@ -131,6 +146,7 @@ protected:
     QString m_masterDb, m_targetDb;
     std::unique_ptr<TMyConnection> master, target;
     int firstChanges = 0;
+    bool applyWithBlobFile = false;  ///< script with its BLOB file, run by ExecuteDataScript
 };
 
 const char* kAllTypes = R"(CREATE TABLE t_all (
@@ -178,6 +194,84 @@ TEST_F(DataCompareServer, TheScriptRunsThroughTheMariadbClient)
     execAll(*target, QString::fromUtf8(kAllTypesTarget));
     roundTrip(QStringLiteral("t_all"), true);
     EXPECT_EQ(checksum(*master, QStringLiteral("t_all")), checksum(*target, QStringLiteral("t_all")));
+}
+
+TEST_F(DataCompareServer, TheScriptWithItsBlobFileRunsThroughExecuteDataScript)
+{
+    for (TMyConnection* c : {master.get(), target.get()})
+        execAll(*c, QString::fromUtf8(kAllTypes));
+    execAll(*master, QString::fromUtf8(kAllTypesMaster));
+    execAll(*target, QString::fromUtf8(kAllTypesTarget));
+    // Every byte value, and a ':h' text that must stay text.
+    execAll(*master, QStringLiteral("UPDATE t_all SET bl = UNHEX(REPEAT('00FF0D0A27225C1A', 40)), "
+                                    "tx = ':h00000000_00000001' WHERE id = 1"));
+    applyWithBlobFile = true;
+    roundTrip(QStringLiteral("t_all"), false);
+    EXPECT_EQ(checksum(*master, QStringLiteral("t_all")), checksum(*target, QStringLiteral("t_all")));
+}
+
+TEST_F(DataCompareServer, ExecuteDataScriptFailsWithTheStatementsLineAndRollsBack)
+{
+    execAll(*target, QStringLiteral("CREATE TABLE t (id INT PRIMARY KEY, b BLOB)"));
+    struct Case {
+        const char* name;
+        QByteArray script;
+        QByteArray blob;
+        QString message;
+    };
+    const QByteArray head = "SET NAMES utf8mb4;\nSTART TRANSACTION;\nINSERT INTO t VALUES (1, X'01');\n";
+    const QList<Case> cases = {
+        {"path in SET BLOBFILE", head + "SET BLOBFILE ../r.lob;\nINSERT INTO t VALUES (2, :h00000000_00000001);\nCOMMIT;\n",
+         "ab", QStringLiteral("Line 4: The BLOB file must be a plain file name in the script's folder: ../r.lob")},
+        {"directory in SET BLOBFILE", head + "SET BLOBFILE 'sub/r.lob';\nCOMMIT;\n",
+         "ab", QStringLiteral("Line 4: The BLOB file must be a plain file name")},
+        {"missing BLOB file", head + "SET BLOBFILE none.lob;\nCOMMIT;\n", "", QStringLiteral("Line 4: BlobFile not found: ")},
+        {"reference past the end", head + "SET BLOBFILE r.lob;\nINSERT INTO t VALUES (2, :h00000001_00000002);\nCOMMIT;\n",
+         "ab", QStringLiteral("Line 5: The reference :h00000001_00000002 lies outside the BLOB file")},
+        {"offset past the end", head + "SET BLOBFILE r.lob;\nINSERT INTO t VALUES (2,\n :hFFFFFFFF_00000001);\nCOMMIT;\n",
+         "ab", QStringLiteral("Line 5: The reference :hFFFFFFFF_00000001 lies outside")},
+        {"reference without a BLOB file", head + "INSERT INTO t VALUES (2, :h00000000_00000001);\nCOMMIT;\n",
+         "", QStringLiteral("Line 4: The reference :h00000000_00000001 has no BLOB file")},
+        {"failing statement", head + "-- a comment; with a semicolon\nINSERT INTO t VALUES (2, 'a;b');\nINSERT INTO missing VALUES (3);\nCOMMIT;\n",
+         "", QStringLiteral("Line 6: ")},
+        {"not UTF-8", head + "INSERT INTO t VALUES (2, '\xff\xfe');\nCOMMIT;\n", "", QStringLiteral("is not valid UTF-8")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        QFile script(dir.filePath(QStringLiteral("s.sql")));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(c.script);
+        script.close();
+        if (!c.blob.isEmpty()) {
+            QFile blob(dir.filePath(QStringLiteral("r.lob")));
+            ASSERT_TRUE(blob.open(QIODevice::WriteOnly));
+            blob.write(c.blob);
+        }
+        const TDataScriptResult r = ExecuteDataScript(target.get(), script.fileName());
+        EXPECT_FALSE(r.Ok);
+        EXPECT_TRUE(r.Error.contains(c.message)) << qPrintable(r.Error);
+        TMyQuery q(target.get());
+        q.SetSQL(QStringLiteral("SELECT COUNT(*) FROM t"));
+        q.Open();
+        EXPECT_EQ(q.StringValue(0, 0), QStringLiteral("0"));  // the insert before the error is rolled back
+    }
+
+    // A reference inside the BLOB file, and a ':h' text inside a string, both arrive as they should.
+    QTemporaryDir dir;
+    QFile script(dir.filePath(QStringLiteral("s.sql"))), blob(dir.filePath(QStringLiteral("r.lob")));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly) && blob.open(QIODevice::WriteOnly));
+    script.write("SET BLOBFILE r.lob;\nINSERT INTO t VALUES (1, :h00000001_00000002), (2, ':h00000000_00000001'), "
+                 "(3, :h00000003_00000000);\n");
+    blob.write(QByteArray("a\x00\xff", 3));
+    script.close();
+    blob.close();
+    const TDataScriptResult r = ExecuteDataScript(target.get(), script.fileName());
+    ASSERT_TRUE(r.Ok) << qPrintable(r.Error);
+    TMyQuery q(target.get());
+    q.SetSQL(QStringLiteral("SELECT GROUP_CONCAT(HEX(b) ORDER BY id) FROM t"));
+    q.Open();
+    EXPECT_EQ(q.StringValue(0, 0), QStringLiteral("00FF,3A6830303030303030305F3030303030303031,"));
 }
 
 TEST_F(DataCompareServer, UniqueKeyOnlyAndCaseInsensitiveKeys)

@@ -1,0 +1,305 @@
+#include "sync/data/DataScript.h"
+
+#include "driver/MyConnection.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QList>
+#include <QStringDecoder>
+#include <exception>
+
+namespace {
+
+/// The end (exclusive) of the string, quoted name or comment starting at i, or i when none
+/// starts there. Backslash escapes count inside '..' and "..".
+qsizetype skipQuoted(const QString& s, qsizetype i)
+{
+    const qsizetype n = s.size();
+    const QChar c = s[i];
+    if (c == u'\'' || c == u'"' || c == u'`') {
+        qsizetype j = i + 1;
+        while (j < n) {
+            if (s[j] == u'\\' && c != u'`') {
+                j += 2;
+                continue;
+            }
+            if (s[j] == c) {
+                if (j + 1 < n && s[j + 1] == c) {
+                    j += 2;
+                    continue;
+                }
+                return j + 1;
+            }
+            ++j;
+        }
+        return n;
+    }
+    if (c == u'#' || (c == u'-' && i + 2 < n && s[i + 1] == u'-' && s[i + 2].isSpace())) {
+        const qsizetype e = s.indexOf(u'\n', i);
+        return e < 0 ? n : e + 1;
+    }
+    if (c == u'/' && i + 1 < n && s[i + 1] == u'*') {
+        const qsizetype e = s.indexOf(QStringLiteral("*/"), i + 2);
+        return e < 0 ? n : e + 2;
+    }
+    return i;
+}
+
+bool isHex(QChar c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; }
+
+struct Statement {
+    QString text;
+    int line = 1;
+};
+
+/// Splits the script at ";" outside strings, quoted names and comments.
+QList<Statement> splitScript(const QString& s)
+{
+    QList<Statement> out;
+    qsizetype start = 0, i = 0;
+    int line = 1, startLine = 1;
+    const qsizetype n = s.size();
+    auto push = [&](qsizetype end) {
+        QString t = s.mid(start, end - start).trimmed();
+        if (!t.isEmpty())
+            out.append({t, startLine});
+    };
+    bool atStart = true;
+    while (i < n) {
+        if (atStart && !s[i].isSpace()) {
+            atStart = false;
+            startLine = line;
+        }
+        const qsizetype e = skipQuoted(s, i);
+        if (e > i) {
+            line += int(QStringView(s).mid(i, e - i).count(u'\n'));
+            const QChar c = s[i];
+            if (c != u'\'' && c != u'"' && c != u'`' && !(c == u'/' && i + 2 < n && s[i + 2] == u'!') && s.mid(start, i - start).trimmed().isEmpty()) {
+                start = e;  // a comment before a statement is not part of it
+                atStart = true;
+            }
+            i = e;
+            continue;
+        }
+        if (s[i] == u'\n')
+            ++line;
+        if (s[i] == u';') {
+            push(i);
+            start = i + 1;
+            atStart = true;
+        }
+        ++i;
+    }
+    push(n);
+    return out;
+}
+
+struct EScript : std::exception {
+    explicit EScript(QString m) : message(std::move(m)) {}
+    const char* what() const noexcept override { return "script error"; }
+    QString message;
+};
+
+/// The statement as bytes, each :h reference replaced by the bytes it names as X'..'.
+QByteArray resolveReferences(const QString& sql, QFile* blob)
+{
+    QByteArray out;
+    const qsizetype n = sql.size();
+    qsizetype i = 0, copied = 0;
+    while (i < n) {
+        const qsizetype e = skipQuoted(sql, i);
+        if (e > i) {
+            i = e;
+            continue;
+        }
+        if (sql[i] == u':' && i + 19 <= n && (sql[i + 1] == u'h' || sql[i + 1] == u'H') && sql[i + 10] == u'_'
+            && (i + 19 == n || !isWordChar(sql[i + 19])) && (i == 0 || !isWordChar(sql[i - 1]))) {
+            bool okO = true, okL = true;
+            for (int k = 2; k < 19; ++k)
+                if (k != 10 && !isHex(sql[i + k]))
+                    okO = false;
+            if (okO) {
+                const quint64 offset = sql.mid(i + 2, 8).toULongLong(&okO, 16);
+                const quint64 length = sql.mid(i + 11, 8).toULongLong(&okL, 16);
+                const QString ref = sql.mid(i, 19);
+                if (!blob)
+                    throw EScript(QStringLiteral("The reference %1 has no BLOB file: SET BLOBFILE must come first.").arg(ref));
+                const quint64 size = quint64(blob->size());
+                if (!okO || !okL || offset > size || length > size - offset)
+                    throw EScript(QStringLiteral("The reference %1 lies outside the BLOB file %2 (%3 bytes).")
+                                      .arg(ref, blob->fileName()).arg(size));
+                QByteArray bytes;
+                if (length > 0) {
+                    if (!blob->seek(qint64(offset)))
+                        throw EScript(QStringLiteral("Cannot read the BLOB file %1: %2").arg(blob->fileName(), blob->errorString()));
+                    bytes = blob->read(qint64(length));
+                    if (quint64(bytes.size()) != length)
+                        throw EScript(QStringLiteral("Cannot read the BLOB file %1: %2").arg(blob->fileName(), blob->errorString()));
+                }
+                out += sql.mid(copied, i - copied).toUtf8();
+                out += "X'" + bytes.toHex() + "'";
+                i += 19;
+                copied = i;
+                continue;
+            }
+        }
+        ++i;
+    }
+    out += sql.mid(copied).toUtf8();
+    return out;
+}
+
+/// The file name of a "SET BLOBFILE name" statement, or a null string when it is none.
+QString blobFileStatement(const QString& sql)
+{
+    static const QString head = QStringLiteral("SET BLOBFILE");
+    if (!sql.startsWith(head, Qt::CaseInsensitive) || sql.size() <= head.size() || !sql[head.size()].isSpace())
+        return QString();
+    QString name = sql.mid(head.size()).trimmed();
+    if (name.size() >= 2 && (name[0] == u'\'' || name[0] == u'"' || name[0] == u'`') && name.back() == name[0])
+        name = name.mid(1, name.size() - 2);
+    return name.isNull() ? QStringLiteral("") : name;
+}
+
+} // namespace
+
+QString BlobReference(quint64 offset, quint64 length)
+{
+    return QStringLiteral(":h%1_%2").arg(offset, 8, 16, QLatin1Char('0')).arg(length, 8, 16, QLatin1Char('0')).toUpper()
+        .replace(QStringLiteral(":H"), QStringLiteral(":h"));
+}
+
+bool TBlobFileWriter::Open(const QString& path)
+{
+    m_file.setFileName(path);
+    m_offset = 0;
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        m_error = QStringLiteral("Cannot create the BLOB file %1: %2").arg(path, m_file.errorString());
+        return false;
+    }
+    return true;
+}
+
+QString TBlobFileWriter::Write(const QByteArray& bytes)
+{
+    if (!m_file.isOpen() || m_file.write(bytes) != bytes.size()) {
+        m_error = QStringLiteral("Cannot write the BLOB file %1: %2").arg(m_file.fileName(), m_file.errorString());
+        return QString();
+    }
+    const QString ref = BlobReference(quint64(m_offset), quint64(bytes.size()));
+    m_offset += bytes.size();
+    return ref;
+}
+
+bool TBlobFileWriter::Close()
+{
+    if (!m_file.isOpen())
+        return true;
+    const bool ok = m_file.flush();
+    m_file.close();
+    if (!ok || m_file.error() != QFileDevice::NoError) {
+        m_error = QStringLiteral("Cannot write the BLOB file %1: %2").arg(m_file.fileName(), m_file.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool MoveBinaryLiteralsToBlobFile(QString& sql, TBlobFileWriter& blobs)
+{
+    QString out;
+    const qsizetype n = sql.size();
+    qsizetype i = 0, copied = 0;
+    while (i < n) {
+        if ((sql[i] == u'X' || sql[i] == u'x') && i + 1 < n && sql[i + 1] == u'\'' && (i == 0 || !isWordChar(sql[i - 1]))) {
+            const qsizetype close = sql.indexOf(u'\'', i + 2);
+            if (close > 0) {
+                const QByteArray bytes = QByteArray::fromHex(sql.mid(i + 2, close - i - 2).toLatin1());
+                const QString ref = blobs.Write(bytes);
+                if (ref.isEmpty())
+                    return false;
+                out += sql.mid(copied, i - copied) + ref;
+                i = close + 1;
+                copied = i;
+                continue;
+            }
+        }
+        const qsizetype e = skipQuoted(sql, i);
+        i = e > i ? e : i + 1;
+    }
+    out += sql.mid(copied);
+    sql = out;
+    return true;
+}
+
+bool IsPlainBlobFileName(const QString& name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && !name.contains(QLatin1String(".."))
+        && !name.contains(u'/') && !name.contains(u'\\') && !name.contains(u':') && !name.contains(QChar(0));
+}
+
+TDataScriptResult ExecuteDataScript(TMyConnection* connection, const QString& scriptFileName)
+{
+    TDataScriptResult r;
+    if (!connection) {
+        r.Error = QStringLiteral("TMySQLExec(ExecuteScript): Connection property not assigned.");
+        return r;
+    }
+    QFile file(scriptFileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        r.Error = QStringLiteral("File not found: ") + scriptFileName;
+        return r;
+    }
+    const QByteArray raw = file.readAll();
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(raw);
+    if (decoder.hasError()) {
+        r.Error = QStringLiteral("The script %1 is not valid UTF-8.").arg(scriptFileName);
+        return r;
+    }
+    const QString folder = QFileInfo(scriptFileName).absolutePath();
+    std::unique_ptr<QFile> blob;
+    const QList<Statement> statements = splitScript(text);
+    for (const Statement& st : statements) {
+        try {
+            const QString blobName = blobFileStatement(st.text);
+            if (!blobName.isNull()) {
+                if (!IsPlainBlobFileName(blobName))
+                    throw EScript(QStringLiteral("The BLOB file must be a plain file name in the script's folder: %1").arg(blobName));
+                blob = std::make_unique<QFile>(QDir(folder).filePath(blobName));
+                if (!blob->exists())
+                    throw EScript(QStringLiteral("BlobFile not found: ") + blob->fileName());
+                if (!blob->open(QIODevice::ReadOnly))
+                    throw EScript(QStringLiteral("Cannot open the BLOB file %1: %2").arg(blob->fileName(), blob->errorString()));
+                continue;
+            }
+            const QByteArray sql = resolveReferences(st.text, blob.get());
+            TMyStatementHints hints;
+            hints.ChangesCharset = st.text.startsWith(QLatin1String("SET NAMES"), Qt::CaseInsensitive);
+            hints.ChangesSettings = st.text.startsWith(QLatin1String("SET"), Qt::CaseInsensitive)
+                || st.text.startsWith(QLatin1String("USE"), Qt::CaseInsensitive);
+            connection->ExecRaw(sql, hints);
+            ++r.Executed;
+        } catch (const EScript& e) {
+            r.Error = QStringLiteral("Line %1: %2\r\n%3").arg(st.line).arg(e.message, st.text.left(200));
+        } catch (const std::exception& e) {
+            r.Error = QStringLiteral("Line %1: %2\r\n%3").arg(st.line).arg(QString::fromUtf8(e.what()), st.text.left(200));
+        }
+        if (!r.Error.isEmpty()) {
+            r.ErrorLine = st.line;
+            try {
+                if (connection->InTransaction())
+                    connection->Rollback();
+                connection->ExecRaw("ROLLBACK");
+            } catch (...) {
+            }
+            return r;
+        }
+    }
+    r.Ok = true;
+    return r;
+}

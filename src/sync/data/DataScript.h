@@ -1,0 +1,50 @@
+#pragma once
+// Data scripts with their BLOB file: the comparer writes long binary values into a file next
+// to the script and refers to them as :h<offset>_<length> (upper-case hexadecimal, 8 digits
+// each); ExecuteDataScript runs such a script, reading each reference back as the bytes it
+// names.
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+class TMyConnection;
+
+/// Appends values to a BLOB file and answers their references.
+class TBlobFileWriter {
+public:
+    /// Creates (or empties) the file; false with ErrorString() on failure.
+    bool Open(const QString& path);
+    /// Writes the bytes after the previous ones; empty on failure (see ErrorString()).
+    QString Write(const QByteArray& bytes);
+    bool Close();
+    QString ErrorString() const { return m_error; }
+
+private:
+    QFile m_file;
+    qint64 m_offset = 0;
+    QString m_error;
+};
+
+/// The reference text of `length` bytes at `offset`: ":h0000001A_00000100".
+QString BlobReference(quint64 offset, quint64 length);
+
+/// Replaces every X'..' literal outside strings, quoted names and comments by a reference to
+/// the BLOB file; false with the writer's error when writing fails.
+bool MoveBinaryLiteralsToBlobFile(QString& sql, TBlobFileWriter& blobs);
+
+/// True when `name` may be used as a BLOB file name: a plain file name (no directory part,
+/// no "..", not empty).
+bool IsPlainBlobFileName(const QString& name);
+
+struct TDataScriptResult {
+    bool Ok = false;
+    QString Error;        ///< the first error, with its statement
+    int ErrorLine = 0;    ///< 1-based line of the failing statement; 0 when none
+    int Executed = 0;     ///< statements sent
+};
+
+/// Runs the UTF-8 script file on the connection, statement by statement (";" ends a statement
+/// outside strings, quoted names and comments). "SET BLOBFILE name" opens the BLOB file, which
+/// must lie in the script's own folder; each :h reference outside strings is sent as the bytes
+/// it names. The first error stops the run; an open transaction is then rolled back.
+TDataScriptResult ExecuteDataScript(TMyConnection* connection, const QString& scriptFileName);
