@@ -1,6 +1,8 @@
 #include "sync/data/DataScript.h"
 
 #include "driver/MyConnection.h"
+#include "sync/engine/CustomSQLExec.h"
+#include "sync/engine/Statement.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -242,6 +244,54 @@ bool IsPlainBlobFileName(const QString& name)
         && !name.contains(u'/') && !name.contains(u'\\') && !name.contains(u':') && !name.contains(QChar(0));
 }
 
+namespace {
+
+/// Runs statements on one connection, with the BLOB file of the script's folder.
+struct Runner {
+    TMyConnection* connection = nullptr;
+    QString folder;  ///< empty: no script file, so no BLOB file
+    std::unique_ptr<QFile> blob;
+
+    void openBlob(const QString& name)
+    {
+        if (folder.isEmpty())
+            throw EScript(QStringLiteral("ScriptFileName not specified (for BlobFile)."));
+        if (!IsPlainBlobFileName(name))
+            throw EScript(QStringLiteral("The BLOB file must be a plain file name in the script's folder: %1").arg(name));
+        blob = std::make_unique<QFile>(QDir(folder).filePath(name));
+        if (!blob->exists())
+            throw EScript(QStringLiteral("BlobFile not found: ") + blob->fileName());
+        if (!blob->open(QIODevice::ReadOnly))
+            throw EScript(QStringLiteral("Cannot open the BLOB file %1: %2").arg(blob->fileName(), blob->errorString()));
+    }
+    void exec(const QString& text)
+    {
+        const QByteArray sql = resolveReferences(text, blob.get());
+        TMyStatementHints hints;
+        hints.ChangesCharset = text.startsWith(QLatin1String("SET NAMES"), Qt::CaseInsensitive);
+        hints.ChangesSettings = text.startsWith(QLatin1String("SET"), Qt::CaseInsensitive)
+            || text.startsWith(QLatin1String("USE"), Qt::CaseInsensitive);
+        connection->ExecRaw(sql, hints);
+    }
+    /// After an error: nothing of the open transaction stays.
+    void rollback()
+    {
+        try {
+            if (connection->InTransaction())
+                connection->Rollback();
+            connection->ExecRaw("ROLLBACK");
+        } catch (...) {
+        }
+    }
+};
+
+QString errorText(int line, const QString& message, const QString& sql)
+{
+    return QStringLiteral("Line %1: %2\r\n%3").arg(line).arg(message, sql.left(200));
+}
+
+} // namespace
+
 TDataScriptResult ExecuteDataScript(TMyConnection* connection, const QString& scriptFileName)
 {
     TDataScriptResult r;
@@ -261,45 +311,78 @@ TDataScriptResult ExecuteDataScript(TMyConnection* connection, const QString& sc
         r.Error = QStringLiteral("The script %1 is not valid UTF-8.").arg(scriptFileName);
         return r;
     }
-    const QString folder = QFileInfo(scriptFileName).absolutePath();
-    std::unique_ptr<QFile> blob;
+    Runner run{connection, QFileInfo(scriptFileName).absolutePath(), nullptr};
     const QList<Statement> statements = splitScript(text);
     for (const Statement& st : statements) {
         try {
             const QString blobName = blobFileStatement(st.text);
-            if (!blobName.isNull()) {
-                if (!IsPlainBlobFileName(blobName))
-                    throw EScript(QStringLiteral("The BLOB file must be a plain file name in the script's folder: %1").arg(blobName));
-                blob = std::make_unique<QFile>(QDir(folder).filePath(blobName));
-                if (!blob->exists())
-                    throw EScript(QStringLiteral("BlobFile not found: ") + blob->fileName());
-                if (!blob->open(QIODevice::ReadOnly))
-                    throw EScript(QStringLiteral("Cannot open the BLOB file %1: %2").arg(blob->fileName(), blob->errorString()));
-                continue;
+            if (!blobName.isNull())
+                run.openBlob(blobName);
+            else {
+                run.exec(st.text);
+                ++r.Executed;
             }
-            const QByteArray sql = resolveReferences(st.text, blob.get());
-            TMyStatementHints hints;
-            hints.ChangesCharset = st.text.startsWith(QLatin1String("SET NAMES"), Qt::CaseInsensitive);
-            hints.ChangesSettings = st.text.startsWith(QLatin1String("SET"), Qt::CaseInsensitive)
-                || st.text.startsWith(QLatin1String("USE"), Qt::CaseInsensitive);
-            connection->ExecRaw(sql, hints);
-            ++r.Executed;
         } catch (const EScript& e) {
-            r.Error = QStringLiteral("Line %1: %2\r\n%3").arg(st.line).arg(e.message, st.text.left(200));
+            r.Error = errorText(st.line, e.message, st.text);
         } catch (const std::exception& e) {
-            r.Error = QStringLiteral("Line %1: %2\r\n%3").arg(st.line).arg(QString::fromUtf8(e.what()), st.text.left(200));
+            r.Error = errorText(st.line, QString::fromUtf8(e.what()), st.text);
         }
         if (!r.Error.isEmpty()) {
             r.ErrorLine = st.line;
-            try {
-                if (connection->InTransaction())
-                    connection->Rollback();
-                connection->ExecRaw("ROLLBACK");
-            } catch (...) {
-            }
+            run.rollback();
             return r;
         }
     }
+    r.Ok = true;
+    return r;
+}
+
+TDataScriptResult ExecuteStatementList(TCustomSQLExec& list, TMyConnection* connection)
+{
+    TDataScriptResult r;
+    if (list.StatementsCount() == 0) {
+        list.LogLine(QStringLiteral("Update script is empty."));
+        r.Ok = true;
+        return r;
+    }
+    if (!connection) {
+        r.Error = QStringLiteral("TMySQLExec(ExecuteScript): Connection property not assigned.");
+        list.ErrorMessage(r.Error);
+        return r;
+    }
+    const QString script = list.ScriptFileName();
+    Runner run{connection, script.isEmpty() ? QString() : QFileInfo(script).absolutePath(), nullptr};
+    list.LogLine(QStringLiteral("Updating target database..."));
+    for (int i = 0; i < list.StatementsCount(); ++i) {
+        TStatement* st = list.GetStatement(i);
+        if (st->Disabled) {
+            list.LogLine(QStringLiteral("< Skipping statement >: ") + st->Caption());
+            continue;
+        }
+        const QString text = st->SQL().trimmed();
+        try {
+            if (st->Typ == stSetBlobFile)
+                run.openBlob(st->ObjName);
+            else if (!text.isEmpty()) {
+                run.exec(text);
+                ++r.Executed;
+            }
+        } catch (const EScript& e) {
+            r.Error = e.message;
+        } catch (const std::exception& e) {
+            r.Error = QString::fromUtf8(e.what());
+        }
+        if (!r.Error.isEmpty()) {
+            r.ErrorLine = st->Line > 0 ? st->Line : i + 1;
+            st->ErrMsg = r.Error;
+            r.Error = errorText(r.ErrorLine, r.Error, text);
+            run.rollback();
+            list.ErrorMessage(r.Error);
+            list.LogLine(QStringLiteral("< Script executed: 1 errors... >"));
+            return r;
+        }
+    }
+    list.LogLine(QStringLiteral("< Script executed succesfully! >"));
     r.Ok = true;
     return r;
 }

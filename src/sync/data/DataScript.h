@@ -8,6 +8,7 @@
 #include <QString>
 
 class TMyConnection;
+class TCustomSQLExec;
 
 /// Appends values to a BLOB file and answers their references.
 class TBlobFileWriter {
@@ -48,3 +49,9 @@ struct TDataScriptResult {
 /// must lie in the script's own folder; each :h reference outside strings is sent as the bytes
 /// it names. The first error stops the run; an open transaction is then rolled back.
 TDataScriptResult ExecuteDataScript(TMyConnection* connection, const QString& scriptFileName);
+
+/// Runs the statements of a list (the comparer's SQLExec) the same way: disabled ones are
+/// skipped and logged, a stSetBlobFile statement opens its BLOB file (ObjName) in the folder of
+/// the list's ScriptFileName, and the first error stops the run, rolls back, is recorded in the
+/// statement's ErrMsg and reported through the list's ErrorMessage.
+TDataScriptResult ExecuteStatementList(TCustomSQLExec& list, TMyConnection* connection);

@@ -103,7 +103,10 @@ protected:
         cmp.DBCConnectionTarget = target.get();
         cmp.TableNameMaster = cmp.TableNameTarget = table;
         cmp.ScriptFileName = dir.filePath(QStringLiteral("Result.SQL"));
-        cmp.UpdateImmediately = !throughClient && !applyWithBlobFile;
+        cmp.UpdateImmediately = !throughClient && !applyWithBlobFile && !applyWithList;
+        TSQLExec list;
+        if (applyWithList)
+            cmp.SQLExec = &list;
         if (applyWithBlobFile)
             cmp.BlobFileName = QStringLiteral("Result.LOB");
         ASSERT_TRUE(cmp.CompareData()) << qPrintable(cmp.Messages().ErrSummary());
@@ -128,6 +131,10 @@ protected:
             const TDataScriptResult run = ExecuteDataScript(target.get(), cmp.ScriptFileName);
             ASSERT_TRUE(run.Ok) << qPrintable(run.Error);
         }
+        if (applyWithList) {
+            const TDataScriptResult run = ExecuteStatementList(list, target.get());
+            ASSERT_TRUE(run.Ok) << qPrintable(run.Error);
+        }
         TTableDataComparer again;
         again.DBCConnectionMaster = master.get();
         again.DBCConnectionTarget = target.get();
@@ -147,6 +154,7 @@ protected:
     std::unique_ptr<TMyConnection> master, target;
     int firstChanges = 0;
     bool applyWithBlobFile = false;  ///< script with its BLOB file, run by ExecuteDataScript
+    bool applyWithList = false;      ///< the statement list, run by ExecuteStatementList
 };
 
 const char* kAllTypes = R"(CREATE TABLE t_all (
@@ -272,6 +280,57 @@ TEST_F(DataCompareServer, ExecuteDataScriptFailsWithTheStatementsLineAndRollsBac
     q.SetSQL(QStringLiteral("SELECT GROUP_CONCAT(HEX(b) ORDER BY id) FROM t"));
     q.Open();
     EXPECT_EQ(q.StringValue(0, 0), QStringLiteral("00FF,3A6830303030303030305F3030303030303031,"));
+}
+
+TEST_F(DataCompareServer, TheStatementListRunsThroughExecuteStatementList)
+{
+    for (TMyConnection* c : {master.get(), target.get()})
+        execAll(*c, QString::fromUtf8(kAllTypes));
+    execAll(*master, QString::fromUtf8(kAllTypesMaster));
+    execAll(*target, QString::fromUtf8(kAllTypesTarget));
+    applyWithList = true;
+    roundTrip(QStringLiteral("t_all"), false);
+    EXPECT_EQ(firstChanges, 4);
+    EXPECT_EQ(checksum(*master, QStringLiteral("t_all")), checksum(*target, QStringLiteral("t_all")));
+}
+
+TEST_F(DataCompareServer, ExecuteStatementListStopsAtTheFirstErrorAndRollsBack)
+{
+    execAll(*target, QStringLiteral("CREATE TABLE t (id INT PRIMARY KEY)"));
+    struct Case {
+        const char* name;
+        TStatType type;
+        QString text, objName, message;
+    };
+    const QList<Case> cases = {
+        {"failing statement", stInsert, QStringLiteral("INSERT INTO missing VALUES (3)"), QString(),
+         QStringLiteral("Line 4: ")},
+        {"BLOB file without a script file", stSetBlobFile, QStringLiteral("SET BLOBFILE r.lob"), QStringLiteral("r.lob"),
+         QStringLiteral("Line 4: ScriptFileName not specified (for BlobFile).")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TSQLExec list;
+        QStringList log, errors;
+        list.OnLogNextLine = [&](QObject*, const QString& text) { log << text; };
+        list.OnErrorMessage = [&](QObject*, const QString& text) { errors << text; };
+        list.Add(QStringLiteral("START TRANSACTION"), stStatement, QString(), dboUnknown, odbUnknown);
+        list.Add(QStringLiteral("INSERT INTO t VALUES (1)"), stInsert, QStringLiteral("t"), dboTable, odbInsert);
+        list.Add(QStringLiteral("INSERT INTO never VALUES (2)"), stInsert, QStringLiteral("t"), dboTable, odbInsert)->Disabled = true;
+        TStatement* bad = list.Add(c.text, c.type, c.objName, dboTable, odbInsert);
+        list.Add(QStringLiteral("COMMIT"), st_Commit, QString(), dboUnknown, odbCommit);
+        const TDataScriptResult r = ExecuteStatementList(list, target.get());
+        EXPECT_FALSE(r.Ok);
+        EXPECT_TRUE(r.Error.startsWith(c.message)) << qPrintable(r.Error);
+        EXPECT_FALSE(bad->ErrMsg.isEmpty());
+        EXPECT_EQ(errors.size(), 1);
+        EXPECT_EQ(list.Errors(), 1);
+        EXPECT_TRUE(log.join(u'|').contains(QStringLiteral("< Skipping statement >: "))) << qPrintable(log.join(u'|'));
+        TMyQuery q(target.get());
+        q.SetSQL(QStringLiteral("SELECT COUNT(*) FROM t"));
+        q.Open();
+        EXPECT_EQ(q.StringValue(0, 0), QStringLiteral("0"));
+    }
 }
 
 TEST_F(DataCompareServer, UniqueKeyOnlyAndCaseInsensitiveKeys)
