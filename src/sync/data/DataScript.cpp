@@ -241,7 +241,8 @@ bool MoveBinaryLiteralsToBlobFile(QString& sql, TBlobFileWriter& blobs)
 bool IsPlainBlobFileName(const QString& name)
 {
     return !name.isEmpty() && name != QLatin1String(".") && !name.contains(QLatin1String(".."))
-        && !name.contains(u'/') && !name.contains(u'\\') && !name.contains(u':') && !name.contains(QChar(0));
+        && !name.contains(u'/') && !name.contains(u'\\') && !name.contains(u':') && !name.contains(QChar(0)) && !name.contains(u'\'')
+        && !name.contains(u'"') && !name.contains(u'`') && !name.contains(u';');
 }
 
 namespace {

@@ -378,7 +378,7 @@ bool TTableDataComparer::run()
     };
     use(QStringLiteral("SET NAMES utf8mb4"), stSetNames, odbUnknown, false);
     if (useBlobs)
-        script->write((QStringLiteral("SET BLOBFILE ") + BlobFileName + QStringLiteral(";\r\n")).toUtf8());
+        script->write((QStringLiteral("SET BLOBFILE '") + BlobFileName + QStringLiteral("';\r\n")).toUtf8());
     if (!target.Database.isEmpty())
         use(QStringLiteral("USE ") + MySQLQuoteIdent(target.Database), stConnect, odbUnknown, false);
     use(QStringLiteral("SET @OLD_FOREIGN_KEY_CHECKS=@@FOREIGN_KEY_CHECKS, FOREIGN_KEY_CHECKS=0"), stSet, odbSet, false);

@@ -124,7 +124,7 @@ protected:
             QFile sql(cmp.ScriptFileName);
             ASSERT_TRUE(sql.open(QIODevice::ReadOnly));
             const QByteArray text = sql.readAll();
-            EXPECT_TRUE(text.contains("SET BLOBFILE Result.LOB;")) << text.constData();
+            EXPECT_TRUE(text.contains("SET BLOBFILE 'Result.LOB';")) << text.constData();
             EXPECT_TRUE(text.contains(":h00000000_")) << text.constData();
             EXPECT_FALSE(text.contains("X'")) << text.constData();
             EXPECT_GT(QFileInfo(dir.filePath(QStringLiteral("Result.LOB"))).size(), 0);

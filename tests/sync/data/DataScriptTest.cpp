@@ -29,6 +29,6 @@ TEST(DataScript, OnlyPlainFileNamesAreBlobFileNames)
 {
     for (const char* ok : {"Result.LOB", "r.lob", "a b.lob"})
         EXPECT_TRUE(IsPlainBlobFileName(QString::fromUtf8(ok))) << ok;
-    for (const char* bad : {"", ".", "..", "../r.lob", "sub/r.lob", "/tmp/r.lob", "sub\\r.lob", "C:r.lob", "a..b"})
+    for (const char* bad : {"", ".", "..", "../r.lob", "sub/r.lob", "/tmp/r.lob", "sub\\r.lob", "C:r.lob", "a..b", "a'b.lob", "a;b.lob"})
         EXPECT_FALSE(IsPlainBlobFileName(QString::fromUtf8(bad))) << bad;
 }
