@@ -3,6 +3,7 @@
 #include "driver/MyConnection.h"
 #include "sync/engine/CustomSQLExec.h"
 #include "sync/engine/Statement.h"
+#include <QRegularExpression>
 
 #include <QDir>
 #include <QFileInfo>
@@ -386,4 +387,62 @@ TDataScriptResult ExecuteStatementList(TCustomSQLExec& list, TMyConnection* conn
     list.LogLine(QStringLiteral("< Script executed succesfully! >"));
     r.Ok = true;
     return r;
+}
+
+bool LoadDataScript(TCustomSQLExec& list, const QString& fileName, QString* error)
+{
+    auto fail = [&](const QString& text) {
+        if (error)
+            *error = text;
+        list.ErrorMessage(text);
+        return false;
+    };
+    list.Clear();
+    list.SetScriptFileName(QString());
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("File not found: ") + fileName);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(file.readAll());
+    if (decoder.hasError())
+        return fail(QStringLiteral("The script %1 is not valid UTF-8.").arg(fileName));
+    list.SetScriptFileName(fileName);
+    list.LogLine(QStringLiteral("Loading script..."));
+    static const QRegularExpression firstWord(QStringLiteral("^\\s*([A-Za-z]+)(?:\\s+([A-Za-z]+))?"));
+    for (const Statement& st : splitScript(text)) {
+        const QString blobName = blobFileStatement(st.text);
+        const QRegularExpressionMatch m = firstWord.match(st.text);
+        const QString w1 = m.captured(1).toUpper(), w2 = m.captured(2).toUpper();
+        TStatType type = stStatement;
+        TDbOperation op = odbUnknown;
+        if (!blobName.isNull()) {
+            if (!IsPlainBlobFileName(blobName)) {
+                list.Clear();
+                return fail(errorText(st.line, QStringLiteral("The BLOB file must be a plain file name in the script's folder: %1").arg(blobName), st.text));
+            }
+            type = stSetBlobFile;
+        } else if (w1 == QLatin1String("INSERT") || w1 == QLatin1String("REPLACE")) {
+            type = stInsert;
+            op = odbInsert;
+        } else if (w1 == QLatin1String("UPDATE")) {
+            type = stUpdate;
+            op = odbUpdate;
+        } else if (w1 == QLatin1String("DELETE")) {
+            type = stDelete;
+            op = odbDelete;
+        } else if (w1 == QLatin1String("COMMIT")) {
+            type = st_Commit;
+            op = odbCommit;
+        } else if (w1 == QLatin1String("SET") && w2 == QLatin1String("NAMES")) {
+            type = stSetNames;
+        } else if (w1 == QLatin1String("SET")) {
+            type = stSet;
+            op = odbSet;
+        }
+        TStatement* added = list.Add(st.text, type, blobName.isNull() ? QString() : blobName, dboUnknown, op);
+        if (added)
+            added->Line = st.line;
+    }
+    list.LogLine(QStringLiteral("Script loaded."));
+    return true;
 }

@@ -55,3 +55,10 @@ TDataScriptResult ExecuteDataScript(TMyConnection* connection, const QString& sc
 /// the list's ScriptFileName, and the first error stops the run, rolls back, is recorded in the
 /// statement's ErrMsg and reported through the list's ErrorMessage.
 TDataScriptResult ExecuteStatementList(TCustomSQLExec& list, TMyConnection* connection);
+
+/// Fills the list from the UTF-8 script file, one statement per ";" as ExecuteDataScript splits
+/// it, each typed by its first words and numbered by its script line; the list's ScriptFileName
+/// becomes the file, so that its SET BLOBFILE is found beside it. False, with the reason in
+/// `error` and through the list's ErrorMessage, when the file cannot be read, is not UTF-8 or
+/// names a BLOB file outside its folder.
+bool LoadDataScript(TCustomSQLExec& list, const QString& fileName, QString* error = nullptr);

@@ -7,6 +7,7 @@
 #include "driver/MyQuery.h"
 #include "sync/data/DataScript.h"
 #include "sync/data/TableDataComparer.h"
+#include "sync/engine/MySQLExec.h"
 #include "sync/engine/SQLExec.h"
 
 #include <QDir>
@@ -128,8 +129,16 @@ protected:
             EXPECT_TRUE(text.contains(":h00000000_")) << text.constData();
             EXPECT_FALSE(text.contains("X'")) << text.constData();
             EXPECT_GT(QFileInfo(dir.filePath(QStringLiteral("Result.LOB"))).size(), 0);
-            const TDataScriptResult run = ExecuteDataScript(target.get(), cmp.ScriptFileName);
-            ASSERT_TRUE(run.Ok) << qPrintable(run.Error);
+            if (loadIntoList) {  // the same script, loaded by the MySQL parser into a list
+                TMySQLExec loaded;
+                QString error;
+                ASSERT_TRUE(LoadDataScript(loaded, cmp.ScriptFileName, &error)) << qPrintable(error);
+                const TDataScriptResult run = ExecuteStatementList(loaded, target.get());
+                ASSERT_TRUE(run.Ok) << qPrintable(run.Error);
+            } else {
+                const TDataScriptResult run = ExecuteDataScript(target.get(), cmp.ScriptFileName);
+                ASSERT_TRUE(run.Ok) << qPrintable(run.Error);
+            }
         }
         if (applyWithList) {
             const TDataScriptResult run = ExecuteStatementList(list, target.get());
@@ -154,7 +163,8 @@ protected:
     std::unique_ptr<TMyConnection> master, target;
     int firstChanges = 0;
     bool applyWithBlobFile = false;  ///< script with its BLOB file, run by ExecuteDataScript
-    bool applyWithList = false;      ///< the statement list, run by ExecuteStatementList
+    bool applyWithList = false;
+    bool loadIntoList = false;       ///< with applyWithBlobFile: LoadDataScript, then ExecuteStatementList      ///< the statement list, run by ExecuteStatementList
 };
 
 const char* kAllTypes = R"(CREATE TABLE t_all (
@@ -218,6 +228,17 @@ TEST_F(DataCompareServer, TheScriptWithItsBlobFileRunsThroughExecuteDataScript)
     EXPECT_EQ(checksum(*master, QStringLiteral("t_all")), checksum(*target, QStringLiteral("t_all")));
 }
 
+TEST_F(DataCompareServer, TheScriptWithItsBlobFileLoadsIntoAListAndRuns)
+{
+    for (TMyConnection* c : {master.get(), target.get()})
+        execAll(*c, QString::fromUtf8(kAllTypes));
+    execAll(*master, QString::fromUtf8(kAllTypesMaster));
+    execAll(*target, QString::fromUtf8(kAllTypesTarget));
+    applyWithBlobFile = loadIntoList = true;
+    roundTrip(QStringLiteral("t_all"), false);
+    EXPECT_EQ(checksum(*master, QStringLiteral("t_all")), checksum(*target, QStringLiteral("t_all")));
+}
+
 TEST_F(DataCompareServer, ExecuteDataScriptFailsWithTheStatementsLineAndRollsBack)
 {
     execAll(*target, QStringLiteral("CREATE TABLE t (id INT PRIMARY KEY, b BLOB)"));
@@ -259,6 +280,16 @@ TEST_F(DataCompareServer, ExecuteDataScriptFailsWithTheStatementsLineAndRollsBac
         const TDataScriptResult r = ExecuteDataScript(target.get(), script.fileName());
         EXPECT_FALSE(r.Ok);
         EXPECT_TRUE(r.Error.contains(c.message)) << qPrintable(r.Error);
+        // The same script loaded into a list and run from there fails the same way.
+        TMySQLExec list;
+        list.OnErrorMessage = [](QObject*, const QString&) {};
+        QString error;
+        if (LoadDataScript(list, script.fileName(), &error)) {
+            const TDataScriptResult lr = ExecuteStatementList(list, target.get());
+            EXPECT_FALSE(lr.Ok);
+            error = lr.Error;
+        }
+        EXPECT_TRUE(error.contains(c.message)) << qPrintable(error);
         TMyQuery q(target.get());
         q.SetSQL(QStringLiteral("SELECT COUNT(*) FROM t"));
         q.Open();
