@@ -342,6 +342,7 @@ TDataScriptResult ExecuteDataScript(TMyConnection* connection, const QString& sc
 TDataScriptResult ExecuteStatementList(TCustomSQLExec& list, TMyConnection* connection)
 {
     TDataScriptResult r;
+    list.TCustomSQLExec::ExecuteScript();  // the list's own part of a run: Errors back to 0
     if (list.StatementsCount() == 0) {
         list.LogLine(QStringLiteral("Update script is empty."));
         r.Ok = true;
