@@ -217,6 +217,15 @@ void registerMySQLLayouts()
             closeParen(p);
         }
     });
+    // ALTER TABLE with MySQL's changes: as ALTER TABLE ... ADD, its changes kept on the line.
+    reg("alter_table_mysql", [](YPrinter& p, YDataHolder& n) {
+        YPrinter::ModesScope modes(p, false);
+        k(p, "ALTER", false, true);
+        k(p, "TABLE", false, true);
+        c(p, n, 0);
+        blank(p);
+        c(p, n, 1);
+    });
     reg("table_option", [](YPrinter& p, YDataHolder& n) {
         c(p, n, 0);
         p.emitSymbol(QStringLiteral("="), false, false);

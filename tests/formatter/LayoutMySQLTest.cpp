@@ -87,6 +87,15 @@ const Family kFamilies[] = {
       "CREATE TABLE ct4 (id INT NOT NULL, t_id INT, PRIMARY KEY (id), "
       "FOREIGN KEY (t_id) REFERENCES t (id) ON DELETE CASCADE ON UPDATE SET NULL, "
       "CONSTRAINT fk_u FOREIGN KEY (id) REFERENCES u (id) ON DELETE NO ACTION)"}},
+    {"alter table",
+     {"ALTER TABLE t ADD COLUMN d INT UNSIGNED NOT NULL DEFAULT 0 AFTER a",
+      "ALTER TABLE t ADD e VARCHAR(20), MODIFY COLUMN b BIGINT(20) NULL, DROP COLUMN c",
+      "ALTER TABLE t MODIFY a DECIMAL(10, 2) DEFAULT 0 NOT NULL",
+      "ALTER TABLE u ADD INDEX x_i (x), ADD UNIQUE KEY tx (t_id, x)",
+      "ALTER TABLE u ADD CONSTRAINT fk_t FOREIGN KEY (t_id) REFERENCES t (id) ON DELETE CASCADE",
+      "ALTER TABLE u DROP FOREIGN KEY fk_t, DROP KEY tx",
+      "ALTER TABLE w ADD PRIMARY KEY (id), RENAME TO w2",
+      "ALTER TABLE w2 DROP PRIMARY KEY"}},
     {"scripts",
      {"USE db;\nSELECT 1;\nSELECT id FROM u LIMIT 1;\nDROP TABLE IF EXISTS x;"}},
 };
@@ -193,6 +202,9 @@ TEST(LayoutMySQL, Layouts)
          [](TPLSQLFormatter& f) { f.setVarsFixed(true); },
          "create table t (id bigint(20), t_id int unsigned default 0 not null, key t_i (t_id), foreign key (t_id) references t (id) on delete cascade)",
          "CREATE TABLE t (|   id   bigint(20)|   ,t_id INT unsigned DEFAULT 0 NOT NULL|   ,KEY t_i (t_id)|   ,FOREIGN KEY (t_id) REFERENCES t (id) ON DELETE cascade|)"},
+        {"ALTER TABLE keeps its changes on its line", [](TPLSQLFormatter& f) { f.setSelectStacked(true); },
+         "alter table u add d int unsigned after x, drop index x_i, rename to u2",
+         "ALTER TABLE u ADD d INT unsigned AFTER x, DROP INDEX x_i, RENAME TO u2"},
     };
     for (const Golden& g : cases) {
         qint32 line = 0;
