@@ -96,6 +96,12 @@ const Family kFamilies[] = {
       "ALTER TABLE u DROP FOREIGN KEY fk_t, DROP KEY tx",
       "ALTER TABLE w ADD PRIMARY KEY (id), RENAME TO w2",
       "ALTER TABLE w2 DROP PRIMARY KEY"}},
+    {"create index and view",
+     {"CREATE INDEX a_i ON t (a)", "CREATE UNIQUE INDEX ab_i ON t (b DESC)",
+      "CREATE INDEX b_i ON t (b(10))", "CREATE INDEX c_i ON t (c) USING BTREE", "DROP INDEX a_i ON t",
+      "CREATE VIEW v2 AS SELECT a FROM t JOIN u ON u.t_id = t.id LIMIT 5",
+      "CREATE OR REPLACE VIEW v2 (x, y) AS SELECT a, b FROM t",
+      "CREATE VIEW v3 AS SELECT a FROM t WHERE a > 0 WITH CHECK OPTION"}},
     {"scripts",
      {"USE db;\nSELECT 1;\nSELECT id FROM u LIMIT 1;\nDROP TABLE IF EXISTS x;"}},
 };
@@ -205,6 +211,9 @@ TEST(LayoutMySQL, Layouts)
         {"ALTER TABLE keeps its changes on its line", [](TPLSQLFormatter& f) { f.setSelectStacked(true); },
          "alter table u add d int unsigned after x, drop index x_i, rename to u2",
          "ALTER TABLE u ADD d INT unsigned AFTER x, DROP INDEX x_i, RENAME TO u2"},
+        {"an index's prefix length and method; a view's check option after its query", {},
+         "create index b_i on t (b(10)) using btree; create view v3 as select a from t where a > 0 with check option",
+         "CREATE INDEX b_i|   ON t(b(10)) USING btree;|CREATE VIEW v3 AS|   SELECT a|     FROM t|    WHERE a > 0 WITH CHECK option"},
     };
     for (const Golden& g : cases) {
         qint32 line = 0;
