@@ -84,6 +84,7 @@ const Family kFamilies[] = {
       "CREATE TABLE ct3 (a INT, b INT AS (a * 2) VIRTUAL, c INT AS (a + 1) STORED INVISIBLE, "
       "d DATETIME DEFAULT NOW(), UNIQUE KEY ab (a, b), KEY c_i (c), INDEX d_i (d), CHECK (a > 0)) "
       "ENGINE=InnoDB AUTO_INCREMENT=5 DEFAULT CHARACTER SET=utf8mb4 COLLATE=utf8mb4_bin",
+      "CREATE TABLE IF NOT EXISTS ct5 (a INT)", "CREATE TABLE IF NOT EXISTS db.ct6 (a TEXT) ENGINE=MyISAM",
       "CREATE TABLE ct4 (id INT NOT NULL, t_id INT, PRIMARY KEY (id), "
       "FOREIGN KEY (t_id) REFERENCES t (id) ON DELETE CASCADE ON UPDATE SET NULL, "
       "CONSTRAINT fk_u FOREIGN KEY (id) REFERENCES u (id) ON DELETE NO ACTION)"}},
@@ -208,6 +209,8 @@ TEST(LayoutMySQL, Layouts)
          [](TPLSQLFormatter& f) { f.setVarsFixed(true); },
          "create table t (id bigint(20), t_id int unsigned default 0 not null, key t_i (t_id), foreign key (t_id) references t (id) on delete cascade)",
          "CREATE TABLE t (|   id   bigint(20)|   ,t_id INT unsigned DEFAULT 0 NOT NULL|   ,KEY t_i (t_id)|   ,FOREIGN KEY (t_id) REFERENCES t (id) ON DELETE cascade|)"},
+        {"IF NOT EXISTS before the table's name", {}, "create table if not exists t (a int) engine=InnoDB",
+         "CREATE TABLE IF NOT EXISTS t (|   a INT|) engine=InnoDB"},
         {"ALTER TABLE keeps its changes on its line", [](TPLSQLFormatter& f) { f.setSelectStacked(true); },
          "alter table u add d int unsigned after x, drop index x_i, rename to u2",
          "ALTER TABLE u ADD d INT unsigned AFTER x, DROP INDEX x_i, RENAME TO u2"},
