@@ -108,6 +108,13 @@ void createTrigger(YPrinter& p, YDataHolder& n)
 void registerDefinitionLayouts()
 {
     YPrinter::registerLayout(QStringLiteral("create_table"), &createTable);
+    // MySQL's table options follow the closing parenthesis on its line.
+    YPrinter::registerLayout(QStringLiteral("create_table_options"), [](YPrinter& p, YDataHolder& n) {
+        TrimAtWrapScope trim(p);
+        createTable(p, n);
+        blank(p);
+        c(p, n, 3);
+    });
     YPrinter::registerLayout(QStringLiteral("create_view"), [](YPrinter& p, YDataHolder& n) {
         c(p, n, 0);
         k(p, "VIEW", true, true);

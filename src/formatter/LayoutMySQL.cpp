@@ -87,6 +87,42 @@ void statement(YPrinter& p, YDataHolder& n, const char* word)
     }
 }
 
+/// Parts of a MySQL form gathered from the end (a right-recursive list), set apart by blanks.
+void reversedWords(YPrinter& p, YDataHolder& n)
+{
+    bool first = true;
+    for (int i = n.childCount() - 1; i >= 0; --i) {
+        if (isEmpty(n, i))
+            continue;
+        if (!first)
+            blank(p);
+        first = false;
+        c(p, n, i);
+    }
+}
+
+/// A MySQL column: laid out as a declaration of a table (the names padded to the widest with
+/// the Fixed option), then its attributes.
+void columnDefinition(YPrinter& p, YDataHolder& n)
+{
+    c(p, n, 0);
+    padIf(p, p.FVarsFixed, p.fixed0() + p.fixed1() - child(n, 0).length);
+    blankAfter(p);
+    c(p, n, 1);
+    c(p, n, 2);
+    if (isKind(n, 3, "opt_variable_declaration_default")) {
+        k(p, "DEFAULT", true, false);
+        c(p, child(n, 3), 0);
+        p.trimLineEnd();
+    } else {
+        c(p, n, 3);
+    }
+    if (!isEmpty(n, 4) && child(n, 4).childCount() > 0) {
+        blank(p);
+        c(p, n, 4);
+    }
+}
+
 /// Registers a layout of a MySQL form: lines it breaks at the margin end in no blank.
 void reg(const char* kind, YPrintRoutine routine)
 {
@@ -169,6 +205,31 @@ void registerMySQLLayouts()
         k(p, "UPDATE", false, true);
         YPrinter::ModesScope modes(p, p.FUpdateStacked);
         c(p, n, 0);
+    });
+    reg("mysql_words", &reversedWords);
+    reg("column_definition", &columnDefinition);
+    reg("datatype_mysql", [](YPrinter& p, YDataHolder& n) {
+        c(p, n, 0);
+        if (n.childCount() > 1) {
+            YPrinter::ModesScope modes(p, false);
+            openParen(p);
+            c(p, n, 1);
+            closeParen(p);
+        }
+    });
+    // ALTER TABLE with MySQL's changes: as ALTER TABLE ... ADD, its changes kept on the line.
+    reg("alter_table_mysql", [](YPrinter& p, YDataHolder& n) {
+        YPrinter::ModesScope modes(p, false);
+        k(p, "ALTER", false, true);
+        k(p, "TABLE", false, true);
+        c(p, n, 0);
+        blank(p);
+        c(p, n, 1);
+    });
+    reg("table_option", [](YPrinter& p, YDataHolder& n) {
+        c(p, n, 0);
+        p.emitSymbol(QStringLiteral("="), false, false);
+        c(p, n, 1);
     });
     reg("show_command", [](YPrinter& p, YDataHolder& n) { statement(p, n, "SHOW"); });
     reg("show_like", [](YPrinter& p, YDataHolder& n) { statement(p, n, "LIKE"); });

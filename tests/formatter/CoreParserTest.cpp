@@ -422,7 +422,7 @@ TEST(FormatterCoreParser, EveryGrammarAreaRejectsWithTheLine)
         {"declaration", "DECLARE x INT(11); BEGIN NULL; END;", 1},
         {"declaration", "PROCEDURE p (a NUMBER) IS\nBEGIN NULL END;", 2},
         {"declaration", "BEGIN IF a AND NOT b THEN NULL; END IF; END;", 1},
-        {"ddl", "CREATE TABLE t (\n a BIGINT\n)", 3},
+        {"ddl", "CREATE TABLE t (\n a INT\n) PARTITION BY HASH (a)", 3},
         {"ddl", "CREATE TEMPORARY TABLE t (a NUMBER)", 1},
         {"ddl", "CREATE GLOBAL TEMPORARY TABLE t (a NUMBER)", 1},
         {"ddl", "CREATE TRIGGER tr BEFORE UPDATE ON t BEGIN NULL; END;", 1},

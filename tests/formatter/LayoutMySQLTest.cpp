@@ -75,6 +75,34 @@ const Family kFamilies[] = {
      {"DROP TABLE t", "DROP TABLE IF EXISTS t, db.u", "DROP TEMPORARY TABLE IF EXISTS tmp",
       "DROP VIEW IF EXISTS v", "DROP DATABASE IF EXISTS scratch", "DROP PROCEDURE p",
       "TRUNCATE TABLE t", "TRUNCATE t"}},
+    {"create table",
+     {"CREATE TABLE ct1 (id INT UNSIGNED NOT NULL AUTO_INCREMENT, name VARCHAR(40) NOT NULL DEFAULT '' "
+      "COMMENT 'the name', PRIMARY KEY (id)) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4",
+      "CREATE TABLE ct2 (id BIGINT(20) UNSIGNED ZEROFILL PRIMARY KEY, price DECIMAL(10, 2) DEFAULT -1, "
+      "kind ENUM('a', 'b') CHARACTER SET latin1 COLLATE latin1_bin NULL, flag TINYINT(1) NOT NULL DEFAULT 0, "
+      "g TINYINT(1) DEFAULT 0 NOT NULL, notes TEXT, made TIMESTAMP NOT NULL DEFAULT CURRENT_TIMESTAMP ON UPDATE CURRENT_TIMESTAMP)",
+      "CREATE TABLE ct3 (a INT, b INT AS (a * 2) VIRTUAL, c INT AS (a + 1) STORED INVISIBLE, "
+      "d DATETIME DEFAULT NOW(), UNIQUE KEY ab (a, b), KEY c_i (c), INDEX d_i (d), CHECK (a > 0)) "
+      "ENGINE=InnoDB AUTO_INCREMENT=5 DEFAULT CHARACTER SET=utf8mb4 COLLATE=utf8mb4_bin",
+      "CREATE TABLE IF NOT EXISTS ct5 (a INT)", "CREATE TABLE IF NOT EXISTS db.ct6 (a TEXT) ENGINE=MyISAM",
+      "CREATE TABLE ct4 (id INT NOT NULL, t_id INT, PRIMARY KEY (id), "
+      "FOREIGN KEY (t_id) REFERENCES t (id) ON DELETE CASCADE ON UPDATE SET NULL, "
+      "CONSTRAINT fk_u FOREIGN KEY (id) REFERENCES u (id) ON DELETE NO ACTION)"}},
+    {"alter table",
+     {"ALTER TABLE t ADD COLUMN d INT UNSIGNED NOT NULL DEFAULT 0 AFTER a",
+      "ALTER TABLE t ADD e VARCHAR(20), MODIFY COLUMN b BIGINT(20) NULL, DROP COLUMN c",
+      "ALTER TABLE t MODIFY a DECIMAL(10, 2) DEFAULT 0 NOT NULL",
+      "ALTER TABLE u ADD INDEX x_i (x), ADD UNIQUE KEY tx (t_id, x)",
+      "ALTER TABLE u ADD CONSTRAINT fk_t FOREIGN KEY (t_id) REFERENCES t (id) ON DELETE CASCADE",
+      "ALTER TABLE u DROP FOREIGN KEY fk_t, DROP KEY tx",
+      "ALTER TABLE w ADD PRIMARY KEY (id), RENAME TO w2",
+      "ALTER TABLE w2 DROP PRIMARY KEY"}},
+    {"create index and view",
+     {"CREATE INDEX a_i ON t (a)", "CREATE UNIQUE INDEX ab_i ON t (b DESC)",
+      "CREATE INDEX b_i ON t (b(10))", "CREATE INDEX c_i ON t (c) USING BTREE", "DROP INDEX a_i ON t",
+      "CREATE VIEW v2 AS SELECT a FROM t JOIN u ON u.t_id = t.id LIMIT 5",
+      "CREATE OR REPLACE VIEW v2 (x, y) AS SELECT a, b FROM t",
+      "CREATE VIEW v3 AS SELECT a FROM t WHERE a > 0 WITH CHECK OPTION"}},
     {"scripts",
      {"USE db;\nSELECT 1;\nSELECT id FROM u LIMIT 1;\nDROP TABLE IF EXISTS x;"}},
 };
@@ -174,6 +202,21 @@ TEST(LayoutMySQL, Layouts)
         {"GRANT and DROP keep their lists on the line", [](TPLSQLFormatter& f) { f.setSelectStacked(true); },
          "grant select, insert (id) on db.u to 'app'@'%', 'ops'@localhost; drop table a, b",
          "GRANT SELECT, INSERT (id) ON db.u TO 'app'@'%', 'ops'@localhost;|DROP TABLE a, b"},
+        {"a MySQL column is a declaration of the table; its attributes follow its type", {},
+         "create table t (id int unsigned not null auto_increment, name varchar(40) not null default '' comment 'n', primary key (id)) engine=InnoDB default charset=utf8mb4",
+         "CREATE TABLE t (|   id INT unsigned NOT NULL auto_increment|   ,name VARCHAR(40) NOT NULL DEFAULT '' COMMENT 'n'|   ,PRIMARY KEY (id)|) engine=InnoDB DEFAULT charset=utf8mb4"},
+        {"names padded under the Fixed option; keys and foreign keys on their lines",
+         [](TPLSQLFormatter& f) { f.setVarsFixed(true); },
+         "create table t (id bigint(20), t_id int unsigned default 0 not null, key t_i (t_id), foreign key (t_id) references t (id) on delete cascade)",
+         "CREATE TABLE t (|   id   bigint(20)|   ,t_id INT unsigned DEFAULT 0 NOT NULL|   ,KEY t_i (t_id)|   ,FOREIGN KEY (t_id) REFERENCES t (id) ON DELETE cascade|)"},
+        {"IF NOT EXISTS before the table's name", {}, "create table if not exists t (a int) engine=InnoDB",
+         "CREATE TABLE IF NOT EXISTS t (|   a INT|) engine=InnoDB"},
+        {"ALTER TABLE keeps its changes on its line", [](TPLSQLFormatter& f) { f.setSelectStacked(true); },
+         "alter table u add d int unsigned after x, drop index x_i, rename to u2",
+         "ALTER TABLE u ADD d INT unsigned AFTER x, DROP INDEX x_i, RENAME TO u2"},
+        {"an index's prefix length and method; a view's check option after its query", {},
+         "create index b_i on t (b(10)) using btree; create view v3 as select a from t where a > 0 with check option",
+         "CREATE INDEX b_i|   ON t(b(10)) USING btree;|CREATE VIEW v3 AS|   SELECT a|     FROM t|    WHERE a > 0 WITH CHECK option"},
     };
     for (const Golden& g : cases) {
         qint32 line = 0;
