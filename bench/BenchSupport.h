@@ -97,8 +97,10 @@ inline void dropDatabase(TMyConnection& conn, const QString& database)
 }
 
 /// Reads every row of the query into memory and touches every value; returns milliseconds
-/// and the number of rows.
-inline double fetchAll(TMyConnection& conn, const QString& sql, int* rows)
+/// and the number of rows (and, when asked, the bytes of the values and the memory the query
+/// held).
+inline double fetchAll(TMyConnection& conn, const QString& sql, int* rows, qint64* rawBytes = nullptr,
+                       qint64* memoryUsed = nullptr)
 {
     QElapsedTimer t;
     t.start();
@@ -114,10 +116,15 @@ inline double fetchAll(TMyConnection& conn, const QString& sql, int* rows)
             if (q.RawData(r, c, &data, &length))
                 bytes += length;
         }
+    const double ms = double(t.nsecsElapsed()) / 1e6;
     *rows = q.RecordCount();
+    if (rawBytes)
+        *rawBytes = bytes;
+    if (memoryUsed)
+        *memoryUsed = q.MemoryUsed();
     if (bytes < 0)
         std::fprintf(stderr, "impossible size\n");  // keeps the reads from being optimised away
-    return double(t.nsecsElapsed()) / 1e6;
+    return ms;
 }
 
 } // namespace bench

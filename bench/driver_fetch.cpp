@@ -45,25 +45,12 @@ int main(int argc, char** argv)
         }
 
         // The driver: every row read into memory and every value touched.
-        QElapsedTimer t;
-        t.start();
-        TMyQuery q(&conn);
-        q.SetSQL(sql);
-        q.Open();
         qint64 rawBytes = 0;
-        const int columns = q.FieldCount();
-        for (int r = 0; r < q.RecordCount(); ++r)
-            for (int c = 0; c < columns; ++c) {
-                const char* data;
-                qsizetype length;
-                if (q.RawData(r, c, &data, &length))
-                    rawBytes += length;
-            }
-        const double ms = double(t.nsecsElapsed()) / 1e6;
+        qint64 memory = 0;
+        const double ms = bench::fetchAll(conn, sql, &fetched, &rawBytes, &memory);
         if (driverMs < 0 || ms < driverMs)
             driverMs = ms;
-        fetched = q.RecordCount();
-        perRow = fetched ? double(q.MemoryUsed()) / fetched : 0;
+        perRow = fetched ? double(memory) / fetched : 0;
         rawPerRow = fetched ? double(rawBytes) / fetched : 0;
     }
 
