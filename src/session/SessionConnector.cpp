@@ -85,6 +85,7 @@ bool TSessionConnector::HttpOpen() const
 
 void TSessionConnector::CloseTunnels()
 {
+    FConnected.reset();
     FSsh->Close();
     FHttp->Close();
 }
@@ -177,8 +178,10 @@ bool TSessionConnector::Connect(const TConnectionProfile& p)
         failure = QString::fromUtf8(e.what());
     }
     FSession->OnError = handler;
-    if (FSession->Connected())
+    if (FSession->Connected()) {
+        FConnected = p;
         return true;
+    }
     QString step = QStringLiteral("Connecting to the database server %1:%2").arg(p.Server.trimmed(), p.Port.trimmed());
     if (p.UseSSH)
         step += QStringLiteral(" through the SSH tunnel");

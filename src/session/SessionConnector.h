@@ -9,6 +9,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TMyConnection;
 class THttpTunnel;
@@ -42,6 +43,9 @@ public:
     bool HttpOpen() const;
     /// The SSH tunnel (for its channel errors).
     TSshTunnel* SshTunnel() const { return FSsh.get(); }
+    /// The profile of the last successful Connect, until the tunnels are closed: what a second
+    /// connection copies to reach the same server the same way (TLS, SSH or HTTP tunnel).
+    const std::optional<TConnectionProfile>& ConnectedProfile() const { return FConnected; }
 
 private:
     bool OpenSsh(const TConnectionProfile& p);
@@ -50,4 +54,5 @@ private:
     TMyConnection* FSession;
     std::unique_ptr<TSshTunnel> FSsh;
     std::unique_ptr<THttpTunnel> FHttp;
+    std::optional<TConnectionProfile> FConnected;
 };
