@@ -557,6 +557,7 @@ void TformProcedureBuilder::buExecuteClick()
         return;
     }
     m_running = true;
+    m_runUse = std::make_unique<TSessionUse>(s);
     buExecute->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     fraData->clearColumns();
@@ -568,6 +569,7 @@ void TformProcedureBuilder::onRunFinished(bool clean, const QString& message, qi
     if (!m_running)
         return;
     m_running = false;
+    m_runUse.reset();
     QApplication::restoreOverrideCursor();
     buExecute->setEnabled(true);
     stbaPanels[3]->setText(SQLEditorLogic::ExecutedText(ms));

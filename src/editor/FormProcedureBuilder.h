@@ -23,6 +23,7 @@ class TframeData;
 class TframeecSQL;
 class TfraMessageView;
 class TMyStoredProc;
+class TSessionUse;
 struct TCompileOutcome;
 
 class TformProcedureBuilder : public QWidget {
@@ -123,4 +124,5 @@ private:
     bool FEditProc = true;
     QIODevice* m_source = nullptr;
     bool m_running = false;
+    std::unique_ptr<TSessionUse> m_runUse; // the session is lent to the grid while a run lasts
 };

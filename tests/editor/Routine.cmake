@@ -5,6 +5,7 @@ tessaly_test(test_editor_routine_sql LABEL unit
   LIBS tessaly_editor)
 tessaly_test(test_editor_routine_server LABEL server
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/RoutineServerTest.cpp
+          ${CMAKE_SOURCE_DIR}/tests/driver/DriverTestSupport.h ${CMAKE_SOURCE_DIR}/tests/driver/DriverTestSupport.cpp
   LIBS tessaly_editor)
 tessaly_test(test_editor_routine_window LABEL server
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/FormProcedureBuilderTest.cpp

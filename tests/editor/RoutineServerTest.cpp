@@ -1,6 +1,7 @@
 // Compiling and running routines on the MariaDB test server: the routine's own database, the
 // line of a syntax error, a failing compile that keeps the old routine (in one statement and by
 // restoring it), a lost connection, triggers and events, and parameter values in and out.
+#include "../driver/DriverTestSupport.h"
 #include "TestEnv.h"
 #include "driver/MyConnection.h"
 #include "driver/MyQuery.h"
@@ -37,12 +38,7 @@ protected:
     }
     static std::unique_ptr<TMyConnection> connect()
     {
-        const testenv::MariaDb env = testenv::mariaDb();
-        auto c = std::make_unique<TMyConnection>();
-        c->SetServer(env.host);
-        c->SetPort(env.port);
-        c->SetUsername(env.user);
-        c->SetPassword(env.password);
+        auto c = drivertest::newConnection();
         c->Open();
         return c;
     }
@@ -127,7 +123,7 @@ TEST_F(RoutineServer, AFailingCompileKeepsTheOldRoutineAndNamesTheEditorLine)
 TEST_F(RoutineServer, ALostConnectionIsAFailedCompile)
 {
     ASSERT_TRUE(compile(QStringLiteral("CREATE PROCEDURE p() SELECT 1")).Clean);
-    admin->ExecSQL(QStringLiteral("KILL %1").arg(session->ThreadId()));
+    drivertest::killConnection(session->ThreadId());
     const TCompileOutcome lost = compile(QStringLiteral("CREATE PROCEDURE p() SELECT 2"), "p");
     EXPECT_FALSE(lost.Clean);
     EXPECT_FALSE(lost.Message.isEmpty());
