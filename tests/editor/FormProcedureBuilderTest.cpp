@@ -5,6 +5,7 @@
 #include "TestEnv.h"
 #include "app/Formppal.h"
 #include "app/Navigator.h"
+#include "app/NavigatorModel.h"
 #include "data/FrameData.h"
 #include "data/GridModel.h"
 #include "driver/MyConnection.h"
@@ -16,6 +17,8 @@
 #include "session/ErrorReport.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSignalSpy>
@@ -24,6 +27,25 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+bool waitUntil(const std::function<bool()>& done, int ms = 15000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+QModelIndex child(const QModelIndex& parent, const QString& text)
+{
+    for (int i = 0; i < parent.model()->rowCount(parent); ++i) {
+        const QModelIndex at = parent.model()->index(i, 0, parent);
+        if (at.data().toString() == text)
+            return at;
+    }
+    return QModelIndex();
+}
 
 class RoutineWindow : public ::testing::Test {
 protected:
@@ -187,6 +209,28 @@ TEST_F(RoutineWindow, OpensNewRoutinesTriggersAndSourceViews)
     EXPECT_TRUE(view.fraSQL->SynecSQL->Text().contains(QLatin1String("SET c = a * 2")))
         << view.fraSQL->SynecSQL->Text().toStdString();
     EXPECT_TRUE(view.fraSQL->SynecSQL->isReadOnly());
+}
+
+TEST_F(RoutineWindow, TheNavigatorsEditAndTestCommandsOpenTheSelectedRoutine)
+{
+    Tformppal w;
+    ASSERT_TRUE(w.ConnectSession(m.host, m.port, m.user, m.password, db));
+    TNavigator& nav = *w.Navigator;
+    const QModelIndex root = nav.Model()->RootIndex();
+    ASSERT_TRUE(waitUntil([&] { return root.data(NavRole::Loaded).toInt() == TNavigatorModel::Loaded; }));
+    const QModelIndex folder = child(child(root, db), QStringLiteral("Procedures"));
+    ASSERT_TRUE(folder.isValid());
+    nav.trvObjects->expand(folder);
+    ASSERT_TRUE(waitUntil([&] { return child(folder, QStringLiteral("io")).isValid(); }));
+    nav.trvObjects->setCurrentIndex(child(folder, QStringLiteral("io")));
+
+    w.Action(QStringLiteral("actEditSource"))->trigger();
+    w.Action(QStringLiteral("actTest"))->trigger();
+    w.Action(QStringLiteral("actTest"))->trigger();
+    ASSERT_EQ(editors(w).size(), 2);
+    EXPECT_TRUE(editors(w)[0]->DEditProc());
+    EXPECT_FALSE(editors(w)[1]->DEditProc());
+    EXPECT_EQ(editors(w)[1]->ParameterRows().size(), 2);
 }
 
 } // namespace
