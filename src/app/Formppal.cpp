@@ -193,6 +193,7 @@ void Tformppal::CreateLayout()
     intmsBar->addTab(Navigator, QStringLiteral("&Schema"));
     trvObjects = Navigator->trvObjects;
     SetupTableOpeners();
+    SetupRoutineOpeners();
     connect(Navigator, &TNavigator::CurrentDatabaseChanged, this, [this] {
         ClearObjectNameCache();
         LoadObjectNameCache();

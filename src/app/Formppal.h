@@ -5,6 +5,7 @@
 #include "driver/MyConnection.h"
 #include "driver/VirtualTable.h"
 #include "editor/EditorProps.h"
+#include "editor/MyScript.h"
 #include "editor/SQLHistory.h"
 #include "session/ConnectionRetryPolicy.h"
 
@@ -198,6 +199,19 @@ public:
     /// The "SQL history" command.
     void actSQLHistoryExecute();
 
+    // --- routine editors (RoutineOpeners.cpp) ---------------------------------------------------
+    /// The routine editor of an object (`kind` as the openers give it: "Procedures", "FUNCTION",
+    /// "Triggers", ...) in edit or run mode, or a new one from `source`; an open window of the
+    /// same object and mode comes to the front. Null when nothing opened.
+    class TformProcedureBuilder* OpenRoutineEditor(const QString& database, const QString& name, const QString& kind,
+                                                   bool edit, class QIODevice* source = nullptr);
+    /// Opens a routine or trigger for editing (the SQL editors' Ctrl+click).
+    void ShowEditProc(const QString& procname, const QString& proctype, const QString& db);
+    /// Script runner error handlers: ScriptError appends the statement, CR, the message and LF
+    /// to sbOraErrors; CompileError keeps only the message. Both let the run go on.
+    void ScriptError(TMyScript& sender, const std::exception& error, const QString& sql, TErrorAction& action);
+    void CompileError(TMyScript& sender, const std::exception& error, const QString& sql, TErrorAction& action);
+
     // --- files --------------------------------------------------------------------------------
     /// Opens a file named on the command line or handed over by a second copy.
     void CheckParam(const QString& path);
@@ -289,6 +303,9 @@ private:
     void CreateActions();
     void SetupSQLEditorHost();
     void SetupTableOpeners();
+    void SetupRoutineOpeners();
+    void EditOrTestSelectedRoutine(bool edit);
+    std::function<void(const QString& database, const QString& name)> FEditTrigger;
     void CreateMenus();
     void CreateLayout();
     void ReadOptions();

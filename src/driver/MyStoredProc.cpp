@@ -99,7 +99,8 @@ void TMyStoredProc::PrepareSQL()
     TMyQuery params(c);
     params.SetErrorEvent(ErrorEvent());
     params.SetSQL(QStringLiteral(
-        "SELECT ORDINAL_POSITION, PARAMETER_MODE, PARAMETER_NAME, DATA_TYPE, DTD_IDENTIFIER "
+        "SELECT ORDINAL_POSITION, PARAMETER_MODE, PARAMETER_NAME, DATA_TYPE, DTD_IDENTIFIER, "
+        "COALESCE(CHARACTER_MAXIMUM_LENGTH, NUMERIC_PRECISION, 0) "
         "FROM information_schema.PARAMETERS WHERE SPECIFIC_SCHEMA = :db AND SPECIFIC_NAME = :name "
         "ORDER BY ORDINAL_POSITION"));
     params.ParamByName(QStringLiteral("db")).SetAsString(db);
@@ -123,6 +124,7 @@ void TMyStoredProc::PrepareSQL()
             args << (info.direction == pdInput ? QStringLiteral(":") + info.name : variableFor(info.name));
         }
         info.typeName = params.Fields()[4].AsString();
+        info.size = int(qMin<qint64>(params.Fields()[5].AsLargeInt(), 0x7fffffff));
         types.push_back(FieldTypeOfSqlType(params.Fields()[3].AsString()));
         m_info.push_back(info);
     }
@@ -160,36 +162,61 @@ QString TMyStoredProc::ParamTypeName(const QString& name) const
     return QString();
 }
 
-void TMyStoredProc::ExecProc()
+int TMyStoredProc::ParamSize(const QString& name) const
+{
+    for (const ParamInfo& info : m_info)
+        if (info.name.compare(name, Qt::CaseInsensitive) == 0)
+            return info.size;
+    return 0;
+}
+
+QString TMyStoredProc::PrepareCall()
 {
     if (!m_prepared)
         PrepareSQL();
-    TMyConnection* c = Connection();
-    QStringList outputs;
     for (const ParamInfo& info : m_info) {
-        if (info.direction == pdInputOutput) {
-            TMyQuery set(c);
-            set.SetErrorEvent(ErrorEvent());
-            set.SetSQL(QStringLiteral("SET %1 = :v").arg(variableFor(info.name)));
-            set.ParamByName(QStringLiteral("v")).SetValue(ParamByName(info.name).Value());
-            set.Execute();
-        }
+        if (info.direction != pdInputOutput)
+            continue;
+        TMyQuery set(Connection());
+        set.SetErrorEvent(ErrorEvent());
+        set.SetSQL(QStringLiteral("SET %1 = :v").arg(variableFor(info.name)));
+        set.ParamByName(QStringLiteral("v")).SetValue(ParamByName(info.name).Value());
+        set.Execute();
+    }
+    return FinalSQL();
+}
+
+void TMyStoredProc::SetResultValue(const QVariant& value)
+{
+    if (m_function)
+        ParamByName(QStringLiteral("Result")).SetValue(value);
+}
+
+void TMyStoredProc::ReadOutputs()
+{
+    QStringList outputs;
+    for (const ParamInfo& info : m_info)
         if (info.direction == pdOutput || info.direction == pdInputOutput)
             outputs << info.name;
-    }
+    if (outputs.isEmpty())
+        return;
+    QStringList vars;
+    for (const QString& name : outputs)
+        vars << variableFor(name);
+    TMyQuery read(Connection());
+    read.SetErrorEvent(ErrorEvent());
+    read.SetParamCheck(false);
+    read.SetSQL(QStringLiteral("SELECT ") + vars.join(QStringLiteral(", ")));
+    read.Open();
+    for (int i = 0; i < outputs.size(); ++i)
+        ParamByName(outputs[i]).SetValue(read.Fields()[i].Value());
+}
+
+void TMyStoredProc::ExecProc()
+{
+    PrepareCall();
     Execute();
     if (m_function && Active() && RecordCount() > 0)
-        ParamByName(QStringLiteral("Result")).SetValue(Fields()[0].Value());
-    if (!outputs.isEmpty()) {
-        QStringList vars;
-        for (const QString& name : outputs)
-            vars << variableFor(name);
-        TMyQuery read(c);
-        read.SetErrorEvent(ErrorEvent());
-        read.SetParamCheck(false);
-        read.SetSQL(QStringLiteral("SELECT ") + vars.join(QStringLiteral(", ")));
-        read.Open();
-        for (int i = 0; i < outputs.size(); ++i)
-            ParamByName(outputs[i]).SetValue(read.Fields()[i].Value());
-    }
+        SetResultValue(Fields()[0].Value());
+    ReadOutputs();
 }

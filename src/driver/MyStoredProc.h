@@ -36,8 +36,20 @@ public:
     TParamDirection ParamDirection(const QString& name) const;
     /// The declared SQL type of a parameter ("varchar(9)", "int(11)"), empty for an unknown name.
     QString ParamTypeName(const QString& name) const;
+    /// The declared size of a parameter: its length in characters, else its numeric
+    /// precision; 0 for other types and unknown names.
+    int ParamSize(const QString& name) const;
     /// Runs the routine (PrepareSQL first when needed).
     void ExecProc();
+
+    // --- running the call elsewhere (a results grid runs the call text itself) ------------------
+    /// Prepares when needed, gives the INOUT session variables their values and returns the
+    /// call text with every IN value as an escaped literal.
+    QString PrepareCall();
+    /// After the call ran: a function's value goes to "Result".
+    void SetResultValue(const QVariant& value);
+    /// After the call ran: reads the OUT and INOUT values back into Params.
+    void ReadOutputs();
 
     /// The data-set type for a catalogue DATA_TYPE text ("int" ftInteger, "varchar" ftString,
     /// "text" ftMemo, "blob" ftBlob, "decimal" ftFMTBcd, ...).
@@ -48,6 +60,7 @@ private:
         QString name;
         TParamDirection direction;
         QString typeName;
+        int size = 0;
     };
     QString m_name;
     QString m_database;

@@ -1,0 +1,7 @@
+#include "editor/RoutineEditorHost.h"
+
+TRoutineEditorHost& RoutineEditorHost()
+{
+    static TRoutineEditorHost host;
+    return host;
+}
