@@ -204,6 +204,56 @@ TEST_F(DataCompareServer, EveryColumnTypeRoundTripsWithAPrimaryKey)
     EXPECT_EQ(checksum(*master, QStringLiteral("t_all")), checksum(*target, QStringLiteral("t_all")));
 }
 
+TEST_F(DataCompareServer, EveryColumnTypeRoundTripsForEachKeyAndColumnOrder)
+{
+    // The hard-case rows of every type, under each key situation, with the target's columns in
+    // the master's order and in the reverse one.
+    struct Case {
+        const char* name;
+        const char* idColumn;   ///< replaces "id INT NOT NULL PRIMARY KEY"
+        const char* keyClause;  ///< appended to the column list
+        bool reversed;
+    };
+    const QList<Case> cases = {
+        {"primary key, reversed columns", "id INT NOT NULL", ", PRIMARY KEY (id)", true},
+        {"unique key only", "id INT NOT NULL", ", UNIQUE KEY uk (id)", false},
+        {"unique key only, reversed columns", "id INT NOT NULL", ", UNIQUE KEY uk (id)", true},
+        {"no key", "id INT", "", false},
+        {"no key, reversed columns", "id INT", "", true},
+    };
+    const QString full = QString::fromUtf8(kAllTypes);
+    const qsizetype open = full.indexOf(QLatin1Char('(')), close = full.lastIndexOf(QLatin1Char(')'));
+    QStringList columns = full.mid(open + 1, close - open - 1).split(QStringLiteral(", "));
+    for (QString& c : columns)
+        c = c.trimmed();
+    ASSERT_EQ(columns.first(), QStringLiteral("id INT NOT NULL PRIMARY KEY"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList mine = columns;
+        mine.first() = QLatin1String(c.idColumn);
+        QStringList theirs = mine;
+        if (c.reversed)
+            std::reverse(theirs.begin(), theirs.end());
+        for (TMyConnection* side : {master.get(), target.get()})
+            side->ExecSQL(QStringLiteral("DROP TABLE IF EXISTS t_all"));
+        master->ExecSQL(QStringLiteral("CREATE TABLE t_all (%1%2)").arg(mine.join(QStringLiteral(", ")), QLatin1String(c.keyClause)));
+        target->ExecSQL(QStringLiteral("CREATE TABLE t_all (%1%2)").arg(theirs.join(QStringLiteral(", ")), QLatin1String(c.keyClause)));
+        execAll(*master, QString::fromUtf8(kAllTypesMaster));
+        execAll(*target, QString::fromUtf8(kAllTypesTarget));
+        if (QLatin1String(c.keyClause).isEmpty()) {  // duplicates on both sides, a third on the target
+            execAll(*master, QStringLiteral("INSERT INTO t_all (id, c_ci) VALUES (7, 'dup'), (7, 'dup')"));
+            execAll(*target, QStringLiteral("INSERT INTO t_all (id, c_ci) VALUES (7, 'dup'), (7, 'dup'), (7, 'dup')"));
+        }
+        roundTrip(QStringLiteral("t_all"), false, QLatin1String(c.name));
+        if (HasFailure())
+            return;
+        EXPECT_GE(firstChanges, 4);
+        if (!c.reversed) {  // CHECKSUM TABLE follows the stored column order
+            EXPECT_EQ(checksum(*master, QStringLiteral("t_all")), checksum(*target, QStringLiteral("t_all")));
+        }
+    }
+}
+
 TEST_F(DataCompareServer, TheScriptRunsThroughTheMariadbClient)
 {
     for (TMyConnection* c : {master.get(), target.get()})
