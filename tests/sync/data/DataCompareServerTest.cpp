@@ -5,6 +5,8 @@
 #include "../../driver/DriverTestSupport.h"
 #include "driver/MyConnection.h"
 #include "driver/MyQuery.h"
+#include "sync/data/DBCConnection.h"
+#include "sync/data/DBCMySQLExec.h"
 #include "sync/data/DataScript.h"
 #include "sync/data/TableDataComparer.h"
 #include "sync/engine/MySQLExec.h"
@@ -129,7 +131,18 @@ protected:
             EXPECT_TRUE(text.contains(":h00000000_")) << text.constData();
             EXPECT_FALSE(text.contains("X'")) << text.constData();
             EXPECT_GT(QFileInfo(dir.filePath(QStringLiteral("Result.LOB"))).size(), 0);
-            if (loadIntoList) {  // the same script, loaded by the MySQL parser into a list
+            if (runWithExecutor) {  // loaded by the MySQL parser, run over an engine connection
+                TDBCMySQLExec exec;
+                TDBCConnectionMyDAC engine;
+                engine.SetDatabase(target.get());
+                exec.SetDBCConnection(&engine);
+                QStringList errors;
+                exec.OnErrorMessage = [&](QObject*, const QString& text) { errors << text; };
+                ASSERT_TRUE(exec.LoadFromFile(cmp.ScriptFileName)) << qPrintable(errors.join(u'\n'));
+                EXPECT_EQ(exec.ConnectionOptions().DatabaseName, m_targetDb);
+                EXPECT_TRUE(exec.ExecuteScript()) << qPrintable(errors.join(u'\n'));
+                EXPECT_EQ(exec.Errors(), 0);
+            } else if (loadIntoList) {  // the same script, loaded by the MySQL parser into a list
                 TMySQLExec loaded;
                 QString error;
                 ASSERT_TRUE(LoadDataScript(loaded, cmp.ScriptFileName, &error)) << qPrintable(error);
@@ -164,6 +177,7 @@ protected:
     int firstChanges = 0;
     bool applyWithBlobFile = false;  ///< script with its BLOB file, run by ExecuteDataScript
     bool applyWithList = false;
+    bool runWithExecutor = false;    ///< with applyWithBlobFile: TDBCMySQLExec LoadFromFile, ExecuteScript
     bool loadIntoList = false;       ///< with applyWithBlobFile: LoadDataScript, then ExecuteStatementList      ///< the statement list, run by ExecuteStatementList
 };
 
@@ -285,6 +299,20 @@ TEST_F(DataCompareServer, TheScriptWithItsBlobFileLoadsIntoAListAndRuns)
     execAll(*master, QString::fromUtf8(kAllTypesMaster));
     execAll(*target, QString::fromUtf8(kAllTypesTarget));
     applyWithBlobFile = loadIntoList = true;
+    roundTrip(QStringLiteral("t_all"), false);
+    EXPECT_EQ(checksum(*master, QStringLiteral("t_all")), checksum(*target, QStringLiteral("t_all")));
+}
+
+TEST_F(DataCompareServer, TheComparersScriptLoadsThroughTheParserAndRunsThroughExecuteScript)
+{
+    for (TMyConnection* c : {master.get(), target.get()})
+        execAll(*c, QString::fromUtf8(kAllTypes));
+    execAll(*master, QString::fromUtf8(kAllTypesMaster));
+    execAll(*target, QString::fromUtf8(kAllTypesTarget));
+    execAll(*master, QStringLiteral("UPDATE t_all SET bl = UNHEX(REPEAT('00FF0D0A27225C1A', 40)), "
+                                    "tx = ':h00000000_00000001 ::x', ts = '2026-06-01 12:00:00.5' WHERE id = 1"));
+    target->ExecSQL(QStringLiteral("SET time_zone = '-03:00'"));  // the script brings its own zone
+    applyWithBlobFile = runWithExecutor = true;
     roundTrip(QStringLiteral("t_all"), false);
     EXPECT_EQ(checksum(*master, QStringLiteral("t_all")), checksum(*target, QStringLiteral("t_all")));
 }
