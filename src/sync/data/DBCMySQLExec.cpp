@@ -74,7 +74,7 @@ bool TDBCMySQLExec::LoadScript(const QStringList& aScript)
         if (OnErrorMessage)
             OnErrorMessage(this, text);
     };
-    parser.OnLogNextLine = OnLogNextLine;
+    // Not the parser's log: it has a line per symbol read, millions for a data script.
     parser.OnProgressUpdate = OnProgressUpdate;
     parser.SetScriptFileName(scriptFile);
     parser.OnAddStatement = [this](QObject*, const QString& text, TStatType typ, const QString& name, TDbObject kind,
@@ -168,7 +168,16 @@ bool TDBCMySQLExec::ExecuteStatement(TStatement* st)
     const bool wasConnected = fConnection->Connected();
     if (!wasConnected)
         fConnection->SetConnected(true);
-    const bool ok = ExecStatement(st);
+    bool ok = ExecStatement(st);
+    // A statement run on request is complete: its transaction ends with it, never with the
+    // disconnect below (which would roll it back).
+    try {
+        if (ok && fConnection->InTransaction())
+            fConnection->Commit();
+    } catch (const EDatabaseError& e) {
+        ErrorMessage(e.Message());
+        ok = false;
+    }
     if (!wasConnected)
         fConnection->SetConnected(false);
     if (ownQuery) {
