@@ -11,6 +11,7 @@
 #include "sync/data/TableDataComparer.h"
 #include "sync/engine/MySQLExec.h"
 #include "sync/engine/SQLExec.h"
+#include "sync/engine/Statement.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,6 +20,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -502,6 +504,104 @@ TEST_F(DataCompareServer, ColumnsInAnotherOrderArePairedByName)
     EXPECT_EQ(cmp.RecUpdated + cmp.RecDeleted + cmp.RecInserted, 3);
     EXPECT_EQ(orderedRows(*master, QStringLiteral("odd name"), {QStringLiteral("id"), QStringLiteral("a"), QStringLiteral("b")}),
               orderedRows(*target, QStringLiteral("odd name"), {QStringLiteral("id"), QStringLiteral("a"), QStringLiteral("b")}));
+}
+
+TEST_F(DataCompareServer, OptionsAndEventsDecideWhatIsWritten)
+{
+    const QString ddl = QStringLiteral("CREATE TABLE t_opt (id INT PRIMARY KEY, name VARCHAR(10), bl BLOB, n INT)");
+    execAll(*master, ddl);
+    execAll(*target, ddl);
+    execAll(*master, QStringLiteral("INSERT INTO t_opt VALUES (1, 'a', X'01', 1), (2, 'b', X'02', 2), (3, 'c ', NULL, 3), (5, 'e', X'05', 5)"));
+    execAll(*target, QStringLiteral("INSERT INTO t_opt VALUES (1, 'a', X'FF', 1), (2, 'b', X'02', 20), (3, 'c', NULL, 3), (4, 'd', NULL, 4)"));
+    struct Case {
+        const char* name;
+        std::function<void(TTableDataComparer&)> set;
+        QStringList statements;
+    };
+    const QString upd1 = QStringLiteral("UPDATE `t_opt` SET \r\n`bl`=X'01'\r\nWHERE `id` = 1");
+    const QString upd2 = QStringLiteral("UPDATE `t_opt` SET \r\n`n`=2\r\nWHERE `id` = 2");
+    const QString upd3 = QStringLiteral("UPDATE `t_opt` SET \r\n`name`='c '\r\nWHERE `id` = 3");
+    const QString del4 = QStringLiteral("DELETE FROM `t_opt` WHERE `id` = 4");
+    const QString ins5 = QStringLiteral("INSERT INTO `t_opt` (`id`, `name`, `bl`, `n`)\r\nVALUES(5, 'e', X'05', 5)");
+    const QList<Case> cases = {
+        {"defaults", [](TTableDataComparer&) {}, {upd1, upd2, upd3, del4, ins5}},
+        {"no BLOB comparison: the inserted row still carries its BLOB",
+         [](TTableDataComparer& c) { c.CompareBlobs = false; }, {upd2, upd3, del4, ins5}},
+        {"BLOBs not included", [](TTableDataComparer& c) { c.IncludeBlobs = false; }, {upd2, upd3, del4, ins5}},
+        {"trimmed text", [](TTableDataComparer& c) { c.TrimCharFields = true; }, {upd1, upd2, del4, ins5}},
+        {"inserts only", [](TTableDataComparer& c) { c.SetAllowedOperations(dcopInsert); }, {ins5}},
+        {"a comparison of our own", [](TTableDataComparer& c) {
+             c.OnCompareFields = [](const TDataColumn& col, const TDataValue& m, const TDataValue& t) {
+                 return col.Name == QLatin1String("n") ? 0 : CompareFieldValues(col.Kind, m, t);
+             };
+         }, {upd1, upd3, del4, ins5}},
+        {"literals of our own", [](TTableDataComparer& c) {
+             c.OnGetDataValue = [](const TDataColumn& col, const TDataValue&, QString& literal) {
+                 if (col.Name == QLatin1String("n"))
+                     literal = QStringLiteral("(%1 + 0)").arg(literal);
+             };
+         }, {upd1, QStringLiteral("UPDATE `t_opt` SET \r\n`n`=(2 + 0)\r\nWHERE `id` = 2"), upd3, del4,
+             QStringLiteral("INSERT INTO `t_opt` (`id`, `name`, `bl`, `n`)\r\nVALUES(5, 'e', X'05', (5 + 0))")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTableDataComparer cmp;
+        cmp.DBCConnectionMaster = master.get();
+        cmp.DBCConnectionTarget = target.get();
+        cmp.TableNameMaster = cmp.TableNameTarget = QStringLiteral("t_opt");
+        TSQLExec list;
+        cmp.SQLExec = &list;
+        c.set(cmp);
+        ASSERT_TRUE(cmp.CompareData()) << qPrintable(cmp.Messages().ErrSummary());
+        QStringList data;
+        for (int i = 0; i < list.StatementsCount(); ++i)
+            if (list.GetStatement(i)->Typ == stInsert || list.GetStatement(i)->Typ == stUpdate || list.GetStatement(i)->Typ == stDelete)
+                data << list.GetStatement(i)->SQL();
+        EXPECT_EQ(data, c.statements);
+        EXPECT_EQ(cmp.RecInserted + cmp.RecUpdated + cmp.RecDeleted, c.statements.size());
+    }
+}
+
+TEST_F(DataCompareServer, EngineConnectionsConnectReportAndDisconnect)
+{
+    execAll(*master, QStringLiteral("CREATE TABLE t_c (id INT PRIMARY KEY);\nINSERT INTO t_c VALUES (1), (2), (3)"));
+    execAll(*target, QStringLiteral("CREATE TABLE t_c (id INT PRIMARY KEY);\nINSERT INTO t_c VALUES (2)"));
+    master->Close();
+    target->Close();
+    TDBCConnectionMyDAC dbcmSource, dbcmTarget;
+    dbcmSource.SetDatabase(master.get());
+    dbcmTarget.SetDatabase(target.get());
+    QStringList events, log;
+    dbcmTarget.OnAfterConnect = [&](QObject*) { events << QStringLiteral("target connected"); };
+    dbcmTarget.OnAfterDisconnect = [&](QObject*) { events << QStringLiteral("target disconnected"); };
+    TTableDataComparer cmp;
+    cmp.SetDBCConnectionMaster(&dbcmSource);
+    cmp.SetDBCConnectionTarget(&dbcmTarget);
+    EXPECT_EQ(cmp.DBCConnectionTarget, target.get());
+    cmp.TableNameMaster = cmp.TableNameTarget = QStringLiteral("t_c");
+    cmp.OnLogNextLine = [&](QObject*, const QString& text) { log << text; };
+    QList<std::pair<int, int>> masterProgress;
+    cmp.OnProgressUpdateMaster = [&](QObject*, int value, int maxValue) { masterProgress << std::pair{value, maxValue}; };
+    ASSERT_TRUE(cmp.CompareData()) << qPrintable(cmp.Messages().ErrSummary());
+    EXPECT_EQ(cmp.RecInserted, 2);
+    EXPECT_FALSE(cmp.ConnectionTargetActive);
+    EXPECT_FALSE(master->Connected());
+    EXPECT_FALSE(target->Connected());
+    EXPECT_EQ(events, (QStringList{QStringLiteral("target connected"), QStringLiteral("target disconnected")}));
+    EXPECT_EQ(log.first(), QStringLiteral("Connecting to target-database...: ") + m_targetDb);
+    EXPECT_TRUE(log.contains(QStringLiteral("Connecting: Successfull...")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Disconnecting from target database: Ok.")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Disconnecting from master database: Ok.")));
+    ASSERT_FALSE(masterProgress.isEmpty());
+    EXPECT_EQ(masterProgress.first(), (std::pair{0, 3}));
+    EXPECT_EQ(masterProgress.last(), (std::pair{3, 3}));
+
+    // A side that cannot connect: an error of the call, nothing else.
+    master->SetPassword(QStringLiteral("wrong"));
+    EXPECT_FALSE(cmp.CompareData());
+    EXPECT_GE(cmp.Errors, 1);
+    EXPECT_TRUE(cmp.Messages().ErrSummary().contains(QStringLiteral("Access denied"))) << qPrintable(cmp.Messages().ErrSummary());
+    EXPECT_FALSE(target->Connected());
 }
 
 TEST_F(DataCompareServer, FailuresAreReportedAndNothingIsHalfApplied)
