@@ -20,9 +20,10 @@ TDBCMySQLExec::~TDBCMySQLExec()
     delete fQuery;
 }
 
-QString TDBCMySQLExec::className() const
+void TDBCMySQLExec::notAssigned()
 {
-    return QString::fromLatin1(metaObject()->className());
+    ErrorMessage(QString::fromLatin1(metaObject()->className()) + QStringLiteral("(") + objectName()
+        + QStringLiteral("): Connection property not assigned."));
 }
 
 // ---- loading ---------------------------------------------------------------------------------
@@ -106,7 +107,7 @@ bool TDBCMySQLExec::ExecuteScript()
         return true;
     }
     if (!fConnection) {
-        ErrorMessage(className() + QStringLiteral("(") + objectName() + QStringLiteral("): Connection property not assigned."));
+        notAssigned();
         return false;
     }
     fRunning = true;
@@ -159,7 +160,7 @@ bool TDBCMySQLExec::ExecuteStatement(TStatement* st)
     if (!st)
         return false;
     if (!fConnection) {
-        ErrorMessage(className() + QStringLiteral("(") + objectName() + QStringLiteral("): Connection property not assigned."));
+        notAssigned();
         return false;
     }
     const bool ownQuery = !fQuery;
@@ -326,18 +327,24 @@ bool TDBCMySQLExec::ExecDDL(TStatement* st)
         if (fConnection->InTransaction())
             fConnection->Commit();
     } catch (const EDatabaseError& e) {
-        ErrorMessage(e.Message());
-        fQuery->ClearSQL();
-        try {
-            if (fConnection->InTransaction())
-                fConnection->Rollback();
-        } catch (const EDatabaseError&) {
-        }
+        statementFailed(e.Message(), true);
         ok = false;
     }
     fQuery->ClearSQL();
     fQuery->SetParamCheck(true);
     return ok;
+}
+
+void TDBCMySQLExec::statementFailed(const QString& message, bool report)
+{
+    if (report)
+        ErrorMessage(message);
+    fQuery->ClearSQL();
+    try {
+        if (fConnection->InTransaction())
+            fConnection->Rollback();  // the data statements since the last commit go with it
+    } catch (const EDatabaseError&) {  // a lost session has rolled back already
+    }
 }
 
 bool TDBCMySQLExec::ExecSession(TStatement* st)
@@ -378,14 +385,7 @@ bool TDBCMySQLExec::ExecDML(TStatement* st)
         fQuery->ExecSQL();
         fQuery->ClearSQL();
     } catch (const EDatabaseError& e) {
-        if (!reported)
-            ErrorMessage(e.Message());
-        fQuery->ClearSQL();
-        try {
-            if (fConnection->InTransaction())
-                fConnection->Rollback();
-        } catch (const EDatabaseError&) {
-        }
+        statementFailed(e.Message(), !reported);
         ok = false;
     }
     fQuery->ClearSQL();

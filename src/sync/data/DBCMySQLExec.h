@@ -47,7 +47,8 @@ protected:
     void GetParamValue(TParam& param);
 
 private:
-    QString className() const;
+    void notAssigned();
+    void statementFailed(const QString& message, bool report);
     bool connectNow(bool logConnect);
     void closeBlobFile();
 
