@@ -643,6 +643,17 @@ TEST_F(DataCompareServer, FailuresAreReportedAndNothingIsHalfApplied)
     EXPECT_EQ(cmp.Messages().Messages().last()->Msg, QStringLiteral("Equal: 0, Inserted: 0, Updated: 0, Deleted: 0, All: 0."));
 }
 
+TEST_F(DataCompareServer, SixteenMegabyteRowsRoundTrip)
+{
+    for (TMyConnection* c : {master.get(), target.get()})
+        execAll(*c, QStringLiteral("CREATE TABLE t_big (id INT PRIMARY KEY, bl LONGBLOB, tx LONGTEXT)"));
+    execAll(*master, QStringLiteral("INSERT INTO t_big VALUES (1, REPEAT(X'00FF27', 5592406), 'a')"));
+    execAll(*target, QStringLiteral("INSERT INTO t_big VALUES (1, X'01', 'b')"));
+    roundTrip(QStringLiteral("t_big"), false);
+    EXPECT_EQ(firstChanges, 1);
+    EXPECT_EQ(checksum(*master, QStringLiteral("t_big")), checksum(*target, QStringLiteral("t_big")));
+}
+
 TEST_F(DataCompareServer, ALostConnectionMidMergeFailsAndAppliesNothing)
 {
     for (TMyConnection* c : {master.get(), target.get()})
