@@ -109,7 +109,7 @@ protected:
         cmp.TableNameMaster = cmp.TableNameTarget = table;
         cmp.ScriptFileName = dir.filePath(QStringLiteral("Result.SQL"));
         cmp.UpdateImmediately = !throughClient && !applyWithBlobFile && !applyWithList;
-        TSQLExec list;
+        TDBCMySQLExec list;  // a TSQLExec as the comparer fills it, and an executor
         if (applyWithList)
             cmp.SQLExec = &list;
         if (applyWithBlobFile)
@@ -155,7 +155,14 @@ protected:
                 ASSERT_TRUE(run.Ok) << qPrintable(run.Error);
             }
         }
-        if (applyWithList) {
+        if (applyWithList && runWithExecutor) {
+            TDBCConnectionMyDAC engine;
+            engine.SetDatabase(target.get());
+            list.SetDBCConnection(&engine);
+            QStringList errors;
+            list.OnErrorMessage = [&](QObject*, const QString& text) { errors << text; };
+            EXPECT_TRUE(list.ExecuteScript()) << qPrintable(errors.join(u'\n'));
+        } else if (applyWithList) {
             const TDataScriptResult run = ExecuteStatementList(list, target.get());
             ASSERT_TRUE(run.Ok) << qPrintable(run.Error);
         }
@@ -400,6 +407,19 @@ TEST_F(DataCompareServer, TheStatementListRunsThroughExecuteStatementList)
     execAll(*master, QString::fromUtf8(kAllTypesMaster));
     execAll(*target, QString::fromUtf8(kAllTypesTarget));
     applyWithList = true;
+    roundTrip(QStringLiteral("t_all"), false);
+    EXPECT_EQ(firstChanges, 4);
+    EXPECT_EQ(checksum(*master, QStringLiteral("t_all")), checksum(*target, QStringLiteral("t_all")));
+}
+
+TEST_F(DataCompareServer, TheStatementListRunsThroughExecuteScript)
+{
+    for (TMyConnection* c : {master.get(), target.get()})
+        execAll(*c, QString::fromUtf8(kAllTypes));
+    execAll(*master, QString::fromUtf8(kAllTypesMaster));
+    execAll(*target, QString::fromUtf8(kAllTypesTarget));
+    execAll(*master, QStringLiteral("UPDATE t_all SET tx = ':h00000000_00000001 ::x :name' WHERE id = 1"));
+    applyWithList = runWithExecutor = true;
     roundTrip(QStringLiteral("t_all"), false);
     EXPECT_EQ(firstChanges, 4);
     EXPECT_EQ(checksum(*master, QStringLiteral("t_all")), checksum(*target, QStringLiteral("t_all")));
