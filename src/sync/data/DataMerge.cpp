@@ -48,7 +48,43 @@ TDataMerge::TDataMerge(const QString& targetTable, const QList<TDataColumn>& col
     m_keyed = !m_key.isEmpty();
     if (!m_keyed)
         for (int i = 0; i < columns.size(); ++i)
+            if (columns[i].Compared)
+                m_key << i;
+    if (m_key.isEmpty())  // nothing compared at all: rows are still matched by every column
+        for (int i = 0; i < columns.size(); ++i)
             m_key << i;
+}
+
+QString TDataMerge::masterLiteral(int column, const TRowSource& master) const
+{
+    QString literal = ValueLiteral(m_columns[column].Kind, master.Value(column));
+    if (OnGetDataValue)
+        OnGetDataValue(m_columns[column], master.Value(column), literal);
+    return literal;
+}
+
+namespace {
+QByteArray trimmedText(const QByteArray& raw)
+{
+    qsizetype b = 0, e = raw.size();
+    while (b < e && quint8(raw[b]) <= 32)
+        ++b;
+    while (e > b && quint8(raw[e - 1]) <= 32)
+        --e;
+    return raw.mid(b, e - b);
+}
+} // namespace
+
+bool TDataMerge::differs(int column, const TRowSource& master, const TRowSource& target) const
+{
+    const TDataColumn& c = m_columns[column];
+    const TDataValue& m = master.Value(column);
+    const TDataValue& t = target.Value(column);
+    if (OnCompareFields)
+        return OnCompareFields(c, m, t) != 0;
+    if (c.TrimText && c.Kind == TValueKind::Text && !m.Null && !t.Null)
+        return trimmedText(m.Raw) != trimmedText(t.Raw);
+    return CompareFieldValues(c.Kind, m, t) != 0;
 }
 
 int TDataMerge::CompareKeys(const TRowSource& master, const TRowSource& target) const
@@ -66,7 +102,7 @@ QString TDataMerge::InsertText(const TRowSource& master) const
         if (m_columns[i].Generated)
             continue;
         names << MySQLQuoteIdent(m_columns[i].Name);
-        values << ValueLiteral(m_columns[i].Kind, master.Value(i));
+        values << masterLiteral(i, master);
     }
     if (names.isEmpty())
         return {};
@@ -95,12 +131,11 @@ QString TDataMerge::UpdateText(const TRowSource& master, const TRowSource& targe
     QString assignments;
     for (int i = 0; i < m_columns.size(); ++i) {
         const TDataColumn& c = m_columns[i];
-        if (c.Key || c.Generated || CompareFieldValues(c.Kind, master.Value(i), target.Value(i)) == 0)
+        if (c.Key || c.Generated || !c.Compared || !differs(i, master, target))
             continue;
         if (!assignments.isEmpty())
             assignments += QLatin1Char(',');
-        assignments += QStringLiteral("\r\n") + MySQLQuoteIdent(c.Name) + QLatin1Char('=')
-            + ValueLiteral(c.Kind, master.Value(i));
+        assignments += QStringLiteral("\r\n") + MySQLQuoteIdent(c.Name) + QLatin1Char('=') + masterLiteral(i, master);
     }
     if (assignments.isEmpty())
         return {};

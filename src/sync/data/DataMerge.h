@@ -16,6 +16,8 @@ struct TDataColumn {
     TValueKind Kind = TValueKind::Text;
     bool Key = false;        ///< part of the key the rows are matched by
     bool Generated = false;  ///< compared, never written
+    bool Compared = true;    ///< false: written on INSERT, never a reason for an UPDATE nor a key
+    bool TrimText = false;   ///< Text compared without blanks and control characters at both ends
 };
 
 /// One side's rows, in key order; Value(i) is the i-th column of the shared list.
@@ -44,6 +46,10 @@ public:
 
     bool AllowInsert = true, AllowUpdate = true, AllowDelete = true;
     std::function<void(qint64 masterRows, qint64 targetRows)> OnProgress;
+    /// Replaces the comparison of two values of a column that is not part of the key (0: equal).
+    std::function<int(const TDataColumn& column, const TDataValue& master, const TDataValue& target)> OnCompareFields;
+    /// May replace the literal of each master value written (INSERT values, UPDATE assignments).
+    std::function<void(const TDataColumn& column, const TDataValue& value, QString& literal)> OnGetDataValue;
 
     /// Runs the merge: every DELETE and UPDATE as found, then every INSERT (so no insert can
     /// collide with a row still to be deleted). Throws EDataMergeError.
@@ -59,6 +65,8 @@ public:
 
 private:
     QString keyCondition(const TRowSource& target) const;
+    QString masterLiteral(int column, const TRowSource& master) const;
+    bool differs(int column, const TRowSource& master, const TRowSource& target) const;
     QString m_table;  ///< quoted
     QList<TDataColumn> m_columns;
     QList<int> m_key;

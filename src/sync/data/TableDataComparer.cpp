@@ -1,5 +1,7 @@
 #include "sync/data/TableDataComparer.h"
+#include "sync/data/DBCConnection.h"
 #include "sync/data/DataScript.h"
+#include "sync/engine/SQLExec.h"
 #include <QDir>
 #include <QFileInfo>
 #include "driver/DriverErrors.h"
@@ -11,6 +13,8 @@
 #include <QDataStream>
 #include <QSaveFile>
 #include <QTemporaryFile>
+#include <algorithm>
+#include <climits>
 #include <memory>
 
 namespace {
@@ -35,6 +39,17 @@ struct SideInfo {
         return -1;
     }
 };
+
+/// BLOB and GEOMETRY types: the large objects CompareBlobs and IncludeBlobs are about.
+bool isLargeObject(const QString& dataType)
+{
+    static const QStringList types = {
+        QStringLiteral("tinyblob"), QStringLiteral("blob"), QStringLiteral("mediumblob"), QStringLiteral("longblob"),
+        QStringLiteral("geometry"), QStringLiteral("point"), QStringLiteral("linestring"), QStringLiteral("polygon"),
+        QStringLiteral("multipoint"), QStringLiteral("multilinestring"), QStringLiteral("multipolygon"),
+        QStringLiteral("geometrycollection")};
+    return types.contains(dataType);
+}
 
 class EStep : public std::runtime_error {
 public:
@@ -223,6 +238,84 @@ void TTableDataComparer::DoWrnMsg(const QString& text)
     m_msgs.AddMsg(text, mt_Wrn);
 }
 
+void TTableDataComparer::SetDBCConnectionMaster(TDBCCustomConnection* connection)
+{
+    m_dbcMaster = connection;
+    if (auto* my = dynamic_cast<TDBCConnectionMyDAC*>(connection))
+        DBCConnectionMaster = my->Database();
+}
+
+void TTableDataComparer::SetDBCConnectionTarget(TDBCCustomConnection* connection)
+{
+    m_dbcTarget = connection;
+    if (auto* my = dynamic_cast<TDBCConnectionMyDAC*>(connection))
+        DBCConnectionTarget = my->Database();
+}
+
+TDataCompareOperations TTableDataComparer::AllowedOperations() const
+{
+    return (AllowInsert ? dcopInsert : 0) | (AllowUpdate ? dcopUpdate : 0) | (AllowDelete ? dcopDelete : 0);
+}
+
+void TTableDataComparer::SetAllowedOperations(TDataCompareOperations operations)
+{
+    AllowInsert = operations & dcopInsert;
+    AllowUpdate = operations & dcopUpdate;
+    AllowDelete = operations & dcopDelete;
+}
+
+bool TTableDataComparer::connectSide(TDBCCustomConnection* dbc, TMyConnection* conn, bool target)
+{
+    if (conn->Connected())
+        return true;
+    DoLogNextLine((target ? QStringLiteral("Connecting to target-database...: ") : QStringLiteral("Connecting to master-database...: "))
+        + conn->Database());
+    if (dbc) {
+        // The engine connection reports a failure instead of raising it: here it is an error
+        // of this call (and never a message box of its own).
+        bool reported = false;
+        const TErrorMessageEvent saved = dbc->OnErrorMessage;
+        dbc->OnErrorMessage = [&](QObject* sender, const QString& text) {
+            reported = true;
+            if (saved)
+                saved(sender, text);
+            DoErrMsg(text);
+        };
+        try {
+            dbc->SetConnected(true);
+        } catch (...) {
+            dbc->OnErrorMessage = saved;
+            throw;
+        }
+        dbc->OnErrorMessage = saved;
+        if (!conn->Connected()) {
+            if (!reported)
+                DoErrMsg(QStringLiteral("Cannot connect to the %1 database.").arg(target ? QStringLiteral("target") : QStringLiteral("master")));
+            return false;
+        }
+    } else {
+        conn->Open();
+    }
+    DoLogNextLine(QStringLiteral("Connecting: Successfull..."));
+    return true;
+}
+
+void TTableDataComparer::disconnectSide(TDBCCustomConnection* dbc, TMyConnection* conn, bool target)
+{
+    if (!conn->Connected())
+        return;
+    try {
+        if (dbc)
+            dbc->SetConnected(false);
+        else
+            conn->Close();
+        DoLogNextLine(target ? QStringLiteral("Disconnecting from target database: Ok.")
+                             : QStringLiteral("Disconnecting from master database: Ok."));
+    } catch (const EDatabaseError& e) {
+        DoErrMsg(e.Message());
+    }
+}
+
 bool TTableDataComparer::CompareData()
 {
     RecInserted = RecUpdated = RecDeleted = RecEqual = Errors = 0;
@@ -230,6 +323,10 @@ bool TTableDataComparer::CompareData()
     m_columns.clear();
     if (SQLExec)
         SQLExec->Clear();
+    if (auto* my = dynamic_cast<TDBCConnectionMyDAC*>(m_dbcMaster))
+        DBCConnectionMaster = my->Database();
+    if (auto* my = dynamic_cast<TDBCConnectionMyDAC*>(m_dbcTarget))
+        DBCConnectionTarget = my->Database();
     if (!DBCConnectionMaster) {
         DoErrMsg(QStringLiteral("TTableDataComparer: Master connection not assigned..."));
         return false;
@@ -238,23 +335,21 @@ bool TTableDataComparer::CompareData()
         DoErrMsg(QStringLiteral("TTableDataComparer: Target connection not assigned..."));
         return false;
     }
+    ConnectionTargetActive = DBCConnectionTarget->Connected();
+    ConnectionMasterActive = DBCConnectionMaster->Connected();
     bool ok = false;
     try {
-        for (TMyConnection* c : {DBCConnectionTarget, DBCConnectionMaster}) {
-            if (c->Connected())
-                continue;
-            DoLogNextLine((c == DBCConnectionTarget ? QStringLiteral("Connecting to target-database...: ")
-                                                    : QStringLiteral("Connecting to master-database...: "))
-                + c->Database());
-            c->Open();
-            DoLogNextLine(QStringLiteral("Connecting: Successfull..."));
-        }
-        ok = run();
+        ok = connectSide(m_dbcTarget, DBCConnectionTarget, true) && connectSide(m_dbcMaster, DBCConnectionMaster, false)
+            && run();
     } catch (const EDatabaseError& e) {
         DoErrMsg(e.Message());
     } catch (const std::exception& e) {
         DoErrMsg(QString::fromUtf8(e.what()));
     }
+    if (!ConnectionTargetActive)
+        disconnectSide(m_dbcTarget, DBCConnectionTarget, true);
+    if (!ConnectionMasterActive && DBCConnectionMaster != DBCConnectionTarget)
+        disconnectSide(m_dbcMaster, DBCConnectionMaster, false);
     if (Errors != 0) {
         DoLogNextLine(QStringLiteral("Errors: ") + QString::number(Errors));
         ok = false;
@@ -266,6 +361,15 @@ bool TTableDataComparer::run()
 {
     const SideInfo target = readSide(DBCConnectionTarget, TableNameTarget);
     const SideInfo master = readSide(DBCConnectionMaster, TableNameMaster);
+    if (auto* list = dynamic_cast<TSQLExec*>(SQLExec)) {
+        if (TDBCCustomConnection* options = m_dbcTarget ? m_dbcTarget : m_dbcMaster) {
+            list->SetConnectionOptions(options->ConnectionOptions());
+            list->SetMySQLServerOptions(options->MySQLServerOptions());
+        }
+        list->ConnectionOptions().DatabaseName = target.Database;
+        list->SetScriptFileName(ScriptFileName);
+        list->SetBlobFileName(BlobFileName);
+    }
 
     // One list of the columns both sides share, by name, in the master's order.
     for (const ColumnInfo& mc : master.Columns) {
@@ -281,6 +385,8 @@ bool TTableDataComparer::run()
         col.Name = mc.Name;
         col.Kind = ValueKindOf(mc.DataType, mc.Charset == QLatin1String("binary"));
         col.Generated = mc.Generated || tc.Generated;
+        col.Compared = (CompareBlobs && IncludeBlobs) || !isLargeObject(mc.DataType);
+        col.TrimText = TrimCharFields;
         if (col.Kind != ValueKindOf(tc.DataType, tc.Charset == QLatin1String("binary")))
             DoWrnMsg(QStringLiteral("Column %1 has type %2 in the master table and %3 in the target table.")
                          .arg(mc.Name, mc.ColumnType, tc.ColumnType));
@@ -394,6 +500,20 @@ bool TTableDataComparer::run()
         q->SetFetchAll(false);
         q->SetUniDirectional(true);
     }
+    // Row counts for the progress events, only when somebody listens.
+    int masterCount = 1, targetCount = 1;
+    if (OnProgressUpdateMaster || OnProgressUpdateTarget) {
+        auto count = [](TMyConnection* c, const QString& table) {
+            const qint64 n = selectRows(c, QStringLiteral("Select count(*) from ") + MySQLQuoteIdent(table)).value(0).value(0).toLongLong();
+            return int(std::clamp<qint64>(n, 1, INT_MAX));
+        };
+        masterCount = count(DBCConnectionMaster, TableNameMaster);
+        targetCount = count(DBCConnectionTarget, TableNameTarget);
+        if (OnProgressUpdateMaster)
+            OnProgressUpdateMaster(nullptr, 0, masterCount);
+        if (OnProgressUpdateTarget)
+            OnProgressUpdateTarget(nullptr, 0, targetCount);
+    }
     qm.SetSQL(selectText(TableNameMaster));
     qt.SetSQL(selectText(TableNameTarget));
     qm.Open();
@@ -403,7 +523,20 @@ bool TTableDataComparer::run()
     merge.AllowInsert = AllowInsert;
     merge.AllowUpdate = AllowUpdate;
     merge.AllowDelete = AllowDelete;
-    merge.OnProgress = OnProgress;
+    merge.OnCompareFields = OnCompareFields;
+    merge.OnGetDataValue = OnGetDataValue;
+    if (OnProgressUpdateMaster || OnProgressUpdateTarget) {
+        merge.OnProgress = [&](qint64 masterRows, qint64 targetRows) {
+            if (OnProgress)
+                OnProgress(masterRows, targetRows);
+            if (OnProgressUpdateMaster)
+                OnProgressUpdateMaster(nullptr, int(std::min<qint64>(masterRows, INT_MAX)), masterCount);
+            if (OnProgressUpdateTarget)
+                OnProgressUpdateTarget(nullptr, int(std::min<qint64>(targetRows, INT_MAX)), targetCount);
+        };
+    } else {
+        merge.OnProgress = OnProgress;
+    }
     merge.Run(ms, ts, [&](const QString& sql, TStatType type, TDbOperation op) { return use(sql, type, op, true); });
     qm.Close();
     qt.Close();

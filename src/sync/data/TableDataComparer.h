@@ -10,6 +10,11 @@
 
 class TMyConnection;
 class TCustomSQLExec;
+class TDBCCustomConnection;
+
+/// Operations the comparer may write (bits of AllowedOperations).
+enum TDataCompareOperation : uint8_t { dcopInsert = 1, dcopUpdate = 2, dcopDelete = 4 };
+using TDataCompareOperations = uint8_t;
 
 class TTableDataComparer {
 public:
@@ -31,6 +36,25 @@ public:
     /// script) and the script refers to them as :h<offset>_<length> after "SET BLOBFILE".
     QString BlobFileName;
     TCustomSQLExec* SQLExec = nullptr;  ///< receives the statements when set (not owned)
+    /// Binary large objects (BLOB and GEOMETRY columns) decide UPDATEs only when both are set;
+    /// they are always written with an inserted row, so nothing is lost either way.
+    bool CompareBlobs = true, IncludeBlobs = true;
+    /// Text columns outside the key that differ only by blanks and control characters at
+    /// either end count as equal (the master's value is still written as it is).
+    bool TrimCharFields = false;
+
+    /// The engine connections (not owned). For a TDBCConnectionMyDAC the driver connection
+    /// above follows its Database; connecting goes through the engine connection, with its
+    /// events and set-up, and a side the call connected is disconnected at its end.
+    void SetDBCConnectionMaster(TDBCCustomConnection* connection);
+    void SetDBCConnectionTarget(TDBCCustomConnection* connection);
+    TDBCCustomConnection* DBCMaster() const { return m_dbcMaster; }
+    TDBCCustomConnection* DBCTarget() const { return m_dbcTarget; }
+    /// Whether each side was connected when the last call began.
+    bool ConnectionMasterActive = false, ConnectionTargetActive = false;
+
+    TDataCompareOperations AllowedOperations() const;
+    void SetAllowedOperations(TDataCompareOperations operations);
 
     TLogNextLineEvent OnLogNextLine;
     TErrorMessageEvent OnErrorMessage;
@@ -38,6 +62,13 @@ public:
     std::function<void(qint64 masterRows, qint64 targetRows)> OnProgress;
     /// May veto a statement (accept false): it is then neither written nor counted.
     std::function<void(bool& accept, const QString& sql, TStatType type)> OnAddResultSQL;
+    /// Rows reached on each side and its row count (counted only when the event is set).
+    TProgressUpdateEvent OnProgressUpdateMaster, OnProgressUpdateTarget;
+    /// Replaces the comparison of two values of a column outside the key (0: equal); the key
+    /// always compares as the server orders it.
+    std::function<int(const TDataColumn& column, const TDataValue& master, const TDataValue& target)> OnCompareFields;
+    /// May replace the literal of each master value written (INSERT values, UPDATE assignments).
+    std::function<void(const TDataColumn& column, const TDataValue& value, QString& literal)> OnGetDataValue;
 
     /// Compares the pair; false when anything failed (the error is in Messages()).
     bool CompareData();
@@ -53,6 +84,10 @@ public:
 
 private:
     bool run();
+    bool connectSide(TDBCCustomConnection* dbc, TMyConnection* conn, bool target);
+    void disconnectSide(TDBCCustomConnection* dbc, TMyConnection* conn, bool target);
+    TDBCCustomConnection* m_dbcMaster = nullptr;
+    TDBCCustomConnection* m_dbcTarget = nullptr;
     TMsgManager m_msgs;
     QList<TDataColumn> m_columns;
 };

@@ -5,10 +5,13 @@
 #include "../../driver/DriverTestSupport.h"
 #include "driver/MyConnection.h"
 #include "driver/MyQuery.h"
+#include "sync/data/DBCConnection.h"
+#include "sync/data/DBCMySQLExec.h"
 #include "sync/data/DataScript.h"
 #include "sync/data/TableDataComparer.h"
 #include "sync/engine/MySQLExec.h"
 #include "sync/engine/SQLExec.h"
+#include "sync/engine/Statement.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,6 +20,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -105,7 +109,7 @@ protected:
         cmp.TableNameMaster = cmp.TableNameTarget = table;
         cmp.ScriptFileName = dir.filePath(QStringLiteral("Result.SQL"));
         cmp.UpdateImmediately = !throughClient && !applyWithBlobFile && !applyWithList;
-        TSQLExec list;
+        TDBCMySQLExec list;  // a TSQLExec as the comparer fills it, and an executor
         if (applyWithList)
             cmp.SQLExec = &list;
         if (applyWithBlobFile)
@@ -129,7 +133,18 @@ protected:
             EXPECT_TRUE(text.contains(":h00000000_")) << text.constData();
             EXPECT_FALSE(text.contains("X'")) << text.constData();
             EXPECT_GT(QFileInfo(dir.filePath(QStringLiteral("Result.LOB"))).size(), 0);
-            if (loadIntoList) {  // the same script, loaded by the MySQL parser into a list
+            if (runWithExecutor) {  // loaded by the MySQL parser, run over an engine connection
+                TDBCMySQLExec exec;
+                TDBCConnectionMyDAC engine;
+                engine.SetDatabase(target.get());
+                exec.SetDBCConnection(&engine);
+                QStringList errors;
+                exec.OnErrorMessage = [&](QObject*, const QString& text) { errors << text; };
+                ASSERT_TRUE(exec.LoadFromFile(cmp.ScriptFileName)) << qPrintable(errors.join(u'\n'));
+                EXPECT_EQ(exec.ConnectionOptions().DatabaseName, m_targetDb);
+                EXPECT_TRUE(exec.ExecuteScript()) << qPrintable(errors.join(u'\n'));
+                EXPECT_EQ(exec.Errors(), 0);
+            } else if (loadIntoList) {  // the same script, loaded by the MySQL parser into a list
                 TMySQLExec loaded;
                 QString error;
                 ASSERT_TRUE(LoadDataScript(loaded, cmp.ScriptFileName, &error)) << qPrintable(error);
@@ -140,7 +155,14 @@ protected:
                 ASSERT_TRUE(run.Ok) << qPrintable(run.Error);
             }
         }
-        if (applyWithList) {
+        if (applyWithList && runWithExecutor) {
+            TDBCConnectionMyDAC engine;
+            engine.SetDatabase(target.get());
+            list.SetDBCConnection(&engine);
+            QStringList errors;
+            list.OnErrorMessage = [&](QObject*, const QString& text) { errors << text; };
+            EXPECT_TRUE(list.ExecuteScript()) << qPrintable(errors.join(u'\n'));
+        } else if (applyWithList) {
             const TDataScriptResult run = ExecuteStatementList(list, target.get());
             ASSERT_TRUE(run.Ok) << qPrintable(run.Error);
         }
@@ -164,6 +186,7 @@ protected:
     int firstChanges = 0;
     bool applyWithBlobFile = false;  ///< script with its BLOB file, run by ExecuteDataScript
     bool applyWithList = false;
+    bool runWithExecutor = false;    ///< with applyWithBlobFile: TDBCMySQLExec LoadFromFile, ExecuteScript
     bool loadIntoList = false;       ///< with applyWithBlobFile: LoadDataScript, then ExecuteStatementList      ///< the statement list, run by ExecuteStatementList
 };
 
@@ -204,6 +227,56 @@ TEST_F(DataCompareServer, EveryColumnTypeRoundTripsWithAPrimaryKey)
     EXPECT_EQ(checksum(*master, QStringLiteral("t_all")), checksum(*target, QStringLiteral("t_all")));
 }
 
+TEST_F(DataCompareServer, EveryColumnTypeRoundTripsForEachKeyAndColumnOrder)
+{
+    // The hard-case rows of every type, under each key situation, with the target's columns in
+    // the master's order and in the reverse one.
+    struct Case {
+        const char* name;
+        const char* idColumn;   ///< replaces "id INT NOT NULL PRIMARY KEY"
+        const char* keyClause;  ///< appended to the column list
+        bool reversed;
+    };
+    const QList<Case> cases = {
+        {"primary key, reversed columns", "id INT NOT NULL", ", PRIMARY KEY (id)", true},
+        {"unique key only", "id INT NOT NULL", ", UNIQUE KEY uk (id)", false},
+        {"unique key only, reversed columns", "id INT NOT NULL", ", UNIQUE KEY uk (id)", true},
+        {"no key", "id INT", "", false},
+        {"no key, reversed columns", "id INT", "", true},
+    };
+    const QString full = QString::fromUtf8(kAllTypes);
+    const qsizetype open = full.indexOf(QLatin1Char('(')), close = full.lastIndexOf(QLatin1Char(')'));
+    QStringList columns = full.mid(open + 1, close - open - 1).split(QStringLiteral(", "));
+    for (QString& c : columns)
+        c = c.trimmed();
+    ASSERT_EQ(columns.first(), QStringLiteral("id INT NOT NULL PRIMARY KEY"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList mine = columns;
+        mine.first() = QLatin1String(c.idColumn);
+        QStringList theirs = mine;
+        if (c.reversed)
+            std::reverse(theirs.begin(), theirs.end());
+        for (TMyConnection* side : {master.get(), target.get()})
+            side->ExecSQL(QStringLiteral("DROP TABLE IF EXISTS t_all"));
+        master->ExecSQL(QStringLiteral("CREATE TABLE t_all (%1%2)").arg(mine.join(QStringLiteral(", ")), QLatin1String(c.keyClause)));
+        target->ExecSQL(QStringLiteral("CREATE TABLE t_all (%1%2)").arg(theirs.join(QStringLiteral(", ")), QLatin1String(c.keyClause)));
+        execAll(*master, QString::fromUtf8(kAllTypesMaster));
+        execAll(*target, QString::fromUtf8(kAllTypesTarget));
+        if (QLatin1String(c.keyClause).isEmpty()) {  // duplicates on both sides, a third on the target
+            execAll(*master, QStringLiteral("INSERT INTO t_all (id, c_ci) VALUES (7, 'dup'), (7, 'dup')"));
+            execAll(*target, QStringLiteral("INSERT INTO t_all (id, c_ci) VALUES (7, 'dup'), (7, 'dup'), (7, 'dup')"));
+        }
+        roundTrip(QStringLiteral("t_all"), false, QLatin1String(c.name));
+        if (HasFailure())
+            return;
+        EXPECT_GE(firstChanges, 4);
+        if (!c.reversed) {  // CHECKSUM TABLE follows the stored column order
+            EXPECT_EQ(checksum(*master, QStringLiteral("t_all")), checksum(*target, QStringLiteral("t_all")));
+        }
+    }
+}
+
 TEST_F(DataCompareServer, TheScriptRunsThroughTheMariadbClient)
 {
     for (TMyConnection* c : {master.get(), target.get()})
@@ -235,6 +308,20 @@ TEST_F(DataCompareServer, TheScriptWithItsBlobFileLoadsIntoAListAndRuns)
     execAll(*master, QString::fromUtf8(kAllTypesMaster));
     execAll(*target, QString::fromUtf8(kAllTypesTarget));
     applyWithBlobFile = loadIntoList = true;
+    roundTrip(QStringLiteral("t_all"), false);
+    EXPECT_EQ(checksum(*master, QStringLiteral("t_all")), checksum(*target, QStringLiteral("t_all")));
+}
+
+TEST_F(DataCompareServer, TheComparersScriptLoadsThroughTheParserAndRunsThroughExecuteScript)
+{
+    for (TMyConnection* c : {master.get(), target.get()})
+        execAll(*c, QString::fromUtf8(kAllTypes));
+    execAll(*master, QString::fromUtf8(kAllTypesMaster));
+    execAll(*target, QString::fromUtf8(kAllTypesTarget));
+    execAll(*master, QStringLiteral("UPDATE t_all SET bl = UNHEX(REPEAT('00FF0D0A27225C1A', 40)), "
+                                    "tx = ':h00000000_00000001 ::x', ts = '2026-06-01 12:00:00.5' WHERE id = 1"));
+    target->ExecSQL(QStringLiteral("SET time_zone = '-03:00'"));  // the script brings its own zone
+    applyWithBlobFile = runWithExecutor = true;
     roundTrip(QStringLiteral("t_all"), false);
     EXPECT_EQ(checksum(*master, QStringLiteral("t_all")), checksum(*target, QStringLiteral("t_all")));
 }
@@ -320,6 +407,19 @@ TEST_F(DataCompareServer, TheStatementListRunsThroughExecuteStatementList)
     execAll(*master, QString::fromUtf8(kAllTypesMaster));
     execAll(*target, QString::fromUtf8(kAllTypesTarget));
     applyWithList = true;
+    roundTrip(QStringLiteral("t_all"), false);
+    EXPECT_EQ(firstChanges, 4);
+    EXPECT_EQ(checksum(*master, QStringLiteral("t_all")), checksum(*target, QStringLiteral("t_all")));
+}
+
+TEST_F(DataCompareServer, TheStatementListRunsThroughExecuteScript)
+{
+    for (TMyConnection* c : {master.get(), target.get()})
+        execAll(*c, QString::fromUtf8(kAllTypes));
+    execAll(*master, QString::fromUtf8(kAllTypesMaster));
+    execAll(*target, QString::fromUtf8(kAllTypesTarget));
+    execAll(*master, QStringLiteral("UPDATE t_all SET tx = ':h00000000_00000001 ::x :name' WHERE id = 1"));
+    applyWithList = runWithExecutor = true;
     roundTrip(QStringLiteral("t_all"), false);
     EXPECT_EQ(firstChanges, 4);
     EXPECT_EQ(checksum(*master, QStringLiteral("t_all")), checksum(*target, QStringLiteral("t_all")));
@@ -426,6 +526,104 @@ TEST_F(DataCompareServer, ColumnsInAnotherOrderArePairedByName)
               orderedRows(*target, QStringLiteral("odd name"), {QStringLiteral("id"), QStringLiteral("a"), QStringLiteral("b")}));
 }
 
+TEST_F(DataCompareServer, OptionsAndEventsDecideWhatIsWritten)
+{
+    const QString ddl = QStringLiteral("CREATE TABLE t_opt (id INT PRIMARY KEY, name VARCHAR(10), bl BLOB, n INT)");
+    execAll(*master, ddl);
+    execAll(*target, ddl);
+    execAll(*master, QStringLiteral("INSERT INTO t_opt VALUES (1, 'a', X'01', 1), (2, 'b', X'02', 2), (3, 'c ', NULL, 3), (5, 'e', X'05', 5)"));
+    execAll(*target, QStringLiteral("INSERT INTO t_opt VALUES (1, 'a', X'FF', 1), (2, 'b', X'02', 20), (3, 'c', NULL, 3), (4, 'd', NULL, 4)"));
+    struct Case {
+        const char* name;
+        std::function<void(TTableDataComparer&)> set;
+        QStringList statements;
+    };
+    const QString upd1 = QStringLiteral("UPDATE `t_opt` SET \r\n`bl`=X'01'\r\nWHERE `id` = 1");
+    const QString upd2 = QStringLiteral("UPDATE `t_opt` SET \r\n`n`=2\r\nWHERE `id` = 2");
+    const QString upd3 = QStringLiteral("UPDATE `t_opt` SET \r\n`name`='c '\r\nWHERE `id` = 3");
+    const QString del4 = QStringLiteral("DELETE FROM `t_opt` WHERE `id` = 4");
+    const QString ins5 = QStringLiteral("INSERT INTO `t_opt` (`id`, `name`, `bl`, `n`)\r\nVALUES(5, 'e', X'05', 5)");
+    const QList<Case> cases = {
+        {"defaults", [](TTableDataComparer&) {}, {upd1, upd2, upd3, del4, ins5}},
+        {"no BLOB comparison: the inserted row still carries its BLOB",
+         [](TTableDataComparer& c) { c.CompareBlobs = false; }, {upd2, upd3, del4, ins5}},
+        {"BLOBs not included", [](TTableDataComparer& c) { c.IncludeBlobs = false; }, {upd2, upd3, del4, ins5}},
+        {"trimmed text", [](TTableDataComparer& c) { c.TrimCharFields = true; }, {upd1, upd2, del4, ins5}},
+        {"inserts only", [](TTableDataComparer& c) { c.SetAllowedOperations(dcopInsert); }, {ins5}},
+        {"a comparison of our own", [](TTableDataComparer& c) {
+             c.OnCompareFields = [](const TDataColumn& col, const TDataValue& m, const TDataValue& t) {
+                 return col.Name == QLatin1String("n") ? 0 : CompareFieldValues(col.Kind, m, t);
+             };
+         }, {upd1, upd3, del4, ins5}},
+        {"literals of our own", [](TTableDataComparer& c) {
+             c.OnGetDataValue = [](const TDataColumn& col, const TDataValue&, QString& literal) {
+                 if (col.Name == QLatin1String("n"))
+                     literal = QStringLiteral("(%1 + 0)").arg(literal);
+             };
+         }, {upd1, QStringLiteral("UPDATE `t_opt` SET \r\n`n`=(2 + 0)\r\nWHERE `id` = 2"), upd3, del4,
+             QStringLiteral("INSERT INTO `t_opt` (`id`, `name`, `bl`, `n`)\r\nVALUES(5, 'e', X'05', (5 + 0))")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTableDataComparer cmp;
+        cmp.DBCConnectionMaster = master.get();
+        cmp.DBCConnectionTarget = target.get();
+        cmp.TableNameMaster = cmp.TableNameTarget = QStringLiteral("t_opt");
+        TSQLExec list;
+        cmp.SQLExec = &list;
+        c.set(cmp);
+        ASSERT_TRUE(cmp.CompareData()) << qPrintable(cmp.Messages().ErrSummary());
+        QStringList data;
+        for (int i = 0; i < list.StatementsCount(); ++i)
+            if (list.GetStatement(i)->Typ == stInsert || list.GetStatement(i)->Typ == stUpdate || list.GetStatement(i)->Typ == stDelete)
+                data << list.GetStatement(i)->SQL();
+        EXPECT_EQ(data, c.statements);
+        EXPECT_EQ(cmp.RecInserted + cmp.RecUpdated + cmp.RecDeleted, c.statements.size());
+    }
+}
+
+TEST_F(DataCompareServer, EngineConnectionsConnectReportAndDisconnect)
+{
+    execAll(*master, QStringLiteral("CREATE TABLE t_c (id INT PRIMARY KEY);\nINSERT INTO t_c VALUES (1), (2), (3)"));
+    execAll(*target, QStringLiteral("CREATE TABLE t_c (id INT PRIMARY KEY);\nINSERT INTO t_c VALUES (2)"));
+    master->Close();
+    target->Close();
+    TDBCConnectionMyDAC dbcmSource, dbcmTarget;
+    dbcmSource.SetDatabase(master.get());
+    dbcmTarget.SetDatabase(target.get());
+    QStringList events, log;
+    dbcmTarget.OnAfterConnect = [&](QObject*) { events << QStringLiteral("target connected"); };
+    dbcmTarget.OnAfterDisconnect = [&](QObject*) { events << QStringLiteral("target disconnected"); };
+    TTableDataComparer cmp;
+    cmp.SetDBCConnectionMaster(&dbcmSource);
+    cmp.SetDBCConnectionTarget(&dbcmTarget);
+    EXPECT_EQ(cmp.DBCConnectionTarget, target.get());
+    cmp.TableNameMaster = cmp.TableNameTarget = QStringLiteral("t_c");
+    cmp.OnLogNextLine = [&](QObject*, const QString& text) { log << text; };
+    QList<std::pair<int, int>> masterProgress;
+    cmp.OnProgressUpdateMaster = [&](QObject*, int value, int maxValue) { masterProgress << std::pair{value, maxValue}; };
+    ASSERT_TRUE(cmp.CompareData()) << qPrintable(cmp.Messages().ErrSummary());
+    EXPECT_EQ(cmp.RecInserted, 2);
+    EXPECT_FALSE(cmp.ConnectionTargetActive);
+    EXPECT_FALSE(master->Connected());
+    EXPECT_FALSE(target->Connected());
+    EXPECT_EQ(events, (QStringList{QStringLiteral("target connected"), QStringLiteral("target disconnected")}));
+    EXPECT_EQ(log.first(), QStringLiteral("Connecting to target-database...: ") + m_targetDb);
+    EXPECT_TRUE(log.contains(QStringLiteral("Connecting: Successfull...")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Disconnecting from target database: Ok.")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Disconnecting from master database: Ok.")));
+    ASSERT_FALSE(masterProgress.isEmpty());
+    EXPECT_EQ(masterProgress.first(), (std::pair{0, 3}));
+    EXPECT_EQ(masterProgress.last(), (std::pair{3, 3}));
+
+    // A side that cannot connect: an error of the call, nothing else.
+    master->SetPassword(QStringLiteral("wrong"));
+    EXPECT_FALSE(cmp.CompareData());
+    EXPECT_GE(cmp.Errors, 1);
+    EXPECT_TRUE(cmp.Messages().ErrSummary().contains(QStringLiteral("Access denied"))) << qPrintable(cmp.Messages().ErrSummary());
+    EXPECT_FALSE(target->Connected());
+}
+
 TEST_F(DataCompareServer, FailuresAreReportedAndNothingIsHalfApplied)
 {
     TTableDataComparer cmp;
@@ -463,6 +661,17 @@ TEST_F(DataCompareServer, FailuresAreReportedAndNothingIsHalfApplied)
     cmp.TableNameMaster = cmp.TableNameTarget = QStringLiteral("e0");
     EXPECT_TRUE(cmp.CompareData());
     EXPECT_EQ(cmp.Messages().Messages().last()->Msg, QStringLiteral("Equal: 0, Inserted: 0, Updated: 0, Deleted: 0, All: 0."));
+}
+
+TEST_F(DataCompareServer, SixteenMegabyteRowsRoundTrip)
+{
+    for (TMyConnection* c : {master.get(), target.get()})
+        execAll(*c, QStringLiteral("CREATE TABLE t_big (id INT PRIMARY KEY, bl LONGBLOB, tx LONGTEXT)"));
+    execAll(*master, QStringLiteral("INSERT INTO t_big VALUES (1, REPEAT(X'00FF27', 5592406), 'a')"));
+    execAll(*target, QStringLiteral("INSERT INTO t_big VALUES (1, X'01', 'b')"));
+    roundTrip(QStringLiteral("t_big"), false);
+    EXPECT_EQ(firstChanges, 1);
+    EXPECT_EQ(checksum(*master, QStringLiteral("t_big")), checksum(*target, QStringLiteral("t_big")));
 }
 
 TEST_F(DataCompareServer, ALostConnectionMidMergeFailsAndAppliesNothing)

@@ -5,5 +5,7 @@ tessaly_test(test_sync_data LABEL unit
   LIBS tessaly_sync_data)
 tessaly_test(test_sync_data_server LABEL server
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/DataCompareServerTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/DBCConnectionServerTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/DBCMySQLExecServerTest.cpp
           ${CMAKE_SOURCE_DIR}/tests/driver/DriverTestSupport.h ${CMAKE_SOURCE_DIR}/tests/driver/DriverTestSupport.cpp
   LIBS tessaly_sync_data)

@@ -343,13 +343,41 @@ TEST(ParserMySQL, ScriptStatements)
     for (const auto& ev : p->events)
         got.emplace_back(ev.typ, ev.name);
     const std::vector<std::pair<TStatType, QString>> expected = {
-        {stConnect, "shop"}, {stSetNames, "utf8mb4"}, {stCharSet, "'latin1'"}, {stSetBlobFile, "data.lob"},
+        {stConnect, "shop"}, {stSetNames, "utf8mb4"}, {stCharSet, "'latin1'"}, {stSet, ""}, {stSetBlobFile, "data.lob"},
         {stInsert, "t"}, {stUpdate, "t"}, {stDelete, "t"}, {st_Commit, ""}};
     EXPECT_EQ(got, expected);
-    EXPECT_EQ(p->events[4].text, QStringLiteral("INSERT INTO t VALUES (1, ';')"));
+    EXPECT_EQ(p->events[5].text, QStringLiteral("INSERT INTO t VALUES (1, ';')"));
     EXPECT_EQ(p->objs.ConnectionOptions().DatabaseName, QStringLiteral("shop"));
     EXPECT_EQ(p->objs.MySQLServerOptions().Names, QStringLiteral("utf8mb4"));
     EXPECT_EQ(p->objs.MySQLServerOptions().CharSet, QStringLiteral("'latin1'"));
+}
+
+TEST(ParserMySQL, DataScriptFraming)
+{
+    // The framing the data comparer writes around its statements: session settings saved and
+    // restored, and one transaction per table. Every line becomes a statement to run.
+    auto p = parse(QStringLiteral(
+        "SET NAMES utf8mb4;\r\nSET BLOBFILE 'Result.LOB';\r\nUSE `db 1`;\r\n"
+        "SET @OLD_FOREIGN_KEY_CHECKS=@@FOREIGN_KEY_CHECKS, FOREIGN_KEY_CHECKS=0;\r\n"
+        "SET @OLD_TIME_ZONE=@@TIME_ZONE, TIME_ZONE='+00:00';\r\nSTART TRANSACTION;\r\n"
+        "DELETE FROM `t` WHERE `k` = 'a' LIMIT 1;\r\nUPDATE `t` SET \r\n`v`=X'00FF'\r\nWHERE `k` = 'b';\r\n"
+        "INSERT INTO `t` (`k`, `v`, `tx`)\r\nVALUES('c', :h00000000_00000002, 'it\\'s; \\\\ 😀');\r\n"
+        "COMMIT;\r\nSET FOREIGN_KEY_CHECKS=@OLD_FOREIGN_KEY_CHECKS;\r\nSET TIME_ZONE=@OLD_TIME_ZONE;\r\n"));
+    ASSERT_FALSE(p->parser->MsgManager()->IsMsg()) << p->messages().toStdString();
+    std::vector<std::pair<TStatType, QString>> got;
+    for (const auto& ev : p->events)
+        got.emplace_back(ev.typ, ev.name);
+    const std::vector<std::pair<TStatType, QString>> expected = {
+        {stSetNames, "utf8mb4"}, {stSetBlobFile, "Result.LOB"}, {stConnect, "db 1"}, {stSet, ""}, {stSet, ""},
+        {stStatement, ""}, {stDelete, "t"}, {stUpdate, "t"}, {stInsert, "t"}, {st_Commit, ""}, {stSet, ""}, {stSet, ""}};
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(p->events[3].text, QStringLiteral("SET @OLD_FOREIGN_KEY_CHECKS=@@FOREIGN_KEY_CHECKS, FOREIGN_KEY_CHECKS=0"));
+    EXPECT_EQ(p->events[5].text, QStringLiteral("START TRANSACTION"));
+    EXPECT_TRUE(p->events[8].text.endsWith(QStringLiteral("😀')")));
+    EXPECT_EQ(p->events[10].text, QStringLiteral("SET FOREIGN_KEY_CHECKS=@OLD_FOREIGN_KEY_CHECKS"));
+
+    auto bad = parse(QStringLiteral("START SLAVE;\n"));
+    EXPECT_TRUE(bad->parser->MsgManager()->IsErr());
 }
 
 TEST(ParserMySQL, AlterTable)

@@ -398,6 +398,12 @@ void TMySQLParser::ParseText()
             if (IsWord("COMMIT")) {
                 NextSy();
                 AddStatement(st_Commit, QString(), dboUnknown, odbUnknown, QString(), fStatement);
+            } else if (IsWord("START")) {
+                NextSy();
+                if (!IsWord("TRANSACTION"))
+                    ErrMsg(QStringLiteral("Missing: DDL-statement. <Proc: ParseText>"));
+                NextSy();
+                AddStatement(stStatement, QString(), dboUnknown, odbUnknown, QString(), fStatement);
             } else {
                 ErrMsg(QStringLiteral("Missing: DDL-statement. <Proc: ParseText>"));
                 NextSy();
@@ -452,8 +458,12 @@ void TMySQLParser::ParseSet()
     ExpectAndNext(sySET);
     if (IsWord("FOREIGN_KEY_CHECKS")) {
         NextAndExpect(syEqual);
-        NextAndExpect(syInteger);
         NextSy();
+        if (Sy == syInteger)
+            NextSy();
+        else
+            SkipToSymbols({syEOF, syTerminator});  // a saved value: "= @OLD_FOREIGN_KEY_CHECKS"
+        AddStatement(stSet, QString(), dboUnknown, odbSet, QString(), fStatement);
     } else if (IsWord("BLOBFILE")) {
         NextAndExpect(syString);
         const QString file = StrVal;
@@ -503,8 +513,10 @@ void TMySQLParser::ParseSet()
         AddStatement(names ? stSetNames : stCharSet, value, dboUnknown, odbUnknown, QString(), fStatement);
     } else if (Sy == syAt || Sy == syIdent) {
         // A session assignment ("SET @saved_cs_client = @@character_set_client", "SET
-        // character_set_client = utf8mb4" in dumps): nothing for the structure.
+        // character_set_client = utf8mb4" in dumps): nothing for the structure, a statement
+        // for a script that is run.
         SkipToSymbols({syEOF, syTerminator});
+        AddStatement(stSet, QString(), dboUnknown, odbSet, QString(), fStatement);
     } else {
         ErrMsg(QStringLiteral("Unknown/Invalid SET-statement."));
         NextSy();
