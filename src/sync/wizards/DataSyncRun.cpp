@@ -3,6 +3,7 @@
 #include "driver/DriverErrors.h"
 #include "driver/MyConnection.h"
 #include "driver/MyQuery.h"
+#include "driver/MySQLText.h"
 #include "platform/AppPaths.h"
 #include "sync/data/DataScript.h"
 #include "sync/data/TableDataComparer.h"
@@ -108,6 +109,27 @@ QString TDataSyncRun::WizardFile(const QString& name)
 QString TDataSyncRun::DefaultResultFile(const QString& sourceDatabase)
 {
     return WizardFile(QStringLiteral("SynSQL") + SanitizedFileName(sourceDatabase) + QStringLiteral(".sql"));
+}
+
+QStringList TDataSyncRun::BaseTables(TMyConnection* connection, const QString& database)
+{
+    TMyQuery q(connection);
+    q.SetParamCheck(false);
+    q.SetSQL(QStringLiteral("SHOW FULL TABLES FROM ") + MySQLText::QuoteIdentifier(database)
+             + QStringLiteral(" WHERE Table_type <> 'VIEW'"));
+    q.Open();
+    QStringList names;
+    for (; !q.Eof(); q.Next())
+        names << q.StringValue(q.RecNo() - 1, 0);
+    return names;
+}
+
+QString TDataSyncRun::ApplyConfirmationText(const QString& server) const
+{
+    return QStringLiteral("Apply the script to database %1 on %2?\n\n"
+                          "Rows to delete: %3\nRows to insert: %4\nRows to update: %5\n\n"
+                          "Each table pair is applied in a transaction of its own.")
+        .arg(m_targetDb, server).arg(TotalDeleted()).arg(TotalInserted()).arg(TotalUpdated());
 }
 
 bool TDataSyncRun::WriteTextFile(const QString& path, const QString& text, QString* error)

@@ -63,6 +63,12 @@ public:
     static QString WizardFile(const QString& name);
     /// The default result file: "SynSQL" + the sanitised source database + ".sql".
     static QString DefaultResultFile(const QString& sourceDatabase);
+    /// The base tables of a database (views left out), in the server's order. Throws the
+    /// driver's error (a database dropped meanwhile, no access).
+    static QStringList BaseTables(TMyConnection* connection, const QString& database);
+    /// The question asked before an apply: where it goes and how many rows it deletes,
+    /// inserts and updates.
+    QString ApplyConfirmationText(const QString& server) const;
     /// Writes a UTF-8 text file whole or not at all; false with the reason in `error`.
     static bool WriteTextFile(const QString& path, const QString& text, QString* error);
 
