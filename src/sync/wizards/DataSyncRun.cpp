@@ -8,6 +8,7 @@
 #include "sync/data/DataScript.h"
 #include "sync/data/TableDataComparer.h"
 #include "sync/engine/MySQLExec.h"
+#include "sync/engine/Statement.h"
 
 #include <QSaveFile>
 #include <stdexcept>
@@ -225,25 +226,27 @@ bool TDataSyncRun::Compare(const QList<QPair<QString, QString>>& pairs, const st
         }
         m_pairs << pair;
     }
-    // Statement lines as they stand in Script(), so an apply error names the script's line.
-    QStringList lines;
-    for (const TDataSyncPair& p : std::as_const(m_pairs)) {
-        if (!p.Statements)
-            continue;
-        p.Statements->GetScript(lines, true);
-        for (int s = 0; s < p.Statements->StatementsCount(); ++s)
-            ++p.Statements->GetStatement(s)->Line;
-    }
+    // Each statement's line in Script(), so an apply error names the line the user sees.
+    int line = 1;
+    for (const TDataSyncPair& p : std::as_const(m_pairs))
+        if (p.Statements)
+            for (int i = 0; i < p.Statements->StatementsCount(); ++i) {
+                TStatement* st = p.Statements->GetStatement(i);
+                st->Line = line;
+                line += int(st->Text.size()) + 1;
+            }
     return true;
 }
 
 QString TDataSyncRun::Script() const
 {
-    QStringList lines;
+    // Every statement ends with ";" (COMMIT included), so the text runs in any client.
+    QString text;
     for (const TDataSyncPair& p : m_pairs)
         if (p.Statements)
-            p.Statements->GetScript(lines, false);
-    return lines.isEmpty() ? QString() : lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+            for (int i = 0; i < p.Statements->StatementsCount(); ++i)
+                text += p.Statements->GetStatement(i)->Text.join(QLatin1Char('\n')) + QStringLiteral(";\n\n");
+    return text;
 }
 
 bool TDataSyncRun::HasErrors() const

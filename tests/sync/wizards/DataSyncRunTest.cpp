@@ -1,6 +1,7 @@
 // The data synchronization run on the MariaDB test server: table pairs of two scratch databases
 // compared, applied on the target, compared again with nothing left; a pair that fails keeps no
 // statements and blocks the apply; an apply that fails stops there and rolls its pair back.
+#include "TestEnv.h"
 #include "../../driver/DriverTestSupport.h"
 #include "driver/MyConnection.h"
 #include "driver/MyQuery.h"
@@ -8,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -119,6 +121,29 @@ TEST(DataSyncRun, ComparesAppliesAndLeavesNothingToDo)
     EXPECT_FALSE(again->HasErrors());
     EXPECT_TRUE(again->Script().isEmpty()) << again->Script().toStdString();
     EXPECT_FALSE(again->CanApply());
+}
+
+TEST(DataSyncRun, TheSavedScriptRunsInTheMariadbClient)
+{
+    Sides s;
+    auto run = s.run();
+    std::atomic<bool> cancel{false};
+    QString error;
+    const auto pairs = TDataSyncRun::PairTables(kTables, kTables, false);
+    ASSERT_TRUE(run->Compare(pairs, cancel, &error)) << error.toStdString();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("SynSQL.sql"));
+    ASSERT_TRUE(TDataSyncRun::WriteTextFile(file, run->Script(), &error));
+    const testenv::MariaDb env = testenv::mariaDb();
+    QProcess client;
+    client.setStandardInputFile(file);
+    client.start(QStringLiteral("mariadb"), {QStringLiteral("-h") + env.host, QStringLiteral("-P%1").arg(env.port),
+                                             QStringLiteral("-u") + env.user, QStringLiteral("-p") + env.password});
+    ASSERT_TRUE(client.waitForFinished(60000));
+    ASSERT_EQ(client.exitCode(), 0) << client.readAllStandardError().constData();
+    auto again = s.run();
+    ASSERT_TRUE(again->Compare(pairs, cancel, &error));
+    EXPECT_TRUE(again->Script().isEmpty()) << again->Script().toStdString();
 }
 
 TEST(DataSyncRun, AFailedPairContributesNothingAndBlocksTheApply)
