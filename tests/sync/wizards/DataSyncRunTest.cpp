@@ -206,6 +206,20 @@ TEST(DataSyncRun, ACancelledApplyCommitsNothingFurther)
     EXPECT_EQ(drivertest::scalar(s.dst.name(), "SELECT COUNT(*) FROM pk WHERE id = 4"), QStringLiteral("1"));
 }
 
+TEST(DataSyncRun, ACancelledComparisonEndsInsideAPair)
+{
+    Sides s;
+    auto run = s.run();
+    std::atomic<bool> cancel{false};
+    QStringList log;
+    run->OnLog = [&](const QString& l) { log << l; };
+    run->OnSourceProgress = [&](qint64, qint64) { cancel = true; };  // the user presses Cancel
+    QString error;
+    EXPECT_FALSE(run->Compare({{"pk", "pk"}, {"uk", "uk"}}, cancel, &error));
+    EXPECT_TRUE(run->Pairs().isEmpty()) << "nothing half-compared is kept";
+    EXPECT_TRUE(log.filter(QStringLiteral("Error")).isEmpty()) << log.join('\n').toStdString();
+}
+
 TEST(DataSyncRun, SummaryAndScriptFilesAreWrittenWhole)
 {
     QTemporaryDir dir;
