@@ -267,27 +267,11 @@ bool TDataSyncRun::CanApply() const
     return false;
 }
 
-int TDataSyncRun::TotalInserted() const
+int TDataSyncRun::total(int TDataSyncPair::*count) const
 {
     int n = 0;
     for (const TDataSyncPair& p : m_pairs)
-        n += p.Inserted;
-    return n;
-}
-
-int TDataSyncRun::TotalDeleted() const
-{
-    int n = 0;
-    for (const TDataSyncPair& p : m_pairs)
-        n += p.Deleted;
-    return n;
-}
-
-int TDataSyncRun::TotalUpdated() const
-{
-    int n = 0;
-    for (const TDataSyncPair& p : m_pairs)
-        n += p.Updated;
+        n += p.*count;
     return n;
 }
 

@@ -87,9 +87,9 @@ public:
     bool HasErrors() const;
     /// True when there is something to apply and no pair reported an error.
     bool CanApply() const;
-    int TotalInserted() const;
-    int TotalDeleted() const;
-    int TotalUpdated() const;
+    int TotalInserted() const { return total(&TDataSyncPair::Inserted); }
+    int TotalDeleted() const { return total(&TDataSyncPair::Deleted); }
+    int TotalUpdated() const { return total(&TDataSyncPair::Updated); }
     /// The summary as tab-separated text: a header line "Table name", "Insert", "Delete",
     /// "Update", "Status", then one line per pair; tabs and line breaks in names become blanks.
     QString SummaryText() const;
@@ -101,6 +101,7 @@ public:
 
 private:
     void log(const QString& line) const;
+    int total(int TDataSyncPair::*count) const;
     bool open(QString* error);
     std::unique_ptr<TMyConnection> m_source, m_target;
     QString m_sourceDb, m_targetDb;
