@@ -305,6 +305,9 @@ TDataSyncApplyResult TDataSyncRun::Apply(const std::atomic<bool>& cancel)
         r.Error = e.Message();
         return r;
     }
+    int count = 0, index = 0;
+    for (const TDataSyncPair& p : std::as_const(m_pairs))
+        count += p.Statements && !p.Applied;
     for (TDataSyncPair& p : m_pairs) {
         if (!p.Statements || p.Applied)
             continue;
@@ -312,6 +315,8 @@ TDataSyncApplyResult TDataSyncRun::Apply(const std::atomic<bool>& cancel)
             r.Cancelled = true;
             return r;
         }
+        if (OnPair)
+            OnPair(index++, count, p.Caption());
         log(QStringLiteral("Applying ") + p.Caption());
         p.Statements->OnLogNextLine = [this](QObject*, const QString& text) { log(text); };
         p.Statements->OnErrorMessage = [this](QObject*, const QString& text) { log(QStringLiteral("Error: ") + text); };

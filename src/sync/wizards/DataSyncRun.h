@@ -74,7 +74,7 @@ public:
 
     std::function<void(const QString& line)> OnLog;                 ///< every log line
     std::function<void(qint64 value, qint64 maximum)> OnSourceProgress, OnTargetProgress;
-    std::function<void(int index, int count, const QString& caption)> OnPair;  ///< a pair starts
+    std::function<void(int index, int count, const QString& caption)> OnPair;  ///< a pair's comparison or apply starts
 
     /// Compares the pairs (rows with an empty source are skipped). Each pair gets its own
     /// statement list; a pair that reports an error keeps none. Returns false when cancelled

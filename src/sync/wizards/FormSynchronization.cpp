@@ -499,7 +499,12 @@ void TformSynchronization::flushWorkerOutput()
         s = FShared.source, sm = FShared.sourceMax, t = FShared.target, tm = FShared.targetMax;
     }
     appendLog(lines);
-    lblStatus->setText(status);
+    if (currentId() == pgResult) {
+        if (Busy() && !status.isEmpty())
+            lblApply->setText(status);
+    } else {
+        lblStatus->setText(status);
+    }
     auto show = [](QProgressBar* pb, qint64 v, qint64 m) {
         // Row counts may pass the bar's int range: shown in thousandths of the maximum.
         pb->setMaximum(1000);
@@ -571,7 +576,9 @@ void TformSynchronization::startCompare()
     };
     run->OnPair = [this](int index, int count, const QString& caption) {
         std::lock_guard guard(FShared.lock);
-        FShared.status = QStringLiteral("Comparing %1 of %2: %3").arg(index + 1).arg(count).arg(caption);
+        FShared.status = QStringLiteral("%1 %2 of %3: %4")
+                             .arg(FApplying ? QStringLiteral("Applying") : QStringLiteral("Comparing"))
+                             .arg(index + 1).arg(count).arg(caption);
         FShared.source = FShared.sourceMax = FShared.target = FShared.targetMax = 0;
     };
     run->OnSourceProgress = [this](qint64 v, qint64 m) {
@@ -582,6 +589,7 @@ void TformSynchronization::startCompare()
         std::lock_guard guard(FShared.lock);
         FShared.target = v, FShared.targetMax = m;
     };
+    FApplying = false;
     auto ok = std::make_shared<bool>(false);
     auto error = std::make_shared<QString>();
     startWorker([run, pairs, ok, error, this] { *ok = run->Compare(pairs, FCancel, error.get()); },
@@ -665,6 +673,7 @@ void TformSynchronization::startApply()
 {
     TDataSyncRun* run = FRun.get();
     auto result = std::make_shared<TDataSyncApplyResult>();
+    FApplying = true;
     {
         std::lock_guard guard(FShared.lock);
         FShared.status.clear();

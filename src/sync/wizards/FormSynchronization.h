@@ -114,6 +114,7 @@ private:
     QThread* FThread = nullptr;
     QTimer* FPoll = nullptr;
     std::atomic<bool> FCancel{false};
+    std::atomic<bool> FApplying{false};  ///< the worker applies (else it compares)
     bool FCompareDone = false;    ///< lets the tables page's Next pass once the run is done
     /// What the worker hands to the window, read by FPoll.
     struct Shared {
