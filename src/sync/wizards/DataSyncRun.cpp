@@ -301,6 +301,7 @@ TDataSyncApplyResult TDataSyncRun::Apply(const std::atomic<bool>& cancel)
     try {
         // The database the comparison read as the target, current before anything runs.
         m_target->SetDatabase(m_targetDb);
+        m_applySession = m_target->ThreadId();
     } catch (const EDatabaseError& e) {
         r.Error = e.Message();
         return r;
@@ -312,6 +313,7 @@ TDataSyncApplyResult TDataSyncRun::Apply(const std::atomic<bool>& cancel)
         if (!p.Statements || p.Applied)
             continue;
         if (cancel) {
+            m_applySession = 0;
             r.Cancelled = true;
             return r;
         }
@@ -323,13 +325,35 @@ TDataSyncApplyResult TDataSyncRun::Apply(const std::atomic<bool>& cancel)
         const TDataScriptResult done = ExecuteStatementList(*p.Statements, m_target.get());
         r.Statements += done.Executed;
         if (!done.Ok) {
+            m_applySession = 0;
+            r.Cancelled = cancel;
             r.FailedPair = p.Caption();
-            r.Error = done.Error;
+            r.Error = r.Cancelled ? QStringLiteral("cancelled by the user.") : done.Error;
             return r;
         }
         p.Applied = true;
         r.AppliedPairs << p.Caption();
     }
+    m_applySession = 0;
     r.Ok = true;
     return r;
+}
+
+void TDataSyncRun::PrepareCancel()
+{
+    m_canceller = m_target->CreateCopy();
+}
+
+bool TDataSyncRun::CancelApply()
+{
+    const quint64 session = m_applySession;
+    if (!m_canceller || session == 0)
+        return false;
+    try {
+        m_canceller->Open();
+        m_canceller->ExecSQL(QStringLiteral("KILL CONNECTION %1").arg(session));
+        return true;
+    } catch (const std::exception&) {
+        return false;  // the session ended by itself meanwhile
+    }
 }

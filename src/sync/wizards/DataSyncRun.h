@@ -98,12 +98,20 @@ public:
     /// statement by statement; stops at the first failure (that pair is rolled back) or, between
     /// pairs, when `cancel` is set.
     TDataSyncApplyResult Apply(const std::atomic<bool>& cancel);
+    /// Before an Apply that may be cancelled inside a pair: readies a second session to the
+    /// target (on the calling thread).
+    void PrepareCancel();
+    /// While Apply runs on another thread: ends its target session from the second one, so the
+    /// statement in progress stops and the server rolls the pair's transaction back. Apply then
+    /// reports a cancel (with the cancel flag set). False when there was nothing to end.
+    bool CancelApply();
 
 private:
     void log(const QString& line) const;
     int total(int TDataSyncPair::*count) const;
     bool open(QString* error);
-    std::unique_ptr<TMyConnection> m_source, m_target;
+    std::unique_ptr<TMyConnection> m_source, m_target, m_canceller;
+    std::atomic<quint64> m_applySession{0};  ///< the target session's id while Apply runs
     QString m_sourceDb, m_targetDb;
     QList<TDataSyncPair> m_pairs;
 };

@@ -678,7 +678,8 @@ void TformSynchronization::startApply()
         std::lock_guard guard(FShared.lock);
         FShared.status.clear();
     }
-    lblApply->setText(QStringLiteral("Applying the script... (Cancel stops after the table pair in progress)"));
+    run->PrepareCancel();
+    lblApply->setText(QStringLiteral("Applying the script..."));
     startWorker([run, result, this] { *result = run->Apply(FCancel); },
                 [this, result] {
                     appendLog(result->Report().split(QLatin1Char('\n')));
@@ -699,6 +700,8 @@ void TformSynchronization::reject()
     if (Busy()) {
         // Cancel asks the worker to stop; the window closes only when nothing runs.
         FCancel = true;
+        if (FApplying)
+            FRun->CancelApply();  // the pair in progress is rolled back by the server
         std::lock_guard guard(FShared.lock);
         FShared.status = QStringLiteral("Cancelling...");
         lblApply->setText(QStringLiteral("Cancelling..."));

@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -204,6 +205,35 @@ TEST(DataSyncRun, ACancelledApplyCommitsNothingFurther)
     EXPECT_TRUE(r.AppliedPairs.isEmpty());
     EXPECT_TRUE(r.Report().contains(QStringLiteral("No table pair was applied."))) << r.Report().toStdString();
     EXPECT_EQ(drivertest::scalar(s.dst.name(), "SELECT COUNT(*) FROM pk WHERE id = 4"), QStringLiteral("1"));
+}
+
+TEST(DataSyncRun, ACancelInsideAPairRollsItBackAndKeepsWhatWasCommitted)
+{
+    Sides s;
+    auto run = s.run();
+    std::atomic<bool> cancel{false};
+    QString error;
+    ASSERT_TRUE(run->Compare({{"pk", "pk"}, {"uk", "uk"}, {"lobs", "lobs"}}, cancel, &error));
+    // uk's insert now takes long: the cancel comes while it runs.
+    s.conn->ExecSQL(QStringLiteral("CREATE TRIGGER `%1`.uk_slow BEFORE INSERT ON `%1`.uk FOR EACH ROW "
+                                   "SET @slept = SLEEP(20)").arg(s.dst.name()));
+    std::atomic<bool> inUk{false};
+    run->OnPair = [&](int, int, const QString& caption) { inUk = caption == QLatin1String("uk : uk"); };
+    run->PrepareCancel();
+    TDataSyncApplyResult r;
+    std::thread worker([&] { r = run->Apply(cancel); });
+    while (!inUk)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    cancel = true;
+    EXPECT_TRUE(run->CancelApply());
+    worker.join();
+    EXPECT_TRUE(r.Cancelled);
+    EXPECT_EQ(r.AppliedPairs, QStringList{QStringLiteral("pk : pk")});
+    EXPECT_EQ(r.FailedPair, QStringLiteral("uk : uk"));
+    EXPECT_TRUE(r.Report().contains(QStringLiteral("The apply was cancelled."))) << r.Report().toStdString();
+    EXPECT_EQ(drivertest::scalar(s.dst.name(), "SELECT GROUP_CONCAT(code, qty ORDER BY code) FROM uk"), QStringLiteral("b3,c4"));
+    EXPECT_EQ(rows(s.src.name(), "pk", "id, name"), rows(s.dst.name(), "pk", "id, name"));
 }
 
 TEST(DataSyncRun, ACancelledComparisonEndsInsideAPair)
