@@ -154,6 +154,8 @@ TformSynchronization::TformSynchronization(QWidget* parent) : QWizard(parent)
 TformSynchronization::~TformSynchronization()
 {
     FCancel = true;
+    if (FThread && FApplying)
+        FRun->CancelApply();
     if (FThread) {
         FThread->wait();
         delete FThread;

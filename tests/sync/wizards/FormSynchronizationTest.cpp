@@ -73,11 +73,20 @@ TEST(FormSynchronization, SecondServerInputsAreCheckedAndSidesMustDiffer)
     f.wizard.next();
     EXPECT_EQ(f.wizard.currentId(), 0) << "a port that is no number";
 
+    f.wizard.edPort->setText(QString::number(f.session->Port()));
+    f.wizard.edPassword->setText(f.session->Password());
+    f.wizard.next();
+    ASSERT_EQ(f.wizard.currentId(), 1);
+    EXPECT_TRUE(f.wizard.coboServerTarget->currentText().startsWith(QStringLiteral("Server Connection2:")));
+
+    f.wizard.back();
+    f.wizard.edUsername->clear();
     f.wizard.chkUseConnection->setChecked(true);  // the four edits no longer count
     f.wizard.next();
     ASSERT_EQ(f.wizard.currentId(), 1);
     EXPECT_TRUE(f.wizard.coboServerSource->itemText(0).startsWith(QStringLiteral("Server Connection1:")));
     EXPECT_TRUE(f.wizard.coboServerSource->itemText(1).startsWith(QStringLiteral("Copy Connection:")));
+    EXPECT_EQ(f.wizard.coboServerSource->count(), 2);
     EXPECT_NE(f.wizard.coboDatabaseSource->findText(QStringLiteral("mysql")), -1);
     EXPECT_EQ(f.wizard.coboDatabaseTarget->findText(QStringLiteral("mysql")), -1) << "system schemas are never targets";
     EXPECT_NE(f.wizard.coboDatabaseTarget->findText(f.dst.name()), -1);
