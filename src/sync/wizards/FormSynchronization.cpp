@@ -544,10 +544,15 @@ void TformSynchronization::updateButtons()
         b->setEnabled(!busy);
     if (QAbstractButton* b = button(QWizard::FinishButton))
         b->setEnabled(!busy);
-    if (QAbstractButton* b = button(QWizard::CustomButton1))
+    // The result page shows only Back, Finish and Cancel.
+    if (QAbstractButton* b = button(QWizard::CustomButton1)) {
         b->setEnabled(!busy && page != pgConnection);
-    if (QAbstractButton* b = button(QWizard::CustomButton2))
+        b->setVisible(page != pgResult);
+    }
+    if (QAbstractButton* b = button(QWizard::CustomButton2)) {
         b->setEnabled(!busy && page == pgTables && FRun && !FRun->Pairs().isEmpty());
+        b->setVisible(page != pgResult);
+    }
     cxtrTables->setEnabled(!busy);
 }
 
