@@ -1,4 +1,5 @@
 #include "app/Formppal.h"
+#include "sync/wizards/FormSynchronization.h"
 #include "backup/FormCloneObject.h"
 #include "backup/FormDbData.h"
 #include "backup/FormExportDb.h"
@@ -282,6 +283,7 @@ void Tformppal::CreateActions()
             QApplication::clipboard()->setText(trvObjects->currentIndex().data().toString());
     });
     SetActionHandler(QStringLiteral("actFormatterOptions"), [this] { actFormatterOptionsExecute(); });
+    InstallDataSyncAction();
     SetActionHandler(QStringLiteral("actSupport"), [this] { actSupportExecute(); });
     SetActionHandler(QStringLiteral("actWebSite"), [] { SystemServices::OpenURL(MakerLinks::WebSiteUrl()); });
     SetActionHandler(QStringLiteral("actUserForum"), [] { SystemServices::OpenURL(MakerLinks::ForumUrl()); });
@@ -1033,4 +1035,19 @@ void Tformppal::RestorePlacement()
     const QStringList recent = settings.readStringList(IdeSettings::GeneralSection + IdeSettings::MRUList);
     for (auto it = recent.crbegin(); it != recent.crend(); ++it)
         AddToMRU(*it);
+}
+
+// --- data synchronization wizard --------------------------------------------------------------
+
+void Tformppal::InstallDataSyncAction()
+{
+    SetActionHandler(QStringLiteral("actdbdatasyn"), [this] { actdbdatasynExecute(); });
+}
+
+void Tformppal::actdbdatasynExecute()
+{
+    TformSynchronization wizard(this);
+    wizard.SetDSession(MydacSession);
+    wizard.SetDSessionConnector(Connector());
+    wizard.exec();
 }

@@ -171,6 +171,13 @@ public:
     static QString FormatterConfigurationFile();
     /// Applies the configuration file to the formatter again (nothing when there is none).
     void ReadFormatterConfiguration();
+    // --- data synchronization wizard ------------------------------------------------------------
+    /// The "Database data synchronization" command: the data synchronization wizard on the main
+    /// session, modal over this window, freed when it closes.
+    void actdbdatasynExecute();
+    /// Installs the command's handler (called once while the actions are created).
+    void InstallDataSyncAction();
+
     /// The "Formatter options" command: the options dialog, modal over this window; once it
     /// closes the formatter re-reads its configuration, so the new options apply at once.
     void actFormatterOptionsExecute();
