@@ -86,6 +86,15 @@ bool writeDocument(QWidget* window, const QString& path, QString* error)
     return false;
 }
 
+/// Connects an action to a command on the focused syntax memo (nothing without one).
+void onFocusedMemo(Tformppal* window, const QString& name, std::function<void(TSynMemo*)> run)
+{
+    window->SetActionHandler(name, [window, run] {
+        if (auto* memo = qobject_cast<TSynMemo*>(window->FocusedMemo()))
+            run(memo);
+    });
+}
+
 /// The printer of the editors' Print and Print setup commands, kept for the program's life.
 QsciPrinter* documentPrinter()
 {
@@ -161,12 +170,7 @@ void Tformppal::SetupDocuments()
     SetActionHandler(QStringLiteral("actHTMLDocument"), [this] { NewCodeDocument(QStringLiteral(".html")); });
 
     // Edit and search commands act on the focused editor.
-    auto onMemo = [this](const QString& name, std::function<void(TSynMemo*)> run) {
-        SetActionHandler(name, [this, run] {
-            if (auto* memo = qobject_cast<TSynMemo*>(FocusedMemo()))
-                run(memo);
-        });
-    };
+    auto onMemo = [this](const QString& name, std::function<void(TSynMemo*)> run) { onFocusedMemo(this, name, std::move(run)); };
     onMemo(QStringLiteral("EditUndo"), [](TSynMemo* m) { m->undo(); });
     onMemo(QStringLiteral("EditCut"), [](TSynMemo* m) { m->cut(); });
     onMemo(QStringLiteral("EditCopy"), [](TSynMemo* m) { m->copy(); });
@@ -310,10 +314,17 @@ bool Tformppal::OpenDocumentByKind(const QString& path)
     return OpenFileInCodeEditor(path) != nullptr;
 }
 
-TformEditorEX* Tformppal::NewCodeEditor(const QString& type)
+TformEditorEX* Tformppal::NewCodeEditor(const QString& type, const QString& path)
 {
     auto* doc = new TformEditorEX;
     doc->SetDFileType(type);
+    // The file is read before the window joins the window list, so that the list shows its name.
+    QString error;
+    if (!path.isEmpty() && !doc->LoadFromFile(path, &error)) {
+        delete doc;
+        ShowErrorReport(QStringLiteral("Error opening ") + path + QStringLiteral(" - ") + error);
+        return nullptr;
+    }
     doc->ApplyProps(PropsManager);
     QList<QAction*> shared;
     for (const char* name : {"EditCopy", "EditCut", "EditPaste", "EditSelectAll", "actFind", "actSearchReplace", "actGotoLine"})
@@ -331,13 +342,9 @@ TformEditorEX* Tformppal::NewCodeEditor(const QString& type)
 
 TformEditorEX* Tformppal::OpenFileInCodeEditor(const QString& path)
 {
-    TformEditorEX* doc = NewCodeEditor(QLatin1Char('.') + QFileInfo(path).suffix().toLower());
-    QString error;
-    if (!doc->LoadFromFile(path, &error)) {
-        doc->parentWidget()->close();
-        ShowErrorReport(QStringLiteral("Error opening ") + path + QStringLiteral(" - ") + error);
+    TformEditorEX* doc = NewCodeEditor(QLatin1Char('.') + QFileInfo(path).suffix().toLower(), path);
+    if (!doc)
         return nullptr;
-    }
     doc->InitAutoComplet();
     doc->InitCharset();
     return doc;
@@ -480,33 +487,28 @@ QPrintPreviewDialog* Tformppal::PreviewMemo(QsciScintilla* memo, bool modal)
 void Tformppal::SetupEditorCommands()
 {
     // The editor component's commands of the Edit menu act on the focused syntax memo.
-    auto onMemo = [this](const QString& name, std::function<void(QsciScintilla*)> run) {
-        SetActionHandler(name, [this, run] {
-            if (QsciScintilla* memo = FocusedMemo())
-                run(memo);
-        });
-    };
-    onMemo(QStringLiteral("ecRedo1"), [](QsciScintilla* m) { m->redo(); });
-    onMemo(QStringLiteral("ecGotoLine1"), [this](QsciScintilla* m) { MemoCommands::AskGotoLine(m, this); });
-    onMemo(QStringLiteral("actGotoLine"), [this](QsciScintilla* m) { MemoCommands::AskGotoLine(m, this); });
+    auto onMemo = [this](const QString& name, std::function<void(TSynMemo*)> run) { onFocusedMemo(this, name, std::move(run)); };
+    onMemo(QStringLiteral("ecRedo1"), [](TSynMemo* m) { m->redo(); });
+    onMemo(QStringLiteral("ecGotoLine1"), [this](TSynMemo* m) { MemoCommands::AskGotoLine(m, this); });
+    onMemo(QStringLiteral("actGotoLine"), [this](TSynMemo* m) { MemoCommands::AskGotoLine(m, this); });
     // Both carry Alt+G: the Edit menu's command owns the key, so that it is never ambiguous.
     Action(QStringLiteral("actGotoLine"))->setShortcutContext(Qt::WidgetShortcut);
-    onMemo(QStringLiteral("ecFullCollapse1"), [](QsciScintilla* m) { MemoCommands::FullCollapse(m); });
-    onMemo(QStringLiteral("ecFullExpand1"), [](QsciScintilla* m) { MemoCommands::FullExpand(m); });
-    onMemo(QStringLiteral("ecToggleCollapse1"), [](QsciScintilla* m) { MemoCommands::ToggleCollapseNearest(m); });
-    onMemo(QStringLiteral("ecToggleCollapseNearest1"), [](QsciScintilla* m) { MemoCommands::ToggleCollapseNearest(m); });
-    onMemo(QStringLiteral("ecInSelCollapse1"), [](QsciScintilla* m) { MemoCommands::FoldSelection(m, true); });
-    onMemo(QStringLiteral("ecInSelExpand1"), [](QsciScintilla* m) { MemoCommands::FoldSelection(m, false); });
-    onMemo(QStringLiteral("ecToggleFolding1"), [](QsciScintilla* m) { MemoCommands::ToggleFolding(m); });
-    onMemo(QStringLiteral("ecToggleWordWrap1"), [](QsciScintilla* m) { MemoCommands::ToggleWordWrap(m); });
-    onMemo(QStringLiteral("ecToggleNonPrinted1"), [](QsciScintilla* m) { MemoCommands::ToggleNonPrinted(m); });
-    onMemo(QStringLiteral("ecToggleLineNumbersVisible1"), [](QsciScintilla* m) { MemoCommands::ToggleLineNumbers(m); });
-    onMemo(QStringLiteral("ecToggleCase1"), [](QsciScintilla* m) { MemoCommands::ToggleSelectionCase(m); });
-    onMemo(QStringLiteral("ecSortAscending1"), [](QsciScintilla* m) { MemoCommands::SortLines(m, true); });
-    onMemo(QStringLiteral("ecSortDescending1"), [](QsciScintilla* m) { MemoCommands::SortLines(m, false); });
-    onMemo(QStringLiteral("ecPrintAction1"), [this](QsciScintilla* m) { PrintMemo(m); });
-    onMemo(QStringLiteral("ecPreviewAction1"), [this](QsciScintilla* m) { PreviewMemo(m); });
-    onMemo(QStringLiteral("ecPageSetupAction1"), [this](QsciScintilla*) {
+    onMemo(QStringLiteral("ecFullCollapse1"), [](TSynMemo* m) { MemoCommands::FullCollapse(m); });
+    onMemo(QStringLiteral("ecFullExpand1"), [](TSynMemo* m) { MemoCommands::FullExpand(m); });
+    onMemo(QStringLiteral("ecToggleCollapse1"), [](TSynMemo* m) { MemoCommands::ToggleCollapseNearest(m); });
+    onMemo(QStringLiteral("ecToggleCollapseNearest1"), [](TSynMemo* m) { MemoCommands::ToggleCollapseNearest(m); });
+    onMemo(QStringLiteral("ecInSelCollapse1"), [](TSynMemo* m) { MemoCommands::FoldSelection(m, true); });
+    onMemo(QStringLiteral("ecInSelExpand1"), [](TSynMemo* m) { MemoCommands::FoldSelection(m, false); });
+    onMemo(QStringLiteral("ecToggleFolding1"), [](TSynMemo* m) { MemoCommands::ToggleFolding(m); });
+    onMemo(QStringLiteral("ecToggleWordWrap1"), [](TSynMemo* m) { MemoCommands::ToggleWordWrap(m); });
+    onMemo(QStringLiteral("ecToggleNonPrinted1"), [](TSynMemo* m) { MemoCommands::ToggleNonPrinted(m); });
+    onMemo(QStringLiteral("ecToggleLineNumbersVisible1"), [](TSynMemo* m) { MemoCommands::ToggleLineNumbers(m); });
+    onMemo(QStringLiteral("ecToggleCase1"), [](TSynMemo* m) { MemoCommands::ToggleSelectionCase(m); });
+    onMemo(QStringLiteral("ecSortAscending1"), [](TSynMemo* m) { MemoCommands::SortLines(m, true); });
+    onMemo(QStringLiteral("ecSortDescending1"), [](TSynMemo* m) { MemoCommands::SortLines(m, false); });
+    onMemo(QStringLiteral("ecPrintAction1"), [this](TSynMemo* m) { PrintMemo(m); });
+    onMemo(QStringLiteral("ecPreviewAction1"), [this](TSynMemo* m) { PreviewMemo(m); });
+    onMemo(QStringLiteral("ecPageSetupAction1"), [this](TSynMemo*) {
         QPageSetupDialog dialog(documentPrinter(), this);
         dialog.exec();
     });

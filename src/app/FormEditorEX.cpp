@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -171,6 +172,8 @@ TformEditorEX::TformEditorEX(QWidget* parent)
         return a;
     };
     actAutocomplete = command(QStringLiteral("Autocomplete list"), QStringLiteral("Ctrl+J"), [this] { ShowCompletion(); });
+    // The memo takes Ctrl+J itself (see eventFilter); the action only shows the key.
+    actAutocomplete->setShortcutContext(Qt::WidgetShortcut);
     actUndo = command(QStringLiteral("&Undo"), QString(), [this] { SyntaxMemo->undo(); });
     actRedo = command(QStringLiteral("&Redo"), QString(), [this] { SyntaxMemo->redo(); });
     // Ctrl+Shift+0..9 toggles a bookmark, Ctrl+0..9 goes to it.
@@ -464,6 +467,13 @@ bool TformEditorEX::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == SyntaxMemo && event->type() == QEvent::FocusIn && SQLEditorHost().EnableEditMenu)
         SQLEditorHost().EnableEditMenu();
+    if (watched == SyntaxMemo && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_J && (key->modifiers() & Qt::ControlModifier)) {
+            ShowCompletion();
+            return true;
+        }
+    }
     if (watched == SyntaxMemo && event->type() == QEvent::KeyRelease)
         updateCaretStatus(); // the Insert key switches overwrite mode without moving the caret
     return QWidget::eventFilter(watched, event);

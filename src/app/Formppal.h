@@ -312,7 +312,7 @@ private:
     void FillMRUMenu(QMenu* menu);
     void FillWindowMenu(QMenu* menu);
     void AddToMRU(const QString& path);
-    TformEditorEX* NewCodeEditor(const QString& type);
+    TformEditorEX* NewCodeEditor(const QString& type, const QString& path = QString());
     void FindInMemo(QsciScintilla* memo, bool forward);
     void ReplaceInMemo(QsciScintilla* memo);
     void SetupEditorCommands();

@@ -10,35 +10,35 @@ namespace CodeEditorKinds {
 
 TCodeFileKind KindOf(const QString& type)
 {
+    struct Row {
+        const char* types;
+        TCodeLexer lexer;
+        const char* language;
+        const char* filter;
+        const char* ext;
+        const char* lineComment;
+    };
+    static const Row rows[] = {
+        {".php", TCodeLexer::PHP, "php", "PHP files (*.php)|*.php", "php", "//"},
+        {".java", TCodeLexer::Java, "java", "Java files (*.java)|*.java", "java", "//"},
+        {".html .htm", TCodeLexer::HTML, "html", "Html files (*.html)|*.html", "html", ""},
+        {".xml", TCodeLexer::XML, "xml", "XML files (*.xml)|*.xml", "xml", ""},
+    };
+    // Any other kind: the default (PHP) highlighting and a filter of the four kinds.
+    static const Row other = {
+        "", TCodeLexer::PHP, "",
+        "PHP files (*.php)|*.php|Java (*.java)|*.java|HTML files (*.html)|*.html|XML files (*.xml)|*.xml", "php", "//"};
     TCodeFileKind k;
     k.Type = type.toLower();
-    if (k.Type == QLatin1String(".php")) {
-        k.Language = QStringLiteral("php");
-        k.Filter = QStringLiteral("PHP files (*.php)|*.php");
-        k.DefaultExt = QStringLiteral("php");
-        k.LineComment = QStringLiteral("//");
-    } else if (k.Type == QLatin1String(".java")) {
-        k.Lexer = TCodeLexer::Java;
-        k.Language = QStringLiteral("java");
-        k.Filter = QStringLiteral("Java files (*.java)|*.java");
-        k.DefaultExt = QStringLiteral("java");
-        k.LineComment = QStringLiteral("//");
-    } else if (k.Type == QLatin1String(".html") || k.Type == QLatin1String(".htm")) {
-        k.Lexer = TCodeLexer::HTML;
-        k.Language = QStringLiteral("html");
-        k.Filter = QStringLiteral("Html files (*.html)|*.html");
-        k.DefaultExt = QStringLiteral("html");
-    } else if (k.Type == QLatin1String(".xml")) {
-        k.Lexer = TCodeLexer::XML;
-        k.Language = QStringLiteral("xml");
-        k.Filter = QStringLiteral("XML files (*.xml)|*.xml");
-        k.DefaultExt = QStringLiteral("xml");
-    } else {
-        k.Filter = QStringLiteral(
-            "PHP files (*.php)|*.php|Java (*.java)|*.java|HTML files (*.html)|*.html|XML files (*.xml)|*.xml");
-        k.DefaultExt = QStringLiteral("php");
-        k.LineComment = QStringLiteral("//");
-    }
+    const Row* row = &other;
+    for (const Row& r : rows)
+        if (!k.Type.isEmpty() && QString::fromLatin1(r.types).split(QLatin1Char(' ')).contains(k.Type))
+            row = &r;
+    k.Lexer = row->lexer;
+    k.Language = QString::fromLatin1(row->language);
+    k.Filter = QString::fromLatin1(row->filter);
+    k.DefaultExt = QString::fromLatin1(row->ext);
+    k.LineComment = QString::fromLatin1(row->lineComment);
     if (k.LineComment.isEmpty()) {
         k.BlockStart = QStringLiteral("<!--");
         k.BlockEnd = QStringLiteral("-->");
