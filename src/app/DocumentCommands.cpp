@@ -7,8 +7,10 @@
 #include "app/MailExampleMainForm.h"
 #include "app/MainStore.h"
 #include "driver/MySQLMonitor.h"
+#include "editor/FindReplaceDialogs.h"
 #include "editor/FormSQLEditor.h"
 #include "editor/FrameecSQL.h"
+#include "editor/MemoCommands.h"
 #include "platform/RegistryHelpers.h"
 #include "platform/SettingsKeys.h"
 #include "session/ErrorReport.h"
@@ -18,13 +20,14 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPageSetupDialog>
+#include <QPointer>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QSaveFile>
 #include <Qsci/qsciprinter.h>
 #include <QSplitter>
@@ -81,6 +84,15 @@ bool writeDocument(QWidget* window, const QString& path, QString* error)
     if (auto* code = qobject_cast<TformEditorEX*>(window))
         return code->SaveToFile(path, error);
     return false;
+}
+
+/// Connects an action to a command on the focused syntax memo (nothing without one).
+void onFocusedMemo(Tformppal* window, const QString& name, std::function<void(TSynMemo*)> run)
+{
+    window->SetActionHandler(name, [window, run] {
+        if (auto* memo = qobject_cast<TSynMemo*>(window->FocusedMemo()))
+            run(memo);
+    });
 }
 
 /// The printer of the editors' Print and Print setup commands, kept for the program's life.
@@ -158,39 +170,24 @@ void Tformppal::SetupDocuments()
     SetActionHandler(QStringLiteral("actHTMLDocument"), [this] { NewCodeDocument(QStringLiteral(".html")); });
 
     // Edit and search commands act on the focused editor.
-    auto onMemo = [this](const QString& name, std::function<void(TSynMemo*)> run) {
-        SetActionHandler(name, [this, run] {
-            if (auto* memo = qobject_cast<TSynMemo*>(FocusedMemo()))
-                run(memo);
-        });
-    };
+    auto onMemo = [this](const QString& name, std::function<void(TSynMemo*)> run) { onFocusedMemo(this, name, std::move(run)); };
     onMemo(QStringLiteral("EditUndo"), [](TSynMemo* m) { m->undo(); });
     onMemo(QStringLiteral("EditCut"), [](TSynMemo* m) { m->cut(); });
     onMemo(QStringLiteral("EditCopy"), [](TSynMemo* m) { m->copy(); });
     onMemo(QStringLiteral("EditPaste"), [](TSynMemo* m) { m->paste(); });
     onMemo(QStringLiteral("EditSelectAll"), [](TSynMemo* m) { m->selectAll(); });
     onMemo(QStringLiteral("actClear"), [](TSynMemo* m) { m->removeSelectedText(); });
-    onMemo(QStringLiteral("actFind"), [this](TSynMemo* m) {
-        bool ok = false;
-        const QString text = QInputDialog::getText(this, QStringLiteral("Find"), QStringLiteral("Text to find:"),
-                                                   QLineEdit::Normal, FSearchText, &ok);
-        if (ok && !text.isEmpty()) {
-            FSearchText = text;
-            FindInMemo(m, true);
-        }
-    });
+    onMemo(QStringLiteral("actFind"), [this](TSynMemo* m) { MemoSearchRun::RunDialog(MemoSearch(), m, false, this); });
     onMemo(QStringLiteral("actSearchAgain"), [this](TSynMemo* m) { FindInMemo(m, true); });
     onMemo(QStringLiteral("actSearchPrevius"), [this](TSynMemo* m) { FindInMemo(m, false); });
     onMemo(QStringLiteral("actSearchReplace"), [this](TSynMemo* m) { ReplaceInMemo(m); });
-    onMemo(QStringLiteral("actPrint"), [this](TSynMemo* m) {
-        QPrintDialog dialog(documentPrinter(), this);
-        if (dialog.exec() == QDialog::Accepted)
-            documentPrinter()->printRange(m);
-    });
+    onMemo(QStringLiteral("actPrint"), [this](TSynMemo* m) { PrintMemo(m); });
     onMemo(QStringLiteral("actPrintSetup"), [this](TSynMemo*) {
         QPageSetupDialog dialog(documentPrinter(), this);
         dialog.exec();
     });
+    onMemo(QStringLiteral("actReportDesigner"), [this](TSynMemo* m) { PreviewMemo(m); });
+    SetupEditorCommands();
     onMemo(QStringLiteral("actSendMail"), [this](TSynMemo* m) {
         SendMail(m->Hint, m->Hint, m->Hint.isEmpty() ? QStringList() : QStringList{m->Hint});
     });
@@ -317,11 +314,24 @@ bool Tformppal::OpenDocumentByKind(const QString& path)
     return OpenFileInCodeEditor(path) != nullptr;
 }
 
-TformEditorEX* Tformppal::NewCodeEditor(const QString& type)
+TformEditorEX* Tformppal::NewCodeEditor(const QString& type, const QString& path)
 {
     auto* doc = new TformEditorEX;
     doc->SetDFileType(type);
+    // The file is read before the window joins the window list, so that the list shows its name.
+    QString error;
+    if (!path.isEmpty() && !doc->LoadFromFile(path, &error)) {
+        delete doc;
+        ShowErrorReport(QStringLiteral("Error opening ") + path + QStringLiteral(" - ") + error);
+        return nullptr;
+    }
+    doc->ApplyProps(PropsManager);
+    QList<QAction*> shared;
+    for (const char* name : {"EditCopy", "EditCut", "EditPaste", "EditSelectAll", "actFind", "actSearchReplace", "actGotoLine"})
+        shared << Action(QLatin1String(name));
+    doc->SetSharedActions(shared);
     doc->CanClose = [this](TformEditorEX* d) { return CheckSave(d, d->windowTitle(), d->SyntaxMemo); };
+    doc->Closed = [this] { DisableEditMenu(); };
     QMdiSubWindow* sub = mdiArea->addSubWindow(doc);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->showMaximized();
@@ -332,13 +342,11 @@ TformEditorEX* Tformppal::NewCodeEditor(const QString& type)
 
 TformEditorEX* Tformppal::OpenFileInCodeEditor(const QString& path)
 {
-    TformEditorEX* doc = NewCodeEditor(QLatin1Char('.') + QFileInfo(path).suffix().toLower());
-    QString error;
-    if (!doc->LoadFromFile(path, &error)) {
-        doc->parentWidget()->close();
-        ShowErrorReport(QStringLiteral("Error opening ") + path + QStringLiteral(" - ") + error);
+    TformEditorEX* doc = NewCodeEditor(QLatin1Char('.') + QFileInfo(path).suffix().toLower(), path);
+    if (!doc)
         return nullptr;
-    }
+    doc->InitAutoComplet();
+    doc->InitCharset();
     return doc;
 }
 
@@ -346,7 +354,9 @@ TformEditorEX* Tformppal::NewCodeDocument(const QString& type)
 {
     TformEditorEX* doc = NewCodeEditor(type);
     doc->SyntaxMemo->SetText(StoredText(CodeTemplateFileName(type)), false);
-    doc->setWindowTitle(QStringLiteral("Untitled") + type);
+    doc->SyntaxMemo->setModified(false);
+    doc->InitAutoComplet();
+    doc->InitCharset();
     return doc;
 }
 
@@ -413,52 +423,97 @@ bool Tformppal::CheckSave(QWidget* window, const QString& caption, QsciScintilla
     return answer == 0 || SaveDocument(window);
 }
 
+TMemoSearch* Tformppal::MemoSearch()
+{
+    if (!FMemoSearch) {
+        FMemoSearch = new TMemoSearch(this);
+        FMemoSearch->ShowMessage = [this](const QString& message) {
+            QMessageBox::information(this, windowTitle(), message);
+        };
+    }
+    return FMemoSearch;
+}
+
 void Tformppal::FindInMemo(QsciScintilla* memo, bool forward)
 {
-    if (FSearchText.isEmpty())
-        return;
-    if (!forward) {
-        int line = 0, index = 0;
-        memo->getCursorPosition(&line, &index);
-        if (memo->hasSelectedText()) {
-            int l2 = 0, i2 = 0;
-            memo->getSelection(&line, &index, &l2, &i2);
-        }
-        if (memo->findFirst(FSearchText, false, false, false, false, false, line, index))
-            return;
-    } else if (memo->findFirst(FSearchText, false, false, false, false, true)) {
-        return;
-    }
-    QMessageBox::information(this, windowTitle(), QStringLiteral("Search string '%1' not found.").arg(FSearchText));
+    // Search again before any search opens the find dialog.
+    if (MemoSearch()->SearchText.isEmpty())
+        MemoSearchRun::RunDialog(MemoSearch(), memo, false, this);
+    else
+        MemoSearch()->FindNext(memo, !forward);
 }
 
 void Tformppal::ReplaceInMemo(QsciScintilla* memo)
 {
-    bool ok = false;
-    const QString find = QInputDialog::getText(this, QStringLiteral("Replace"), QStringLiteral("Text to find:"),
-                                               QLineEdit::Normal, FSearchText, &ok);
-    if (!ok || find.isEmpty())
+    MemoSearchRun::RunDialog(MemoSearch(), memo, true, this);
+}
+
+void Tformppal::PrintMemo(QsciScintilla* memo)
+{
+    QPrintDialog dialog(documentPrinter(), this);
+    if (memo->hasSelectedText())
+        dialog.setOption(QAbstractPrintDialog::PrintSelection);
+    if (dialog.exec() != QDialog::Accepted)
         return;
-    const QString with = QInputDialog::getText(this, QStringLiteral("Replace"), QStringLiteral("Replace with:"),
-                                               QLineEdit::Normal, QString(), &ok);
-    if (!ok)
-        return;
-    FSearchText = find;
-    if (!memo->findFirst(find, false, false, false, false, true, 0, 0)) {
-        QMessageBox::information(this, windowTitle(), QStringLiteral("Search string '%1' not found.").arg(find));
-        return;
+    if (static_cast<QPrinter*>(documentPrinter())->printRange() == QPrinter::Selection) {
+        int l1 = 0, i1 = 0, l2 = 0, i2 = 0;
+        memo->getSelection(&l1, &i1, &l2, &i2);
+        documentPrinter()->printRange(memo, l1, l2);
+    } else {
+        documentPrinter()->printRange(memo);
     }
-    memo->beginUndoAction();
-    do {
-        const auto answer = QMessageBox::question(this, windowTitle(),
-                                                  QStringLiteral("Replace this occurence of '%1'?").arg(find),
-                                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        if (answer == QMessageBox::Cancel)
-            break;
-        if (answer == QMessageBox::Yes)
-            memo->replace(with);
-    } while (memo->findNext());
-    memo->endUndoAction();
+}
+
+QPrintPreviewDialog* Tformppal::PreviewMemo(QsciScintilla* memo, bool modal)
+{
+    auto* preview = new QPrintPreviewDialog(documentPrinter(), this);
+    preview->setObjectName(QStringLiteral("ecPreviewDialog"));
+    preview->setAttribute(Qt::WA_DeleteOnClose);
+    const QString title = ActiveDocument() ? ActiveDocument()->windowTitle() : QString();
+    preview->setWindowTitle(QStringLiteral("Print preview") + (title.isEmpty() ? QString() : QStringLiteral(" - ") + title));
+    QPointer<QsciScintilla> target(memo);
+    connect(preview, &QPrintPreviewDialog::paintRequested, preview, [target](QPrinter* printer) {
+        if (target)
+            static_cast<QsciPrinter*>(printer)->printRange(target);
+    });
+    preview->resize(900, 700);
+    if (modal)
+        preview->exec();
+    else
+        preview->show();
+    return preview;
+}
+
+void Tformppal::SetupEditorCommands()
+{
+    // The editor component's commands of the Edit menu act on the focused syntax memo.
+    auto onMemo = [this](const QString& name, std::function<void(TSynMemo*)> run) { onFocusedMemo(this, name, std::move(run)); };
+    onMemo(QStringLiteral("ecRedo1"), [](TSynMemo* m) { m->redo(); });
+    onMemo(QStringLiteral("ecGotoLine1"), [this](TSynMemo* m) { MemoCommands::AskGotoLine(m, this); });
+    onMemo(QStringLiteral("actGotoLine"), [this](TSynMemo* m) { MemoCommands::AskGotoLine(m, this); });
+    // Both carry Alt+G: the Edit menu's command owns the key, so that it is never ambiguous.
+    Action(QStringLiteral("actGotoLine"))->setShortcutContext(Qt::WidgetShortcut);
+    onMemo(QStringLiteral("ecFullCollapse1"), [](TSynMemo* m) { MemoCommands::FullCollapse(m); });
+    onMemo(QStringLiteral("ecFullExpand1"), [](TSynMemo* m) { MemoCommands::FullExpand(m); });
+    onMemo(QStringLiteral("ecToggleCollapse1"), [](TSynMemo* m) { MemoCommands::ToggleCollapseNearest(m); });
+    onMemo(QStringLiteral("ecToggleCollapseNearest1"), [](TSynMemo* m) { MemoCommands::ToggleCollapseNearest(m); });
+    onMemo(QStringLiteral("ecInSelCollapse1"), [](TSynMemo* m) { MemoCommands::FoldSelection(m, true); });
+    onMemo(QStringLiteral("ecInSelExpand1"), [](TSynMemo* m) { MemoCommands::FoldSelection(m, false); });
+    onMemo(QStringLiteral("ecToggleFolding1"), [](TSynMemo* m) { MemoCommands::ToggleFolding(m); });
+    onMemo(QStringLiteral("ecToggleWordWrap1"), [](TSynMemo* m) { MemoCommands::ToggleWordWrap(m); });
+    onMemo(QStringLiteral("ecToggleNonPrinted1"), [](TSynMemo* m) { MemoCommands::ToggleNonPrinted(m); });
+    onMemo(QStringLiteral("ecToggleLineNumbersVisible1"), [](TSynMemo* m) { MemoCommands::ToggleLineNumbers(m); });
+    onMemo(QStringLiteral("ecToggleCase1"), [](TSynMemo* m) { MemoCommands::ToggleSelectionCase(m); });
+    onMemo(QStringLiteral("ecSortAscending1"), [](TSynMemo* m) { MemoCommands::SortLines(m, true); });
+    onMemo(QStringLiteral("ecSortDescending1"), [](TSynMemo* m) { MemoCommands::SortLines(m, false); });
+    onMemo(QStringLiteral("ecPrintAction1"), [this](TSynMemo* m) { PrintMemo(m); });
+    onMemo(QStringLiteral("ecPreviewAction1"), [this](TSynMemo* m) { PreviewMemo(m); });
+    onMemo(QStringLiteral("ecPageSetupAction1"), [this](TSynMemo*) {
+        QPageSetupDialog dialog(documentPrinter(), this);
+        dialog.exec();
+    });
+    // "PHP editor": an empty code editor with no kind, no file and the memo's own text settings.
+    SetActionHandler(QStringLiteral("actShowPHPEditor"), [this] { NewCodeEditor(QString()); });
 }
 
 void Tformppal::SendMail(const QString& subject, const QString& message, const QStringList& attachments)

@@ -1,14 +1,120 @@
 #include "app/FormEditorEX.h"
 
+#include "editor/EditorProps.h"
 #include "editor/FrameecSQL.h"
+#include "editor/MemoCommands.h"
+#include "editor/SQLEditorHost.h"
+#include "editor/SQLEditorLogic.h"
+#include "platform/SettingsKeys.h"
 
+#include <QAction>
 #include <QCloseEvent>
+#include <QKeyEvent>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
 #include <QStatusBar>
 #include <QVBoxLayout>
 #include <Qsci/qscilexerhtml.h>
 #include <Qsci/qscilexerjava.h>
 #include <Qsci/qscilexerxml.h>
+#include <Qsci/qscimacro.h>
+
+namespace {
+
+/// Joins a highlighter's own words with those of the word lists.
+QByteArray withWords(const char* own, const QByteArray& words)
+{
+    QByteArray out(own ? own : "");
+    if (!words.isEmpty()) {
+        if (!out.isEmpty())
+            out += ' ';
+        out += words;
+    }
+    return out;
+}
+
+/// The words of a word list of the given categories (the list of a language, whatever the kind).
+QByteArray listWords(const QString& type, const QStringList& categories, bool lowerCase)
+{
+    return CodeEditorKinds::HighlightWords(CodeEditorKinds::LoadWords(CodeEditorKinds::KindOf(type)), categories,
+                                           lowerCase);
+}
+
+/// HTML with embedded PHP ("HTML with scripts"), and the default PHP highlighting ("PHP"): tags
+/// and attributes of the HTML list, keywords, functions and constants of the PHP list.
+class TCodeLexerHTML : public QsciLexerHTML {
+public:
+    TCodeLexerHTML(const QByteArray& name, QObject* parent)
+        : QsciLexerHTML(parent)
+        , m_name(name)
+    {
+        m_html = withWords(QsciLexerHTML::keywords(1),
+                           listWords(QStringLiteral(".html"), {QStringLiteral("tag"), QStringLiteral("attribute")}, true));
+        m_php = withWords(QsciLexerHTML::keywords(5),
+                          listWords(QStringLiteral(".php"),
+                                    {QStringLiteral("keyword"), QStringLiteral("function"), QStringLiteral("constant")},
+                                    true));
+    }
+    const char* language() const override { return m_name.constData(); }
+    const char* keywords(int set) const override
+    {
+        if (set == 1)
+            return m_html.constData();
+        if (set == 5)
+            return m_php.constData();
+        return QsciLexerHTML::keywords(set);
+    }
+
+private:
+    QByteArray m_name, m_html, m_php;
+};
+
+/// Java ("Java Builder"): keywords of the Java list in the first set, its classes in the second.
+class TCodeLexerJava : public QsciLexerJava {
+public:
+    explicit TCodeLexerJava(QObject* parent)
+        : QsciLexerJava(parent)
+    {
+        m_keywords = withWords(QsciLexerJava::keywords(1), listWords(QStringLiteral(".java"), {QStringLiteral("keyword")}, false));
+        m_classes = withWords(QsciLexerJava::keywords(2), listWords(QStringLiteral(".java"), {QStringLiteral("class")}, false));
+        setColor(QColor(0x00, 0x6f, 0x7f), KeywordSet2);
+    }
+    const char* language() const override { return "Java Builder"; }
+    const char* keywords(int set) const override
+    {
+        if (set == 1)
+            return m_keywords.constData();
+        if (set == 2)
+            return m_classes.constData();
+        return QsciLexerJava::keywords(set);
+    }
+
+private:
+    QByteArray m_keywords, m_classes;
+};
+
+/// XML ("XML documents"): the DTD words of the XML list.
+class TCodeLexerXML : public QsciLexerXML {
+public:
+    explicit TCodeLexerXML(QObject* parent)
+        : QsciLexerXML(parent)
+    {
+        m_sgml = withWords(QsciLexerXML::keywords(6), listWords(QStringLiteral(".xml"), {QStringLiteral("dtd")}, false));
+    }
+    const char* language() const override { return "XML documents"; }
+    const char* keywords(int set) const override
+    {
+        return set == 6 ? m_sgml.constData() : QsciLexerXML::keywords(set);
+    }
+
+private:
+    QByteArray m_sgml;
+};
+
+} // namespace
 
 TformEditorEX::TformEditorEX(QWidget* parent)
     : QWidget(parent)
@@ -17,79 +123,360 @@ TformEditorEX::TformEditorEX(QWidget* parent)
     setWindowTitle(QStringLiteral("Code editor"));
     SyntaxMemo = new TSynMemo(this);
     SyntaxMemo->setObjectName(QStringLiteral("SyntaxMemo"));
+    SyntaxMemo->setUtf8(true);
+    SyntaxMemo->setTabWidth(4);
+    SyntaxMemo->setAutoIndent(true);
+    SyntaxMemo->setBraceMatching(QsciScintilla::SloppyBraceMatch);
     SyntaxMemo->setMarginLineNumbers(0, true);
     SyntaxMemo->setMarginWidth(0, QStringLiteral("00000"));
+    SyntaxMemo->setMarginWidth(1, 18);
+    SyntaxMemo->setMarginSensitivity(1, true);
+    SyntaxMemo->setFolding(QsciScintilla::BoxedTreeFoldStyle, 2);
+    Bookmarks = new TMemoBookmarks(SyntaxMemo);
+    AutoCompletePopup = new TAutoCompletePopup(SyntaxMemo, false, QStringLiteral("AutoCompletePopup"));
+    connect(AutoCompletePopup, &TAutoCompletePopup::completed, this, [this](const QString& text) {
+        const int back = CodeEditorKinds::CaretStepBack(text);
+        if (back > 0) {
+            int line = 0, index = 0;
+            SyntaxMemo->getCursorPosition(&line, &index);
+            SyntaxMemo->setCursorPosition(line, qMax(0, index - back));
+        }
+    });
+    FMacro = new QsciMacro(SyntaxMemo);
+
     stbaEditor = new QStatusBar(this);
     stbaEditor->setObjectName(QStringLiteral("stbaEditor"));
+    stbaEditor->setSizeGripEnabled(false);
+    const int widths[4] = {100, 80, 100, 100};
+    for (int i = 0; i < 4; ++i) {
+        FPanels[i] = new QLabel(stbaEditor);
+        FPanels[i]->setObjectName(QStringLiteral("stbaEditorPanel%1").arg(i));
+        FPanels[i]->setMinimumWidth(widths[i]);
+        stbaEditor->addWidget(FPanels[i], i == 3 ? 1 : 0);
+    }
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
     layout->addWidget(SyntaxMemo);
     layout->addWidget(stbaEditor);
-    FFormat.Encoding = 3; // UTF-8
+
+    // The commands with keys of their own; the popup menu shows them too.
+    auto command = [this](const QString& caption, const QString& keys, std::function<void()> run) {
+        auto* a = new QAction(caption, this);
+        if (!keys.isEmpty()) {
+            a->setShortcut(QKeySequence(keys));
+            a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        }
+        connect(a, &QAction::triggered, this, std::move(run));
+        addAction(a);
+        return a;
+    };
+    actAutocomplete = command(QStringLiteral("Autocomplete list"), QStringLiteral("Ctrl+J"), [this] { ShowCompletion(); });
+    // The memo takes Ctrl+J itself (see eventFilter); the action only shows the key.
+    actAutocomplete->setShortcutContext(Qt::WidgetShortcut);
+    actUndo = command(QStringLiteral("&Undo"), QString(), [this] { SyntaxMemo->undo(); });
+    actRedo = command(QStringLiteral("&Redo"), QString(), [this] { SyntaxMemo->redo(); });
+    // Ctrl+Shift+0..9 toggles a bookmark, Ctrl+0..9 goes to it.
+    for (int n = 0; n < 10; ++n) {
+        command(QString(), QStringLiteral("Ctrl+Shift+%1").arg(n), [this, n] { Bookmarks->Toggle(n); });
+        command(QString(), QStringLiteral("Ctrl+%1").arg(n), [this, n] { Bookmarks->Goto(n); });
+    }
+
+    SyntaxMemo->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(SyntaxMemo, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        std::unique_ptr<QMenu> menu(CreatePopupMenu());
+        menu->exec(SyntaxMemo->mapToGlobal(pos));
+    });
+    connect(SyntaxMemo, &QsciScintilla::cursorPositionChanged, this, [this] { updateCaretStatus(); });
+    connect(SyntaxMemo, &QsciScintilla::textChanged, this, [this] { updateCaretStatus(); });
+    SyntaxMemo->installEventFilter(this);
+
+    FCoding.Encoding = settingsFormat().Encoding;
+    setLexerFor(FKind);
+    updateCaretStatus();
+}
+
+TEditorTextFormat TformEditorEX::settingsFormat() const
+{
+    const TSQLEditorHost& host = SQLEditorHost();
+    const auto value = [](const std::function<QString()>& f) { return f ? f() : QString(); };
+    return TEditorTextFormat::Resolve(value(host.EditorFormat), value(host.EditorEncoding), value(host.EditorCharset));
 }
 
 void TformEditorEX::SetDFilename(const QString& path)
 {
     FFileName = path;
-    setWindowTitle(path.isEmpty() ? QStringLiteral("Code editor") : QFileInfo(path).fileName());
-    stbaEditor->showMessage(path);
+    setWindowTitle(path.isEmpty() ? QStringLiteral("Code editor") : QDir::toNativeSeparators(path));
+    FPanels[3]->setText(QDir::toNativeSeparators(path));
+    FPanels[3]->setToolTip(path);
 }
 
 void TformEditorEX::SetDFileType(const QString& type)
 {
     FFileType = type.toLower();
-    QsciLexer* lexer = nullptr;
-    if (FFileType == QLatin1String(".html") || FFileType == QLatin1String(".htm") || FFileType == QLatin1String(".php"))
-        lexer = new QsciLexerHTML(SyntaxMemo);
-    else if (FFileType == QLatin1String(".java"))
-        lexer = new QsciLexerJava(SyntaxMemo);
-    else if (FFileType == QLatin1String(".xml") || FFileType == QLatin1String(".xsl"))
-        lexer = new QsciLexerXML(SyntaxMemo);
-    SyntaxMemo->setLexer(lexer);
+    FKind = CodeEditorKinds::KindOf(FFileType);
+    setLexerFor(FKind);
+    // A kind without a language keeps the panel's text.
+    if (!FKind.Language.isEmpty())
+        FPanels[2]->setText(CodeEditorKinds::LanguageText(FKind));
+}
+
+void TformEditorEX::setLexerFor(const TCodeFileKind& kind)
+{
+    QsciLexer* old = FLexer;
+    switch (kind.Lexer) {
+    case TCodeLexer::HTML:
+        FLexer = new TCodeLexerHTML("HTML with scripts", SyntaxMemo);
+        FLexer->setObjectName(QStringLiteral("SyntAnal1"));
+        break;
+    case TCodeLexer::Java:
+        FLexer = new TCodeLexerJava(SyntaxMemo);
+        FLexer->setObjectName(QStringLiteral("SyntAnal6"));
+        break;
+    case TCodeLexer::XML:
+        FLexer = new TCodeLexerXML(SyntaxMemo);
+        FLexer->setObjectName(QStringLiteral("SyntAnal4"));
+        break;
+    case TCodeLexer::PHP:
+        FLexer = new TCodeLexerHTML("PHP", SyntaxMemo);
+        FLexer->setObjectName(kind.Type.isEmpty() ? QStringLiteral("SyntAnalyzer1") : QStringLiteral("SyntAnal5"));
+        break;
+    }
+    if (old)
+        FLexer->setDefaultFont(old->defaultFont());
+    SyntaxMemo->setLexer(FLexer);
+    delete old;
 }
 
 QString TformEditorEX::getDefaultExt(QString& filter) const
 {
-    if (FFileType == QLatin1String(".php")) {
-        filter = QStringLiteral("PHP files (*.php)|*.php");
-        return QStringLiteral("php");
+    filter = FKind.Filter;
+    return FKind.DefaultExt;
+}
+
+void TformEditorEX::InitAutoComplet()
+{
+    FWords = FFileType.isEmpty() ? QList<TCompletionItem>() : CodeEditorKinds::LoadWords(FKind);
+}
+
+void TformEditorEX::ShowCompletion()
+{
+    AutoCompletePopup->Popup(FWords);
+}
+
+void TformEditorEX::markModified()
+{
+    if (SyntaxMemo->isModified())
+        return;
+    // The editor has no "modified" switch: an insertion undone at once leaves the text as it was
+    // and the document away from its save point.
+    const bool readOnly = SyntaxMemo->isReadOnly();
+    SyntaxMemo->setReadOnly(false);
+    SyntaxMemo->beginUndoAction();
+    SyntaxMemo->SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, 0UL, " ");
+    SyntaxMemo->SendScintilla(QsciScintillaBase::SCI_DELETERANGE, 0UL, 1L);
+    SyntaxMemo->endUndoAction();
+    SyntaxMemo->setReadOnly(readOnly);
+}
+
+void TformEditorEX::applyEolMode()
+{
+    switch (FCoding.LineBreak) {
+    case 1:
+        SyntaxMemo->setEolMode(QsciScintilla::EolWindows);
+        break;
+    case 3:
+        SyntaxMemo->setEolMode(QsciScintilla::EolMac);
+        break;
+    default:
+        SyntaxMemo->setEolMode(QsciScintilla::EolUnix);
+        break;
     }
-    if (FFileType == QLatin1String(".html") || FFileType == QLatin1String(".htm")) {
-        filter = QStringLiteral("HTML files (*.html)|*.html");
-        return QStringLiteral("html");
+}
+
+void TformEditorEX::InitCharset()
+{
+    const TEditorTextFormat f = settingsFormat();
+    bool changed = false;
+    if (!TCodeTextCoding::SameEncoding(f.Encoding, FCoding.Encoding, f.Charset)) {
+        FCoding.Encoding = f.Encoding;
+        FCoding.Bom = f.Encoding == 1 || f.Encoding == 2;
+        changed = true;
     }
-    if (FFileType == QLatin1String(".java")) {
-        filter = QStringLiteral("Java (*.java)|*.java");
-        return QStringLiteral("java");
+    FLineBreakSetting = f.LineBreak;
+    if (f.LineBreak != 0 && f.LineBreak != FCoding.LineBreak) {
+        // A text without line breaks takes the setting quietly.
+        changed = changed || FCoding.LineBreak != 0;
+        FCoding.LineBreak = f.LineBreak;
     }
-    if (FFileType == QLatin1String(".xml")) {
-        filter = QStringLiteral("XML files (*.xml)|*.xml");
-        return QStringLiteral("xml");
-    }
-    filter = QStringLiteral("Plain text files (*.txt)|*.txt|All files|*.*");
-    return QStringLiteral("txt");
+    FCharset = f.Charset;
+    applyEolMode();
+    if (changed && !SyntaxMemo->Text().isEmpty())
+        markModified();
+}
+
+void TformEditorEX::ApplyProps(const EditorProps& props)
+{
+    if (!props.Value(editorini::Font).isEmpty())
+        FLexer->setDefaultFont(props.Font());
+    SyntaxMemo->setTabWidth(props.TabWidth());
+    SyntaxMemo->setEdgeMode(props.ShowRightMargin() ? QsciScintilla::EdgeLine : QsciScintilla::EdgeNone);
+    SyntaxMemo->setEdgeColumn(props.RightMargin());
+    SyntaxMemo->setMarginLineNumbers(0, props.LineNumbersVisible());
+    SyntaxMemo->setMarginWidth(0, props.LineNumbersVisible() ? QStringLiteral("00000") : QString());
+    SyntaxMemo->setMarginWidth(1, props.GutterVisible() ? 18 : 0);
+    SyntaxMemo->setLexer(FLexer); // the styles again, with the font
 }
 
 bool TformEditorEX::LoadFromFile(const QString& path, QString* error)
 {
-    QString text;
-    if (!FFormat.LoadFile(path, text, error))
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
         return false;
-    SyntaxMemo->SetText(text, false);
+    }
+    const QByteArray bytes = file.readAll();
+    TEditorTextFormat f = settingsFormat();
+    FCoding = TCodeTextCoding::Detect(bytes, f.Encoding);
+    FCharset = f.Charset;
+    f.Encoding = FCoding.Encoding;
+    SyntaxMemo->SetText(f.Decode(bytes), false);
     SyntaxMemo->setModified(false);
     SyntaxMemo->Hint = path;
+    applyEolMode();
     SetDFilename(path);
     return true;
 }
 
 bool TformEditorEX::SaveToFile(const QString& path, QString* error)
 {
-    if (!FFormat.SaveFile(path, SyntaxMemo->Text(), error))
+    TEditorTextFormat f;
+    f.Encoding = FCoding.Encoding;
+    f.LineBreak = FLineBreakSetting;
+    f.Charset = FCharset;
+    // UTF-16 writes its byte-order mark itself; a UTF-8 file read with one keeps it.
+    const QString text = SyntaxMemo->Text();
+    if (!f.SaveFile(path, FCoding.Bom && f.Encoding == 3 ? QChar(0xFEFF) + text : text, error))
         return false;
     SyntaxMemo->setModified(false);
     SyntaxMemo->Hint = path;
     SetDFilename(path);
     return true;
+}
+
+QString TformEditorEX::StatusText(int panel) const
+{
+    return panel >= 0 && panel < 4 ? FPanels[panel]->text() : QString();
+}
+
+void TformEditorEX::updateCaretStatus()
+{
+    const long pos = SyntaxMemo->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+    const int column = int(SyntaxMemo->SendScintilla(QsciScintillaBase::SCI_GETCOLUMN, static_cast<unsigned long>(pos)));
+    const int line = int(SyntaxMemo->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(pos)));
+    FPanels[0]->setText(SQLEditorLogic::CaretText(column, line));
+    FPanels[1]->setText(SyntaxMemo->overwriteMode() ? QStringLiteral("Overwrite") : QStringLiteral("Insert"));
+}
+
+QMenu* TformEditorEX::CreatePopupMenu()
+{
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("PopupEditor"));
+    TSynMemo* m = SyntaxMemo;
+    const auto shared = [&](const char* name) {
+        for (QAction* a : std::as_const(FSharedActions))
+            if (a && a->objectName() == QLatin1String(name))
+                menu->addAction(a);
+    };
+    auto item = [&](QMenu* in, const QString& caption, std::function<void()> run, const QString& keys = QString()) {
+        QAction* a = in->addAction(caption, this, std::move(run));
+        if (!keys.isEmpty())
+            a->setShortcut(QKeySequence(keys));
+        return a;
+    };
+    for (const char* name : {"EditCopy", "EditCut", "EditPaste", "EditSelectAll"})
+        shared(name);
+    menu->addSeparator();
+    item(menu, QStringLiteral("&Undo"), [m] { m->undo(); }, QStringLiteral("Ctrl+Z"))->setEnabled(m->isUndoAvailable());
+    item(menu, QStringLiteral("&Redo"), [m] { m->redo(); }, QStringLiteral("Ctrl+Shift+Z"))->setEnabled(m->isRedoAvailable());
+    item(menu, QStringLiteral("Copy As RTF"), [m] { MemoCommands::CopyAsRtf(m); });
+    item(menu, QStringLiteral("Selection Lower Case"), [m] { MemoCommands::LowerSelection(m); });
+    item(menu, QStringLiteral("Selection Upper Case"), [m] { MemoCommands::UpperSelection(m); });
+    item(menu, QStringLiteral("&Indent"), [m] { MemoCommands::IndentLines(m, true); }, QStringLiteral("Ctrl+Tab"));
+    item(menu, QStringLiteral("&Unindent"), [m] { MemoCommands::IndentLines(m, false); }, QStringLiteral("Shift+Tab"));
+    const TCodeFileKind kind = FKind;
+    item(menu, QStringLiteral("Comment Lines"), [m, kind] {
+        MemoCommands::TransformLines(m, [&kind](const QStringList& l) {
+            return MemoText::CommentLines(l, kind.LineComment, kind.BlockStart, kind.BlockEnd);
+        });
+    });
+    item(menu, QStringLiteral("Uncomment Lines"), [m, kind] {
+        MemoCommands::TransformLines(m, [&kind](const QStringList& l) {
+            return MemoText::UncommentLines(l, kind.LineComment, kind.BlockStart, kind.BlockEnd);
+        });
+    });
+    QMenu* sort = menu->addMenu(QStringLiteral("Sort lines"));
+    item(sort, QStringLiteral("&Ascending"), [m] { MemoCommands::SortLines(m, true); });
+    item(sort, QStringLiteral("&Descending"), [m] { MemoCommands::SortLines(m, false); });
+    QMenu* toggle = menu->addMenu(QStringLiteral("Toggle "));
+    item(toggle, QStringLiteral("Full Collapse"), [m] { MemoCommands::FullCollapse(m); });
+    item(toggle, QStringLiteral("Full Expand"), [m] { MemoCommands::FullExpand(m); });
+    item(toggle, QStringLiteral("Collapse in selection"), [m] { MemoCommands::FoldSelection(m, true); });
+    item(toggle, QStringLiteral("Expand in selection"), [m] { MemoCommands::FoldSelection(m, false); });
+    item(toggle, QStringLiteral("Toggle Folding"), [m] { MemoCommands::ToggleFolding(m); });
+    item(toggle, QStringLiteral("Toggle Collapse Nearest"), [m] { MemoCommands::ToggleCollapseNearest(m); });
+    item(toggle, QStringLiteral("Toggle line numbers visible"), [m] { MemoCommands::ToggleLineNumbers(m); });
+    item(toggle, QStringLiteral("Selection Toggle Case"), [m] { MemoCommands::ToggleSelectionCase(m); });
+    item(toggle, QStringLiteral("Show non printed"), [m] { MemoCommands::ToggleNonPrinted(m); });
+    item(toggle, QStringLiteral("Word wrap"), [m] { MemoCommands::ToggleWordWrap(m); });
+    menu->addSeparator();
+    for (const char* name : {"actFind", "actSearchReplace", "actGotoLine"})
+        shared(name);
+    QMenu* macros = menu->addMenu(QStringLiteral("Macros"));
+    item(macros, QStringLiteral("Record"), [this] {
+        FMacro->clear();
+        FMacro->startRecording();
+        FRecording = true;
+    })->setEnabled(!FRecording);
+    item(macros, QStringLiteral("Play"), [this] { FMacro->play(); })->setEnabled(!FRecording && !FMacro->save().isEmpty());
+    item(macros, QStringLiteral("Stop"), [this] {
+        FMacro->endRecording();
+        FRecording = false;
+    })->setEnabled(FRecording);
+    item(macros, QStringLiteral("Cancel"), [this] {
+        FMacro->endRecording();
+        FMacro->clear();
+        FRecording = false;
+    })->setEnabled(FRecording);
+    menu->addSeparator();
+    QMenu* toggleMark = menu->addMenu(QStringLiteral("Toggle bookmark"));
+    QMenu* gotoMark = menu->addMenu(QStringLiteral("Goto bookmark"));
+    for (int n = 0; n < 10; ++n) {
+        const QString caption = QStringLiteral("Bookmark ") + QString::number(n);
+        item(toggleMark, caption, [this, n] { Bookmarks->Toggle(n); });
+        item(gotoMark, caption, [this, n] { Bookmarks->Goto(n); })->setEnabled(Bookmarks->Line(n) >= 0);
+    }
+    item(menu, QStringLiteral("Clear bookmarks"), [this] { Bookmarks->Clear(); });
+    menu->addSeparator();
+    menu->addAction(actAutocomplete);
+    return menu;
+}
+
+bool TformEditorEX::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == SyntaxMemo && event->type() == QEvent::FocusIn && SQLEditorHost().EnableEditMenu)
+        SQLEditorHost().EnableEditMenu();
+    if (watched == SyntaxMemo && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_J && (key->modifiers() & Qt::ControlModifier)) {
+            ShowCompletion();
+            return true;
+        }
+    }
+    if (watched == SyntaxMemo && event->type() == QEvent::KeyRelease)
+        updateCaretStatus(); // the Insert key switches overwrite mode without moving the caret
+    return QWidget::eventFilter(watched, event);
 }
 
 void TformEditorEX::closeEvent(QCloseEvent* event)
@@ -98,5 +485,7 @@ void TformEditorEX::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    if (Closed)
+        Closed();
     event->accept();
 }

@@ -25,6 +25,8 @@ class QToolButton;
 class QTreeWidget;
 class QsciScintilla;
 class TformEditorEX;
+class TMemoSearch;
+class QPrintPreviewDialog;
 class QTreeView;
 class TNavigator;
 class QWidget;
@@ -248,6 +250,12 @@ public:
     bool SaveDocumentAs(QWidget* window, bool proposeCaption);
     /// Save all, last window first; stops (False) at a cancel or a failure.
     bool SaveAllDocuments();
+    /// The search shared by the find and replace dialogs and Search again (created on first use).
+    TMemoSearch* MemoSearch();
+    /// Prints a memo through the print dialog (its selection when chosen there).
+    void PrintMemo(QsciScintilla* memo);
+    /// The print preview of a memo; modal unless asked otherwise (tests look at it shown).
+    QPrintPreviewDialog* PreviewMemo(QsciScintilla* memo, bool modal = true);
     /// Asks "Save editor to  '...'?" for a modified memo; True when the window may close.
     bool CheckSave(QWidget* window, const QString& caption, QsciScintilla* memo);
     /// The mail form with the placeholder recipient and the given attachments (full paths).
@@ -328,13 +336,14 @@ private:
     void FillMRUMenu(QMenu* menu);
     void FillWindowMenu(QMenu* menu);
     void AddToMRU(const QString& path);
-    TformEditorEX* NewCodeEditor(const QString& type);
+    TformEditorEX* NewCodeEditor(const QString& type, const QString& path = QString());
     void FindInMemo(QsciScintilla* memo, bool forward);
     void ReplaceInMemo(QsciScintilla* memo);
+    void SetupEditorCommands();
     void ShowProject();
     void AddProjectFileNode(const QString& file, bool first);
     void CreateDocumentPanes();
-    QString FSearchText;
+    TMemoSearch* FMemoSearch = nullptr;
 
     std::unique_ptr<TMyConnection> FSession;
     std::unique_ptr<TSessionConnector> FConnector;

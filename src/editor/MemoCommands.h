@@ -1,0 +1,84 @@
+#pragma once
+// The editor component's standard commands on a syntax memo (sorting, case, comments, folding,
+// display toggles, RTF copy, go to line) and the numbered bookmarks 0-9 of a memo. The text
+// rules are plain functions a test drives without a display.
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QsciScintilla;
+
+namespace MemoText {
+
+/// Lines sorted, letter case ignored first (then exact order for a stable result).
+QStringList SortLines(QStringList lines, bool ascending);
+/// Upper case letters to lower case and the other way round.
+QString ToggleCase(const QString& text);
+/// Lines commented: `line` before each non-blank line's first character, or, without a line
+/// mark, each non-blank line wrapped in `blockStart` + " " ... " " + `blockEnd`.
+QStringList CommentLines(const QStringList& lines, const QString& line, const QString& blockStart,
+                         const QString& blockEnd);
+/// The reverse of CommentLines; lines without the marks stay as they are.
+QStringList UncommentLines(const QStringList& lines, const QString& line, const QString& blockStart,
+                           const QString& blockEnd);
+/// A plain RTF document of the text in one font (characters beyond ASCII as \uN escapes).
+QByteArray ToRtf(const QString& text, const QString& fontFamily, int pointSize);
+
+} // namespace MemoText
+
+namespace MemoCommands {
+
+/// Replaces the whole lines under the selection (or the caret's line) by fn of them, as one
+/// undo step, and selects them.
+void TransformLines(QsciScintilla* memo, const std::function<QStringList(const QStringList&)>& fn);
+void SortLines(QsciScintilla* memo, bool ascending);
+/// Indents or unindents the selected lines (or the caret's line) by one step.
+void IndentLines(QsciScintilla* memo, bool indent);
+void ToggleSelectionCase(QsciScintilla* memo);
+void UpperSelection(QsciScintilla* memo);
+void LowerSelection(QsciScintilla* memo);
+void FullCollapse(QsciScintilla* memo);
+void FullExpand(QsciScintilla* memo);
+/// Collapses or expands the fold points of the selected lines.
+void FoldSelection(QsciScintilla* memo, bool collapse);
+/// Folds or unfolds the fold point around the caret.
+void ToggleCollapseNearest(QsciScintilla* memo);
+/// Switches folding on and off.
+void ToggleFolding(QsciScintilla* memo);
+void ToggleLineNumbers(QsciScintilla* memo);
+void ToggleNonPrinted(QsciScintilla* memo);
+void ToggleWordWrap(QsciScintilla* memo);
+/// The selection (or the whole text) on the clipboard as RTF and as plain text.
+void CopyAsRtf(QsciScintilla* memo);
+/// Asks a line number (1 to the line count) and moves the caret there.
+void AskGotoLine(QsciScintilla* memo, QWidget* parent);
+
+} // namespace MemoCommands
+
+/// The numbered bookmarks 0-9 of a memo: gutter marks (image 8 + n), the hint "Bookmark n".
+class TMemoBookmarks : public QObject {
+    Q_OBJECT
+public:
+    /// Defines the marker images on the memo; a click in the symbol margin toggles the first free
+    /// bookmark on that line (or removes the one there).
+    explicit TMemoBookmarks(QsciScintilla* memo);
+    void Toggle(int n);
+    void Set(int n, int line);
+    void Delete(int n);
+    void Goto(int n);
+    void Clear();
+    /// The line of bookmark n, -1 when not set.
+    int Line(int n) const;
+    /// "Bookmark n" while set, else empty.
+    QString Hint(int n) const;
+    /// n + 8 while set, else -1.
+    int Image(int n) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QsciScintilla* m_memo;
+    int m_handles[10];
+};
