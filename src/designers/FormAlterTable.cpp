@@ -1,5 +1,6 @@
 #include "designers/FormAlterTable.h"
 
+#include "designers/ColumnEditors.h"
 #include "designers/TableWindowSql.h"
 #include "driver/Field.h"
 #include "driver/MyConnection.h"
@@ -16,14 +17,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-template <class W>
-W* named(W* w, const char* name)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
+using ColumnEditors::named;
 
+namespace {
 QString field(TMyQuery& q, int col)
 {
     return q.Fields()[col].IsNull() ? QString() : q.Fields()[col].AsString();
@@ -38,12 +34,8 @@ TfrmAlterTable::TfrmAlterTable(TMyConnection* session, QWidget* parent) : QDialo
     auto* layout = new QVBoxLayout(this);
     grpOptions = named(new QGroupBox(QStringLiteral("Field Options"), this), "grpOptions");
     auto* grid = new QGridLayout(grpOptions);
-    // Names up to the server's 64 characters: a shorter limit would cut a loaded name.
-    edName = named(new QLineEdit(grpOptions), "edName");
-    edName->setMaxLength(64);
-    coboDataType = named(new QComboBox(grpOptions), "coboDataType");
-    coboDataType->addItems(TTableDesignSql::Types());
-    coboDataType->setCurrentIndex(-1);
+    edName = ColumnEditors::NameEdit(grpOptions);
+    coboDataType = ColumnEditors::TypeList(grpOptions);
     edLenght = named(new QLineEdit(grpOptions), "edLenght");
     edValues = named(new QLineEdit(grpOptions), "edValues");
     edValues->setToolTip(QStringLiteral("Values separated by commas; a value holding a comma or a quote in quotes: 'a,b','it''s'"));
@@ -53,10 +45,7 @@ TfrmAlterTable::TfrmAlterTable(TMyConnection* session, QWidget* parent) : QDialo
         {QStringLiteral("Name"), edName},           {QStringLiteral("Data Type"), coboDataType},
         {QStringLiteral("Length"), edLenght},       {QStringLiteral("Values"), edValues},
         {QStringLiteral("Default Value"), edDefault}, {QStringLiteral("Position After"), cobotherFields}};
-    for (int i = 0; i < rows.size(); ++i) {
-        grid->addWidget(new QLabel(rows[i].first, grpOptions), i, 0);
-        grid->addWidget(rows[i].second, i, 1);
-    }
+    ColumnEditors::AddRows(grid, grpOptions, rows);
     chkUnsigned = named(new QCheckBox(QStringLiteral("Unsigned"), grpOptions), "chkUnsigned");
     chkzerofill = named(new QCheckBox(QStringLiteral("Zerofill"), grpOptions), "chkzerofill");
     chkMandatory = named(new QCheckBox(QStringLiteral("Not Null"), grpOptions), "chkMandatory");
@@ -91,20 +80,10 @@ void TfrmAlterTable::setDTable(const QString& database, const QString& table)
     setWindowTitle(windowTitle() + QLatin1Char(' ') + TTableWindowSql::QualifiedName(database, table));
 }
 
-void TfrmAlterTable::applyRule(QWidget* w, bool on)
-{
-    w->setEnabled(on);
-    if (on)
-        return;
-    if (auto* e = qobject_cast<QLineEdit*>(w))
-        e->clear();
-    else if (auto* c = qobject_cast<QCheckBox*>(w))
-        c->setChecked(false);
-}
-
 void TfrmAlterTable::coboDataTypeClick()
 {
     const int type = coboDataType->currentIndex();
+    const auto applyRule = ColumnEditors::SetRuleEnabled;
     applyRule(edLenght, TTableDesignSql::Enabled(TTableDesignSql::Length, type, true));
     applyRule(chkAutoInc, TTableDesignSql::Enabled(TTableDesignSql::AutoIncrement, type, true));
     applyRule(edDefault, TTableDesignSql::Enabled(TTableDesignSql::Default, type, true) && !chkAutoInc->isChecked());
@@ -219,12 +198,8 @@ bool TfrmAlterTable::btnOkClick()
         ShowError(QStringLiteral("The varchar field most have a size !! "));
         return false;
     }
-    try {
-        m_session->ExecSQL(Statement());
-    } catch (const std::exception& e) {
-        ShowError(QString::fromUtf8(e.what()));
+    if (!ColumnEditors::Run(m_session, Statement(), ShowError))
         return false;
-    }
     accept();
     return true;
 }

@@ -45,7 +45,6 @@ public:
 private:
     void coboDataTypeClick();
     void chkAutoIncClick();
-    void applyRule(QWidget* w, bool on);
 
     TMyConnection* m_session;
     QString m_db, m_table, m_field;

@@ -1,6 +1,7 @@
 #include "designers/FormTable.h"
 
 #include "designers/CatalogueLists.h"
+#include "designers/ColumnEditors.h"
 #include "designers/ConstraintSql.h"
 #include "designers/FormForeign.h"
 #include "driver/Field.h"
@@ -26,6 +27,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+using ColumnEditors::named;
+
 namespace {
 const QString Y = QStringLiteral("Y");
 
@@ -34,12 +37,6 @@ QString flag(bool on)
     return on ? Y : QString();
 }
 
-template <class W>
-W* named(W* w, const char* name)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
 }
 
 TfrmTable::TfrmTable(TMyConnection* session, QWidget* parent) : QDialog(parent), m_session(session)
@@ -80,11 +77,8 @@ TfrmTable::TfrmTable(TMyConnection* session, QWidget* parent) : QDialog(parent),
     tabColumns = named(new QWidget(pacoTableProperties), "tabColumns");
     auto* columns = new QVBoxLayout(tabColumns);
     auto* editors = new QGridLayout;
-    edName = named(new QLineEdit(tabColumns), "edName");
-    edName->setMaxLength(64);
-    coboDataType = named(new QComboBox(tabColumns), "coboDataType");
-    coboDataType->addItems(TTableDesignSql::Types());
-    coboDataType->setCurrentIndex(-1);
+    edName = ColumnEditors::NameEdit(tabColumns);
+    coboDataType = ColumnEditors::TypeList(tabColumns);
     edLenght = named(new QLineEdit(tabColumns), "edLenght");
     edDefault = named(new QLineEdit(tabColumns), "edDefault");
     edExtraValue = named(new QLineEdit(tabColumns), "edExtraValue");
@@ -93,10 +87,7 @@ TfrmTable::TfrmTable(TMyConnection* session, QWidget* parent) : QDialog(parent),
                                                    {QStringLiteral("Length"), edLenght},
                                                    {QStringLiteral("Default Value"), edDefault},
                                                    {QStringLiteral("Extra Value"), edExtraValue}};
-    for (int i = 0; i < boxes.size(); ++i) {
-        editors->addWidget(new QLabel(boxes[i].first, tabColumns), i, 0);
-        editors->addWidget(boxes[i].second, i, 1);
-    }
+    ColumnEditors::AddRows(editors, tabColumns, boxes);
     chkPk = named(new QCheckBox(QStringLiteral("Primary Key"), tabColumns), "chkPk");
     chkMandatory = named(new QCheckBox(QStringLiteral("Mandatory"), tabColumns), "chkMandatory");
     chkAutoInc = named(new QCheckBox(QStringLiteral("Auto Increment"), tabColumns), "chkAutoInc");
@@ -136,7 +127,7 @@ TfrmTable::TfrmTable(TMyConnection* session, QWidget* parent) : QDialog(parent),
                               QStringLiteral("hash"), QStringLiteral("key")});
     cxtextExpression = named(new QLineEdit(tabPartitions), "cxtextExpression");
     cxspCount = named(new QSpinBox(tabPartitions), "cxspCount");
-    cxspCount->setRange(0, 8192);
+    cxspCount->setRange(1, 8192);
     cxmemoValue = named(new QPlainTextEdit(tabPartitions), "cxmemoValue");
     parts->addRow(QStringLiteral("Partitioning type"), cxcoboPartType);
     parts->addRow(QStringLiteral("Expression"), cxtextExpression);
@@ -243,15 +234,7 @@ void TfrmTable::coboDataTypeClick()
             c->setEnabled(false);
         return;
     }
-    const auto apply = [](QWidget* w, bool on) {
-        w->setEnabled(on);
-        if (on)
-            return;
-        if (auto* e = qobject_cast<QLineEdit*>(w))
-            e->clear();
-        else if (auto* c = qobject_cast<QCheckBox*>(w))
-            c->setChecked(false);
-    };
+    const auto apply = ColumnEditors::SetRuleEnabled;
     apply(edLenght, TTableDesignSql::Enabled(TTableDesignSql::Length, type, false));
     apply(edDefault, TTableDesignSql::Enabled(TTableDesignSql::Default, type, false));
     apply(chkAutoInc, TTableDesignSql::Enabled(TTableDesignSql::AutoIncrement, type, false));
@@ -429,12 +412,8 @@ bool TfrmTable::btnOkClick()
         ShowError(QStringLiteral("The engine %1 does not keep foreign keys.").arg(t.engine));
         return false;
     }
-    try {
-        m_session->ExecSQL(Statement());
-    } catch (const std::exception& e) {
-        ShowError(QString::fromUtf8(e.what()));
+    if (!ColumnEditors::Run(m_session, Statement(), ShowError))
         return false;
-    }
     m_createdDb = t.database;
     m_createdTable = t.name;
     accept();
