@@ -3,6 +3,7 @@
 #include "app/Formppal.h"
 #include "app/Navigator.h"
 #include "data/FrameData.h"
+#include "app/IconTable.h"
 #include "app/NavigatorModel.h"
 #include "designers/FormAlterTable.h"
 #include "designers/FormData.h"
@@ -13,6 +14,7 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTabWidget>
 #include <QTreeView>
 
 void Tformppal::SetupTableOpeners()
@@ -73,6 +75,9 @@ void Tformppal::SetupTableDesigner()
         if (!currentdb())
             return;
         TfrmTable dialog(MydacSession, this);
+        const int images[] = {24, 39, 302, 18};
+        for (int page = 0; page < 4; ++page)
+            dialog.pacoTableProperties->setTabIcon(page, TIconTable::Icon(images[page]));
         if (dialog.exec() != QDialog::Accepted)
             return;
         TNavigatorModel* model = Navigator->Model();

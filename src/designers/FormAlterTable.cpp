@@ -111,6 +111,11 @@ bool TfrmAlterTable::FormShow()
         if (m_field.isEmpty()) {
             q.SetSQL(TTableDesignSql::Columns(dbLit, tableLit));
             q.Open();
+            if (q.IsEmpty()) {
+                ShowError(QStringLiteral("The table %1 no longer exists.")
+                              .arg(TTableWindowSql::QualifiedName(m_db, m_table)));
+                return false;
+            }
             for (q.First(); !q.Eof(); q.Next())
                 cobotherFields->addItem(field(q, 0));
             cobotherFields->setCurrentIndex(cobotherFields->count() - 1);
@@ -134,6 +139,13 @@ bool TfrmAlterTable::FormShow()
         m_loaded.collation = field(q, 7);
         m_loaded.comment = field(q, 8);
         const QString extra = field(q, 4);
+        // A generated column's expression is no part of this dialog: changing it here would
+        // turn it into a stored plain column.
+        if (extra.contains(QLatin1String("GENERATED"), Qt::CaseInsensitive)) {
+            ShowError(QStringLiteral("The column %1 is generated; change it with an ALTER TABLE statement.").arg(m_field));
+            return false;
+        }
+        m_loaded.invisible = extra.contains(QLatin1String("INVISIBLE"), Qt::CaseInsensitive);
         const int onUpdate = extra.indexOf(QLatin1String("on update "), 0, Qt::CaseInsensitive);
         if (onUpdate >= 0)
             m_loaded.onUpdate = extra.mid(onUpdate + 10).trimmed();

@@ -188,6 +188,8 @@ QString TTableDesignSql::ColumnDefinition(const TDesignColumn& c, bool nbe)
         sql += QStringLiteral(" AUTO_INCREMENT");
     if (!c.onUpdate.isEmpty())
         sql += QStringLiteral(" ON UPDATE ") + c.onUpdate;
+    if (c.invisible)
+        sql += QStringLiteral(" INVISIBLE");
     if (!c.comment.isEmpty())
         sql += QStringLiteral(" COMMENT ") + MySQLText::QuoteString(c.comment, nbe);
     return sql;

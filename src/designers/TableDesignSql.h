@@ -37,6 +37,7 @@ struct TDesignColumn {
     QString foreignKey; ///< the clause made by TTableDesignSql::ForeignKeyClause, or empty
     // Kept from the server when a column is changed; the dialog does not show them.
     QString charset, collation, comment, onUpdate;
+    bool invisible = false;
 };
 
 /// The new table of "Table Properties".

@@ -46,7 +46,8 @@ protected:
                  "`note` VARCHAR(20) CHARACTER SET latin1 COLLATE latin1_bin DEFAULT 'R&D' COMMENT 'keep me', "
                  "e ENUM('a','b,c','it''s') DEFAULT 'a', s SET('x','y'), "
                  "ts DATETIME DEFAULT current_timestamp() ON UPDATE current_timestamp() COMMENT 'stamp', "
-                 "d DECIMAL(10,2) UNSIGNED DEFAULT 1.50) ENGINE=InnoDB",
+                 "d DECIMAL(10,2) UNSIGNED DEFAULT 1.50, inv INT INVISIBLE DEFAULT 3, "
+                 "g INT AS (id + 1) VIRTUAL) ENGINE=InnoDB",
              })
             c->ExecSQL(QString::fromUtf8(sql));
     }
@@ -276,7 +277,7 @@ TEST_F(TableDesigner, AlterTableAddsAColumnAfterTheChosenOne)
 {
     auto d = alter(QStringLiteral("cols"), QString());
     EXPECT_EQ(d->windowTitle(), QStringLiteral("Alter Table `%1`.`cols`").arg(db->name()));
-    EXPECT_EQ(d->cobotherFields->currentText(), QStringLiteral("d"));  // the last column
+    EXPECT_EQ(d->cobotherFields->currentText(), QStringLiteral("g"));  // the last column
     EXPECT_FALSE(d->edLenght->isEnabled());
     EXPECT_FALSE(d->edDefault->isEnabled());
     const QString longName = QString(64, QLatin1Char('n'));
@@ -298,7 +299,7 @@ TEST_F(TableDesigner, AlterTableChangesAColumnAndKeepsWhatItDoesNotShow)
 {
     // Confirming unchanged leaves the table as it was: value lists, expression defaults, ON
     // UPDATE, comments, character set and collation survive.
-    for (const char* column : {"e", "s", "ts", "note", "d", "a_b"}) {
+    for (const char* column : {"e", "s", "ts", "note", "d", "a_b", "inv"}) {
         const QString before = showCreate(QStringLiteral("cols"));
         auto d = alter(QStringLiteral("cols"), QString::fromLatin1(column));
         EXPECT_FALSE(d->cobotherFields->isEnabled());
@@ -348,14 +349,20 @@ TEST_F(TableDesigner, AlterTableChangesAColumnAndKeepsWhatItDoesNotShow)
     EXPECT_NE(bad->result(), int(QDialog::Accepted));
     EXPECT_EQ(bad->edDefault->text(), QStringLiteral("not a number"));
 
-    // A column dropped meanwhile gives a message.
-    auto gone = std::make_unique<TfrmAlterTable>(session.get());
-    gone->ShowError = [this](const QString& m) { errors << m; };
-    gone->setDTable(db->name(), QStringLiteral("cols"));
-    gone->setDField(QStringLiteral("aYb"));
-    errors.clear();
-    EXPECT_FALSE(gone->FormShow());
-    EXPECT_EQ(errors.size(), 1);
+    // A column or table dropped meanwhile, or a generated column, gives a message and no dialog.
+    struct Refused {
+        const char* table;
+        const char* column;
+    };
+    for (const Refused& r : {Refused{"cols", "aYb"}, Refused{"cols", "g"}, Refused{"gone", ""}}) {
+        TfrmAlterTable refused(session.get());
+        refused.ShowError = [this](const QString& m) { errors << m; };
+        refused.setDTable(db->name(), QString::fromLatin1(r.table));
+        refused.setDField(QString::fromLatin1(r.column));
+        errors.clear();
+        EXPECT_FALSE(refused.FormShow()) << r.table << "." << r.column;
+        EXPECT_EQ(errors.size(), 1);
+    }
 }
 
 TEST_F(TableDesigner, TableWindowAddsAndEditsFields)
