@@ -134,6 +134,7 @@ bool TfrmAlterTable::FormShow()
         const QString type = field(q, 1);
         m_loaded = TDesignColumn();
         m_loaded.name = field(q, 0);
+        m_loaded.type = TTableDesignSql::TypeNameOf(field(q, 1));
         m_loaded.defaultValue = TColumnDefault::FromCatalogue(field(q, 3), q.Fields()[3].IsNull());
         m_loaded.charset = field(q, 6);
         m_loaded.collation = field(q, 7);
@@ -188,6 +189,10 @@ TDesignColumn TfrmAlterTable::Column() const
     const QString typed = edDefault->text();
     c.defaultValue = !m_field.isEmpty() && typed == m_loaded.defaultValue.Shown() ? m_loaded.defaultValue
                                                                                    : TColumnDefault::FromTyped(typed);
+    // The box is closed for some types (timestamp, text, blob) that the server gives defaults
+    // anyway: while the type stays, the column keeps the one it has.
+    if (!m_field.isEmpty() && !edDefault->isEnabled() && !c.autoIncrement && c.type == m_loaded.type)
+        c.defaultValue = m_loaded.defaultValue;
     return c;
 }
 

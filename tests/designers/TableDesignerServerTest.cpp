@@ -47,7 +47,8 @@ protected:
                  "e ENUM('a','b,c','it''s') DEFAULT 'a', s SET('x','y'), "
                  "ts DATETIME DEFAULT current_timestamp() ON UPDATE current_timestamp() COMMENT 'stamp', "
                  "d DECIMAL(10,2) UNSIGNED DEFAULT 1.50, inv INT INVISIBLE DEFAULT 3, "
-                 "g INT AS (id + 1) VIRTUAL) ENGINE=InnoDB",
+                 "g INT AS (id + 1) VIRTUAL, stamp TIMESTAMP NOT NULL DEFAULT current_timestamp(), "
+                 "body TEXT DEFAULT 'x') ENGINE=InnoDB",
              })
             c->ExecSQL(QString::fromUtf8(sql));
     }
@@ -277,7 +278,7 @@ TEST_F(TableDesigner, AlterTableAddsAColumnAfterTheChosenOne)
 {
     auto d = alter(QStringLiteral("cols"), QString());
     EXPECT_EQ(d->windowTitle(), QStringLiteral("Alter Table `%1`.`cols`").arg(db->name()));
-    EXPECT_EQ(d->cobotherFields->currentText(), QStringLiteral("g"));  // the last column
+    EXPECT_EQ(d->cobotherFields->currentText(), QStringLiteral("body"));  // the last column
     EXPECT_FALSE(d->edLenght->isEnabled());
     EXPECT_FALSE(d->edDefault->isEnabled());
     const QString longName = QString(64, QLatin1Char('n'));
@@ -299,7 +300,7 @@ TEST_F(TableDesigner, AlterTableChangesAColumnAndKeepsWhatItDoesNotShow)
 {
     // Confirming unchanged leaves the table as it was: value lists, expression defaults, ON
     // UPDATE, comments, character set and collation survive.
-    for (const char* column : {"e", "s", "ts", "note", "d", "a_b", "inv"}) {
+    for (const char* column : {"e", "s", "ts", "note", "d", "a_b", "inv", "stamp", "body"}) {
         const QString before = showCreate(QStringLiteral("cols"));
         auto d = alter(QStringLiteral("cols"), QString::fromLatin1(column));
         EXPECT_FALSE(d->cobotherFields->isEnabled());
