@@ -205,6 +205,15 @@ public:
     bool OpenSQLFile(const QString& path);
     /// The window of a table or view (an open one comes to the front); null on failure.
     class TformData* OpenTableWindow(const QString& database, const QString& name, bool view);
+    // The open table windows, walked after object actions.
+    /// Shows the first table window of `database`.`table` after refreshing its rows; false when none.
+    bool RefreshTableWindow(const QString& database, const QString& table);
+    void RefreshAllTableWindows();
+    void CloseTableWindowsOf(const QString& database, const QString& table);
+    void CloseOrphanTableWindows();
+    void CloseWindowsOfMissingDatabases();
+    /// After a table's columns changed: its navigator folders and its open window reload.
+    void TableStructureChanged(const QString& database, const QString& table);
     /// The "SQL history" command.
     void actSQLHistoryExecute();
 
@@ -321,6 +330,8 @@ private:
     void SetupRoutineOpeners();
     void EditOrTestSelectedRoutine(bool edit);
     std::function<void(const QString& database, const QString& name)> FEditTrigger;
+    void SetupTableDesigner();
+    QList<class TformData*> TableWindows() const;
     void CreateMenus();
     void CreateLayout();
     void ReadOptions();

@@ -4,6 +4,7 @@
 #include "data/FrameData.h"
 #include "data/FramecxList.h"
 #include "data/MySQLFK.h"
+#include "designers/FormAlterTable.h"
 #include "designers/FormConstraintManager.h"
 #include "designers/FormIndexManager.h"
 #include "designers/FormTrgMgr.h"
@@ -117,9 +118,7 @@ TformData::TformData(TMyConnection* session, bool view, const QString& database,
     TBToolbarColumns->setObjectName(QStringLiteral("TBToolbarColumns"));
     TBToolbarColumns->setToolButtonStyle(Qt::ToolButtonTextOnly);
     tabColumns->layout()->addWidget(TBToolbarColumns);
-    // Adding and changing columns and indexes belong to the table designer and the index
-    // manager; their items stay disabled until those dialogs exist.
-    tbiAddField = item(TBToolbarColumns, QStringLiteral("tbiAddField"), QStringLiteral("Add Field"), false);
+    tbiAddField = item(TBToolbarColumns, QStringLiteral("tbiAddField"), QStringLiteral("Add Field"), !view);
     tbiEditField = item(TBToolbarColumns, QStringLiteral("tbiEditField"), QStringLiteral("Edit Field"), false);
     tbiDropField = item(TBToolbarColumns, QStringLiteral("tbiDropField"), QStringLiteral("Drop Field"), false);
     tbiAddIndex = item(TBToolbarColumns, QStringLiteral("tbiAddIndex"), QStringLiteral("Add index"), false,
@@ -175,6 +174,13 @@ TformData::TformData(TMyConnection* session, bool view, const QString& database,
     connect(pacoTabs, &QTabWidget::currentChanged, this, &TformData::pacoTabsChange);
     connect(tbiRefresh, &QAction::triggered, this, &TformData::DescTable);
     connect(tbiDropField, &QAction::triggered, this, &TformData::DropSelectedFields);
+    connect(tbiAddField, &QAction::triggered, this, [this] { AlterField(QString()); });
+    connect(tbiEditField, &QAction::triggered, this, [this] {
+        // Several selected: the last selected one.
+        const QStringList names = fraColumns->SelectedNames();
+        if (!names.isEmpty())
+            AlterField(names.last());
+    });
     connect(tbiDropConstraint, &QAction::triggered, this, &TformData::DropSelectedForeignKeys);
     connect(TbiDropTrigger, &QAction::triggered, this, &TformData::DropSelectedTriggers);
     connect(TbiRefreshTriggers, &QAction::triggered, this, &TformData::LoadTriggerList);
@@ -323,6 +329,40 @@ void TformData::updateColumnActions()
     const bool any = !fraColumns->cxtrData->selectedItems().isEmpty();
     tbiDropField->setEnabled(any && !m_view);
     tbiAddIndex->setEnabled(any && !m_view);
+    tbiEditField->setEnabled(any && !m_view);
+}
+
+void TformData::AlterField(const QString& column)
+{
+    if (m_view || !canUseSession())
+        return;
+    TfrmAlterTable dialog(m_session, this);
+    dialog.setDTable(FDb, FTable);
+    dialog.setDField(column);
+    if (!dialog.FormShow()) {
+        DescTable();
+        return;
+    }
+    const int result = AlterTableShown ? AlterTableShown(dialog) : dialog.exec();
+    if (result != QDialog::Accepted)
+        return;
+    StructureReload();
+    if (StructureChanged)
+        StructureChanged(FDb, FTable);
+}
+
+void TformData::StructureReload()
+{
+    if (m_view)
+        return;
+    DescTable();
+    setScript(QString());
+    ShowTableScript();
+    if (fradxConstraints->Count() > 0)
+        LoadForeignKeyList();
+    tableChange = true;
+    if (pacoTabs->currentWidget() == tabData)
+        ReloadData();
 }
 
 void TformData::LoadForeignKeyList()

@@ -57,6 +57,16 @@ public:
     std::function<void(class TformIndexManager&)> IndexManagerShown;
     /// Runs the constraint manager in place of exec() (tests).
     std::function<void(class TformConstraintManager&)> ConstraintManagerShown;
+    /// "Add Field" (empty name) or "Edit Field" (the column): the "Alter Table" dialog, then the
+    /// columns and the script reloaded and the rows marked for a reload.
+    void AlterField(const QString& column);
+    /// Runs the column dialog in place of exec() and answers its result (tests).
+    std::function<int(class TfrmAlterTable&)> AlterTableShown;
+    /// Called after a column dialog changed the table (the main window refreshes its navigator).
+    std::function<void(const QString& database, const QString& table)> StructureChanged;
+    /// Reloads the columns and the script after a change made elsewhere; the rows follow when
+    /// the data tab is shown next.
+    void StructureReload();
 
     /// Asks a yes/no question (a message box unless replaced, e.g. by tests).
     std::function<bool(const QString& question)> Confirm;
