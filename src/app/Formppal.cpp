@@ -34,6 +34,7 @@
 #include "session/ServerRelease.h"
 #include "session/TextHelpers.h"
 #include "session/VersionGates.h"
+#include "sync/wizards/FormSchemaCompare.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -351,6 +352,7 @@ void Tformppal::CreateActions()
         TfrmTransferdatabase dialog(MydacSession, this);
         dialog.exec();
     });
+    SetActionHandler(QStringLiteral("actdbstructureSyn"), [this] { actdbstructureSynExecute(); });
     SetActionHandler(QStringLiteral("WindowMinimizeAll1"), [this] {
         for (QMdiSubWindow* w : mdiArea->subWindowList())
             w->showMinimized();
@@ -1032,4 +1034,14 @@ void Tformppal::RestorePlacement()
     const QStringList recent = settings.readStringList(IdeSettings::GeneralSection + IdeSettings::MRUList);
     for (auto it = recent.crbegin(); it != recent.crend(); ++it)
         AddToMRU(*it);
+}
+
+// --- structure synchronization -------------------------------------------------------------------
+
+void Tformppal::actdbstructureSynExecute()
+{
+    TformSchemaCompare wizard(this);
+    wizard.SetDSession(MydacSession);
+    wizard.SetSessionConnector(Connector());
+    wizard.exec();
 }
