@@ -113,7 +113,9 @@ TformSchemaCompare::~TformSchemaCompare()
     if (FThread) {
         if (FRun)
             FRun->Cancel = true;
+        FThread->disconnect(this);
         FThread->wait();
+        delete FThread;
     }
 }
 
@@ -143,7 +145,8 @@ void TformSchemaCompare::buildPages()
     RouteMap->setObjectName(QStringLiteral("RouteMap"));
     RouteMap->setFocusPolicy(Qt::NoFocus);
     RouteMap->setSelectionMode(QAbstractItemView::NoSelection);
-    RouteMap->setFixedWidth(210);
+    RouteMap->setFixedWidth(240);
+    RouteMap->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (const PageText& p : kPages) {
         auto* item = new QListWidgetItem(QString::fromUtf8(p.title), RouteMap);
         item->setFlags(Qt::ItemIsEnabled); // the nodes show the way; they are not clicked
@@ -504,8 +507,10 @@ void TformSchemaCompare::BackClick()
         setPage(0); // the second connection is skipped backwards too
         return;
     }
-    if (page == 4)
+    if (page == 4) {
         prgrbarProgress->setValue(0);
+        lblProgress->clear();
+    }
     if (page > 0)
         setPage(page - 1);
 }
@@ -809,6 +814,7 @@ void TformSchemaCompare::comparisonDone()
     if (!FRun->Error().isEmpty()) {
         // One clear message; the wizard stays on the options page.
         prgrbarProgress->setValue(0);
+        lblProgress->clear();
         message(FRun->Error());
         return;
     }

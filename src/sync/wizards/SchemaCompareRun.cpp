@@ -451,9 +451,18 @@ TSchemaApplyResult TSchemaCompareRun::ApplyOn(TMyConnection& connection, const Q
         return r;
     }
     QList<TStatement*> todo;
-    for (TStatement* st : FExec->StatSeq)
-        if (!st->Disabled && st->Typ != stComment && !st->SQL().trimmed().isEmpty())
-            todo << st;
+    for (TStatement* st : FExec->StatSeq) {
+        if (st->Disabled || st->Typ == stComment || st->SQL().trimmed().isEmpty())
+            continue;
+        // The connection carries the text in its own character set: a header that changes the
+        // session's set would make it read what follows in another one.
+        if (st->Typ == stCharSet || st->Typ == stSetNames) {
+            if (OnLog)
+                OnLog(QStringLiteral("< Skipping statement >: ") + st->SQL());
+            continue;
+        }
+        todo << st;
+    }
     r.Total = int(todo.size());
     try {
         // The database the comparison read as the target, before anything else.
@@ -466,11 +475,8 @@ TSchemaApplyResult TSchemaCompareRun::ApplyOn(TMyConnection& connection, const Q
         OnLog(QStringLiteral("Updating target database %1...").arg(database));
     // Each statement runs through the engine's script execution in a list of its own, so that
     // the run can report and be cancelled between statements.
-    TMySQLExec one;
-    one.OnLogNextLine = [this](QObject*, const QString& line) {
-        if (OnLog)
-            OnLog(line);
-    };
+    TMySQLExec one; // its own start and end lines are left out: the run logs each statement
+    one.OnLogNextLine = [](QObject*, const QString&) {};
     QString failure;
     one.OnErrorMessage = [&failure](QObject*, const QString& text) { failure = text; };
     for (TStatement* st : todo) {
@@ -479,6 +485,8 @@ TSchemaApplyResult TSchemaCompareRun::ApplyOn(TMyConnection& connection, const Q
             r.Cancelled = true;
             break;
         }
+        if (OnLog)
+            OnLog(QStringLiteral("< Exec SQL >: ") + st->Text.value(0));
         one.StatSeq = {st};
         failure.clear();
         const TDataScriptResult res = ExecuteStatementList(one, &connection);

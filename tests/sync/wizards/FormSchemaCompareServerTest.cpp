@@ -2,7 +2,7 @@
 // and database lists, and an online comparison applied from Finish after the confirmation.
 #include "sync/wizards/FormSchemaCompare.h"
 
-#include "../../driver/DriverTestSupport.h"
+#include "SchemaCompareTestSupport.h"
 #include "TestEnv.h"
 #include "driver/MyQuery.h"
 #include "editor/FrameecSQL.h"
@@ -17,22 +17,11 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
-/// Readable QString values in test failures.
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << "\"" << s.toStdString() << "\"";
-}
-
 namespace {
 
-bool waitIdle(TformSchemaCompare& w)
-{
-    QElapsedTimer t;
-    t.start();
-    while (w.Busy() && t.elapsed() < 60000)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return !w.Busy();
-}
+using schematest::exec;
+using schematest::waitIdle;
+
 
 QStringList items(const QComboBox* c)
 {
@@ -42,14 +31,6 @@ QStringList items(const QComboBox* c)
     return out;
 }
 
-void exec(const QString& db, const QString& script)
-{
-    auto c = drivertest::newConnection(db);
-    c->Open();
-    for (const QString& st : script.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-        if (!st.trimmed().isEmpty())
-            c->ExecSQL(st);
-}
 
 QString createTable(const QString& db, const QString& table)
 {

@@ -1,5 +1,6 @@
 // The structure synchronization wizard's pages offscreen, with script files: routing, the
 // comparison on its worker thread, the result views and Finish with save and copy.
+#include "SchemaCompareTestSupport.h"
 #include "sync/wizards/FormSchemaCompare.h"
 
 #include "editor/FrameecSQL.h"
@@ -20,23 +21,9 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
-/// Readable QString values in test failures.
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << "\"" << s.toStdString() << "\"";
-}
-
 namespace {
 
-/// Lets the worker thread finish, answering its signals.
-bool waitIdle(TformSchemaCompare& w)
-{
-    QElapsedTimer t;
-    t.start();
-    while (w.Busy() && t.elapsed() < 30000)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return !w.Busy();
-}
+using schematest::waitIdle;
 
 QString write(const QTemporaryDir& dir, const QString& name, const QByteArray& text)
 {

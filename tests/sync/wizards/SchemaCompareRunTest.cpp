@@ -3,7 +3,7 @@
 // stopping at a failing statement; the count of destructive statements.
 #include "sync/wizards/SchemaCompareRun.h"
 
-#include "../../driver/DriverTestSupport.h"
+#include "SchemaCompareTestSupport.h"
 #include "TestEnv.h"
 #include "driver/MyQuery.h"
 #include "sync/engine/MySQLExec.h"
@@ -15,22 +15,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-/// Readable QString values in test failures.
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << "\"" << s.toStdString() << "\"";
-}
-
 namespace {
 
-void exec(const QString& db, const QString& script)
-{
-    auto c = drivertest::newConnection(db);
-    c->Open();
-    for (const QString& st : script.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-        if (!st.trimmed().isEmpty())
-            c->ExecSQL(st);
-}
+using schematest::exec;
+
 
 /// SHOW CREATE TABLE of every base table and SHOW CREATE VIEW of every view, without what
 /// carries data or names the database.
@@ -171,6 +159,22 @@ TEST(SchemaCompareRun, ApplyStopsAtTheFirstFailingStatementAndNamesIt)
         if (st->ObjType == dboTable && st->Operation == odbCreate)
             ++created;
     EXPECT_LE(after.size(), 1 + created);
+}
+
+TEST(SchemaCompareRun, TheCharacterSetOptionHeadsTheScriptButNotTheApply)
+{
+    TESSALY_REQUIRE_MARIADB();
+    drivertest::ScratchDatabase master(QStringLiteral("sc_m")), target(QStringLiteral("sc_t"));
+    exec(master.name(), QStringLiteral("CREATE TABLE `caf\u00e9` (`pr\u00eat` int)"));
+    auto session = drivertest::newConnection();
+    session->Open();
+    TSchemaCompareRun run;
+    run.CharSet = QStringLiteral("latin1");
+    ASSERT_TRUE(run.Run(online(session.get(), master.name()), online(session.get(), target.name())));
+    EXPECT_EQ(run.Script().value(0), QStringLiteral("SET CHARACTER SET latin1;"));
+    const TSchemaApplyResult r = run.Apply(*session, target.name());
+    ASSERT_TRUE(r.Ok) << r.Message().toStdString();
+    EXPECT_EQ(shape(target.name()), shape(master.name()));
 }
 
 TEST(SchemaCompareRun, CancelledBeforeAnythingRan)
