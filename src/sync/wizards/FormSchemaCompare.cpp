@@ -787,7 +787,7 @@ TSchemaSide TformSchemaCompare::side(bool source) const
 
 void TformSchemaCompare::startComparison()
 {
-    const TSchemaSide source = side(true), target = side(false);
+    TSchemaSide source = side(true), target = side(false);
     for (const TSchemaSide* s : {&source, &target}) {
         if (s->Online && (!s->Connection || !s->Connection->Connected())) {
             message(QStringLiteral("The connection of a side is closed; go back and connect it again."));
@@ -799,11 +799,18 @@ void TformSchemaCompare::startComparison()
     FRun = std::make_unique<TSchemaCompareRun>();
     FRun->CompareObjects = compareObjects();
     FRun->CharSet = coboCharSet->currentIndex() > 0 ? coboCharSet->currentText() : QString();
+    // The worker reads settings of its own: the sessions stay with this thread.
     FComparedTarget.reset();
     FComparedTargetDb.clear();
+    FComparedSource.reset();
+    if (source.Online) {
+        FComparedSource = source.Connection->CreateCopy();
+        source.Connection = FComparedSource.get();
+    }
     if (target.Online) {
         FComparedTarget = target.Connection->CreateCopy();
         FComparedTargetDb = target.Database;
+        target.Connection = FComparedTarget.get();
     }
     TSchemaCompareRun* run = FRun.get();
     startWorker([run, source, target] { run->Run(source, target); }, [this] { comparisonDone(); });

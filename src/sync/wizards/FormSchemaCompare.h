@@ -157,5 +157,7 @@ private:
     TSchemaApplyResult FApplyResult;
     /// What the comparison read as the target: the connection and database an apply goes to.
     std::unique_ptr<TMyConnection> FComparedTarget;
+    /// The settings of the source side's connection, read by the worker.
+    std::unique_ptr<TMyConnection> FComparedSource;
     QString FComparedTargetDb;
 };
