@@ -9,3 +9,6 @@ tessaly_test(test_schema_compare_form_server LABEL server
 tessaly_test(test_schema_compare_gui LABEL gui
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/FormSchemaCompareTest.cpp
   LIBS tessaly_sync_wizards)
+tessaly_test(test_schema_compare_opener LABEL gui
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/SchemaCompareOpenerGuiTest.cpp
+  LIBS tessaly_app)
