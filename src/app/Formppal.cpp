@@ -35,6 +35,7 @@
 #include "session/ServerRelease.h"
 #include "session/TextHelpers.h"
 #include "session/VersionGates.h"
+#include "sync/wizards/FormSchemaCompare.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -354,6 +355,7 @@ void Tformppal::CreateActions()
         TfrmTransferdatabase dialog(MydacSession, this);
         dialog.exec();
     });
+    SetActionHandler(QStringLiteral("actdbstructureSyn"), [this] { actdbstructureSynExecute(); });
     SetActionHandler(QStringLiteral("WindowMinimizeAll1"), [this] {
         for (QMdiSubWindow* w : mdiArea->subWindowList())
             w->showMinimized();
@@ -1049,5 +1051,15 @@ void Tformppal::actdbdatasynExecute()
     TformSynchronization wizard(this);
     wizard.SetDSession(MydacSession);
     wizard.SetDSessionConnector(Connector());
+    wizard.exec();
+}
+
+// --- structure synchronization -------------------------------------------------------------------
+
+void Tformppal::actdbstructureSynExecute()
+{
+    TformSchemaCompare wizard(this);
+    wizard.SetDSession(MydacSession);
+    wizard.SetSessionConnector(Connector());
     wizard.exec();
 }

@@ -123,6 +123,10 @@ public:
     void UseSessionErrorHandler();
     void MydacSessionConnectionLost(TConnLostCause cause, TRetryMode& mode);
 
+    // --- structure synchronization ---------------------------------------------------------------
+    /// "Database structure synchronization": the wizard on the main session, shown modally.
+    void actdbstructureSynExecute();
+
     // --- actions ------------------------------------------------------------------------------
     /// The action of that name (nullptr when none).
     QAction* Action(const QString& name) const;

@@ -1,0 +1,517 @@
+#include "sync/wizards/SchemaCompareRun.h"
+
+#include "backup/MyDump.h"
+#include "driver/MyConnection.h"
+#include "sync/data/DataScript.h"
+#include "sync/engine/DBComparer.h"
+#include "sync/engine/DBStructure.h"
+#include "sync/engine/MySQLExec.h"
+#include "sync/engine/Statement.h"
+#include "sync/engine/parser/MySQLScriptExtract.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+namespace {
+
+/// The kinds the wizard compares by default: tables, views, indexes, primary, foreign and
+/// unique keys, checks.
+constexpr TCmpObjSetType kWizardObjects = coBit(coTable) | coBit(coView) | coBit(coIndex) | coBit(coPrimaryKey)
+    | coBit(coForeignKey) | coBit(coUnique) | coBit(coCheck);
+
+QString messageOf(const std::exception& e)
+{
+    if (const auto* db = dynamic_cast<const EDatabaseError*>(&e))
+        return db->Message();
+    return QString::fromUtf8(e.what());
+}
+
+QStringList readLines(const QString& fileName)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray bytes = f.readAll();
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString text = decoder(bytes);
+    if (decoder.hasError())
+        text = QString::fromLatin1(bytes);
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& l : lines)
+        if (l.endsWith(QLatin1Char('\r')))
+            l.chop(1);
+    return lines;
+}
+
+/// The statement's text with the insides of string literals and quoted names blanked (the
+/// quotes kept), upper-cased, so that
+/// keywords can be looked for without matching data or names.
+QString keywordsOnly(const QString& sql)
+{
+    QString out;
+    out.reserve(sql.size());
+    QChar quote;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql.at(i);
+        if (!quote.isNull()) {
+            if (c == quote && i + 1 < sql.size() && sql.at(i + 1) == quote) {
+                ++i;
+                out += QLatin1Char(' ');
+            } else if (c == quote) {
+                quote = QChar();
+                out += c;
+            } else {
+                if (c == QLatin1Char('\\') && quote != QLatin1Char('`'))
+                    ++i;
+                out += QLatin1Char(' ');
+            }
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
+            quote = c;
+            out += c;
+            continue;
+        }
+        out += c.toUpper();
+    }
+    return out;
+}
+
+} // namespace
+
+QString TSchemaDropCount::Text() const
+{
+    QStringList parts;
+    const auto add = [&parts](int n, const char* one, const char* many) {
+        if (n > 0)
+            parts << QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
+    };
+    add(Tables, "table", "tables");
+    add(Columns, "column", "columns");
+    add(Indexes, "index", "indexes");
+    add(Rows, "statement deleting rows", "statements deleting rows");
+    if (parts.size() > 1) {
+        const QString last = parts.takeLast();
+        return parts.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+    }
+    return parts.value(0);
+}
+
+QString TSchemaApplyResult::Message() const
+{
+    if (Ok)
+        return QStringLiteral("The script was applied: %1 statement(s) executed.").arg(Executed);
+    if (Cancelled)
+        return QStringLiteral("The apply was cancelled after %1 of %2 statement(s); the statements executed "
+                              "before the cancel stay applied.")
+            .arg(Executed)
+            .arg(Total);
+    if (!Failed.isEmpty())
+        return QStringLiteral("Statement %1 of %2 failed, nothing after it was executed (%3 executed before it).\n\n"
+                              "%4\n\nStatement:\n%5")
+            .arg(Executed + 1)
+            .arg(Total)
+            .arg(Executed)
+            .arg(Error, Failed.left(2000));
+    return Error;
+}
+
+TSchemaCompareRun::TSchemaCompareRun()
+    : CompareObjects(kWizardObjects)
+{
+}
+
+TSchemaCompareRun::~TSchemaCompareRun()
+{
+    // The comparer refers to the structures and the list: it goes first.
+    FComparer.reset();
+    FExtractSource.reset();
+    FExtractTarget.reset();
+}
+
+void TSchemaCompareRun::checkCancel() const
+{
+    if (Cancel.load())
+        throw TSchemaCancelled();
+}
+
+void TSchemaCompareRun::progress(int value, int maximum, const QString& what)
+{
+    if (OnProgress)
+        OnProgress(value, maximum, what);
+}
+
+void TSchemaCompareRun::readSide(bool source, const TSchemaSide& side)
+{
+    TMySQLScriptExtract& ex = source ? *FExtractSource : *FExtractTarget;
+    QStringList& text = source ? FSourceText : FTargetText;
+    const QString sideName = source ? QStringLiteral("source") : QStringLiteral("target");
+    bool ok = false;
+    QString where;
+    if (side.Online) {
+        where = QStringLiteral("The %1 database `%2`").arg(sideName, side.Database);
+        if (!side.Connection)
+            throw std::runtime_error("no connection");
+        progress(0, 1, QStringLiteral("Reading the %1 database %2...").arg(sideName, side.Database));
+        std::unique_ptr<TMyConnection> c = side.Connection->CreateCopy();
+        c->Open();
+        TMyDump dump;
+        dump.SetConnection(c.get());
+        dump.SetDatabase(side.Database);
+        dump.SetObjects(TMyDumpObjects(doTables) | doViews);
+        dump.Options().GenerateHeader = false;
+        dump.Options().AddDrop = false;
+        dump.Options().AddLock = false;
+        dump.Options().UseExtSyntax = false;
+        dump.OnBackupProgress = [this, sideName](TMyDump&, const QString& name, int num, int count, int) {
+            checkCancel();
+            progress(num, count, QStringLiteral("Reading the %1: %2").arg(sideName, name));
+        };
+        try {
+            dump.Backup();
+        } catch (const EMyDumpIncomplete& e) {
+            // A side read in part would be compared as if the rest were missing.
+            throw std::runtime_error(QStringLiteral("%1 could not be read completely: %2")
+                                         .arg(where, dump.Messages().join(QStringLiteral("; ")))
+                                         .toStdString());
+        }
+        c->Close();
+        text = dump.SQL().join(QLatin1Char('\n')).split(QLatin1Char('\n'));
+        if (OnLog)
+            OnLog(QStringLiteral("Parsing the %1 database %2...").arg(sideName, side.Database));
+        ok = ex.ExtractDatabase(text);
+    } else {
+        where = QStringLiteral("The %1 script %2").arg(sideName, side.ScriptFile);
+        if (!QFileInfo(side.ScriptFile).isFile())
+            throw std::runtime_error(QStringLiteral("The %1 script file was not found: %2").arg(sideName, side.ScriptFile).toStdString());
+        progress(0, 1, QStringLiteral("Reading the %1 script...").arg(sideName));
+        text = readLines(side.ScriptFile);
+        ex.SetScriptFileNames({side.ScriptFile});
+        ok = ex.ExtractDatabase();
+    }
+    if (!ok) {
+        // The first parse error with its place: no script is made from a side read in part.
+        QString why;
+        if (TMsgManager* m = ex.MsgManager()) {
+            for (const TMsgData* msg : m->Messages()) {
+                if (msg->MsgType != mt_Err)
+                    continue;
+                why = side.Online ? QStringLiteral("line %1, column %2 of its dump: %3").arg(msg->PosY).arg(msg->PosX).arg(msg->Msg)
+                                  : QStringLiteral("%1, line %2, column %3: %4")
+                                        .arg(msg->FileName.isEmpty() ? side.ScriptFile : msg->FileName)
+                                        .arg(msg->PosY)
+                                        .arg(msg->PosX)
+                                        .arg(msg->Msg);
+                if (!msg->Construct.isEmpty())
+                    why += QStringLiteral(" (") + msg->Construct + QLatin1Char(')');
+                break;
+            }
+        }
+        if (why.isEmpty())
+            why = ex.DBStructure() ? ex.DBStructure()->ExtractError() : QString();
+        throw std::runtime_error(QStringLiteral("%1 could not be parsed, so no script was made.\n%2").arg(where, why).toStdString());
+    }
+}
+
+bool TSchemaCompareRun::Run(const TSchemaSide& source, const TSchemaSide& target)
+{
+    FError.clear();
+    FErrors.clear();
+    FCancelled = false;
+    FSourceText.clear();
+    FTargetText.clear();
+    FComparer.reset();
+    FExtractSource.reset();
+    FExtractTarget.reset();
+    FSource = std::make_unique<TDBStructure>();
+    FTarget = std::make_unique<TDBStructure>();
+    FSource->setObjectName(QStringLiteral("DBStructureSource"));
+    FTarget->setObjectName(QStringLiteral("DBStructureTarget"));
+    FSource->SetDatabaseType(dbMySQL);
+    FTarget->SetDatabaseType(dbMySQL);
+    FExec = std::make_unique<TMySQLExec>();
+    FExec->setObjectName(QStringLiteral("MySQLExec"));
+
+    const auto onLog = [this](QObject*, const QString& line) {
+        checkCancel();
+        if (OnLog)
+            OnLog(line);
+    };
+    const auto onError = [this](QObject*, const QString& text) {
+        FErrors << text;
+        if (OnLog)
+            OnLog(text);
+    };
+    FExtractSource = std::make_unique<TMySQLScriptExtract>();
+    FExtractTarget = std::make_unique<TMySQLScriptExtract>();
+    FExtractSource->setObjectName(QStringLiteral("MySQLScriptExtractSource"));
+    FExtractTarget->setObjectName(QStringLiteral("MySQLScriptExtractTarget"));
+    for (TMySQLScriptExtract* ex : {FExtractSource.get(), FExtractTarget.get()}) {
+        ex->OnLogNextLine = onLog;
+        ex->SetOnErrorMessage(onError);
+        ex->OnProgressUpdate = [this](QObject*, int value, int maximum) {
+            checkCancel();
+            progress(value, maximum, QStringLiteral("Parsing..."));
+        };
+    }
+    FExtractSource->SetDBStructure(FSource.get());
+    FExtractTarget->SetDBStructure(FTarget.get());
+
+    FComparer = std::make_unique<TDBComparer>();
+    FComparer->setObjectName(QStringLiteral("DBComparer"));
+    FComparer->SetDatabaseType(dbMySQL);
+    FComparer->SetCompareObjects(CompareObjects);
+    FComparer->MySQLServerOptions().CharSet = CharSet;
+    FComparer->SetDBStructureMaster(FSource.get());
+    FComparer->SetDBStructureTarget(FTarget.get());
+    FComparer->SetExtractorMaster(FExtractSource.get());
+    FComparer->SetExtractorTarget(FExtractTarget.get());
+    FComparer->SetSQLExec(FExec.get());
+    FComparer->OnLogNextLine = onLog;
+    FComparer->OnErrorMessage = onError;
+    FComparer->OnStep = [this](int step) {
+        checkCancel();
+        progress(step, 48, QStringLiteral("Comparing..."));
+    };
+
+    try {
+        readSide(true, source);
+        readSide(false, target);
+        checkCancel();
+        FComparer->CompareDatabases();
+        progress(48, 48, QStringLiteral("Compared."));
+        return true;
+    } catch (const TSchemaCancelled&) {
+        FCancelled = true;
+        FError = QStringLiteral("The comparison was cancelled.");
+    } catch (const std::exception& e) {
+        FError = messageOf(e);
+    }
+    FExec->Clear();
+    return false;
+}
+
+QStringList TSchemaCompareRun::Script() const
+{
+    QStringList lines;
+    if (FExec)
+        FExec->GetScript(lines, true);
+    return lines;
+}
+
+bool TSchemaCompareRun::HasChanges() const
+{
+    if (!FExec)
+        return false;
+    for (int i = 0; i < FExec->StatementsCount(); ++i) {
+        const TStatement* st = FExec->GetStatement(i);
+        if (!st->Disabled && st->Typ != stComment && st->Typ != stConnect && st->Typ != stCharSet
+            && st->Typ != stSetNames && !st->SQL().trimmed().isEmpty())
+            return true;
+    }
+    return false;
+}
+
+int TSchemaCompareRun::ErrorCount() const
+{
+    return int(ErrorTexts().size());
+}
+
+QStringList TSchemaCompareRun::ErrorTexts() const
+{
+    QStringList out = FErrors;
+    for (TMySQLScriptExtract* ex : {FExtractSource.get(), FExtractTarget.get()}) {
+        if (!ex || !ex->MsgManager())
+            continue;
+        for (const TMsgData* m : ex->MsgManager()->Messages())
+            if (m->MsgType == mt_Err && !out.contains(m->Msg))
+                out << m->Msg;
+    }
+    if (FComparer)
+        for (const TMsgData* m : FComparer->MsgManager().Messages())
+            if (m->MsgType == mt_Err && !out.contains(m->Msg))
+                out << m->Msg;
+    if (FExec)
+        for (const TMsgData* m : FExec->MsgManager().Messages())
+            if (m->MsgType == mt_Err && !out.contains(m->Msg))
+                out << m->Msg;
+    return out;
+}
+
+TCustomSQLExec* TSchemaCompareRun::Statements() const
+{
+    return FExec.get();
+}
+
+QString TSchemaCompareRun::TypeText(TDbObject type)
+{
+    switch (type) {
+    case dboTable: return QStringLiteral("TABLE");
+    case dboProcedure: return QStringLiteral("PROCEDURE");
+    case dboTrigger: return QStringLiteral("TRIGGER");
+    case dboFunction: return QStringLiteral("FUNCTION");
+    case dboIndex: return QStringLiteral("INDEX");
+    case dboView: return QStringLiteral("VIEW");
+    case dboField: return QStringLiteral("FIELD");
+    case dboParam: return QStringLiteral("PARAM");
+    case dboDatabase: return QStringLiteral("DATABASE");
+    case dboConstraint: return QStringLiteral("CONSTRAINT");
+    case dboPKey: return QStringLiteral("PRIMARY");
+    case dboFKey: return QStringLiteral("FOREIGN");
+    case dboUnique: return QStringLiteral("UNIQUE");
+    case dboRole: return QStringLiteral("ROLE");
+    case dboGrant: return QStringLiteral("GRANRT");
+    default: return QString();
+    }
+}
+
+QString TSchemaCompareRun::OperationText(TDbOperation op)
+{
+    switch (op) {
+    case odbCreate: return QStringLiteral("CREATE");
+    case odbAlter: return QStringLiteral("ALTER");
+    case odbDrop: return QStringLiteral("DROP");
+    case odbEmpty: return QStringLiteral("EMPTY");
+    case odbRestore: return QStringLiteral("RESTORE");
+    case odbEmptyCreate: return QStringLiteral("CREATE EMPTY");
+    case odbEmptyDrop: return QStringLiteral("DROP EMPTY");
+    case odbCommit: return QStringLiteral("COMMIT");
+    case odbComment: return QStringLiteral("COMMENT");
+    case odbDescription: return QStringLiteral("DESCRIPTION");
+    case odbUpdate: return QStringLiteral("UPDATE");
+    default: return QStringLiteral("-1");
+    }
+}
+
+QList<TSchemaSummaryRow> TSchemaCompareRun::SummaryRows(const TCustomSQLExec& list)
+{
+    QList<TSchemaSummaryRow> rows;
+    for (const TStatement* st : list.StatSeq) {
+        const QString type = TypeText(st->ObjType);
+        if (type.isEmpty() || st->Typ == stComment)
+            continue;
+        rows.append({st->ObjName, type, OperationText(st->Operation), st->SQL()});
+    }
+    return rows;
+}
+
+TSchemaDropCount TSchemaCompareRun::CountDrops(const TCustomSQLExec& list)
+{
+    static const QRegularExpression dropTable(QStringLiteral("^\\s*DROP\\s+(TEMPORARY\\s+)?TABLE\\b"));
+    static const QRegularExpression dropIndex(QStringLiteral("^\\s*DROP\\s+INDEX\\b|\\bDROP\\s+(INDEX|KEY|PRIMARY\\s+KEY)\\b"));
+    static const QRegularExpression alterTable(QStringLiteral("^\\s*ALTER\\s+(ONLINE\\s+|IGNORE\\s+)*TABLE\\b"));
+    // DROP followed by a column name (a DROP of any other kind names what it drops).
+    static const QRegularExpression dropColumn(QStringLiteral(
+        "\\bDROP\\s+(?!(INDEX|KEY|PRIMARY|FOREIGN|CONSTRAINT|CHECK|PARTITION|SYSTEM|PERIOD|DEFAULT)\\b)(COLUMN\\s+)?(IF\\s+EXISTS\\s+)?\\S"));
+    static const QRegularExpression rows(QStringLiteral("^\\s*(DELETE|TRUNCATE)\\b"));
+    TSchemaDropCount n;
+    for (const TStatement* st : list.StatSeq) {
+        if (st->Disabled || st->Typ == stComment)
+            continue;
+        const QString k = keywordsOnly(st->SQL());
+        if (dropTable.match(k).hasMatch())
+            ++n.Tables;
+        else if (rows.match(k).hasMatch())
+            ++n.Rows;
+        else if (st->ObjType == dboIndex && st->Operation == odbDrop)
+            ++n.Indexes;
+        else if (alterTable.match(k).hasMatch() && dropColumn.match(k).hasMatch())
+            ++n.Columns;
+        else if (dropIndex.match(k).hasMatch() && st->ObjType != dboPKey && st->ObjType != dboConstraint
+                 && st->ObjType != dboFKey && st->ObjType != dboUnique && st->ObjType != dboCheck)
+            ++n.Indexes;
+    }
+    return n;
+}
+
+TSchemaApplyResult TSchemaCompareRun::Apply(const TMyConnection& target, const QString& database)
+{
+    TSchemaApplyResult r;
+    std::unique_ptr<TMyConnection> c = target.CreateCopy();
+    try {
+        c->Open();
+    } catch (const std::exception& e) {
+        r.Error = QStringLiteral("The target server could not be reached: ") + messageOf(e);
+        return r;
+    }
+    r = ApplyOn(*c, database);
+    c->Close();
+    return r;
+}
+
+TSchemaApplyResult TSchemaCompareRun::ApplyOn(TMyConnection& connection, const QString& database)
+{
+    TSchemaApplyResult r;
+    if (!FExec) {
+        r.Error = QStringLiteral("There is no script to apply.");
+        return r;
+    }
+    QList<TStatement*> todo;
+    for (TStatement* st : FExec->StatSeq) {
+        if (st->Disabled || st->Typ == stComment || st->SQL().trimmed().isEmpty())
+            continue;
+        // The connection carries the text in its own character set: a header that changes the
+        // session's set would make it read what follows in another one.
+        if (st->Typ == stCharSet || st->Typ == stSetNames) {
+            if (OnLog)
+                OnLog(QStringLiteral("< Skipping statement >: ") + st->SQL());
+            continue;
+        }
+        todo << st;
+    }
+    r.Total = int(todo.size());
+    try {
+        // The database the comparison read as the target, before anything else.
+        connection.SetDatabase(database);
+    } catch (const std::exception& e) {
+        r.Error = QStringLiteral("The target database `%1` could not be selected: %2").arg(database, messageOf(e));
+        return r;
+    }
+    if (OnLog)
+        OnLog(QStringLiteral("Updating target database %1...").arg(database));
+    // Each statement runs through the engine's script execution in a list of its own, so that
+    // the run can report and be cancelled between statements.
+    TMySQLExec one; // its own start and end lines are left out: the run logs each statement
+    one.OnLogNextLine = [](QObject*, const QString&) {};
+    QString failure;
+    one.OnErrorMessage = [&failure](QObject*, const QString& text) { failure = text; };
+    for (TStatement* st : todo) {
+        progress(r.Executed, r.Total, st->Caption());
+        if (Cancel.load()) {
+            r.Cancelled = true;
+            break;
+        }
+        if (OnLog)
+            OnLog(QStringLiteral("< Exec SQL >: ") + st->Text.value(0));
+        one.StatSeq = {st};
+        failure.clear();
+        const TDataScriptResult res = ExecuteStatementList(one, &connection);
+        one.StatSeq.clear(); // the statement belongs to the script's list
+        if (!res.Ok) {
+            r.Failed = st->SQL();
+            r.Error = st->ErrMsg.isEmpty() ? (failure.isEmpty() ? res.Error : failure) : st->ErrMsg;
+            if (OnLog)
+                OnLog(QStringLiteral("< Break on Error! > ") + r.Error);
+            return r;
+        }
+        ++r.Executed;
+    }
+    progress(r.Executed, r.Total, QString());
+    if (OnLog)
+        OnLog(r.Cancelled ? QStringLiteral("< Cancelled after %1 of %2 statements >").arg(r.Executed).arg(r.Total)
+                          : QStringLiteral("< Script executed succesfully! >"));
+    r.Ok = !r.Cancelled;
+    return r;
+}
+
+QString SchemaCompareFileName(const QString& name)
+{
+    QString out;
+    for (const QChar c : name)
+        out += (c.isLetterOrNumber() && c.unicode() < 128) || c == QLatin1Char('_') || c == QLatin1Char('-') ? c : QLatin1Char('_');
+    return out.isEmpty() ? QStringLiteral("_") : out;
+}
