@@ -208,4 +208,7 @@ void registerProgramUnitLayouts();
 void registerDefinitionLayouts();
 void registerMySQLLayouts();
 
+/// MySQL's DDL beyond tables and its stored programs.
+void registerMySQLDDLLayouts();
+
 } // namespace layout
