@@ -308,6 +308,22 @@ void registerMySQLDDLLayouts()
         }
     });
     reg("mysql_partition_list", &partitionList);
+    // CREATE TABLE ... LIKE t on its line; the query of CREATE TABLE ... [AS] SELECT on the
+    // next lines, as a view's.
+    reg("mysql_create_as", [](YPrinter& p, YDataHolder& n) {
+        c(p, n, 0);
+        YDataHolder& copy = child(n, 1);
+        if (copy.name == QLatin1String("mysql_ddl")) {
+            blank(p);
+            c(p, n, 1);
+        } else if (copy.name == QLatin1String("mysql_as_query")) {
+            blank(p);
+            c(p, copy, 0);
+            statements(p, copy, 1);
+        } else {
+            statements(p, n, 1);
+        }
+    });
     reg("mysql_parens", [](YPrinter& p, YDataHolder& n) {
         YPrinter::ModesScope modes(p, false);
         openParen(p);

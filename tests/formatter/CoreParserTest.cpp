@@ -423,7 +423,7 @@ TEST(FormatterCoreParser, EveryGrammarAreaRejectsWithTheLine)
         {"declaration", "PROCEDURE p (a NUMBER) IS\nBEGIN NULL END;", 2},
         {"declaration", "BEGIN IF a AND NOT b THEN NULL; END IF; END;", 1},
         {"ddl", "CREATE TABLE t (\n a INT\n) PARTITION HASH (a)", 3},
-        {"ddl", "CREATE TEMPORARY TABLE t (a NUMBER)", 1},
+        {"ddl", "CREATE TEMPORARY VIEW v AS SELECT a FROM t", 1},
         {"ddl", "CREATE GLOBAL TEMPORARY TABLE t (a NUMBER)", 1},
         {"ddl", "CREATE TRIGGER tr BEFORE ON t BEGIN NULL; END;", 1},
     };
