@@ -213,6 +213,19 @@ void registerMySQLDDLLayouts()
 {
     reg("mysql_ddl", &inRow);
     reg("mysql_routine", &routine);
+    // FETCH [NEXT] FROM c and its INTO clause, laid out as FETCH c INTO ...
+    reg("mysql_fetch", [](YPrinter& p, YDataHolder& n) {
+        const int last = n.childCount() - 1;
+        {
+            YPrinter::ModesScope modes(p, false);
+            for (int i = 0; i < last; ++i) {
+                if (i > 0)
+                    blank(p);
+                c(p, n, i);
+            }
+        }
+        c(p, n, last);
+    });
     reg("mysql_parameters", [](YPrinter& p, YDataHolder& n) {
         openParen(p);
         if (n.childCount() > 0)

@@ -29,7 +29,8 @@ const Family kFamilies[] = {
       "CREATE USER `x`@`10.0.0.%` IDENTIFIED WITH mysql_native_password AS '*94BDCEBE19083CE2A1F959FD02F964C7AF4CFC29'",
       "ALTER USER 'app'@'%' IDENTIFIED BY 'other'", "DROP USER IF EXISTS 'app'@'%', 'ro'@localhost",
       "RENAME USER 'a'@'%' TO 'b'@'%'", "CREATE ROLE reader", "CREATE ROLE IF NOT EXISTS writer",
-      "DROP ROLE reader"}},
+      "DROP ROLE reader", "GRANT reader, writer TO 'app'@'%' WITH ADMIN OPTION", "REVOKE reader FROM 'app'@'%'",
+      "SET DEFAULT ROLE reader FOR 'app'@'%'", "CREATE USER 'a'@'localhost' IDENTIFIED VIA unix_socket"}},
     {"alter table",
      {"ALTER TABLE t CHANGE a a2 INT UNSIGNED NOT NULL DEFAULT 0",
       "ALTER TABLE t CHANGE COLUMN b bb VARCHAR(20) NULL AFTER id, ALTER c SET DEFAULT 5",
@@ -93,6 +94,8 @@ const Family kFamilies[] = {
       "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'bad', MYSQL_ERRNO = 1001; RESIGNAL SET MESSAGE_TEXT = 'x'; END",
       "CREATE PROCEDURE p7() outer_block: BEGIN DECLARE n INT; SELECT COUNT(*) INTO n FROM t; "
       "inner_block: BEGIN LEAVE outer_block; END inner_block; END outer_block",
+      "CREATE PROCEDURE p8() BEGIN IF NOT EXISTS (SELECT 1 FROM t WHERE a = 1) THEN START TRANSACTION; "
+      "FETCH NEXT FROM c INTO x; FETCH FROM c INTO y; COMMIT; END IF; END",
       "ALTER PROCEDURE p COMMENT 'x' SQL SECURITY INVOKER", "DROP PROCEDURE IF EXISTS p"}},
     {"functions",
      {"CREATE FUNCTION f(a INT) RETURNS INT DETERMINISTIC RETURN a * 2",
@@ -100,6 +103,7 @@ const Family kFamilies[] = {
       "    DETERMINISTIC\nBEGIN\n  DECLARE r VARCHAR(40) DEFAULT '';\n  SET r = CONCAT(s, s);\n  RETURN r;\nEND",
       "CREATE FUNCTION IF NOT EXISTS f3() RETURNS DOUBLE NO SQL RETURN 1.5",
       "CREATE FUNCTION f4(x DECIMAL(10, 2)) RETURNS DECIMAL(10, 2) BEGIN RETURN x; END",
+      "CREATE FUNCTION f5() RETURNS INT READS SQL DATA RETURN (SELECT COUNT(*) FROM t)",
       "SELECT REPEAT('ab', 3)", "DROP FUNCTION IF EXISTS f"}},
     {"triggers",
      {"CREATE TRIGGER tr1 BEFORE INSERT ON t FOR EACH ROW SET NEW.a = 1",
