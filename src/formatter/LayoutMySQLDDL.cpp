@@ -234,6 +234,11 @@ void registerMySQLDDLLayouts()
     });
     reg("create_trigger_mysql", &trigger);
     reg("dml_update_all", [](YPrinter& p, YDataHolder&) { k(p, "UPDATE"); });
+    // FULLTEXT or SPATIAL before INDEX, as UNIQUE stands there.
+    reg("mysql_index_kind", [](YPrinter& p, YDataHolder& n) {
+        p.word(n.yyString, true, false);
+        p.nodeComments(n);
+    });
     reg("mysql_event", [](YPrinter& p, YDataHolder& n) {
         {
             YPrinter::ModesScope modes(p, false);

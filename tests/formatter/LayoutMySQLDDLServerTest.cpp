@@ -39,6 +39,9 @@ const ServerCase kCases[] = {
      1, true},
     {"TABLE", "c3", "CREATE TABLE c3 (a INT NOT NULL) PARTITION BY LIST (a) (PARTITION p0 VALUES IN (1, 2), "
                     "PARTITION p1 VALUES IN (3))", 1, true},
+    {"TABLE", "c5",
+     "CREATE TABLE c5 (a TEXT, b INT, FULLTEXT KEY fa (a), KEY kb (b) USING BTREE COMMENT 'by b', "
+     "UNIQUE KEY ub (b) USING HASH) ENGINE=MyISAM", 1, true},
     {"TABLE", "c4", "CREATE TABLE c4 (a INT NOT NULL) PARTITION BY HASH (a) PARTITIONS 3", 1, true},
     {"VIEW", "v1",
      "CREATE ALGORITHM=MERGE SQL SECURITY INVOKER VIEW v1 AS SELECT id, a FROM t WHERE a > 0 WITH CASCADED CHECK OPTION",
