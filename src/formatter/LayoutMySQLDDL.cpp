@@ -4,6 +4,8 @@
 
 #include "formatter/LayoutSteps.h"
 
+#include <utility>
+
 namespace layout {
 namespace {
 
@@ -198,13 +200,9 @@ void partitionList(YPrinter& p, YDataHolder& n)
     k(p, ")");
 }
 
-/// Registers a layout of this family: lines it breaks at the margin end in no blank.
 void reg(const char* kind, YPrintRoutine routine)
 {
-    YPrinter::registerLayout(QString::fromLatin1(kind), [routine](YPrinter& p, YDataHolder& n) {
-        TrimAtWrapScope trim(p);
-        routine(p, n);
-    });
+    registerTrimmedLayout(kind, std::move(routine));
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 // server then writes the same again: the very text for the objects it rewrites in its own
 // form, the same tokens for the routines whose text it keeps as given.
 
-#include "LayoutSupport.h"
+#include "LayoutFamilyCheck.h"
 #include "TestEnv.h"
 
 #include "driver/MyConnection.h"
@@ -83,22 +83,6 @@ const ServerCase kCases[] = {
      3, false},
 };
 
-const std::pair<const char*, Options> kOptionSets[] = {
-    {"shipped defaults", [](TPLSQLFormatter& f) {
-         f.setAttributes(QStringLiteral(TESSALY_SOURCE_RESOURCES "/formatter/conf-formatter.xml"));
-     }},
-    {"everything off", {}},
-    {"stacked, leading commas, new lines, narrow", [](TPLSQLFormatter& f) {
-         f.setSelectStacked(true);
-         f.setUpdateStacked(true);
-         f.setArgsStacked(true);
-         f.setCommaCDMLeading(true);
-         f.setNewLineForThen(true);
-         f.setNewLineForLoop(true);
-         f.setRightMargin(16);
-     }},
-};
-
 class LayoutMySQLDDLServer : public ::testing::Test {
 protected:
     void SetUp() override
@@ -155,7 +139,7 @@ TEST_F(LayoutMySQLDDLServer, FormattedServerTextRunsAndTheServerWritesItAgain)
         exec(QString::fromUtf8(c.create));
         const QString original = showCreate(c);
         const QString drop = QStringLiteral("DROP %1 `%2`").arg(QLatin1String(c.kind), QLatin1String(c.name));
-        for (const auto& [name, options] : kOptionSets) {
+        for (const auto& [name, options] : mysqlOptionSets()) {
             SCOPED_TRACE(std::string(c.name) + " / " + name + ": " + original.toStdString());
             qint32 line = 0;
             const QString formatted = format(original, options, &line);

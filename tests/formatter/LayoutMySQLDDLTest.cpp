@@ -2,11 +2,7 @@
 // formats (no error line), keeps its tokens under the component's one check, and formats to
 // itself again; a few carry their exact layout.
 
-#include "LayoutSupport.h"
-
-#include "formatter/scanner/TokenCheck.h"
-
-#include <gtest/gtest.h>
+#include "LayoutFamilyCheck.h"
 
 
 using namespace layouttest;
@@ -122,66 +118,15 @@ const Family kFamilies[] = {
       "ALTER EVENT e1 ON SCHEDULE EVERY 2 HOUR DO SELECT 1", "DROP EVENT IF EXISTS e1"}},
 };
 
-const std::pair<const char*, Options> kOptionSets[] = {
-    {"shipped defaults", [](TPLSQLFormatter& f) {
-         f.setAttributes(QStringLiteral(TESSALY_SOURCE_RESOURCES "/formatter/conf-formatter.xml"));
-     }},
-    {"everything off", {}},
-    {"stacked, leading commas, new lines", [](TPLSQLFormatter& f) {
-         f.setSelectStacked(true);
-         f.setInsertStacked(true);
-         f.setUpdateStacked(true);
-         f.setCommaCDMLeading(true);
-         f.setSelectAlignLeft(true);
-         f.setNewLineForThen(true);
-         f.setNewLineForLoop(true);
-         f.setSpaceInsideParens(true);
-     }},
-    {"narrow, tabs, lower case", [](TPLSQLFormatter& f) {
-         f.setRightMargin(16);
-         f.setUseTabs(true);
-         f.setTabSize(4);
-         f.setCaseForKeywords(ycLower);
-     }},
-};
-
 } // namespace
 
 TEST(LayoutMySQLDDL, EveryFamilyFormatsKeepsItsTokensAndIsStable)
 {
     for (const Family& family : kFamilies) {
         for (const char* statement : family.statements) {
-            const QString input = QString::fromUtf8(statement);
-            for (const auto& [name, options] : kOptionSets) {
+            for (const auto& [name, options] : mysqlOptionSets()) {
                 SCOPED_TRACE(std::string(family.name) + " / " + name + ": " + statement);
-                qint32 line = 0;
-                const QString out = format(input, options, &line);
-                if (line != -1) {
-                    ADD_FAILURE() << "does not parse, error line " << line;
-                    continue;
-                }
-                qint32 at = 0;
-                QString reason;
-                EXPECT_TRUE(YTokenCheck::same(input, out, &at, &reason)) << reason.toStdString();
-                // No line ends in a blank, but for the landed layouts of the kinds shared with
-                // the other dialect: "INSERT " and "DELETE " alone on their line, "FOR EACH ROW "
-                // a condition before THEN on the next line, and a list comma where the line breaks at the
-                // margin.
-                const QStringList outLines = out.split(QStringLiteral("\r\n"));
-                for (qsizetype i = 0; i < outLines.size(); ++i) {
-                    const QString& l = outLines[i];
-                    const QString word = l.trimmed().toUpper();
-                    const bool beforeThen = i + 1 < outLines.size()
-                        && outLines[i + 1].trimmed().toUpper() == QLatin1String("THEN");
-                    if (word != QLatin1String("INSERT") && word != QLatin1String("DELETE")
-                        && !word.endsWith(QLatin1String("FOR EACH ROW")) && !beforeThen
-                        && !l.endsWith(QLatin1String(", "))) {
-                        EXPECT_FALSE(l.endsWith(u' ') || l.endsWith(u'\t')) << lines(out).toStdString();
-                    }
-                }
-                qint32 again = 0;
-                EXPECT_EQ(lines(format(out, options, &again)).toStdString(), lines(out).toStdString());
-                EXPECT_EQ(again, -1);
+                checkFamilyStatement(QString::fromUtf8(statement), options);
             }
         }
     }
