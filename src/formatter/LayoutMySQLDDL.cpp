@@ -237,14 +237,19 @@ void registerMySQLDDLLayouts()
         p.word(n.yyString, true, false);
         p.nodeComments(n);
     });
+    // CREATE EVENT: its heading, then ON SCHEDULE ... DO indented on the next line, then the
+    // body.
     reg("mysql_event", [](YPrinter& p, YDataHolder& n) {
         {
             YPrinter::ModesScope modes(p, false);
             c(p, n, 0);
-            blank(p);
-            c(p, n, 1);
+            indented(p, [&] {
+                c(p, n, 1);
+                blank(p);
+                c(p, n, 2);
+            });
         }
-        routineBody(p, n, 2);
+        routineBody(p, n, 3);
     });
     reg("mysql_labeled", &labeled);
     reg("mysql_labeled_statement", &labeled);

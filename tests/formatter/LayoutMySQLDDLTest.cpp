@@ -4,6 +4,9 @@
 
 #include "LayoutFamilyCheck.h"
 
+#include <QDir>
+#include <QFile>
+
 
 using namespace layouttest;
 
@@ -157,9 +160,9 @@ TEST(LayoutMySQLDDL, Layouts)
         {"a trigger with its timing under its heading", {},
          "create definer=`root`@`localhost` trigger tr before insert on t for each row set new.a = 1",
          "CREATE definer=`root`@`localhost` TRIGGER tr|   BEFORE INSERT ON t|   FOR EACH ROW|   SET new.a = 1"},
-        {"an event: schedule on the heading's line, the body below", {},
+        {"an event: its schedule indented under its heading, the body below", {},
          "create event e on schedule every 1 day starts '2030-01-01 00:00:00' do begin delete from u where x < 0; end",
-         "CREATE event e ON schedule every 1 day starts '2030-01-01 00:00:00' do|BEGIN|   DELETE |     FROM u|    WHERE x < 0;|END"},
+         "CREATE event e|   ON schedule every 1 day starts '2030-01-01 00:00:00' do|BEGIN|   DELETE |     FROM u|    WHERE x < 0;|END"},
         {"partitions under the table, one definition a line", {},
          "create table t (a int) engine=InnoDB partition by range (a) (partition p0 values less than (10), partition p1 values less than maxvalue)",
          "CREATE TABLE t (|   a INT|) engine=InnoDB|partition BY range (a)|( partition p0 VALUES less than (10)|  ,partition p1 VALUES less than MAXVALUE)"},
@@ -173,4 +176,30 @@ TEST(LayoutMySQLDDL, Layouts)
     };
     for (const Golden& g : cases)
         checkGolden(g);
+}
+
+// What the server writes (SHOW CREATE of each kind, taken from MariaDB 10.11): each file
+// formats as its .out beside it with every flag off, and passes the family checks under every
+// option set.
+TEST(LayoutMySQLDDL, ServerTextFixtures)
+{
+    const QDir dir(QStringLiteral(TESSALY_FIXTURES "/formatter/ddl"));
+    const QStringList names = dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
+    ASSERT_FALSE(names.isEmpty());
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        QFile in(dir.filePath(name));
+        QFile expected(dir.filePath(name.chopped(4) + QStringLiteral(".out")));
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(expected.open(QIODevice::ReadOnly));
+        const QString source = QString::fromUtf8(in.readAll());
+        qint32 line = 0;
+        EXPECT_EQ(lines(format(source, {}, &line)).toStdString(),
+                  lines(QString::fromUtf8(expected.readAll())).toStdString());
+        EXPECT_EQ(line, -1);
+        for (const auto& [set, options] : mysqlOptionSets()) {
+            SCOPED_TRACE(set);
+            checkFamilyStatement(source, options);
+        }
+    }
 }
