@@ -208,4 +208,16 @@ void registerProgramUnitLayouts();
 void registerDefinitionLayouts();
 void registerMySQLLayouts();
 
+/// MySQL's DDL beyond tables and its stored programs.
+void registerMySQLDDLLayouts();
+
+/// Registers the layout of a MySQL form: lines it breaks at the margin end in no blank.
+inline void registerTrimmedLayout(const char* kind, YPrintRoutine routine)
+{
+    YPrinter::registerLayout(QString::fromLatin1(kind), [routine](YPrinter& p, YDataHolder& n) {
+        TrimAtWrapScope trim(p);
+        routine(p, n);
+    });
+}
+
 } // namespace layout

@@ -219,7 +219,7 @@ TEST(FormatterCoreParser, FailuresReportTheirLine)
         {"SELECT a FROM t WHERE x = 1\n/", 2},
         {"SELECT a FROM t WHERE c = 'a\nb' AND ! x", 2},
         {"UPDATE t SET a = a--1 WHERE id = 2", 1},
-        {"CREATE SEQUENCE s MINVALUE 1 START WITH 1 MAXVALUE 9 INCREMENT BY 1 CACHE 5", 1},
+        {"CREATE SEQUENCE s MINVALUE START WITH 1", 1},
         {"BEGIN x := 1; END; SELECT a FROM t", 1},
         {"x := 1;", 1},
     };
@@ -422,10 +422,10 @@ TEST(FormatterCoreParser, EveryGrammarAreaRejectsWithTheLine)
         {"declaration", "DECLARE x INT(11); BEGIN NULL; END;", 1},
         {"declaration", "PROCEDURE p (a NUMBER) IS\nBEGIN NULL END;", 2},
         {"declaration", "BEGIN IF a AND NOT b THEN NULL; END IF; END;", 1},
-        {"ddl", "CREATE TABLE t (\n a INT\n) PARTITION BY HASH (a)", 3},
-        {"ddl", "CREATE TEMPORARY TABLE t (a NUMBER)", 1},
+        {"ddl", "CREATE TABLE t (\n a INT\n) PARTITION HASH (a)", 3},
+        {"ddl", "CREATE TEMPORARY VIEW v AS SELECT a FROM t", 1},
         {"ddl", "CREATE GLOBAL TEMPORARY TABLE t (a NUMBER)", 1},
-        {"ddl", "CREATE TRIGGER tr BEFORE UPDATE ON t BEGIN NULL; END;", 1},
+        {"ddl", "CREATE TRIGGER tr BEFORE ON t BEGIN NULL; END;", 1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(errorLine(QString::fromUtf8(c.text)), c.line) << c.area << ": " << c.text;

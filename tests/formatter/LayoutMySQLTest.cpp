@@ -2,11 +2,7 @@
 // keeps its tokens under the component's one check, and formats to itself again; a few
 // carry their exact layout.
 
-#include "LayoutSupport.h"
-
-#include "formatter/scanner/TokenCheck.h"
-
-#include <gtest/gtest.h>
+#include "LayoutFamilyCheck.h"
 
 using namespace layouttest;
 
@@ -142,26 +138,7 @@ TEST(LayoutMySQL, EveryFamilyFormatsKeepsItsTokensAndIsStable)
             const QString input = QString::fromUtf8(statement);
             for (const auto& [name, options] : kOptionSets) {
                 SCOPED_TRACE(std::string(family.name) + " / " + name + ": " + statement);
-                qint32 line = 0;
-                const QString out = format(input, options, &line);
-                ASSERT_EQ(line, -1);
-                qint32 at = 0;
-                QString reason;
-                EXPECT_TRUE(YTokenCheck::same(input, out, &at, &reason)) << reason.toStdString();
-                // No line ends in a blank, but for the landed layouts of the older kinds:
-                // "INSERT ", "DELETE " and a left-aligned "ORDER " alone on their line, and a
-                // list comma where the line breaks at the margin.
-                for (const QString& l : out.split(QStringLiteral("\r\n"))) {
-                    const QString word = l.trimmed().toUpper();
-                    if (word != QLatin1String("ORDER") && word != QLatin1String("INSERT")
-                        && word != QLatin1String("DELETE")
-                        && !l.endsWith(QLatin1String(", "))) {
-                        EXPECT_FALSE(l.endsWith(u' ') || l.endsWith(u'\t')) << lines(out).toStdString();
-                    }
-                }
-                qint32 again = 0;
-                EXPECT_EQ(lines(format(out, options, &again)).toStdString(), lines(out).toStdString());
-                EXPECT_EQ(again, -1);
+                checkFamilyStatement(input, options);
             }
         }
     }

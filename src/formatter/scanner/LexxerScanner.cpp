@@ -256,7 +256,11 @@ const KeywordEntry kKeywords[] = {
     {"IGNORE", K_IGNORE},
     {"SHOW", K_SHOW},
     {"EXPLAIN", K_EXPLAIN},
-    {"DESCRIBE", K_DESCRIBE}
+    {"DESCRIBE", K_DESCRIBE},
+    {"ELSEIF", K_ELSEIF},
+    {"UNTIL", K_UNTIL},
+    {"REPEAT", K_REPEAT},
+    {"CHANGE", K_CHANGE}
 };
 
 const QHash<QString, int>& keywordTable()

@@ -284,6 +284,12 @@ enum Token : int {
     K_SHOW = 534,
     K_EXPLAIN = 535,
     K_DESCRIBE = 536,
+
+    // Words of MySQL's stored programs and DDL.
+    K_ELSEIF = 600,
+    K_UNTIL = 601,
+    K_REPEAT = 602,
+    K_CHANGE = 603,
 };
 
 /// Number of keywords the scanner knows (each its own token, from K_ABS on).
@@ -292,10 +298,14 @@ inline constexpr int KeywordCount = 222;
 /// The MySQL keywords the scanner knows besides those (each its own token, from K_JOIN on).
 inline constexpr int MySQLKeywordCount = 21;
 
-/// True for a keyword token of either range.
+/// The keywords of MySQL's stored programs and DDL (each its own token, from K_ELSEIF on).
+inline constexpr int MySQLProgramKeywordCount = 4;
+
+/// True for a keyword token of any range.
 inline constexpr bool isKeywordToken(int token)
 {
     return (token >= K_ABS && token < K_ABS + KeywordCount)
-        || (token >= K_JOIN && token < K_JOIN + MySQLKeywordCount);
+        || (token >= K_JOIN && token < K_JOIN + MySQLKeywordCount)
+        || (token >= K_ELSEIF && token < K_ELSEIF + MySQLProgramKeywordCount);
 }
 } // namespace ytok
