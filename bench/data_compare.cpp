@@ -4,7 +4,8 @@
 // pt-table-sync printing its statements for the same pair, their ratio (aim: ours at least 2x
 // faster) and both peak memories (ours must not grow with the table: both sides are
 // streamed). Then both scripts are applied, each to its own copy of the target, and every copy
-// must checksum as the master does. Run by hand:
+// must checksum as the master does; last our comparer applies its statements itself to a third
+// copy, which must then compare equal. Run by hand:
 //   bench_data_compare [rows] [--no-pt] [--keep]   (TESSALY_TEST_MYSQL_* name the server)
 //   --no-pt   our comparer only (for profiling)
 //   --keep    keep the databases (they are reused when they hold the same number of rows)
@@ -28,6 +29,7 @@ namespace {
 const QString masterDb = QStringLiteral("bench_dcmp_m");
 const QString targetDb = QStringLiteral("bench_dcmp_t");   // our script is applied here
 const QString targetPtDb = QStringLiteral("bench_dcmp_p");  // pt-table-sync's script is applied here
+const QString targetApplyDb = QStringLiteral("bench_dcmp_a");  // our comparer applies its statements here
 
 void exec(TMyConnection& c, const QString& sql)
 {
@@ -110,13 +112,14 @@ struct Run {
     bool ok = false;
 };
 
-Run compare(TMyConnection& master, TMyConnection& target, const QString& script)
+Run compare(TMyConnection& master, TMyConnection& target, const QString& script, bool apply = false)
 {
     TTableDataComparer cmp;
     cmp.DBCConnectionMaster = &master;
     cmp.DBCConnectionTarget = &target;
     cmp.TableNameMaster = cmp.TableNameTarget = QStringLiteral("t");
     cmp.ScriptFileName = script;
+    cmp.UpdateImmediately = apply;
     bench::resetPeak();
     QElapsedTimer timer;
     timer.start();
@@ -244,8 +247,8 @@ int main(int argc, char** argv)
         timer.start();
         if (rowCount(admin, masterDb) != masterRows)
             fill(admin, masterDb, rows, false);
-        for (const QString& db : {targetDb, targetPtDb})
-            if (withPt || db == targetDb)
+        for (const QString& db : {targetDb, targetPtDb, targetApplyDb})
+            if (withPt || db != targetPtDb)
                 fill(admin, db, rows, true);  // the scripts are applied to the targets: always afresh
         std::printf("rows %d (master %lld, target %lld; 1%% changed, 1%% inserted, 1%% deleted), set up in %.1f s\n",
                     rows, qlonglong(masterRows), qlonglong(targetRows), double(timer.elapsed()) / 1000.0);
@@ -290,6 +293,20 @@ int main(int argc, char** argv)
         }
         std::fflush(stdout);
 
+        // Our comparer applying its statements itself (a third connection, one transaction).
+        {
+            auto master = connect(masterDb), target = connect(targetApplyDb);
+            const Run applied = compare(*master, *target, QString(), true);
+            if (!applied.ok)
+                throw std::runtime_error("our comparer failed to apply");
+            printRun("ours (apply)", applied);
+            const Run again = compare(*master, *target, QString());
+            std::printf("compared again after the apply: %lld differences\n", qlonglong(again.counts.total()));
+            if (!again.ok || again.counts.total() != 0)
+                status = 3;
+        }
+        std::fflush(stdout);
+
         // Both scripts applied, each to its own copy of the target: every copy must now hold
         // what the master holds.
         const double ourApply = applyScript(server, options.fileName(), ours, false, targetDb);
@@ -310,7 +327,7 @@ int main(int argc, char** argv)
         status = 1;
     }
     if (!keep)
-        for (const QString& db : {masterDb, targetDb, targetPtDb})
+        for (const QString& db : {masterDb, targetDb, targetPtDb, targetApplyDb})
             admin.ExecSQL(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quoted(db)));
     return status;
 }
