@@ -10,9 +10,60 @@
 #include <QProcessEnvironment>
 #include <QString>
 
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <string>
 
 namespace bench {
+
+/// A line "<field> <n> kB" of a /proc/<pid>/status file, in kB (0 when the process is gone).
+inline long procStatusKb(const std::string& statusFile, const char* field)
+{
+    std::ifstream status(statusFile);
+    const std::string prefix = std::string(field) + ':';
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(prefix, 0) == 0)
+            return std::stol(line.substr(prefix.size()));
+    return 0;
+}
+
+/// This process's peak resident memory in kB (since it started or since resetPeak()).
+inline long peakKb()
+{
+    return procStatusKb("/proc/self/status", "VmHWM");
+}
+
+/// This process's resident memory now, in kB.
+inline long currentKb()
+{
+    return procStatusKb("/proc/self/status", "VmRSS");
+}
+
+/// Starts the peak resident memory afresh from the current size.
+inline void resetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+/// The peak resident memory of another process in kB (0 once it is gone).
+inline long processPeakKb(qint64 pid)
+{
+    return procStatusKb("/proc/" + std::to_string(pid) + "/status", "VmHWM");
+}
+
+/// Waits for a started process, reading its peak memory from /proc while it runs (the
+/// resource usage of children would count this process's memory too: a forked child starts as
+/// a copy of it). Returns the peak in kB.
+inline long waitWatchingPeak(QProcess& p)
+{
+    const qint64 pid = p.processId();
+    long peak = 0;
+    while (!p.waitForFinished(5))
+        peak = std::max(peak, processPeakKb(pid));
+    return peak;
+}
 
 inline QString env(const char* name, const QString& fallback = QString())
 {
@@ -30,14 +81,20 @@ struct Server {
 
 /// Connects and creates `database` with the table `mixed` of `rows` rows; false (and a message
 /// on stderr) on failure.
-inline bool createMixedTable(TMyConnection& conn, const Server& server, const QString& database, int rows)
+/// Opens `conn` on the server (no database current).
+inline void openConnection(TMyConnection& conn, const Server& server)
 {
     conn.SetServer(server.host);
     conn.SetPort(server.port);
     conn.SetUsername(server.user);
     conn.SetPassword(server.password);
+    conn.Open();
+}
+
+inline bool createMixedTable(TMyConnection& conn, const Server& server, const QString& database, int rows)
+{
     try {
-        conn.Open();
+        openConnection(conn, server);
         conn.ExecSQL(QStringLiteral("CREATE DATABASE %1").arg(MySQLText::QuoteIdentifier(database)));
         conn.SetDatabase(database);
         conn.ExecSQL(QStringLiteral(

@@ -1,42 +1,51 @@
-// The data comparer on the test server: two copies of a table of N rows (default 100,000) of
-// which 1% are changed, 1% only in the master and 1% only in the target. Prints, for N/10 and
-// then N rows, the time and rows per second of a comparison that writes the script, of one
-// that applies the statements to the target, and the process's peak memory after each, which
-// must not grow with the table (both sides are streamed). Run by hand:
-//   bench_data_compare [rows]   (TESSALY_TEST_MYSQL_* name the server)
+// The data comparer on the test server, side by side with pt-table-sync --print: two copies of
+// a table of N rows (default 1,000,000) of which 1% are changed, 1% only in the master and 1%
+// only in the target. Prints the time of our comparison writing its script and of
+// pt-table-sync printing its statements for the same pair, their ratio (aim: ours at least 2x
+// faster) and both peak memories (ours must not grow with the table: both sides are
+// streamed). Then both scripts are applied, each to its own copy of the target, and every copy
+// must checksum as the master does; last our comparer applies its statements itself to a third
+// copy, which must then compare equal. Run by hand:
+//   bench_data_compare [rows] [--no-pt] [--keep]   (TESSALY_TEST_MYSQL_* name the server)
+//   --no-pt   our comparer only (for profiling)
+//   --keep    keep the databases (they are reused when they hold the same number of rows)
 #include "BenchSupport.h"
 #include "sync/data/TableDataComparer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 
 #include <cstdio>
-#include <fstream>
-#include <string>
+#include <cstdlib>
+#include <stdexcept>
 
 namespace {
 
-long peakKb()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stol(line.substr(6));
-    return 0;
-}
+const QString masterDb = QStringLiteral("bench_dcmp_m");
+const QString targetDb = QStringLiteral("bench_dcmp_t");   // our script is applied here
+const QString targetPtDb = QStringLiteral("bench_dcmp_p");  // pt-table-sync's script is applied here
+const QString targetApplyDb = QStringLiteral("bench_dcmp_a");  // our comparer applies its statements here
 
 void exec(TMyConnection& c, const QString& sql)
 {
     c.ExecSQL(sql);
 }
 
+QString quoted(const QString& database)
+{
+    return MySQLText::QuoteIdentifier(database);
+}
+
 /// Fills `database`.t with `rows` rows; the target copy differs in 3% of them.
 void fill(TMyConnection& c, const QString& database, int rows, bool target)
 {
-    exec(c, QStringLiteral("USE `%1`").arg(database));
+    exec(c, QStringLiteral("CREATE DATABASE IF NOT EXISTS %1").arg(quoted(database)));
+    exec(c, QStringLiteral("USE %1").arg(quoted(database)));
     exec(c, QStringLiteral("DROP TABLE IF EXISTS t"));
     exec(c, QStringLiteral("CREATE TABLE t (id INT PRIMARY KEY, name VARCHAR(40), amount DECIMAL(12,2), "
                            "created DATETIME(6), ratio DOUBLE, note TEXT NULL, data VARBINARY(32)) ENGINE=InnoDB"));
@@ -50,13 +59,60 @@ void fill(TMyConnection& c, const QString& database, int rows, bool target)
         exec(c, QStringLiteral("UPDATE t SET name = CONCAT(name, ' changed'), ratio = ratio + 1 WHERE id % 100 = 3"));
 }
 
+/// The rows of `database`.t, or -1 when there is no such table.
+qint64 rowCount(TMyConnection& c, const QString& database)
+{
+    try {
+        TMyQuery q(&c);
+        q.SetSQL(QStringLiteral("SELECT COUNT(*) FROM %1.t").arg(quoted(database)));
+        q.Open();
+        return q.StringValue(0, 0).toLongLong();
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
+/// CHECKSUM TABLE of `database`.t.
+QString checksum(TMyConnection& c, const QString& database)
+{
+    TMyQuery q(&c);
+    q.SetSQL(QStringLiteral("CHECKSUM TABLE %1.t").arg(quoted(database)));
+    q.Open();
+    return q.StringValue(0, 1);
+}
+
+struct Counts {
+    qint64 inserts = 0, updates = 0, deletes = 0;
+    qint64 total() const { return inserts + updates + deletes; }
+};
+
+/// The statements of a script by their first word.
+Counts countStatements(const QString& file)
+{
+    Counts n;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return n;
+    while (!f.atEnd()) {
+        const QByteArray line = f.readLine();
+        if (line.startsWith("INSERT ") || line.startsWith("REPLACE "))
+            ++n.inserts;
+        else if (line.startsWith("UPDATE "))
+            ++n.updates;
+        else if (line.startsWith("DELETE "))
+            ++n.deletes;
+    }
+    return n;
+}
+
 struct Run {
     double seconds = 0;
-    int changes = 0;
+    long peakKb = 0;
+    Counts counts;
     bool ok = false;
 };
 
-Run compare(TMyConnection& master, TMyConnection& target, const QString& script, bool apply)
+Run compare(TMyConnection& master, TMyConnection& target, const QString& script, bool apply = false)
 {
     TTableDataComparer cmp;
     cmp.DBCConnectionMaster = &master;
@@ -64,15 +120,90 @@ Run compare(TMyConnection& master, TMyConnection& target, const QString& script,
     cmp.TableNameMaster = cmp.TableNameTarget = QStringLiteral("t");
     cmp.ScriptFileName = script;
     cmp.UpdateImmediately = apply;
+    bench::resetPeak();
     QElapsedTimer timer;
     timer.start();
     Run r;
     r.ok = cmp.CompareData();
     r.seconds = double(timer.nsecsElapsed()) / 1e9;
-    r.changes = cmp.RecInserted + cmp.RecUpdated + cmp.RecDeleted;
+    r.peakKb = bench::peakKb();
+    r.counts = {cmp.RecInserted, cmp.RecUpdated, cmp.RecDeleted};
     if (!r.ok)
         std::fprintf(stderr, "compare failed: %s\n", qPrintable(cmp.Messages().ErrSummary()));
     return r;
+}
+
+/// An option file of the server's login readable by its owner only (the password is never on
+/// a command line).
+bool writeOptionFile(QTemporaryFile& file, const bench::Server& server)
+{
+    if (!file.open())
+        return false;
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    file.write("[client]\nuser=" + server.user.toUtf8() + "\npassword=" + server.password.toUtf8() + "\n");
+    return file.flush();
+}
+
+/// pt-table-sync --print bringing `target`.t to `master`.t; its statements go to `out`.
+Run runPtTableSync(const bench::Server& server, const QString& optionFile, const QString& target, const QString& out)
+{
+    auto dsn = [&](const QString& database) {
+        return QStringLiteral("h=%1,P=%2,F=%3,D=%4,t=t").arg(server.host).arg(server.port).arg(optionFile, database);
+    };
+    QProcess p;
+    p.setStandardOutputFile(out);
+    QElapsedTimer timer;
+    timer.start();
+    p.start(QStringLiteral("pt-table-sync"), {QStringLiteral("--print"), dsn(masterDb), dsn(target)});
+    Run r;
+    if (!p.waitForStarted(-1)) {
+        std::fprintf(stderr, "pt-table-sync does not start: %s\n", qPrintable(p.errorString()));
+        return r;
+    }
+    r.peakKb = bench::waitWatchingPeak(p);
+    r.seconds = double(timer.nsecsElapsed()) / 1e9;
+    // 0: no differences, 2: differences found (and printed); 1 and 3 report an error.
+    r.ok = p.exitStatus() == QProcess::NormalExit && (p.exitCode() == 0 || p.exitCode() == 2);
+    if (!r.ok)
+        std::fprintf(stderr, "pt-table-sync failed (%d): %s\n", p.exitCode(), p.readAllStandardError().constData());
+    r.counts = countStatements(out);
+    return r;
+}
+
+/// Runs a script with the mariadb client (in one transaction when `wrap`); the seconds, or -1.
+double applyScript(const bench::Server& server, const QString& optionFile, const QString& script, bool wrap,
+                   const QString& database)
+{
+    QString input = script;
+    if (wrap) {
+        input = script + QStringLiteral(".wrapped");
+        QFile in(script), out(input);
+        if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+            return -1;
+        out.write("SET autocommit=0;\n");
+        while (!in.atEnd())
+            out.write(in.read(1 << 20));
+        out.write("\nCOMMIT;\n");
+    }
+    QProcess p;
+    p.setStandardInputFile(input);
+    QElapsedTimer timer;
+    timer.start();
+    p.start(QStringLiteral("mariadb"), {QStringLiteral("--defaults-file=") + optionFile, QStringLiteral("-h"), server.host,
+                                        QStringLiteral("-P"), QString::number(server.port), QStringLiteral("-D"), database});
+    p.waitForFinished(-1);
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        std::fprintf(stderr, "applying %s failed: %s\n", qPrintable(script), p.readAllStandardError().constData());
+        return -1;
+    }
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+void printRun(const char* who, const Run& r)
+{
+    std::printf("%-16s %9.2f s  peak %8.1f MB  %7lld inserts %7lld updates %7lld deletes\n", who, r.seconds,
+                double(r.peakKb) / 1024.0, qlonglong(r.counts.inserts), qlonglong(r.counts.updates),
+                qlonglong(r.counts.deletes));
 }
 
 } // namespace
@@ -80,49 +211,123 @@ Run compare(TMyConnection& master, TMyConnection& target, const QString& script,
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
+    int rows = 1000000;
+    bool withPt = true, keep = false;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a = argv[i];
+        if (a == "--no-pt")
+            withPt = false;
+        else if (a == "--keep")
+            keep = true;
+        else if (a.toInt() > 0)
+            rows = a.toInt();
+        else {
+            std::fprintf(stderr, "usage: bench_data_compare [rows] [--no-pt] [--keep]\n");
+            return 1;
+        }
+    }
     const bench::Server server;
     TMyConnection admin;
-    const QString masterDb = QStringLiteral("bench_dcmp_m"), targetDb = QStringLiteral("bench_dcmp_t");
-    if (!bench::createMixedTable(admin, server, QStringLiteral("bench_dcmp_setup"), 1))
+    try {
+        bench::openConnection(admin, server);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "cannot connect: %s\n", e.what());
         return 1;
+    }
     QTemporaryDir dir;
+    QTemporaryFile options(dir.filePath(QStringLiteral("login-XXXXXX.cnf")));
+    if (!dir.isValid() || !writeOptionFile(options, server)) {
+        std::fprintf(stderr, "cannot write the option file\n");
+        return 1;
+    }
     int status = 0;
     try {
-        for (const QString& db : {masterDb, targetDb})
-            exec(admin, QStringLiteral("CREATE DATABASE IF NOT EXISTS `%1`").arg(db));
+        const qint64 masterRows = rows - rows / 100, targetRows = masterRows;
+        QElapsedTimer timer;
+        timer.start();
+        if (rowCount(admin, masterDb) != masterRows)
+            fill(admin, masterDb, rows, false);
+        for (const QString& db : {targetDb, targetPtDb, targetApplyDb})
+            if (withPt || db != targetPtDb)
+                fill(admin, db, rows, true);  // the scripts are applied to the targets: always afresh
+        std::printf("rows %d (master %lld, target %lld; 1%% changed, 1%% inserted, 1%% deleted), set up in %.1f s\n",
+                    rows, qlonglong(masterRows), qlonglong(targetRows), double(timer.elapsed()) / 1000.0);
+        std::printf("(times are wall-clock on a shared machine; peaks are each process's resident high-water mark)\n");
         auto connect = [&](const QString& db) {
             std::unique_ptr<TMyConnection> c = admin.CreateCopy();
             c->SetDatabase(db);
             c->Open();
             return c;
         };
-        std::printf("%10s %12s %10s %12s %12s %10s\n", "rows", "mode", "seconds", "rows/s", "changes", "peak MB");
-        for (const int n : {rows / 10, rows}) {
-            fill(admin, masterDb, n, false);
-            fill(admin, targetDb, n, true);
+        const QString ours = dir.filePath(QStringLiteral("Result.SQL")), theirs = dir.filePath(QStringLiteral("pt.sql"));
+        Run our;
+        {
             auto master = connect(masterDb), target = connect(targetDb);
-            const qint64 both = 2 * qint64(n) * 99 / 100;
-            for (const bool apply : {false, true}) {
-                const Run r = compare(*master, *target, dir.filePath(QStringLiteral("Result.SQL")), apply);
-                if (!r.ok)
-                    return 2;
-                std::printf("%10d %12s %10.2f %12.0f %12d %10.1f\n", n, apply ? "apply" : "script", r.seconds,
-                            double(both) / r.seconds, r.changes, double(peakKb()) / 1024.0);
-                std::fflush(stdout);
-            }
-            const Run again = compare(*master, *target, QString(), false);
-            if (!again.ok || again.changes != 0) {
-                std::fprintf(stderr, "after the apply %d changes remain\n", again.changes);
+            our = compare(*master, *target, ours);
+        }
+        if (!our.ok)
+            throw std::runtime_error("our comparer failed");
+        printRun("ours (script)", our);
+        std::printf("%-16s %lld bytes\n", "our script", qlonglong(QFileInfo(ours).size()));
+        std::fflush(stdout);
+        const Counts expected{rows / 100, rows / 100, rows / 100};
+        if (our.counts.inserts != expected.inserts || our.counts.updates != expected.updates
+            || our.counts.deletes != expected.deletes) {
+            std::fprintf(stderr, "our comparer found other differences than the %lld of each kind made\n",
+                         qlonglong(expected.inserts));
+            status = 3;
+        }
+        Run pt;
+        if (withPt) {
+            pt = runPtTableSync(server, options.fileName(), targetPtDb, theirs);
+            if (!pt.ok)
+                throw std::runtime_error("pt-table-sync failed");
+            printRun("pt-table-sync", pt);
+            std::printf("%-16s %lld bytes\n", "its script", qlonglong(QFileInfo(theirs).size()));
+            std::printf("time ratio pt-table-sync / ours: %.2f (aim: at least 2.00)%s\n", pt.seconds / our.seconds,
+                        pt.seconds / our.seconds < 2 ? "  UNDER" : "");
+            std::printf("peak memory ours / pt-table-sync: %.2f\n", double(our.peakKb) / double(std::max(1L, pt.peakKb)));
+            if (pt.counts.total() != our.counts.total())
+                std::printf("statement counts differ: ours %lld, pt-table-sync %lld\n", qlonglong(our.counts.total()),
+                            qlonglong(pt.counts.total()));
+        }
+        std::fflush(stdout);
+
+        // Our comparer applying its statements itself (a third connection, one transaction).
+        {
+            auto master = connect(masterDb), target = connect(targetApplyDb);
+            const Run applied = compare(*master, *target, QString(), true);
+            if (!applied.ok)
+                throw std::runtime_error("our comparer failed to apply");
+            printRun("ours (apply)", applied);
+            const Run again = compare(*master, *target, QString());
+            std::printf("compared again after the apply: %lld differences\n", qlonglong(again.counts.total()));
+            if (!again.ok || again.counts.total() != 0)
                 status = 3;
-            }
-            std::printf("%10s script size %lld bytes\n", "", qlonglong(QFileInfo(dir.filePath(QStringLiteral("Result.SQL"))).size()));
+        }
+        std::fflush(stdout);
+
+        // Both scripts applied, each to its own copy of the target: every copy must now hold
+        // what the master holds.
+        const double ourApply = applyScript(server, options.fileName(), ours, false, targetDb);
+        const double ptApply = withPt ? applyScript(server, options.fileName(), theirs, true, targetPtDb) : 0;
+        const QString want = checksum(admin, masterDb);
+        const bool ourSame = ourApply >= 0 && checksum(admin, targetDb) == want;
+        std::printf("our script applied in %.1f s: the target %s the master\n", ourApply,
+                    ourSame ? "now equals" : "DIFFERS FROM");
+        if (!ourSame)
+            status = 3;
+        if (withPt) {
+            const bool ptSame = ptApply >= 0 && checksum(admin, targetPtDb) == want;
+            std::printf("pt-table-sync's script applied in %.1f s: its target %s the master\n", ptApply,
+                        ptSame ? "now equals" : "DIFFERS FROM");
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "failed: %s\n", e.what());
         status = 1;
     }
-    for (const QString& db : {masterDb, targetDb, QStringLiteral("bench_dcmp_setup")})
-        admin.ExecSQL(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(db));
+    if (!keep)
+        for (const QString& db : {masterDb, targetDb, targetPtDb, targetApplyDb})
+            admin.ExecSQL(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quoted(db)));
     return status;
 }

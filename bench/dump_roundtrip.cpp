@@ -12,6 +12,7 @@
 //            boxes: table script, table data, view script; hex blob on), with the database
 //            not current on the session, as the dialog does
 // Server settings come from TESSALY_TEST_MYSQL_HOST/PORT/USER/PASSWORD.
+#include "BenchSupport.h"
 #include "backup/ExportDb.h"
 #include "backup/MyDump.h"
 #include "driver/DriverErrors.h"
@@ -31,8 +32,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <string>
 
 namespace {
 
@@ -48,36 +47,11 @@ Server server()
             qEnvironmentVariableIntValue("TESSALY_TEST_MYSQL_PORT")};
 }
 
-long peakKb()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stol(line.substr(6));
-    return 0;
-}
-
-long currentKb()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stol(line.substr(6));
-    return 0;
-}
-
 double cpuSeconds()
 {
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
     return ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-}
-
-void resetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 std::unique_ptr<TMyConnection> connect(const Server& s, const QString& db)
@@ -90,17 +64,6 @@ std::unique_ptr<TMyConnection> connect(const Server& s, const QString& db)
     c->SetDatabase(db);
     c->Open();
     return c;
-}
-
-/// The high-water mark of a process's resident memory in kB (0 once it is gone).
-long processPeakKb(qint64 pid)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stol(line.substr(6));
-    return 0;
 }
 
 /// Runs a client tool with its standard input and output bound to files; returns seconds and
@@ -122,10 +85,7 @@ double runTool(const Server& s, const QString& program, const QStringList& args,
     t.start();
     p.start(program, QStringList{"--no-defaults", "-h", s.host, "-P", QString::number(s.port), "-u", s.user} + args);
     p.waitForStarted(-1);
-    const qint64 pid = p.processId();
-    *peak = 0;
-    while (!p.waitForFinished(5))
-        *peak = std::max(*peak, processPeakKb(pid));
+    *peak = bench::waitWatchingPeak(p);
     const double secs = t.elapsed() / 1000.0;
     if (p.exitCode() != 0)
         std::fprintf(stderr, "%s failed: %s\n", qPrintable(program), p.readAllStandardError().constData());
@@ -210,8 +170,8 @@ int main(int argc, char** argv)
         TMyDump dump;
         dump.SetConnection(c.get());
         dump.Options().HexBlob = true;
-        const long before = currentKb();
-        resetPeak();
+        const long before = bench::currentKb();
+        bench::resetPeak();
         QElapsedTimer t;
         const double cpuBefore = cpuSeconds();
         t.start();
@@ -226,7 +186,7 @@ int main(int argc, char** argv)
         }
         const double ourDump = t.elapsed() / 1000.0;
         const double ourCpu = cpuSeconds() - cpuBefore;
-        const long ourPeak = peakKb() - before;
+        const long ourPeak = bench::peakKb() - before;
         long toolPeak = 0;
         const double toolDump = runTool(s, "mariadb-dump", {"--hex-blob", "--single-transaction", db}, QString(), toolFile,
                                         &toolPeak);
@@ -255,8 +215,8 @@ int main(int argc, char** argv)
         script.SetConnection(target.get());
         script.SetDevice(&in);
         script.OnError = [](TMyScript&, const std::exception&, const QString&, TErrorAction& action) { action = eaFail; };
-        const long beforeRestore = currentKb();
-        resetPeak();
+        const long beforeRestore = bench::currentKb();
+        bench::resetPeak();
         t.restart();
         try {
             script.Execute();
@@ -264,7 +224,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "restore with TMyScript failed: %s\n", e.what());
         }
         const double ourRestore = t.elapsed() / 1000.0;
-        const long scriptPeak = peakKb() - beforeRestore;
+        const long scriptPeak = bench::peakKb() - beforeRestore;
         long clientPeak = 0;
         const double clientRestore = runTool(s, "mariadb", {theirs}, ourFile, QString(), &clientPeak);
         std::printf("restore  TMyScript %6.2f s  peak +%ld kB\n", ourRestore, scriptPeak);

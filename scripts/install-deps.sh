@@ -14,6 +14,7 @@ PACKAGES=(
   mariadb-server mariadb-client openssh-server openssh-client php-cli php-mysql
   xvfb xauth procps psmisc xdg-utils iproute2
   breeze-icon-theme libqt6svg6
+  percona-toolkit
 )
 
 missing=()
