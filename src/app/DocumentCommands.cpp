@@ -104,6 +104,19 @@ QsciPrinter* documentPrinter()
 
 } // namespace
 
+QWidget* Tformppal::BringDocumentToFront(const std::function<bool(QWidget*)>& matches)
+{
+    for (QMdiSubWindow* sub : mdiArea->subWindowList()) {
+        if (matches(sub->widget())) {
+            if (sub->isMinimized())
+                sub->showNormal();
+            mdiArea->setActiveSubWindow(sub);
+            return sub->widget();
+        }
+    }
+    return nullptr;
+}
+
 QWidget* Tformppal::ActiveDocument() const
 {
     QMdiSubWindow* sub = mdiArea->currentSubWindow();
@@ -295,15 +308,12 @@ bool Tformppal::OpenDocumentByKind(const QString& path)
     }
     // One document per file, whatever the spelling of its path.
     const QString key = DocumentPathKey(path);
-    for (QMdiSubWindow* sub : mdiArea->subWindowList()) {
-        TSynMemo* memo = memoOf(sub->widget());
-        if (memo && !memo->Hint.isEmpty() && DocumentPathKey(memo->Hint) == key) {
-            if (sub->isMinimized())
-                sub->showNormal();
-            mdiArea->setActiveSubWindow(sub);
-            return true;
-        }
-    }
+    const auto sameFile = [&key](QWidget* doc) {
+        const TSynMemo* memo = memoOf(doc);
+        return memo && !memo->Hint.isEmpty() && DocumentPathKey(memo->Hint) == key;
+    };
+    if (BringDocumentToFront(sameFile))
+        return true;
     const QString problem = DocumentOpenProblem(path);
     if (!problem.isEmpty()) {
         ShowErrorReport(problem);

@@ -22,6 +22,23 @@ TDocumentKind DocumentKindOf(const QString& path)
     return TDocumentKind::Code;
 }
 
+namespace {
+
+/// True when the first bytes of a file are not text: a NUL byte, or in a file that starts with
+/// a UTF-16 byte-order mark (where every other byte of plain text is zero) a NUL character.
+bool looksBinary(const QByteArray& head)
+{
+    if (head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF")) {
+        for (qsizetype i = 2; i + 1 < head.size(); i += 2)
+            if (head[i] == '\0' && head[i + 1] == '\0')
+                return true;
+        return false;
+    }
+    return head.contains('\0');
+}
+
+} // namespace
+
 QString DocumentOpenProblem(const QString& path)
 {
     const QFileInfo info(path);
@@ -35,7 +52,7 @@ QString DocumentOpenProblem(const QString& path)
     if (file.size() > MaxDocumentFileSize)
         return QStringLiteral("Cannot open ") + path + QStringLiteral(" - the file is larger than %1 MB")
                                                            .arg(MaxDocumentFileSize / (1024 * 1024));
-    if (file.read(64 * 1024).contains('\0'))
+    if (looksBinary(file.read(64 * 1024)))
         return QStringLiteral("Cannot open ") + path + QStringLiteral(" - it is not a text file");
     return {};
 }

@@ -144,16 +144,7 @@ TformEditorEX::TformEditorEX(QWidget* parent)
     });
     FMacro = new QsciMacro(SyntaxMemo);
 
-    stbaEditor = new QStatusBar(this);
-    stbaEditor->setObjectName(QStringLiteral("stbaEditor"));
-    stbaEditor->setSizeGripEnabled(false);
-    const int widths[4] = {100, 80, 100, 100};
-    for (int i = 0; i < 4; ++i) {
-        FPanels[i] = new QLabel(stbaEditor);
-        FPanels[i]->setObjectName(QStringLiteral("stbaEditorPanel%1").arg(i));
-        FPanels[i]->setMinimumWidth(widths[i]);
-        stbaEditor->addWidget(FPanels[i], i == 3 ? 1 : 0);
-    }
+    stbaEditor = EditorStatusBar::Create(this, QStringLiteral("stbaEditor"), {100, 80, 100, 100}, FPanels);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -177,10 +168,7 @@ TformEditorEX::TformEditorEX(QWidget* parent)
     actUndo = command(QStringLiteral("&Undo"), QString(), [this] { SyntaxMemo->undo(); });
     actRedo = command(QStringLiteral("&Redo"), QString(), [this] { SyntaxMemo->redo(); });
     // Ctrl+Shift+0..9 toggles a bookmark, Ctrl+0..9 goes to it.
-    for (int n = 0; n < 10; ++n) {
-        command(QString(), QStringLiteral("Ctrl+Shift+%1").arg(n), [this, n] { Bookmarks->Toggle(n); });
-        command(QString(), QStringLiteral("Ctrl+%1").arg(n), [this, n] { Bookmarks->Goto(n); });
-    }
+    Bookmarks->AddShortcuts(this);
 
     SyntaxMemo->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(SyntaxMemo, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
@@ -281,17 +269,7 @@ void TformEditorEX::markModified()
 
 void TformEditorEX::applyEolMode()
 {
-    switch (FCoding.LineBreak) {
-    case 1:
-        SyntaxMemo->setEolMode(QsciScintilla::EolWindows);
-        break;
-    case 3:
-        SyntaxMemo->setEolMode(QsciScintilla::EolMac);
-        break;
-    default:
-        SyntaxMemo->setEolMode(QsciScintilla::EolUnix);
-        break;
-    }
+    MemoCommands::SetEolMode(SyntaxMemo, FCoding.LineBreak);
 }
 
 void TformEditorEX::InitCharset()
@@ -372,11 +350,7 @@ QString TformEditorEX::StatusText(int panel) const
 
 void TformEditorEX::updateCaretStatus()
 {
-    const long pos = SyntaxMemo->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
-    const int column = int(SyntaxMemo->SendScintilla(QsciScintillaBase::SCI_GETCOLUMN, static_cast<unsigned long>(pos)));
-    const int line = int(SyntaxMemo->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(pos)));
-    FPanels[0]->setText(SQLEditorLogic::CaretText(column, line));
-    FPanels[1]->setText(SyntaxMemo->overwriteMode() ? QStringLiteral("Overwrite") : QStringLiteral("Insert"));
+    MemoCommands::ShowCaretStatus(SyntaxMemo, FPanels[0], FPanels[1]);
 }
 
 QMenu* TformEditorEX::CreatePopupMenu()
@@ -450,14 +424,7 @@ QMenu* TformEditorEX::CreatePopupMenu()
         FRecording = false;
     })->setEnabled(FRecording);
     menu->addSeparator();
-    QMenu* toggleMark = menu->addMenu(QStringLiteral("Toggle bookmark"));
-    QMenu* gotoMark = menu->addMenu(QStringLiteral("Goto bookmark"));
-    for (int n = 0; n < 10; ++n) {
-        const QString caption = QStringLiteral("Bookmark ") + QString::number(n);
-        item(toggleMark, caption, [this, n] { Bookmarks->Toggle(n); });
-        item(gotoMark, caption, [this, n] { Bookmarks->Goto(n); })->setEnabled(Bookmarks->Line(n) >= 0);
-    }
-    item(menu, QStringLiteral("Clear bookmarks"), [this] { Bookmarks->Clear(); });
+    Bookmarks->AddMenus(menu);
     menu->addSeparator();
     menu->addAction(actAutocomplete);
     return menu;

@@ -256,6 +256,9 @@ public:
     TformEditorEX* NewCodeDocument(const QString& type);
     /// The active MDI child's widget (nullptr when none).
     QWidget* ActiveDocument() const;
+    /// Brings the first document window whose widget `matches` to the front (restored when
+    /// minimized) and returns that widget; nullptr when none matches.
+    QWidget* BringDocumentToFront(const std::function<bool(QWidget*)>& matches);
     /// The focused syntax memo, else the active document's.
     QsciScintilla* FocusedMemo() const;
     /// Writes a document to its file, else asks for one. False when cancelled or failed.

@@ -98,15 +98,12 @@ TformProcedureBuilder* Tformppal::OpenRoutineEditor(const QString& database, con
                                                     bool edit, QIODevice* source)
 {
     if (!name.isEmpty()) {
-        for (QMdiSubWindow* sub : mdiArea->subWindowList()) {
-            auto* doc = qobject_cast<TformProcedureBuilder*>(sub->widget());
-            if (doc && doc->Shows(database, name, kind, edit)) {
-                if (sub->isMinimized())
-                    sub->showNormal();
-                mdiArea->setActiveSubWindow(sub);
-                return doc;
-            }
-        }
+        const auto showsRoutine = [&](QWidget* w) {
+            const auto* doc = qobject_cast<TformProcedureBuilder*>(w);
+            return doc && doc->Shows(database, name, kind, edit);
+        };
+        if (QWidget* shown = BringDocumentToFront(showsRoutine))
+            return static_cast<TformProcedureBuilder*>(shown);
     }
     if (!MydacSession || !MydacSession->Connected())
         return nullptr;

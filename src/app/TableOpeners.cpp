@@ -37,15 +37,12 @@ void Tformppal::SetupTableOpeners()
 TformData* Tformppal::OpenTableWindow(const QString& database, const QString& name, bool view)
 {
     const QString quoted = TTableWindowSql::QualifiedName(database, name);
-    for (QMdiSubWindow* sub : mdiArea->subWindowList()) {
-        auto* doc = qobject_cast<TformData*>(sub->widget());
-        if (doc && doc->DefaultTable() == quoted) {
-            if (sub->isMinimized())
-                sub->showNormal();
-            mdiArea->setActiveSubWindow(sub);
-            return doc;
-        }
-    }
+    const auto showsTable = [&quoted](QWidget* w) {
+        const auto* doc = qobject_cast<TformData*>(w);
+        return doc && doc->DefaultTable() == quoted;
+    };
+    if (QWidget* shown = BringDocumentToFront(showsTable))
+        return static_cast<TformData*>(shown);
     if (!MydacSession || !MydacSession->Connected())
         return nullptr;
     if (MydacSession->Database().isEmpty()) {
@@ -149,16 +146,10 @@ QList<TformData*> Tformppal::TableWindows() const
 
 bool Tformppal::RefreshTableWindow(const QString& database, const QString& table)
 {
-    for (QMdiSubWindow* sub : mdiArea->subWindowList()) {
-        auto* doc = qobject_cast<TformData*>(sub->widget());
-        if (doc && doc->RefreshData(database, table)) {
-            if (sub->isMinimized())
-                sub->showNormal();
-            mdiArea->setActiveSubWindow(sub);
-            return true;
-        }
-    }
-    return false;
+    return BringDocumentToFront([&](QWidget* w) {
+        auto* doc = qobject_cast<TformData*>(w);
+        return doc && doc->RefreshData(database, table);
+    }) != nullptr;
 }
 
 void Tformppal::RefreshAllTableWindows()

@@ -8,6 +8,7 @@
 #include "driver/MySQLText.h"
 #include "editor/FraMessageView.h"
 #include "editor/FrameecSQL.h"
+#include "editor/MemoCommands.h"
 #include "editor/ObjectNameSource.h"
 #include "editor/RoutineCompiler.h"
 #include "editor/RoutineEditorHost.h"
@@ -244,16 +245,7 @@ void TformProcedureBuilder::createLayout()
     fraErros->setPanel(paneErrors);
     paneErrors->hide();
 
-    stbaSQL = new QStatusBar(this);
-    stbaSQL->setObjectName(QStringLiteral("stbaSQL"));
-    stbaSQL->setSizeGripEnabled(false);
-    const int widths[5] = {80, 100, 120, 180, 50};
-    for (int i = 0; i < 5; ++i) {
-        stbaPanels[i] = new QLabel(stbaSQL);
-        stbaPanels[i]->setObjectName(QStringLiteral("stbaSQLPanel%1").arg(i));
-        stbaPanels[i]->setMinimumWidth(widths[i]);
-        stbaSQL->addWidget(stbaPanels[i], i == 4 ? 1 : 0);
-    }
+    stbaSQL = EditorStatusBar::Create(this, QStringLiteral("stbaSQL"), {80, 100, 120, 180, 50}, stbaPanels);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -264,11 +256,7 @@ void TformProcedureBuilder::createLayout()
     TSynMemo* memo = frameecSQL->SynecSQL;
     connect(memo, &QsciScintilla::cursorPositionChanged, this, [this](int, int) { updateCaretStatus(); });
     connect(memo, &QsciScintilla::textChanged, this, [this] { updateCaretStatus(); });
-    connect(memo, &TSynMemo::ctrlClicked, this, &TformProcedureBuilder::OpenObjectAt);
-    memo->CtrlClickWanted = [] {
-        TMyConnection* s = session();
-        return s && s->Connected() && !TSessionUse::InUse(s);
-    };
+    frameecSQL->EnableObjectClick();
     memo->installEventFilter(this);
     updateCaretStatus();
 }
@@ -285,15 +273,7 @@ void TformProcedureBuilder::createPopup()
         menu->setObjectName(QStringLiteral("PopupEditor"));
         menu->addSeparator();
         menu->addAction(actSQList);
-        QMenu* toggle = menu->addMenu(QStringLiteral("Toggle bookmark"));
-        QMenu* go = menu->addMenu(QStringLiteral("Goto bookmark"));
-        for (int n = 0; n < 10; ++n) {
-            const QString caption = QStringLiteral("Bookmark ") + QString::number(n);
-            toggle->addAction(caption, this, [this, n] { frameecSQL->ToggleBookmark(n); });
-            QAction* g = go->addAction(caption, this, [this, n] { frameecSQL->GotoBookmark(n); });
-            g->setEnabled(frameecSQL->BookmarkLine(n) >= 0);
-        }
-        menu->addAction(QStringLiteral("Clear bookmarks"), this, [this] { frameecSQL->ClearBookmarks(); });
+        frameecSQL->Bookmarks->AddMenus(menu.get());
         if (FEditProc) {
             menu->addSeparator();
             menu->addAction(actCompile);
@@ -379,12 +359,7 @@ bool TformProcedureBuilder::Shows(const QString& schema, const QString& name, co
 
 void TformProcedureBuilder::updateCaretStatus()
 {
-    TSynMemo* memo = frameecSQL->SynecSQL;
-    const long pos = memo->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
-    const int column = int(memo->SendScintilla(QsciScintillaBase::SCI_GETCOLUMN, static_cast<unsigned long>(pos)));
-    const int line = int(memo->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(pos)));
-    stbaPanels[0]->setText(SQLEditorLogic::CaretText(column, line));
-    stbaPanels[1]->setText(memo->overwriteMode() ? QStringLiteral("Overwrite") : QStringLiteral("Insert"));
+    MemoCommands::ShowCaretStatus(frameecSQL->SynecSQL, stbaPanels[0], stbaPanels[1]);
 }
 
 // --- compile -------------------------------------------------------------------------------------
@@ -595,22 +570,6 @@ void TformProcedureBuilder::onRunFinished(bool clean, const QString& message, qi
 }
 
 // --- events ------------------------------------------------------------------------------------------
-
-void TformProcedureBuilder::OpenObjectAt(qint64 bytePos)
-{
-    QString word;
-    const int kind = frameecSQL->TokenKindAt(bytePos, &word);
-    QStringList names, kinds;
-    if (const auto source = frameecSQL->NameSource())
-        source->ObjectNames(names, kinds);
-    const TObjectTarget target = SQLEditorLogic::ResolveObject(word, kind, frameecSQL->Analyzer(), names, kinds);
-    const TSQLEditorHost& host = SQLEditorHost();
-    const QString db = target.Database.isEmpty() && host.Session ? host.Session->Database() : target.Database;
-    if (target.Action == TObjectTarget::Table && host.DescribeTable)
-        host.DescribeTable(db, target.Name);
-    else if (target.Action == TObjectTarget::Routine && host.ShowEditProc)
-        host.ShowEditProc(target.Name, target.ObjectKind, db);
-}
 
 bool TformProcedureBuilder::eventFilter(QObject* watched, QEvent* event)
 {

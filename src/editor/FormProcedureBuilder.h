@@ -115,7 +115,6 @@ private:
     void updateCaretStatus();
     void showOutcome(const TCompileOutcome& outcome);
     void onRunFinished(bool clean, const QString& message, qint64 ms);
-    void OpenObjectAt(qint64 bytePos);
 
     QString FObject;
     QString FObjectType;

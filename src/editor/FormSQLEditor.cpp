@@ -4,6 +4,7 @@
 #include "driver/MyConnection.h"
 #include "editor/FormScriptErrors.h"
 #include "editor/FrameecSQL.h"
+#include "editor/MemoCommands.h"
 #include "editor/MyScript.h"
 #include "editor/ObjectNameSource.h"
 #include "editor/SQLEditorHost.h"
@@ -170,16 +171,7 @@ void TformSQLEditor::createLayout()
     cxBottom->setStretchFactor(0, 1);
     cxBottom->setStretchFactor(1, 1);
 
-    stbaSQL = new QStatusBar(this);
-    stbaSQL->setObjectName(QStringLiteral("stbaSQL"));
-    stbaSQL->setSizeGripEnabled(false);
-    const int widths[5] = {75, 100, 110, 165, 50};
-    for (int i = 0; i < 5; ++i) {
-        stbaPanels[i] = new QLabel(stbaSQL);
-        stbaPanels[i]->setObjectName(QStringLiteral("stbaSQLPanel%1").arg(i));
-        stbaPanels[i]->setMinimumWidth(widths[i]);
-        stbaSQL->addWidget(stbaPanels[i], i == 4 ? 1 : 0);
-    }
+    stbaSQL = EditorStatusBar::Create(this, QStringLiteral("stbaSQL"), {75, 100, 110, 165, 50}, stbaPanels);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -197,12 +189,8 @@ void TformSQLEditor::createLayout()
         updateCaretStatus();
     });
     connect(memo, &TSynMemo::commandKey, this, [this](int, Qt::KeyboardModifiers) { actRunCurrentSQL->trigger(); });
-    connect(memo, &TSynMemo::ctrlClicked, this, &TformSQLEditor::OpenObjectAt);
+    fraecSQL->EnableObjectClick();
     memo->installEventFilter(this);
-    memo->CtrlClickWanted = [] {
-        TMyConnection* s = SQLEditorHost().Session;
-        return s && s->Connected() && !TSessionUse::InUse(s);
-    };
     connect(fraecSQL, &TframeecSQL::analysisFinished, this, [this] {
         if (tbiAutorefresh && tbiAutorefresh->isChecked())
             RefreshOutline();
@@ -295,32 +283,13 @@ void TformSQLEditor::createActions()
         menu->addAction(actUnformat);
         menu->addAction(actSQLList);
         menu->addSeparator();
-        QMenu* toggle = menu->addMenu(QStringLiteral("Toggle bookmark"));
-        QMenu* go = menu->addMenu(QStringLiteral("Goto bookmark"));
-        for (int n = 0; n < 10; ++n) {
-            const QString caption = QStringLiteral("Bookmark ") + QString::number(n);
-            toggle->addAction(caption, this, [this, n] { fraecSQL->ToggleBookmark(n); });
-            QAction* g = go->addAction(caption, this, [this, n] { fraecSQL->GotoBookmark(n); });
-            g->setEnabled(fraecSQL->BookmarkLine(n) >= 0);
-        }
-        menu->addAction(QStringLiteral("Clear bookmarks"), this, [this] { fraecSQL->ClearBookmarks(); });
+        fraecSQL->Bookmarks->AddMenus(menu.get());
         menu->addSeparator();
         menu->addAction(actClear);
         menu->exec(memo->mapToGlobal(pos));
     });
     // Ctrl+Shift+0..9 toggles, Ctrl+0..9 goes to a bookmark.
-    for (int n = 0; n < 10; ++n) {
-        auto* toggle = new QAction(this);
-        toggle->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+%1").arg(n)));
-        toggle->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        connect(toggle, &QAction::triggered, this, [this, n] { fraecSQL->ToggleBookmark(n); });
-        addAction(toggle);
-        auto* go = new QAction(this);
-        go->setShortcut(QKeySequence(QStringLiteral("Ctrl+%1").arg(n)));
-        go->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        connect(go, &QAction::triggered, this, [this, n] { fraecSQL->GotoBookmark(n); });
-        addAction(go);
-    }
+    fraecSQL->Bookmarks->AddShortcuts(this);
 }
 
 void TformSQLEditor::readOptions()
@@ -383,12 +352,7 @@ int TformSQLEditor::selectionFirstLine() const
 
 void TformSQLEditor::updateCaretStatus()
 {
-    TSynMemo* memo = fraecSQL->SynecSQL;
-    const long pos = memo->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
-    const int column = int(memo->SendScintilla(QsciScintillaBase::SCI_GETCOLUMN, static_cast<unsigned long>(pos)));
-    const int line = int(memo->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(pos)));
-    stbaPanels[0]->setText(SQLEditorLogic::CaretText(column, line));
-    stbaPanels[1]->setText(memo->overwriteMode() ? QStringLiteral("Overwrite") : QStringLiteral("Insert"));
+    MemoCommands::ShowCaretStatus(fraecSQL->SynecSQL, stbaPanels[0], stbaPanels[1]);
 }
 
 void TformSQLEditor::setRunning(bool on)
@@ -716,22 +680,6 @@ void TformSQLEditor::actSendToQBExecute()
 }
 
 // --- Ctrl+click and the outline ----------------------------------------------------------------------
-
-void TformSQLEditor::OpenObjectAt(qint64 bytePos)
-{
-    QString word;
-    const int kind = fraecSQL->TokenKindAt(bytePos, &word);
-    QStringList names, kinds;
-    if (const auto source = fraecSQL->NameSource())
-        source->ObjectNames(names, kinds);
-    const TObjectTarget target = SQLEditorLogic::ResolveObject(word, kind, fraecSQL->Analyzer(), names, kinds);
-    const TSQLEditorHost& host = SQLEditorHost();
-    const QString db = target.Database.isEmpty() && host.Session ? host.Session->Database() : target.Database;
-    if (target.Action == TObjectTarget::Table && host.DescribeTable)
-        host.DescribeTable(db, target.Name);
-    else if (target.Action == TObjectTarget::Routine && host.ShowEditProc)
-        host.ShowEditProc(target.Name, target.ObjectKind, db);
-}
 
 void TformSQLEditor::RefreshOutline()
 {

@@ -73,8 +73,6 @@ public:
     void actStopExecute();
     /// Runs a text as Run does, without clearing the grid first.
     void RunGivenText(const QString& sql);
-    /// Opens the object under a byte position of the text (the Ctrl+click).
-    void OpenObjectAt(qint64 bytePos);
     /// Refills the outline from the frame's analysis.
     void RefreshOutline();
 

@@ -1,10 +1,12 @@
 #include "editor/FrameecSQL.h"
 
+#include "driver/MyConnection.h"
 #include "editor/EditorProps.h"
-#include "platform/SettingsKeys.h"
-
+#include "editor/MemoCommands.h"
 #include "editor/ObjectNameSource.h"
 #include "editor/SQLEditorHost.h"
+#include "editor/SQLEditorLogic.h"
+#include "platform/SettingsKeys.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -13,13 +15,11 @@
 #include <QMetaMethod>
 #include <QPainter>
 #include <QTimer>
-#include <QToolTip>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
 
-constexpr int BookmarkMarkerBase = 10;  // markers 10..19: bookmarks 0..9
 constexpr int ErrorLineMarker = 20;
 constexpr int MarkIndicator = 8;        // double-click word marking
 constexpr int AnalysisDelayMs = 400;
@@ -35,24 +35,6 @@ QByteArray joinLower(const QStringList& a, const QStringList& b = {}, const QStr
 bool isWordChar(QChar c)
 {
     return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
-}
-
-QPixmap bookmarkPixmap(int n)
-{
-    QPixmap pm(14, 14);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(QColor(0x1f, 0x5f, 0xbf));
-    p.setPen(Qt::NoPen);
-    p.drawRoundedRect(QRectF(0.5, 0.5, 13, 13), 3, 3);
-    p.setPen(Qt::white);
-    QFont f = p.font();
-    f.setPixelSize(11);
-    f.setBold(true);
-    p.setFont(f);
-    p.drawText(QRect(0, 0, 14, 14), Qt::AlignCenter, QString::number(n));
-    return pm;
 }
 
 QIcon objectIcon(int image)
@@ -485,10 +467,6 @@ TframeecSQL::TframeecSQL(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("fraecSQL"));
-    for (int i = 0; i < 10; ++i) {
-        m_bookmarkLines[i] = -1;
-        m_bookmarkHandles[i] = -1;
-    }
     SynecSQL = new TSynMemo(this);
     SyntAnalyzer = new TSQLLexer(SynecSQL);
     SyntAnalyzer->setObjectName(QStringLiteral("SyntAnalyzer"));
@@ -500,8 +478,7 @@ TframeecSQL::TframeecSQL(QWidget* parent)
     SynecSQL->setMarginWidth(1, 18);
     SynecSQL->setMarginSensitivity(1, true);
     SynecSQL->setMarginMarkerMask(1, ~0);
-    for (int n = 0; n < 10; ++n)
-        SynecSQL->markerDefine(bookmarkPixmap(n), BookmarkMarkerBase + n);
+    Bookmarks = new TMemoBookmarks(SynecSQL);
     SynecSQL->markerDefine(QsciScintilla::Background, ErrorLineMarker);
     SynecSQL->setMarkerBackgroundColor(QColor(0xff, 0xc8, 0xc8), ErrorLineMarker);
     SynecSQL->setBraceMatching(QsciScintilla::SloppyBraceMatch);
@@ -532,23 +509,7 @@ TframeecSQL::TframeecSQL(QWidget* parent)
     });
     connect(SynecSQL, &QsciScintillaBase::SCN_CHARADDED, this, &TframeecSQL::onCharAdded);
     connect(SynecSQL, &QsciScintillaBase::SCN_DOUBLECLICK, this, [this](int, int, int) { onDoubleClick(); });
-    connect(SynecSQL, &QsciScintilla::marginClicked, this, [this](int margin, int line, Qt::KeyboardModifiers) {
-        if (margin != 1)
-            return;
-        // A click in the gutter toggles the first free bookmark on that line.
-        for (int n = 0; n < 10; ++n)
-            if (BookmarkLine(n) == line) {
-                DeleteBookmark(n);
-                return;
-            }
-        for (int n = 0; n < 10; ++n)
-            if (BookmarkLine(n) < 0) {
-                SetBookmark(n, line);
-                return;
-            }
-    });
     SynecSQL->installEventFilter(this);
-    SynecSQL->viewport()->installEventFilter(this);
 }
 
 TframeecSQL::~TframeecSQL() = default;
@@ -569,17 +530,7 @@ void TframeecSQL::InitEditorCharset()
     const TSQLEditorHost& host = SQLEditorHost();
     const auto value = [](const std::function<QString()>& f) { return f ? f() : QString(); };
     m_format = TEditorTextFormat::Resolve(value(host.EditorFormat), value(host.EditorEncoding), value(host.EditorCharset));
-    switch (m_format.LineBreak) {
-    case 1:
-        SynecSQL->setEolMode(QsciScintilla::EolWindows);
-        break;
-    case 3:
-        SynecSQL->setEolMode(QsciScintilla::EolMac);
-        break;
-    default:
-        SynecSQL->setEolMode(QsciScintilla::EolUnix);
-        break;
-    }
+    MemoCommands::SetEolMode(SynecSQL, m_format.LineBreak);
 }
 
 void TframeecSQL::RefresAutoComplete()
@@ -746,65 +697,40 @@ QStringList TframeecSQL::ShowParamHint()
 
 // --- bookmarks --------------------------------------------------------------------------------------
 
-int TframeecSQL::BookmarkLine(int n) const
+int TframeecSQL::BookmarkLine(int n) const { return Bookmarks->Line(n); }
+QString TframeecSQL::BookmarkHint(int n) const { return Bookmarks->Hint(n); }
+int TframeecSQL::BookmarkImage(int n) const { return Bookmarks->Image(n); }
+void TframeecSQL::SetBookmark(int n, int line) { Bookmarks->Set(n, line); }
+void TframeecSQL::DeleteBookmark(int n) { Bookmarks->Delete(n); }
+void TframeecSQL::ToggleBookmark(int n) { Bookmarks->Toggle(n); }
+void TframeecSQL::GotoBookmark(int n) { Bookmarks->Goto(n); }
+void TframeecSQL::ClearBookmarks() { Bookmarks->Clear(); }
+
+// --- objects under the mouse -------------------------------------------------------------------------
+
+void TframeecSQL::OpenObjectAt(qint64 bytePos)
 {
-    if (n < 0 || n > 9 || m_bookmarkHandles[n] < 0)
-        return -1;
-    return SynecSQL->markerLine(m_bookmarkHandles[n]);
+    QString word;
+    const int kind = TokenKindAt(bytePos, &word);
+    QStringList names, kinds;
+    if (const auto source = NameSource())
+        source->ObjectNames(names, kinds);
+    const TObjectTarget target = SQLEditorLogic::ResolveObject(word, kind, Analyzer(), names, kinds);
+    const TSQLEditorHost& host = SQLEditorHost();
+    const QString db = target.Database.isEmpty() && host.Session ? host.Session->Database() : target.Database;
+    if (target.Action == TObjectTarget::Table && host.DescribeTable)
+        host.DescribeTable(db, target.Name);
+    else if (target.Action == TObjectTarget::Routine && host.ShowEditProc)
+        host.ShowEditProc(target.Name, target.ObjectKind, db);
 }
 
-QString TframeecSQL::BookmarkHint(int n) const
+void TframeecSQL::EnableObjectClick()
 {
-    return BookmarkLine(n) >= 0 ? QStringLiteral("Bookmark ") + QString::number(n) : QString();
-}
-
-int TframeecSQL::BookmarkImage(int n) const
-{
-    return BookmarkLine(n) >= 0 ? n + 8 : -1;
-}
-
-void TframeecSQL::SetBookmark(int n, int line)
-{
-    if (n < 0 || n > 9)
-        return;
-    DeleteBookmark(n);
-    m_bookmarkHandles[n] = SynecSQL->markerAdd(line, BookmarkMarkerBase + n);
-    m_bookmarkLines[n] = line;
-}
-
-void TframeecSQL::DeleteBookmark(int n)
-{
-    if (n < 0 || n > 9 || m_bookmarkHandles[n] < 0)
-        return;
-    SynecSQL->markerDeleteHandle(m_bookmarkHandles[n]);
-    m_bookmarkHandles[n] = -1;
-    m_bookmarkLines[n] = -1;
-}
-
-void TframeecSQL::ToggleBookmark(int n)
-{
-    int line = 0, index = 0;
-    SynecSQL->getCursorPosition(&line, &index);
-    if (BookmarkLine(n) == line)
-        DeleteBookmark(n);
-    else
-        SetBookmark(n, line);
-}
-
-void TframeecSQL::GotoBookmark(int n)
-{
-    const int line = BookmarkLine(n);
-    if (line < 0)
-        return;
-    SynecSQL->setCursorPosition(line, 0);
-    SynecSQL->ensureLineVisible(line);
-    SynecSQL->setFocus();
-}
-
-void TframeecSQL::ClearBookmarks()
-{
-    for (int n = 0; n < 10; ++n)
-        DeleteBookmark(n);
+    connect(SynecSQL, &TSynMemo::ctrlClicked, this, &TframeecSQL::OpenObjectAt);
+    SynecSQL->CtrlClickWanted = [] {
+        TMyConnection* s = SQLEditorHost().Session;
+        return s && s->Connected() && !TSessionUse::InUse(s);
+    };
 }
 
 // --- word marking -----------------------------------------------------------------------------------
@@ -883,23 +809,6 @@ bool TframeecSQL::eventFilter(QObject* watched, QEvent* event)
         if (key->modifiers() == Qt::ControlModifier && key->key() == Qt::Key_J) {
             ShowKeywordCompletion();
             return true;
-        }
-    }
-    if (watched == SynecSQL->viewport() && event->type() == QEvent::ToolTip) {
-        auto* help = static_cast<QHelpEvent*>(event);
-        const int gutter = SynecSQL->marginWidth(0) + SynecSQL->marginWidth(1);
-        if (help->pos().x() < gutter) {
-            const long pos = SynecSQL->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMPOINT, 0UL,
-                                                     static_cast<long>(help->pos().y()));
-            const int line = int(SynecSQL->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(pos)));
-            QStringList hints;
-            for (int n = 0; n < 10; ++n)
-                if (BookmarkLine(n) == line)
-                    hints << BookmarkHint(n);
-            if (!hints.isEmpty()) {
-                QToolTip::showText(help->globalPos(), hints.join(QLatin1Char('\n')), SynecSQL);
-                return true;
-            }
         }
     }
     return QWidget::eventFilter(watched, event);

@@ -15,6 +15,7 @@
 #include <memory>
 
 class QTimer;
+class TMemoBookmarks;
 class QTreeWidget;
 class TObjectNameSource;
 
@@ -170,6 +171,8 @@ public:
     const QList<TCompletionItem>& ObjectItems() const { return m_objectItems; }
 
     // --- bookmarks ------------------------------------------------------------------------------------
+    /// The memo's bookmarks 0-9 (gutter marks, clicks in the gutter, their hints).
+    TMemoBookmarks* Bookmarks = nullptr;
     void ToggleBookmark(int n);
     void SetBookmark(int n, int line);
     void DeleteBookmark(int n);
@@ -181,6 +184,13 @@ public:
     QString BookmarkHint(int n) const;
     /// The gutter image of bookmark n: n + 8 while set, else -1.
     int BookmarkImage(int n) const;
+
+    // --- objects under the mouse ---------------------------------------------------------------------
+    /// Opens the object named at a byte position of the text through the host: a table's
+    /// description or a routine's editor.
+    void OpenObjectAt(qint64 bytePos);
+    /// Ctrl+click on a name opens its object, while the session is connected and free.
+    void EnableObjectClick();
 
     // --- word marking ---------------------------------------------------------------------------------
     /// Marks every whole-word occurrence of `word` (letter case ignored); an empty word removes
@@ -209,8 +219,6 @@ private:
     QString m_fileName, m_table, m_object;
     int m_errorLine = -1;
     bool m_markObject = false;
-    int m_bookmarkLines[10];
-    int m_bookmarkHandles[10];
     int m_markedCount = 0;
     TEditorTextFormat m_format;
     TSQLAnalyzer m_analyzer;

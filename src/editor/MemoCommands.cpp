@@ -1,12 +1,18 @@
 #include "editor/MemoCommands.h"
 
+#include "editor/SQLEditorLogic.h"
+
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QEvent>
 #include <QHelpEvent>
 #include <QInputDialog>
+#include <QLabel>
+#include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QStatusBar>
 #include <QToolTip>
 #include <Qsci/qscilexer.h>
 #include <Qsci/qsciscintilla.h>
@@ -279,7 +285,41 @@ void AskGotoLine(QsciScintilla* memo, QWidget* parent)
     memo->setFocus();
 }
 
+void SetEolMode(QsciScintilla* memo, int lineBreak)
+{
+    memo->setEolMode(lineBreak == 1   ? QsciScintilla::EolWindows
+                     : lineBreak == 3 ? QsciScintilla::EolMac
+                                      : QsciScintilla::EolUnix);
+}
+
+void ShowCaretStatus(QsciScintilla* memo, QLabel* caret, QLabel* mode)
+{
+    const long pos = memo->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+    const int column = int(memo->SendScintilla(QsciScintillaBase::SCI_GETCOLUMN, static_cast<unsigned long>(pos)));
+    const int line = int(memo->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(pos)));
+    caret->setText(SQLEditorLogic::CaretText(column, line));
+    mode->setText(memo->overwriteMode() ? QStringLiteral("Overwrite") : QStringLiteral("Insert"));
+}
+
 } // namespace MemoCommands
+
+namespace EditorStatusBar {
+
+QStatusBar* Create(QWidget* parent, const QString& name, const QList<int>& widths, QLabel** panels)
+{
+    auto* bar = new QStatusBar(parent);
+    bar->setObjectName(name);
+    bar->setSizeGripEnabled(false);
+    for (int i = 0; i < widths.size(); ++i) {
+        panels[i] = new QLabel(bar);
+        panels[i]->setObjectName(name + QStringLiteral("Panel") + QString::number(i));
+        panels[i]->setMinimumWidth(widths[i]);
+        bar->addWidget(panels[i], i + 1 == widths.size() ? 1 : 0);
+    }
+    return bar;
+}
+
+} // namespace EditorStatusBar
 
 // --- bookmarks ---------------------------------------------------------------------------------------
 
@@ -329,6 +369,33 @@ TMemoBookmarks::TMemoBookmarks(QsciScintilla* memo)
             }
     });
     m_memo->viewport()->installEventFilter(this);
+}
+
+void TMemoBookmarks::AddMenus(QMenu* menu)
+{
+    QMenu* toggle = menu->addMenu(QStringLiteral("Toggle bookmark"));
+    QMenu* go = menu->addMenu(QStringLiteral("Goto bookmark"));
+    for (int n = 0; n < 10; ++n) {
+        const QString caption = QStringLiteral("Bookmark ") + QString::number(n);
+        toggle->addAction(caption, this, [this, n] { Toggle(n); });
+        go->addAction(caption, this, [this, n] { Goto(n); })->setEnabled(Line(n) >= 0);
+    }
+    menu->addAction(QStringLiteral("Clear bookmarks"), this, [this] { Clear(); });
+}
+
+void TMemoBookmarks::AddShortcuts(QWidget* owner)
+{
+    const auto key = [owner](const QString& keys, const std::function<void()>& run) {
+        auto* a = new QAction(owner);
+        a->setShortcut(QKeySequence(keys));
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        QObject::connect(a, &QAction::triggered, owner, run);
+        owner->addAction(a);
+    };
+    for (int n = 0; n < 10; ++n) {
+        key(QStringLiteral("Ctrl+Shift+%1").arg(n), [this, n] { Toggle(n); });
+        key(QStringLiteral("Ctrl+%1").arg(n), [this, n] { Goto(n); });
+    }
 }
 
 int TMemoBookmarks::Line(int n) const

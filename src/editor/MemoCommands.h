@@ -5,9 +5,14 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QList>
 #include <functional>
 
+class QLabel;
+class QMenu;
 class QsciScintilla;
+class QStatusBar;
+class QWidget;
 
 namespace MemoText {
 
@@ -53,8 +58,21 @@ void ToggleWordWrap(QsciScintilla* memo);
 void CopyAsRtf(QsciScintilla* memo);
 /// Asks a line number (1 to the line count) and moves the caret there.
 void AskGotoLine(QsciScintilla* memo, QWidget* parent);
+/// The memo's line break for new lines by a line-break index (TEditorTextFormat::LineBreak):
+/// 1 CR LF, 3 CR, any other LF.
+void SetEolMode(QsciScintilla* memo, int lineBreak);
+/// The caret's place ("column: line") in one label and "Insert" or "Overwrite" in the other.
+void ShowCaretStatus(QsciScintilla* memo, QLabel* caret, QLabel* mode);
 
 } // namespace MemoCommands
+
+namespace EditorStatusBar {
+
+/// A document's status bar `name` with one label a width, named `name` + "Panel" + index, each
+/// at least that wide; the last one takes the rest. The labels go to `panels`.
+QStatusBar* Create(QWidget* parent, const QString& name, const QList<int>& widths, QLabel** panels);
+
+} // namespace EditorStatusBar
 
 /// The numbered bookmarks 0-9 of a memo: gutter marks (image 8 + n), the hint "Bookmark n".
 class TMemoBookmarks : public QObject {
@@ -68,6 +86,11 @@ public:
     void Delete(int n);
     void Goto(int n);
     void Clear();
+    /// Adds the submenus "Toggle bookmark" and "Goto bookmark" ("Bookmark 0".."Bookmark 9", a
+    /// free one disabled under Goto) and "Clear bookmarks" to a popup menu.
+    void AddMenus(QMenu* menu);
+    /// Gives `owner` the keys Ctrl+Shift+0..9 (toggle) and Ctrl+0..9 (go to).
+    void AddShortcuts(QWidget* owner);
     /// The line of bookmark n, -1 when not set.
     int Line(int n) const;
     /// "Bookmark n" while set, else empty.

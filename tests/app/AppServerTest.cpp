@@ -11,7 +11,7 @@
 #include "session/ErrorReport.h"
 #include "session/MainCaption.h"
 #include "session/VersionGates.h"
-#include "TestEnv.h"
+#include "ServerTestSupport.h"
 
 #include <QAction>
 #include <QElapsedTimer>
@@ -42,11 +42,7 @@ protected:
             return;
         m = testenv::mariaDb();
         db = testenv::uniqueDatabaseName("app");
-        admin.SetServer(m.host);
-        admin.SetPort(m.port);
-        admin.SetUsername(m.user);
-        admin.SetPassword(m.password);
-        admin.Open();
+        testsupport::openAs(admin, m);
         admin.ExecSQL("CREATE DATABASE `" + db + "`");
     }
     void TearDown() override

@@ -24,22 +24,17 @@
 #include <Qsci/qscilexerhtml.h>
 #include <Qsci/qscilexerjava.h>
 #include "DocumentTestFiles.h"
+#include "MainWindowTest.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class CodeEditorTest : public ::testing::Test {
+class CodeEditorTest : public MainWindowTest {
 protected:
     void SetUp() override
     {
-        w.resize(1000, 700);
-        w.show();
-        w.AskYesNoCancel = [this](const QString& q) {
-            questions << q;
-            return answer;
-        };
-        w.AskFileName = [this](const QString&, const QString&, const QString&, bool) { return nextFile; };
+        MainWindowTest::SetUp();
         w.MemoSearch()->ShowMessage = [this](const QString& m) { messages << m; };
         w.MemoSearch()->AskReplace = [this](const QString& q) {
             questions << q;
@@ -73,13 +68,8 @@ protected:
         return nullptr;
     }
 
-    QTemporaryDir dir;
-    ErrorReportCapture errors;
-    Tformppal w;
-    QStringList questions, messages;
+    QStringList messages;
     QList<int> replies;
-    int answer = -1;
-    QString nextFile;
 };
 
 } // namespace
@@ -189,6 +179,16 @@ TEST_F(CodeEditorTest, TextCodingOnOpenAndSave)
     EXPECT_EQ(questions.last(), "Save editor to  '" + dir.filePath("wide.xml") + "'?");
     answer = 1;
     EXPECT_TRUE(b->parentWidget()->close());
+    EXPECT_EQ(readFile(dir.filePath("wide.xml")), QByteArray("\xFF\xFE<\0a\0/\0>\0", 10));
+
+    // The file it wrote opens again, unmodified, and saves byte for byte.
+    w.CheckParam(dir.filePath("wide.xml"));
+    auto* c = qobject_cast<TformEditorEX*>(w.ActiveDocument());
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(errors.texts().isEmpty()) << errors.texts().join('\n').toStdString();
+    EXPECT_EQ(c->SyntaxMemo->Text(), "<a/>");
+    EXPECT_FALSE(c->SyntaxMemo->Modified());
+    w.Action("actSave")->trigger();
     EXPECT_EQ(readFile(dir.filePath("wide.xml")), QByteArray("\xFF\xFE<\0a\0/\0>\0", 10));
 }
 

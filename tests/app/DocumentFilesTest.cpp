@@ -58,6 +58,22 @@ TEST(DocumentFiles, BadInputGivesOneMessage)
     const QString binary = dir.filePath(QStringLiteral("b.sql"));
     writeFile(binary, QByteArray("abc\0def", 7));
     EXPECT_TRUE(DocumentOpenProblem(binary).contains(QStringLiteral("not a text file")));
+    // Text marked as UTF-16 is full of zero bytes; only a NUL character makes it binary.
+    const struct {
+        QByteArray bytes;
+        bool text;
+    } marked[] = {
+        {QByteArray("\xFF\xFEs\0e\0l\0\n\0", 10), true},
+        {QByteArray("\xFE\xFF\0s\0e\0l\0\n", 10), true},
+        {QByteArray("\xFF\xFE\0\x01", 4), true}, // U+0100, a zero byte in a character
+        {QByteArray("\xFF\xFEs\0\0\0l\0", 8), false},
+        {QByteArray("\xFE\xFF\0s\0\0\0l", 8), false},
+    };
+    for (const auto& m : marked) {
+        const QString path = dir.filePath(QStringLiteral("u16.sql"));
+        writeFile(path, m.bytes);
+        EXPECT_EQ(DocumentOpenProblem(path).isEmpty(), m.text) << m.bytes.toHex().constData();
+    }
     const QString big = dir.filePath(QStringLiteral("big.sql"));
     {
         QFile f(big);

@@ -20,37 +20,13 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 #include "DocumentTestFiles.h"
+#include "MainWindowTest.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-
-class DocumentsTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        w.resize(1000, 700);
-        w.show();
-        w.AskYesNoCancel = [this](const QString& q) {
-            questions << q;
-            return answer;
-        };
-        w.AskFileName = [this](const QString& filter, const QString&, const QString& proposed, bool) {
-            proposals << proposed;
-            filters << filter;
-            return nextFile;
-        };
-    }
-    int documents() { return int(w.mdiArea->subWindowList().size()); }
-
-    QTemporaryDir dir;
-    ErrorReportCapture errors;
-    Tformppal w;
-    QStringList questions, proposals, filters;
-    int answer = -1;
-    QString nextFile;
-};
+using DocumentsTest = MainWindowTest;
 
 } // namespace
 
@@ -112,6 +88,24 @@ TEST_F(DocumentsTest, CodeFilesOpenUnmodifiedAndSaveUnchanged)
     w.Action("actSaveAs")->trigger();
     EXPECT_EQ(readFile(nextFile), bytes);
     EXPECT_EQ(doc->SyntaxMemo->Hint, nextFile);
+}
+
+// A script saved with the "Unicode" setting (UTF-16 with its byte-order mark) opens again in the
+// SQL editor and saves unchanged.
+TEST_F(DocumentsTest, Utf16ScriptsOpenAndSaveUnchanged)
+{
+    w.edEncoding = "Unicode";
+    const QString path = dir.filePath("wide.sql");
+    const QByteArray bytes("\xFF\xFEs\0e\0l\0 \0\xAC\x20\r\0\n\0", 16);
+    writeFile(path, bytes);
+    w.CheckParam(path);
+    auto* sql = qobject_cast<TformSQLEditor*>(w.ActiveDocument());
+    ASSERT_NE(sql, nullptr);
+    EXPECT_TRUE(errors.texts().isEmpty()) << errors.texts().join('\n').toStdString();
+    EXPECT_EQ(sql->fraecSQL->SynecSQL->Text(), QString::fromUtf8("sel \xE2\x82\xAC\r\n"));
+    sql->fraecSQL->SynecSQL->setFocus();
+    w.Action("actSave")->trigger();
+    EXPECT_EQ(readFile(path), bytes);
 }
 
 TEST_F(DocumentsTest, NewDocumentsSaveAllAndTheCloseQuestion)

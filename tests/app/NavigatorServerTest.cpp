@@ -13,7 +13,8 @@
 #include "platform/RegistryHelpers.h"
 #include "platform/SettingsKeys.h"
 #include "session/ErrorReport.h"
-#include "TestEnv.h"
+#include "QtTestSupport.h"
+#include "ServerTestSupport.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -31,16 +32,10 @@
 
 namespace {
 
-using Kind = TNavKind;
+using testsupport::child;
+using testsupport::waitUntil;
 
-bool waitUntil(const std::function<bool()>& done, int ms = 15000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
+using Kind = TNavKind;
 
 bool loaded(const QModelIndex& at)
 {
@@ -53,16 +48,6 @@ QStringList texts(const QModelIndex& parent)
     for (int i = 0; i < parent.model()->rowCount(parent); ++i)
         list << parent.model()->index(i, 0, parent).data().toString();
     return list;
-}
-
-QModelIndex child(const QModelIndex& parent, const QString& text)
-{
-    for (int i = 0; i < parent.model()->rowCount(parent); ++i) {
-        const QModelIndex at = parent.model()->index(i, 0, parent);
-        if (at.data().toString() == text)
-            return at;
-    }
-    return QModelIndex();
 }
 
 int roleOf(const QModelIndex& at, int role)
@@ -81,11 +66,7 @@ protected:
         db = testenv::uniqueDatabaseName("nav");
         other = db.toUpper(); // differs only in letter case
         user = "navu_" + db.section('_', 1, 1);
-        admin.SetServer(m.host);
-        admin.SetPort(m.port);
-        admin.SetUsername(m.user);
-        admin.SetPassword(m.password);
-        admin.Open();
+        testsupport::openAs(admin, m);
         const QString q = "`" + db + "`.";
         for (const QString& sql : {
                  "CREATE DATABASE `" + db + "`",

@@ -1,5 +1,5 @@
 // The query and catalogue helpers on the test server, with their three failure styles.
-#include "TestEnv.h"
+#include "ServerTestSupport.h"
 
 #include "app/QueryHelpers.h"
 #include "driver/DriverErrors.h"
@@ -23,11 +23,7 @@ protected:
     {
         TESSALY_REQUIRE_MARIADB();
         const testenv::MariaDb m = testenv::mariaDb();
-        admin.SetServer(m.host);
-        admin.SetPort(m.port);
-        admin.SetUsername(m.user);
-        admin.SetPassword(m.password);
-        admin.Open();
+        testsupport::openAs(admin, m);
         db = testenv::uniqueDatabaseName(QStringLiteral("Helpers_Db"));
         admin.ExecSQL(QStringLiteral("CREATE DATABASE `%1`").arg(db));
         session.SetServer(m.host);

@@ -8,7 +8,7 @@
 #include "designers/FormTrgMgr.h"
 #include "driver/MyConnection.h"
 #include "session/ErrorReport.h"
-#include "TestEnv.h"
+#include "ServerTestSupport.h"
 
 #include <QLabel>
 #include <QMdiArea>
@@ -23,11 +23,7 @@ TEST(TableOpeners, OneWindowPerObjectBroughtToTheFront)
     const testenv::MariaDb m = testenv::mariaDb();
     const QString db = testenv::uniqueDatabaseName("open");
     TMyConnection admin;
-    admin.SetServer(m.host);
-    admin.SetPort(m.port);
-    admin.SetUsername(m.user);
-    admin.SetPassword(m.password);
-    admin.Open();
+    testsupport::openAs(admin, m);
     admin.ExecSQL("CREATE DATABASE `" + db + "`");
     admin.ExecSQL("CREATE TABLE `" + db + "`.`select` (id INT PRIMARY KEY, `na me` VARCHAR(20))");
     admin.ExecSQL("INSERT INTO `" + db + "`.`select` VALUES (1, 'Ana'), (2, 'O''Brien')");

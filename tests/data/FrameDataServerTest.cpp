@@ -1,7 +1,7 @@
 // The results grid against the test server: statements sent, paging, sorting and filtering,
 // stale results, stop, editing by key and its refusals.
-#include "../driver/DriverTestSupport.h"
-#include "TestEnv.h"
+#include "QtTestSupport.h"
+#include "ServerTestSupport.h"
 #include "data/FormLimitSetings.h"
 #include "data/FrameData.h"
 #include "data/GridModel.h"
@@ -27,36 +27,25 @@ using drivertest::scalar;
 
 namespace {
 
-class GridServer : public ::testing::Test {
+class GridServer : public testsupport::ScratchSuite<GridServer> {
+public:
+    static constexpr const char* Prefix = "grid";
+    static constexpr const char* Statements[] = {
+        "CREATE TABLE `CREDIT_LIMITS` (id INT PRIMARY KEY, `CREDIT_LIMIT` INT, name VARCHAR(40))",
+        "INSERT INTO `CREDIT_LIMITS` SELECT seq, seq % 7, CONCAT('n', seq) FROM seq_1_to_350",
+        "UPDATE `CREDIT_LIMITS` SET name = 'O''Brien \\\\ \"x\"' WHERE id = 5",
+        "UPDATE `CREDIT_LIMITS` SET name = NULL WHERE id = 6",
+        "CREATE TABLE nokey (a INT, b VARCHAR(10))",
+        "INSERT INTO nokey VALUES (1, 'x'), (1, 'y')",
+        "CREATE TABLE pair (a INT, b INT, v VARCHAR(10), PRIMARY KEY (a, b))",
+        "INSERT INTO pair VALUES (1, 1, 'p'), (1, 2, 'q')",
+        "CREATE TABLE bin (id INT PRIMARY KEY, b VARBINARY(10), t VARCHAR(10) CHARACTER SET latin1)",
+        "INSERT INTO bin VALUES (1, 0x00FF41, 'caf\u00e9')",
+    };
+
 protected:
-    static void SetUpTestSuite()
+    void SetUpSession() override
     {
-        if (!testenv::mariaDb().available)
-            return;
-        db = new drivertest::ScratchDatabase(QStringLiteral("grid"));
-        auto c = newConnection(db->name());
-        c->Open();
-        c->ExecSQL(QStringLiteral("CREATE TABLE `CREDIT_LIMITS` (id INT PRIMARY KEY, `CREDIT_LIMIT` INT, name VARCHAR(40))"));
-        c->ExecSQL(QStringLiteral("INSERT INTO `CREDIT_LIMITS` SELECT seq, seq % 7, CONCAT('n', seq) FROM seq_1_to_350"));
-        c->ExecSQL(QStringLiteral("UPDATE `CREDIT_LIMITS` SET name = 'O''Brien \\\\ \"x\"' WHERE id = 5"));
-        c->ExecSQL(QStringLiteral("UPDATE `CREDIT_LIMITS` SET name = NULL WHERE id = 6"));
-        c->ExecSQL(QStringLiteral("CREATE TABLE nokey (a INT, b VARCHAR(10))"));
-        c->ExecSQL(QStringLiteral("INSERT INTO nokey VALUES (1, 'x'), (1, 'y')"));
-        c->ExecSQL(QStringLiteral("CREATE TABLE pair (a INT, b INT, v VARCHAR(10), PRIMARY KEY (a, b))"));
-        c->ExecSQL(QStringLiteral("INSERT INTO pair VALUES (1, 1, 'p'), (1, 2, 'q')"));
-        c->ExecSQL(QStringLiteral("CREATE TABLE bin (id INT PRIMARY KEY, b VARBINARY(10), t VARCHAR(10) CHARACTER SET latin1)"));
-        c->ExecSQL(QStringLiteral("INSERT INTO bin VALUES (1, 0x00FF41, 'caf\u00e9')"));
-    }
-    static void TearDownTestSuite()
-    {
-        delete db;
-        db = nullptr;
-    }
-    void SetUp() override
-    {
-        TESSALY_REQUIRE_MARIADB();
-        session = newConnection(db->name());
-        session->Open();
         frame = std::make_unique<TframeData>();
         frame->setConnection(session.get());
         frame->resize(800, 600);
@@ -107,12 +96,9 @@ protected:
     }
     QToolButton* button(const char* name) const { return frame->findChild<QToolButton*>(QLatin1String(name)); }
 
-    static drivertest::ScratchDatabase* db;
-    std::unique_ptr<TMyConnection> session;
     std::unique_ptr<TframeData> frame;
     QString lastError;
 };
-drivertest::ScratchDatabase* GridServer::db = nullptr;
 
 TEST_F(GridServer, PagingSendsExactLimitLines)
 {
@@ -164,12 +150,12 @@ TEST_F(GridServer, PagingSendsExactLimitLines)
         dialog->cxspnLimit->setValue(50);
         dialog->btnOk->click();
     });
-    QSignalSpy counted(frame.get(), &TframeData::recordCounted);
     ASSERT_TRUE(waitRun([&] { button("spLimitSettings")->click(); }));
     EXPECT_EQ(frame->lastSQL(), base + QStringLiteral("\norder by `id` DESC\nLIMIT 0,50"));
     EXPECT_EQ(ReadUserString(opt::LimitSize, QString(), OptionsKey), QStringLiteral("50"));
-    ASSERT_TRUE(counted.wait(5000));
-    EXPECT_EQ(button("sprightall")->toolTip(), QStringLiteral("LIMIT 300,50"));
+    // The new count may come before or after the page (an earlier count may come between).
+    EXPECT_TRUE(testsupport::waitUntil([&] { return button("sprightall")->toolTip() == QLatin1String("LIMIT 300,50"); }, 5000))
+        << button("sprightall")->toolTip().toStdString();
     WriteUserString(opt::LimitSize, QStringLiteral("100"), OptionsKey);
     WriteUserBool(opt::UseLimit, false, OptionsKey);
 }

@@ -1,7 +1,6 @@
 // The table and view window against the test server: every tab against the catalogue, the
 // drops of its toolbars, odd names, exact-name look-ups and a table dropped meanwhile.
-#include "../driver/DriverTestSupport.h"
-#include "TestEnv.h"
+#include "ServerTestSupport.h"
 #include "data/FrameData.h"
 #include "data/FramecxList.h"
 #include "data/GridModel.h"
@@ -35,42 +34,25 @@ using drivertest::scalar;
 
 namespace {
 
-class TableWindow : public ::testing::Test {
+class TableWindow : public testsupport::ScratchSuite<TableWindow> {
+public:
+    static constexpr const char* Prefix = "tabwin";
+    static constexpr const char* Statements[] = {
+        "CREATE TABLE `par ent` (p1 INT, `order` VARCHAR(10), label VARCHAR(20), PRIMARY KEY (p1, `order`)) ENGINE=InnoDB",
+        "INSERT INTO `par ent` VALUES (1, 'a', 'one'), (2, 'b', 'two')",
+        "CREATE TABLE `chïld` (id INT PRIMARY KEY, c1 INT, `c'2` VARCHAR(10), "
+        "CONSTRAINT `fk ``comp``` FOREIGN KEY (c1, `c'2`) REFERENCES `par ent` (p1, `order`)) ENGINE=InnoDB",
+        "INSERT INTO `chïld` VALUES (10, 1, 'a'), (11, 2, 'b'), (12, NULL, NULL)",
+        "CREATE TABLE parts (id INT) PARTITION BY RANGE (id) (PARTITION p0 VALUES LESS THAN (10), "
+        "PARTITION p1 VALUES LESS THAN MAXVALUE)",
+        "CREATE TABLE a_b (id INT)",
+        "CREATE TABLE aXb (id INT)",
+        "CREATE TRIGGER tr_ab BEFORE INSERT ON a_b FOR EACH ROW SET NEW.id = NEW.id + 1",
+        "CREATE TRIGGER tr_axb BEFORE INSERT ON aXb FOR EACH ROW SET NEW.id = NEW.id + 2",
+        "CREATE VIEW `v w` AS SELECT id, c1 FROM `chïld`",
+    };
+
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!testenv::mariaDb().available)
-            return;
-        db = new drivertest::ScratchDatabase(QStringLiteral("tabwin"));
-        auto c = newConnection(db->name());
-        c->Open();
-        for (const char* sql : {
-                 "CREATE TABLE `par ent` (p1 INT, `order` VARCHAR(10), label VARCHAR(20), PRIMARY KEY (p1, `order`)) ENGINE=InnoDB",
-                 "INSERT INTO `par ent` VALUES (1, 'a', 'one'), (2, 'b', 'two')",
-                 "CREATE TABLE `chïld` (id INT PRIMARY KEY, c1 INT, `c'2` VARCHAR(10), "
-                 "CONSTRAINT `fk ``comp``` FOREIGN KEY (c1, `c'2`) REFERENCES `par ent` (p1, `order`)) ENGINE=InnoDB",
-                 "INSERT INTO `chïld` VALUES (10, 1, 'a'), (11, 2, 'b'), (12, NULL, NULL)",
-                 "CREATE TABLE parts (id INT) PARTITION BY RANGE (id) (PARTITION p0 VALUES LESS THAN (10), "
-                 "PARTITION p1 VALUES LESS THAN MAXVALUE)",
-                 "CREATE TABLE a_b (id INT)",
-                 "CREATE TABLE aXb (id INT)",
-                 "CREATE TRIGGER tr_ab BEFORE INSERT ON a_b FOR EACH ROW SET NEW.id = NEW.id + 1",
-                 "CREATE TRIGGER tr_axb BEFORE INSERT ON aXb FOR EACH ROW SET NEW.id = NEW.id + 2",
-                 "CREATE VIEW `v w` AS SELECT id, c1 FROM `chïld`",
-             })
-            c->ExecSQL(QString::fromUtf8(sql));
-    }
-    static void TearDownTestSuite()
-    {
-        delete db;
-        db = nullptr;
-    }
-    void SetUp() override
-    {
-        TESSALY_REQUIRE_MARIADB();
-        session = newConnection(db->name());
-        session->Open();
-    }
     void TearDown() override
     {
         window.reset();
@@ -107,13 +89,8 @@ protected:
     {
         auto c = newConnection(db->name());
         c->Open();
-        TMyQuery q(c.get());
-        q.SetSQL(QStringLiteral("SHOW CREATE TABLE `%1`").arg(table));
-        q.Open();
-        return q.Fields()[1].AsString();
+        return testsupport::showCreate(c.get(), table);
     }
-    static inline drivertest::ScratchDatabase* db = nullptr;
-    std::unique_ptr<TMyConnection> session;
     std::unique_ptr<TformData> window;
     QStringList questions, errors;
     bool answer = true;

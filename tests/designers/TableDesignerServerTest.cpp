@@ -1,8 +1,7 @@
 // The table designer against the test server: its statements run and reread from the
 // catalogue, "Table Properties" creating tables, "Alter Table" adding and changing columns
 // without losing what it does not show, and the table window's Add/Edit Field.
-#include "../driver/DriverTestSupport.h"
-#include "TestEnv.h"
+#include "ServerTestSupport.h"
 #include "data/FrameData.h"
 #include "data/FramecxList.h"
 #include "designers/FormAlterTable.h"
@@ -31,45 +30,22 @@ using drivertest::newConnection;
 
 namespace {
 
-class TableDesigner : public ::testing::Test {
+class TableDesigner : public testsupport::ScratchSuite<TableDesigner> {
+public:
+    static constexpr const char* Prefix = "tdesign";
+    static constexpr const char* Statements[] = {
+        "CREATE TABLE `par ent` (id INT PRIMARY KEY, name VARCHAR(10)) ENGINE=InnoDB",
+        "CREATE TABLE cols (id INT PRIMARY KEY, a_b INT, aXb VARCHAR(5), "
+        "`note` VARCHAR(20) CHARACTER SET latin1 COLLATE latin1_bin DEFAULT 'R&D' COMMENT 'keep me', "
+        "e ENUM('a','b,c','it''s') DEFAULT 'a', s SET('x','y'), "
+        "ts DATETIME DEFAULT current_timestamp() ON UPDATE current_timestamp() COMMENT 'stamp', "
+        "d DECIMAL(10,2) UNSIGNED DEFAULT 1.50, inv INT INVISIBLE DEFAULT 3, "
+        "g INT AS (id + 1) VIRTUAL, stamp TIMESTAMP NOT NULL DEFAULT current_timestamp(), "
+        "body TEXT DEFAULT 'x') ENGINE=InnoDB",
+    };
+
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!testenv::mariaDb().available)
-            return;
-        db = new drivertest::ScratchDatabase(QStringLiteral("tdesign"));
-        auto c = newConnection(db->name());
-        c->Open();
-        for (const char* sql : {
-                 "CREATE TABLE `par ent` (id INT PRIMARY KEY, name VARCHAR(10)) ENGINE=InnoDB",
-                 "CREATE TABLE cols (id INT PRIMARY KEY, a_b INT, aXb VARCHAR(5), "
-                 "`note` VARCHAR(20) CHARACTER SET latin1 COLLATE latin1_bin DEFAULT 'R&D' COMMENT 'keep me', "
-                 "e ENUM('a','b,c','it''s') DEFAULT 'a', s SET('x','y'), "
-                 "ts DATETIME DEFAULT current_timestamp() ON UPDATE current_timestamp() COMMENT 'stamp', "
-                 "d DECIMAL(10,2) UNSIGNED DEFAULT 1.50, inv INT INVISIBLE DEFAULT 3, "
-                 "g INT AS (id + 1) VIRTUAL, stamp TIMESTAMP NOT NULL DEFAULT current_timestamp(), "
-                 "body TEXT DEFAULT 'x') ENGINE=InnoDB",
-             })
-            c->ExecSQL(QString::fromUtf8(sql));
-    }
-    static void TearDownTestSuite()
-    {
-        delete db;
-        db = nullptr;
-    }
-    void SetUp() override
-    {
-        TESSALY_REQUIRE_MARIADB();
-        session = newConnection(db->name());
-        session->Open();
-    }
-    QString showCreate(const QString& table) const
-    {
-        TMyQuery q(session.get());
-        q.SetSQL(QStringLiteral("SHOW CREATE TABLE ") + MySQLText::QuoteIdentifier(table));
-        q.Open();
-        return q.Fields()[1].AsString();
-    }
+    QString showCreate(const QString& table) const { return testsupport::showCreate(session.get(), table); }
     QStringList rows(const QString& sql) const
     {
         TMyQuery q(session.get());
@@ -96,8 +72,6 @@ protected:
         EXPECT_TRUE(d->FormShow());
         return d;
     }
-    static inline drivertest::ScratchDatabase* db = nullptr;
-    std::unique_ptr<TMyConnection> session;
     QStringList errors;
 };
 

@@ -2,7 +2,8 @@
 // the SQL editor's openers (one window per object and mode), a compile failure listed at its
 // line, a run with IN and OUT values and a result set, the new-procedure command, the close
 // question of a changed text, and the object-source frame.
-#include "TestEnv.h"
+#include "QtTestSupport.h"
+#include "ServerTestSupport.h"
 #include "app/Formppal.h"
 #include "app/Navigator.h"
 #include "app/NavigatorModel.h"
@@ -28,24 +29,8 @@
 
 namespace {
 
-bool waitUntil(const std::function<bool()>& done, int ms = 15000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
-QModelIndex child(const QModelIndex& parent, const QString& text)
-{
-    for (int i = 0; i < parent.model()->rowCount(parent); ++i) {
-        const QModelIndex at = parent.model()->index(i, 0, parent);
-        if (at.data().toString() == text)
-            return at;
-    }
-    return QModelIndex();
-}
+using testsupport::child;
+using testsupport::waitUntil;
 
 class RoutineWindow : public ::testing::Test {
 protected:
@@ -54,11 +39,7 @@ protected:
         TESSALY_REQUIRE_MARIADB();
         m = testenv::mariaDb();
         db = testenv::uniqueDatabaseName(QStringLiteral("rtw"));
-        admin.SetServer(m.host);
-        admin.SetPort(m.port);
-        admin.SetUsername(m.user);
-        admin.SetPassword(m.password);
-        admin.Open();
+        testsupport::openAs(admin, m);
         const QString q = QStringLiteral("`%1`.").arg(db);
         for (const QString& sql : {
                  QStringLiteral("CREATE DATABASE `%1`").arg(db),
