@@ -167,6 +167,20 @@ void TformTrgMgr::setDEditTgr(bool on)
         fraWhere->SynecSQL->SetText(q.Fields()[4].AsString(), false);
         cobotrgtime->setCurrentText(q.Fields()[5].AsString());
         m_definer = TTriggerSql::QuoteDefiner(q.Fields()[6].AsString());
+        m_loadedTiming = q.Fields()[5].AsString();
+        m_loadedEvent = q.Fields()[2].AsString();
+        // Its place among the triggers of the same event, kept when it is replaced.
+        const int order = q.Fields()[7].AsInteger();
+        m_follows.clear();
+        m_precedes.clear();
+        TMyQuery n(m_session);
+        n.SetParamCheck(false);
+        n.SetSQL(TTriggerSql::Neighbours(m_session->QuoteString(m_db), m_session->QuoteString(m_table),
+                                         m_session->QuoteString(m_loadedTiming), m_session->QuoteString(m_loadedEvent),
+                                         order));
+        n.Open();
+        for (n.First(); !n.Eof(); n.Next())
+            (n.Fields()[1].AsInteger() < order ? m_follows : m_precedes) = n.Fields()[0].AsString();
     } catch (const std::exception& e) {
         ShowError(QString::fromUtf8(e.what()));
         return;
@@ -187,6 +201,10 @@ TTriggerDef TformTrgMgr::Definition() const
     def.table = coboTable->currentText();
     def.body = fraWhere->SynecSQL->Text();
     def.definer = m_definer;
+    if (m_edit && def.timing == m_loadedTiming && def.event == m_loadedEvent) {
+        def.follows = m_follows;
+        def.precedes = m_follows.isEmpty() ? m_precedes : QString();
+    }
     return def;
 }
 
@@ -219,8 +237,8 @@ bool TformTrgMgr::Apply()
     }
     m_db = def.database;
     m_name = def.name;
-    if (!m_edit)
-        setDEditTgr(true);
+    // Read back: the dialog goes on as the editor of the trigger as the server now holds it.
+    setDEditTgr(true);
     btnOk->setEnabled(false);
     return true;
 }

@@ -46,5 +46,7 @@ private:
     void fillTables();
     TMyConnection* m_session;
     QString m_db, m_table, m_name, m_definer;
+    /// The edited trigger's timing and event as loaded, and its neighbours in firing order.
+    QString m_loadedTiming, m_loadedEvent, m_follows, m_precedes;
     bool m_edit = false;
 };

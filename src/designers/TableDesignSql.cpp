@@ -159,6 +159,8 @@ QString TTableDesignSql::ColumnDefinition(const TDesignColumn& c, bool nbe)
         if (!c.length.isEmpty())
             sql += QLatin1Char('(') + c.length + QLatin1Char(')');
     }
+    if (c.compressed)
+        sql += QStringLiteral(" COMPRESSED");
     if (c.zerofill)
         sql += QStringLiteral(" UNSIGNED ZEROFILL");
     else if (c.isUnsigned)
@@ -190,6 +192,8 @@ QString TTableDesignSql::ColumnDefinition(const TDesignColumn& c, bool nbe)
         sql += QStringLiteral(" ON UPDATE ") + c.onUpdate;
     if (c.invisible)
         sql += QStringLiteral(" INVISIBLE");
+    if (!c.check.isEmpty())
+        sql += QStringLiteral(" CHECK (") + c.check + QLatin1Char(')');
     if (!c.comment.isEmpty())
         sql += QStringLiteral(" COMMENT ") + MySQLText::QuoteString(c.comment, nbe);
     return sql;
@@ -371,6 +375,26 @@ QString TTableDesignSql::Columns(const QString& dbLiteral, const QString& tableL
     if (!columnLiteral.isEmpty())
         sql += QStringLiteral(" AND COLUMN_NAME = ") + columnLiteral;
     return sql + QStringLiteral(" ORDER BY ORDINAL_POSITION");
+}
+
+QString TTableDesignSql::ColumnCheck(const QString& dbLiteral, const QString& tableLiteral,
+                                     const QString& columnLiteral)
+{
+    return QStringLiteral("SELECT CHECK_CLAUSE FROM information_schema.CHECK_CONSTRAINTS WHERE CONSTRAINT_SCHEMA = %1 "
+                          "AND TABLE_NAME = %2 AND CONSTRAINT_NAME = %3 AND LEVEL = 'Column'")
+        .arg(dbLiteral, tableLiteral, columnLiteral);
+}
+
+void TTableDesignSql::ReadExtra(const QString& extra, TDesignColumn& column)
+{
+    // The attributes are listed with ", " between them; none of their texts holds a comma.
+    for (const QString& part : extra.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString a = part.trimmed();
+        if (a.compare(QLatin1String("INVISIBLE"), Qt::CaseInsensitive) == 0)
+            column.invisible = true;
+        else if (a.startsWith(QLatin1String("on update "), Qt::CaseInsensitive))
+            column.onUpdate = a.mid(10).trimmed();
+    }
 }
 
 QString TTableDesignSql::Engines()

@@ -1,0 +1,4 @@
+tessaly_test(test_designers_real_tables LABEL server
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/RealTablesServerTest.cpp
+          ${CMAKE_SOURCE_DIR}/tests/driver/DriverTestSupport.h ${CMAKE_SOURCE_DIR}/tests/driver/DriverTestSupport.cpp
+  LIBS tessaly_designers Qt6::Test)

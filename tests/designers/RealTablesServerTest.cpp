@@ -1,0 +1,252 @@
+// The designers on tables as users have them: every column type with its attributes, odd
+// names, keys and triggers; each change checked against what the server holds afterwards.
+#include "../driver/DriverTestSupport.h"
+#include "TestEnv.h"
+#include "data/FrameData.h"
+#include "data/FramecxList.h"
+#include "data/GridModel.h"
+#include "designers/FormAlterTable.h"
+#include "designers/FormData.h"
+#include "designers/FormTrgMgr.h"
+#include "editor/FrameecSQL.h"
+#include "driver/Field.h"
+#include "driver/MyQuery.h"
+#include "driver/MySQLText.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+using drivertest::newConnection;
+
+namespace {
+
+class RealTables : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!testenv::mariaDb().available)
+            return;
+        db = new drivertest::ScratchDatabase(QStringLiteral("realtab"));
+    }
+    static void TearDownTestSuite()
+    {
+        delete db;
+        db = nullptr;
+    }
+    void SetUp() override
+    {
+        TESSALY_REQUIRE_MARIADB();
+        session = newConnection(db->name());
+        session->Open();
+    }
+    void exec(const QString& sql) { session->ExecSQL(sql); }
+    QString showCreate(const QString& table) const
+    {
+        TMyQuery q(session.get());
+        q.SetSQL(QStringLiteral("SHOW CREATE TABLE ") + MySQLText::QuoteIdentifier(table));
+        q.Open();
+        return q.Fields()[1].AsString();
+    }
+    QStringList firstColumn(const QString& sql) const
+    {
+        TMyQuery q(session.get());
+        q.SetParamCheck(false);
+        q.SetSQL(sql);
+        q.Open();
+        QStringList out;
+        for (q.First(); !q.Eof(); q.Next())
+            out << q.Fields()[0].AsString();
+        return out;
+    }
+    QStringList columnsOf(const QString& table) const
+    {
+        return firstColumn(QStringLiteral("SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
+                                          "DATABASE() AND TABLE_NAME = %1 ORDER BY ORDINAL_POSITION")
+                               .arg(session->QuoteString(table)));
+    }
+    std::unique_ptr<TfrmAlterTable> alter(const QString& table, const QString& column)
+    {
+        auto d = std::make_unique<TfrmAlterTable>(session.get());
+        d->ShowError = [this](const QString& m) { errors << m; };
+        d->setDTable(db->name(), table);
+        d->setDField(column);
+        return d;
+    }
+    /// The table window of `name`, its rows read; questions answered `answer`.
+    std::unique_ptr<TformData> open(const QString& name, bool view = false)
+    {
+        auto w = std::make_unique<TformData>(session.get(), view, db->name(), name);
+        w->resize(1000, 700);
+        w->Confirm = [this](const QString& q) {
+            questions << q;
+            return answer;
+        };
+        w->ShowError = [this](const QString& m) { errors << m; };
+        QSignalSpy done(w->FraData, &TframeData::finished);
+        QSignalSpy failed(w->FraData, &TframeData::failed);
+        w->show();
+        w->Open();
+        for (int i = 0; i < 200 && done.isEmpty() && failed.isEmpty(); ++i)
+            done.wait(50);
+        EXPECT_FALSE(done.isEmpty()) << name.toStdString();
+        return w;
+    }
+    static QStringList texts(TframecxList* list, int col)
+    {
+        QStringList out;
+        for (int i = 0; i < list->Count(); ++i)
+            out << list->cxtrData->topLevelItem(i)->text(col);
+        return out;
+    }
+    QStringList questions;
+    bool answer = true;
+    static inline drivertest::ScratchDatabase* db = nullptr;
+    std::unique_ptr<TMyConnection> session;
+    QStringList errors;
+};
+
+// Confirming "Alter Table" on any column without a change leaves SHOW CREATE TABLE as it was.
+TEST_F(RealTables, AlterTableUnchangedKeepsEveryColumnType)
+{
+    exec(QString::fromUtf8(
+        "CREATE TABLE `all types` (id BIGINT UNSIGNED NOT NULL AUTO_INCREMENT PRIMARY KEY, "
+        "ti TINYINT(3) UNSIGNED ZEROFILL DEFAULT 7, bt BIT(5) DEFAULT b'101', bo BOOL DEFAULT 1, "
+        "si SMALLINT NOT NULL DEFAULT -3, mi MEDIUMINT(8) ZEROFILL, fl FLOAT(7,3) DEFAULT 1.5, fl2 FLOAT, "
+        "dbl DOUBLE UNSIGNED, re REAL(10,4), dc DECIMAL(65,30) NOT NULL DEFAULT 0, "
+        "ch CHAR(3) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT '', "
+        "vc VARCHAR(200) CHARACTER SET ascii DEFAULT 'it''s a \\\\ \"q\"' COMMENT 'line1\\nline2 ''q''', "
+        "bn BINARY(4), vb VARBINARY(10) DEFAULT 'ab', dt DATE DEFAULT '2020-01-01', tm TIME(3) DEFAULT '10:00:00.000', "
+        "yr YEAR DEFAULT 2024, ts6 TIMESTAMP(6) NOT NULL DEFAULT current_timestamp(6) ON UPDATE current_timestamp(6), "
+        "dtm DATETIME(2) DEFAULT NULL, dtn DATETIME NOT NULL, tb TINYBLOB, bl BLOB, mb MEDIUMBLOB, lb LONGBLOB, tt TINYTEXT, "
+        "tx TEXT CHARACTER SET latin1 DEFAULT 'x', mt MEDIUMTEXT, lt LONGTEXT COLLATE utf8mb4_unicode_ci, js JSON, "
+        "uu CHAR(36) DEFAULT uuid(), ex INT DEFAULT (si + 1), ck INT CHECK (ck > 0), "
+        "en ENUM('x','y','') NOT NULL DEFAULT 'y', st SET('a','b') DEFAULT 'a,b', "
+        "i6 INET6, uid UUID, pt POINT, gm GEOMETRY, "
+        "iv TIMESTAMP NULL DEFAULT NULL ON UPDATE current_timestamp() INVISIBLE, "
+        "cz VARCHAR(100) COMPRESSED DEFAULT 'z', "
+        "`ümlaut ``q`` x` VARCHAR(5) CHARACTER SET utf8mb4 DEFAULT '😀', "
+        "CONSTRAINT chk_tbl CHECK (si > -100)) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COMMENT='tbl ''c'''"));
+    QStringList failures;
+    for (const QString& column : columnsOf(QStringLiteral("all types"))) {
+        const QString before = showCreate(QStringLiteral("all types"));
+        auto d = alter(QStringLiteral("all types"), column);
+        errors.clear();
+        const bool shown = d->FormShow();
+        const bool ran = shown && d->btnOkClick();
+        const QString after = showCreate(QStringLiteral("all types"));
+        if (after != before)
+            failures << column + QStringLiteral(" CHANGED: ") + d->Statement() + QStringLiteral("\n") + after;
+        else if (!ran)
+            failures << column + QStringLiteral(" refused: ") + errors.join(QLatin1Char('|'));
+    }
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(QStringLiteral("\n---\n")).toStdString();
+
+    // A renamed column takes its CHECK along; a binary column keeps its type and length while
+    // its name and NOT NULL change.
+    auto ck = alter(QStringLiteral("all types"), QStringLiteral("ck"));
+    ASSERT_TRUE(ck->FormShow());
+    ck->edName->setText(QStringLiteral("c`k"));
+    EXPECT_TRUE(ck->btnOkClick()) << errors.join('\n').toStdString();
+    auto bn = alter(QStringLiteral("all types"), QStringLiteral("vb"));
+    ASSERT_TRUE(bn->FormShow());
+    EXPECT_EQ(bn->coboDataType->currentText(), QStringLiteral("varbinary"));
+    bn->edName->setText(QStringLiteral("vb2"));
+    bn->chkMandatory->setChecked(true);
+    EXPECT_TRUE(bn->btnOkClick()) << errors.join('\n').toStdString();
+    const QString after = showCreate(QStringLiteral("all types"));
+    EXPECT_NE(after.indexOf(QStringLiteral("`c``k` int(11) DEFAULT NULL CHECK (`c``k` > 0)")), -1) << after.toStdString();
+    EXPECT_NE(after.indexOf(QStringLiteral("`vb2` varbinary(10) NOT NULL DEFAULT 'ab'")), -1) << after.toStdString();
+}
+
+// Every tab of the window on objects users have: system versioning, a sequence, quotes and
+// back quotes in names, a view with check option, a partitioned table with subpartitions.
+TEST_F(RealTables, TableWindowShowsEveryTabOfUnusualObjects)
+{
+    exec(QString::fromUtf8("CREATE TABLE `ver``s \"x'` (id INT PRIMARY KEY, v VARCHAR(5)) WITH SYSTEM VERSIONING"));
+    exec(QStringLiteral("INSERT INTO `ver``s \"x'` VALUES (1, 'a')"));
+    exec(QStringLiteral("CREATE SEQUENCE `seq 1`"));
+    exec(QStringLiteral("CREATE TABLE sub (id INT, d DATE) PARTITION BY RANGE (YEAR(d)) SUBPARTITION BY HASH (id) "
+                        "SUBPARTITIONS 2 (PARTITION p0 VALUES LESS THAN (2000), PARTITION p1 VALUES LESS THAN MAXVALUE)"));
+    exec(QStringLiteral("CREATE VIEW `v'check` AS SELECT id, v FROM `ver``s \"x'` WHERE id > 0 WITH CHECK OPTION"));
+    struct Case {
+        QString name;
+        bool view;
+        QStringList columns, partitions;
+    };
+    const QList<Case> cases = {
+        {QStringLiteral("ver`s \"x'"), false, {"id", "v"}, {}},
+        {QStringLiteral("seq 1"), false, {"next_not_cached_value", "minimum_value", "maximum_value", "start_value",
+                                          "increment", "cache_size", "cycle_option", "cycle_count"}, {}},
+        {QStringLiteral("sub"), false, {"id", "d"}, {"p0", "p0", "p1", "p1"}},
+        {QStringLiteral("v'check"), true, {"id", "v"}, {}},
+    };
+    for (const Case& c : cases) {
+        errors.clear();
+        auto w = open(c.name, c.view);
+        EXPECT_EQ(w->FraData->model()->rowCount(), c.name == QLatin1String("sub") ? 0 : 1) << c.name.toStdString();
+        for (int i = 0; i < w->pacoTabs->count(); ++i)
+            if (w->pacoTabs->isTabVisible(i))
+                w->pacoTabs->setCurrentIndex(i);
+        EXPECT_EQ(texts(w->fraColumns, 0), c.columns) << c.name.toStdString();
+        EXPECT_EQ(texts(w->fraPartitions, 0), c.partitions) << c.name.toStdString();
+        EXPECT_NE(w->frameecSQL->SynecSQL->Text().indexOf(MySQLText::QuoteIdentifier(c.name)), -1)
+            << c.name.toStdString() << w->frameecSQL->SynecSQL->Text().toStdString();
+        EXPECT_TRUE(errors.isEmpty()) << c.name.toStdString() << ": " << errors.join('\n').toStdString();
+    }
+}
+
+// Editing a trigger without changing it keeps its body (labels, ":name", "&name"), its definer
+// and its place among the triggers of the same event.
+TEST_F(RealTables, TriggerEditKeepsBodyDefinerAndOrder)
+{
+    exec(QStringLiteral("CREATE TABLE `trg``t` (id INT, note VARCHAR(50))"));
+    const QString body = QStringLiteral(
+        "BEGIN DECLARE x INT DEFAULT 0; lbl: LOOP SET x = x + 1; IF x > 2 THEN LEAVE lbl; END IF; END LOOP lbl; "
+        "SET NEW.note = CONCAT(':name &name ', x); END");
+    exec(QStringLiteral("CREATE DEFINER=`root`@`localhost` TRIGGER `t 1` BEFORE INSERT ON `trg``t` FOR EACH ROW ") + body);
+    exec(QStringLiteral("CREATE TRIGGER `t 2` BEFORE INSERT ON `trg``t` FOR EACH ROW FOLLOWS `t 1` SET NEW.id = NEW.id + 1"));
+    const QString catalogue = QStringLiteral("SELECT CONCAT_WS('|', TRIGGER_NAME, ACTION_ORDER, DEFINER, ACTION_STATEMENT) "
+                                             "FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = DATABASE() "
+                                             "ORDER BY TRIGGER_NAME");
+    const QStringList before = firstColumn(catalogue);
+    ASSERT_EQ(before.size(), 2);
+    TformTrgMgr d(session.get());
+    d.ShowError = [this](const QString& m) { errors << m; };
+    d.setDdb(db->name());
+    d.setDTgrName(QStringLiteral("t 1"));
+    d.setDEditTgr(true);
+    EXPECT_TRUE(d.Apply()) << errors.join('\n').toStdString();
+    EXPECT_EQ(firstColumn(catalogue), before);
+    exec(QStringLiteral("INSERT INTO `trg``t` (id) VALUES (1)"));
+    EXPECT_EQ(firstColumn(QStringLiteral("SELECT CONCAT(id, note) FROM `trg``t`")), QStringList{"2:name &name 3"});
+}
+
+// A session lost in the middle: the dialogs and the window say so once and keep their input.
+TEST_F(RealTables, ALostConnectionGivesAMessageAndKeepsTheInput)
+{
+    exec(QStringLiteral("CREATE TABLE lost (id INT PRIMARY KEY, v VARCHAR(5))"));
+    auto d = alter(QStringLiteral("lost"), QStringLiteral("v"));
+    ASSERT_TRUE(d->FormShow());
+    d->edLenght->setText(QStringLiteral("9"));
+    drivertest::killConnection(session->ThreadId());
+    errors.clear();
+    const bool ran = d->btnOkClick();
+    if (!ran) {
+        EXPECT_EQ(errors.size(), 1) << errors.join('\n').toStdString();
+        EXPECT_EQ(d->edLenght->text(), QStringLiteral("9"));
+    }
+    auto w = open(QStringLiteral("lost"));
+    drivertest::killConnection(session->ThreadId());
+    errors.clear();
+    for (int i = 0; i < w->pacoTabs->count(); ++i)
+        if (w->pacoTabs->isTabVisible(i))
+            w->pacoTabs->setCurrentIndex(i);
+    EXPECT_LE(errors.size(), 1) << errors.join('\n').toStdString();
+}
+
+} // namespace
