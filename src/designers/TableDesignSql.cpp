@@ -176,9 +176,15 @@ QString TTableDesignSql::ColumnDefinition(const TDesignColumn& c, bool nbe)
     switch (c.defaultValue.kind) {
     case TColumnDefault::None:
         break;
-    case TColumnDefault::Literal:
-        sql += QStringLiteral(" DEFAULT ") + MySQLText::QuoteString(c.defaultValue.text, nbe);
+    case TColumnDefault::Literal: {
+        // A BIT default is a number: '1' as a string would be the bits of the character 1.
+        static const QRegularExpression bitValue(QStringLiteral("^\\s*(\\d+|[bB]'[01]*'|0x[0-9a-fA-F]+|[xX]'[0-9a-fA-F]*')\\s*$"));
+        const bool bit = c.type.compare(QLatin1String("bit"), Qt::CaseInsensitive) == 0;
+        sql += QStringLiteral(" DEFAULT ")
+            + (bit && bitValue.match(c.defaultValue.text).hasMatch() ? c.defaultValue.text.trimmed()
+                                                                     : MySQLText::QuoteString(c.defaultValue.text, nbe));
         break;
+    }
     case TColumnDefault::Expression:
         sql += QStringLiteral(" DEFAULT ") + c.defaultValue.text;
         break;

@@ -140,7 +140,8 @@ TEST_F(RealTables, AlterTableUnchangedKeepsEveryColumnType)
         const bool ran = shown && d->btnOkClick();
         const QString after = showCreate(QStringLiteral("all types"));
         if (after != before)
-            failures << column + QStringLiteral(" CHANGED: ") + d->Statement() + QStringLiteral("\n") + after;
+            failures << column + QStringLiteral(" CHANGED: ") + d->Statement() + QStringLiteral("\n") + before
+                    + QStringLiteral("\n=>\n") + after;
         else if (!ran)
             failures << column + QStringLiteral(" refused: ") + errors.join(QLatin1Char('|'));
     }
@@ -158,6 +159,17 @@ TEST_F(RealTables, AlterTableUnchangedKeepsEveryColumnType)
     bn->edName->setText(QStringLiteral("vb2"));
     bn->chkMandatory->setChecked(true);
     EXPECT_TRUE(bn->btnOkClick()) << errors.join('\n').toStdString();
+    // A typed BIT default is a number or a bit literal, never the bits of its characters.
+    struct BitCase {
+        const char *typed, *shown;
+    };
+    for (const BitCase& b : {BitCase{"3", "`bt` bit(5) DEFAULT b'11',"}, BitCase{"b'110'", "`bt` bit(5) DEFAULT b'110',"}}) {
+        auto bt = alter(QStringLiteral("all types"), QStringLiteral("bt"));
+        ASSERT_TRUE(bt->FormShow());
+        bt->edDefault->setText(QString::fromLatin1(b.typed));
+        EXPECT_TRUE(bt->btnOkClick()) << b.typed << errors.join('\n').toStdString();
+        EXPECT_NE(showCreate(QStringLiteral("all types")).indexOf(QString::fromLatin1(b.shown)), -1) << b.typed;
+    }
     const QString after = showCreate(QStringLiteral("all types"));
     EXPECT_NE(after.indexOf(QStringLiteral("`c``k` int(11) DEFAULT NULL CHECK (`c``k` > 0)")), -1) << after.toStdString();
     EXPECT_NE(after.indexOf(QStringLiteral("`vb2` varbinary(10) NOT NULL DEFAULT 'ab'")), -1) << after.toStdString();
