@@ -125,9 +125,9 @@ void TformTrgMgr::fillTables()
     if (!m_session || cobodb->currentText().isEmpty())
         return;
     coboTable->addItems(CatalogueLists::TableNames(m_session, cobodb->currentText()));
-    const int at = coboTable->findText(m_table);
-    if (at >= 0)
-        coboTable->setCurrentIndex(at);
+    // A table asked for and not found (dropped meanwhile) selects none, never another one.
+    if (!m_table.isEmpty())
+        coboTable->setCurrentIndex(coboTable->findText(m_table));
 }
 
 void TformTrgMgr::setDdb(const QString& db)
@@ -139,9 +139,8 @@ void TformTrgMgr::setDdb(const QString& db)
 void TformTrgMgr::setDTable(const QString& table)
 {
     m_table = table;
-    const int at = coboTable->findText(table);
-    if (at >= 0)
-        coboTable->setCurrentIndex(at);
+    if (!table.isEmpty())
+        coboTable->setCurrentIndex(coboTable->findText(table));
 }
 
 void TformTrgMgr::setDEditTgr(bool on)

@@ -6,13 +6,16 @@
 #include "data/FramecxList.h"
 #include "data/GridModel.h"
 #include "designers/FormAlterTable.h"
+#include "designers/FormConstraintManager.h"
 #include "designers/FormData.h"
+#include "designers/FormIndexManager.h"
 #include "designers/FormTrgMgr.h"
 #include "editor/FrameecSQL.h"
 #include "driver/Field.h"
 #include "driver/MyQuery.h"
 #include "driver/MySQLText.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -253,6 +256,34 @@ TEST_F(RealTables, ALostConnectionGivesAMessageAndKeepsTheInput)
         EXPECT_EQ(d->edLenght->text(), QStringLiteral("9"));
     }
     auto w = open(QStringLiteral("lost"));
+    // Dropped behind the window's back: the managers say so and never offer another table.
+    exec(QStringLiteral("CREATE TABLE `lost 2` (id INT)"));
+    w->pacoTabs->setCurrentWidget(w->tabColumns);
+    exec(QStringLiteral("DROP TABLE lost"));
+    int shown = 0;
+    w->IndexManagerShown = [&](TformIndexManager&) { ++shown; };
+    w->ConstraintManagerShown = [&](TformConstraintManager&) { ++shown; };
+    w->TrgMgrShown = [&](TformTrgMgr&) { ++shown; };
+    errors.clear();
+    for (QAction* a : {w->tbiAddConstraint, w->TbiAddTrigger}) {
+        a->setEnabled(true);
+        a->trigger();
+    }
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(errors.size(), 2) << errors.join('\n').toStdString();
+    TformTrgMgr trg(session.get());
+    trg.ShowError = [this](const QString& m) { errors << m; };
+    trg.setDdb(db->name());
+    trg.setDTable(QStringLiteral("lost"));
+    EXPECT_EQ(trg.coboTable->currentText(), QString());
+    TformIndexManager ix(session.get());
+    ix.ShowError = [this](const QString& m) { errors << m; };
+    ix.Preset(db->name(), QStringLiteral("lost"), {QStringLiteral("id")});
+    EXPECT_EQ(ix.coboTable->currentText(), QString());
+    ix.edIndexName->setText(QStringLiteral("i"));
+    EXPECT_FALSE(ix.Apply());
+    EXPECT_EQ(showCreate(QStringLiteral("lost 2")).indexOf(QStringLiteral("KEY")), -1);
+    exec(QStringLiteral("CREATE TABLE lost (id INT PRIMARY KEY, v VARCHAR(5))"));
     drivertest::killConnection(session->ThreadId());
     errors.clear();
     for (int i = 0; i < w->pacoTabs->count(); ++i)
