@@ -177,6 +177,10 @@ bool TfrmAlterTable::FormShow()
         chkMandatory->setChecked(field(q, 2) != QLatin1String("YES"));
         chkAutoInc->setChecked(extra.contains(QLatin1String("auto_increment"), Qt::CaseInsensitive));
         coboDataTypeClick();
+        // A length the box does not edit (fractional seconds, a type outside the list) is shown
+        // in the closed box and kept while the type stays.
+        if (!edLenght->isEnabled())
+            edLenght->setText(m_loaded.length);
         if (field(q, 5) == QLatin1String("PRI")) {
             chkKey->setVisible(true);
             chkKey->setChecked(true);

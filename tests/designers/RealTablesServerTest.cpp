@@ -5,12 +5,15 @@
 #include "data/FrameData.h"
 #include "data/FramecxList.h"
 #include "data/GridModel.h"
+#include "data/MySQLFK.h"
 #include "designers/FormAlterTable.h"
 #include "designers/FormConstraintManager.h"
 #include "designers/FormData.h"
 #include "designers/FormIndexManager.h"
 #include "designers/FormTrgMgr.h"
 #include "editor/FrameecSQL.h"
+#include "platform/RegistryHelpers.h"
+#include "platform/SettingsKeys.h"
 #include "driver/Field.h"
 #include "driver/MyQuery.h"
 #include "driver/MySQLText.h"
@@ -159,6 +162,8 @@ TEST_F(RealTables, AlterTableUnchangedKeepsEveryColumnType)
     auto bn = alter(QStringLiteral("all types"), QStringLiteral("vb"));
     ASSERT_TRUE(bn->FormShow());
     EXPECT_EQ(bn->coboDataType->currentText(), QStringLiteral("varbinary"));
+    EXPECT_EQ(bn->edLenght->text(), QStringLiteral("10"));  // kept, shown in the closed box
+    EXPECT_FALSE(bn->edLenght->isEnabled());
     bn->edName->setText(QStringLiteral("vb2"));
     bn->chkMandatory->setChecked(true);
     EXPECT_TRUE(bn->btnOkClick()) << errors.join('\n').toStdString();
@@ -213,6 +218,41 @@ TEST_F(RealTables, TableWindowShowsEveryTabOfUnusualObjects)
             << c.name.toStdString() << w->frameecSQL->SynecSQL->Text().toStdString();
         EXPECT_TRUE(errors.isEmpty()) << c.name.toStdString() << ": " << errors.join('\n').toStdString();
     }
+}
+
+// Names holding ":" and "&" (parameter and macro marks elsewhere), a self-referencing key and
+// a key across tables: every tab, the value lists and the drop of each key.
+TEST_F(RealTables, ParameterMarksInNamesAndSelfReferencingKeys)
+{
+    exec(QStringLiteral("CREATE TABLE `p:1 &x` (`:id` INT PRIMARY KEY, `&v` VARCHAR(5))"));
+    exec(QStringLiteral("INSERT INTO `p:1 &x` VALUES (1, ':a'), (2, '&b')"));
+    exec(QStringLiteral("CREATE TABLE `c&1 :y` (id INT PRIMARY KEY, boss INT, `:pid` INT, "
+                        "CONSTRAINT `self:fk` FOREIGN KEY (boss) REFERENCES `c&1 :y` (id), "
+                        "CONSTRAINT `&fk` FOREIGN KEY (`:pid`) REFERENCES `p:1 &x` (`:id`))"));
+    exec(QStringLiteral("INSERT INTO `c&1 :y` VALUES (10, NULL, 1), (11, 10, 2)"));
+    exec(QStringLiteral("CREATE TRIGGER `t:r&` BEFORE UPDATE ON `c&1 :y` FOR EACH ROW SET NEW.boss = NEW.boss"));
+    WriteUserBool(opt::ValueListForForeingKeys, true, OptionsKey);
+    auto w = open(QStringLiteral("c&1 :y"));
+    WriteUserBool(opt::ValueListForForeingKeys, false, OptionsKey);
+    EXPECT_EQ(w->FraData->model()->rowCount(), 2);
+    ASSERT_EQ(w->FKLookups().size(), 2);
+    for (TFKLookupDelegate* l : w->FKLookups())
+        EXPECT_EQ(l->ReadList().size(), 2) << l->ForeignKey().OWNER_COL.toStdString();
+    for (int i = 0; i < w->pacoTabs->count(); ++i)
+        if (w->pacoTabs->isTabVisible(i))
+            w->pacoTabs->setCurrentIndex(i);
+    EXPECT_EQ(texts(w->fraColumns, 0), (QStringList{"id", "boss", ":pid"}));
+    EXPECT_EQ(texts(w->fradxConstraints, 0), (QStringList{"&fk", "self:fk"}));
+    EXPECT_EQ(texts(w->fradxTriggers, 0), QStringList{"t:r&"});
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    w->fradxConstraints->cxtrData->selectAll();
+    w->DropSelectedForeignKeys();
+    w->fradxTriggers->cxtrData->selectAll();
+    w->DropSelectedTriggers();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_EQ(w->fradxConstraints->Count(), 0);
+    EXPECT_EQ(w->fradxTriggers->Count(), 0);
+    EXPECT_EQ(showCreate(QStringLiteral("c&1 :y")).indexOf(QStringLiteral("CONSTRAINT")), -1);
 }
 
 // Editing a trigger without changing it keeps its body (labels, ":name", "&name"), its definer
