@@ -91,6 +91,10 @@ void TfrmAlterTable::coboDataTypeClick()
     applyRule(edValues, TTableDesignSql::Enabled(TTableDesignSql::Values, type, true));
     applyRule(chkUnsigned, TTableDesignSql::Enabled(TTableDesignSql::UnsignedZerofill, type, true));
     applyRule(chkzerofill, TTableDesignSql::Enabled(TTableDesignSql::UnsignedZerofill, type, true));
+    // An enum or set column is changed with MODIFY and keeps its name: the box is closed rather
+    // than a new name typed and dropped.
+    if (!m_field.isEmpty())
+        edName->setEnabled(!TTableDesignSql::Enabled(TTableDesignSql::Values, type, true));
 }
 
 void TfrmAlterTable::chkAutoIncClick()

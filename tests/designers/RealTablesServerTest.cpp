@@ -167,6 +167,13 @@ TEST_F(RealTables, AlterTableUnchangedKeepsEveryColumnType)
     bn->edName->setText(QStringLiteral("vb2"));
     bn->chkMandatory->setChecked(true);
     EXPECT_TRUE(bn->btnOkClick()) << errors.join('\n').toStdString();
+    // An enum column keeps its name (MODIFY): its Name box is closed until the type changes.
+    auto en = alter(QStringLiteral("all types"), QStringLiteral("en"));
+    ASSERT_TRUE(en->FormShow());
+    EXPECT_FALSE(en->edName->isEnabled());
+    en->coboDataType->setCurrentText(QStringLiteral("varchar"));
+    Q_EMIT en->coboDataType->activated(en->coboDataType->currentIndex());
+    EXPECT_TRUE(en->edName->isEnabled());
     // A typed BIT default is a number or a bit literal, never the bits of its characters.
     struct BitCase {
         const char *typed, *shown;
