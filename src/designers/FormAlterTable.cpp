@@ -141,6 +141,20 @@ bool TfrmAlterTable::FormShow()
         m_loaded.name = field(q, 0);
         m_loaded.type = TTableDesignSql::TypeNameOf(field(q, 1));
         m_loaded.defaultValue = TColumnDefault::FromCatalogue(field(q, 3), q.Fields()[3].IsNull());
+        // The catalogue shows characters beyond the Basic Multilingual Plane (emoji) of a
+        // default as '?': the value itself comes from DEFAULT() over a row that is not there.
+        if (m_loaded.defaultValue.kind == TColumnDefault::Literal && m_loaded.defaultValue.text.contains(QLatin1Char('?'))
+            && TTableDesignSql::IsCharacterType(m_loaded.type)) {
+            try {
+                TMyQuery value(m_session);
+                value.SetParamCheck(false);
+                value.SetSQL(TTableDesignSql::DefaultValue(m_db, m_table, m_field));
+                value.Open();
+                if (!value.IsEmpty() && !value.Fields()[0].IsNull())
+                    m_loaded.defaultValue.text = value.Fields()[0].AsString();
+            } catch (const std::exception&) {
+            }
+        }
         m_loaded.charset = field(q, 6);
         m_loaded.collation = field(q, 7);
         m_loaded.comment = field(q, 8);

@@ -403,6 +403,15 @@ void TTableDesignSql::ReadExtra(const QString& extra, TDesignColumn& column)
     }
 }
 
+QString TTableDesignSql::DefaultValue(const QString& database, const QString& table, const QString& column)
+{
+    // A row of the table if there is one (a NOT NULL column's default is NULL on the missing row).
+    const QString qualified = TTableWindowSql::QualifiedName(database, table), col = id(column);
+    return QStringLiteral("SELECT COALESCE((SELECT DEFAULT(%2) FROM %1 LIMIT 1), (SELECT DEFAULT(t.%2) FROM (SELECT 1) "
+                          "AS one LEFT JOIN %1 AS t ON 0))")
+        .arg(qualified, col);
+}
+
 QString TTableDesignSql::Engines()
 {
     return QStringLiteral("SHOW ENGINES");

@@ -167,6 +167,14 @@ TEST_F(RealTables, AlterTableUnchangedKeepsEveryColumnType)
     bn->edName->setText(QStringLiteral("vb2"));
     bn->chkMandatory->setChecked(true);
     EXPECT_TRUE(bn->btnOkClick()) << errors.join('\n').toStdString();
+    // A default holding an emoji (shown as '?' by the catalogue) is kept as it is.
+    auto emoji = alter(QStringLiteral("all types"), QStringLiteral("ümlaut `q` x"));
+    ASSERT_TRUE(emoji->FormShow());
+    EXPECT_EQ(emoji->edDefault->text(), QString::fromUtf8("😀"));
+    emoji->edLenght->setText(QStringLiteral("6"));
+    EXPECT_TRUE(emoji->btnOkClick()) << errors.join('\n').toStdString();
+    EXPECT_EQ(firstColumn(QString::fromUtf8("SELECT HEX(DEFAULT(t.`ümlaut ``q`` x`)) FROM (SELECT 1) o LEFT JOIN `all types` t ON 0")),
+              QStringList{"F09F9880"});
     // An enum column keeps its name (MODIFY): its Name box is closed until the type changes.
     auto en = alter(QStringLiteral("all types"), QStringLiteral("en"));
     ASSERT_TRUE(en->FormShow());
