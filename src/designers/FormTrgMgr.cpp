@@ -168,6 +168,7 @@ void TformTrgMgr::setDEditTgr(bool on)
         m_definer = TTriggerSql::QuoteDefiner(q.Fields()[6].AsString());
         m_loadedTiming = q.Fields()[5].AsString();
         m_loadedEvent = q.Fields()[2].AsString();
+        m_sqlMode = q.Fields()[8].AsString();
         // Its place among the triggers of the same event, kept when it is replaced.
         const int order = q.Fields()[7].AsInteger();
         m_follows.clear();
@@ -222,14 +223,39 @@ bool TformTrgMgr::Apply()
         if (m_edit && !replace) {
             m_session->ExecSQL(QStringLiteral("DROP TRIGGER ") + TTableWindowSql::QualifiedName(def.database, def.name));
         }
-        try {
-            m_session->ExecSQL(TTriggerSql::Create(def, replace, m_edit));
-        } catch (const EMyError& e) {
-            // Without the right to name another definer the trigger is made for this user.
-            if (!m_edit || def.definer.isEmpty() || e.ErrorCode() != 1227)
-                throw;
-            m_session->ExecSQL(TTriggerSql::Create(def, replace, false));
+        // A trigger being replaced is made again under the SQL mode it was made with (its body
+        // may rely on PIPES_AS_CONCAT, ANSI_QUOTES...); the session's own mode comes back after.
+        QString sessionMode;
+        const bool ownMode = m_edit && !m_sqlMode.isNull();
+        if (ownMode) {
+            TMyQuery mode(m_session);
+            mode.SetParamCheck(false);
+            mode.SetSQL(QStringLiteral("SELECT @@SESSION.sql_mode"));
+            mode.Open();
+            sessionMode = mode.Fields()[0].AsString();
+            m_session->ExecSQL(QStringLiteral("SET SESSION sql_mode = ") + m_session->QuoteString(m_sqlMode));
         }
+        const auto restoreMode = [&] {
+            if (ownMode)
+                m_session->ExecSQL(QStringLiteral("SET SESSION sql_mode = ") + m_session->QuoteString(sessionMode));
+        };
+        try {
+            try {
+                m_session->ExecSQL(TTriggerSql::Create(def, replace, m_edit));
+            } catch (const EMyError& e) {
+                // Without the right to name another definer the trigger is made for this user.
+                if (!m_edit || def.definer.isEmpty() || e.ErrorCode() != 1227)
+                    throw;
+                m_session->ExecSQL(TTriggerSql::Create(def, replace, false));
+            }
+        } catch (...) {
+            try {
+                restoreMode();
+            } catch (const std::exception&) {
+            }
+            throw;
+        }
+        restoreMode();
     } catch (const std::exception& e) {
         ShowError(QString::fromUtf8(e.what()));
         return false;

@@ -47,7 +47,7 @@ QString TTriggerSql::QuoteDefiner(const QString& catalogueDefiner)
 QString TTriggerSql::ReadTrigger(const QString& dbLiteral, const QString& nameLiteral)
 {
     return QStringLiteral("SELECT TRIGGER_SCHEMA, TRIGGER_NAME, EVENT_MANIPULATION, EVENT_OBJECT_TABLE, "
-                          "ACTION_STATEMENT, ACTION_TIMING, DEFINER, ACTION_ORDER FROM information_schema.TRIGGERS WHERE "
+                          "ACTION_STATEMENT, ACTION_TIMING, DEFINER, ACTION_ORDER, SQL_MODE FROM information_schema.TRIGGERS WHERE "
                           "TRIGGER_SCHEMA = %1 AND TRIGGER_NAME = %2")
         .arg(dbLiteral, nameLiteral);
 }

@@ -21,7 +21,7 @@ public:
     /// The definer of the catalogue ("user@host") as written in DDL: `user`@`host`.
     static QString QuoteDefiner(const QString& catalogueDefiner);
     /// Reads one trigger by exact name (schema and name literals): schema, name, event, table,
-    /// body, timing, definer, action order.
+    /// body, timing, definer, action order, SQL mode.
     static QString ReadTrigger(const QString& dbLiteral, const QString& nameLiteral);
     /// The triggers next to position `order` among those of one table, timing and event
     /// (literals given): TRIGGER_NAME, ACTION_ORDER of the ones at order - 1 and order + 1.

@@ -294,6 +294,22 @@ TEST_F(RealTables, TriggerEditKeepsBodyDefinerAndOrder)
     EXPECT_EQ(firstColumn(catalogue), before);
     exec(QStringLiteral("INSERT INTO `trg``t` (id) VALUES (1)"));
     EXPECT_EQ(firstColumn(QStringLiteral("SELECT CONCAT(id, note) FROM `trg``t`")), QStringList{"2:name &name 3"});
+
+    // A body written for the SQL mode its trigger was made under keeps its meaning; the
+    // session's own mode is back afterwards.
+    const QString mode = firstColumn(QStringLiteral("SELECT @@SESSION.sql_mode")).value(0);
+    exec(QStringLiteral("SET SESSION sql_mode = 'PIPES_AS_CONCAT'"));
+    exec(QStringLiteral("CREATE TRIGGER `t 3` BEFORE UPDATE ON `trg``t` FOR EACH ROW SET NEW.note = 'a' || 'b'"));
+    exec(QStringLiteral("SET SESSION sql_mode = ") + session->QuoteString(mode));
+    TformTrgMgr piped(session.get());
+    piped.ShowError = [this](const QString& m) { errors << m; };
+    piped.setDdb(db->name());
+    piped.setDTgrName(QStringLiteral("t 3"));
+    piped.setDEditTgr(true);
+    EXPECT_TRUE(piped.Apply()) << errors.join('\n').toStdString();
+    EXPECT_EQ(firstColumn(QStringLiteral("SELECT @@SESSION.sql_mode")).value(0), mode);
+    exec(QStringLiteral("UPDATE `trg``t` SET id = 5"));
+    EXPECT_EQ(firstColumn(QStringLiteral("SELECT note FROM `trg``t`")), QStringList{"ab"});
 }
 
 // A session lost in the middle: the dialogs and the window say so once and keep their input.
