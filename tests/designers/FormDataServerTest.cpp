@@ -1,6 +1,7 @@
 // The table and view window against the test server: every tab against the catalogue, the
 // drops of its toolbars, odd names, exact-name look-ups and a table dropped meanwhile.
 #include "../driver/DriverTestSupport.h"
+#include "DesignerTestSupport.h"
 #include "TestEnv.h"
 #include "data/FrameData.h"
 #include "data/FramecxList.h"
@@ -79,20 +80,7 @@ protected:
     /// Opens the window and waits for its rows.
     TformData* open(const QString& name, bool view = false)
     {
-        window = std::make_unique<TformData>(session.get(), view, db->name(), name);
-        window->resize(1000, 700);
-        window->Confirm = [this](const QString& q) {
-            questions << q;
-            return answer;
-        };
-        window->ShowError = [this](const QString& m) { errors << m; };
-        QSignalSpy done(window->FraData, &TframeData::finished);
-        QSignalSpy failed(window->FraData, &TframeData::failed);
-        window->show();
-        window->Open();
-        for (int i = 0; i < 200 && done.isEmpty() && failed.isEmpty(); ++i)
-            done.wait(50);
-        EXPECT_FALSE(done.isEmpty());
+        window = designertest::openWindow(session.get(), db->name(), name, view, &questions, &answer, &errors);
         return window.get();
     }
     void show(QWidget* tab) { window->pacoTabs->setCurrentWidget(tab); }
@@ -107,10 +95,7 @@ protected:
     {
         auto c = newConnection(db->name());
         c->Open();
-        TMyQuery q(c.get());
-        q.SetSQL(QStringLiteral("SHOW CREATE TABLE `%1`").arg(table));
-        q.Open();
-        return q.Fields()[1].AsString();
+        return designertest::showCreate(c.get(), table);
     }
     static inline drivertest::ScratchDatabase* db = nullptr;
     std::unique_ptr<TMyConnection> session;

@@ -1,6 +1,7 @@
 // The designers on tables as users have them: every column type with its attributes, odd
 // names, keys and triggers; each change checked against what the server holds afterwards.
 #include "../driver/DriverTestSupport.h"
+#include "DesignerTestSupport.h"
 #include "TestEnv.h"
 #include "data/FrameData.h"
 #include "data/FramecxList.h"
@@ -51,24 +52,8 @@ protected:
         session->Open();
     }
     void exec(const QString& sql) { session->ExecSQL(sql); }
-    QString showCreate(const QString& table) const
-    {
-        TMyQuery q(session.get());
-        q.SetSQL(QStringLiteral("SHOW CREATE TABLE ") + MySQLText::QuoteIdentifier(table));
-        q.Open();
-        return q.Fields()[1].AsString();
-    }
-    QStringList firstColumn(const QString& sql) const
-    {
-        TMyQuery q(session.get());
-        q.SetParamCheck(false);
-        q.SetSQL(sql);
-        q.Open();
-        QStringList out;
-        for (q.First(); !q.Eof(); q.Next())
-            out << q.Fields()[0].AsString();
-        return out;
-    }
+    QString showCreate(const QString& table) const { return designertest::showCreate(session.get(), table); }
+    QStringList firstColumn(const QString& sql) const { return designertest::rows(session.get(), sql); }
     QStringList columnsOf(const QString& table) const
     {
         return firstColumn(QStringLiteral("SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
@@ -86,21 +71,7 @@ protected:
     /// The table window of `name`, its rows read; questions answered `answer`.
     std::unique_ptr<TformData> open(const QString& name, bool view = false)
     {
-        auto w = std::make_unique<TformData>(session.get(), view, db->name(), name);
-        w->resize(1000, 700);
-        w->Confirm = [this](const QString& q) {
-            questions << q;
-            return answer;
-        };
-        w->ShowError = [this](const QString& m) { errors << m; };
-        QSignalSpy done(w->FraData, &TframeData::finished);
-        QSignalSpy failed(w->FraData, &TframeData::failed);
-        w->show();
-        w->Open();
-        for (int i = 0; i < 200 && done.isEmpty() && failed.isEmpty(); ++i)
-            done.wait(50);
-        EXPECT_FALSE(done.isEmpty()) << name.toStdString();
-        return w;
+        return designertest::openWindow(session.get(), db->name(), name, view, &questions, &answer, &errors);
     }
     static QStringList texts(TframecxList* list, int col)
     {
