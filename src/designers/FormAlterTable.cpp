@@ -161,7 +161,7 @@ bool TfrmAlterTable::FormShow()
         const QString extra = field(q, 4);
         // A generated column's expression is no part of this dialog: changing it here would
         // turn it into a stored plain column.
-        if (extra.contains(QLatin1String("GENERATED"), Qt::CaseInsensitive)) {
+        if (TTableDesignSql::IsGeneratedExtra(extra)) {
             ShowError(QStringLiteral("The column %1 is generated; change it with an ALTER TABLE statement.").arg(m_field));
             return false;
         }

@@ -398,9 +398,18 @@ void TTableDesignSql::ReadExtra(const QString& extra, TDesignColumn& column)
         const QString a = part.trimmed();
         if (a.compare(QLatin1String("INVISIBLE"), Qt::CaseInsensitive) == 0)
             column.invisible = true;
-        else if (a.startsWith(QLatin1String("on update "), Qt::CaseInsensitive))
-            column.onUpdate = a.mid(10).trimmed();
+        else if (const int at = a.indexOf(QLatin1String("on update "), 0, Qt::CaseInsensitive); at >= 0)
+            column.onUpdate = a.mid(at + 10).trimmed(); // also behind MySQL 8's DEFAULT_GENERATED
     }
+}
+
+bool TTableDesignSql::IsGeneratedExtra(const QString& extra)
+{
+    // "VIRTUAL GENERATED", "STORED GENERATED" (MySQL 8 and MariaDB); "DEFAULT_GENERATED" is
+    // MySQL 8's mark of an expression default, not a generated column.
+    static const QRegularExpression generated(QStringLiteral("\\b(VIRTUAL|STORED|PERSISTENT) GENERATED\\b"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    return generated.match(extra).hasMatch();
 }
 
 QString TTableDesignSql::DefaultValue(const QString& database, const QString& table, const QString& column)

@@ -113,6 +113,8 @@ public:
     /// The column's EXTRA attributes ("on update current_timestamp(), INVISIBLE"): the ON UPDATE
     /// expression and the INVISIBLE flag written into `column`.
     static void ReadExtra(const QString& extra, TDesignColumn& column);
+    /// True when EXTRA marks a generated column (its expression is no part of the dialogs).
+    static bool IsGeneratedExtra(const QString& extra);
     /// The default of one column as a value: DEFAULT(col) of a row, or over an empty outer join
     /// when the table has none (NULL there for a NOT NULL column).
     static QString DefaultValue(const QString& database, const QString& table, const QString& column);
