@@ -5,6 +5,7 @@
 #include "driver/Field.h"
 #include "driver/MyConnection.h"
 #include "driver/MyQuery.h"
+#include "driver/MySQLText.h"
 #include "session/ErrorReport.h"
 
 #include <QCheckBox>
@@ -90,6 +91,10 @@ void TfrmAlterTable::coboDataTypeClick()
     applyRule(edValues, TTableDesignSql::Enabled(TTableDesignSql::Values, type, true));
     applyRule(chkUnsigned, TTableDesignSql::Enabled(TTableDesignSql::UnsignedZerofill, type, true));
     applyRule(chkzerofill, TTableDesignSql::Enabled(TTableDesignSql::UnsignedZerofill, type, true));
+    // An enum or set column is changed with MODIFY and keeps its name: the box is closed rather
+    // than a new name typed and dropped.
+    if (!m_field.isEmpty())
+        edName->setEnabled(!TTableDesignSql::Enabled(TTableDesignSql::Values, type, true));
 }
 
 void TfrmAlterTable::chkAutoIncClick()
@@ -136,25 +141,53 @@ bool TfrmAlterTable::FormShow()
         m_loaded.name = field(q, 0);
         m_loaded.type = TTableDesignSql::TypeNameOf(field(q, 1));
         m_loaded.defaultValue = TColumnDefault::FromCatalogue(field(q, 3), q.Fields()[3].IsNull());
+        // The catalogue shows characters beyond the Basic Multilingual Plane (emoji) of a
+        // default as '?': the value itself comes from DEFAULT() over a row that is not there.
+        if (m_loaded.defaultValue.kind == TColumnDefault::Literal && m_loaded.defaultValue.text.contains(QLatin1Char('?'))
+            && TTableDesignSql::IsCharacterType(m_loaded.type)) {
+            try {
+                TMyQuery value(m_session);
+                value.SetParamCheck(false);
+                value.SetSQL(TTableDesignSql::DefaultValue(m_db, m_table, m_field));
+                value.Open();
+                if (!value.IsEmpty() && !value.Fields()[0].IsNull())
+                    m_loaded.defaultValue.text = value.Fields()[0].AsString();
+            } catch (const std::exception&) {
+            }
+        }
         m_loaded.charset = field(q, 6);
         m_loaded.collation = field(q, 7);
         m_loaded.comment = field(q, 8);
         const QString extra = field(q, 4);
         // A generated column's expression is no part of this dialog: changing it here would
         // turn it into a stored plain column.
-        if (extra.contains(QLatin1String("GENERATED"), Qt::CaseInsensitive)) {
+        if (TTableDesignSql::IsGeneratedExtra(extra)) {
             ShowError(QStringLiteral("The column %1 is generated; change it with an ALTER TABLE statement.").arg(m_field));
             return false;
         }
-        m_loaded.invisible = extra.contains(QLatin1String("INVISIBLE"), Qt::CaseInsensitive);
-        const int onUpdate = extra.indexOf(QLatin1String("on update "), 0, Qt::CaseInsensitive);
-        if (onUpdate >= 0)
-            m_loaded.onUpdate = extra.mid(onUpdate + 10).trimmed();
+        TTableDesignSql::ReadExtra(extra, m_loaded);
+        m_loaded.length = TTableDesignSql::LengthOf(type);
+        m_loaded.compressed = type.contains(QLatin1String("COMPRESSED"), Qt::CaseInsensitive);
+        // The column's own CHECK (a JSON column's json_valid among them) is written back with it.
+        try {
+            TMyQuery check(m_session);
+            check.SetParamCheck(false);
+            check.SetSQL(TTableDesignSql::ColumnCheck(dbLit, tableLit, m_session->QuoteString(m_field)));
+            check.Open();
+            if (!check.IsEmpty())
+                m_loaded.check = field(check, 0);
+        } catch (const std::exception&) {
+            // A server without column-level constraints in its catalogue has none to keep.
+        }
 
         edName->setText(m_loaded.name);
         edDefault->setText(m_loaded.defaultValue.Shown());
         const QString typeName = TTableDesignSql::TypeNameOf(type);
-        coboDataType->setCurrentIndex(TTableDesignSql::Types().indexOf(typeName));
+        // A type the list does not offer (binary, inet6, uuid, geometry...) is offered as it
+        // stands, so that the column keeps it.
+        if (TTableDesignSql::Types().indexOf(typeName) < 0 && coboDataType->findText(typeName) < 0)
+            coboDataType->addItem(typeName);
+        coboDataType->setCurrentIndex(coboDataType->findText(typeName));
         edLenght->setText(TTableDesignSql::LengthOf(type));
         chkUnsigned->setChecked(type.contains(QLatin1String("unsigned"), Qt::CaseInsensitive));
         chkzerofill->setChecked(type.contains(QLatin1String("zerofill"), Qt::CaseInsensitive));
@@ -162,6 +195,10 @@ bool TfrmAlterTable::FormShow()
         chkMandatory->setChecked(field(q, 2) != QLatin1String("YES"));
         chkAutoInc->setChecked(extra.contains(QLatin1String("auto_increment"), Qt::CaseInsensitive));
         coboDataTypeClick();
+        // A length the box does not edit (fractional seconds, a type outside the list) is shown
+        // in the closed box and kept while the type stays.
+        if (!edLenght->isEnabled())
+            edLenght->setText(m_loaded.length);
         if (field(q, 5) == QLatin1String("PRI")) {
             chkKey->setVisible(true);
             chkKey->setChecked(true);
@@ -193,6 +230,16 @@ TDesignColumn TfrmAlterTable::Column() const
     // anyway: while the type stays, the column keeps the one it has.
     if (!m_field.isEmpty() && !edDefault->isEnabled() && !c.autoIncrement && c.type == m_loaded.type)
         c.defaultValue = m_loaded.defaultValue;
+    // Likewise the Length box is closed for the fractional seconds of time, datetime and
+    // timestamp and for the types outside the list: the column keeps its own.
+    if (!m_field.isEmpty() && !edLenght->isEnabled() && c.type == m_loaded.type)
+        c.length = m_loaded.length;
+    if (!TTableDesignSql::IsCharacterType(c.type) && !c.type.contains(QLatin1String("blob"))
+        && !c.type.contains(QLatin1String("binary")))
+        c.compressed = false;
+    // A renamed column's CHECK names it by its new name.
+    if (!c.check.isEmpty() && c.name != m_loaded.name)
+        c.check.replace(MySQLText::QuoteIdentifier(m_loaded.name), MySQLText::QuoteIdentifier(c.name));
     return c;
 }
 

@@ -126,9 +126,9 @@ void TformConstraintManager::Preset(const QString& database, int constType, cons
     coboConstraintType->setCurrentIndex(qBound(0, constType, 2));
     kindChanged();
     QComboBox* target = constType == TConstraintSql::ForeignKey ? coboRefers : coboTable;
-    const int at = target->findText(table);
-    if (at >= 0)
-        target->setCurrentIndex(at);
+    // A table asked for and not found (dropped meanwhile) selects none, never another one.
+    if (!table.isEmpty())
+        target->setCurrentIndex(target->findText(table));
 }
 
 void TformConstraintManager::fillTables()
@@ -215,6 +215,10 @@ QStringList TformConstraintManager::Checked(TframecxList* list, int column)
 bool TformConstraintManager::Apply()
 {
     const QString db = cobodb->currentText(), table = coboTable->currentText();
+    if (db.isEmpty() || table.isEmpty()) {
+        ShowError(QStringLiteral("Missing table."));
+        return false;
+    }
     QStringList statements;
     if (pacoConstraint->currentIndex() == 1) {
         for (int i = 0; i < fraDropConstraint->Count(); ++i) {

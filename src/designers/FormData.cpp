@@ -185,6 +185,8 @@ TformData::TformData(TMyConnection* session, bool view, const QString& database,
     connect(TbiDropTrigger, &QAction::triggered, this, &TformData::DropSelectedTriggers);
     connect(TbiRefreshTriggers, &QAction::triggered, this, &TformData::LoadTriggerList);
     connect(tbiAddIndex, &QAction::triggered, this, [this] {
+        if (!stillExists())
+            return;
         TformIndexManager dialog(m_session, this);
         dialog.Preset(FDb, FTable, fraColumns->SelectedNames());
         if (IndexManagerShown)
@@ -195,6 +197,8 @@ TformData::TformData(TMyConnection* session, bool view, const QString& database,
         DescTable();
     });
     connect(tbiAddConstraint, &QAction::triggered, this, [this] {
+        if (!stillExists())
+            return;
         TformConstraintManager dialog(m_session, this);
         dialog.Preset(FDb, TConstraintSql::ForeignKey, FTable);
         if (ConstraintManagerShown)
@@ -413,7 +417,7 @@ void TformData::LoadTriggerList()
 
 void TformData::EditTrigger(const QString& name)
 {
-    if (!canUseSession())
+    if (!canUseSession() || (name.isEmpty() && !stillExists()))
         return;
     TformTrgMgr dialog(m_session, this);
     dialog.setDdb(FDb);
@@ -559,6 +563,15 @@ bool TformData::TableExist()
     } catch (const std::exception&) {
         return true;
     }
+}
+
+bool TformData::stillExists()
+{
+    if (TableExist())
+        return true;
+    // Dropped by another session: the managers would otherwise offer another table.
+    ShowError(QStringLiteral("The table %1 no longer exists.").arg(m_defaultTable));
+    return false;
 }
 
 bool TformData::DatabaseExist()

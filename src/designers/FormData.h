@@ -106,6 +106,8 @@ private:
     QString keyColumns();
     QString literal(const QString& value) const;
     bool canUseSession() const;
+    /// TableExist, with a message when the table is gone.
+    bool stillExists();
 
     TMyConnection* m_session;
     bool m_view;

@@ -103,9 +103,9 @@ void TformIndexManager::Preset(const QString& database, const QString& table, co
     const QString want = database.isEmpty() && m_session ? m_session->Database() : database;
     cobodb->setCurrentIndex(qMax(0, cobodb->findText(want)));
     fillTables();
-    const int at = coboTable->findText(table);
-    if (at >= 0)
-        coboTable->setCurrentIndex(at);
+    // A table asked for and not found (dropped meanwhile) selects none, never another one.
+    if (!table.isEmpty())
+        coboTable->setCurrentIndex(coboTable->findText(table));
     tableChanged();
 }
 
@@ -162,6 +162,10 @@ QStringList TformIndexManager::Checked(TframecxList* list)
 bool TformIndexManager::Apply()
 {
     const QString db = cobodb->currentText(), table = coboTable->currentText();
+    if (db.isEmpty() || table.isEmpty()) {
+        ShowError(QStringLiteral("Missing table."));
+        return false;
+    }
     if (pacoIndex->currentIndex() == 1) {
         const QStringList names = Checked(fraDropIndex);
         if (names.isEmpty()) {

@@ -125,9 +125,9 @@ void TformTrgMgr::fillTables()
     if (!m_session || cobodb->currentText().isEmpty())
         return;
     coboTable->addItems(CatalogueLists::TableNames(m_session, cobodb->currentText()));
-    const int at = coboTable->findText(m_table);
-    if (at >= 0)
-        coboTable->setCurrentIndex(at);
+    // A table asked for and not found (dropped meanwhile) selects none, never another one.
+    if (!m_table.isEmpty())
+        coboTable->setCurrentIndex(coboTable->findText(m_table));
 }
 
 void TformTrgMgr::setDdb(const QString& db)
@@ -139,9 +139,8 @@ void TformTrgMgr::setDdb(const QString& db)
 void TformTrgMgr::setDTable(const QString& table)
 {
     m_table = table;
-    const int at = coboTable->findText(table);
-    if (at >= 0)
-        coboTable->setCurrentIndex(at);
+    if (!table.isEmpty())
+        coboTable->setCurrentIndex(coboTable->findText(table));
 }
 
 void TformTrgMgr::setDEditTgr(bool on)
@@ -167,6 +166,21 @@ void TformTrgMgr::setDEditTgr(bool on)
         fraWhere->SynecSQL->SetText(q.Fields()[4].AsString(), false);
         cobotrgtime->setCurrentText(q.Fields()[5].AsString());
         m_definer = TTriggerSql::QuoteDefiner(q.Fields()[6].AsString());
+        m_loadedTiming = q.Fields()[5].AsString();
+        m_loadedEvent = q.Fields()[2].AsString();
+        m_sqlMode = q.Fields()[8].AsString();
+        // Its place among the triggers of the same event, kept when it is replaced.
+        const int order = q.Fields()[7].AsInteger();
+        m_follows.clear();
+        m_precedes.clear();
+        TMyQuery n(m_session);
+        n.SetParamCheck(false);
+        n.SetSQL(TTriggerSql::Neighbours(m_session->QuoteString(m_db), m_session->QuoteString(m_table),
+                                         m_session->QuoteString(m_loadedTiming), m_session->QuoteString(m_loadedEvent),
+                                         order));
+        n.Open();
+        for (n.First(); !n.Eof(); n.Next())
+            (n.Fields()[1].AsInteger() < order ? m_follows : m_precedes) = n.Fields()[0].AsString();
     } catch (const std::exception& e) {
         ShowError(QString::fromUtf8(e.what()));
         return;
@@ -187,6 +201,10 @@ TTriggerDef TformTrgMgr::Definition() const
     def.table = coboTable->currentText();
     def.body = fraWhere->SynecSQL->Text();
     def.definer = m_definer;
+    if (m_edit && def.timing == m_loadedTiming && def.event == m_loadedEvent) {
+        def.follows = m_follows;
+        def.precedes = m_follows.isEmpty() ? m_precedes : QString();
+    }
     return def;
 }
 
@@ -205,22 +223,47 @@ bool TformTrgMgr::Apply()
         if (m_edit && !replace) {
             m_session->ExecSQL(QStringLiteral("DROP TRIGGER ") + TTableWindowSql::QualifiedName(def.database, def.name));
         }
-        try {
-            m_session->ExecSQL(TTriggerSql::Create(def, replace, m_edit));
-        } catch (const EMyError& e) {
-            // Without the right to name another definer the trigger is made for this user.
-            if (!m_edit || def.definer.isEmpty() || e.ErrorCode() != 1227)
-                throw;
-            m_session->ExecSQL(TTriggerSql::Create(def, replace, false));
+        // A trigger being replaced is made again under the SQL mode it was made with (its body
+        // may rely on PIPES_AS_CONCAT, ANSI_QUOTES...); the session's own mode comes back after.
+        QString sessionMode;
+        const bool ownMode = m_edit && !m_sqlMode.isNull();
+        if (ownMode) {
+            TMyQuery mode(m_session);
+            mode.SetParamCheck(false);
+            mode.SetSQL(QStringLiteral("SELECT @@SESSION.sql_mode"));
+            mode.Open();
+            sessionMode = mode.Fields()[0].AsString();
+            m_session->ExecSQL(QStringLiteral("SET SESSION sql_mode = ") + m_session->QuoteString(m_sqlMode));
         }
+        const auto restoreMode = [&] {
+            if (ownMode)
+                m_session->ExecSQL(QStringLiteral("SET SESSION sql_mode = ") + m_session->QuoteString(sessionMode));
+        };
+        try {
+            try {
+                m_session->ExecSQL(TTriggerSql::Create(def, replace, m_edit));
+            } catch (const EMyError& e) {
+                // Without the right to name another definer the trigger is made for this user.
+                if (!m_edit || def.definer.isEmpty() || e.ErrorCode() != 1227)
+                    throw;
+                m_session->ExecSQL(TTriggerSql::Create(def, replace, false));
+            }
+        } catch (...) {
+            try {
+                restoreMode();
+            } catch (const std::exception&) {
+            }
+            throw;
+        }
+        restoreMode();
     } catch (const std::exception& e) {
         ShowError(QString::fromUtf8(e.what()));
         return false;
     }
     m_db = def.database;
     m_name = def.name;
-    if (!m_edit)
-        setDEditTgr(true);
+    // Read back: the dialog goes on as the editor of the trigger as the server now holds it.
+    setDEditTgr(true);
     btnOk->setEnabled(false);
     return true;
 }

@@ -46,5 +46,9 @@ private:
     void fillTables();
     TMyConnection* m_session;
     QString m_db, m_table, m_name, m_definer;
+    /// The edited trigger's timing and event as loaded, and its neighbours in firing order.
+    QString m_loadedTiming, m_loadedEvent, m_follows, m_precedes;
+    /// The SQL mode the edited trigger was made under (its body is read with it); null when new.
+    QString m_sqlMode;
     bool m_edit = false;
 };

@@ -159,6 +159,8 @@ QString TTableDesignSql::ColumnDefinition(const TDesignColumn& c, bool nbe)
         if (!c.length.isEmpty())
             sql += QLatin1Char('(') + c.length + QLatin1Char(')');
     }
+    if (c.compressed)
+        sql += QStringLiteral(" COMPRESSED");
     if (c.zerofill)
         sql += QStringLiteral(" UNSIGNED ZEROFILL");
     else if (c.isUnsigned)
@@ -174,9 +176,15 @@ QString TTableDesignSql::ColumnDefinition(const TDesignColumn& c, bool nbe)
     switch (c.defaultValue.kind) {
     case TColumnDefault::None:
         break;
-    case TColumnDefault::Literal:
-        sql += QStringLiteral(" DEFAULT ") + MySQLText::QuoteString(c.defaultValue.text, nbe);
+    case TColumnDefault::Literal: {
+        // A BIT default is a number: '1' as a string would be the bits of the character 1.
+        static const QRegularExpression bitValue(QStringLiteral("^\\s*(\\d+|[bB]'[01]*'|0x[0-9a-fA-F]+|[xX]'[0-9a-fA-F]*')\\s*$"));
+        const bool bit = c.type.compare(QLatin1String("bit"), Qt::CaseInsensitive) == 0;
+        sql += QStringLiteral(" DEFAULT ")
+            + (bit && bitValue.match(c.defaultValue.text).hasMatch() ? c.defaultValue.text.trimmed()
+                                                                     : MySQLText::QuoteString(c.defaultValue.text, nbe));
         break;
+    }
     case TColumnDefault::Expression:
         sql += QStringLiteral(" DEFAULT ") + c.defaultValue.text;
         break;
@@ -190,6 +198,8 @@ QString TTableDesignSql::ColumnDefinition(const TDesignColumn& c, bool nbe)
         sql += QStringLiteral(" ON UPDATE ") + c.onUpdate;
     if (c.invisible)
         sql += QStringLiteral(" INVISIBLE");
+    if (!c.check.isEmpty())
+        sql += QStringLiteral(" CHECK (") + c.check + QLatin1Char(')');
     if (!c.comment.isEmpty())
         sql += QStringLiteral(" COMMENT ") + MySQLText::QuoteString(c.comment, nbe);
     return sql;
@@ -371,6 +381,44 @@ QString TTableDesignSql::Columns(const QString& dbLiteral, const QString& tableL
     if (!columnLiteral.isEmpty())
         sql += QStringLiteral(" AND COLUMN_NAME = ") + columnLiteral;
     return sql + QStringLiteral(" ORDER BY ORDINAL_POSITION");
+}
+
+QString TTableDesignSql::ColumnCheck(const QString& dbLiteral, const QString& tableLiteral,
+                                     const QString& columnLiteral)
+{
+    return QStringLiteral("SELECT CHECK_CLAUSE FROM information_schema.CHECK_CONSTRAINTS WHERE CONSTRAINT_SCHEMA = %1 "
+                          "AND TABLE_NAME = %2 AND CONSTRAINT_NAME = %3 AND LEVEL = 'Column'")
+        .arg(dbLiteral, tableLiteral, columnLiteral);
+}
+
+void TTableDesignSql::ReadExtra(const QString& extra, TDesignColumn& column)
+{
+    // The attributes are listed with ", " between them; none of their texts holds a comma.
+    for (const QString& part : extra.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString a = part.trimmed();
+        if (a.compare(QLatin1String("INVISIBLE"), Qt::CaseInsensitive) == 0)
+            column.invisible = true;
+        else if (const int at = a.indexOf(QLatin1String("on update "), 0, Qt::CaseInsensitive); at >= 0)
+            column.onUpdate = a.mid(at + 10).trimmed(); // also behind MySQL 8's DEFAULT_GENERATED
+    }
+}
+
+bool TTableDesignSql::IsGeneratedExtra(const QString& extra)
+{
+    // "VIRTUAL GENERATED", "STORED GENERATED" (MySQL 8 and MariaDB); "DEFAULT_GENERATED" is
+    // MySQL 8's mark of an expression default, not a generated column.
+    static const QRegularExpression generated(QStringLiteral("\\b(VIRTUAL|STORED|PERSISTENT) GENERATED\\b"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    return generated.match(extra).hasMatch();
+}
+
+QString TTableDesignSql::DefaultValue(const QString& database, const QString& table, const QString& column)
+{
+    // A row of the table if there is one (a NOT NULL column's default is NULL on the missing row).
+    const QString qualified = TTableWindowSql::QualifiedName(database, table), col = id(column);
+    return QStringLiteral("SELECT COALESCE((SELECT DEFAULT(%2) FROM %1 LIMIT 1), (SELECT DEFAULT(t.%2) FROM (SELECT 1) "
+                          "AS one LEFT JOIN %1 AS t ON 0))")
+        .arg(qualified, col);
 }
 
 QString TTableDesignSql::Engines()

@@ -37,7 +37,9 @@ struct TDesignColumn {
     QString foreignKey; ///< the clause made by TTableDesignSql::ForeignKeyClause, or empty
     // Kept from the server when a column is changed; the dialog does not show them.
     QString charset, collation, comment, onUpdate;
+    QString check; ///< the column's own CHECK clause (a JSON column's json_valid too), unparenthesised
     bool invisible = false;
+    bool compressed = false; ///< stored compressed (COMPRESSED after the type)
 };
 
 /// The new table of "Table Properties".
@@ -105,6 +107,17 @@ public:
     /// Literals given. With an empty column literal: every column, in table order.
     static QString Columns(const QString& dbLiteral, const QString& tableLiteral,
                            const QString& columnLiteral = QString());
+    /// The CHECK clause the server holds for one column (its column-level constraint, named
+    /// after it). Literals given.
+    static QString ColumnCheck(const QString& dbLiteral, const QString& tableLiteral, const QString& columnLiteral);
+    /// The column's EXTRA attributes ("on update current_timestamp(), INVISIBLE"): the ON UPDATE
+    /// expression and the INVISIBLE flag written into `column`.
+    static void ReadExtra(const QString& extra, TDesignColumn& column);
+    /// True when EXTRA marks a generated column (its expression is no part of the dialogs).
+    static bool IsGeneratedExtra(const QString& extra);
+    /// The default of one column as a value: DEFAULT(col) of a row, or over an empty outer join
+    /// when the table has none (NULL there for a NOT NULL column).
+    static QString DefaultValue(const QString& database, const QString& table, const QString& column);
     /// The engines the server offers: SHOW ENGINES rows whose Support is YES or DEFAULT.
     static QString Engines();
 };

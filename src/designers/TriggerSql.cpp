@@ -10,7 +10,11 @@ QString TTriggerSql::Create(const TTriggerDef& def, bool orReplace, bool withDef
         sql += QStringLiteral("DEFINER=") + def.definer + QLatin1Char(' ');
     return sql + QStringLiteral("TRIGGER ") + TTableWindowSql::QualifiedName(def.database, def.name) + QLatin1Char(' ')
         + def.timing + QLatin1Char(' ') + def.event + QStringLiteral("\n ON ")
-        + TTableWindowSql::QualifiedName(def.database, def.table) + QStringLiteral("\n FOR EACH ROW \n") + def.body;
+        + TTableWindowSql::QualifiedName(def.database, def.table) + QStringLiteral("\n FOR EACH ROW \n")
+        + (!def.follows.isEmpty()    ? QStringLiteral("FOLLOWS ") + MySQLText::QuoteIdentifier(def.follows) + QLatin1Char('\n')
+           : !def.precedes.isEmpty() ? QStringLiteral("PRECEDES ") + MySQLText::QuoteIdentifier(def.precedes) + QLatin1Char('\n')
+                                     : QString())
+        + def.body;
 }
 
 QString TTriggerSql::Check(const TTriggerDef& def)
@@ -43,7 +47,18 @@ QString TTriggerSql::QuoteDefiner(const QString& catalogueDefiner)
 QString TTriggerSql::ReadTrigger(const QString& dbLiteral, const QString& nameLiteral)
 {
     return QStringLiteral("SELECT TRIGGER_SCHEMA, TRIGGER_NAME, EVENT_MANIPULATION, EVENT_OBJECT_TABLE, "
-                          "ACTION_STATEMENT, ACTION_TIMING, DEFINER FROM information_schema.TRIGGERS WHERE "
+                          "ACTION_STATEMENT, ACTION_TIMING, DEFINER, ACTION_ORDER, SQL_MODE FROM information_schema.TRIGGERS WHERE "
                           "TRIGGER_SCHEMA = %1 AND TRIGGER_NAME = %2")
         .arg(dbLiteral, nameLiteral);
+}
+
+QString TTriggerSql::Neighbours(const QString& dbLiteral, const QString& tableLiteral, const QString& timingLiteral,
+                                const QString& eventLiteral, int order)
+{
+    return QStringLiteral("SELECT TRIGGER_NAME, ACTION_ORDER FROM information_schema.TRIGGERS WHERE "
+                          "EVENT_OBJECT_SCHEMA = %1 AND EVENT_OBJECT_TABLE = %2 AND ACTION_TIMING = %3 AND "
+                          "EVENT_MANIPULATION = %4 AND ACTION_ORDER IN (%5, %6)")
+        .arg(dbLiteral, tableLiteral, timingLiteral, eventLiteral)
+        .arg(order - 1)
+        .arg(order + 1);
 }

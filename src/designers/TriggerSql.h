@@ -6,6 +6,9 @@
 struct TTriggerDef {
     QString database, name, timing, event, table, body;
     QString definer;  ///< "`user`@`host`" as the catalogue gives it, or empty
+    /// The trigger of the same table, timing and event this one fires after (FOLLOWS) or,
+    /// when it fires first, before (PRECEDES); both empty: no order written.
+    QString follows, precedes;
 };
 
 class TTriggerSql {
@@ -17,6 +20,11 @@ public:
     static QString Check(const TTriggerDef& def);
     /// The definer of the catalogue ("user@host") as written in DDL: `user`@`host`.
     static QString QuoteDefiner(const QString& catalogueDefiner);
-    /// Reads one trigger by exact name (schema and name literals).
+    /// Reads one trigger by exact name (schema and name literals): schema, name, event, table,
+    /// body, timing, definer, action order, SQL mode.
     static QString ReadTrigger(const QString& dbLiteral, const QString& nameLiteral);
+    /// The triggers next to position `order` among those of one table, timing and event
+    /// (literals given): TRIGGER_NAME, ACTION_ORDER of the ones at order - 1 and order + 1.
+    static QString Neighbours(const QString& dbLiteral, const QString& tableLiteral, const QString& timingLiteral,
+                              const QString& eventLiteral, int order);
 };

@@ -209,3 +209,27 @@ TEST(TableDesignSql, EnablingRulesByTypePosition)
     for (const Case& c : cases)
         EXPECT_EQ(T::Enabled(c.field, c.type, c.alter), c.want) << int(c.field) << " " << c.type;
 }
+
+// The EXTRA attributes as MariaDB and MySQL 8 write them: ON UPDATE beside INVISIBLE or behind
+// DEFAULT_GENERATED, and generated columns told from expression defaults.
+TEST(TableDesignSql, ExtraAttributes)
+{
+    struct Case {
+        const char* extra;
+        const char* onUpdate;
+        bool invisible, generated;
+    };
+    for (const Case& c : {Case{"on update current_timestamp(), INVISIBLE", "current_timestamp()", true, false},
+                          Case{"on update current_timestamp(6)", "current_timestamp(6)", false, false},
+                          Case{"DEFAULT_GENERATED on update CURRENT_TIMESTAMP", "CURRENT_TIMESTAMP", false, false},
+                          Case{"DEFAULT_GENERATED", "", false, false},
+                          Case{"auto_increment, INVISIBLE", "", true, false},
+                          Case{"VIRTUAL GENERATED", "", false, true},
+                          Case{"STORED GENERATED, INVISIBLE", "", true, true}}) {
+        TDesignColumn col;
+        TTableDesignSql::ReadExtra(QString::fromLatin1(c.extra), col);
+        EXPECT_EQ(col.onUpdate, QString::fromLatin1(c.onUpdate)) << c.extra;
+        EXPECT_EQ(col.invisible, c.invisible) << c.extra;
+        EXPECT_EQ(TTableDesignSql::IsGeneratedExtra(QString::fromLatin1(c.extra)), c.generated) << c.extra;
+    }
+}

@@ -4,4 +4,5 @@ tessaly_test(test_designers_table_design_sql LABEL unit
 tessaly_test(test_designers_table_designer LABEL server
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/TableDesignerServerTest.cpp
           ${CMAKE_SOURCE_DIR}/tests/driver/DriverTestSupport.h ${CMAKE_SOURCE_DIR}/tests/driver/DriverTestSupport.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/DesignerTestSupport.h ${CMAKE_CURRENT_LIST_DIR}/DesignerTestSupport.cpp
   LIBS tessaly_designers Qt6::Test)

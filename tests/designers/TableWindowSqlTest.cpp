@@ -54,12 +54,21 @@ TEST(TableWindowSql, CompositeForeignKeysGroupIntoOneEntry)
 TEST(TriggerSql, CreateTextsAndRefusals)
 {
     TTriggerDef def{QStringLiteral("d b"), QStringLiteral("t`r"), QStringLiteral("BEFORE"), QStringLiteral("INSERT"),
-                    QStringLiteral("order"), QStringLiteral("SET NEW.a = 'R&D :x'"), QStringLiteral("`u`@`%`")};
+                    QStringLiteral("order"), QStringLiteral("SET NEW.a = 'R&D :x'"), QStringLiteral("`u`@`%`"),
+                    QString(), QString()};
     EXPECT_EQ(TTriggerSql::Create(def, false, false).toStdString(),
               "CREATE TRIGGER `d b`.`t``r` BEFORE INSERT\n ON `d b`.`order`\n FOR EACH ROW \nSET NEW.a = 'R&D :x'");
     EXPECT_EQ(TTriggerSql::Create(def, true, true).toStdString(),
               "CREATE OR REPLACE DEFINER=`u`@`%` TRIGGER `d b`.`t``r` BEFORE INSERT\n ON `d b`.`order`\n FOR EACH ROW "
               "\nSET NEW.a = 'R&D :x'");
+    // Its place among the triggers of its event: FOLLOWS the one before, else PRECEDES the next.
+    TTriggerDef ordered = def;
+    ordered.precedes = QStringLiteral("n`2");
+    EXPECT_EQ(TTriggerSql::Create(ordered, true, false).toStdString(),
+              "CREATE OR REPLACE TRIGGER `d b`.`t``r` BEFORE INSERT\n ON `d b`.`order`\n FOR EACH ROW \nPRECEDES `n``2`\n"
+              "SET NEW.a = 'R&D :x'");
+    ordered.follows = QStringLiteral("n 0");
+    EXPECT_NE(TTriggerSql::Create(ordered, true, false).indexOf(QStringLiteral("ROW \nFOLLOWS `n 0`\nSET")), -1);
     EXPECT_EQ(TTriggerSql::QuoteDefiner(QStringLiteral("a@b@localhost")).toStdString(), "`a@b`@`localhost`");
     EXPECT_TRUE(TTriggerSql::Check(def).isEmpty());
     struct Case {
