@@ -389,3 +389,47 @@ TEST(DataMaterial, ManyRowsCompositeKeysAndOddNamesApplyToEqualTables)
     ASSERT_TRUE(again.Compare(pairs, cancel, &error)) << error.toStdString();
     EXPECT_TRUE(again.Script().isEmpty()) << again.Script().left(3000).toStdString();
 }
+
+TEST(DataMaterial, KeysUnderCaseAndAccentInsensitiveCollations)
+{
+    TESSALY_REQUIRE_MARIADB();
+    drivertest::ScratchDatabase src(QStringLiteral("wqd_s")), dst(QStringLiteral("wqd_t"));
+    const QString tables = QStringLiteral(
+        "CREATE TABLE ci (k varchar(10) COLLATE utf8mb4_general_ci NOT NULL, v int, PRIMARY KEY (k)) DEFAULT CHARSET=utf8mb4;;"
+        "CREATE TABLE mixed (k varchar(10) NOT NULL, v int, PRIMARY KEY (k)) DEFAULT CHARSET=utf8mb4;;"
+        "CREATE TABLE num (k decimal(10,2) NOT NULL, d datetime(3) NOT NULL, f double, PRIMARY KEY (k, d))");
+    run(src.name(), tables);
+    run(dst.name(), tables);
+    run(dst.name(), QStringLiteral("ALTER TABLE mixed MODIFY k varchar(10) COLLATE utf8mb4_bin NOT NULL"));
+    run(src.name(), QStringLiteral(
+        "INSERT INTO ci VALUES ('a', 1), ('B', 2), ('é', 3), ('z', 4), ('_', 5), ('Z1', 6);;"
+        "INSERT INTO mixed VALUES ('a', 1), ('B', 2), ('b2', 3), ('C', 4), ('_', 5);;"
+        "INSERT INTO num VALUES (1.50, '2024-01-01 10:00:00.125', 0.1), (-2.00, '1999-12-31 23:59:59.999', 1e300), (10.00, '2024-02-29 00:00:00.000', NULL)"));
+    run(dst.name(), QStringLiteral(
+        "INSERT INTO ci VALUES ('A', 1), ('b', 2), ('e', 9), ('Y', 4), ('_', 7);;"
+        "INSERT INTO mixed VALUES ('A', 1), ('a', 2), ('b', 3), ('c', 4);;"
+        "INSERT INTO num VALUES (1.5, '2024-01-01 10:00:00.125', 0.1), (-2, '1999-12-31 23:59:59.998', 1e300), (3, '2000-01-01', 2)"));
+    auto session = drivertest::newConnection();
+    session->Open();
+    const QStringList names = {QStringLiteral("ci"), QStringLiteral("mixed"), QStringLiteral("num")};
+    TDataSyncRun sync(*session, src.name(), *session, dst.name());
+    std::atomic<bool> cancel{false};
+    QString error;
+    const auto pairs = TDataSyncRun::PairTables(names, names, false);
+    ASSERT_TRUE(sync.Compare(pairs, cancel, &error)) << error.toStdString();
+    ASSERT_FALSE(sync.HasErrors()) << sync.SummaryText().toStdString();
+    const TDataSyncApplyResult applied = sync.Apply(cancel);
+    ASSERT_TRUE(applied.Ok) << applied.Report().toStdString() << "\n" << sync.Script().toStdString();
+    EXPECT_EQ(drivertest::scalar(dst.name(), "SELECT GROUP_CONCAT(CONCAT(k, '=', v) ORDER BY k COLLATE utf8mb4_bin) FROM ci"),
+              drivertest::scalar(src.name(), "SELECT GROUP_CONCAT(CONCAT(k, '=', v) ORDER BY k COLLATE utf8mb4_bin) FROM ci"))
+        << sync.Script().toStdString();
+    EXPECT_EQ(drivertest::scalar(dst.name(), "SELECT GROUP_CONCAT(CONCAT(k, '=', v) ORDER BY k COLLATE utf8mb4_bin) FROM mixed"),
+              drivertest::scalar(src.name(), "SELECT GROUP_CONCAT(CONCAT(k, '=', v) ORDER BY k COLLATE utf8mb4_bin) FROM mixed"))
+        << sync.Script().toStdString();
+    EXPECT_EQ(drivertest::scalar(dst.name(), "SELECT GROUP_CONCAT(CONCAT_WS('|', k, d, f) ORDER BY k, d) FROM num"),
+              drivertest::scalar(src.name(), "SELECT GROUP_CONCAT(CONCAT_WS('|', k, d, f) ORDER BY k, d) FROM num"))
+        << sync.Script().toStdString();
+    TDataSyncRun again(*session, src.name(), *session, dst.name());
+    ASSERT_TRUE(again.Compare(pairs, cancel, &error)) << error.toStdString();
+    EXPECT_TRUE(again.Script().isEmpty()) << again.Script().toStdString();
+}
