@@ -433,3 +433,37 @@ TEST(DataMaterial, KeysUnderCaseAndAccentInsensitiveCollations)
     ASSERT_TRUE(again.Compare(pairs, cancel, &error)) << error.toStdString();
     EXPECT_TRUE(again.Script().isEmpty()) << again.Script().toStdString();
 }
+
+TEST(SchemaMaterialCancel, ACancelInEachLongStepEndsTheRunAsCancelled)
+{
+    TESSALY_REQUIRE_MARIADB();
+    drivertest::ScratchDatabase master(QStringLiteral("wq_m")), target(QStringLiteral("wq_t"));
+    run(master.name(), systemTables());
+    run(target.name(), QString::fromUtf8(kShop));
+    auto session = drivertest::newConnection();
+    session->Open();
+    for (const char* step : {"Reading the source", "Reading the target", "Parsing", "Comparing"}) {
+        SCOPED_TRACE(step);
+        TSchemaCompareRun cmp;
+        int seen = 0;
+        cmp.OnProgress = [&](int, int, const QString& what) {
+            if (what.startsWith(QLatin1String(step)) && ++seen == 3)
+                cmp.Cancel = true;
+        };
+        EXPECT_FALSE(cmp.Run(online(session.get(), master.name()), online(session.get(), target.name())));
+        EXPECT_GE(seen, 3);
+        EXPECT_TRUE(cmp.Cancelled()) << cmp.Error().toStdString();
+        EXPECT_FALSE(cmp.HasChanges());
+    }
+    TSchemaCompareRun cmp;
+    ASSERT_TRUE(cmp.Run(online(session.get(), master.name()), online(session.get(), target.name())));
+    int seen = 0;
+    cmp.OnProgress = [&](int, int, const QString&) {
+        if (++seen == 10)
+            cmp.Cancel = true;
+    };
+    const TSchemaApplyResult r = cmp.Apply(*session, target.name());
+    EXPECT_TRUE(r.Cancelled);
+    EXPECT_GT(r.Executed, 0);
+    EXPECT_LT(r.Executed, r.Total);
+}
