@@ -37,6 +37,14 @@ public:
                  const QString& charset = QString());
     void Close();
 
+    /// The profile of a plain direct login (utf8mb4 unless a character set is named).
+    static TConnectionProfile LoginProfile(const QString& user, const QString& password, const QString& server,
+                                           int port, const QString& charset = QString());
+    /// Tries a direct login (no tunnel) on a connection of its own and closes it again,
+    /// reporting nothing: false with the message for the user in `why`. Callable from any
+    /// thread, so a server that does not answer keeps no window waiting.
+    static bool Probe(const TConnectionProfile& p, QString* why);
+
     /// SHOW DATABASES of this side.
     QStringList Databases() const;
     /// The databases offered as a synchronization target: all but the system schemas.

@@ -1,0 +1,69 @@
+// The structure synchronization wizard driven as a user would: a second server that does not
+// answer keeps the window responsive while the wizard waits for it.
+#include "SchemaCompareTestSupport.h"
+#include "TestEnv.h"
+#include "driver/MyConnection.h"
+#include "session/ErrorReport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTcpServer>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+TEST(WizardQaGui, ASecondServerThatDoesNotAnswerLeavesTheWindowResponsive)
+{
+    TESSALY_REQUIRE_MARIADB();
+    drivertest::ScratchDatabase scratch(QStringLiteral("wqg"));
+    auto session = drivertest::newConnection();
+    session->Open();
+    // A port that takes the connection and never greets: the client waits for it.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    TformSchemaCompare w;
+    QStringList messages;
+    w.Inform = [&messages](const QString& t) { messages << t; };
+    w.SetDSession(session.get());
+    w.show();
+    w.radiOnlineOnline->setChecked(true);
+    w.NextClick();
+    ASSERT_EQ(w.CurrentPage(), 1);
+    w.edUsername->setText(QStringLiteral("nobody"));
+    w.edPassword->setText(QStringLiteral("pw"));
+    w.edServer->setText(QStringLiteral("127.0.0.1"));
+    w.edPort->setText(QString::number(silent.serverPort()));
+    ErrorReportCapture reports;
+    bool ticked = false;
+    QTimer::singleShot(300, [&] { ticked = true; silent.close(); });
+    QElapsedTimer clock;
+    clock.start();
+    w.NextClick();
+    EXPECT_LT(clock.elapsed(), 250) << "Next waited for the server on the window's thread";
+    EXPECT_TRUE(w.Busy());
+    EXPECT_FALSE(w.btnNext->isEnabled());
+    EXPECT_EQ(w.CurrentPage(), 1);
+    w.NextClick();  // a second click while it waits starts nothing
+    ASSERT_TRUE(schematest::waitIdle(w));
+    EXPECT_TRUE(ticked);
+    EXPECT_EQ(w.CurrentPage(), 1);
+    ASSERT_EQ(reports.texts().size(), 1) << reports.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(reports.texts()[0].contains(QString::number(silent.serverPort()))) << reports.texts()[0].toStdString();
+    EXPECT_TRUE(w.btnNext->isEnabled());
+
+    // A server that answers: the lists are filled and the wizard moves on.
+    const testenv::MariaDb env = testenv::mariaDb();
+    w.edUsername->setText(env.user);
+    w.edPassword->setText(env.password);
+    w.edServer->setText(env.host);
+    w.edPort->setText(QString::number(env.port));
+    w.NextClick();
+    ASSERT_TRUE(schematest::waitIdle(w));
+    ASSERT_EQ(w.CurrentPage(), 2) << reports.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(w.coboServerTarget->currentText().startsWith(QStringLiteral("Server Connection2:")));
+    EXPECT_NE(w.coboDatabaseTarget->findText(scratch.name()), -1);
+    EXPECT_EQ(w.coboDatabaseTarget->findText(QStringLiteral("mysql")), -1);
+}
