@@ -1,9 +1,10 @@
-// The structure synchronization wizard driven as a user would: a second server that does not
-// answer keeps the window responsive while the wizard waits for it.
+// The synchronization wizards driven as a user would: a second server that does not answer
+// keeps the window responsive while the wizard waits for it.
 #include "SchemaCompareTestSupport.h"
 #include "TestEnv.h"
 #include "driver/MyConnection.h"
 #include "session/ErrorReport.h"
+#include "sync/wizards/FormSynchronization.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTcpServer>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -66,4 +68,43 @@ TEST(WizardQaGui, ASecondServerThatDoesNotAnswerLeavesTheWindowResponsive)
     EXPECT_TRUE(w.coboServerTarget->currentText().startsWith(QStringLiteral("Server Connection2:")));
     EXPECT_NE(w.coboDatabaseTarget->findText(scratch.name()), -1);
     EXPECT_EQ(w.coboDatabaseTarget->findText(QStringLiteral("mysql")), -1);
+}
+
+TEST(WizardQaGui, TheDataWizardWaitsForASecondServerWithoutFreezing)
+{
+    TESSALY_REQUIRE_MARIADB();
+    drivertest::ScratchDatabase scratch(QStringLiteral("wqg"));
+    auto session = drivertest::newConnection();
+    session->Open();
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    TformSynchronization wizard;
+    wizard.SetDSession(session.get());
+    wizard.show();
+    wizard.edUsername->setText(QStringLiteral("nobody"));
+    wizard.edServer->setText(QStringLiteral("127.0.0.1"));
+    wizard.edPort->setText(QString::number(silent.serverPort()));
+    ErrorReportCapture reports;
+    QTimer::singleShot(300, [&] { silent.close(); });
+    QElapsedTimer clock;
+    clock.start();
+    wizard.next();
+    EXPECT_LT(clock.elapsed(), 250) << "Next waited for the server on the window's thread";
+    EXPECT_TRUE(wizard.Busy());
+    wizard.next();  // a second click while it waits starts nothing
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !wizard.Busy(); }, 30000));
+    EXPECT_EQ(wizard.currentId(), 0);
+    ASSERT_EQ(reports.texts().size(), 1) << reports.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(reports.texts()[0].contains(QString::number(silent.serverPort()))) << reports.texts()[0].toStdString();
+
+    // A server that answers (an empty password is allowed: here the account needs one).
+    const testenv::MariaDb env = testenv::mariaDb();
+    wizard.edUsername->setText(env.user);
+    wizard.edPassword->setText(env.password);
+    wizard.edServer->setText(env.host);
+    wizard.edPort->setText(QString::number(env.port));
+    wizard.next();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wizard.currentId() == 1; }, 30000)) << reports.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(wizard.coboServerTarget->currentText().startsWith(QStringLiteral("Server Connection2:")));
+    EXPECT_NE(wizard.coboDatabaseTarget->findText(scratch.name()), -1);
 }
