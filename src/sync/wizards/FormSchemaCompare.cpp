@@ -577,8 +577,10 @@ bool TformSchemaCompare::nextOnPage1()
                                                                    edServer->text().trimmed(), port);
         auto why = std::make_shared<QString>();
         lblSubtitle->setText(QStringLiteral("Connecting to %1:%2...").arg(p.Server, p.Port));
+        FTryingServer = true;
         startWorker([p, why] { TSyncConnection::Probe(p, why.get()); },
                     [this, p, why] {
+                        FTryingServer = false;
                         setPage(1);
                         if (!why->isEmpty()) {
                             ShowErrorReport(*why);
@@ -707,7 +709,9 @@ void TformSchemaCompare::startWorker(std::function<void()> work, std::function<v
     }
     FThread = QThread::create(std::move(work));
     FThread->setObjectName(QStringLiteral("schemaCompare"));
-    connect(FThread, &QThread::finished, this, [this] {
+    connect(FThread, &QThread::finished, this, [this, thread = FThread] {
+        if (thread != FThread)
+            return; // a server trial given up on: it ends by itself
         FThread->wait();
         FThread->deleteLater();
         FThread = nullptr;
@@ -727,6 +731,24 @@ void TformSchemaCompare::startWorker(std::function<void()> work, std::function<v
     FThread->start();
     FFlush->start();
     updateButtons();
+}
+
+void TformSchemaCompare::giveUpServerTrial()
+{
+    // The trial holds nothing of the window: it is left to end by itself (at the connection's
+    // timeout) and the page is usable again at once.
+    QThread* thread = FThread;
+    FThread = nullptr;
+    FTryingServer = false;
+    FDone = nullptr;
+    if (thread->isFinished())
+        thread->deleteLater();
+    else
+        connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    FFlush->stop();
+    btnCancel->setText(QStringLiteral("Cancel"));
+    QApplication::restoreOverrideCursor();
+    setPage(1);
 }
 
 void TformSchemaCompare::flushWorkerOutput()
@@ -763,9 +785,12 @@ void TformSchemaCompare::appendLog(const QString& text)
 
 void TformSchemaCompare::reject()
 {
+    if (Busy() && FTryingServer) {
+        giveUpServerTrial();
+        return;
+    }
     if (Busy()) {
-        // The run stops at its next step and reports what it did; a server being tried
-        // answers or times out by itself.
+        // The run stops at its next step and reports what it did.
         if (FRun)
             FRun->Cancel = true;
         lblProgress->setText(QStringLiteral("Stopping..."));
@@ -776,6 +801,8 @@ void TformSchemaCompare::reject()
 
 void TformSchemaCompare::closeEvent(QCloseEvent* event)
 {
+    if (Busy() && FTryingServer)
+        giveUpServerTrial();
     if (Busy()) {
         if (FRun)
             FRun->Cancel = true;

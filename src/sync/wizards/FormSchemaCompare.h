@@ -141,6 +141,8 @@ private:
     void fillSummary();
     void startWorker(std::function<void()> work, std::function<void()> done);
     void flushWorkerOutput();
+    /// Cancel while a second server is tried: the page is given back without waiting for it.
+    void giveUpServerTrial();
     void appendLog(const QString& text);
     void message(const QString& text);
     TCmpObjSetType compareObjects() const;
@@ -156,6 +158,7 @@ private:
     QStringList FPendingLog;
     int FProgressValue = 0, FProgressMax = 0;
     QString FProgressText;
+    bool FTryingServer = false;  ///< the worker tries the second server
     bool FResultNamed = false;   ///< the user typed a result file name of his own
     bool FCloseAfterApply = false;
     QString FApplyMessage;

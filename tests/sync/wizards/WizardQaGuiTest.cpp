@@ -56,6 +56,23 @@ TEST(WizardQaGui, ASecondServerThatDoesNotAnswerLeavesTheWindowResponsive)
     EXPECT_TRUE(reports.texts()[0].contains(QString::number(silent.serverPort()))) << reports.texts()[0].toStdString();
     EXPECT_TRUE(w.btnNext->isEnabled());
 
+    // Cancel while a server is tried gives the page back at once; the window stays open.
+    QTcpServer silent2;
+    ASSERT_TRUE(silent2.listen(QHostAddress::LocalHost));
+    w.edPort->setText(QString::number(silent2.serverPort()));
+    w.NextClick();
+    ASSERT_TRUE(w.Busy());
+    clock.restart();
+    w.btnCancel->click();
+    EXPECT_LT(clock.elapsed(), 250);
+    EXPECT_FALSE(w.Busy());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.btnNext->isEnabled());
+    EXPECT_EQ(w.CurrentPage(), 1);
+    silent2.close();  // the trial given up on ends by itself; nothing is reported for it
+    QTest::qWait(300);
+    EXPECT_EQ(reports.texts().size(), 1);
+
     // A server that answers: the lists are filled and the wizard moves on.
     const testenv::MariaDb env = testenv::mariaDb();
     w.edUsername->setText(env.user);
