@@ -135,7 +135,8 @@ CREATE TABLE notes (id int NOT NULL AUTO_INCREMENT, body text, PRIMARY KEY (id),
   ENGINE=MyISAM DEFAULT CHARSET=latin1;;
 CREATE VIEW v_orders AS SELECT customer_id, order_no, total FROM `order`;;
 CREATE VIEW v_big_orders AS SELECT customer_id, total FROM v_orders WHERE total > 100;;
-CREATE VIEW v_top AS SELECT customer_id FROM v_big_orders
+CREATE VIEW v_top AS SELECT customer_id FROM v_big_orders;;
+CREATE VIEW v_grants AS SELECT d.Host, d.Db FROM mysql.db d
 )";
 
 const char* const kShopOld = R"(
@@ -263,6 +264,11 @@ TEST_P(SchemaMaterial, OnlineToOnlineAppliedLeavesNothing)
         {"shop schema back to its old version", QString::fromUtf8(kShopOld), QString::fromUtf8(kShop)},
         {"a kept table altered", QString::fromUtf8(kAlterNew), QString::fromUtf8(kAlterOld)},
         {"a kept table altered back", QString::fromUtf8(kAlterOld), QString::fromUtf8(kAlterNew)},
+        {"upper-case names that newer servers reserve",
+         QStringLiteral("CREATE TABLE `WINDOW` (`ROWS` int, `OVER` int, `RECURSIVE` int, `EXCEPT` int, `INTERSECT` int,"
+                        " `ROW_NUMBER` int, `LATERAL` int, `GROUPS` int, `RANK` int, KEY `ROWS` (`ROWS`));;"
+                        "CREATE VIEW `RECURSIVE` AS SELECT `ROWS`, `OVER` FROM `WINDOW`"),
+         QStringLiteral("CREATE TABLE `WINDOW` (`OVER` int)")},
     };
     const Case& c = cases[GetParam()];
     SCOPED_TRACE(c.name);
@@ -276,7 +282,7 @@ TEST_P(SchemaMaterial, OnlineToOnlineAppliedLeavesNothing)
     expectSynchronized(r, master.name(), target.name());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SchemaMaterial, ::testing::Range(0, 7));
+INSTANTIATE_TEST_SUITE_P(Cases, SchemaMaterial, ::testing::Range(0, 8));
 
 TEST(SchemaMaterialFiles, DumpFilesAsEitherSide)
 {
@@ -467,3 +473,4 @@ TEST(SchemaMaterialCancel, ACancelInEachLongStepEndsTheRunAsCancelled)
     EXPECT_GT(r.Executed, 0);
     EXPECT_LT(r.Executed, r.Total);
 }
+
