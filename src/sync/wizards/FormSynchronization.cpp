@@ -386,8 +386,10 @@ bool TformSynchronization::nextOnConnection()
                                                                port, FSession->Options().Charset);
     auto why = std::make_shared<QString>();
     lblConnecting->setText(QStringLiteral("Connecting to %1:%2...").arg(p.Server, p.Port));
+    FTryingServer = true;
     startWorker([p, why] { TSyncConnection::Probe(p, why.get()); },
                 [this, p, why] {
+                    FTryingServer = false;
                     lblConnecting->clear();
                     if (!why->isEmpty()) {
                         ShowErrorReport(*why);
@@ -510,7 +512,9 @@ void TformSynchronization::startWorker(std::function<void()> work, std::function
     FCancel = false;
     FThread = QThread::create(std::move(work));
     FThread->setObjectName(QStringLiteral("Data synchronization"));
-    connect(FThread, &QThread::finished, this, [this, done] {
+    connect(FThread, &QThread::finished, this, [this, done, thread = FThread] {
+        if (thread != FThread)
+            return;  // a server trial given up on: it ends by itself
         FThread->wait();
         delete FThread;
         FThread = nullptr;
@@ -739,6 +743,21 @@ void TformSynchronization::startApply()
 
 void TformSynchronization::reject()
 {
+    if (Busy() && FTryingServer) {
+        // The trial holds nothing of the window: it is left to end by itself (at the
+        // connection's timeout) and the page is usable again at once.
+        QThread* thread = FThread;
+        FThread = nullptr;
+        FTryingServer = false;
+        if (thread->isFinished())
+            thread->deleteLater();
+        else
+            connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+        FPoll->stop();
+        lblConnecting->clear();
+        updateButtons();
+        return;
+    }
     if (Busy()) {
         // Cancel asks the worker to stop; the window closes only when nothing runs.
         FCancel = true;

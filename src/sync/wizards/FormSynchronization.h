@@ -121,6 +121,7 @@ private:
     std::atomic<bool> FApplying{false};  ///< the worker applies (else it compares)
     bool FCompareDone = false;    ///< lets the tables page's Next pass once the run is done
     bool FServerAnswered = false; ///< lets the connection page's Next pass once the server answered
+    bool FTryingServer = false;   ///< the worker tries the second server
     QLabel* lblConnecting = nullptr;
     /// What the worker hands to the window, read by FPoll.
     struct Shared {

@@ -114,6 +114,22 @@ TEST(WizardQaGui, TheDataWizardWaitsForASecondServerWithoutFreezing)
     ASSERT_EQ(reports.texts().size(), 1) << reports.texts().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(reports.texts()[0].contains(QString::number(silent.serverPort()))) << reports.texts()[0].toStdString();
 
+    // Cancel while a server is tried gives the page back at once; the window stays open.
+    QTcpServer silent2;
+    ASSERT_TRUE(silent2.listen(QHostAddress::LocalHost));
+    wizard.edPort->setText(QString::number(silent2.serverPort()));
+    wizard.next();
+    ASSERT_TRUE(wizard.Busy());
+    clock.restart();
+    wizard.reject();
+    EXPECT_LT(clock.elapsed(), 250);
+    EXPECT_FALSE(wizard.Busy());
+    EXPECT_TRUE(wizard.isVisible());
+    EXPECT_EQ(wizard.currentId(), 0);
+    silent2.close();  // the trial given up on ends by itself; nothing is reported for it
+    QTest::qWait(300);
+    EXPECT_EQ(reports.texts().size(), 1);
+
     // A server that answers (an empty password is allowed: here the account needs one).
     const testenv::MariaDb env = testenv::mariaDb();
     wizard.edUsername->setText(env.user);
