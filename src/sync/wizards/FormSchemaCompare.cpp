@@ -34,6 +34,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -735,16 +736,10 @@ void TformSchemaCompare::startWorker(std::function<void()> work, std::function<v
 
 void TformSchemaCompare::giveUpServerTrial()
 {
-    // The trial holds nothing of the window: it is left to end by itself (at the connection's
-    // timeout) and the page is usable again at once.
-    QThread* thread = FThread;
-    FThread = nullptr;
+    // The page is usable again at once.
+    TSyncConnection::LeaveTrialToEnd(std::exchange(FThread, nullptr));
     FTryingServer = false;
     FDone = nullptr;
-    if (thread->isFinished())
-        thread->deleteLater();
-    else
-        connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     FFlush->stop();
     btnCancel->setText(QStringLiteral("Cancel"));
     QApplication::restoreOverrideCursor();

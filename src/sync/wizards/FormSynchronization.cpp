@@ -31,6 +31,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -744,15 +745,9 @@ void TformSynchronization::startApply()
 void TformSynchronization::reject()
 {
     if (Busy() && FTryingServer) {
-        // The trial holds nothing of the window: it is left to end by itself (at the
-        // connection's timeout) and the page is usable again at once.
-        QThread* thread = FThread;
-        FThread = nullptr;
+        // The page is usable again at once.
+        TSyncConnection::LeaveTrialToEnd(std::exchange(FThread, nullptr));
         FTryingServer = false;
-        if (thread->isFinished())
-            thread->deleteLater();
-        else
-            connect(thread, &QThread::finished, thread, &QObject::deleteLater);
         FPoll->stop();
         lblConnecting->clear();
         updateButtons();

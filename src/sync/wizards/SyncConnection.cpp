@@ -5,6 +5,8 @@
 #include "session/ConnectionProfiles.h"
 #include "session/SessionConnector.h"
 
+#include <QThread>
+
 TSyncConnection::TSyncConnection()
     : FConnection(std::make_unique<TMyConnection>()),
       FConnector(std::make_unique<TSessionConnector>(FConnection.get()))
@@ -146,4 +148,12 @@ QStringList TSyncConnection::TargetDatabases(const QStringList& all)
         if (!IsSystemSchema(db))
             out << db;
     return out;
+}
+
+void TSyncConnection::LeaveTrialToEnd(QThread* trial)
+{
+    if (trial->isFinished())
+        trial->deleteLater();
+    else
+        QObject::connect(trial, &QThread::finished, trial, &QObject::deleteLater);
 }

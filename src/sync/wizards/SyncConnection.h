@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <memory>
 
+class QThread;
 class TMyConnection;
 class TSessionConnector;
 struct TConnectionProfile;
@@ -44,6 +45,9 @@ public:
     /// reporting nothing: false with the message for the user in `why`. Callable from any
     /// thread, so a server that does not answer keeps no window waiting.
     static bool Probe(const TConnectionProfile& p, QString* why);
+    /// A thread running Probe that the window gives up on: it holds nothing of the window, so
+    /// it is left to end by itself (at the connection's timeout) and then deleted.
+    static void LeaveTrialToEnd(QThread* trial);
 
     /// SHOW DATABASES of this side.
     QStringList Databases() const;

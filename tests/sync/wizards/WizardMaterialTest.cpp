@@ -69,21 +69,8 @@ QStringList shape(const QString& db)
     return out;
 }
 
-TSchemaSide online(const TMyConnection* c, const QString& db)
-{
-    TSchemaSide s;
-    s.Online = true;
-    s.Connection = c;
-    s.Database = db;
-    return s;
-}
-
-TSchemaSide offline(const QString& file)
-{
-    TSchemaSide s;
-    s.ScriptFile = file;
-    return s;
-}
+using schematest::offline;
+using schematest::online;
 
 /// The definitions of the server's own tables, as SHOW CREATE TABLE gives them.
 QString systemTables()
