@@ -461,3 +461,38 @@ TEST(SchemaMaterialCancel, ACancelInEachLongStepEndsTheRunAsCancelled)
     EXPECT_LT(r.Executed, r.Total);
 }
 
+
+TEST(DataMaterial, RowsOfTablesInAForeignKeyCycleAndGeneratedColumns)
+{
+    TESSALY_REQUIRE_MARIADB();
+    drivertest::ScratchDatabase src(QStringLiteral("wqd_s")), dst(QStringLiteral("wqd_t"));
+    run(src.name(), QString::fromUtf8(kShop));
+    run(dst.name(), QString::fromUtf8(kShop));
+    run(src.name(), QStringLiteral(
+        "SET FOREIGN_KEY_CHECKS=0;;"
+        "INSERT INTO customer (id, `full name`, status, flags, balance, referrer) VALUES"
+        " (1, 'Ann', 'active', 'vip,b2b', 10.5, 3), (2, 'Bo\\'b', 'new', NULL, -3, 1), (3, 'C\u00e9cile \U0001F600', 'gone', '', 0, NULL);;"
+        "INSERT INTO `order` (customer_id, order_no, placed, qty, price, note) VALUES (1, 1, '2024-01-02', 2, 50.5, 'x'), (3, 1, '2024-02-03', 1, 200, NULL);;"
+        "INSERT INTO department VALUES (10, 'Sales', 100), (20, 'Ops', NULL);;"
+        "INSERT INTO employee VALUES (100, 10, 'Dee'), (101, 20, 'Eve');;"
+        "SET FOREIGN_KEY_CHECKS=1"));
+    run(dst.name(), QStringLiteral(
+        "INSERT INTO customer (id, `full name`) VALUES (2, 'old'), (9, 'gone');;"
+        "INSERT INTO `order` (customer_id, order_no, placed, qty, price) VALUES (9, 1, '2020-01-01', 1, 1)"));
+    auto session = drivertest::newConnection();
+    session->Open();
+    const QStringList tables = TDataSyncRun::BaseTables(session.get(), src.name());
+    TDataSyncRun sync(*session, src.name(), *session, dst.name());
+    std::atomic<bool> cancel{false};
+    QString error;
+    const auto pairs = TDataSyncRun::PairTables(tables, tables, false);
+    ASSERT_TRUE(sync.Compare(pairs, cancel, &error)) << error.toStdString();
+    ASSERT_FALSE(sync.HasErrors()) << sync.SummaryText().toStdString();
+    const TDataSyncApplyResult applied = sync.Apply(cancel);
+    ASSERT_TRUE(applied.Ok) << applied.Report().toStdString() << "\n" << sync.Script().toStdString();
+    for (const QString& t : tables)
+        EXPECT_EQ(checksum(dst.name(), t), checksum(src.name(), t)) << t.toStdString();
+    TDataSyncRun again(*session, src.name(), *session, dst.name());
+    ASSERT_TRUE(again.Compare(pairs, cancel, &error)) << error.toStdString();
+    EXPECT_TRUE(again.Script().isEmpty()) << again.Script().toStdString();
+}
