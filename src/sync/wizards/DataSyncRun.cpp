@@ -37,6 +37,60 @@ qint64 estimatedRows(TMyConnection* conn, const QString& table)
     }
 }
 
+/// A pair's statements sent as one multi-statement batch: over the HTTP tunnel every request
+/// ends with its transaction rolled back, so the pair's transaction has to open and commit in
+/// one request. The server stops at the first failing statement and the tunnel rolls the
+/// transaction back.
+TDataScriptResult executeAsBatch(TCustomSQLExec& list, TMyConnection* connection)
+{
+    TDataScriptResult r;
+    QStringList texts;
+    QList<const TStatement*> statements;
+    for (int i = 0; i < list.StatementsCount(); ++i) {
+        const TStatement* st = list.GetStatement(i);
+        if (st->Disabled)
+            continue;
+        if (st->Typ == stSetBlobFile) {
+            r.Error = QStringLiteral("A script with a BLOB file cannot be applied through the HTTP tunnel.");
+            return r;
+        }
+        const QString text = st->SQL().trimmed();
+        if (!text.isEmpty()) {
+            texts << text;
+            statements << st;
+        }
+    }
+    if (texts.isEmpty()) {
+        r.Ok = true;
+        return r;
+    }
+    int failed = -1;
+    try {
+        r.Executed = int(connection->ExecuteBatch(texts.join(QStringLiteral(";\n"))).size());
+        r.Ok = true;
+        return r;
+    } catch (const EMyError& e) {
+        failed = e.StatementIndex();
+        r.Error = e.Message();
+    } catch (const EAbort& e) {
+        failed = e.StatementIndex();
+        r.Error = e.Message();
+    } catch (const std::exception& e) {
+        r.Error = QString::fromUtf8(e.what());
+    }
+    r.Executed = std::max(0, failed);
+    if (failed >= 0 && failed < statements.size()) {
+        const TStatement* st = statements[failed];
+        r.ErrorLine = st->Line > 0 ? st->Line : failed + 1;
+        r.Error = QStringLiteral("Line %1: %2\r\n%3").arg(r.ErrorLine).arg(r.Error, texts[failed].left(200));
+    }
+    try {
+        connection->ExecSQL(QStringLiteral("ROLLBACK"));
+    } catch (...) {
+    }
+    return r;
+}
+
 QString oneLine(QString text)
 {
     text.replace(QLatin1Char('\t'), QLatin1Char(' '));
@@ -322,7 +376,9 @@ TDataSyncApplyResult TDataSyncRun::Apply(const std::atomic<bool>& cancel)
         log(QStringLiteral("Applying ") + p.Caption());
         p.Statements->OnLogNextLine = [this](QObject*, const QString& text) { log(text); };
         p.Statements->OnErrorMessage = [this](QObject*, const QString& text) { log(QStringLiteral("Error: ") + text); };
-        const TDataScriptResult done = ExecuteStatementList(*p.Statements, m_target.get());
+        const TDataScriptResult done = m_target->Options().Protocol == mpHttp
+            ? executeAsBatch(*p.Statements, m_target.get())
+            : ExecuteStatementList(*p.Statements, m_target.get());
         r.Statements += done.Executed;
         if (!done.Ok) {
             m_applySession = 0;

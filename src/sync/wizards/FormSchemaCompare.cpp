@@ -3,6 +3,7 @@
 #include "driver/MyConnection.h"
 #include "editor/FrameecSQL.h"
 #include "platform/AppPaths.h"
+#include "session/ConnectionProfiles.h"
 #include "session/ErrorReport.h"
 #include "sync/engine/CustomSQLExec.h"
 #include "sync/wizards/SyncConnection.h"
@@ -33,6 +34,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -569,12 +571,38 @@ bool TformSchemaCompare::nextOnPage1()
         edPort->setFocus();
         return false;
     }
+    if (!chkUseConnection->isChecked()) {
+        // The server is tried on the worker first: an address that does not answer keeps the
+        // window responsive for as long as the connection's timeout.
+        const TConnectionProfile p = TSyncConnection::LoginProfile(edUsername->text().trimmed(), edPassword->text(),
+                                                                   edServer->text().trimmed(), port);
+        auto why = std::make_shared<QString>();
+        lblSubtitle->setText(QStringLiteral("Connecting to %1:%2...").arg(p.Server, p.Port));
+        FTryingServer = true;
+        startWorker([p, why] { TSyncConnection::Probe(p, why.get()); },
+                    [this, p, why] {
+                        FTryingServer = false;
+                        setPage(1);
+                        if (!why->isEmpty()) {
+                            ShowErrorReport(*why);
+                            return;
+                        }
+                        if (connectServer2(&p))
+                            setPage(2);
+                    });
+        return false; // the page changes when the server has answered
+    }
+    return connectServer2(nullptr);
+}
+
+bool TformSchemaCompare::connectServer2(const TConnectionProfile* login)
+{
     WaitCursor wait;
     if (!FSessionServer2)
         FSessionServer2 = std::make_unique<TSyncConnection>();
     FSessionServer2->Close();
     QString prefix;
-    if (chkUseConnection->isChecked()) {
+    if (!login) {
         QString why;
         if (!FSessionServer2->CopyExisting(*FSession, FSessionConnector, &why)) {
             if (!why.isEmpty())
@@ -583,7 +611,7 @@ bool TformSchemaCompare::nextOnPage1()
         }
         prefix = QStringLiteral("Copy Connection:");
     } else {
-        if (!FSessionServer2->Connect(edUsername->text().trimmed(), edPassword->text(), edServer->text().trimmed(), port))
+        if (!FSessionServer2->Connect(*login))
             return false; // reported by the connection
         prefix = QStringLiteral("Server Connection2:");
     }
@@ -667,20 +695,24 @@ void TformSchemaCompare::startWorker(std::function<void()> work, std::function<v
         FProgressMax = 0;
         FProgressText.clear();
     }
-    FRun->OnLog = [this](const QString& line) {
-        QMutexLocker lock(&FOutputLock);
-        FPendingLog << line;
-    };
-    FRun->OnProgress = [this](int value, int maximum, const QString& what) {
-        QMutexLocker lock(&FOutputLock);
-        FProgressValue = value;
-        FProgressMax = maximum;
-        if (!what.isEmpty())
-            FProgressText = what;
-    };
+    if (FRun) {
+        FRun->OnLog = [this](const QString& line) {
+            QMutexLocker lock(&FOutputLock);
+            FPendingLog << line;
+        };
+        FRun->OnProgress = [this](int value, int maximum, const QString& what) {
+            QMutexLocker lock(&FOutputLock);
+            FProgressValue = value;
+            FProgressMax = maximum;
+            if (!what.isEmpty())
+                FProgressText = what;
+        };
+    }
     FThread = QThread::create(std::move(work));
     FThread->setObjectName(QStringLiteral("schemaCompare"));
-    connect(FThread, &QThread::finished, this, [this] {
+    connect(FThread, &QThread::finished, this, [this, thread = FThread] {
+        if (thread != FThread)
+            return; // a server trial given up on: it ends by itself
         FThread->wait();
         FThread->deleteLater();
         FThread = nullptr;
@@ -700,6 +732,18 @@ void TformSchemaCompare::startWorker(std::function<void()> work, std::function<v
     FThread->start();
     FFlush->start();
     updateButtons();
+}
+
+void TformSchemaCompare::giveUpServerTrial()
+{
+    // The page is usable again at once.
+    TSyncConnection::LeaveTrialToEnd(std::exchange(FThread, nullptr));
+    FTryingServer = false;
+    FDone = nullptr;
+    FFlush->stop();
+    btnCancel->setText(QStringLiteral("Cancel"));
+    QApplication::restoreOverrideCursor();
+    setPage(1);
 }
 
 void TformSchemaCompare::flushWorkerOutput()
@@ -736,8 +780,14 @@ void TformSchemaCompare::appendLog(const QString& text)
 
 void TformSchemaCompare::reject()
 {
+    if (Busy() && FTryingServer) {
+        giveUpServerTrial();
+        return;
+    }
     if (Busy()) {
-        FRun->Cancel = true; // the run stops at its next step and reports what it did
+        // The run stops at its next step and reports what it did.
+        if (FRun)
+            FRun->Cancel = true;
         lblProgress->setText(QStringLiteral("Stopping..."));
         return;
     }
@@ -746,8 +796,11 @@ void TformSchemaCompare::reject()
 
 void TformSchemaCompare::closeEvent(QCloseEvent* event)
 {
+    if (Busy() && FTryingServer)
+        giveUpServerTrial();
     if (Busy()) {
-        FRun->Cancel = true;
+        if (FRun)
+            FRun->Cancel = true;
         event->ignore();
         return;
     }

@@ -27,6 +27,7 @@ class TframeecSQL;
 class TMyConnection;
 class TSessionConnector;
 class TSyncConnection;
+struct TConnectionProfile;
 
 class TformSchemaCompare : public QDialog {
     Q_OBJECT
@@ -47,7 +48,8 @@ public:
 
     int CurrentPage() const;
     TSchemaCompareMode Mode() const;
-    /// True while a comparison or an apply runs on the worker thread.
+    /// True while a comparison, an apply or the trial of a second server runs on the worker
+    /// thread.
     bool Busy() const { return FThread != nullptr; }
     /// The last run (its script, summary and errors); nullptr before the first.
     const TSchemaCompareRun* LastRun() const { return FRun.get(); }
@@ -126,6 +128,9 @@ private:
     bool nextOnPage0();
     bool nextOnPage1();
     bool nextOnPage2();
+    /// Opens the second connection (a copy of the main session's when `login` is null) and
+    /// fills the server and database lists.
+    bool connectServer2(const TConnectionProfile* login);
     void startComparison();
     void comparisonDone();
     void startApply();
@@ -136,6 +141,8 @@ private:
     void fillSummary();
     void startWorker(std::function<void()> work, std::function<void()> done);
     void flushWorkerOutput();
+    /// Cancel while a second server is tried: the page is given back without waiting for it.
+    void giveUpServerTrial();
     void appendLog(const QString& text);
     void message(const QString& text);
     TCmpObjSetType compareObjects() const;
@@ -151,6 +158,7 @@ private:
     QStringList FPendingLog;
     int FProgressValue = 0, FProgressMax = 0;
     QString FProgressText;
+    bool FTryingServer = false;  ///< the worker tries the second server
     bool FResultNamed = false;   ///< the user typed a result file name of his own
     bool FCloseAfterApply = false;
     QString FApplyMessage;

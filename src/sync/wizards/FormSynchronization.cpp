@@ -3,6 +3,7 @@
 #include "driver/DriverErrors.h"
 #include "driver/MyConnection.h"
 #include "editor/FrameecSQL.h"
+#include "session/ConnectionProfiles.h"
 #include "session/ErrorReport.h"
 #include "sync/wizards/DataSyncRun.h"
 #include "sync/wizards/SyncConnection.h"
@@ -30,6 +31,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -188,6 +190,9 @@ QWizardPage* TformSynchronization::createConnectionPage()
     edPort->setText(QStringLiteral("3306"));
     layout->addWidget(group);
     layout->addStretch();
+    lblConnecting = new QLabel(page);
+    lblConnecting->setObjectName(QStringLiteral("lblConnecting"));
+    layout->addWidget(lblConnecting);
     connect(chkUseConnection, &QCheckBox::toggled, group, [group](bool copy) { group->setEnabled(!copy); });
     page->Validate = [this] { return nextOnConnection(); };
     return page;
@@ -368,6 +373,40 @@ bool TformSynchronization::nextOnConnection()
         ShowErrorReport(QStringLiteral("The main session is not connected."));
         return false;
     }
+    if (FServerAnswered) {
+        FServerAnswered = false;
+        return true;
+    }
+    if (copy)
+        return connectServer2(nullptr);
+    if (Busy())
+        return false;
+    // The server is tried on the worker first: an address that does not answer keeps the
+    // window responsive for as long as the connection's timeout.
+    const TConnectionProfile p = TSyncConnection::LoginProfile(edUsername->text(), edPassword->text(), edServer->text(),
+                                                               port, FSession->Options().Charset);
+    auto why = std::make_shared<QString>();
+    lblConnecting->setText(QStringLiteral("Connecting to %1:%2...").arg(p.Server, p.Port));
+    FTryingServer = true;
+    startWorker([p, why] { TSyncConnection::Probe(p, why.get()); },
+                [this, p, why] {
+                    FTryingServer = false;
+                    lblConnecting->clear();
+                    if (!why->isEmpty()) {
+                        ShowErrorReport(*why);
+                        return;
+                    }
+                    if (connectServer2(&p)) {
+                        FServerAnswered = true;
+                        next();
+                    }
+                });
+    return false;  // the page changes when the server has answered
+}
+
+bool TformSynchronization::connectServer2(const TConnectionProfile* login)
+{
+    const bool copy = !login;
     return underWaitCursor([&] {
         if (!FSessionServer2)
             FSessionServer2 = std::make_unique<TSyncConnection>();
@@ -376,8 +415,7 @@ bool TformSynchronization::nextOnConnection()
         if (copy)
             ok = FSessionServer2->CopyExisting(*FSession, FConnector, &why);
         else
-            ok = FSessionServer2->Connect(edUsername->text(), edPassword->text(), edServer->text(), port,
-                                          FSession->Options().Charset);
+            ok = FSessionServer2->Connect(*login);
         if (!ok) {
             if (!why.isEmpty())
                 ShowErrorReport(why);
@@ -475,7 +513,9 @@ void TformSynchronization::startWorker(std::function<void()> work, std::function
     FCancel = false;
     FThread = QThread::create(std::move(work));
     FThread->setObjectName(QStringLiteral("Data synchronization"));
-    connect(FThread, &QThread::finished, this, [this, done] {
+    connect(FThread, &QThread::finished, this, [this, done, thread = FThread] {
+        if (thread != FThread)
+            return;  // a server trial given up on: it ends by itself
         FThread->wait();
         delete FThread;
         FThread = nullptr;
@@ -704,6 +744,15 @@ void TformSynchronization::startApply()
 
 void TformSynchronization::reject()
 {
+    if (Busy() && FTryingServer) {
+        // The page is usable again at once.
+        TSyncConnection::LeaveTrialToEnd(std::exchange(FThread, nullptr));
+        FTryingServer = false;
+        FPoll->stop();
+        lblConnecting->clear();
+        updateButtons();
+        return;
+    }
     if (Busy()) {
         // Cancel asks the worker to stop; the window closes only when nothing runs.
         FCancel = true;

@@ -23,6 +23,7 @@ class QTreeWidget;
 class TMyConnection;
 class TSessionConnector;
 class TSyncConnection;
+struct TConnectionProfile;
 class TDataSyncRun;
 class TframeecSQL;
 
@@ -92,6 +93,9 @@ private:
     QWizardPage* createResultPage();
 
     bool nextOnConnection();
+    /// Opens the second connection (a copy of the main session's when `login` is null) and
+    /// fills the server and database lists.
+    bool connectServer2(const TConnectionProfile* login);
     bool nextOnSides();
     bool nextOnTables();
     TMyConnection* connectionOf(int serverEntry) const;
@@ -116,6 +120,9 @@ private:
     std::atomic<bool> FCancel{false};
     std::atomic<bool> FApplying{false};  ///< the worker applies (else it compares)
     bool FCompareDone = false;    ///< lets the tables page's Next pass once the run is done
+    bool FServerAnswered = false; ///< lets the connection page's Next pass once the server answered
+    bool FTryingServer = false;   ///< the worker tries the second server
+    QLabel* lblConnecting = nullptr;
     /// What the worker hands to the window, read by FPoll.
     struct Shared {
         std::mutex lock;

@@ -1,8 +1,11 @@
 #include "sync/wizards/SyncConnection.h"
 
+#include "driver/DriverErrors.h"
 #include "driver/MyConnection.h"
 #include "session/ConnectionProfiles.h"
 #include "session/SessionConnector.h"
+
+#include <QThread>
 
 TSyncConnection::TSyncConnection()
     : FConnection(std::make_unique<TMyConnection>()),
@@ -80,6 +83,12 @@ bool TSyncConnection::Connect(const TConnectionProfile& p, const TSessionConnect
 bool TSyncConnection::Connect(const QString& user, const QString& password, const QString& server, int port,
                               const QString& charset)
 {
+    return Connect(LoginProfile(user, password, server, port, charset));
+}
+
+TConnectionProfile TSyncConnection::LoginProfile(const QString& user, const QString& password, const QString& server,
+                                                 int port, const QString& charset)
+{
     TConnectionProfile p;
     p.Login = user;
     p.Password = password;
@@ -89,7 +98,28 @@ bool TSyncConnection::Connect(const QString& user, const QString& password, cons
         p.ClientCharset = charset;
     else
         p.Unicode = true;  // utf8mb4, so every value of the data reaches the comparison intact
-    return Connect(p);
+    return p;
+}
+
+bool TSyncConnection::Probe(const TConnectionProfile& p, QString* why)
+{
+    TMyConnection c;
+    TSessionConnector::ApplyProfile(c, p);
+    QString failure;
+    try {
+        c.Open();
+        c.Close();
+        return true;
+    } catch (const EMyError& e) {
+        failure = QString::number(e.ErrorCode()) + QLatin1Char('\n') + e.Message();
+    } catch (const EDatabaseError& e) {
+        failure = e.Message();
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (why)
+        *why = QStringLiteral("Connecting to the database server %1:%2 failed:\n%3").arg(p.Server.trimmed(), p.Port.trimmed(), failure);
+    return false;
 }
 
 void TSyncConnection::Close()
@@ -118,4 +148,12 @@ QStringList TSyncConnection::TargetDatabases(const QStringList& all)
         if (!IsSystemSchema(db))
             out << db;
     return out;
+}
+
+void TSyncConnection::LeaveTrialToEnd(QThread* trial)
+{
+    if (trial->isFinished())
+        trial->deleteLater();
+    else
+        QObject::connect(trial, &QThread::finished, trial, &QObject::deleteLater);
 }

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <memory>
 
+class QThread;
 class TMyConnection;
 class TSessionConnector;
 struct TConnectionProfile;
@@ -36,6 +37,17 @@ public:
     bool Connect(const QString& user, const QString& password, const QString& server, int port,
                  const QString& charset = QString());
     void Close();
+
+    /// The profile of a plain direct login (utf8mb4 unless a character set is named).
+    static TConnectionProfile LoginProfile(const QString& user, const QString& password, const QString& server,
+                                           int port, const QString& charset = QString());
+    /// Tries a direct login (no tunnel) on a connection of its own and closes it again,
+    /// reporting nothing: false with the message for the user in `why`. Callable from any
+    /// thread, so a server that does not answer keeps no window waiting.
+    static bool Probe(const TConnectionProfile& p, QString* why);
+    /// A thread running Probe that the window gives up on: it holds nothing of the window, so
+    /// it is left to end by itself (at the connection's timeout) and then deleted.
+    static void LeaveTrialToEnd(QThread* trial);
 
     /// SHOW DATABASES of this side.
     QStringList Databases() const;

@@ -113,6 +113,7 @@ TEST(FormSchemaCompareServer, OnlineComparisonAppliedFromFinish)
     w.edServer->setText(session->Server());
     w.edPort->setText(QString::number(session->Port()));
     w.NextClick();
+    ASSERT_TRUE(waitIdle(w)); // the server is tried on the worker
     ASSERT_EQ(w.CurrentPage(), 2) << reports.texts().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(w.coboServerTarget->currentText().startsWith(QStringLiteral("Server Connection2:")));
     w.coboDatabaseSource->setCurrentText(master.name());

@@ -76,6 +76,7 @@ TEST(FormSynchronization, SecondServerInputsAreCheckedAndSidesMustDiffer)
     f.wizard.edPort->setText(QString::number(f.session->Port()));
     f.wizard.edPassword->setText(f.session->Password());
     f.wizard.next();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.wizard.Busy(); }, 20000));  // the server is tried on the worker
     ASSERT_EQ(f.wizard.currentId(), 1);
     EXPECT_TRUE(f.wizard.coboServerTarget->currentText().startsWith(QStringLiteral("Server Connection2:")));
 

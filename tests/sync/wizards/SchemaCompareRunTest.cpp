@@ -45,21 +45,8 @@ QStringList shape(const QString& db)
     return out;
 }
 
-TSchemaSide online(const TMyConnection* c, const QString& db)
-{
-    TSchemaSide s;
-    s.Online = true;
-    s.Connection = c;
-    s.Database = db;
-    return s;
-}
-
-TSchemaSide offline(const QString& file)
-{
-    TSchemaSide s;
-    s.ScriptFile = file;
-    return s;
-}
+using schematest::offline;
+using schematest::online;
 
 const char* const kMaster =
     "CREATE TABLE customer (id int NOT NULL AUTO_INCREMENT, name varchar(60) NOT NULL, email varchar(80),"

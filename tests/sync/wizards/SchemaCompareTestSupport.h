@@ -26,6 +26,24 @@ inline void exec(const QString& db, const QString& script)
             c->ExecSQL(st);
 }
 
+/// A live side of a comparison.
+inline TSchemaSide online(const TMyConnection* c, const QString& db)
+{
+    TSchemaSide s;
+    s.Online = true;
+    s.Connection = c;
+    s.Database = db;
+    return s;
+}
+
+/// A script file as a side of a comparison.
+inline TSchemaSide offline(const QString& file)
+{
+    TSchemaSide s;
+    s.ScriptFile = file;
+    return s;
+}
+
 /// Lets the wizard's worker thread finish, answering its signals; false after a minute.
 inline bool waitIdle(TformSchemaCompare& w)
 {

@@ -1,0 +1,4 @@
+tessaly_test(test_sync_wizards_tunnel LABEL server
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/WizardTunnelTest.cpp
+          ${CMAKE_SOURCE_DIR}/tests/driver/DriverTestSupport.h ${CMAKE_SOURCE_DIR}/tests/driver/DriverTestSupport.cpp
+  LIBS tessaly_sync_wizards)
