@@ -1,5 +1,7 @@
 #include "DesignerTestSupport.h"
 
+#include "ServerTestSupport.h"
+
 #include "data/FrameData.h"
 #include "designers/FormData.h"
 #include "driver/Field.h"
@@ -14,10 +16,7 @@ namespace designertest {
 
 QString showCreate(TMyConnection* session, const QString& table)
 {
-    TMyQuery q(session);
-    q.SetSQL(QStringLiteral("SHOW CREATE TABLE ") + MySQLText::QuoteIdentifier(table));
-    q.Open();
-    return q.Fields()[1].AsString();
+    return testsupport::showCreate(session, table);
 }
 
 QStringList rows(TMyConnection* session, const QString& sql)
