@@ -17,5 +17,6 @@ void registerFormatterLayouts()
         layout::registerProgramUnitLayouts();
         layout::registerDefinitionLayouts();
         layout::registerMySQLLayouts();
+        layout::registerMySQLQueryLayouts();
     });
 }

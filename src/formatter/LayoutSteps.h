@@ -208,4 +208,7 @@ void registerProgramUnitLayouts();
 void registerDefinitionLayouts();
 void registerMySQLLayouts();
 
+/// MySQL's query forms, its DML with modifiers and several tables, session statements.
+void registerMySQLQueryLayouts();
+
 } // namespace layout
