@@ -9,34 +9,37 @@
 namespace layout {
 namespace {
 
-/// The children in order, set apart by blanks; empty ones leave no blank. Lists inside
-/// stay on the line.
-void phrase(YPrinter& p, YDataHolder& n)
+/// True when the node is the symbol given (a comma or parenthesis kept as an operator).
+bool isSymbol(const YDataHolder* n, const char* symbol)
+{
+    return n && n->name == QLatin1String("operator") && n->yyString == QLatin1String(symbol);
+}
+
+/// The children in order (or from the last, for a right-recursive list), set apart by one
+/// blank (none before a comma or ")", none after "("); empty ones leave no blank. Lists
+/// inside stay on the line.
+void phraseIn(YPrinter& p, YDataHolder& n, bool reversed)
 {
     YPrinter::ModesScope modes(p, false);
-    bool first = true;
-    for (int i = 0; i < n.childCount(); ++i) {
+    const YDataHolder* previous = nullptr;
+    const int count = n.childCount();
+    for (int k = 0; k < count; ++k) {
+        const int i = reversed ? count - 1 - k : k;
         if (isEmpty(n, i))
             continue;
-        if (!first)
+        const YDataHolder* part = n.child(i);
+        if (previous && !isSymbol(previous, "(") && !isSymbol(part, ",") && !isSymbol(part, ")")) {
+            p.trimLineEnd(); // an order item without direction ends in a blank of its own
             blank(p);
-        first = false;
+        }
+        previous = part;
         c(p, n, i);
     }
 }
 
-/// Children gathered from the end of a right-recursive list, set apart by blanks.
-void reversedPhrase(YPrinter& p, YDataHolder& n)
+void phrase(YPrinter& p, YDataHolder& n)
 {
-    bool first = true;
-    for (int i = n.childCount() - 1; i >= 0; --i) {
-        if (isEmpty(n, i))
-            continue;
-        if (!first)
-            blank(p);
-        first = false;
-        c(p, n, i);
-    }
+    phraseIn(p, n, false);
 }
 
 /// Children i.. of a node, each after a blank, skipping empty ones.
@@ -113,7 +116,10 @@ void cte(YPrinter& p, YDataHolder& n)
         c(p, n, 1);
     }
     k(p, "AS", true, true);
-    parenthesis(p, [&] { c(p, n, 2); });
+    parenthesis(p, [&] {
+        c(p, n, 2);
+        p.trimLineEnd(); // a query ending in UNION's empty line leaves no blanks on it
+    });
 }
 
 /// Parenthesised queries joined by set operators, then ORDER BY and LIMIT of the whole.
@@ -130,9 +136,17 @@ void queryChain(YPrinter& p, YDataHolder& n)
             p.newLine();
         }
     }
+    // ORDER BY and LIMIT of the whole stand at the margin, as the queries' parentheses do.
     YPrinter::ModesScope modes(p, p.FOrderStacked);
-    for (int i = 1; i < n.childCount(); ++i)
-        c(p, n, i);
+    if (isKind(n, 1, "order_clause")) {
+        p.newLine();
+        k(p, "ORDER", false, true);
+        k(p, "BY", false, true);
+        c(p, child(n, 1), 0);
+        p.trimLineEnd();
+    }
+    if (n.childCount() > 2)
+        c(p, n, 2);
 }
 
 /// UNION DISTINCT, EXCEPT [ALL] ... between two SELECT blocks, as UNION stands there.
@@ -292,14 +306,18 @@ void registerMySQLQueryLayouts()
         YPrinter::ModesScope modes(p, false);
         openParen(p);
         phrase(p, n);
+        p.trimLineEnd();
         closeParen(p);
     });
+    reg("phrase_list", [](YPrinter& p, YDataHolder& n) { phraseIn(p, n, true); });
     reg("select_options", [](YPrinter& p, YDataHolder& n) {
-        reversedPhrase(p, n);
+        phraseIn(p, n, true);
         blankAfter(p);
     });
     reg("lock_clause", [](YPrinter& p, YDataHolder& n) {
-        clauseLine(p, "FOR", p.align());
+        // Hung by its first word, FOR or LOCK, as FOR UPDATE hangs.
+        p.trimLineEnd();
+        clause(p, firstWord(n).yyString.section(u' ', 0, 0).toUpper(), p.align());
         phrase(p, n);
     });
     reg("group_clause_rollup", [](YPrinter& p, YDataHolder& n) {
@@ -307,8 +325,7 @@ void registerMySQLQueryLayouts()
         k(p, "GROUP", false, true);
         named(p, "BY ", [&] {
             c(p, n, 0);
-            k(p, "WITH", true, true);
-            k(p, "ROLLUP");
+            k(p, "WITH ROLLUP", true, false); // one word to the scanner: never split
         });
         c(p, n, 1);
     });

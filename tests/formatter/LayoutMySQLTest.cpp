@@ -4,8 +4,6 @@
 
 #include "LayoutSupport.h"
 
-#include "formatter/scanner/TokenCheck.h"
-
 #include <gtest/gtest.h>
 
 using namespace layouttest;
@@ -107,32 +105,6 @@ const Family kFamilies[] = {
      {"USE db;\nSELECT 1;\nSELECT id FROM u LIMIT 1;\nDROP TABLE IF EXISTS x;"}},
 };
 
-const std::pair<const char*, Options> kOptionSets[] = {
-    {"shipped defaults", [](TPLSQLFormatter& f) {
-         f.setAttributes(QStringLiteral(TESSALY_SOURCE_RESOURCES "/formatter/conf-formatter.xml"));
-     }},
-    {"everything off", {}},
-    {"stacked, leading commas, left aligned", [](TPLSQLFormatter& f) {
-         f.setSelectStacked(true);
-         f.setOrderStacked(true);
-         f.setInsertStacked(true);
-         f.setUpdateStacked(true);
-         f.setFunParamsStacked(true);
-         f.setCommaCDMLeading(true);
-         f.setSelectAlignLeft(true);
-         f.setSpaceBeforeParens(true);
-         f.setSpaceInsideParens(true);
-     }},
-    {"narrow, tabs, lower case", [](TPLSQLFormatter& f) {
-         f.setRightMargin(16);
-         f.setUseTabs(true);
-         f.setTabSize(4);
-         f.setCaseForKeywords(ycLower);
-         f.setCaseForBuiltins(ycInits);
-         f.setBoolAlignmentRight(true);
-     }},
-};
-
 } // namespace
 
 TEST(LayoutMySQL, EveryFamilyFormatsKeepsItsTokensAndIsStable)
@@ -140,28 +112,9 @@ TEST(LayoutMySQL, EveryFamilyFormatsKeepsItsTokensAndIsStable)
     for (const Family& family : kFamilies) {
         for (const char* statement : family.statements) {
             const QString input = QString::fromUtf8(statement);
-            for (const auto& [name, options] : kOptionSets) {
+            for (const auto& [name, options] : mysqlOptionSets()) {
                 SCOPED_TRACE(std::string(family.name) + " / " + name + ": " + statement);
-                qint32 line = 0;
-                const QString out = format(input, options, &line);
-                ASSERT_EQ(line, -1);
-                qint32 at = 0;
-                QString reason;
-                EXPECT_TRUE(YTokenCheck::same(input, out, &at, &reason)) << reason.toStdString();
-                // No line ends in a blank, but for the landed layouts of the older kinds:
-                // "INSERT ", "DELETE " and a left-aligned "ORDER " alone on their line, and a
-                // list comma where the line breaks at the margin.
-                for (const QString& l : out.split(QStringLiteral("\r\n"))) {
-                    const QString word = l.trimmed().toUpper();
-                    if (word != QLatin1String("ORDER") && word != QLatin1String("INSERT")
-                        && word != QLatin1String("DELETE")
-                        && !l.endsWith(QLatin1String(", "))) {
-                        EXPECT_FALSE(l.endsWith(u' ') || l.endsWith(u'\t')) << lines(out).toStdString();
-                    }
-                }
-                qint32 again = 0;
-                EXPECT_EQ(lines(format(out, options, &again)).toStdString(), lines(out).toStdString());
-                EXPECT_EQ(again, -1);
+                expectFormatsKeepsTokensAndIsStable(input, options);
             }
         }
     }

@@ -6,6 +6,8 @@
 
 #include <QString>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace layouttest {
 
@@ -75,9 +77,74 @@ struct Golden {
     const char* expected;
 };
 
+/// The option sets the MySQL families are formatted under: the shipped configuration,
+/// everything off, stacked lists with leading commas, and a narrow margin with tabs.
+inline const std::vector<std::pair<const char*, Options>>& mysqlOptionSets()
+{
+    static const std::vector<std::pair<const char*, Options>> sets = {
+        {"shipped defaults", [](TPLSQLFormatter& f) {
+             f.setAttributes(QStringLiteral(TESSALY_SOURCE_RESOURCES "/formatter/conf-formatter.xml"));
+         }},
+        {"everything off", {}},
+        {"stacked, leading commas, left aligned", [](TPLSQLFormatter& f) {
+             f.setSelectStacked(true);
+             f.setOrderStacked(true);
+             f.setInsertStacked(true);
+             f.setUpdateStacked(true);
+             f.setFunParamsStacked(true);
+             f.setCommaCDMLeading(true);
+             f.setSelectAlignLeft(true);
+             f.setSpaceBeforeParens(true);
+             f.setSpaceInsideParens(true);
+         }},
+        {"narrow, tabs, lower case", [](TPLSQLFormatter& f) {
+             f.setRightMargin(16);
+             f.setUseTabs(true);
+             f.setTabSize(4);
+             f.setCaseForKeywords(ycLower);
+             f.setCaseForBuiltins(ycInits);
+             f.setBoolAlignmentRight(true);
+         }},
+    };
+    return sets;
+}
+
 } // namespace layouttest
 
+#include "formatter/scanner/TokenCheck.h"
+
 #include <gtest/gtest.h>
+
+namespace layouttest {
+
+/// A statement formats with the options (no error line), keeps its tokens under the
+/// component's one check, and formats to itself again. No line ends in a blank, but for the
+/// landed layouts of the older kinds: "INSERT ", "DELETE " and a left-aligned "ORDER " or
+/// "GROUP " alone on their line, "UNION ALL " and a list comma where the line breaks at the
+/// margin.
+inline void expectFormatsKeepsTokensAndIsStable(const QString& input, const Options& options)
+{
+    qint32 line = 0;
+    const QString out = format(input, options, &line);
+    ASSERT_EQ(line, -1);
+    qint32 at = 0;
+    QString reason;
+    EXPECT_TRUE(YTokenCheck::same(input, out, &at, &reason)) << reason.toStdString();
+    for (const QString& l : out.split(QStringLiteral("\r\n"))) {
+        const QString word = l.trimmed().toUpper();
+        if (word != QLatin1String("ORDER") && word != QLatin1String("GROUP")
+            && word != QLatin1String("INSERT")
+            && word != QLatin1String("DELETE") && word != QLatin1String("UNION ALL")
+            && !l.endsWith(QLatin1String(", "))) {
+            EXPECT_FALSE(l.endsWith(u' ') || l.endsWith(u'\t')) << lines(out).toStdString();
+        }
+    }
+    qint32 again = 0;
+    EXPECT_EQ(lines(format(out, options, &again)).toStdString(), lines(out).toStdString());
+    EXPECT_EQ(again, -1);
+}
+
+} // namespace layouttest
 
 namespace layouttest {
 

@@ -636,7 +636,7 @@ int TLexxerScanner::yylex()
             // the server; refused rather than split.
             if (next == u'\'' || next == u'"' || next == u'`' || next == u'#')
                 fail(QStringLiteral("unsupported token"), e);
-            bool ascii = e - p <= 14;
+            bool ascii = e - p <= 19; // the longest keyword: SQL_CALC_FOUND_ROWS
             for (qsizetype i = p; ascii && i < e; ++i)
                 ascii = s[i].unicode() < 128;
             if (ascii) {
