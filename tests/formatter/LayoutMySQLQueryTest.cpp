@@ -18,8 +18,9 @@ struct Family {
     std::vector<const char*> statements;
 };
 
-// Every statement here runs on MariaDB 10.11 (LayoutMySQLQueryServer runs the queries), in a
-// database holding t(id primary key, a, b, c), u(id, t_id, x) and w(id).
+// Every statement here runs on MariaDB 10.11 or MySQL 8 (WITH before UPDATE or DELETE), in a
+// database holding t(id primary key, a, b, c), u(id, t_id, x) and w(id); LayoutMySQLQueryServer
+// runs the queries and changes as written and formatted.
 const Family kFamilies[] = {
     {"common table expressions",
      {"WITH recent AS (SELECT id, a FROM t WHERE a > 0) SELECT r.id, u.x FROM recent r JOIN u ON u.t_id = r.id",
@@ -39,8 +40,8 @@ const Family kFamilies[] = {
       "SELECT a FROM t INTERSECT ALL SELECT x FROM u EXCEPT SELECT 3",
       "SELECT a FROM t EXCEPT ALL SELECT x FROM u"}},
     {"grouping and select options",
-     {"SELECT b, COUNT(*) FROM t GROUP BY b WITH ROLLUP",
-      "SELECT b, c, COUNT(*) FROM t GROUP BY b, c WITH ROLLUP HAVING COUNT(*) > 0",
+     {"SELECT b, COUNT(a) FROM t GROUP BY b WITH ROLLUP",
+      "SELECT b, c, COUNT(a) FROM t GROUP BY b, c WITH ROLLUP HAVING COUNT(a) > 0",
       "SELECT DISTINCTROW a FROM t",
       "SELECT HIGH_PRIORITY STRAIGHT_JOIN SQL_CALC_FOUND_ROWS SQL_NO_CACHE a FROM t",
       "SELECT SQL_SMALL_RESULT SQL_BUFFER_RESULT DISTINCT a FROM t", "SELECT DISTINCT SQL_BIG_RESULT a FROM t"}},
