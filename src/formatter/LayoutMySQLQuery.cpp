@@ -270,14 +270,7 @@ void deleteUsing(YPrinter& p, YDataHolder& n)
     });
 }
 
-/// Registers a layout of a MySQL form: lines it breaks at the margin end in no blank.
-void reg(const char* kind, YPrintRoutine routine)
-{
-    YPrinter::registerLayout(QString::fromLatin1(kind), [routine](YPrinter& p, YDataHolder& n) {
-        TrimAtWrapScope trim(p);
-        routine(p, n);
-    });
-}
+constexpr auto reg = &registerTrimmed;
 
 } // namespace
 

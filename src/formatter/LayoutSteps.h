@@ -197,6 +197,15 @@ private:
     bool fSaved;
 };
 
+/// Registers the layout of a MySQL form: lines it breaks at the margin end in no blank.
+inline void registerTrimmed(const char* kind, YPrintRoutine routine)
+{
+    YPrinter::registerLayout(QString::fromLatin1(kind), [routine](YPrinter& p, YDataHolder& n) {
+        TrimAtWrapScope trim(p);
+        routine(p, n);
+    });
+}
+
 /// Registers the layouts of one family of node kinds.
 void registerQueryLayouts();
 void registerDataChangeLayouts();

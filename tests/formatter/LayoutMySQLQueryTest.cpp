@@ -13,11 +13,6 @@ using namespace layouttest;
 
 namespace {
 
-struct Family {
-    const char* name;
-    std::vector<const char*> statements;
-};
-
 // Every statement here runs on MariaDB 10.11 or MySQL 8 (WITH before UPDATE or DELETE), in a
 // database holding t(id primary key, a, b, c), u(id, t_id, x) and w(id); LayoutMySQLQueryServer
 // runs the queries and changes as written and formatted.
@@ -217,21 +212,14 @@ TEST(LayoutMySQLQuery, FixturesFormatStatementByStatementAndStayStable)
         ASSERT_FALSE(source.isEmpty()) << name;
         for (const auto& [setName, options] : mysqlOptionSets()) {
             SCOPED_TRACE(std::string(name) + " / " + setName);
-            TPLSQLFormatter f;
-            allOff(f);
-            if (options)
-                options(f);
-            f.setSource(source);
-            const QString out = f.Formatted();
-            ASSERT_EQ(f.ErrorLine(), -1) << f.ErrorMessage().toStdString();
+            qint32 line = 0;
+            const QString out = format(source, options, &line);
+            ASSERT_EQ(line, -1);
             EXPECT_NE(out, source);
             qint32 at = 0;
             QString reason;
-            EXPECT_TRUE(YTokenCheck::same(source, out, &at, &reason, [](const QString& n) { return n; })
-                        || setName == std::string("narrow, tabs, lower case"))
-                << reason.toStdString();
-            f.setSource(out);
-            EXPECT_EQ(lines(f.Formatted()).toStdString(), lines(out).toStdString());
+            EXPECT_TRUE(YTokenCheck::same(source, out, &at, &reason)) << reason.toStdString();
+            EXPECT_EQ(lines(format(out, options)).toStdString(), lines(out).toStdString());
         }
     }
 }

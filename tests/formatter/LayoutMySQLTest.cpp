@@ -10,11 +10,6 @@ using namespace layouttest;
 
 namespace {
 
-struct Family {
-    const char* name;
-    std::vector<const char*> statements;
-};
-
 // Every statement here was run on MariaDB 10.11, in a database holding the tables t(id primary
 // key, a, b, c), u(id, t_id, x), w(id), the view v and the procedure p(), beside a database db
 // holding u(id) and the procedure p(IN, IN, OUT).

@@ -69,6 +69,12 @@ inline QString format(const QString& source, const Options& options = {}, qint32
     return out;
 }
 
+/// Statements of one family, each formatted under every option set.
+struct Family {
+    const char* name;
+    std::vector<const char*> statements;
+};
+
 /// One golden case: options, input and the exact output with "|" for CR LF.
 struct Golden {
     const char* name;
