@@ -144,13 +144,7 @@ TEST(LayoutMySQLQuery, Layouts)
         {"session statements stay on one line", {}, "start transaction read only; lock tables t read, u write",
          "START TRANSACTION READ ONLY;|LOCK tables t READ, u write"},
     };
-    for (const Golden& g : cases) {
-        qint32 line = 0;
-        EXPECT_EQ(lines(format(QString::fromUtf8(g.input), g.options, &line)).toStdString(),
-                  std::string(g.expected))
-            << g.name;
-        EXPECT_EQ(line, -1) << g.name;
-    }
+    expectGoldens(cases);
 }
 
 TEST(LayoutMySQLQuery, ScriptSplitsAtTheDelimiterOutsideQuotesAndComments)

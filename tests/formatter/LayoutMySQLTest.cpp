@@ -166,13 +166,7 @@ TEST(LayoutMySQL, Layouts)
          "create index b_i on t (b(10)) using btree; create view v3 as select a from t where a > 0 with check option",
          "CREATE INDEX b_i|   ON t(b(10)) USING btree;|CREATE VIEW v3 AS|   SELECT a|     FROM t|    WHERE a > 0 WITH CHECK option"},
     };
-    for (const Golden& g : cases) {
-        qint32 line = 0;
-        EXPECT_EQ(lines(format(QString::fromUtf8(g.input), g.options, &line)).toStdString(),
-                  std::string(g.expected))
-            << g.name;
-        EXPECT_EQ(line, -1) << g.name;
-    }
+    expectGoldens(cases);
 }
 
 TEST(LayoutMySQL, TextThatStillDoesNotParseComesBackUnchanged)

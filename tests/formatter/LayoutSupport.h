@@ -123,6 +123,19 @@ inline const std::vector<std::pair<const char*, Options>>& mysqlOptionSets()
 
 namespace layouttest {
 
+/// Each golden case formats to its expected text, with no error line.
+template <std::size_t N>
+void expectGoldens(const Golden (&cases)[N])
+{
+    for (const Golden& g : cases) {
+        qint32 line = 0;
+        EXPECT_EQ(lines(format(QString::fromUtf8(g.input), g.options, &line)).toStdString(),
+                  std::string(g.expected))
+            << g.name;
+        EXPECT_EQ(line, -1) << g.name;
+    }
+}
+
 /// A statement formats with the options (no error line), keeps its tokens under the
 /// component's one check, and formats to itself again. No line ends in a blank, but for the
 /// landed layouts of the older kinds: "INSERT ", "DELETE " and a left-aligned "ORDER " or
