@@ -2,20 +2,14 @@
 // formats (no error line), keeps its tokens under the component's one check, and formats to
 // itself again; a few carry their exact layout.
 
-#include "LayoutFamilyCheck.h"
+#include "LayoutSupport.h"
 
 #include <QDir>
 #include <QFile>
 
-
 using namespace layouttest;
 
 namespace {
-
-struct Family {
-    const char* name;
-    std::vector<const char*> statements;
-};
 
 const Family kFamilies[] = {
     {"databases",
@@ -129,7 +123,7 @@ TEST(LayoutMySQLDDL, EveryFamilyFormatsKeepsItsTokensAndIsStable)
         for (const char* statement : family.statements) {
             for (const auto& [name, options] : mysqlOptionSets()) {
                 SCOPED_TRACE(std::string(family.name) + " / " + name + ": " + statement);
-                checkFamilyStatement(QString::fromUtf8(statement), options);
+                expectFormatsKeepsTokensAndIsStable(QString::fromUtf8(statement), options);
             }
         }
     }
@@ -199,7 +193,7 @@ TEST(LayoutMySQLDDL, ServerTextFixtures)
         EXPECT_EQ(line, -1);
         for (const auto& [set, options] : mysqlOptionSets()) {
             SCOPED_TRACE(set);
-            checkFamilyStatement(source, options);
+            expectFormatsKeepsTokensAndIsStable(source, options);
         }
     }
 }

@@ -350,7 +350,12 @@ void YPrinter::trimLineEnd()
 
 void YPrinter::emitSymbol(const QString& symbol, bool before, bool after)
 {
-    if (lineLength() > FMargin && !isExemptFromWrap(symbol) && !lineEmpty()) {
+    // A "(" written right after a name is a call's: MySQL reads "SUM (a)" (and a line break
+    // there) as something else than "SUM(a)", so it never goes to the next line.
+    const QChar last = lastChar();
+    const bool callParen = symbol == QLatin1String("(") && !before
+        && (last.isLetterOrNumber() || last == u'_' || last == u'`');
+    if (lineLength() > FMargin && !isExemptFromWrap(symbol) && !callParen && !lineEmpty()) {
         if (FTrimAtWrap)
             trimLineEnd();
         newLine();
