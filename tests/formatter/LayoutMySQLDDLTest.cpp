@@ -71,6 +71,8 @@ const Family kFamilies[] = {
       "DROP SEQUENCE IF EXISTS s1"}},
     {"procedures",
      {"CREATE PROCEDURE p() SELECT 1",
+      "CREATE PROCEDURE p8() BEGIN WITH RECURSIVE c (n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 3) "
+      "SELECT n FROM c; WHILE @i < 3 DO SET @i = @i + 1; END WHILE; END",
       "CREATE PROCEDURE p(IN a INT, OUT b VARCHAR(20), INOUT c DECIMAL(10, 2)) BEGIN SET b = 'x'; SET c = c + a; END",
       "CREATE DEFINER=`root`@`localhost` PROCEDURE `p2`(a INT UNSIGNED, b BIGINT(20))\n"
       "    READS SQL DATA\n    COMMENT 'two'\nBEGIN\n  SELECT a, b;\nEND",

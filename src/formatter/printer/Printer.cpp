@@ -339,6 +339,12 @@ void YPrinter::cased(const QString& text, YCases c)
 
 void YPrinter::trimLineEnd()
 {
+    if (lineEmpty()) {
+        // A line of nothing but its indent (tabs too) is left with nothing.
+        fOutp.truncate(FLeftMost);
+        FRawChars = 0;
+        return;
+    }
     qsizetype end = fOutp.size();
     while (end > FLeftMost && fOutp.at(end - 1) == u' ')
         --end;
