@@ -648,6 +648,9 @@ void TformSQLEditor::actFormatExecute()
             memo->ReplaceSel(formatted);
         else
             memo->SetText(formatted);
+        // A script formatted statement by statement: the first statement left as written.
+        if (!formatter->UnformattedLines().isEmpty())
+            fraecSQL->SetDFErrorLine(firstLine + formatter->UnformattedLines().first() - 1);
     } catch (const std::exception&) {
         // The formatter leaves the text as it was.
     }

@@ -18,5 +18,6 @@ void registerFormatterLayouts()
         layout::registerDefinitionLayouts();
         layout::registerMySQLLayouts();
         layout::registerMySQLDDLLayouts();
+        layout::registerMySQLQueryLayouts();
     });
 }

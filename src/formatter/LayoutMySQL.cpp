@@ -4,6 +4,8 @@
 
 #include "formatter/LayoutSteps.h"
 
+#include <limits>
+
 namespace layout {
 namespace {
 
@@ -123,10 +125,7 @@ void columnDefinition(YPrinter& p, YDataHolder& n)
     }
 }
 
-void reg(const char* kind, YPrintRoutine routine)
-{
-    registerTrimmedLayout(kind, routine);
-}
+constexpr auto reg = &registerTrimmed;
 
 } // namespace
 
@@ -253,8 +252,17 @@ void registerMySQLLayouts()
             c(p, n, i);
         }
     });
+    // 'name'@'host' stays one word: a line break before the "@" would make "@'host'" a
+    // user variable.
     reg("account", [](YPrinter& p, YDataHolder& n) {
-        for (int i = 0; i < n.childCount(); ++i)
+        c(p, n, 0);
+        struct Restore {
+            YPrinter& p;
+            qint32 margin;
+            ~Restore() { p.FMargin = margin; }
+        } restore{p, p.FMargin};
+        p.FMargin = std::numeric_limits<qint32>::max();
+        for (int i = 1; i < n.childCount(); ++i)
             c(p, n, i);
     });
     reg("use_command", [](YPrinter& p, YDataHolder& n) { statement(p, n, "USE"); });

@@ -200,10 +200,7 @@ void partitionList(YPrinter& p, YDataHolder& n)
     k(p, ")");
 }
 
-void reg(const char* kind, YPrintRoutine routine)
-{
-    registerTrimmedLayout(kind, std::move(routine));
-}
+constexpr auto reg = &registerTrimmed;
 
 } // namespace
 

@@ -197,6 +197,15 @@ private:
     bool fSaved;
 };
 
+/// Registers the layout of a MySQL form: lines it breaks at the margin end in no blank.
+inline void registerTrimmed(const char* kind, YPrintRoutine routine)
+{
+    YPrinter::registerLayout(QString::fromLatin1(kind), [routine](YPrinter& p, YDataHolder& n) {
+        TrimAtWrapScope trim(p);
+        routine(p, n);
+    });
+}
+
 /// Registers the layouts of one family of node kinds.
 void registerQueryLayouts();
 void registerDataChangeLayouts();
@@ -211,13 +220,7 @@ void registerMySQLLayouts();
 /// MySQL's DDL beyond tables and its stored programs.
 void registerMySQLDDLLayouts();
 
-/// Registers the layout of a MySQL form: lines it breaks at the margin end in no blank.
-inline void registerTrimmedLayout(const char* kind, YPrintRoutine routine)
-{
-    YPrinter::registerLayout(QString::fromLatin1(kind), [routine](YPrinter& p, YDataHolder& n) {
-        TrimAtWrapScope trim(p);
-        routine(p, n);
-    });
-}
+/// MySQL's query forms, its DML with modifiers and several tables, session statements.
+void registerMySQLQueryLayouts();
 
 } // namespace layout

@@ -2,6 +2,7 @@
 
 #include "formatter/FormatterConfig.h"
 #include "formatter/FormatterLayouts.h"
+#include "formatter/ScriptSplitter.h"
 #include "formatter/parser/PLSQLParser.h"
 #include "formatter/printer/Printer.h"
 #include "formatter/scanner/TokenCheck.h"
@@ -86,6 +87,7 @@ QString TPLSQLFormatter::Formatted()
         fErrorMessage.clear();
         return FSource;
     }
+    fUnformattedLines.clear();
     if (!FYPrinter) {
         TPLSQLParser parser(FSource);
         parser.Execute();
@@ -94,7 +96,7 @@ QString TPLSQLFormatter::Formatted()
             if (FErrorLine == -1)
                 FErrorLine = 1;
             fErrorMessage = parser.errorMessage();
-            return FSource;
+            return formattedByStatement();
         }
         FYPrinter = parser.takePrinter();
         FAffected = true;
@@ -117,6 +119,122 @@ QString TPLSQLFormatter::Formatted()
     FErrorLine = -1;
     fErrorMessage.clear();
     return printed;
+}
+
+QString TPLSQLFormatter::formattedByStatement()
+{
+    // The whole text did not parse: a script of several statements (or with DELIMITER lines)
+    // is formatted statement by statement, each one as it would be alone; a statement that
+    // does not parse stays as it was written. One statement alone keeps its error.
+    const QList<YScriptPart> parts = YScriptSplitter::split(FSource);
+    qsizetype statements = 0;
+    bool delimiterLine = false;
+    for (const YScriptPart& part : parts) {
+        statements += part.statement ? 1 : 0;
+        delimiterLine = delimiterLine || (!part.statement && !part.text.trimmed().isEmpty()
+                                          && part.delimiter.isEmpty()
+                                          && part.text.trimmed().startsWith(QLatin1String("DELIMITER"), Qt::CaseInsensitive));
+    }
+    if (statements < 2 && !delimiterLine)
+        return FSource;
+
+    QString out;
+    QList<qint32> unformatted;
+    bool anyFormatted = false;
+    auto lineOfEnd = [&] { return qint32(out.count(QLatin1Char('\n'))) + 1; };
+    auto newLineIfNeeded = [&] {
+        if (!out.isEmpty() && !out.endsWith(QLatin1Char('\n')))
+            out += QStringLiteral("\r\n");
+    };
+    // A delimiter written after the text must not fall into a line comment that ends it.
+    auto addDelimiter = [&](const QString& delimiter) {
+        if (delimiter.isEmpty())
+            return;
+        const QString lastLine = out.mid(out.lastIndexOf(QLatin1Char('\n')) + 1);
+        if (lastLine.contains(QLatin1String("--")) || lastLine.contains(QLatin1Char('#')))
+            out += QStringLiteral("\r\n");
+        else if (delimiter != QLatin1String(";") && !out.isEmpty() && !out.back().isSpace())
+            out += QLatin1Char(' '); // "END $$" must not become the one word "END$$"
+        out += delimiter;
+    };
+    for (const YScriptPart& part : parts) {
+        const QString trimmed = part.text.trimmed();
+        if (!part.statement) {
+            if (!trimmed.isEmpty()) {
+                newLineIfNeeded();
+                out += trimmed;
+            }
+            addDelimiter(part.delimiter);
+            continue;
+        }
+        // A statement ended by ";" is formatted with it, as it stands alone in a script.
+        const bool semicolon = part.delimiter == QLatin1String(";");
+        TPLSQLFormatter one;
+        copyOptionsTo(one);
+        one.setSource(semicolon ? trimmed + part.delimiter : trimmed);
+        const QString formatted = one.Formatted();
+        newLineIfNeeded();
+        if (one.ErrorLine() == -1 && one.fUnformattedLines.isEmpty()) {
+            anyFormatted = true;
+            out += formatted;
+            if (!semicolon)
+                addDelimiter(part.delimiter);
+        } else {
+            unformatted.append(lineOfEnd());
+            out += trimmed;
+            addDelimiter(part.delimiter);
+        }
+    }
+    if (!anyFormatted)
+        return FSource;
+    // Each statement was checked against its source as it was formatted.
+    FErrorLine = -1;
+    fErrorMessage.clear();
+    fUnformattedLines = unformatted;
+    return out;
+}
+
+void TPLSQLFormatter::copyOptionsTo(TPLSQLFormatter& other) const
+{
+    other.FTabSize = FTabSize;
+    other.FUseTabs = FUseTabs;
+    other.FRightMargin = FRightMargin;
+    other.FIndentSize = FIndentSize;
+    other.FCommentsMargin = FCommentsMargin;
+    other.FNewLineForThen = FNewLineForThen;
+    other.FNewLineForLoop = FNewLineForLoop;
+    other.FNewLineForIsAs = FNewLineForIsAs;
+    other.FCaseForKeywords = FCaseForKeywords;
+    other.FCaseForBuiltins = FCaseForBuiltins;
+    other.FCaseForPackages = FCaseForPackages;
+    other.FCaseForExceptions = FCaseForExceptions;
+    other.FCaseForOthers = FCaseForOthers;
+    other.FVarsFixed = FVarsFixed;
+    other.FArgsFixed = FArgsFixed;
+    other.FParamsFixed = FParamsFixed;
+    other.FArgsStacked = FArgsStacked;
+    other.FParamsStacked = FParamsStacked;
+    other.FFunParamsStacked = FFunParamsStacked;
+    other.FSpaceBeforeParens = FSpaceBeforeParens;
+    other.FSpaceInsideParens = FSpaceInsideParens;
+    other.FCommaLeading = FCommaLeading;
+    other.FCommaTrailing = FCommaTrailing;
+    other.FCommaCDMLeading = FCommaCDMLeading;
+    other.FCommaCompact = FCommaCompact;
+    other.FBoolWrapped = FBoolWrapped;
+    other.FBoolAlignmentRight = FBoolAlignmentRight;
+    other.FAssignmentsFixed = FAssignmentsFixed;
+    other.FSelectStacked = FSelectStacked;
+    other.FInsertStacked = FInsertStacked;
+    other.FUpdateStacked = FUpdateStacked;
+    other.FDeleteStacked = FDeleteStacked;
+    other.FIntoStacked = FIntoStacked;
+    other.FOrderStacked = FOrderStacked;
+    other.FSelectAlignLeft = FSelectAlignLeft;
+    other.FInsertAlignLeft = FInsertAlignLeft;
+    other.FUpdateAlignLeft = FUpdateAlignLeft;
+    other.FDeleteAlignLeft = FDeleteAlignLeft;
+    other.FAffected = true;
 }
 
 void TPLSQLFormatter::applyOptions(YPrinter& p) const

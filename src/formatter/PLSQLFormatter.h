@@ -2,6 +2,7 @@
 
 #include "formatter/printer/YCases.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <memory>
@@ -40,6 +41,9 @@ public:
     qint32 ErrorLine() const { return FErrorLine; }
     /// Why the last `Formatted` returned the source unchanged (empty after a success).
     QString ErrorMessage() const { return fErrorMessage; }
+    /// After a script was formatted statement by statement: the 1-based lines of the result
+    /// where a statement starts that was left as written (it did not parse).
+    QList<qint32> UnformattedLines() const { return fUnformattedLines; }
 
     /// The configuration file to read: the user's own, else the shipped default, else empty.
     static QString configurationFile(const QString& userConfigDir, const QString& shareDir);
@@ -177,4 +181,8 @@ private:
     std::unique_ptr<YPrinter> FYPrinter;
     qint32 FErrorLine = -1;
     QString fErrorMessage;
+    QList<qint32> fUnformattedLines;
+
+    QString formattedByStatement();
+    void copyOptionsTo(TPLSQLFormatter& other) const;
 };

@@ -207,11 +207,20 @@ TEST_F(SQLEditorServer, FormatAndUnformatActOnTheSelectionOnly)
     // A syntax error in the selection: nothing replaced, its line marked (offset to the selection).
     const QString broken = QStringLiteral("select 1;\n\nselect a from t;\nselect from from where;\n");
     memo()->SetText(broken);
-    memo()->setSelection(2, 0, 3, 23);
+    memo()->setSelection(3, 0, 3, 23);
     doc->actFormat->trigger();
     EXPECT_EQ(memo()->Text(), broken);
     EXPECT_EQ(doc->fraecSQL->DFErrorLine(), 3);
     EXPECT_FALSE(doc->actUnformat->isEnabled());
+
+    // Several statements: each is formatted alone; the one that does not parse stays as
+    // written and its line is marked.
+    memo()->setSelection(2, 0, 3, 23);
+    doc->actFormat->trigger();
+    EXPECT_NE(memo()->Text(), broken);
+    EXPECT_TRUE(memo()->Text().startsWith(QStringLiteral("select 1;\n\nSELECT a")));
+    EXPECT_EQ(memo()->text(doc->fraecSQL->DFErrorLine()).trimmed(), QStringLiteral("select from from where;"));
+    EXPECT_TRUE(doc->actUnformat->isEnabled());
 }
 
 TEST_F(SQLEditorServer, CompletesObjectsColumnsBehindAliasesAndRoutineParameters)

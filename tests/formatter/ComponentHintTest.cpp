@@ -97,11 +97,15 @@ TEST(ComponentFormatterHints, KeepTheirTextUnderEveryOption)
 TEST(ComponentFormatterHints, WhatCannotBeKeptComesBackUnchanged)
 {
     // What an executable comment holds is hidden from the formatter: here the statement after
-    // it lacks its SELECT, so the text comes back as it was, with the line of the error.
-    const QString source = QStringLiteral("SELECT a FROM t;\n/*!50000 SELECT */ 2 FROM t");
+    // it lacks its SELECT, so it comes back as it was, with the line of the error; in a script
+    // the statements around it are formatted and it stays as written.
+    const QString source = QStringLiteral("\n/*!50000 SELECT */ 2 FROM t");
     qint32 line = 0;
     EXPECT_EQ(format(source, {}, &line), source);
     EXPECT_EQ(line, 2);
+    EXPECT_EQ(lines(format(QStringLiteral("SELECT a FROM t;") + source, {}, &line)).toStdString(),
+              "SELECT a|  FROM t;|/*!50000 SELECT */ 2 FROM t");
+    EXPECT_EQ(line, -1);
 
     // The check of the printed text still refuses a hint that moved.
     const QString hinted = QStringLiteral("SELECT /*+ h */ a FROM t");

@@ -6,7 +6,6 @@ tessaly_test(test_formatter_layout LABEL unit
           ${CMAKE_CURRENT_LIST_DIR}/LayoutIdempotenceTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/LayoutMySQLTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/LayoutSupport.h
-          ${CMAKE_CURRENT_LIST_DIR}/LayoutFamilyCheck.h
   LIBS tessaly_formatter)
 tessaly_test(test_formatter_component LABEL unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ComponentFormatterTest.cpp

@@ -2,5 +2,4 @@
 tessaly_test(test_formatter_mysql_ddl_server LABEL server
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/LayoutMySQLDDLServerTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/LayoutSupport.h
-          ${CMAKE_CURRENT_LIST_DIR}/LayoutFamilyCheck.h
   LIBS tessaly_formatter tessaly_driver)

@@ -3,7 +3,7 @@
 // server then writes the same again: the very text for the objects it rewrites in its own
 // form, the same tokens for the routines whose text it keeps as given.
 
-#include "LayoutFamilyCheck.h"
+#include "LayoutSupport.h"
 #include "TestEnv.h"
 
 #include "driver/MyConnection.h"

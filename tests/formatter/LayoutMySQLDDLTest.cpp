@@ -2,20 +2,14 @@
 // formats (no error line), keeps its tokens under the component's one check, and formats to
 // itself again; a few carry their exact layout.
 
-#include "LayoutFamilyCheck.h"
+#include "LayoutSupport.h"
 
 #include <QDir>
 #include <QFile>
 
-
 using namespace layouttest;
 
 namespace {
-
-struct Family {
-    const char* name;
-    std::vector<const char*> statements;
-};
 
 const Family kFamilies[] = {
     {"databases",
@@ -77,6 +71,8 @@ const Family kFamilies[] = {
       "DROP SEQUENCE IF EXISTS s1"}},
     {"procedures",
      {"CREATE PROCEDURE p() SELECT 1",
+      "CREATE PROCEDURE p8() BEGIN WITH RECURSIVE c (n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 3) "
+      "SELECT n FROM c; WHILE @i < 3 DO SET @i = @i + 1; END WHILE; END",
       "CREATE PROCEDURE p(IN a INT, OUT b VARCHAR(20), INOUT c DECIMAL(10, 2)) BEGIN SET b = 'x'; SET c = c + a; END",
       "CREATE DEFINER=`root`@`localhost` PROCEDURE `p2`(a INT UNSIGNED, b BIGINT(20))\n"
       "    READS SQL DATA\n    COMMENT 'two'\nBEGIN\n  SELECT a, b;\nEND",
@@ -129,7 +125,7 @@ TEST(LayoutMySQLDDL, EveryFamilyFormatsKeepsItsTokensAndIsStable)
         for (const char* statement : family.statements) {
             for (const auto& [name, options] : mysqlOptionSets()) {
                 SCOPED_TRACE(std::string(family.name) + " / " + name + ": " + statement);
-                checkFamilyStatement(QString::fromUtf8(statement), options);
+                expectFormatsKeepsTokensAndIsStable(QString::fromUtf8(statement), options);
             }
         }
     }
@@ -199,7 +195,7 @@ TEST(LayoutMySQLDDL, ServerTextFixtures)
         EXPECT_EQ(line, -1);
         for (const auto& [set, options] : mysqlOptionSets()) {
             SCOPED_TRACE(set);
-            checkFamilyStatement(source, options);
+            expectFormatsKeepsTokensAndIsStable(source, options);
         }
     }
 }

@@ -2,16 +2,13 @@
 // keeps its tokens under the component's one check, and formats to itself again; a few
 // carry their exact layout.
 
-#include "LayoutFamilyCheck.h"
+#include "LayoutSupport.h"
+
+#include <gtest/gtest.h>
 
 using namespace layouttest;
 
 namespace {
-
-struct Family {
-    const char* name;
-    std::vector<const char*> statements;
-};
 
 // Every statement here was run on MariaDB 10.11, in a database holding the tables t(id primary
 // key, a, b, c), u(id, t_id, x), w(id), the view v and the procedure p(), beside a database db
@@ -103,32 +100,6 @@ const Family kFamilies[] = {
      {"USE db;\nSELECT 1;\nSELECT id FROM u LIMIT 1;\nDROP TABLE IF EXISTS x;"}},
 };
 
-const std::pair<const char*, Options> kOptionSets[] = {
-    {"shipped defaults", [](TPLSQLFormatter& f) {
-         f.setAttributes(QStringLiteral(TESSALY_SOURCE_RESOURCES "/formatter/conf-formatter.xml"));
-     }},
-    {"everything off", {}},
-    {"stacked, leading commas, left aligned", [](TPLSQLFormatter& f) {
-         f.setSelectStacked(true);
-         f.setOrderStacked(true);
-         f.setInsertStacked(true);
-         f.setUpdateStacked(true);
-         f.setFunParamsStacked(true);
-         f.setCommaCDMLeading(true);
-         f.setSelectAlignLeft(true);
-         f.setSpaceBeforeParens(true);
-         f.setSpaceInsideParens(true);
-     }},
-    {"narrow, tabs, lower case", [](TPLSQLFormatter& f) {
-         f.setRightMargin(16);
-         f.setUseTabs(true);
-         f.setTabSize(4);
-         f.setCaseForKeywords(ycLower);
-         f.setCaseForBuiltins(ycInits);
-         f.setBoolAlignmentRight(true);
-     }},
-};
-
 } // namespace
 
 TEST(LayoutMySQL, EveryFamilyFormatsKeepsItsTokensAndIsStable)
@@ -136,9 +107,9 @@ TEST(LayoutMySQL, EveryFamilyFormatsKeepsItsTokensAndIsStable)
     for (const Family& family : kFamilies) {
         for (const char* statement : family.statements) {
             const QString input = QString::fromUtf8(statement);
-            for (const auto& [name, options] : kOptionSets) {
+            for (const auto& [name, options] : mysqlOptionSets()) {
                 SCOPED_TRACE(std::string(family.name) + " / " + name + ": " + statement);
-                checkFamilyStatement(input, options);
+                expectFormatsKeepsTokensAndIsStable(input, options);
             }
         }
     }
@@ -195,13 +166,7 @@ TEST(LayoutMySQL, Layouts)
          "create index b_i on t (b(10)) using btree; create view v3 as select a from t where a > 0 with check option",
          "CREATE INDEX b_i|   ON t(b(10)) USING btree;|CREATE VIEW v3 AS|   SELECT a|     FROM t|    WHERE a > 0 WITH CHECK option"},
     };
-    for (const Golden& g : cases) {
-        qint32 line = 0;
-        EXPECT_EQ(lines(format(QString::fromUtf8(g.input), g.options, &line)).toStdString(),
-                  std::string(g.expected))
-            << g.name;
-        EXPECT_EQ(line, -1) << g.name;
-    }
+    expectGoldens(cases);
 }
 
 TEST(LayoutMySQL, TextThatStillDoesNotParseComesBackUnchanged)

@@ -6,6 +6,8 @@
 
 #include <QString>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace layouttest {
 
@@ -67,6 +69,12 @@ inline QString format(const QString& source, const Options& options = {}, qint32
     return out;
 }
 
+/// Statements of one family, each formatted under every option set.
+struct Family {
+    const char* name;
+    std::vector<const char*> statements;
+};
+
 /// One golden case: options, input and the exact output with "|" for CR LF.
 struct Golden {
     const char* name;
@@ -75,9 +83,111 @@ struct Golden {
     const char* expected;
 };
 
+/// The option sets the MySQL families are formatted under: the shipped configuration,
+/// everything off, stacked lists with leading commas (left aligned, or with THEN and LOOP on
+/// new lines), and a narrow margin with tabs.
+inline const std::vector<std::pair<const char*, Options>>& mysqlOptionSets()
+{
+    static const std::vector<std::pair<const char*, Options>> sets = {
+        {"shipped defaults", [](TPLSQLFormatter& f) {
+             f.setAttributes(QStringLiteral(TESSALY_SOURCE_RESOURCES "/formatter/conf-formatter.xml"));
+         }},
+        {"everything off", {}},
+        {"stacked, leading commas, left aligned", [](TPLSQLFormatter& f) {
+             f.setSelectStacked(true);
+             f.setOrderStacked(true);
+             f.setInsertStacked(true);
+             f.setUpdateStacked(true);
+             f.setFunParamsStacked(true);
+             f.setCommaCDMLeading(true);
+             f.setSelectAlignLeft(true);
+             f.setSpaceBeforeParens(true);
+             f.setSpaceInsideParens(true);
+         }},
+        {"stacked, leading commas, new lines", [](TPLSQLFormatter& f) {
+             f.setSelectStacked(true);
+             f.setInsertStacked(true);
+             f.setUpdateStacked(true);
+             f.setCommaCDMLeading(true);
+             f.setSelectAlignLeft(true);
+             f.setNewLineForThen(true);
+             f.setNewLineForLoop(true);
+             f.setSpaceInsideParens(true);
+         }},
+        {"narrow, tabs, lower case", [](TPLSQLFormatter& f) {
+             f.setRightMargin(16);
+             f.setUseTabs(true);
+             f.setTabSize(4);
+             f.setCaseForKeywords(ycLower);
+             f.setCaseForBuiltins(ycInits);
+             f.setBoolAlignmentRight(true);
+         }},
+    };
+    return sets;
+}
+
 } // namespace layouttest
 
+#include "formatter/scanner/TokenCheck.h"
+
+#include <QStringList>
 #include <gtest/gtest.h>
+
+namespace layouttest {
+
+/// Each golden case formats to its expected text, with no error line.
+template <std::size_t N>
+void expectGoldens(const Golden (&cases)[N])
+{
+    for (const Golden& g : cases) {
+        qint32 line = 0;
+        EXPECT_EQ(lines(format(QString::fromUtf8(g.input), g.options, &line)).toStdString(),
+                  std::string(g.expected))
+            << g.name;
+        EXPECT_EQ(line, -1) << g.name;
+    }
+}
+
+/// True for a line that may end in a blank under the landed layouts of the kinds shared with
+/// the other dialect: "INSERT ", "DELETE " and a left-aligned "ORDER " or "GROUP " alone on
+/// their line, "UNION ALL ", "FOR EACH ROW ", a condition with THEN on the next line, and a
+/// list comma or the "* " of COUNT(* ) where the line breaks at the margin.
+inline bool landedTrailingBlank(const QStringList& outLines, qsizetype i)
+{
+    const QString& l = outLines[i];
+    const QString word = l.trimmed().toUpper();
+    const bool beforeThen = i + 1 < outLines.size()
+        && outLines[i + 1].trimmed().toUpper() == QLatin1String("THEN");
+    return word == QLatin1String("ORDER") || word == QLatin1String("GROUP")
+        || word == QLatin1String("INSERT") || word == QLatin1String("DELETE")
+        || word == QLatin1String("UNION ALL") || word.endsWith(QLatin1String("FOR EACH ROW"))
+        || beforeThen || l.endsWith(QLatin1String(", ")) || l.endsWith(QLatin1String("* "));
+}
+
+/// A statement of a family table formats with the options (no error line), keeps its tokens
+/// under the component's one check, ends no line in a blank (but for the landed layouts),
+/// and formats to itself again.
+inline void expectFormatsKeepsTokensAndIsStable(const QString& input, const Options& options)
+{
+    qint32 line = 0;
+    const QString out = format(input, options, &line);
+    ASSERT_EQ(line, -1) << "does not parse";
+    qint32 at = 0;
+    QString reason;
+    EXPECT_TRUE(YTokenCheck::same(input, out, &at, &reason)) << reason.toStdString();
+    const QStringList outLines = out.split(QStringLiteral("\r\n"));
+    for (qsizetype i = 0; i < outLines.size(); ++i) {
+        if (!landedTrailingBlank(outLines, i)) {
+            EXPECT_FALSE(outLines[i].endsWith(u' ') || outLines[i].endsWith(u'\t'))
+                << lines(out).toStdString();
+        }
+    }
+    qint32 again = 0;
+    EXPECT_EQ(lines(format(out, options, &again)).toStdString(), lines(out).toStdString());
+    EXPECT_EQ(again, -1);
+}
+
+} // namespace layouttest
 
 namespace layouttest {
 

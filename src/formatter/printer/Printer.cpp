@@ -339,6 +339,12 @@ void YPrinter::cased(const QString& text, YCases c)
 
 void YPrinter::trimLineEnd()
 {
+    if (lineEmpty()) {
+        // A line of nothing but its indent (tabs too) is left with nothing.
+        fOutp.truncate(FLeftMost);
+        FRawChars = 0;
+        return;
+    }
     qsizetype end = fOutp.size();
     while (end > FLeftMost && fOutp.at(end - 1) == u' ')
         --end;
@@ -350,7 +356,12 @@ void YPrinter::trimLineEnd()
 
 void YPrinter::emitSymbol(const QString& symbol, bool before, bool after)
 {
-    if (lineLength() > FMargin && !isExemptFromWrap(symbol) && !lineEmpty()) {
+    // A "(" written right after a name is a call's: MySQL reads "SUM (a)" (and a line break
+    // there) as something else than "SUM(a)", so it never goes to the next line.
+    const QChar last = lastChar();
+    const bool callParen = symbol == QLatin1String("(") && !before
+        && (last.isLetterOrNumber() || last == u'_' || last == u'`');
+    if (lineLength() > FMargin && !isExemptFromWrap(symbol) && !callParen && !lineEmpty()) {
         if (FTrimAtWrap)
             trimLineEnd();
         newLine();

@@ -260,7 +260,47 @@ const KeywordEntry kKeywords[] = {
     {"ELSEIF", K_ELSEIF},
     {"UNTIL", K_UNTIL},
     {"REPEAT", K_REPEAT},
-    {"CHANGE", K_CHANGE}
+    {"CHANGE", K_CHANGE},
+    {"OVER", K_OVER},
+    {"WINDOW", K_WINDOW},
+    {"RECURSIVE", K_RECURSIVE},
+    {"PARTITION", K_PARTITION},
+    {"ROWS", K_ROWS},
+    {"RANGE", K_RANGE},
+    {"EXCEPT", K_EXCEPT},
+    {"DISTINCTROW", K_DISTINCTROW},
+    {"HIGH_PRIORITY", K_HIGH_PRIORITY},
+    {"SQL_CALC_FOUND_ROWS", K_SQL_CALC_FOUND_ROWS},
+    {"SQL_SMALL_RESULT", K_SQL_SMALL_RESULT},
+    {"SQL_BIG_RESULT", K_SQL_BIG_RESULT},
+    {"SQL_BUFFER_RESULT", K_SQL_BUFFER_RESULT},
+    {"SQL_NO_CACHE", K_SQL_NO_CACHE},
+    {"SQL_CACHE", K_SQL_CACHE},
+    {"OUTFILE", K_OUTFILE},
+    {"DUMPFILE", K_DUMPFILE},
+    {"FORCE", K_FORCE},
+    {"LOW_PRIORITY", K_LOW_PRIORITY},
+    {"DELAYED", K_DELAYED},
+    {"SEPARATOR", K_SEPARATOR},
+    {"COLLATE", K_COLLATE},
+    {"BINARY", K_BINARY},
+    {"CAST", K_CAST},
+    {"LEADING", K_LEADING},
+    {"TRAILING", K_TRAILING},
+    {"BOTH", K_BOTH},
+    {"MATCH", K_MATCH},
+    {"AGAINST", K_AGAINST},
+    {"MEMBER", K_MEMBER},
+    {"KILL", K_KILL},
+    {"UNLOCK", K_UNLOCK},
+    {"FLUSH", K_FLUSH},
+    {"PREPARE", K_PREPARE},
+    {"DEALLOCATE", K_DEALLOCATE},
+    {"HANDLER", K_HANDLER},
+    {"RELEASE", K_RELEASE},
+    {"LOAD", K_LOAD},
+    {"DO", K_DO},
+    {"QUICK", K_QUICK}
 };
 
 const QHash<QString, int>& keywordTable()
@@ -366,6 +406,32 @@ int TLexxerScanner::finishToken(int token, qsizetype start, qsizetype end, bool 
     yytext = *yylval.yyString;
     fPos = end;
     return token;
+}
+
+qsizetype TLexxerScanner::twoWordEnd(int token, qsizetype e) const
+{
+    // WITH ROLLUP, USE INDEX, USE KEY and LOCK IN, one blank apart: one token each, so that
+    // the grammar tells them from WITH, USE and LOCK starting a statement.
+    const char* const* seconds = nullptr;
+    static const char* const afterWith[] = {"ROLLUP", nullptr};
+    static const char* const afterUse[] = {"INDEX", "KEY", nullptr};
+    static const char* const afterLock[] = {"IN", nullptr};
+    if (token == ytok::K_WITH)
+        seconds = afterWith;
+    else if (token == ytok::K_USE)
+        seconds = afterUse;
+    else if (token == ytok::K_LOCK)
+        seconds = afterLock;
+    if (!seconds || e >= fInput.size() || fInput.at(e) != u' ')
+        return e;
+    qsizetype w = e + 1;
+    while (w < fInput.size() && isIdentChar(fInput.at(w).unicode()))
+        ++w;
+    const QStringView second = QStringView(fInput).mid(e + 1, w - e - 1);
+    for (; *seconds; ++seconds)
+        if (second.compare(QLatin1String(*seconds), Qt::CaseInsensitive) == 0)
+            return w;
+    return e;
 }
 
 qsizetype TLexxerScanner::quotedEnd(qsizetype p)
@@ -515,7 +581,15 @@ int TLexxerScanner::yylex()
         switch (c) {
         case u':': if (c1 == u'=') { punct = T_ASSIGN; plen = 2; } else { punct = T_COLON; plen = 1; } break;
         case u'*': if (c1 == u'*') { punct = T_POWER_OP; plen = 2; } else { punct = T_STAR; plen = 1; } break;
-        case u'@': punct = T_AT; plen = 1; break;
+        case u'@':
+            // A user variable with a quoted name (@`a b`, @'a b') is one word to the server;
+            // right after a name ('u'@'h', `u`@`h`) it is the host of an account.
+            if ((c1 == u'`' || c1 == u'\'' || c1 == u'"')
+                && !(p > 0 && (isIdentChar(at(p - 1)) || at(p - 1) == u'`' || at(p - 1) == u'\''
+                               || at(p - 1) == u'"')))
+                return finishToken(T_IDENT, p, quotedEnd(p + 1), true);
+            punct = T_AT; plen = 1;
+            break;
         case u'|': if (c1 == u'|') { punct = T_BARBAR; plen = 2; } else { punct = T_PIPE; plen = 1; } break;
         case u'&': if (c1 == u'&') { punct = T_ANDAND; plen = 2; } else { punct = T_AMP; plen = 1; } break;
         case u'~': punct = T_TILDE; plen = 1; break;
@@ -569,7 +643,7 @@ int TLexxerScanner::yylex()
             // the server; refused rather than split.
             if (next == u'\'' || next == u'"' || next == u'`' || next == u'#')
                 fail(QStringLiteral("unsupported token"), e);
-            bool ascii = e - p <= 14;
+            bool ascii = e - p <= 19; // the longest keyword: SQL_CALC_FOUND_ROWS
             for (qsizetype i = p; ascii && i < e; ++i)
                 ascii = s[i].unicode() < 128;
             if (ascii) {
@@ -581,6 +655,10 @@ int TLexxerScanner::yylex()
                 const auto it = keywordTable().constFind(word);
                 if (it != keywordTable().constEnd()) {
                     const int token = it.value();
+                    if (const qsizetype pairEnd = twoWordEnd(token, e); pairEnd > e)
+                        return finishToken(token == K_WITH ? T_WITH_ROLLUP
+                                           : token == K_USE ? T_USE_INDEX : T_LOCK_IN,
+                                           p, pairEnd, false);
                     return finishToken(token, p, e, token == K_BEGIN);
                 }
             }

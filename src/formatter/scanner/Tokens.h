@@ -290,6 +290,51 @@ enum Token : int {
     K_UNTIL = 601,
     K_REPEAT = 602,
     K_CHANGE = 603,
+    // MySQL words of queries, expressions and session statements; the last three are two
+    // words on one line read as one token.
+    K_OVER = 700,
+    K_WINDOW = 701,
+    K_RECURSIVE = 702,
+    K_PARTITION = 703,
+    K_ROWS = 704,
+    K_RANGE = 705,
+    K_EXCEPT = 706,
+    K_DISTINCTROW = 707,
+    K_HIGH_PRIORITY = 708,
+    K_SQL_CALC_FOUND_ROWS = 709,
+    K_SQL_SMALL_RESULT = 710,
+    K_SQL_BIG_RESULT = 711,
+    K_SQL_BUFFER_RESULT = 712,
+    K_SQL_NO_CACHE = 713,
+    K_SQL_CACHE = 714,
+    K_OUTFILE = 715,
+    K_DUMPFILE = 716,
+    K_FORCE = 717,
+    K_LOW_PRIORITY = 718,
+    K_DELAYED = 719,
+    K_SEPARATOR = 720,
+    K_COLLATE = 721,
+    K_BINARY = 722,
+    K_CAST = 723,
+    K_LEADING = 724,
+    K_TRAILING = 725,
+    K_BOTH = 726,
+    K_MATCH = 727,
+    K_AGAINST = 728,
+    K_MEMBER = 729,
+    K_KILL = 731,
+    K_UNLOCK = 732,
+    K_FLUSH = 733,
+    K_PREPARE = 734,
+    K_DEALLOCATE = 735,
+    K_HANDLER = 736,
+    K_RELEASE = 737,
+    K_LOAD = 738,
+    K_DO = 739,
+    K_QUICK = 740,
+    T_WITH_ROLLUP = 741,
+    T_USE_INDEX = 742,
+    T_LOCK_IN = 743,
 };
 
 /// Number of keywords the scanner knows (each its own token, from K_ABS on).
@@ -301,11 +346,16 @@ inline constexpr int MySQLKeywordCount = 21;
 /// The keywords of MySQL's stored programs and DDL (each its own token, from K_ELSEIF on).
 inline constexpr int MySQLProgramKeywordCount = 4;
 
+/// The MySQL keywords of queries and session statements, from K_OVER on (the two-word
+/// tokens included).
+inline constexpr int MySQLQueryKeywordCount = 44;
+
 /// True for a keyword token of any range.
 inline constexpr bool isKeywordToken(int token)
 {
     return (token >= K_ABS && token < K_ABS + KeywordCount)
         || (token >= K_JOIN && token < K_JOIN + MySQLKeywordCount)
-        || (token >= K_ELSEIF && token < K_ELSEIF + MySQLProgramKeywordCount);
+        || (token >= K_ELSEIF && token < K_ELSEIF + MySQLProgramKeywordCount)
+        || (token >= K_OVER && token < K_OVER + MySQLQueryKeywordCount);
 }
 } // namespace ytok

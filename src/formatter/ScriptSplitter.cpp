@@ -1,0 +1,153 @@
+#include "formatter/ScriptSplitter.h"
+
+namespace {
+
+bool isBlank(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+}
+
+/// The delimiter named by a DELIMITER line (the line without its line break), or empty.
+QString delimiterOf(QStringView line)
+{
+    const QStringView t = line.trimmed();
+    static const QLatin1String word("DELIMITER");
+    if (t.size() <= word.size() || !t.left(word.size()).startsWith(word, Qt::CaseInsensitive)
+        || !isBlank(t.at(word.size())))
+        return QString();
+    const QStringView rest = t.mid(word.size()).trimmed();
+    qsizetype e = 0;
+    while (e < rest.size() && !isBlank(rest.at(e)))
+        ++e;
+    return rest.left(e).toString();
+}
+
+/// True when the text holds something besides blanks and comments.
+bool holdsStatement(const QString& text)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n) {
+        const QChar c = text.at(i);
+        if (isBlank(c)) {
+            ++i;
+        } else if (c == u'#' || (c == u'-' && text.mid(i, 2) == QLatin1String("--")
+                                 && (i + 2 >= n || isBlank(text.at(i + 2))))) {
+            while (i < n && text.at(i) != u'\n')
+                ++i;
+        } else if (c == u'/' && i + 1 < n && text.at(i + 1) == u'*'
+                   && !(i + 2 < n && text.at(i + 2) == u'!')) {
+            const qsizetype e = text.indexOf(QLatin1String("*/"), i + 2);
+            i = e < 0 ? n : e + 2;
+        } else {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+QList<YScriptPart> YScriptSplitter::split(const QString& script)
+{
+    QList<YScriptPart> parts;
+    QString delimiter = QStringLiteral(";");
+    const qsizetype n = script.size();
+    qsizetype start = 0;     // where the current part begins
+    qint32 startLine = 1;
+    qint32 line = 1;
+    qsizetype i = 0;
+    bool atLineStart = true;
+
+    auto finish = [&](qsizetype end, const QString& delim) {
+        YScriptPart part;
+        part.text = script.mid(start, end - start);
+        part.delimiter = delim;
+        part.statement = holdsStatement(part.text);
+        // The line of the part's first character that is not a blank.
+        part.line = startLine;
+        for (qsizetype k = 0; k < part.text.size() && isBlank(part.text.at(k)); ++k)
+            part.line += part.text.at(k) == u'\n' ? 1 : 0;
+        if (!part.text.isEmpty() || !delim.isEmpty())
+            parts.append(part);
+    };
+
+    while (i < n) {
+        const QChar c = script.at(i);
+        if (atLineStart) {
+            // A DELIMITER line, where a statement may start, is a part of its own.
+            qsizetype e = script.indexOf(u'\n', i);
+            if (e < 0)
+                e = n;
+            const QString named = delimiterOf(QStringView(script).mid(i, e - i));
+            if (!named.isEmpty() && !holdsStatement(script.mid(start, i - start))) {
+                if (i > start)
+                    finish(i, QString());
+                YScriptPart part;
+                part.text = script.mid(i, e - i);
+                part.line = line;
+                parts.append(part);
+                delimiter = named;
+                i = e;
+                start = i;
+                startLine = line;
+                atLineStart = false;
+                continue;
+            }
+        }
+        atLineStart = false;
+        if (c == u'\n') {
+            ++line;
+            ++i;
+            atLineStart = true;
+            continue;
+        }
+        if (c == u'\'' || c == u'"' || c == u'`') {
+            ++i;
+            while (i < n) {
+                const QChar d = script.at(i);
+                if (d == u'\n')
+                    ++line;
+                if (d == u'\\' && c != u'`' && i + 1 < n) {
+                    if (script.at(i + 1) == u'\n')
+                        ++line;
+                    i += 2;
+                    continue;
+                }
+                ++i;
+                if (d == c) {
+                    if (i < n && script.at(i) == c) { // a doubled quote continues the text
+                        ++i;
+                        continue;
+                    }
+                    break;
+                }
+            }
+            continue;
+        }
+        if (c == u'#' || (c == u'-' && i + 1 < n && script.at(i + 1) == u'-'
+                          && (i + 2 >= n || isBlank(script.at(i + 2))))) {
+            while (i < n && script.at(i) != u'\n')
+                ++i;
+            continue;
+        }
+        if (c == u'/' && i + 1 < n && script.at(i + 1) == u'*') {
+            const qsizetype e = script.indexOf(QLatin1String("*/"), i + 2);
+            const qsizetype end = e < 0 ? n : e + 2;
+            line += qint32(QStringView(script).mid(i, end - i).count(u'\n'));
+            i = end;
+            continue;
+        }
+        if (QStringView(script).mid(i).startsWith(delimiter)) {
+            finish(i, delimiter);
+            i += delimiter.size();
+            start = i;
+            startLine = line;
+            continue;
+        }
+        ++i;
+    }
+    if (start < n)
+        finish(n, QString());
+    return parts;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+/// One part of a script: a statement (its text without the delimiter that ends it), or a
+/// DELIMITER line or text between statements that holds no statement (blanks, comments).
+struct YScriptPart {
+    QString text;          ///< the part's text as it stands in the script
+    QString delimiter;     ///< for a statement: the delimiter that ended it (empty at the end)
+    bool statement = false;
+    qint32 line = 1;       ///< 1-based line of the script of its first character not a blank
+};
+
+/// Splits a MySQL script into statements the way the `mariadb` client does: at the current
+/// delimiter (";" until a DELIMITER line names another) outside quotes, back quotes and
+/// comments ("-- ", "#", "/* */"). Joining the parts' texts and delimiters, with the text
+/// between them, gives the script again.
+class YScriptSplitter {
+public:
+    static QList<YScriptPart> split(const QString& script);
+};

@@ -1,0 +1,219 @@
+// MySQL's query forms, its DML with modifiers and several tables, its session statements and
+// scripts: each family formats under every option set, keeps its tokens and formats to
+// itself again; a few carry their exact layout; scripts format statement by statement.
+
+#include "LayoutSupport.h"
+
+#include "formatter/ScriptSplitter.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace layouttest;
+
+namespace {
+
+// Every statement here runs on MariaDB 10.11 or MySQL 8 (WITH before UPDATE or DELETE), in a
+// database holding t(id primary key, a, b, c), u(id, t_id, x) and w(id); LayoutMySQLQueryServer
+// runs the queries and changes as written and formatted.
+const Family kFamilies[] = {
+    {"common table expressions",
+     {"WITH recent AS (SELECT id, a FROM t WHERE a > 0) SELECT r.id, u.x FROM recent r JOIN u ON u.t_id = r.id",
+      "WITH a AS (SELECT 1 AS x), b AS (SELECT x FROM a) SELECT * FROM b",
+      "WITH s AS (SELECT id FROM t WHERE a = 0) UPDATE t JOIN s ON s.id = t.id SET t.b = 'z'",
+      "WITH s AS (SELECT id FROM t WHERE a = 9) DELETE FROM t WHERE id IN (SELECT id FROM s)"}},
+    {"windows",
+     {"SELECT id, ROW_NUMBER() OVER (PARTITION BY b ORDER BY a DESC) AS rn FROM t",
+      "SELECT id, SUM(a) OVER (ORDER BY id ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW) AS running FROM t",
+      "SELECT id, AVG(a) OVER (PARTITION BY b ORDER BY id RANGE BETWEEN 1 PRECEDING AND 1 FOLLOWING) FROM t",
+      "SELECT id, LAG(a, 1) OVER w, LEAD(a) OVER w, RANK() OVER () FROM t WINDOW w AS (ORDER BY id)",
+      "SELECT id, COUNT(a) OVER (w ORDER BY a) FROM t WINDOW w AS (PARTITION BY b)"}},
+    {"set operators",
+     {"(SELECT a FROM t) UNION (SELECT x FROM u) ORDER BY 1 LIMIT 5",
+      "(SELECT a FROM t ORDER BY a LIMIT 1) UNION ALL (SELECT x FROM u ORDER BY x LIMIT 1)",
+      "SELECT a FROM t UNION DISTINCT SELECT x FROM u",
+      "SELECT a FROM t INTERSECT ALL SELECT x FROM u EXCEPT SELECT 3",
+      "SELECT a FROM t EXCEPT ALL SELECT x FROM u"}},
+    {"grouping and select options",
+     {"SELECT b, COUNT(a) FROM t GROUP BY b WITH ROLLUP",
+      "SELECT b, c, COUNT(a) FROM t GROUP BY b, c WITH ROLLUP HAVING COUNT(a) > 0",
+      "SELECT DISTINCTROW a FROM t",
+      "SELECT HIGH_PRIORITY STRAIGHT_JOIN SQL_CALC_FOUND_ROWS SQL_NO_CACHE a FROM t",
+      "SELECT SQL_SMALL_RESULT SQL_BUFFER_RESULT DISTINCT a FROM t", "SELECT DISTINCT SQL_BIG_RESULT a FROM t"}},
+    {"locking and INTO",
+     {"SELECT a FROM t WHERE id = 1 FOR UPDATE SKIP LOCKED", "SELECT a FROM t WHERE id = 1 LOCK IN SHARE MODE",
+      "SELECT a FROM t FOR SHARE", "SELECT a FROM t WHERE id = 1 FOR UPDATE WAIT 5",
+      "SELECT a, b INTO @x, @y FROM t WHERE id = 1", "SELECT a FROM t WHERE id = 1 INTO @x",
+      "SELECT a FROM t WHERE id = 1 LIMIT 1 INTO @x",
+      "SELECT a, b FROM t INTO OUTFILE '/tmp/t.csv' FIELDS TERMINATED BY ',' OPTIONALLY ENCLOSED BY '\"' "
+      "LINES TERMINATED BY '\\n'"}},
+    {"index hints",
+     {"SELECT a FROM t USE INDEX (PRIMARY) WHERE a = 1",
+      "SELECT a FROM t FORCE INDEX (PRIMARY) JOIN u IGNORE KEY FOR JOIN (PRIMARY) ON u.t_id = t.id",
+      "SELECT a FROM t AS x USE INDEX FOR ORDER BY (PRIMARY) IGNORE INDEX FOR GROUP BY (PRIMARY) ORDER BY a DESC",
+      "SELECT a FROM t USE INDEX () WHERE a = 1"}},
+    {"insert and replace",
+     {"INSERT IGNORE INTO t (id, a) VALUES (1, 2), (3, 4)", "INSERT LOW_PRIORITY IGNORE INTO t VALUES (9, 2, 'x', 'y')",
+      "INSERT t (id) VALUES (11)", "INSERT IGNORE t SET id = 12, a = 3", "REPLACE INTO t (id, a) VALUES (1, 2)",
+      "REPLACE INTO t SELECT * FROM t WHERE id = 1", "REPLACE LOW_PRIORITY INTO t SET id = 13, a = 1 RETURNING id",
+      "INSERT INTO t (id, a) VALUES (1, 2) ON DUPLICATE KEY UPDATE a = VALUES(a), b = DEFAULT",
+      "INSERT INTO t (id, a) VALUES (14, DEFAULT)"}},
+    {"update and delete of several tables",
+     {"UPDATE LOW_PRIORITY IGNORE t SET a = 1 WHERE id = 14", "UPDATE t, u SET t.a = u.x WHERE u.t_id = t.id",
+      "DELETE t1, t2 FROM t AS t1 JOIN u AS t2 ON t2.t_id = t1.id WHERE t1.a = 100",
+      "DELETE FROM t1, t2 USING t AS t1 JOIN u AS t2 ON t2.t_id = t1.id WHERE t1.a = 100",
+      "DELETE t.* FROM t JOIN u ON u.t_id = t.id WHERE u.x = 100",
+      "DELETE LOW_PRIORITY QUICK IGNORE FROM t WHERE a = 100 ORDER BY id LIMIT 3"}},
+    {"calls with their own syntax",
+     {"SELECT CAST(a AS UNSIGNED), CAST(b AS CHAR(10)), CAST(c AS DECIMAL(10, 2)), CAST(a AS SIGNED INTEGER), "
+      "CAST(b AS DATE) FROM t",
+      "SELECT CONVERT(b USING utf8mb4), CHAR(65 USING utf8mb4), EXTRACT(YEAR_MONTH FROM NOW()), POSITION('a' IN b) FROM t",
+      "SELECT TRIM(LEADING 'x' FROM b), TRIM(BOTH FROM b), TRIM(b), SUBSTRING(b FROM 2 FOR 3) FROM t",
+      "SELECT b, GROUP_CONCAT(DISTINCT a ORDER BY a DESC SEPARATOR ', '), GROUP_CONCAT(c SEPARATOR ';'), "
+      "COUNT(DISTINCT a, c) FROM t GROUP BY b",
+      "SELECT MATCH (b) AGAINST ('x' IN NATURAL LANGUAGE MODE) FROM t"}},
+    {"operators and variables",
+     {"SELECT b COLLATE utf8mb4_bin, BINARY b FROM t WHERE b = 'X' COLLATE utf8mb4_general_ci",
+      "SELECT @n := 1, @m := @n + 1", "SELECT a FROM t WHERE b IS UNKNOWN OR c IS NOT UNKNOWN",
+      "SELECT a FROM t WHERE b SOUNDS LIKE 'x' AND 1 MEMBER OF ('[1, 2]')",
+      "SELECT a FROM t WHERE a = (SELECT MAX(a) FROM t)",
+      "SELECT @`my var`, @'q', @@global.max_connections, DATE(NOW()), TIMESTAMP(NOW())"}},
+    {"session statements",
+     {"START TRANSACTION", "START TRANSACTION READ ONLY", "START TRANSACTION WITH CONSISTENT SNAPSHOT, READ WRITE",
+      "COMMIT WORK", "RELEASE SAVEPOINT s1", "SET GLOBAL max_connections = 100",
+      "SET TRANSACTION ISOLATION LEVEL READ COMMITTED",
+      "SET SESSION TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ WRITE", "SET CHARACTER SET utf8mb4",
+      "SET PASSWORD FOR 'app'@'%' = 'secret'", "LOCK TABLES t READ, u AS x WRITE, w READ LOCAL", "UNLOCK TABLES",
+      "FLUSH PRIVILEGES", "FLUSH TABLES t, u WITH READ LOCK", "KILL 12", "KILL QUERY 12",
+      "PREPARE s FROM 'SELECT ?'", "EXECUTE s USING @a, @b", "DEALLOCATE PREPARE s", "DO SLEEP(0)",
+      "HANDLER t OPEN", "HANDLER t READ FIRST", "HANDLER t CLOSE",
+      "LOAD DATA LOCAL INFILE '/tmp/t.csv' REPLACE INTO TABLE t CHARACTER SET utf8mb4 FIELDS TERMINATED BY ',' "
+      "IGNORE 1 LINES (id, @a) SET a = @a + 1"}},
+};
+
+QString fixture(const char* name)
+{
+    QFile f(QStringLiteral(TESSALY_FIXTURES "/formatter/query/") + QLatin1String(name));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+} // namespace
+
+TEST(LayoutMySQLQuery, EveryFamilyFormatsKeepsItsTokensAndIsStable)
+{
+    for (const Family& family : kFamilies) {
+        for (const char* statement : family.statements) {
+            for (const auto& [name, options] : mysqlOptionSets()) {
+                SCOPED_TRACE(std::string(family.name) + " / " + name + ": " + statement);
+                expectFormatsKeepsTokensAndIsStable(QString::fromUtf8(statement), options);
+            }
+        }
+    }
+}
+
+TEST(LayoutMySQLQuery, Layouts)
+{
+    const Golden cases[] = {
+        {"a CTE's query aligned after its parenthesis, the statement on the next line", {},
+         "with recent as (select id from t where a > 0) select id from recent",
+         "WITH recent AS (SELECT id|                  FROM t|                 WHERE a > 0|               )|SELECT id|  FROM recent"},
+        {"a recursive CTE: UNION inside the parenthesis as it stands in a query", {},
+         "with recursive seq (n) as (select 1 union all select n + 1 from seq where n < 5) select n from seq",
+         "WITH RECURSIVE seq (n) AS (SELECT 1|                            UNION ALL |                           SELECT n + 1|                             FROM seq|                            WHERE n < 5||                          )|SELECT n|  FROM seq"},
+        {"a window stays with its call; the WINDOW clause hangs where FROM hangs", {},
+         "select id, rank() over (partition by b order by a desc) from t window w as (order by id)",
+         "SELECT id, rank() OVER (PARTITION BY b ORDER BY a DESC)|  FROM t|WINDOW w AS (ORDER BY id)"},
+        {"parenthesised queries, their operator between them, ORDER BY and LIMIT of the whole", {},
+         "(select a from t) union all (select x from u) order by 1 limit 2",
+         "(SELECT a|   FROM t|)|UNION ALL|(SELECT x|   FROM u|)|ORDER BY 1|LIMIT 2"},
+        {"WITH ROLLUP ends the GROUP BY list", {}, "select b, count(a) from t group by b with rollup",
+         "SELECT b, COUNT(a)|  FROM t| GROUP BY b WITH ROLLUP"},
+        {"select options before the columns; a locking clause on its line", {},
+         "select sql_no_cache distinct a from t where id = 1 lock in share mode",
+         "SELECT SQL_NO_CACHE DISTINCT a|  FROM t| WHERE id = 1|  LOCK IN SHARE MODE"},
+        {"index hints follow their table", {}, "select a from t force index (primary) where a = 1",
+         "SELECT a|  FROM t FORCE INDEX (PRIMARY)| WHERE a = 1"},
+        {"an INSERT's modifiers follow its verb", {}, "insert ignore into t (id, a) values (1, 2), (3, 4)",
+         "INSERT IGNORE INTO t(id, a)|VALUES (1, 2), (3, 4)"},
+        {"a multi-table DELETE: its tables, then FROM", {},
+         "delete t1, t2 from t as t1 join u as t2 on t2.t_id = t1.id where t1.a = 1",
+         "DELETE t1, t2|  FROM t AS t1|  JOIN u AS t2 ON t2.t_id = t1.id| WHERE t1.a = 1"},
+        {"calls with their own syntax stay on the line", {},
+         "select cast(a as unsigned), trim(leading 'x' from b), group_concat(a separator ';') from t",
+         "SELECT CAST(a AS unsigned), trim(LEADING 'x' FROM b), group_concat(a SEPARATOR ';')|  FROM t"},
+        {"session statements stay on one line", {}, "start transaction read only; lock tables t read, u write",
+         "START TRANSACTION READ ONLY;|LOCK tables t READ, u write"},
+    };
+    expectGoldens(cases);
+}
+
+TEST(LayoutMySQLQuery, ScriptSplitsAtTheDelimiterOutsideQuotesAndComments)
+{
+    const QString script = QStringLiteral(
+        "SELECT ';' AS a, \"x;y\", `c;d`; -- one; two\n"
+        "SELECT 'it\\'s;' # three;\n"
+        ";\n"
+        "DELIMITER $$\n"
+        "CREATE PROCEDURE p() BEGIN SELECT 1; /* ; */ END $$\n"
+        "delimiter ;\n"
+        "SELECT 2");
+    const QList<YScriptPart> parts = YScriptSplitter::split(script);
+    QStringList statements;
+    QString joined;
+    for (const YScriptPart& part : parts) {
+        if (part.statement)
+            statements << part.text.trimmed() + QLatin1Char('|') + part.delimiter;
+        joined += part.text + part.delimiter;
+    }
+    // The parts and delimiters give the script back, but for the line breaks that end the
+    // DELIMITER lines.
+    EXPECT_EQ(joined.remove(u'\n'), QString(script).remove(u'\n'));
+    EXPECT_EQ(statements, (QStringList{QStringLiteral("SELECT ';' AS a, \"x;y\", `c;d`|;"),
+                                        QStringLiteral("-- one; two\nSELECT 'it\\'s;' # three;|;"),
+                                        QStringLiteral("CREATE PROCEDURE p() BEGIN SELECT 1; /* ; */ END|$$"),
+                                        QStringLiteral("SELECT 2|")}));
+    EXPECT_EQ(parts.last().line, 7);
+}
+
+TEST(LayoutMySQLQuery, ScriptFormatsStatementByStatement)
+{
+    // The procedure's body is not taken by the grammar: it stays as written, its delimiter
+    // after it, and the statements around it are formatted as each would be alone.
+    TPLSQLFormatter f;
+    allOff(f);
+    f.setSource(QStringLiteral("use test;\nselect a from t where id = 1 for update;\nselect a from t where flag;\n"
+                               "DELIMITER //\ncreate procedure p() begin select a from t where flag; end -- done\n//\n"
+                               "DELIMITER ;\nstart transaction;"));
+    EXPECT_EQ(lines(f.Formatted()).toStdString(),
+              "USE test;|SELECT a|  FROM t| WHERE id = 1|   FOR UPDATE;|select a from t where flag;|DELIMITER //|"
+              "create procedure p() begin select a from t where flag; end -- done|//|DELIMITER ;|START TRANSACTION;|");
+    EXPECT_EQ(f.ErrorLine(), -1);
+    EXPECT_EQ(f.UnformattedLines(), (QList<qint32>{6, 8}));
+
+    // One statement the grammar cannot take keeps its error line and its text.
+    f.setSource(QStringLiteral("SELECT a\nFROM t\nWHERE flag"));
+    EXPECT_EQ(f.Formatted(), QStringLiteral("SELECT a\nFROM t\nWHERE flag"));
+    EXPECT_EQ(f.ErrorLine(), 3);
+    EXPECT_TRUE(f.UnformattedLines().isEmpty());
+}
+
+TEST(LayoutMySQLQuery, FixturesFormatStatementByStatementAndStayStable)
+{
+    // dump.sql is the server's own dump of a table (mariadb-dump); report.sql a script of
+    // reports as users write them.
+    for (const char* name : {"dump.sql", "report.sql"}) {
+        const QString source = fixture(name);
+        ASSERT_FALSE(source.isEmpty()) << name;
+        for (const auto& [setName, options] : mysqlOptionSets()) {
+            SCOPED_TRACE(std::string(name) + " / " + setName);
+            qint32 line = 0;
+            const QString out = format(source, options, &line);
+            ASSERT_EQ(line, -1);
+            EXPECT_NE(out, source);
+            qint32 at = 0;
+            QString reason;
+            EXPECT_TRUE(YTokenCheck::same(source, out, &at, &reason)) << reason.toStdString();
+            EXPECT_EQ(lines(format(out, options)).toStdString(), lines(out).toStdString());
+        }
+    }
+}
