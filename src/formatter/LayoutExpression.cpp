@@ -41,6 +41,18 @@ void binary(YPrinter& p, YDataHolder& n, const char* op, bool blanks)
     c(p, n, 1);
 }
 
+/// A sign before its operand. After an operator ("a - -1") a wrap leaves no blank at the
+/// line's end; after another sign a blank keeps "- -a" from reading as "--".
+void sign(YPrinter& p, YDataHolder& n, const char* op)
+{
+    {
+        TrimAtWrapScope trim(p);
+        const QChar last = p.lastChar();
+        k(p, op, last == u'-' || last == u'+');
+    }
+    c(p, n, 0);
+}
+
 void listComma(YPrinter& p, YDataHolder& n)
 {
     const int count = n.childCount();
@@ -145,15 +157,9 @@ void registerExpressionLayouts()
     YPrinter::registerLayout(QStringLiteral("plsql_expression_barbar"),
                              [](YPrinter& p, YDataHolder& n) { binary(p, n, "||", true); });
     YPrinter::registerLayout(QStringLiteral("numeric_expression_unary_minus"),
-                             [](YPrinter& p, YDataHolder& n) {
-                                 k(p, "-");
-                                 c(p, n, 0);
-                             });
+                             [](YPrinter& p, YDataHolder& n) { sign(p, n, "-"); });
     YPrinter::registerLayout(QStringLiteral("numeric_expression_unary_plus"),
-                             [](YPrinter& p, YDataHolder& n) {
-                                 k(p, "+");
-                                 c(p, n, 0);
-                             });
+                             [](YPrinter& p, YDataHolder& n) { sign(p, n, "+"); });
     YPrinter::registerLayout(QStringLiteral("function_call"), &functionCall);
     YPrinter::registerLayout(QStringLiteral("function_call_all"),
                              [](YPrinter& p, YDataHolder& n) { functionCallWith(p, n, "ALL"); });

@@ -237,8 +237,6 @@ TEST(FormatterCorePrinter, FailuresReturnTheSourceUnchanged)
     } cases[] = {
         {"SELECT *\nFROM t\nFETCH FIRST 1 ROWS ONLY", 3},
         {"SELECT a FROM t LEFT OUTSIDE JOIN u ON t.id = u.id", 1},
-        // "--" before a digit is a minus to MySQL, so no WHERE clause becomes a comment.
-        {"UPDATE t SET a = a--1 WHERE id = 2", 1},
         // The server reads what an executable comment holds; the formatter does not, so the
         // statement around it is incomplete to the grammar.
         {"SELECT a FROM t;\n/*!50000 SELECT */ 2 FROM t", 2},

@@ -114,6 +114,10 @@ TEST_F(LayoutMySQLQueryServer, QueriesGiveTheSameRowsFormatted)
         "SELECT b COLLATE utf8mb4_bin, BINARY c, @v := id FROM t WHERE b = 'ANN' COLLATE utf8mb4_general_ci",
         "SELECT MATCH (b) AGAINST ('ann' IN BOOLEAN MODE) FROM t ORDER BY id",
         "SELECT id FROM t WHERE a = (SELECT MAX(a) FROM t)",
+        "SELECT id FROM t WHERE a AND NOT c IS NULL OR (a) AND (id) ORDER BY id",
+        "SELECT id, CASE WHEN a THEN 'y' ELSE 'n' END, IF(a, 1, 2) FROM t WHERE MATCH (b) AGAINST ('ann') ORDER BY id",
+        "SELECT b, COUNT(*) FROM t JOIN u ON u.x AND u.t_id = t.id GROUP BY b HAVING MAX(a) ORDER BY b",
+        "SELECT id, a * -1, a / -2, - -a, -(a) * .5, a DIV -2, 1. + 1e-3 FROM t ORDER BY id",
     };
     auto c = connection();
     for (const char* q : queries) {
@@ -140,6 +144,8 @@ TEST_F(LayoutMySQLQueryServer, ChangesDoTheSameFormatted)
         "DELETE t, u FROM t JOIN u ON u.t_id = t.id WHERE u.x = 30",
         "DELETE FROM t USING t JOIN u ON u.t_id = t.id WHERE u.x = 10",
         "DELETE QUICK FROM t WHERE a IS NOT NULL ORDER BY id DESC LIMIT 2",
+        "UPDATE t SET a = a--1 WHERE id = 2",
+        "DELETE FROM t WHERE a AND NOT c IS NULL",
     };
     const QString state = QStringLiteral(
         "SELECT CONCAT_WS('/', id, IFNULL(a, '-'), IFNULL(b, '-'), IFNULL(c, '-')) FROM t UNION ALL "

@@ -89,6 +89,16 @@ const Family kFamilies[] = {
       "HANDLER t OPEN", "HANDLER t READ FIRST", "HANDLER t CLOSE",
       "LOAD DATA LOCAL INFILE '/tmp/t.csv' REPLACE INTO TABLE t CHARACTER SET utf8mb4 FIELDS TERMINATED BY ',' "
       "IGNORE 1 LINES (id, @a) SET a = @a + 1"}},
+    {"bare expressions as conditions",
+     {"SELECT a FROM t WHERE a", "SELECT a FROM t WHERE NOT a AND b = 'x'", "SELECT a FROM t WHERE ISNULL(a) OR c",
+      "SELECT a FROM t WHERE MATCH (b) AGAINST ('ann') AND (a OR c = 'x')", "SELECT a FROM t WHERE (a) AND (b)",
+      "SELECT CASE WHEN a THEN 1 WHEN a AND c THEN 2 ELSE 3 END FROM t",
+      "SELECT b FROM t JOIN u ON u.x GROUP BY b HAVING COUNT(*) AND MAX(a)",
+      "SELECT IF(a, 1, 2) FROM t WHERE a && b XOR c", "SELECT a FROM t WHERE a IN (1, 2) AND b NOT IN ('x')",
+      "UPDATE t SET a = 1 WHERE a", "DELETE FROM t WHERE @flag"}},
+    {"signs after operators and number literals",
+     {"SELECT a * -1, a / -2, - -a, -(a), a - -1, a + +1, a DIV -2, -a * -b FROM t",
+      "SELECT .5, 1., 1e-3, 2.5E+2, -.5 * 2, t.id FROM t WHERE a > -1 * -a"}},
 };
 
 QString fixture(const char* name)
@@ -131,6 +141,12 @@ TEST(LayoutMySQLQuery, Layouts)
         {"select options before the columns; a locking clause on its line", {},
          "select sql_no_cache distinct a from t where id = 1 lock in share mode",
          "SELECT SQL_NO_CACHE DISTINCT a|  FROM t| WHERE id = 1|  LOCK IN SHARE MODE"},
+        {"a bare expression stands in the condition list as any condition does", {},
+         "select a from t where a and not c or match (b) against ('x')",
+         "SELECT a|  FROM t| WHERE a|   AND NOT c|    OR MATCH (b) AGAINST ('x')"},
+        {"a minus before a digit stays apart from the operator, so no comment starts", {},
+         "update t set a = a--1, b = - -a where id = 2",
+         "UPDATE t|   SET a = a - -1, b = - -a| WHERE id = 2"},
         {"index hints follow their table", {}, "select a from t force index (primary) where a = 1",
          "SELECT a|  FROM t FORCE INDEX (PRIMARY)| WHERE a = 1"},
         {"an INSERT's modifiers follow its verb", {}, "insert ignore into t (id, a) values (1, 2), (3, 4)",
@@ -177,22 +193,23 @@ TEST(LayoutMySQLQuery, ScriptSplitsAtTheDelimiterOutsideQuotesAndComments)
 
 TEST(LayoutMySQLQuery, ScriptFormatsStatementByStatement)
 {
-    // The procedure's body is not taken by the grammar: it stays as written, its delimiter
+    // "a IS b" is no condition (IS takes NULL, TRUE, FALSE or UNKNOWN), so the procedure's
+    // body is not taken by the grammar: it stays as written, its delimiter
     // after it, and the statements around it are formatted as each would be alone.
     TPLSQLFormatter f;
     allOff(f);
-    f.setSource(QStringLiteral("use test;\nselect a from t where id = 1 for update;\nselect a from t where flag;\n"
-                               "DELIMITER //\ncreate procedure p() begin select a from t where flag; end -- done\n//\n"
+    f.setSource(QStringLiteral("use test;\nselect a from t where id = 1 for update;\nselect a from t where a is b;\n"
+                               "DELIMITER //\ncreate procedure p() begin select a from t where a is b; end -- done\n//\n"
                                "DELIMITER ;\nstart transaction;"));
     EXPECT_EQ(lines(f.Formatted()).toStdString(),
-              "USE test;|SELECT a|  FROM t| WHERE id = 1|   FOR UPDATE;|select a from t where flag;|DELIMITER //|"
-              "create procedure p() begin select a from t where flag; end -- done|//|DELIMITER ;|START TRANSACTION;|");
+              "USE test;|SELECT a|  FROM t| WHERE id = 1|   FOR UPDATE;|select a from t where a is b;|DELIMITER //|"
+              "create procedure p() begin select a from t where a is b; end -- done|//|DELIMITER ;|START TRANSACTION;|");
     EXPECT_EQ(f.ErrorLine(), -1);
     EXPECT_EQ(f.UnformattedLines(), (QList<qint32>{6, 8}));
 
     // One statement the grammar cannot take keeps its error line and its text.
-    f.setSource(QStringLiteral("SELECT a\nFROM t\nWHERE flag"));
-    EXPECT_EQ(f.Formatted(), QStringLiteral("SELECT a\nFROM t\nWHERE flag"));
+    f.setSource(QStringLiteral("SELECT a\nFROM t\nWHERE a IS b"));
+    EXPECT_EQ(f.Formatted(), QStringLiteral("SELECT a\nFROM t\nWHERE a IS b"));
     EXPECT_EQ(f.ErrorLine(), 3);
     EXPECT_TRUE(f.UnformattedLines().isEmpty());
 }

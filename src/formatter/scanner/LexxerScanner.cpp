@@ -546,7 +546,12 @@ int TLexxerScanner::yylex()
             if (e > p + 2 && (e >= n || !isIdentChar(at(e))))
                 return finishToken(T_NUMBER, p, e, true);
         }
-        if (isDigit(c)) {
+        // ".5" is a number unless the dot qualifies a name ("t.5" names column 5 of t);
+        // "1." is one too when no name follows the dot.
+        const bool leadingDot = c == u'.' && isDigit(at(p + 1))
+                                && (p == 0 || !(isIdentChar(at(p - 1)) || at(p - 1) == u'`'
+                                                || at(p - 1) == u'"' || at(p - 1) == u')'));
+        if (isDigit(c) || leadingDot) {
             qsizetype e = p;
             while (isDigit(at(e)))
                 ++e;
@@ -554,6 +559,8 @@ int TLexxerScanner::yylex()
                 e += 1;
                 while (isDigit(at(e)))
                     ++e;
+            } else if (at(e) == u'.' && !isIdentChar(at(e + 1)) && at(e + 1) != u'.') {
+                e += 1;
             }
             if (at(e) == u'e' || at(e) == u'E') {
                 qsizetype x = e + 1;
