@@ -45,10 +45,24 @@ void cursorAttribute(YPrinter& p, YDataHolder& n, const char* attribute)
     k(p, attribute);
 }
 
+/// A condition used as a value ("SELECT a = b", "SUM(a > 0)"): AND and OR stay on its line
+/// as operators between values do, and it ends in no blank, as a value does.
+void conditionValue(YPrinter& p, YDataHolder& n)
+{
+    {
+        TrimAtWrapScope trim(p);
+        const bool wrapped = p.FBoolWrapped;
+        p.FBoolWrapped = true;
+        c(p, n, 0);
+        p.FBoolWrapped = wrapped;
+    }
+}
+
 } // namespace
 
 void registerConditionLayouts()
 {
+    YPrinter::registerLayout(QStringLiteral("condition_value"), &conditionValue);
     YPrinter::registerLayout(QStringLiteral("list_or"),
                              [](YPrinter& p, YDataHolder& n) { boolList(p, n, "OR"); });
     YPrinter::registerLayout(QStringLiteral("list_and"),

@@ -117,6 +117,8 @@ TEST_F(LayoutMySQLQueryServer, QueriesGiveTheSameRowsFormatted)
         "SELECT id FROM t WHERE a AND NOT c IS NULL OR (a) AND (id) ORDER BY id",
         "SELECT id, CASE WHEN a THEN 'y' ELSE 'n' END, IF(a, 1, 2) FROM t WHERE MATCH (b) AGAINST ('ann') ORDER BY id",
         "SELECT b, COUNT(*) FROM t JOIN u ON u.x AND u.t_id = t.id GROUP BY b HAVING MAX(a) ORDER BY b",
+        "SELECT id, a IN (5, 7), a = 5 AS five, a > 0 AND c IS NULL x, SUM(a > 0) OVER (), COUNT(a = 5 OR NULL) OVER () "
+        "FROM t ORDER BY id",
         "SELECT id, a * -1, a / -2, - -a, -(a) * .5, a DIV -2, 1. + 1e-3 FROM t ORDER BY id",
     };
     auto c = connection();
