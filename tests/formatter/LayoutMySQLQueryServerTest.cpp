@@ -140,6 +140,9 @@ TEST_F(LayoutMySQLQueryServer, ChangesDoTheSameFormatted)
         "DELETE t, u FROM t JOIN u ON u.t_id = t.id WHERE u.x = 30",
         "DELETE FROM t USING t JOIN u ON u.t_id = t.id WHERE u.x = 10",
         "DELETE QUICK FROM t WHERE a IS NOT NULL ORDER BY id DESC LIMIT 2",
+        "INSERT INTO t (id, a) SELECT u.t_id, u.x FROM u JOIN t ON t.id = u.id ON DUPLICATE KEY UPDATE a = VALUES(a) + 1",
+        "INSERT INTO t (id, a) WITH s AS (SELECT 9 AS i) SELECT i, i + 1 FROM s",
+        "INSERT INTO t (id, a) VALUES (8, 2) RETURNING *",
     };
     const QString state = QStringLiteral(
         "SELECT CONCAT_WS('/', id, IFNULL(a, '-'), IFNULL(b, '-'), IFNULL(c, '-')) FROM t UNION ALL "

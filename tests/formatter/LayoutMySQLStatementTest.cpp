@@ -23,6 +23,10 @@ const Family kFamilies[] = {
       "INSERT INTO t (id, a) VALUES (1, 2) AS n ON DUPLICATE KEY UPDATE a = n.a",
       "INSERT INTO t (id, a) VALUES (1, 2), (3, 4) AS new (i, j) ON DUPLICATE KEY UPDATE a = new.j",
       "INSERT INTO t (id, a) VALUES (1, 2) RETURNING *", "INSERT INTO w VALUES () RETURNING *"}},
+    {"set forms",
+     {"SET @x := 1", "SET @x := 1, @y = @x + 1, @z := 'a'", "SET @a = 1, @b := 2, @c = 3",
+      "SET @a = 1, GLOBAL max_connections = 200, @@session.sql_mode = ''",
+      "SET @a = 1, @b = 2, GLOBAL max_connections = 200", "SET NAMES DEFAULT"}},
 };
 
 } // namespace
@@ -51,6 +55,9 @@ TEST(LayoutMySQLStatement, Layouts)
         {"the CTE of an INSERT sits between the columns and the query", {},
          "insert into t (id, a) with s as (select 1 as i) select i, i from s",
          "INSERT INTO t(id, a)|WITH s AS (SELECT 1 AS i)|SELECT i, i|  FROM s"},
+        {"SET keeps := and the scope of each item", {},
+         "set @a := 1, @b = 2, global max_connections = 200, @@session.sql_mode = ''",
+         "SET @a := 1, @b = 2, GLOBAL max_connections = 200, @@session.sql_mode = ''"},
     };
     for (const Golden& g : cases)
         checkGolden(g);
