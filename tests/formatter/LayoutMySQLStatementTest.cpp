@@ -27,6 +27,11 @@ const Family kFamilies[] = {
      {"SET @x := 1", "SET @x := 1, @y = @x + 1, @z := 'a'", "SET @a = 1, @b := 2, @c = 3",
       "SET @a = 1, GLOBAL max_connections = 200, @@session.sql_mode = ''",
       "SET @a = 1, @b = 2, GLOBAL max_connections = 200", "SET NAMES DEFAULT"}},
+    {"definitions",
+     {"CREATE TABLE ct8 (id INT, FOREIGN KEY (id) REFERENCES t (id) MATCH FULL ON DELETE CASCADE)",
+      "CREATE TABLE ct9 (id INT, CONSTRAINT f9 FOREIGN KEY (id) REFERENCES t (id) MATCH SIMPLE)",
+      "CREATE VIEW v4 AS WITH s AS (SELECT 1 AS i) SELECT i FROM s",
+      "CREATE OR REPLACE VIEW v5 (n) AS WITH RECURSIVE s AS (SELECT 1 AS i) SELECT i FROM s"}},
 };
 
 } // namespace
