@@ -31,7 +31,8 @@ const Family kFamilies[] = {
      {"CREATE TABLE ct8 (id INT, FOREIGN KEY (id) REFERENCES t (id) MATCH FULL ON DELETE CASCADE)",
       "CREATE TABLE ct9 (id INT, CONSTRAINT f9 FOREIGN KEY (id) REFERENCES t (id) MATCH SIMPLE)",
       "CREATE VIEW v4 AS WITH s AS (SELECT 1 AS i) SELECT i FROM s",
-      "CREATE OR REPLACE VIEW v5 (n) AS WITH RECURSIVE s AS (SELECT 1 AS i) SELECT i FROM s"}},
+      "CREATE OR REPLACE VIEW v5 (n) AS WITH RECURSIVE s AS (SELECT 1 AS i) SELECT i FROM s",
+      "ALTER EVENT e DO DELETE FROM t", "ALTER EVENT e DO BEGIN DELETE FROM t; DELETE FROM u; END"}},
 };
 
 } // namespace
@@ -63,6 +64,8 @@ TEST(LayoutMySQLStatement, Layouts)
         {"SET keeps := and the scope of each item", {},
          "set @a := 1, @b = 2, global max_connections = 200, @@session.sql_mode = ''",
          "SET @a := 1, @b = 2, GLOBAL max_connections = 200, @@session.sql_mode = ''"},
+        {"ALTER EVENT without a schedule lays out as an event", {}, "alter EVENT e DO delete from t",
+         "ALTER EVENT e|   DO|   DELETE |     FROM t"},
     };
     for (const Golden& g : cases)
         checkGolden(g);
