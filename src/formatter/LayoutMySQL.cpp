@@ -293,6 +293,19 @@ void registerMySQLLayouts()
         }
         p.word(child(n, last).yyString, true, true);
     });
+    // SET STATEMENT variables FOR, then the query from the line's start
+    reg("mysql_set_statement", [](YPrinter& p, YDataHolder& n) {
+        {
+            YPrinter::ModesScope modes(p, false);
+            k(p, "SET", false, true);
+            c(p, n, 0);
+            blank(p);
+            c(p, n, 1);
+            k(p, "FOR", true, false);
+        }
+        p.newLine();
+        c(p, n, 2);
+    });
     reg("set_command", [](YPrinter& p, YDataHolder& n) {
         YPrinter::ModesScope modes(p, p.FUpdateStacked);
         named(p, "SET ", [&] {

@@ -98,6 +98,7 @@ TEST_F(LayoutMySQLQueryServer, QueriesGiveTheSameRowsFormatted)
     TESSALY_REQUIRE_MARIADB();
     const char* const queries[] = {
         "WITH RECURSIVE seq (n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM seq WHERE n < 5) SELECT n FROM seq",
+        "SET STATEMENT max_statement_time = 10 FOR SELECT id, a FROM t WHERE id > 1",
         "WITH r AS (SELECT id, a FROM t WHERE a > 0) SELECT r.id, u.x FROM r JOIN u ON u.t_id = r.id ORDER BY u.x",
         "SELECT id, ROW_NUMBER() OVER (PARTITION BY b ORDER BY id DESC) AS rn, "
         "SUM(a) OVER (ORDER BY id ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW) AS running FROM t ORDER BY id",

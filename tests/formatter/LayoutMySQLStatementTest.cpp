@@ -26,7 +26,9 @@ const Family kFamilies[] = {
     {"set forms",
      {"SET @x := 1", "SET @x := 1, @y = @x + 1, @z := 'a'", "SET @a = 1, @b := 2, @c = 3",
       "SET @a = 1, GLOBAL max_connections = 200, @@session.sql_mode = ''",
-      "SET @a = 1, @b = 2, GLOBAL max_connections = 200", "SET NAMES DEFAULT"}},
+      "SET @a = 1, @b = 2, GLOBAL max_connections = 200", "SET NAMES DEFAULT",
+      "SET STATEMENT max_statement_time = 10 FOR SELECT a FROM t WHERE id > 1",
+      "SET STATEMENT max_statement_time = 10, sort_buffer_size = 262144 FOR SELECT a FROM t"}},
     {"definitions",
      {"CREATE TABLE ct8 (id INT, FOREIGN KEY (id) REFERENCES t (id) MATCH FULL ON DELETE CASCADE)",
       "CREATE TABLE ct9 (id INT, CONSTRAINT f9 FOREIGN KEY (id) REFERENCES t (id) MATCH SIMPLE)",
@@ -58,6 +60,9 @@ TEST(LayoutMySQLStatement, Layouts)
          "SET @a := 1, @b = 2, GLOBAL max_connections = 200, @@session.sql_mode = ''"},
         {"ALTER EVENT without a schedule lays out as an event", {}, "alter EVENT e DO delete from t",
          "ALTER EVENT e|   DO|   DELETE |     FROM t"},
+        {"SET STATEMENT ... FOR keeps its query after FOR", {},
+         "set STATEMENT max_statement_time = 10 for select a from t",
+         "SET STATEMENT max_statement_time = 10 FOR|SELECT a|  FROM t"},
     };
     for (const Golden& g : cases)
         checkGolden(g);
