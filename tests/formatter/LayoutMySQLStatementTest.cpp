@@ -11,7 +11,8 @@ using namespace layouttest;
 namespace {
 
 // Every statement here but the row alias (MySQL 8 only) runs on MariaDB 10.11 against the
-// tables of the other MySQL suites: t(id primary key, a, b, c), u(id, t_id, x), w(id).
+// tables of the other MySQL suites: t(id primary key, a, b, c), u(id, t_id, x), w(id), and a
+// table pt partitioned into p0 and p1.
 const Family kFamilies[] = {
     {"insert forms",
      {"INSERT INTO t (id, a) SELECT id, x FROM u ON DUPLICATE KEY UPDATE a = VALUES(a)",
@@ -34,6 +35,7 @@ const Family kFamilies[] = {
       "CREATE TABLE ct9 (id INT, CONSTRAINT f9 FOREIGN KEY (id) REFERENCES t (id) MATCH SIMPLE)",
       "CREATE VIEW v4 AS WITH s AS (SELECT 1 AS i) SELECT i FROM s",
       "CREATE OR REPLACE VIEW v5 (n) AS WITH RECURSIVE s AS (SELECT 1 AS i) SELECT i FROM s",
+      "SELECT a FROM pt PARTITION (p0)", "SELECT x.a FROM pt PARTITION (p0, p1) AS x JOIN t ON t.id = x.a",
       "ALTER EVENT e DO DELETE FROM t", "ALTER EVENT e DO BEGIN DELETE FROM t; DELETE FROM u; END"}},
 };
 
