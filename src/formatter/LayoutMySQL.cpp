@@ -270,6 +270,42 @@ void registerMySQLLayouts()
     reg("truncate_command", [](YPrinter& p, YDataHolder& n) { statement(p, n, "TRUNCATE"); });
     reg("call_command", [](YPrinter& p, YDataHolder& n) { statement(p, n, "CALL"); });
     reg("set_command_words", [](YPrinter& p, YDataHolder& n) { statement(p, n, "SET"); });
+    // A SET list holding ":=" or a GLOBAL item: pairs as in every SET list, a target of kind
+    // mysql_set_target carrying its own scope and operator.
+    reg("mysql_set_list", [](YPrinter& p, YDataHolder& n) {
+        const int count = n.childCount();
+        for (int i = count - 2; i >= 0; i -= 2) {
+            if (i != count - 2)
+                p.listComma(false);
+            c(p, n, i);
+            if (!isKind(n, i, "mysql_set_target"))
+                p.word(QStringLiteral("="), true, true);
+            c(p, n, i + 1);
+        }
+    });
+    // [GLOBAL] target, then its operator (= or :=)
+    reg("mysql_set_target", [](YPrinter& p, YDataHolder& n) {
+        const int last = n.childCount() - 1;
+        for (int i = 0; i < last; ++i) {
+            if (i > 0)
+                blank(p);
+            c(p, n, i);
+        }
+        p.word(child(n, last).yyString, true, true);
+    });
+    // SET STATEMENT variables FOR, then the query from the line's start
+    reg("mysql_set_statement", [](YPrinter& p, YDataHolder& n) {
+        {
+            YPrinter::ModesScope modes(p, false);
+            k(p, "SET", false, true);
+            c(p, n, 0);
+            blank(p);
+            c(p, n, 1);
+            k(p, "FOR", true, false);
+        }
+        p.newLine();
+        c(p, n, 2);
+    });
     reg("set_command", [](YPrinter& p, YDataHolder& n) {
         YPrinter::ModesScope modes(p, p.FUpdateStacked);
         named(p, "SET ", [&] {

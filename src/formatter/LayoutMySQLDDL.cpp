@@ -248,6 +248,15 @@ void registerMySQLDDLLayouts()
         }
         routineBody(p, n, 3);
     });
+    // ALTER EVENT name DO body: no schedule
+    reg("mysql_event_alter", [](YPrinter& p, YDataHolder& n) {
+        {
+            YPrinter::ModesScope modes(p, false);
+            c(p, n, 0);
+            indented(p, [&] { c(p, n, 1); });
+        }
+        routineBody(p, n, 2);
+    });
     reg("mysql_labeled", &labeled);
     reg("mysql_labeled_statement", &labeled);
     reg("mysql_labeled_end", [](YPrinter& p, YDataHolder& n) {

@@ -48,7 +48,9 @@ void restAfterBlanks(YPrinter& p, const YDataHolder& n, int from)
     for (int i = from; i < n.childCount(); ++i) {
         if (isEmpty(n, i))
             continue;
-        blank(p);
+        // RETURNING opens a line of its own: no blank is left before it
+        if (!isKind(n, i, "returning"))
+            blank(p);
         c(p, n, i);
     }
 }
@@ -209,6 +211,8 @@ void insertSelectStatement(YPrinter& p, YDataHolder& n)
     });
     p.newLine();
     c(p, n, 3);
+    for (int i = 4; i < n.childCount(); ++i)
+        c(p, n, i);
 }
 
 void updateStatement(YPrinter& p, YDataHolder& n)

@@ -98,6 +98,7 @@ TEST_F(LayoutMySQLQueryServer, QueriesGiveTheSameRowsFormatted)
     TESSALY_REQUIRE_MARIADB();
     const char* const queries[] = {
         "WITH RECURSIVE seq (n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM seq WHERE n < 5) SELECT n FROM seq",
+        "SET STATEMENT max_statement_time = 10 FOR SELECT id, a FROM t WHERE id > 1",
         "WITH r AS (SELECT id, a FROM t WHERE a > 0) SELECT r.id, u.x FROM r JOIN u ON u.t_id = r.id ORDER BY u.x",
         "SELECT id, ROW_NUMBER() OVER (PARTITION BY b ORDER BY id DESC) AS rn, "
         "SUM(a) OVER (ORDER BY id ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW) AS running FROM t ORDER BY id",
@@ -148,6 +149,9 @@ TEST_F(LayoutMySQLQueryServer, ChangesDoTheSameFormatted)
         "DELETE QUICK FROM t WHERE a IS NOT NULL ORDER BY id DESC LIMIT 2",
         "UPDATE t SET a = a--1 WHERE id = 2",
         "DELETE FROM t WHERE a AND NOT c IS NULL",
+        "INSERT INTO t (id, a) SELECT u.t_id, u.x FROM u JOIN t ON t.id = u.id ON DUPLICATE KEY UPDATE a = VALUES(a) + 1",
+        "INSERT INTO t (id, a) WITH s AS (SELECT 9 AS i) SELECT i, i + 1 FROM s",
+        "INSERT INTO t (id, a) VALUES (8, 2) RETURNING *",
     };
     const QString state = QStringLiteral(
         "SELECT CONCAT_WS('/', id, IFNULL(a, '-'), IFNULL(b, '-'), IFNULL(c, '-')) FROM t UNION ALL "

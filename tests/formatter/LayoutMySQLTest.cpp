@@ -104,15 +104,7 @@ const Family kFamilies[] = {
 
 TEST(LayoutMySQL, EveryFamilyFormatsKeepsItsTokensAndIsStable)
 {
-    for (const Family& family : kFamilies) {
-        for (const char* statement : family.statements) {
-            const QString input = QString::fromUtf8(statement);
-            for (const auto& [name, options] : mysqlOptionSets()) {
-                SCOPED_TRACE(std::string(family.name) + " / " + name + ": " + statement);
-                expectFormatsKeepsTokensAndIsStable(input, options);
-            }
-        }
-    }
+    expectFamilies(kFamilies);
 }
 
 TEST(LayoutMySQL, Layouts)

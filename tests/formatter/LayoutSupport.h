@@ -187,6 +187,21 @@ inline void expectFormatsKeepsTokensAndIsStable(const QString& input, const Opti
     EXPECT_EQ(again, -1);
 }
 
+/// Every statement of every family, under every MySQL option set.
+template <std::size_t N>
+void expectFamilies(const Family (&families)[N])
+{
+    for (const Family& family : families) {
+        for (const char* statement : family.statements) {
+            const QString input = QString::fromUtf8(statement);
+            for (const auto& [name, options] : mysqlOptionSets()) {
+                SCOPED_TRACE(std::string(family.name) + " / " + name + ": " + statement);
+                expectFormatsKeepsTokensAndIsStable(input, options);
+            }
+        }
+    }
+}
+
 } // namespace layouttest
 
 namespace layouttest {
