@@ -72,6 +72,9 @@ std::unique_ptr<TMyConnection> tunnelConnection(const THttpTunnel& tunnel, const
     auto c = drivertest::newConnection(database);
     c->Options().Protocol = mpHttp;
     c->SetLocalEndpoint(tunnel.LocalHost(), tunnel.LocalPort());
+    // Each statement is a web request that opens its own server connection: on a loaded
+    // machine the handshake through the script can take longer than a direct one.
+    c->SetConnectionTimeout(30);
     return c;
 }
 
