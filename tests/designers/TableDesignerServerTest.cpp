@@ -1,6 +1,7 @@
 // The table designer against the test server: its statements run and reread from the
 // catalogue, "Table Properties" creating tables, "Alter Table" adding and changing columns
 // without losing what it does not show, and the table window's Add/Edit Field.
+#include "DesignerTestSupport.h"
 #include "ServerTestSupport.h"
 #include "data/FrameData.h"
 #include "data/FramecxList.h"
@@ -46,21 +47,7 @@ public:
 
 protected:
     QString showCreate(const QString& table) const { return testsupport::showCreate(session.get(), table); }
-    QStringList rows(const QString& sql) const
-    {
-        TMyQuery q(session.get());
-        q.SetParamCheck(false);
-        q.SetSQL(sql);
-        q.Open();
-        QStringList out;
-        for (q.First(); !q.Eof(); q.Next()) {
-            QStringList fields;
-            for (int i = 0; i < q.Fields().Count(); ++i)
-                fields << (q.Fields()[i].IsNull() ? QStringLiteral("<null>") : q.Fields()[i].AsString());
-            out << fields.join(QLatin1Char('|'));
-        }
-        return out;
-    }
+    QStringList rows(const QString& sql) const { return designertest::rows(session.get(), sql); }
     QString lit(const QString& v) const { return session->QuoteString(v); }
     /// The column dialog for `table`.`column` (empty: add), loaded.
     std::unique_ptr<TfrmAlterTable> alter(const QString& table, const QString& column)
