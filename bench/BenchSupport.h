@@ -184,4 +184,32 @@ inline double fetchAll(TMyConnection& conn, const QString& sql, int* rows, qint6
     return ms;
 }
 
+/// Reads `sql` on the direct connection and through the tunnel's connection `rounds` times and
+/// prints the best time of each and their ratio against the aim. True when both read the same,
+/// non-zero number of rows.
+inline bool compareTunnelFetch(TMyConnection& direct, TMyConnection& viaTunnel, const QString& sql, int rounds,
+                               const char* tunnelName, double aim)
+{
+    double directMs = -1, tunnelMs = -1;
+    int directRows = 0, tunnelRows = 0;
+    try {
+        viaTunnel.Open();
+        for (int round = 0; round < rounds; ++round) {
+            const double d = fetchAll(direct, sql, &directRows);
+            const double t = fetchAll(viaTunnel, sql, &tunnelRows);
+            directMs = directMs < 0 ? d : std::min(directMs, d);
+            tunnelMs = tunnelMs < 0 ? t : std::min(tunnelMs, t);
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "fetch failed: %s\n", e.what());
+    }
+    std::printf("rows fetched (direct / tunnel): %d / %d\n", directRows, tunnelRows);
+    std::printf("rounds (best time kept):        %d\n", rounds);
+    std::printf("direct connection:              %.0f ms\n", directMs);
+    std::printf("%-32s%.0f ms\n", (std::string(tunnelName) + ":").c_str(), tunnelMs);
+    std::printf("time ratio tunnel/direct:       %.2f (aim: <= %.2f)\n", directMs > 0 ? tunnelMs / directMs : 0, aim);
+    viaTunnel.Close();
+    return directRows == tunnelRows && directRows > 0;
+}
+
 } // namespace bench

@@ -48,36 +48,9 @@ int main(int argc, char** argv)
     viaTunnel->Options().Protocol = mpHttp;
     viaTunnel->SetLocalEndpoint(tunnel.LocalHost(), tunnel.LocalPort());
 
-    const QString sql = QStringLiteral("SELECT * FROM mixed");
-    double directMs = -1, tunnelMs = -1;
-    int directRows = 0, tunnelRows = 0;
-    try {
-        viaTunnel->Open();
-        for (int round = 0; round < rounds; ++round) {
-            const double d = bench::fetchAll(direct, sql, &directRows);
-            const double h = bench::fetchAll(*viaTunnel, sql, &tunnelRows);
-            if (directMs < 0 || d < directMs)
-                directMs = d;
-            if (tunnelMs < 0 || h < tunnelMs)
-                tunnelMs = h;
-        }
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "fetch failed: %s\n", e.what());
-    }
-
-    std::printf("rows fetched (direct / tunnel): %d / %d\n", directRows, tunnelRows);
-    std::printf("rounds (best time kept):        %d\n", rounds);
-    std::printf("direct connection:              %.0f ms\n", directMs);
-    std::printf("HTTP tunnel:                    %.0f ms\n", tunnelMs);
-    std::printf("time ratio tunnel/direct:       %.2f (aim: <= 4.00)\n",
-                directMs > 0 ? tunnelMs / directMs : 0);
-
-    viaTunnel->Close();
+    const bool same = bench::compareTunnelFetch(direct, *viaTunnel, QStringLiteral("SELECT * FROM mixed"), rounds,
+                                                "HTTP tunnel", 4.0);
     tunnel.Close();
-    try {
-        direct.ExecSQL(QStringLiteral("DROP DATABASE %1").arg(MySQLText::QuoteIdentifier(database)));
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "cleanup failed: %s\n", e.what());
-    }
-    return directRows == tunnelRows && directRows > 0 ? 0 : 1;
+    bench::dropDatabase(direct, database);
+    return same ? 0 : 1;
 }

@@ -48,32 +48,9 @@ int main(int argc, char** argv)
     std::unique_ptr<TMyConnection> viaTunnel = direct.CreateCopy();
     viaTunnel->SetLocalEndpoint(tunnel.LocalHost(), tunnel.LocalPort());
 
-    const QString sql = QStringLiteral("SELECT * FROM mixed");
-    double directMs = -1, tunnelMs = -1;
-    int directRows = 0, tunnelRows = 0;
-    try {
-        viaTunnel->Open();
-        for (int round = 0; round < rounds; ++round) {
-            const double d = bench::fetchAll(direct, sql, &directRows);
-            const double s = bench::fetchAll(*viaTunnel, sql, &tunnelRows);
-            directMs = directMs < 0 ? d : qMin(directMs, d);
-            tunnelMs = tunnelMs < 0 ? s : qMin(tunnelMs, s);
-        }
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "fetch failed: %s\n", e.what());
-    }
-    std::printf("rows fetched (direct / tunnel): %d / %d\n", directRows, tunnelRows);
-    std::printf("rounds (best time kept):        %d\n", rounds);
-    std::printf("direct connection:              %.0f ms\n", directMs);
-    std::printf("SSH tunnel:                     %.0f ms\n", tunnelMs);
-    std::printf("time ratio tunnel/direct:       %.2f (aim: <= 1.50)\n", directMs > 0 ? tunnelMs / directMs : 0);
-
-    viaTunnel->Close();
+    const bool same = bench::compareTunnelFetch(direct, *viaTunnel, QStringLiteral("SELECT * FROM mixed"), rounds,
+                                                "SSH tunnel", 1.5);
     tunnel.Close();
-    try {
-        direct.ExecSQL(QStringLiteral("DROP DATABASE %1").arg(MySQLText::QuoteIdentifier(database)));
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "cleanup failed: %s\n", e.what());
-    }
-    return directRows == tunnelRows && directRows > 0 ? 0 : 1;
+    bench::dropDatabase(direct, database);
+    return same ? 0 : 1;
 }

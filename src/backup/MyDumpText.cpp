@@ -50,16 +50,17 @@ QByteArray TMyDumpText::WithDelimiter(const QByteArray& text, const QByteArray& 
     return text + ' ' + delimiter;
 }
 
-bool TMyDumpText::IsObjectGrant(const QString& grant)
+namespace {
+
+/// The first index from `from` on, outside quotes and parentheses, where `stop` holds; -1 when
+/// there is none.
+template <typename Stop>
+qsizetype findOutsideQuotes(const QString& text, qsizetype from, Stop stop)
 {
-    if (!grant.startsWith(QLatin1String("GRANT "), Qt::CaseInsensitive))
-        return false;
-    // Find the keyword ON outside quotes and parentheses (column lists hold quoted names).
     int depth = 0;
     QChar quote;
-    qsizetype on = -1;
-    for (qsizetype i = 6; i < grant.size(); ++i) {
-        const QChar c = grant.at(i);
+    for (qsizetype i = from; i < text.size(); ++i) {
+        const QChar c = text.at(i);
         if (!quote.isNull()) {
             if (c == quote)
                 quote = QChar();
@@ -71,35 +72,37 @@ bool TMyDumpText::IsObjectGrant(const QString& grant)
             ++depth;
         else if (c == QLatin1Char(')'))
             --depth;
-        else if (depth == 0 && c == QLatin1Char(' ') && grant.mid(i, 4).compare(QLatin1String(" ON "), Qt::CaseInsensitive) == 0) {
-            on = i + 4;
-            break;
-        }
+        else if (depth == 0 && stop(i, c))
+            return i;
     }
-    if (on < 0)
+    return -1;
+}
+
+} // namespace
+
+bool TMyDumpText::IsObjectGrant(const QString& grant)
+{
+    if (!grant.startsWith(QLatin1String("GRANT "), Qt::CaseInsensitive))
+        return false;
+    // Find the keyword ON outside quotes and parentheses (column lists hold quoted names).
+    const qsizetype blank = findOutsideQuotes(grant, 6, [&](qsizetype i, QChar c) {
+        return c == QLatin1Char(' ') && grant.mid(i, 4).compare(QLatin1String(" ON "), Qt::CaseInsensitive) == 0;
+    });
+    if (blank < 0)
         return false; // a role grant
+    const qsizetype on = blank + 4;
     if (grant.mid(6, on - 10).trimmed().compare(QLatin1String("PROXY"), Qt::CaseInsensitive) == 0)
         return false; // names an account
-    QString target = grant.mid(on).trimmed();
+    const QString target = grant.mid(on).trimmed();
     for (const char* kind : {"PROCEDURE ", "FUNCTION ", "PACKAGE BODY ", "PACKAGE "})
         if (target.startsWith(QLatin1String(kind), Qt::CaseInsensitive))
             return true;
     // name.name: the second part decides; "*" is a database or global grant.
-    quote = QChar();
-    for (qsizetype i = 0; i < target.size(); ++i) {
-        const QChar c = target.at(i);
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-            continue;
-        }
-        if (c == QLatin1Char('`') || c == QLatin1Char('\'') || c == QLatin1Char('"'))
-            quote = c;
-        else if (c == QLatin1Char('.'))
-            return !target.mid(i + 1).startsWith(QLatin1Char('*'));
-        else if (c == QLatin1Char(' '))
-            break;
-    }
+    const qsizetype end = findOutsideQuotes(target, 0, [](qsizetype, QChar c) {
+        return c == QLatin1Char('.') || c == QLatin1Char(' ');
+    });
+    if (end >= 0 && target.at(end) == QLatin1Char('.'))
+        return !target.mid(end + 1).startsWith(QLatin1Char('*'));
     // One name alone is a table of the current database; "*" alone the current database.
     return !target.startsWith(QLatin1Char('*'));
 }
