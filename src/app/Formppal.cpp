@@ -6,6 +6,8 @@
 #include "backup/FormTransferDb.h"
 #include "platform/IniFile.h"
 
+#include "app/FormOptions.h"
+#include "app/QueryHelpers.h"
 #include "app/FormSelectDatabase.h"
 #include "app/IconTable.h"
 #include "app/Navigator.h"
@@ -284,6 +286,14 @@ void Tformppal::CreateActions()
             QApplication::clipboard()->setText(trvObjects->currentIndex().data().toString());
     });
     SetActionHandler(QStringLiteral("actFormatterOptions"), [this] { actFormatterOptionsExecute(); });
+    SetActionHandler(QStringLiteral("actOptions"), [this] {
+        TforOptions dialog(this, [this] {
+            return MydacSession->Connected() ? GetServerVariable(QStringLiteral("basedir")) : QString();
+        });
+        dialog.exec();
+        outStatment = ReadUserBool(opt::OutputWithStatment, false, OptionsKey);
+        SetupSQLTrace();
+    });
     InstallDataSyncAction();
     SetActionHandler(QStringLiteral("actSupport"), [this] { actSupportExecute(); });
     SetActionHandler(QStringLiteral("actWebSite"), [] { SystemServices::OpenURL(MakerLinks::WebSiteUrl()); });
