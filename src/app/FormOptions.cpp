@@ -44,16 +44,17 @@ constexpr GroupPlace GroupPlaces[] = {
     {3, "SQL tree", 1, 0, 1, 1},      {3, "Database tree", 1, 1, 1, 1},
 };
 
-// The look of each "Skin menu" item: the application's own style, or a style by name.
+// The look of each "Skin menu" item: "Office XP" (the default) is the application's own style,
+// "Disabled" the plain classic one, "Windows XP" the flat modern one.
 QStyle* skinStyle(int skinType, bool& ok)
 {
     ok = true;
-    if (skinType == 0)
+    if (skinType == 1)
         return nullptr;
     static QHash<int, QStyle*> styles;
     if (QStyle* style = styles.value(skinType))
         return style;
-    const char* name = skinType == 1 ? "Fusion" : skinType == 2 ? "Windows" : nullptr;
+    const char* name = skinType == 0 ? "Windows" : skinType == 2 ? "Fusion" : nullptr;
     QStyle* style = name ? QStyleFactory::create(QString::fromLatin1(name)) : nullptr;
     if (!style) {
         ok = false;

@@ -464,6 +464,7 @@ void Tformppal::CreateMenus()
 void Tformppal::ReadOptions()
 {
     try {
+        TforOptions::ApplySkin(this, TOptionsStore::StoredSkinType());
         outStatment = ReadUserBool(opt::OutputWithStatment, false, OptionsKey);
     } catch (const std::exception& e) {
         ShowErrorReport(exceptionMessage(e));

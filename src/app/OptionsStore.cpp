@@ -410,6 +410,14 @@ void TOptionsStore::Save(const TOptionValues& values)
     }
 }
 
+int TOptionsStore::StoredSkinType()
+{
+    const TOptionDef& def = Definitions().at(IndexOf(OptionsKey, opt::SkinType));
+    bool ok = false;
+    const int position = ReadUserString(def.name, def.def, def.key).trimmed().toInt(&ok);
+    return ok ? position : def.def.toInt();
+}
+
 QString TOptionsStore::MysqlBinFromBaseDir(const QString& baseDir)
 {
     QString base = baseDir.trimmed();

@@ -90,6 +90,8 @@ public:
     /// Writes every value. A choice that shows nothing writes back what was read.
     static void Save(const TOptionValues& values);
 
+    /// The stored "Skin Type" as an item position; a text that is not a number gives the default.
+    static int StoredSkinType();
     /// The client programs' folder of a server base folder ("/usr" gives "/usr/bin").
     static QString MysqlBinFromBaseDir(const QString& baseDir);
     /// When "Mysql Bin Directory " is empty and `serverBaseDir` gives a folder, stores that

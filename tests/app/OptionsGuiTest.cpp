@@ -158,14 +158,14 @@ TEST_F(OptionsDialog, OptionsActionSavesAndTheMainWindowRereads)
         ASSERT_NE(d, nullptr);
         control<QCheckBox>(*d, OptionsKey, opt::SQLTrace)->setChecked(true);
         // The skin applies at once to the main window; Cancel would not undo it.
-        d->coboSkinStyle->setCurrentIndex(2);
+        d->coboSkinStyle->setCurrentIndex(0);  // "Disabled": the plain classic look
         skinStyle = w.menuBar()->style()->name();
         d->butOK->click();
     });
     w.Action(QStringLiteral("actOptions"))->trigger();
     EXPECT_TRUE(errors.texts().isEmpty()) << errors.texts().join('\n').toStdString();
     EXPECT_EQ(skinStyle, "windows");
-    EXPECT_EQ(ReadUserString(opt::MenuSkin, QString(), OptionsKey), "Windows XP");
+    EXPECT_EQ(ReadUserString(opt::MenuSkin, QString(), OptionsKey), "Disabled");
     // The history follows "SQL history" and the output flag is read again.
     EXPECT_TRUE(w.TraceSQL->Status);
     EXPECT_TRUE(w.outStatment);
@@ -175,10 +175,29 @@ TEST_F(OptionsDialog, OptionsActionSavesAndTheMainWindowRereads)
         ASSERT_NE(d, nullptr);
         EXPECT_TRUE(control<QCheckBox>(*d, OptionsKey, opt::SQLTrace)->isChecked());
         control<QCheckBox>(*d, OptionsKey, opt::SQLTrace)->setChecked(false);
-        d->coboSkinStyle->setCurrentIndex(0);
+        d->coboSkinStyle->setCurrentIndex(1);
         d->butCancel->click();
     });
     w.Action(QStringLiteral("actOptions"))->trigger();
     EXPECT_TRUE(w.TraceSQL->Status);  // cancelled: still on
     EXPECT_EQ(w.menuBar()->style(), QApplication::style());  // but the skin went back at once
+}
+
+TEST_F(OptionsDialog, TheStoredSkinAppliesAtStart)
+{
+    ErrorReportCapture errors;
+    WriteUserString(opt::SkinType, QStringLiteral("0"), OptionsKey);
+    {
+        Tformppal w;
+        EXPECT_EQ(w.menuBar()->style()->name(), "windows");
+    }
+    WriteUserString(opt::SkinType, QStringLiteral("not a number"), OptionsKey);  // the default skin
+    {
+        Tformppal w;
+        EXPECT_EQ(w.menuBar()->style(), QApplication::style());
+    }
+    EXPECT_TRUE(errors.texts().isEmpty());
+    WriteUserString(opt::SkinType, QStringLiteral("7"), OptionsKey);
+    Tformppal w;
+    EXPECT_EQ(errors.texts(), QStringList{"The skin 7 cannot be applied."});
 }
