@@ -38,6 +38,7 @@
 #include "sync/wizards/FormSchemaCompare.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QFile>
@@ -343,9 +344,9 @@ void Tformppal::CreateActions()
             if (db.compare(MydacSession->Database(), Qt::CaseInsensitive) != 0)
                 dialog.Ddb = db;
         }
-        dialog.exec();
+        RunObjectDialog(dialog);
         if (dialog.DCloneState())
-            Navigator->Refresh();
+            ExpandDatabaseNode(dialog.cobodb->currentText());
     };
     SetActionHandler(QStringLiteral("actCloneObj"), [openClone] { openClone(true); });
     SetActionHandler(QStringLiteral("actCloneObject"), [openClone] { openClone(false); });
@@ -360,6 +361,7 @@ void Tformppal::CreateActions()
         for (QMdiSubWindow* w : mdiArea->subWindowList())
             w->showMinimized();
     });
+    SetupObjectActions();
 }
 
 void Tformppal::CreateMenus()
