@@ -36,18 +36,9 @@ QString TObjectActionSql::CheckListDatabase(const TObjectNode* selected, const Q
 {
     if (!selected)
         return current;
-    switch (selected->kind) {
-    case TNavKind::TablesFolder:
-    case TNavKind::ViewsFolder:
-    case TNavKind::ProceduresFolder:
-    case TNavKind::FunctionsFolder:
-    case TNavKind::TriggersFolder:
-    case TNavKind::EventsFolder:
-    case TNavKind::UdfsFolder:
-        return selected->database.isEmpty() ? current : selected->database;
-    default:
-        return current;
-    }
+    // The category folders of a database ("Tables" ... "UDFs") stand together in the kinds.
+    const bool folder = selected->kind >= TNavKind::TablesFolder && selected->kind <= TNavKind::UdfsFolder;
+    return folder && !selected->database.isEmpty() ? selected->database : current;
 }
 
 TCheckListSpec TObjectActionSql::CheckList(TCheckListAction action, const QString& db, const QString& current,

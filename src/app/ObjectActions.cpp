@@ -8,7 +8,6 @@
 #include "app/NavigatorModel.h"
 #include "app/ObjectActionSql.h"
 #include "app/QueryHelpers.h"
-#include "backup/MyDump.h"
 #include "driver/DriverErrors.h"
 #include "driver/MyConnection.h"
 #include "driver/MyQuery.h"
@@ -21,6 +20,7 @@
 #include <QMessageBox>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <optional>
 
 namespace {
 
@@ -80,46 +80,54 @@ void Tformppal::SetupObjectActions()
     SetActionHandler(QStringLiteral("actDeleteUser"), [checkList] { checkList(TCheckListAction::DropUsers); });
 
     SetActionHandler(QStringLiteral("actDropProc"), [this] { DropSelectedObject(); });
-    const auto confirmAndRun = [this](const QString& action, TObjectStatement (*build)(const TObjectNode&, const QString&)) {
+
+    // The selected node when the action applies to it; on a node of another kind the action
+    // disables itself.
+    const auto selectedFor = [this](const QString& action,
+                                    bool (*fits)(const TObjectNode&)) -> std::optional<TObjectNode> {
         const QModelIndex index = Navigator->Selected();
         if (!index.isValid())
-            return;
+            return std::nullopt;
         const TObjectNode node = objectNode(index);
-        const TObjectStatement s = build(node, MydacSession->Database());
-        if (s.IsEmpty()) {
+        if (!fits(node)) {
             Action(action)->setEnabled(false);
-            return;
+            return std::nullopt;
         }
+        return node;
+    };
+    const auto tableOrView = [](const TObjectNode& n) { return n.kind == TNavKind::Table || n.kind == TNavKind::View; };
+    const auto table = [](const TObjectNode& n) { return n.kind == TNavKind::Table; };
+
+    const auto confirmAndRun = [this, selectedFor](const QString& action, bool (*fits)(const TObjectNode&),
+                                                   TObjectStatement (*build)(const TObjectNode&, const QString&)) {
+        const std::optional<TObjectNode> node = selectedFor(action, fits);
+        if (!node)
+            return;
+        const TObjectStatement s = build(*node, MydacSession->Database());
         try {
-            if (AskConfirmation(s.question) && RunStatement(s.sql) && node.kind == TNavKind::Table)
-                RefreshTableWindow(node.database, node.name);
+            if (AskConfirmation(s.question) && RunStatement(s.sql) && node->kind == TNavKind::Table)
+                RefreshTableWindow(node->database, node->name);
         } catch (const std::exception& e) {
             ShowErrorReport(QString::fromUtf8(e.what()));
         }
     };
-    SetActionHandler(QStringLiteral("actDeleteTableData"), [confirmAndRun] {
-        confirmAndRun(QStringLiteral("actDeleteTableData"), &TObjectActionSql::DeleteData);
+    SetActionHandler(QStringLiteral("actDeleteTableData"), [confirmAndRun, tableOrView] {
+        confirmAndRun(QStringLiteral("actDeleteTableData"), tableOrView, &TObjectActionSql::DeleteData);
     });
-    SetActionHandler(QStringLiteral("actTruncateTable"), [confirmAndRun] {
-        confirmAndRun(QStringLiteral("actTruncateTable"), &TObjectActionSql::Truncate);
+    SetActionHandler(QStringLiteral("actTruncateTable"), [confirmAndRun, table] {
+        confirmAndRun(QStringLiteral("actTruncateTable"), table, &TObjectActionSql::Truncate);
     });
 
-    SetActionHandler(QStringLiteral("actCountRecords"), [this] {
-        const QModelIndex index = Navigator->Selected();
-        if (!index.isValid())
+    SetActionHandler(QStringLiteral("actCountRecords"), [this, selectedFor, tableOrView] {
+        const std::optional<TObjectNode> node = selectedFor(QStringLiteral("actCountRecords"), tableOrView);
+        if (!node)
             return;
-        const TObjectNode node = objectNode(index);
-        const QString sql = TObjectActionSql::CountSql(node, MydacSession->Database());
-        if (sql.isEmpty()) {
-            Action(QStringLiteral("actCountRecords"))->setEnabled(false);
-            return;
-        }
         QString count;
         try {
             TMyQuery q(MydacSession);
             q.SetErrorEvent(false);
             q.SetParamCheck(false);
-            q.SetSQL(sql);
+            q.SetSQL(TObjectActionSql::CountSql(*node, MydacSession->Database()));
             q.Open();
             count = q.StringValue(0, 0);
         } catch (const std::exception& e) {
@@ -127,21 +135,16 @@ void Tformppal::SetupObjectActions()
             ShowErrorReport(QString::fromUtf8(e.what()));
             return;
         }
-        ShowInformation(TObjectActionSql::CountText(node, count));
+        ShowInformation(TObjectActionSql::CountText(*node, count));
     });
 
-    SetActionHandler(QStringLiteral("actRename"), [this] {
-        const QModelIndex index = Navigator->Selected();
-        if (!index.isValid())
+    SetActionHandler(QStringLiteral("actRename"), [this, selectedFor, tableOrView] {
+        const std::optional<TObjectNode> node = selectedFor(QStringLiteral("actRename"), tableOrView);
+        if (!node)
             return;
-        const TObjectNode node = objectNode(index);
-        if (node.kind != TNavKind::Table && node.kind != TNavKind::View) {
-            Action(QStringLiteral("actRename"))->setEnabled(false);
-            return;
-        }
         TfrmRenameTable dialog(this);
-        dialog.Ddb = TObjectActionSql::ResolveDb(node.database, MydacSession->Database());
-        dialog.setDTable(node.text);
+        dialog.Ddb = TObjectActionSql::ResolveDb(node->database, MydacSession->Database());
+        dialog.setDTable(node->text);
         RunObjectDialog(dialog);
         if (dialog.Drenamestate()) {
             ExpandDatabaseNode(dialog.Ddb);
@@ -149,32 +152,15 @@ void Tformppal::SetupObjectActions()
         }
     });
 
-    SetActionHandler(QStringLiteral("actExpToClip"), [this] {
-        const QModelIndex index = Navigator->Selected();
-        if (!index.isValid())
+    SetActionHandler(QStringLiteral("actExpToClip"), [this, selectedFor, tableOrView] {
+        const std::optional<TObjectNode> node = selectedFor(QStringLiteral("actExpToClip"), tableOrView);
+        if (!node)
             return;
-        const TObjectNode node = objectNode(index);
-        if (node.kind != TNavKind::Table && node.kind != TNavKind::View) {
-            Action(QStringLiteral("actExpToClip"))->setEnabled(false);
-            return;
-        }
-        const QString db = TObjectActionSql::ExportDb(node, MydacSession->Database());
+        const QString db = TObjectActionSql::ExportDb(*node, MydacSession->Database());
         if (!SetCurrentDbIfNone(db))
             return;
         try {
-            TMyDump dump;
-            dump.SetConnection(MydacSession);
-            dump.SetDatabase(db);
-            dump.SetObjects(doData);
-            dump.Options().GenerateHeader = false;
-            dump.Options().AddDrop = false;
-            dump.Options().AddLock = false;
-            dump.Options().UseExtSyntax = false;
-            dump.Options().UseDelayedIns = false;
-            dump.Options().DisableKeys = false;
-            dump.SetTableNames(TObjectActionSql::Ident(node.name));
-            dump.Backup();
-            QApplication::clipboard()->setText(dump.SQL().join(QLatin1Char('\n')) + QLatin1Char('\n'));
+            QApplication::clipboard()->setText(DumpTableDataSQL({node->name}, db));
         } catch (const EAbort&) {
         } catch (const std::exception& e) {
             ShowErrorReport(QString::fromUtf8(e.what()));
