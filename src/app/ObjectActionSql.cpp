@@ -41,10 +41,10 @@ QString TObjectActionSql::CheckListDatabase(const TObjectNode* selected, const Q
     return folder && !selected->database.isEmpty() ? selected->database : current;
 }
 
-TCheckListSpec TObjectActionSql::CheckList(TCheckListAction action, const QString& db, const QString& current,
+TCheckListSetup TObjectActionSql::CheckList(TCheckListAction action, const QString& db, const QString& current,
                                            bool nothingSelected)
 {
-    TCheckListSpec s;
+    TCheckListSetup s;
     const bool other = db != current;
     const QString from = nothingSelected ? QString() : QStringLiteral("from ") + db;
     switch (action) {

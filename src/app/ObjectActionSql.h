@@ -33,7 +33,7 @@ struct TObjectStatement {
 enum class TCheckListAction { DropTables, DeleteData, DropDatabases, DropUsers };
 
 /// How a check-list action fills its dialog.
-struct TCheckListSpec {
+struct TCheckListSetup {
     bool needsCurrentDb = false; ///< calls currentdb first
     QString listSql;             ///< the list query
     QString field;               ///< the list query's field with the names
@@ -60,7 +60,7 @@ public:
     static QString CheckListDatabase(const TObjectNode* selected, const QString& current);
     /// The dialog's texts and queries; `db` as CheckListDatabase gives it, `nothingSelected`
     /// empties the caption of the table lists.
-    static TCheckListSpec CheckList(TCheckListAction action, const QString& db, const QString& current,
+    static TCheckListSetup CheckList(TCheckListAction action, const QString& db, const QString& current,
                                     bool nothingSelected);
     /// The caption of a list item: for tables the identifier, qualified by the database when it
     /// is not the current one; the plain name otherwise.

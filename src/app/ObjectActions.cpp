@@ -200,14 +200,14 @@ void Tformppal::RunCheckListAction(TCheckListAction which)
         return;
     const QString current = MydacSession->Database();
     const QString db = TObjectActionSql::CheckListDatabase(index.isValid() ? &selected : nullptr, current);
-    const TCheckListSpec spec = TObjectActionSql::CheckList(which, db, current, !index.isValid());
+    const TCheckListSetup setup = TObjectActionSql::CheckList(which, db, current, !index.isValid());
 
     TforSelected dialog(this);
-    dialog.liviData->setHeaderLabels({spec.columnCaption});
+    dialog.liviData->setHeaderLabels({setup.columnCaption});
     dialog.liviData->setColumnWidth(0, 186);
-    dialog.setDCaption(spec.caption);
-    dialog.DSql = spec.statementTemplate;
-    std::unique_ptr<TMyQuery> list = OpenQuery(spec.listSql);
+    dialog.setDCaption(setup.caption);
+    dialog.DSql = setup.statementTemplate;
+    std::unique_ptr<TMyQuery> list = OpenQuery(setup.listSql);
     if (list->Active()) {
         const QStringList fields = list->FieldNames();
         const auto column = [&fields](const QString& name) {
@@ -216,7 +216,7 @@ void Tformppal::RunCheckListAction(TCheckListAction which)
                     return i;
             return -1;
         };
-        const int field = column(spec.field), comment = column(QStringLiteral("Comment"));
+        const int field = column(setup.field), comment = column(QStringLiteral("Comment"));
         for (int r = 0; field >= 0 && r < list->RecordCount(); ++r) {
             // Views are listed by SHOW TABLE STATUS too, but no DROP TABLE or DELETE of a view
             // belongs in these lists.
@@ -224,7 +224,7 @@ void Tformppal::RunCheckListAction(TCheckListAction which)
                 continue;
             const QString name = list->StringValue(r, field);
             dialog.AddItem(TObjectActionSql::ItemCaption(which, db, current, name),
-                           TObjectActionSql::ItemStatement(which, spec.statementTemplate, db, current, name), name);
+                           TObjectActionSql::ItemStatement(which, setup.statementTemplate, db, current, name), name);
         }
     }
     if (which == TCheckListAction::DropUsers && selected.kind == TNavKind::User)

@@ -92,7 +92,7 @@ TEST(ObjectActionSql, CheckListsOfTablesDatabasesAndUsers)
     const TObjectNode folder = node(TNavKind::TablesFolder, 8, "other", "Tables");
     const QString db = S::CheckListDatabase(&folder, "cur");
     EXPECT_EQ(db, "other");
-    TCheckListSpec drop = S::CheckList(TCheckListAction::DropTables, db, "cur", false);
+    TCheckListSetup drop = S::CheckList(TCheckListAction::DropTables, db, "cur", false);
     EXPECT_TRUE(drop.needsCurrentDb);
     EXPECT_EQ(drop.caption, "Drop tables from other");
     EXPECT_EQ(drop.listSql, "show table status  from `other`");
@@ -108,7 +108,7 @@ TEST(ObjectActionSql, CheckListsOfTablesDatabasesAndUsers)
     const TObjectNode table = node(TNavKind::Table, 24, "other", "t");
     EXPECT_EQ(S::CheckListDatabase(&table, "cur"), "cur");
     EXPECT_EQ(S::CheckListDatabase(nullptr, "cur"), "cur");
-    const TCheckListSpec del = S::CheckList(TCheckListAction::DeleteData, "cur", "cur", false);
+    const TCheckListSetup del = S::CheckList(TCheckListAction::DeleteData, "cur", "cur", false);
     EXPECT_EQ(del.caption, "Delete tablea data from cur");
     EXPECT_EQ(del.listSql, "show table status ");
     EXPECT_EQ(S::ItemStatement(TCheckListAction::DeleteData, del.statementTemplate, "cur", "cur", "x y"),
@@ -117,7 +117,7 @@ TEST(ObjectActionSql, CheckListsOfTablesDatabasesAndUsers)
     EXPECT_EQ(S::CheckList(TCheckListAction::DropTables, "cur", "cur", true).caption, QString());
 
     // Databases show plain names and are dropped as identifiers.
-    const TCheckListSpec dbs = S::CheckList(TCheckListAction::DropDatabases, "cur", "cur", false);
+    const TCheckListSetup dbs = S::CheckList(TCheckListAction::DropDatabases, "cur", "cur", false);
     EXPECT_EQ(dbs.caption, "Delete Databases ");
     EXPECT_EQ(dbs.columnCaption, "Database Name");
     EXPECT_EQ(S::ItemCaption(TCheckListAction::DropDatabases, "cur", "cur", "my-db"), "my-db");
@@ -125,7 +125,7 @@ TEST(ObjectActionSql, CheckListsOfTablesDatabasesAndUsers)
               "drop database `my``-db`");
 
     // Users: plain names, no statement (the dialog drops the accounts).
-    const TCheckListSpec users = S::CheckList(TCheckListAction::DropUsers, "cur", "cur", false);
+    const TCheckListSetup users = S::CheckList(TCheckListAction::DropUsers, "cur", "cur", false);
     EXPECT_EQ(users.caption, "Delete Database Users ");
     EXPECT_EQ(users.columnCaption, "Databse Users");
     EXPECT_TRUE(users.statementTemplate.isEmpty());
