@@ -40,6 +40,7 @@
 #include "sync/wizards/FormSchemaCompare.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QFile>
@@ -353,9 +354,9 @@ void Tformppal::CreateActions()
             if (db.compare(MydacSession->Database(), Qt::CaseInsensitive) != 0)
                 dialog.Ddb = db;
         }
-        dialog.exec();
+        RunObjectDialog(dialog);
         if (dialog.DCloneState())
-            Navigator->Refresh();
+            ExpandDatabaseNode(dialog.cobodb->currentText());
     };
     SetActionHandler(QStringLiteral("actCloneObj"), [openClone] { openClone(true); });
     SetActionHandler(QStringLiteral("actCloneObject"), [openClone] { openClone(false); });
@@ -370,6 +371,7 @@ void Tformppal::CreateActions()
         for (QMdiSubWindow* w : mdiArea->subWindowList())
             w->showMinimized();
     });
+    SetupObjectActions();
 }
 
 void Tformppal::CreateMenus()

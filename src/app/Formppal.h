@@ -34,6 +34,8 @@ class TMySQLMonitor;
 class TPLSQLFormatter;
 class TformSQLEditor;
 class TSessionConnector;
+class QDialog;
+enum class TCheckListAction;
 
 class Tformppal : public QMainWindow {
     Q_OBJECT
@@ -221,6 +223,16 @@ public:
     /// The "SQL history" command.
     void actSQLHistoryExecute();
 
+    // --- object actions on the navigator's nodes (ObjectActions.cpp) ----------------------------
+    /// Expands a database's node and its first folder; folders already read load again.
+    void ExpandDatabaseNode(const QString& db);
+    /// Asks Yes/No before an object action changes something; true for Yes. Tests replace it.
+    std::function<bool(const QString& question)> AskConfirmation;
+    /// Shows an information text with an OK button. Tests replace it.
+    std::function<void(const QString& text)> ShowInformation;
+    /// Shows the check-list, rename and clone dialogs modally. Tests replace it.
+    std::function<void(QDialog& dialog)> RunObjectDialog;
+
     // --- routine editors (RoutineOpeners.cpp) ---------------------------------------------------
     /// The routine editor of an object (`kind` as the openers give it: "Procedures", "FUNCTION",
     /// "Triggers", ...) in edit or run mode, or a new one from `source`; an open window of the
@@ -338,6 +350,9 @@ private:
     void EditOrTestSelectedRoutine(bool edit);
     std::function<void(const QString& database, const QString& name)> FEditTrigger;
     void SetupTableDesigner();
+    void SetupObjectActions();
+    void RunCheckListAction(TCheckListAction which);
+    void DropSelectedObject();
     QList<class TformData*> TableWindows() const;
     void CreateMenus();
     void CreateLayout();

@@ -290,10 +290,11 @@ QString DumpTriggersSQL(const QStringList& triggerNames)
     return dump.SQL().join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
-QString DumpTableDataSQL(const QStringList& tableNames)
+QString DumpTableDataSQL(const QStringList& tableNames, const QString& database)
 {
     TMyDump dump;
     dump.SetConnection(session());
+    dump.SetDatabase(database);
     dump.SetObjects(doData);
     dump.Options().GenerateHeader = false;
     dump.Options().AddDrop = false;

@@ -63,9 +63,9 @@ void PromptMacroValue(const QString& name, bool& abort, QString& value);
 /// The SQL text of the given triggers (names as they are: a comma or semicolon in a name is
 /// part of it); dump errors pass on.
 QString DumpTriggersSQL(const QStringList& triggerNames);
-/// INSERT statements (one per row) of the given tables' rows (names as they are); dump errors
-/// pass on.
-QString DumpTableDataSQL(const QStringList& tableNames);
+/// INSERT statements (one per row) of the given tables' rows (names as they are) of `database`
+/// (empty: the current one); dump errors pass on.
+QString DumpTableDataSQL(const QStringList& tableNames, const QString& database = QString());
 /// One line per parameter of a routine of the current database: name, a blank, its type name;
 /// empty when the routine cannot be read.
 QStringList GetStoredProcParams(const QString& routineName);
