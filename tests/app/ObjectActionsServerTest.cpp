@@ -229,7 +229,8 @@ TEST_F(ObjectActions, DropSingleObjectsAsksDropsAndUpdatesTreeAndWindows)
 
 TEST_F(ObjectActions, DropIsNotOfferedOnTheCurrentDatabaseAndTheRoot)
 {
-    const int before = count("SELECT COUNT(*) FROM information_schema.SCHEMATA");
+    // Other suites create and drop databases meanwhile: only this suite's database is counted.
+    const QString ours = "SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = '" + db + "'";
     for (const QModelIndex& at : {node({}), node({db})}) {
         w.trvObjects->setCurrentIndex(at);
         QAction* drop = w.Action("actDropProc");
@@ -240,7 +241,7 @@ TEST_F(ObjectActions, DropIsNotOfferedOnTheCurrentDatabaseAndTheRoot)
         w.trvObjects->setCurrentIndex(child(node({db, "Tables"}), "t1"));
         EXPECT_TRUE(drop->isEnabled());
     }
-    EXPECT_EQ(count("SELECT COUNT(*) FROM information_schema.SCHEMATA"), before);
+    EXPECT_EQ(count(ours), 1);
 }
 
 TEST_F(ObjectActions, DropUserNodeDropsThatAccountOnly)
