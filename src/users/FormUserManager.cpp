@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QEvent>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -101,6 +102,9 @@ TformUserManager::TformUserManager(TMyConnection* session, QWidget* parent)
     cxchkPrivs->setWrapping(true);
     cxchkPrivs->setResizeMode(QListView::Adjust);
     cxchkPrivs->setGridSize(QSize(220, 24));
+    cxchkPrivs->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    cxchkPrivs->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    cxchkPrivs->viewport()->installEventFilter(this);
     for (const QString& item : UserPrivileges::GlobalItems()) {
         auto* it = new QListWidgetItem(item, cxchkPrivs);
         it->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
@@ -169,6 +173,7 @@ TformUserManager::TformUserManager(TMyConnection* session, QWidget* parent)
     fraSQL = new TframeecSQL(cxpacoUser);
     fraSQL->setObjectName(QStringLiteral("fraSQL"));
     fraSQL->SynecSQL->setReadOnly(true);
+    fraSQL->SynecSQL->setWrapMode(QsciScintilla::WrapWord);
     cxpacoUser->addTab(fraSQL, QStringLiteral("SQL"));
 
     auto* buttons = new QHBoxLayout;
@@ -209,6 +214,16 @@ TformUserManager::TformUserManager(TMyConnection* session, QWidget* parent)
     connect(coboLevel, &QComboBox::currentIndexChanged, this, [this] { fillObjectPrivileges(); });
     connect(btnAddPriv, &QPushButton::clicked, this, [this] { addObjectPrivilege(); });
     fillObjectPrivileges();
+}
+
+bool TformUserManager::eventFilter(QObject* watched, QEvent* event)
+{
+    // Three columns of nine items, top to bottom.
+    if (watched == cxchkPrivs->viewport() && event->type() == QEvent::Resize) {
+        const QSize area = cxchkPrivs->viewport()->size();
+        cxchkPrivs->setGridSize(QSize(qMax(120, area.width() / 3 - 2), qMax(22, area.height() / 9 - 1)));
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TformUserManager::showEvent(QShowEvent* event)
@@ -281,6 +296,7 @@ void TformUserManager::loadAccount()
     }
     cxedUser->setText(FUser);
     cxedUser->setReadOnly(true);
+    cxedPassword->setPlaceholderText(QStringLiteral("unchanged"));
     if (!found) {
         m_loadFailed = true;
         m_loaded.user = FUser;
