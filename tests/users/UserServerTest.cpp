@@ -267,6 +267,23 @@ TEST_F(Users, AFailedOkKeepsTheDialogAndTheSecondSendsTheRest)
     EXPECT_EQ(grants(u, "%").size(), 1);
 }
 
+TEST_F(Users, CreatingAnAccountThatExistsChangesNothing)
+{
+    const QString u = user(QStringLiteral("dup"), {"%"});
+    session->ExecSQL("CREATE USER " + account(u, "%") + " IDENTIFIED BY 'keep'");
+    auto d = dialog();
+    d->cxedUser->setText(u);
+    d->cxedHost->setText("%");
+    d->cxedPassword->setText("other");
+    d->cxedPasswordre->setText("other");
+    globalItem(*d, "File")->setCheckState(Qt::Checked);
+    EXPECT_FALSE(d->Apply());
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_FALSE(errors[0].contains("other")) << errors[0].toStdString();
+    EXPECT_EQ(login(u, "keep"), QString());
+    EXPECT_FALSE(grants(u, "%").join('\n').contains("FILE"));
+}
+
 TEST_F(Users, SetPasswordForAnAccountAndItsHost)
 {
     const QString lower = user(QStringLiteral("bob"), {"%"}), upper = user(QStringLiteral("Bob"), {"127.0.0.1"});
