@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QComboBox>
+#include <QSignalBlocker>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -147,10 +148,12 @@ TformUserManager::TformUserManager(TMyConnection* session, QWidget* parent)
         coboLevel->addItem(TObjectGrant::LevelText(level), int(level));
     coboObjectDb = new QComboBox(add);
     coboObjectDb->setObjectName(QStringLiteral("coboObjectDb"));
-    edObject = new QLineEdit(add);
-    edObject->setObjectName(QStringLiteral("edObject"));
-    edColumn = new QLineEdit(add);
-    edColumn->setObjectName(QStringLiteral("edColumn"));
+    coboObject = new QComboBox(add);
+    coboObject->setObjectName(QStringLiteral("coboObject"));
+    coboObject->setEditable(true);
+    coboColumn = new QComboBox(add);
+    coboColumn->setObjectName(QStringLiteral("coboColumn"));
+    coboColumn->setEditable(true);
     coboPrivilege = new QComboBox(add);
     coboPrivilege->setObjectName(QStringLiteral("coboPrivilege"));
     btnAddPriv = new QPushButton(QStringLiteral("Add"), add);
@@ -160,9 +163,9 @@ TformUserManager::TformUserManager(TMyConnection* session, QWidget* parent)
     addl->addWidget(new QLabel(QStringLiteral("Database"), add), 0, 1);
     addl->addWidget(coboObjectDb, 1, 1);
     addl->addWidget(new QLabel(QStringLiteral("Object"), add), 0, 2);
-    addl->addWidget(edObject, 1, 2);
+    addl->addWidget(coboObject, 1, 2);
     addl->addWidget(new QLabel(QStringLiteral("Column"), add), 0, 3);
-    addl->addWidget(edColumn, 1, 3);
+    addl->addWidget(coboColumn, 1, 3);
     addl->addWidget(new QLabel(QStringLiteral("Privilege"), add), 0, 4);
     addl->addWidget(coboPrivilege, 1, 4);
     addl->addWidget(btnAddPriv, 1, 5);
@@ -211,7 +214,12 @@ TformUserManager::TformUserManager(TMyConnection* session, QWidget* parent)
         chkChange = true;
         cxchkallprivs->setChecked(false);
     });
-    connect(coboLevel, &QComboBox::currentIndexChanged, this, [this] { fillObjectPrivileges(); });
+    connect(coboLevel, &QComboBox::currentIndexChanged, this, [this] {
+        fillObjectPrivileges();
+        fillObjects();
+    });
+    connect(coboObjectDb, &QComboBox::currentIndexChanged, this, [this] { fillObjects(); });
+    connect(coboObject, &QComboBox::currentTextChanged, this, [this] { fillColumns(); });
     connect(btnAddPriv, &QPushButton::clicked, this, [this] { addObjectPrivilege(); });
     fillObjectPrivileges();
 }
@@ -327,7 +335,23 @@ void TformUserManager::fillObjectPrivileges()
     const auto level = TObjectGrant::Level(coboLevel->currentData().toInt());
     coboPrivilege->clear();
     coboPrivilege->addItems(UserPrivileges::ObjectPrivileges(level));
-    edColumn->setEnabled(level == TObjectGrant::Column);
+    coboColumn->setEnabled(level == TObjectGrant::Column);
+}
+
+void TformUserManager::fillObjects()
+{
+    const auto level = TObjectGrant::Level(coboLevel->currentData().toInt());
+    const QSignalBlocker block(coboObject);
+    coboObject->clear();
+    coboObject->addItems(UserCatalogue::ObjectNames(m_session, coboObjectDb->currentText(), level));
+    fillColumns();
+}
+
+void TformUserManager::fillColumns()
+{
+    coboColumn->clear();
+    if (TObjectGrant::Level(coboLevel->currentData().toInt()) == TObjectGrant::Column)
+        coboColumn->addItems(UserCatalogue::ColumnNames(m_session, coboObjectDb->currentText(), coboObject->currentText()));
 }
 
 void TformUserManager::addObjectRow(const TObjectGrant& g)
@@ -343,8 +367,8 @@ void TformUserManager::addObjectPrivilege()
     TObjectGrant g;
     g.level = TObjectGrant::Level(coboLevel->currentData().toInt());
     g.database = coboObjectDb->currentText();
-    g.object = edObject->text().trimmed();
-    g.column = g.level == TObjectGrant::Column ? edColumn->text().trimmed() : QString();
+    g.object = coboObject->currentText().trimmed();
+    g.column = g.level == TObjectGrant::Column ? coboColumn->currentText().trimmed() : QString();
     g.privilege = coboPrivilege->currentText();
     if (g.database.isEmpty() || g.object.isEmpty()) {
         ShowError(QStringLiteral("Missing object name."));

@@ -65,7 +65,7 @@ public:
     TframecxList* fraSchemaPrivs = nullptr;
     QTreeWidget* trvObjectPrivs = nullptr;
     QComboBox *coboLevel = nullptr, *coboObjectDb = nullptr, *coboPrivilege = nullptr;
-    QLineEdit *edObject = nullptr, *edColumn = nullptr;
+    QComboBox *coboObject = nullptr, *coboColumn = nullptr;
     QPushButton* btnAddPriv = nullptr;
     TframeecSQL* fraSQL = nullptr;
     QPushButton *cxbtnOk = nullptr, *cxbtnCancel = nullptr;
@@ -80,6 +80,8 @@ private:
     void addObjectRow(const TObjectGrant& grant);
     void addObjectPrivilege();
     void fillObjectPrivileges();
+    void fillObjects();
+    void fillColumns();
 
     TMyConnection* m_session;
     TUserServer m_server;

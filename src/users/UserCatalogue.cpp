@@ -3,6 +3,7 @@
 #include "driver/Field.h"
 #include "driver/MyConnection.h"
 #include "driver/MyQuery.h"
+#include "driver/MySQLText.h"
 #include "users/UserSql.h"
 
 namespace {
@@ -86,6 +87,44 @@ QStringList Databases(TMyConnection* session)
     for (q->First(); !q->Eof(); q->Next())
         names << q->Fields()[0].AsString();
     return names;
+}
+
+namespace {
+
+QStringList firstColumnQuietly(TMyConnection* session, const QString& sql)
+{
+    QStringList names;
+    try {
+        auto q = open(session, sql);
+        for (q->First(); !q->Eof(); q->Next())
+            names << q->Fields()[0].AsString();
+    } catch (const std::exception&) {
+        names.clear();
+    }
+    return names;
+}
+
+} // namespace
+
+QStringList ObjectNames(TMyConnection* session, const QString& database, TObjectGrant::Level level)
+{
+    if (!session || !session->Connected() || database.isEmpty())
+        return {};
+    if (level == TObjectGrant::Table || level == TObjectGrant::Column)
+        return firstColumnQuietly(session, QStringLiteral("SHOW FULL TABLES FROM ") + MySQLText::QuoteIdentifier(database));
+    return firstColumnQuietly(
+        session, QStringLiteral("SELECT ROUTINE_NAME FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = ") +
+                     session->QuoteString(database) + QStringLiteral(" AND ROUTINE_TYPE = ") +
+                     session->QuoteString(level == TObjectGrant::Function ? QStringLiteral("FUNCTION")
+                                                                          : QStringLiteral("PROCEDURE")) +
+                     QStringLiteral(" ORDER BY ROUTINE_NAME"));
+}
+
+QStringList ColumnNames(TMyConnection* session, const QString& database, const QString& table)
+{
+    if (!session || !session->Connected() || database.isEmpty() || table.isEmpty())
+        return {};
+    return firstColumnQuietly(session, QStringLiteral("SHOW COLUMNS FROM ") + TUserSql::ObjectName(database, table));
 }
 
 bool Load(TMyConnection* session, const QString& user, const QString& host, const QStringList& databases,

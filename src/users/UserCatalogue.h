@@ -20,4 +20,9 @@ bool Load(TMyConnection* session, const QString& user, const QString& host, cons
           TUserAccount& account);
 /// The names SHOW DATABASES lists.
 QStringList Databases(TMyConnection* session);
+/// The objects of a database a privilege of that level may name: tables and views, or
+/// procedures, or functions; empty when they cannot be read.
+QStringList ObjectNames(TMyConnection* session, const QString& database, TObjectGrant::Level level);
+/// The columns of a table; empty when they cannot be read.
+QStringList ColumnNames(TMyConnection* session, const QString& database, const QString& table);
 } // namespace UserCatalogue

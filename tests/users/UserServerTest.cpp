@@ -102,8 +102,8 @@ protected:
     {
         d.coboLevel->setCurrentIndex(d.coboLevel->findData(int(level)));
         d.coboObjectDb->setCurrentText(dbName());
-        d.edObject->setText(object);
-        d.edColumn->setText(column);
+        d.coboObject->setCurrentText(object);
+        d.coboColumn->setCurrentText(column);
         d.coboPrivilege->setCurrentText(privilege);
         d.btnAddPriv->click();
     }
@@ -153,8 +153,13 @@ TEST_F(Users, CreateAtEveryLevelWithAnAwkwardName)
     schemaItem(*d, dbName(), "grant")->setCheckState(1, Qt::Checked);
     addObject(*d, TObjectGrant::Table, "t", "", "INSERT");
     addObject(*d, TObjectGrant::Column, "t", "c", "UPDATE");
+    // The lists offer what the database holds for the level.
+    EXPECT_EQ(d->coboColumn->count(), 2);
+    EXPECT_EQ(d->coboColumn->itemText(1), "c");
     addObject(*d, TObjectGrant::Procedure, "p", "", "EXECUTE");
     addObject(*d, TObjectGrant::Function, "f", "", "ALTER ROUTINE");
+    EXPECT_EQ(d->coboObject->count(), 1);
+    EXPECT_EQ(d->coboObject->itemText(0), "f");
     d->cxpacoUser->setCurrentWidget(d->fraSQL);
     const QString page = d->fraSQL->SynecSQL->Text();
     EXPECT_TRUE(page.contains(QLatin1String("IDENTIFIED BY '***'"))) << page.toStdString();
