@@ -42,8 +42,9 @@ void Tformppal::SetupUserOpeners()
         dialog.setUser(user);
         dialog.setAccountHost(host);
         dialog.setWindowTitle(dialog.windowTitle() + QLatin1Char('[') + user + QLatin1Char(']'));
-        if (dialog.exec() == QDialog::Accepted)
-            reloadUsers();
+        dialog.exec();
+        // Also after a cancel: an Ok that failed half-way may have renamed the account.
+        reloadUsers();
     };
     Navigator->Openers.OpenUser = editUser;
     SetActionHandler(QStringLiteral("actaddUser"), [this, reloadUsers] {

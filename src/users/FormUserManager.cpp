@@ -64,7 +64,7 @@ TformUserManager::TformUserManager(TMyConnection* session, QWidget* parent)
     cxedUser->setObjectName(QStringLiteral("cxedUser"));
     cxedHost = new QLineEdit(account);
     cxedHost->setObjectName(QStringLiteral("cxedHost"));
-    cxedHost->setToolTip(QStringLiteral("The host the account connects from"));
+    cxedHost->setToolTip(QStringLiteral("The host the account connects from (at first, the server's own name)"));
     cxedPassword = new QLineEdit(account);
     cxedPassword->setObjectName(QStringLiteral("cxedPassword"));
     cxedPassword->setEchoMode(QLineEdit::Password);
