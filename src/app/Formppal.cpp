@@ -199,6 +199,7 @@ void Tformppal::CreateLayout()
     trvObjects = Navigator->trvObjects;
     SetupTableOpeners();
     SetupRoutineOpeners();
+    SetupUserOpeners();
     connect(Navigator, &TNavigator::CurrentDatabaseChanged, this, [this] {
         ClearObjectNameCache();
         LoadObjectNameCache();

@@ -347,6 +347,7 @@ private:
     void SetupSQLEditorHost();
     void SetupTableOpeners();
     void SetupRoutineOpeners();
+    void SetupUserOpeners();
     void EditOrTestSelectedRoutine(bool edit);
     std::function<void(const QString& database, const QString& name)> FEditTrigger;
     void SetupTableDesigner();

@@ -1,0 +1,22 @@
+#pragma once
+// Runs the statements of the account dialogs on the session, one by one, stopping at the first
+// failure.
+#include <QString>
+#include <QStringList>
+#include <exception>
+#include <functional>
+
+class TMyConnection;
+
+namespace UserRunner {
+/// Runs `statements` in order; true when every one ran. The first failure stops the rest and
+/// goes to `showError` unless the session's error handler has shown it already. `ran` (when
+/// given) receives how many statements ran before the failure.
+bool Run(TMyConnection* session, const QStringList& statements, const std::function<void(const QString&)>& showError,
+         int* ran = nullptr);
+/// True for a failure the session's error handler has shown (the silent abort, or an error
+/// it was given).
+bool AlreadyShown(const std::exception& e);
+/// The text of a failure.
+QString Message(const std::exception& e);
+} // namespace UserRunner
