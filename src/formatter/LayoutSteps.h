@@ -8,6 +8,7 @@
 #include "formatter/scanner/YDataHolder.h"
 
 #include <QString>
+#include <utility>
 
 namespace layout {
 
@@ -184,26 +185,20 @@ inline void words(YPrinter& p, const YDataHolder& n)
     }
 }
 
-/// Lines broken at the margin while it lives end in no blank (the layouts of MySQL's forms).
+/// Kept for the layouts that name it: every line now ends in no blank, wherever it breaks
+/// (newLine drops the blanks before the line break), so the scope changes nothing.
 class TrimAtWrapScope {
 public:
-    explicit TrimAtWrapScope(YPrinter& p) : fP(p), fSaved(p.FTrimAtWrap) { p.FTrimAtWrap = true; }
-    ~TrimAtWrapScope() { fP.FTrimAtWrap = fSaved; }
+    explicit TrimAtWrapScope(YPrinter&) {}
     TrimAtWrapScope(const TrimAtWrapScope&) = delete;
     TrimAtWrapScope& operator=(const TrimAtWrapScope&) = delete;
-
-private:
-    YPrinter& fP;
-    bool fSaved;
 };
 
-/// Registers the layout of a MySQL form: lines it breaks at the margin end in no blank.
+/// Registers the layout of a MySQL form (the same as YPrinter::registerLayout; lines broken
+/// at the margin end in no blank for every kind).
 inline void registerTrimmed(const char* kind, YPrintRoutine routine)
 {
-    YPrinter::registerLayout(QString::fromLatin1(kind), [routine](YPrinter& p, YDataHolder& n) {
-        TrimAtWrapScope trim(p);
-        routine(p, n);
-    });
+    YPrinter::registerLayout(QString::fromLatin1(kind), std::move(routine));
 }
 
 /// Registers the layouts of one family of node kinds.

@@ -154,18 +154,45 @@ TEST(FormatterCorePrinter, ClosingABlockOnAnEmptyLineMovesItBack)
     b.printer.indentLine();
     b.printer.indentLine();
     b.printer.closeBlock(true);
-    EXPECT_EQ(b.printer.dump(), QStringLiteral("\r\n   \r\n   "));
+    EXPECT_EQ(b.printer.dump(), QStringLiteral("\r\n\r\n   "));
     b.printer.raw(QStringLiteral("x"));
     b.printer.closeBlock(true);
     EXPECT_EQ(b.printer.FLeft, 0);
     b.printer.newLine();
-    EXPECT_EQ(b.printer.dump(), QStringLiteral("\r\n   \r\n   x\r\n"));
+    EXPECT_EQ(b.printer.dump(), QStringLiteral("\r\n\r\n   x\r\n"));
 
     Bare named;
     named.printer.openBlock(QStringLiteral("SELECT "));
     named.printer.newLine();
     named.printer.closeBlock(false);
-    EXPECT_EQ(named.printer.dump(), QStringLiteral("SELECT \r\n"));
+    EXPECT_EQ(named.printer.dump(), QStringLiteral("SELECT\r\n"));
+}
+
+TEST(FormatterCorePrinter, NoLineEndsInABlank)
+{
+    // The blank written before a part that turned out empty, and a line of nothing but its
+    // indentation (tabs too), are gone at the line break; a literal that spans lines keeps
+    // the blanks inside it.
+    Bare b;
+    b.printer.FTabs = true;
+    b.printer.FTabSize = 4;
+    b.printer.raw(QStringLiteral("ORDER"));
+    b.printer.word(QString(), false, true);
+    b.printer.FLeft = 9;
+    b.printer.newLine();
+    b.printer.newLine();
+    b.printer.word(QStringLiteral("'a  \r\n  b'"), false, true);
+    b.printer.word(QString(), true, false);
+    b.printer.newLine();
+    EXPECT_EQ(b.printer.dump(), QStringLiteral("ORDER\r\n\r\n\t\t 'a  \r\n  b'\r\n\t\t "));
+
+    // Where after-comments end the line they stand where they stood.
+    Bare c(QStringLiteral("x -- one"));
+    c.printer.FCommentRight = 4;
+    c.printer.raw(QStringLiteral("abcd "));
+    c.printer.keyComments(1);
+    c.printer.newLine();
+    EXPECT_EQ(c.printer.dump(), QStringLiteral("abcd -- one\r\n"));
 }
 
 TEST(FormatterCorePrinter, LetterCases)

@@ -52,21 +52,21 @@ const Golden kDeclarations[] = {
      "DECLARE CURSOR c (p IN NUMBER) IS SELECT a FROM t; TYPE r IS RECORD (a, b); "
      "TYPE tt IS TABLE OF NUMBER INDEX BY BINARY_INTEGER; SUBTYPE s IS NUMBER; "
      "PRAGMA EXCEPTION_INIT(e, -20001); TYPE rc IS REF CURSOR RETURN t%ROWTYPE; BEGIN NULL; END;",
-     "DECLARE|   CURSOR c(p IN NUMBER) IS|      SELECT a|        FROM t;|   |   TYPE r IS  RECORD ( a"
+     "DECLARE|   CURSOR c(p IN NUMBER) IS|      SELECT a|        FROM t;||   TYPE r IS  RECORD ( a"
      "|                       ,b|                     );|   TYPE tt IS TABLE OF NUMBER|      INDEX BY BINARY_INTEGER;"
-     "|   |   SUBTYPE s IS NUMBER;|   PRAGMA EXCEPTION_INIT(e, -20001);|   TYPE rc IS REF CURSOR"
-     "|      RETURN t%ROWTYPE;|   ||BEGIN|   NULL;|END;|"},
+     "||   SUBTYPE s IS NUMBER;|   PRAGMA EXCEPTION_INIT(e, -20001);|   TYPE rc IS REF CURSOR"
+     "|      RETURN t%ROWTYPE;|||BEGIN|   NULL;|END;|"},
     {"arguments padded by name and mode", [](TPLSQLFormatter& f) {
          f.setArgsFixed(true);
          f.setArgsStacked(true);
          f.setCommaTrailing(true);
      },
      "PROCEDURE p (x IN NUMBER, value OUT NUMBER, flag NUMBER DEFAULT 1) IS BEGIN NULL; END;",
-     "|   |   PROCEDURE p(|      x     IN   NUMBER,|      value OUT  NUMBER,|      flag       NUMBER DEFAULT 1"
+     "||   PROCEDURE p(|      x     IN   NUMBER,|      value OUT  NUMBER,|      flag       NUMBER DEFAULT 1"
      "|   )  IS|   BEGIN|      NULL;|   END;|"},
     {"arguments not padded share one line", {},
      "PROCEDURE p (x IN NUMBER, y IN OUT NOCOPY NUMBER, z INOUT DATE) IS BEGIN NULL; END;",
-     "|   |   PROCEDURE p(|      x IN NUMBER, y IN OUT NOCOPY NUMBER, z INOUT DATE|   )  IS|   BEGIN|      NULL;"
+     "||   PROCEDURE p(|      x IN NUMBER, y IN OUT NOCOPY NUMBER, z INOUT DATE|   )  IS|   BEGIN|      NULL;"
      "|   END;|"},
 };
 
@@ -77,18 +77,18 @@ const Golden kUnits[] = {
          f.setArgsFixed(true);
      },
      "CREATE OR REPLACE PROCEDURE p (a IN NUMBER) IS x NUMBER; BEGIN NULL; END p;",
-     "|   |   CREATE OR REPLACE PROCEDURE p(|      a IN  NUMBER|   ) |   IS|      x NUMBER;|   |   BEGIN|      NULL;"
+     "||   CREATE OR REPLACE PROCEDURE p(|      a IN  NUMBER|   )|   IS|      x NUMBER;||   BEGIN|      NULL;"
      "|   END p;|"},
     {"IS after the argument list", {}, "CREATE OR REPLACE PROCEDURE p (a IN NUMBER) IS BEGIN NULL; END;",
-     "|   |   CREATE OR REPLACE PROCEDURE p(|      a IN NUMBER|   )  IS|   BEGIN|      NULL;|   END;|"},
+     "||   CREATE OR REPLACE PROCEDURE p(|      a IN NUMBER|   )  IS|   BEGIN|      NULL;|   END;|"},
     {"function without arguments", [](TPLSQLFormatter& f) { f.setNewLineForIsAs(true); },
      "FUNCTION f RETURN NUMBER AS BEGIN RETURN 1; END f;",
-     "|   |   FUNCTION f|      RETURN NUMBER|   AS|   BEGIN|      RETURN 1;|   END f;|"},
+     "||   FUNCTION f|      RETURN NUMBER|   AS|   BEGIN|      RETURN 1;|   END f;|"},
     {"IS followed by DECLARE keeps the words apart", {},
      "PROCEDURE p IS DECLARE x NUMBER; BEGIN NULL; END;",
-     "|   |   PROCEDURE p IS DECLARE|      x NUMBER;|   |   BEGIN|      NULL;|   END;|"},
+     "||   PROCEDURE p IS DECLARE|      x NUMBER;||   BEGIN|      NULL;|   END;|"},
     {"package", {}, "CREATE OR REPLACE PACKAGE pk IS x NUMBER; PROCEDURE p; FUNCTION f RETURN DATE; END pk;",
-     "CREATE OR REPLACE PACKAGE pk IS|   x NUMBER;|   |   PROCEDURE p;|   |   FUNCTION f|      RETURN DATE;||END pk;|"},
+     "CREATE OR REPLACE PACKAGE pk IS|   x NUMBER;||   PROCEDURE p;||   FUNCTION f|      RETURN DATE;||END pk;|"},
     {"cursor specification with its parameters", [](TPLSQLFormatter& f) {
          f.setParamsFixed(true);
          f.setParamsStacked(true);
@@ -98,7 +98,7 @@ const Golden kUnits[] = {
      "CREATE PACKAGE pk IS|   CURSOR c(p  NUMBER,|            qq DATE|           )|      RETURN t%ROWTYPE;||END;|"},
     {"package body", {},
      "CREATE PACKAGE BODY pk AS PROCEDURE p IS BEGIN NULL; END; BEGIN NULL; END;",
-     "CREATE PACKAGE BODY pk AS|   |   PROCEDURE p IS|   BEGIN|      NULL;|   END;||   |   BEGIN|      NULL;|END;|"},
+     "CREATE PACKAGE BODY pk AS||   PROCEDURE p IS|   BEGIN|      NULL;|   END;|||   BEGIN|      NULL;|END;|"},
 };
 
 } // namespace

@@ -31,7 +31,7 @@ const Golden kDefinitions[] = {
      "COMMENT ON TABLE t IS 'x';|COMMENT ON COLUMN t.a IS 'y';|"},
     {"trigger for each row", [](TPLSQLFormatter& f) { f.setBoolWrapped(true); },
      "CREATE TRIGGER tr BEFORE INSERT OR UPDATE OF a, b ON t FOR EACH ROW BEGIN NULL; END;",
-     "CREATE TRIGGER tr|   BEFORE INSERT OR UPDATE OF a|   ,b ON t|   FOR EACH ROW ||BEGIN|   NULL;|END;|"},
+     "CREATE TRIGGER tr|   BEFORE INSERT OR UPDATE OF a|   ,b ON t|   FOR EACH ROW||BEGIN|   NULL;|END;|"},
     {"trigger with DECLARE and no FOR EACH ROW", {},
      "CREATE OR REPLACE TRIGGER tr AFTER DELETE ON t DECLARE x NUMBER; BEGIN NULL; END tr;",
      "CREATE OR REPLACE TRIGGER tr|   AFTER DELETE ON t|DECLARE|   x NUMBER;||BEGIN|   NULL;|END tr;|"},

@@ -158,7 +158,7 @@ TEST(LayoutMySQLDDL, Layouts)
          "CREATE definer=`root`@`localhost` TRIGGER tr|   BEFORE INSERT ON t|   FOR EACH ROW|   SET new.a = 1"},
         {"an event: its schedule indented under its heading, the body below", {},
          "create event e on schedule every 1 day starts '2030-01-01 00:00:00' do begin delete from u where x < 0; end",
-         "CREATE event e|   ON schedule every 1 day starts '2030-01-01 00:00:00' do|BEGIN|   DELETE |     FROM u|    WHERE x < 0;|END"},
+         "CREATE event e|   ON schedule every 1 day starts '2030-01-01 00:00:00' do|BEGIN|   DELETE|     FROM u|    WHERE x < 0;|END"},
         {"partitions under the table, one definition a line", {},
          "create table t (a int) engine=InnoDB partition by range (a) (partition p0 values less than (10), partition p1 values less than maxvalue)",
          "CREATE TABLE t (|   a INT|) engine=InnoDB|partition BY range (a)|( partition p0 VALUES less than (10)|  ,partition p1 VALUES less than MAXVALUE)"},

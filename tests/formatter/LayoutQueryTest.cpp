@@ -16,22 +16,22 @@ void stackedCdm(TPLSQLFormatter& f)
 const Golden kQueries[] = {
     {"stacked select list, hanging leading commas, clauses right-aligned", stackedCdm,
      "select a, b from t where x = 1 order by a",
-     "SELECT a|      ,b|  FROM t| WHERE x = 1| ORDER BY a "},
+     "SELECT a|      ,b|  FROM t| WHERE x = 1| ORDER BY a"},
     {"prefix", {}, "select distinct a from t", "SELECT DISTINCT a|  FROM t"},
     {"clauses at the left edge; BY opens its own line", [](TPLSQLFormatter& f) { f.setSelectAlignLeft(true); },
      "select a from t group by a having count(*) > 1 order by a desc",
-     "SELECT a|FROM t|GROUP |       BY a|HAVING COUNT(* ) > 1|ORDER |       BY a DESC"},
+     "SELECT a|FROM t|GROUP|       BY a|HAVING COUNT(* ) > 1|ORDER|       BY a DESC"},
     {"set operator ends on an empty line", {}, "SELECT a FROM t UNION SELECT b FROM u",
      "SELECT a|  FROM t| UNION|SELECT b|  FROM u|"},
     {"ORDER BY of a union hangs under the last query", {},
      "SELECT a FROM t UNION ALL SELECT b FROM u ORDER BY 1",
-     "SELECT a|  FROM t| UNION ALL |SELECT b|  FROM u|       | ORDER BY 1 "},
+     "SELECT a|  FROM t| UNION ALL|SELECT b|  FROM u|| ORDER BY 1"},
     {"INTERSECT and MINUS hang from column 0", {},
      "SELECT a FROM t INTERSECT SELECT b FROM u MINUS SELECT c FROM v",
      "SELECT a|  FROM t|INTERSECT|SELECT b|  FROM u| MINUS|SELECT c|  FROM v|"},
     {"an inline list of names never breaks; numbers do", [](TPLSQLFormatter& f) { f.setRightMargin(16); },
      "select abcdefghij, klmnopqrst, uvwxyz, 1111111111, 2222222222 from t",
-     "SELECT abcdefghij, klmnopqrst, uvwxyz, |       1111111111, |       2222222222|  FROM t"},
+     "SELECT abcdefghij, klmnopqrst, uvwxyz,|       1111111111,|       2222222222|  FROM t"},
     {"CONNECT BY stays on the line before it", {},
      "select a from t where a = 1 start with b = 2 connect by a = b",
      "SELECT a|  FROM t| WHERE a = 1 START WITH b = 2 CONNECT BY a = b"},
@@ -48,16 +48,16 @@ const Golden kQueries[] = {
 
 const Golden kDataChanges[] = {
     {"INSERT alone on its line, INTO and VALUES hung", {}, "insert into t (a, b) values (1, 2)",
-     "INSERT |  INTO t(a, b)|VALUES (1, 2)"},
+     "INSERT|  INTO t(a, b)|VALUES (1, 2)"},
     {"stacked INSERT lists with hanging commas", [](TPLSQLFormatter& f) {
          f.setInsertStacked(true);
          f.setCommaCDMLeading(true);
      },
      "insert into t (a, b) values (1, 2)",
-     "INSERT |  INTO t( a|         ,b|        )|VALUES ( 1|        ,2|       )"},
-    {"INSERT ... SELECT", {}, "insert into t select a from u", "INSERT |  INTO t|SELECT a|  FROM u"},
+     "INSERT|  INTO t( a|         ,b|        )|VALUES ( 1|        ,2|       )"},
+    {"INSERT ... SELECT", {}, "insert into t select a from u", "INSERT|  INTO t|SELECT a|  FROM u"},
     {"INSERT with RETURNING keeps its word", {}, "insert into t values (1) returning a into x",
-     "INSERT |  INTO t|VALUES (1)|RETURNING a|  INTO x"},
+     "INSERT|  INTO t|VALUES (1)|RETURNING a|  INTO x"},
     {"UPDATE", {}, "update t set a = 1, b = c + 2 where d = 3",
      "UPDATE t|   SET a = 1, b = c + 2| WHERE d = 3"},
     {"stacked UPDATE at the left edge", [](TPLSQLFormatter& f) {
@@ -73,7 +73,7 @@ const Golden kDataChanges[] = {
      "update t set (a, b) = (select c, d from u)",
      "UPDATE t|   SET  (a, b) = (SELECT c, d|                    FROM u|                 )"},
     {"DELETE, with and without WHERE", {}, "delete from t where a = 1; delete from u;",
-     "DELETE |  FROM t| WHERE a = 1;|DELETE |  FROM u;|"},
+     "DELETE|  FROM t| WHERE a = 1;|DELETE|  FROM u;|"},
     {"transactions", {},
      "ROLLBACK; ROLLBACK WORK; ROLLBACK TO x; rollback work to savepoint x; commit; savepoint s; "
      "set transaction read only;",

@@ -148,25 +148,9 @@ void expectGoldens(const Golden (&cases)[N])
     }
 }
 
-/// True for a line that may end in a blank under the landed layouts of the kinds shared with
-/// the other dialect: "INSERT ", "DELETE " and a left-aligned "ORDER " or "GROUP " alone on
-/// their line, "UNION ALL ", "FOR EACH ROW ", a condition with THEN on the next line, and a
-/// list comma or the "* " of COUNT(* ) where the line breaks at the margin.
-inline bool landedTrailingBlank(const QStringList& outLines, qsizetype i)
-{
-    const QString& l = outLines[i];
-    const QString word = l.trimmed().toUpper();
-    const bool beforeThen = i + 1 < outLines.size()
-        && outLines[i + 1].trimmed().toUpper() == QLatin1String("THEN");
-    return word == QLatin1String("ORDER") || word == QLatin1String("GROUP")
-        || word == QLatin1String("INSERT") || word == QLatin1String("DELETE")
-        || word == QLatin1String("UNION ALL") || word.endsWith(QLatin1String("FOR EACH ROW"))
-        || beforeThen || l.endsWith(QLatin1String(", ")) || l.endsWith(QLatin1String("* "));
-}
-
 /// A statement of a family table formats with the options (no error line), keeps its tokens
-/// under the component's one check, ends no line in a blank (but for the landed layouts),
-/// and formats to itself again.
+/// under the component's one check, ends no line in a blank or tab, and formats to itself
+/// again.
 inline void expectFormatsKeepsTokensAndIsStable(const QString& input, const Options& options)
 {
     qint32 line = 0;
@@ -175,13 +159,8 @@ inline void expectFormatsKeepsTokensAndIsStable(const QString& input, const Opti
     qint32 at = 0;
     QString reason;
     EXPECT_TRUE(YTokenCheck::same(input, out, &at, &reason)) << reason.toStdString();
-    const QStringList outLines = out.split(QStringLiteral("\r\n"));
-    for (qsizetype i = 0; i < outLines.size(); ++i) {
-        if (!landedTrailingBlank(outLines, i)) {
-            EXPECT_FALSE(outLines[i].endsWith(u' ') || outLines[i].endsWith(u'\t'))
-                << lines(out).toStdString();
-        }
-    }
+    for (const QString& l : out.split(QStringLiteral("\r\n")))
+        EXPECT_FALSE(l.endsWith(u' ') || l.endsWith(u'\t')) << lines(out).toStdString();
     qint32 again = 0;
     EXPECT_EQ(lines(format(out, options, &again)).toStdString(), lines(out).toStdString());
     EXPECT_EQ(again, -1);

@@ -121,8 +121,10 @@ bool YPrinter::print()
 
 void YPrinter::flushComments()
 {
-    if (FListAfter.isEmpty() && FListBetween.isEmpty())
+    if (FListAfter.isEmpty() && FListBetween.isEmpty()) {
+        trimLineEnd(); // the last line ends in no blank either
         return;
+    }
     // As at a line break, the column is not reset between after-comments: the first one
     // starts at the comment column and each further one at column 0, where it stays when
     // the text is formatted again.
@@ -131,6 +133,8 @@ void YPrinter::flushComments()
         raw(c);
         fOutp += FLineBreak;
     }
+    if (FListAfter.isEmpty())
+        trimLineEnd();
     if (!FListBetween.isEmpty() && FListAfter.isEmpty() && !lineEmpty())
         fOutp += FLineBreak;
     for (const QString& c : std::as_const(FListBetween)) {
@@ -346,11 +350,26 @@ void YPrinter::trimLineEnd()
         return;
     }
     qsizetype end = fOutp.size();
-    while (end > FLeftMost && fOutp.at(end - 1) == u' ')
+    while (end > FLeftMost && (fOutp.at(end - 1) == u' ' || fOutp.at(end - 1) == u'\t'))
         --end;
     if (end == fOutp.size())
         return;
-    FRawChars -= qint32(fOutp.size() - end);
+    if (fOutp.indexOf(u'\t', end) >= 0) {
+        // A tab counts to its tab stop: count the column of what stays again.
+        FRawChars = 0;
+        const qint32 t = qMax(1, FTabSize);
+        for (qsizetype i = FLeftMost; i < end; ++i) {
+            const QChar ch = fOutp.at(i);
+            if (ch == u'\n')
+                FRawChars = 0;
+            else if (ch == u'\t')
+                FRawChars = (FRawChars / t + 1) * t;
+            else if (!ch.isLowSurrogate())
+                ++FRawChars;
+        }
+    } else {
+        FRawChars -= qint32(fOutp.size() - end);
+    }
     fOutp.truncate(end);
 }
 
@@ -361,11 +380,8 @@ void YPrinter::emitSymbol(const QString& symbol, bool before, bool after)
     const QChar last = lastChar();
     const bool callParen = symbol == QLatin1String("(") && !before
         && (last.isLetterOrNumber() || last == u'_' || last == u'`');
-    if (lineLength() > FMargin && !isExemptFromWrap(symbol) && !callParen && !lineEmpty()) {
-        if (FTrimAtWrap)
-            trimLineEnd();
+    if (lineLength() > FMargin && !isExemptFromWrap(symbol) && !callParen && !lineEmpty())
         newLine();
-    }
     else if (before)
         raw(QStringLiteral(" "));
     if (isKeywordText(symbol))
@@ -378,11 +394,8 @@ void YPrinter::emitSymbol(const QString& symbol, bool before, bool after)
 
 void YPrinter::word(const QString& text, bool before, bool after)
 {
-    if (lineLength() > FMargin && !lineEmpty()) {
-        if (FTrimAtWrap)
-            trimLineEnd();
+    if (lineLength() > FMargin && !lineEmpty())
         newLine();
-    }
     else if (before)
         raw(QStringLiteral(" "));
     raw(text);
@@ -393,6 +406,9 @@ void YPrinter::word(const QString& text, bool before, bool after)
 void YPrinter::newLine()
 {
     if (FListAfter.isEmpty()) {
+        // No line ends in a blank: the one written before a word that went to the next line,
+        // the blank of an empty part, the indentation of a line that stayed empty.
+        trimLineEnd();
         fOutp += FLineBreak;
     } else {
         for (const QString& c : std::as_const(FListAfter)) {

@@ -142,14 +142,12 @@ public:
     void emitSymbol(const QString& symbol, bool before = false, bool after = false);
     /// A text written unchanged, with the wrap check; an empty text writes only blanks.
     void word(const QString& text, bool before = false, bool after = false);
-    /// Ends the line: waiting after-comments, CR LF, waiting between-comments, indent.
+    /// Ends the line: waiting after-comments (or else the line's trailing blanks dropped),
+    /// CR LF, waiting between-comments, indent.
     void newLine();
-    /// Drops the blanks that end the current line (a line broken at the margin, or before
-    /// a clause of its own, ends in no blank).
+    /// Drops the blanks and tabs that end the current line (newLine does so before every
+    /// line break; a layout calls it where a word must follow with no blank before it).
     void trimLineEnd();
-    /// While set, a line broken at the margin drops the blanks that ended it. The layouts of
-    /// MySQL's own forms set it; the older kinds keep the lines they always printed.
-    bool FTrimAtWrap = false;
     /// A bare name as the name case options write it.
     QString casedName(const QString& name) const { return applyCase(name, caseOfName(name)); }
     /// Indents one step and starts a new line.
