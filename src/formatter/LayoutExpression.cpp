@@ -77,10 +77,16 @@ void list(YPrinter& p, YDataHolder& n)
         p.dispatch(n.child(i));
 }
 
+/// The parts set apart by one blank. A part left out (an ORDER BY item without a direction,
+/// a condition without a comparison) writes no blank either, so none is left before a ","
+/// or ";" or doubled before the next word; a first part left out still leaves the blank
+/// before the second (a condition after IF starts with it).
 void sequence(YPrinter& p, YDataHolder& n)
 {
     c(p, n, 0);
     for (int i = 1; i < n.childCount(); ++i) {
+        if (isEmpty(n, i))
+            continue;
         blank(p);
         p.dispatch(n.child(i));
     }
@@ -167,7 +173,7 @@ void registerExpressionLayouts()
                              [](YPrinter& p, YDataHolder& n) { functionCallWith(p, n, "DISTINCT"); });
     YPrinter::registerLayout(QStringLiteral("function_call_asterisk"), [](YPrinter& p, YDataHolder& n) {
         c(p, n, 0);
-        parenthesis(p, [&] { k(p, "*", false, true); });
+        parenthesis(p, [&] { k(p, "*"); });
     });
     YPrinter::registerLayout(QStringLiteral("function_call_plus"), [](YPrinter& p, YDataHolder& n) {
         c(p, n, 0);

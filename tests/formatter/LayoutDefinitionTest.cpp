@@ -24,7 +24,7 @@ const Golden kDefinitions[] = {
     {"view, index and sequence", {},
      "CREATE OR REPLACE VIEW v (x) AS SELECT a FROM t; CREATE UNIQUE INDEX i ON t (a, b DESC); "
      "CREATE SEQUENCE s START WITH 1 MINVALUE 1 MAXVALUE 100 INCREMENT BY 1 CACHE 20;",
-     "CREATE OR REPLACE VIEW v(x) AS|   SELECT a|     FROM t;|CREATE UNIQUE INDEX i|   ON t(a , b DESC);"
+     "CREATE OR REPLACE VIEW v(x) AS|   SELECT a|     FROM t;|CREATE UNIQUE INDEX i|   ON t(a, b DESC);"
      "|CREATE SEQUENCE s|   START WITH 1|   MINVALUE 1|   MAXVALUE 100|   INCREMENT BY 1|   CACHE 20;|"},
     {"comments on tables and columns", {},
      "COMMENT ON TABLE t IS 'x'; COMMENT ON COLUMN t.a IS 'y';",

@@ -146,7 +146,7 @@ TEST(LayoutMySQLDDL, Layouts)
          "declare continue handler for not found set done = 1; "
          "l: loop fetch c into x; if done then leave l; elseif x > 1 then iterate l; end if; end loop l; "
          "while x > 0 do set x = x - 1; end while; repeat set x = x + 1; until x > 9 end repeat; end",
-         "CREATE PROCEDURE p()|BEGIN|   DECLARE c CURSOR FOR|      SELECT a|        FROM t;|   DECLARE continue handler FOR NOT FOUND|      SET done = 1;|   l: LOOP|      FETCH c|       INTO x;|      IF done  THEN|         leave l;|      ELSEIF x > 1 THEN|         iterate l;|      END IF;|   END LOOP l;|   WHILE x > 0 do|      SET x = x - 1;|   END WHILE;|   REPEAT|      SET x = x + 1;|   UNTIL x > 9|   END REPEAT;|END"},
+         "CREATE PROCEDURE p()|BEGIN|   DECLARE c CURSOR FOR|      SELECT a|        FROM t;|   DECLARE continue handler FOR NOT FOUND|      SET done = 1;|   l: LOOP|      FETCH c|       INTO x;|      IF done THEN|         leave l;|      ELSEIF x > 1 THEN|         iterate l;|      END IF;|   END LOOP l;|   WHILE x > 0 do|      SET x = x - 1;|   END WHILE;|   REPEAT|      SET x = x + 1;|   UNTIL x > 9|   END REPEAT;|END"},
         {"CASE statement and SIGNAL", {},
          "create procedure p(a int) begin case a when 1 then select 1; else signal sqlstate '45000' set message_text = 'no'; end case; end",
          "CREATE PROCEDURE p(a INT)|BEGIN|   CASE a|      WHEN 1 THEN|         SELECT 1;|      ELSE|         signal sqlstate '45000' SET message_text = 'no';|   END CASE;|END"},

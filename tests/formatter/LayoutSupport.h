@@ -83,15 +83,19 @@ struct Golden {
     const char* expected;
 };
 
+/// The shipped configuration file (what a user gets with no file of their own).
+inline void shipped(TPLSQLFormatter& f)
+{
+    f.setAttributes(QStringLiteral(TESSALY_SOURCE_RESOURCES "/formatter/conf-formatter.xml"));
+}
+
 /// The option sets the MySQL families are formatted under: the shipped configuration,
 /// everything off, stacked lists with leading commas (left aligned, or with THEN and LOOP on
 /// new lines), and a narrow margin with tabs.
 inline const std::vector<std::pair<const char*, Options>>& mysqlOptionSets()
 {
     static const std::vector<std::pair<const char*, Options>> sets = {
-        {"shipped defaults", [](TPLSQLFormatter& f) {
-             f.setAttributes(QStringLiteral(TESSALY_SOURCE_RESOURCES "/formatter/conf-formatter.xml"));
-         }},
+        {"shipped defaults", &shipped},
         {"everything off", {}},
         {"stacked, leading commas, left aligned", [](TPLSQLFormatter& f) {
              f.setSelectStacked(true);
