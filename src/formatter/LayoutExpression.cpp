@@ -9,10 +9,13 @@ namespace {
 /// letters exactly, since the server may tell its letter cases apart.
 void identifier(YPrinter& p, YDataHolder& n)
 {
-    if (n.yyString.startsWith(u'`'))
+    if (n.yyString.startsWith(u'`')) {
+        if (!p.lineEmpty())
+            p.wrapFor(YPrinter::widthOf(n.yyString));
         p.raw(n.yyString);
-    else
+    } else {
         p.cased(n.yyString, p.caseOfName(n.yyString));
+    }
     p.nodeComments(n);
 }
 
@@ -66,7 +69,10 @@ void listComma(YPrinter& p, YDataHolder& n)
     p.dispatch(n.child(count - 1));
     for (int i = count - 2; i >= 0; --i) {
         p.listComma(lead);
-        p.dispatch(n.child(i));
+        if (p.modes())
+            p.dispatch(n.child(i));
+        else
+            p.inlineItem([&] { p.dispatch(n.child(i)); });
     }
 }
 

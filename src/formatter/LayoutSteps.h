@@ -135,19 +135,23 @@ void named(YPrinter& p, const char* text, F&& body)
 }
 
 /// The parenthesis layout shared by parenthesised groups and calls: what continues on later
-/// lines is aligned after "(", and ")" goes under "(" when the contents took several lines.
+/// lines is aligned after "(", and ")" goes under "(" when the contents were laid out on
+/// several lines.
 template <typename F>
 void parenthesis(YPrinter& p, F&& contents)
 {
     openParen(p);
     const qint32 savedLeft = p.FLeft;
     const qint32 savedLine = p.FLineNumber;
+    const qint32 savedWraps = p.FWraps;
     const qint32 column = p.lineLength();
     p.FLeft = column;
     bool broke = false;
     try {
         contents();
-        if (p.FLineNumber != savedLine) {
+        // Contents laid out on several lines close under "("; contents only broken at the
+        // margin close where they end.
+        if (p.FLineNumber - savedLine > p.FWraps - savedWraps) {
             p.FLeft = column - (p.FSpaceInsideParens ? 2 : 1);
             if (p.FLeft < 0)
                 p.FLeft = 0;

@@ -19,8 +19,8 @@ const Golden kConditions[] = {
     {"comparison forms", [](TPLSQLFormatter& f) { f.setBoolWrapped(true); },
      "select a from t where a not between 1 and 2 and b not in (1, 2) and not c = 1 "
      "and d is not null and e like 'x!%' escape '!' and f in g",
-     "SELECT a|  FROM t| WHERE a NOT BETWEEN 1 AND 2 AND b NOT IN (1, 2) AND NOT c = 1 AND d IS NOT NULL "
-     "AND e|       LIKE 'x!%' ESCAPE '!' AND f IN g"},
+     "SELECT a|  FROM t| WHERE a NOT BETWEEN 1 AND 2 AND b NOT IN (1, 2) AND NOT c = 1 AND d IS NOT NULL"
+     "|       AND e LIKE 'x!%' ESCAPE '!' AND f IN g"},
     {"IN and EXISTS with blanks before parentheses", [](TPLSQLFormatter& f) {
          f.setBoolWrapped(true);
          f.setSpaceBeforeParens(true);

@@ -137,7 +137,7 @@ TEST(LayoutMySQLDDL, Layouts)
         {"a routine's heading on its line, its body as a block", {},
          "create definer=`root`@`localhost` procedure p(in a int, out b varchar(20)) reads sql data comment 'x' "
          "begin declare i int default 0; set b = 'x'; end",
-         "CREATE definer=`root`@`localhost` PROCEDURE p(IN a INT, OUT b VARCHAR(20)) reads sql|data COMMENT 'x'|BEGIN|   DECLARE i INT DEFAULT 0;|   SET b = 'x';|END"},
+         "CREATE definer=`root`@`localhost` PROCEDURE p(IN a INT,|   OUT b VARCHAR(20)) reads sql data COMMENT 'x'|BEGIN|   DECLARE i INT DEFAULT 0;|   SET b = 'x';|END"},
         {"stacked arguments as the other dialect's", [](TPLSQLFormatter& f) { f.setArgsStacked(true); },
          "create procedure p(in a int, out b varchar(20)) begin set b = 'x'; end",
          "CREATE PROCEDURE p(|   IN a INT|   ,OUT b VARCHAR(20)|)|BEGIN|   SET b = 'x';|END"},

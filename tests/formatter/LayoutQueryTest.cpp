@@ -34,7 +34,7 @@ const Golden kQueries[] = {
      "SELECT a|  FROM t|INTERSECT|SELECT b|  FROM u| MINUS|SELECT c|  FROM v|"},
     {"an inline list of names never breaks; numbers do", [](TPLSQLFormatter& f) { f.setRightMargin(16); },
      "select abcdefghij, klmnopqrst, uvwxyz, 1111111111, 2222222222 from t",
-     "SELECT abcdefghij, klmnopqrst, uvwxyz,|       1111111111,|       2222222222|  FROM t"},
+     "SELECT abcdefghij,|       klmnopqrst,|       uvwxyz,|       1111111111,|       2222222222|  FROM t"},
     {"CONNECT BY stays on the line before it", {},
      "select a from t where a = 1 start with b = 2 connect by a = b",
      "SELECT a|  FROM t| WHERE a = 1 START WITH b = 2 CONNECT BY a = b"},

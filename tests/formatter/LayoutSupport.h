@@ -132,6 +132,7 @@ inline const std::vector<std::pair<const char*, Options>>& mysqlOptionSets()
 
 } // namespace layouttest
 
+#include "formatter/scanner/LexxerScanner.h"
 #include "formatter/scanner/TokenCheck.h"
 
 #include <QStringList>
@@ -150,6 +151,58 @@ void expectGoldens(const Golden (&cases)[N])
             << g.name;
         EXPECT_EQ(line, -1) << g.name;
     }
+}
+
+/// The lines of a printed text that run past the margin although they could break: a line
+/// may pass it only with a single word (a long name, a literal), with a comment, with the
+/// ",", ";" and ")" that close it, or when its indentation alone reaches the margin.
+inline QStringList linesPastTheMargin(const QString& out, qint32 margin)
+{
+    // Where each token starts and ends, so blanks inside literals and comments are no breaks.
+    QList<std::pair<qsizetype, qsizetype>> spans;
+    QList<qsizetype> comments;
+    TLexxerScanner scanner(out);
+    scanner.onComment = [&](const QString&) { comments.append(scanner.commentStart()); };
+    while (scanner.yylex() != 0)
+        spans.append({scanner.tokenStart(), scanner.tokenEnd()});
+    QStringList bad;
+    qsizetype lineStart = 0;
+    qsizetype next = 0; // first token not before the line
+    while (lineStart <= out.size()) {
+        qsizetype lineEnd = out.indexOf(QStringLiteral("\r\n"), lineStart);
+        if (lineEnd < 0)
+            lineEnd = out.size();
+        const QString line = out.mid(lineStart, lineEnd - lineStart);
+        while (next < spans.size() && spans[next].first < lineStart)
+            ++next;
+        qsizetype indent = 0;
+        while (indent < line.size() && (line[indent] == u' ' || line[indent] == u'\t'))
+            ++indent;
+        bool commentOnLine = false;
+        for (qsizetype c : comments)
+            commentOnLine = commentOnLine || (c >= lineStart && c < lineEnd);
+        // The ",", ";" and ")" that close a line hang past the margin: they never start one.
+        qsizetype length = line.size();
+        while (length > 0 && (line[length - 1] == u',' || line[length - 1] == u';' || line[length - 1] == u')'))
+            --length;
+        if (length > margin && indent < margin && !commentOnLine) {
+            // Words on the line: tokens set apart by a blank from the one before them.
+            int words = 0;
+            qsizetype previousEnd = -1;
+            for (qsizetype t = next; t < spans.size() && spans[t].first < lineEnd; ++t) {
+                const QString text = out.mid(spans[t].first, spans[t].second - spans[t].first);
+                const bool closing = text == QLatin1String(",") || text == QLatin1String(";")
+                    || text == QLatin1String(")");
+                if (previousEnd < 0 || (spans[t].first > previousEnd && !closing))
+                    ++words;
+                previousEnd = spans[t].second;
+            }
+            if (words > 1)
+                bad.append(line);
+        }
+        lineStart = lineEnd + 2;
+    }
+    return bad;
 }
 
 /// A statement of a family table formats with the options (no error line), keeps its tokens
