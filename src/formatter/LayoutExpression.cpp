@@ -109,20 +109,26 @@ void parens(YPrinter& p, YDataHolder& n)
 void functionCall(YPrinter& p, YDataHolder& n)
 {
     c(p, n, 0);
-    parenthesis(p, [&] {
-        YPrinter::ModesScope modes(p, p.FFunParamsStacked);
-        c(p, n, 1);
-    });
+    parenthesis(
+        p,
+        [&] {
+            YPrinter::ModesScope modes(p, p.FFunParamsStacked);
+            c(p, n, 1);
+        },
+        true);
 }
 
 void functionCallWith(YPrinter& p, YDataHolder& n, const char* word)
 {
     c(p, n, 0);
-    parenthesis(p, [&] {
-        YPrinter::ModesScope modes(p, p.FFunParamsStacked);
-        k(p, word, false, true);
-        c(p, n, 1);
-    });
+    parenthesis(
+        p,
+        [&] {
+            YPrinter::ModesScope modes(p, p.FFunParamsStacked);
+            k(p, word, false, true);
+            c(p, n, 1);
+        },
+        true);
 }
 
 } // namespace
@@ -179,11 +185,11 @@ void registerExpressionLayouts()
                              [](YPrinter& p, YDataHolder& n) { functionCallWith(p, n, "DISTINCT"); });
     YPrinter::registerLayout(QStringLiteral("function_call_asterisk"), [](YPrinter& p, YDataHolder& n) {
         c(p, n, 0);
-        parenthesis(p, [&] { k(p, "*"); });
+        parenthesis(p, [&] { k(p, "*"); }, true);
     });
     YPrinter::registerLayout(QStringLiteral("function_call_plus"), [](YPrinter& p, YDataHolder& n) {
         c(p, n, 0);
-        openParen(p);
+        callParen(p);
         k(p, "+");
         closeParen(p);
     });

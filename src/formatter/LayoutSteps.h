@@ -60,6 +60,14 @@ inline void openParen(YPrinter& p)
     p.emitSymbol(QStringLiteral("("), p.FSpaceBeforeParens, p.FSpaceInsideParens);
 }
 
+/// The "(" of a call: right after the name whatever the blank-before option says (the server
+/// reads "COUNT (*)", "NOW ()" or "CAST (a AS CHAR)" as something else, or not at all), with a
+/// blank after when spaces go inside parentheses.
+inline void callParen(YPrinter& p)
+{
+    p.emitSymbol(QStringLiteral("("), false, p.FSpaceInsideParens);
+}
+
 /// ")" with a blank before when spaces go inside parentheses.
 inline void closeParen(YPrinter& p)
 {
@@ -134,13 +142,16 @@ void named(YPrinter& p, const char* text, F&& body)
     body();
 }
 
-/// The parenthesis layout shared by parenthesised groups and calls: what continues on later
-/// lines is aligned after "(", and ")" goes under "(" when the contents were laid out on
-/// several lines.
+/// The parenthesis layout shared by parenthesised groups and calls (call: the "(" of a call):
+/// what continues on later lines is aligned after "(", and ")" goes under "(" when the
+/// contents were laid out on several lines.
 template <typename F>
-void parenthesis(YPrinter& p, F&& contents)
+void parenthesis(YPrinter& p, F&& contents, bool call = false)
 {
-    openParen(p);
+    if (call)
+        callParen(p);
+    else
+        openParen(p);
     const qint32 savedLeft = p.FLeft;
     const qint32 savedLine = p.FLineNumber;
     const qint32 savedWraps = p.FWraps;

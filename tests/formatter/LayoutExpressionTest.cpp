@@ -37,6 +37,15 @@ const Golden kConditions[] = {
 };
 
 const Golden kExpressions[] = {
+    // The server reads "COUNT (*)", "NOW ()" or "CAST (b AS CHAR)" as something else, or not
+    // at all: a call's parenthesis follows its name even with blanks before parentheses.
+    {"a call's parenthesis follows its name", [](TPLSQLFormatter& f) {
+         f.setSpaceBeforeParens(true);
+         f.setSpaceInsideParens(true);
+     },
+     "select count(*), sum(a), now(), cast(b as char), substr(b, 1, 2), f(a) from t where a in (1, 2)",
+     "SELECT COUNT( * ), SUM( a ), now( ), CAST( b AS CHAR ), SUBSTR( b, 1, 2 ), f( a )|  FROM t"
+     "| WHERE a IN ( 1, 2 )"},
     {"stacked call arguments with hanging commas", [](TPLSQLFormatter& f) {
          f.setFunParamsStacked(true);
          f.setCommaCDMLeading(true);
