@@ -57,7 +57,9 @@ inline void ownKeyword(YPrinter& p, const QString& text, bool after = false)
 /// inside them.
 inline void openParen(YPrinter& p)
 {
-    p.emitSymbol(QStringLiteral("("), p.FSpaceBeforeParens, p.FSpaceInsideParens);
+    // One blank: none more after a word that already ends in one ("AND (", "VALUES (").
+    p.emitSymbol(QStringLiteral("("), p.FSpaceBeforeParens && p.lastChar() != u' ',
+                 p.FSpaceInsideParens);
 }
 
 /// The "(" of a call: right after the name whatever the blank-before option says (the server

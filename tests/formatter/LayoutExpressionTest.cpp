@@ -28,6 +28,9 @@ const Golden kConditions[] = {
      "select a from t where b in (1, 2) and f in g and exists (select 1 from u)",
      "SELECT a|  FROM t| WHERE b IN (1, 2) AND f IN g AND EXISTS (SELECT 1|                                            FROM u|"
      "                                         )"},
+    {"one blank between AND and its parenthesis", [](TPLSQLFormatter& f) { f.setSpaceBeforeParens(true); },
+     "select a from t where a = 1 and (b = 2 or c = 3)",
+     "SELECT a|  FROM t| WHERE a = 1|   AND (b = 2|     OR c = 3|       )"},
     {"quantified comparison", {}, "select a from t where a > all (select b from u)",
      "SELECT a|  FROM t| WHERE a  > ALL (SELECT b|                   FROM u|                )"},
     {"PL/SQL IS NULL and cursor attributes", [](TPLSQLFormatter& f) { f.setBoolWrapped(true); },

@@ -74,7 +74,7 @@ const Golden kDataChanges[] = {
      "UPDATE t|   SET (a, b) = (SELECT c, d|                   FROM u|                )| WHERE e = 1"},
     {"the same with blanks before parentheses", [](TPLSQLFormatter& f) { f.setSpaceBeforeParens(true); },
      "update t set (a, b) = (select c, d from u)",
-     "UPDATE t|   SET  (a, b) = (SELECT c, d|                    FROM u|                 )"},
+     "UPDATE t|   SET (a, b) = (SELECT c, d|                   FROM u|                )"},
     {"DELETE, with and without WHERE", {}, "delete from t where a = 1; delete from u;",
      "DELETE|  FROM t| WHERE a = 1;|DELETE|  FROM u;|"},
     {"transactions", {},
