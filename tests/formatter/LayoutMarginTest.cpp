@@ -106,6 +106,14 @@ TEST(LayoutMargin, Golden)
          "SELECT CASE WHEN o.total > 1000 THEN 'large' WHEN o.total > 100 THEN 'medium'"
          "|       ELSE 'small' END AS size_class|FROM orders o"
          "|WHERE o.created_at >= '2024-01-01' AND o.status <> 'cancelled'|       AND o.customer_id = 7"},
+        // A column broken at the margin goes on one step right of its name, past the
+        // leading comma.
+        {"a long column after a leading comma", [](TPLSQLFormatter& f) { f.setCommaCDMLeading(true); },
+         "create table t (id int not null, changed_at timestamp not null default current_timestamp "
+         "on update current_timestamp comment 'when the row changed')",
+         "CREATE TABLE t (|   id INT NOT NULL"
+         "|  ,changed_at TIMESTAMP NOT NULL DEFAULT current_timestamp ON UPDATE|      current_timestamp"
+         " COMMENT 'when the row changed'|)"},
         // A statement that starts at the margin goes on one indent step in.
         {"a routine's parameters", &shipped,
          "create procedure add_order(in p_customer int, in p_total decimal(10,2), out p_id int) "

@@ -434,13 +434,14 @@ qint32 YPrinter::wrapIndent() const
     // The lines after a broken one go on in the same column while the margin stays.
     if (fWrapColumn >= 0 && fWrapLeft == FLeft)
         return fWrapColumn;
+    // Where the line's text starts (after a leading comma: where its item starts).
     const qint32 t = qMax(1, FTabSize);
     qint32 column = 0;
     for (qsizetype i = FLeftMost; i < fOutp.size(); ++i) {
         const QChar ch = fOutp.at(i);
         if (ch == u'\t')
             column = (column / t + 1) * t;
-        else if (ch == u' ')
+        else if (ch == u' ' || (ch == u',' && i + 1 < fOutp.size() && fOutp.at(i + 1) != u' '))
             ++column;
         else
             break;
