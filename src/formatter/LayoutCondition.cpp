@@ -15,7 +15,12 @@ void boolList(YPrinter& p, YDataHolder& n, const char* op)
     p.dispatch(n.child(count - 1));
     for (int i = count - 2; i >= 0; --i) {
         if (p.FBoolWrapped) {
-            k(p, op, true, true);
+            // The operator goes to the next line with its operand when that does not fit.
+            p.inlineItem([&] {
+                k(p, op, !p.lineEmpty(), true);
+                p.dispatch(n.child(i));
+            });
+            continue;
         } else if (p.FBoolStackedRight) {
             k(p, op, true, false);
             p.newLine();

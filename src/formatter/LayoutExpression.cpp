@@ -9,10 +9,13 @@ namespace {
 /// letters exactly, since the server may tell its letter cases apart.
 void identifier(YPrinter& p, YDataHolder& n)
 {
-    if (n.yyString.startsWith(u'`'))
+    if (n.yyString.startsWith(u'`')) {
+        if (!p.lineEmpty())
+            p.wrapFor(YPrinter::widthOf(n.yyString));
         p.raw(n.yyString);
-    else
+    } else {
         p.cased(n.yyString, p.caseOfName(n.yyString));
+    }
     p.nodeComments(n);
 }
 
@@ -66,7 +69,10 @@ void listComma(YPrinter& p, YDataHolder& n)
     p.dispatch(n.child(count - 1));
     for (int i = count - 2; i >= 0; --i) {
         p.listComma(lead);
-        p.dispatch(n.child(i));
+        if (p.modes())
+            p.dispatch(n.child(i));
+        else
+            p.inlineItem([&] { p.dispatch(n.child(i)); });
     }
 }
 
@@ -77,10 +83,16 @@ void list(YPrinter& p, YDataHolder& n)
         p.dispatch(n.child(i));
 }
 
+/// The parts set apart by one blank. A part left out (an ORDER BY item without a direction,
+/// a condition without a comparison) writes no blank either, so none is left before a ","
+/// or ";" or doubled before the next word; a first part left out still leaves the blank
+/// before the second (a condition after IF starts with it).
 void sequence(YPrinter& p, YDataHolder& n)
 {
     c(p, n, 0);
     for (int i = 1; i < n.childCount(); ++i) {
+        if (isEmpty(n, i))
+            continue;
         blank(p);
         p.dispatch(n.child(i));
     }
@@ -97,20 +109,26 @@ void parens(YPrinter& p, YDataHolder& n)
 void functionCall(YPrinter& p, YDataHolder& n)
 {
     c(p, n, 0);
-    parenthesis(p, [&] {
-        YPrinter::ModesScope modes(p, p.FFunParamsStacked);
-        c(p, n, 1);
-    });
+    parenthesis(
+        p,
+        [&] {
+            YPrinter::ModesScope modes(p, p.FFunParamsStacked);
+            c(p, n, 1);
+        },
+        true);
 }
 
 void functionCallWith(YPrinter& p, YDataHolder& n, const char* word)
 {
     c(p, n, 0);
-    parenthesis(p, [&] {
-        YPrinter::ModesScope modes(p, p.FFunParamsStacked);
-        k(p, word, false, true);
-        c(p, n, 1);
-    });
+    parenthesis(
+        p,
+        [&] {
+            YPrinter::ModesScope modes(p, p.FFunParamsStacked);
+            k(p, word, false, true);
+            c(p, n, 1);
+        },
+        true);
 }
 
 } // namespace
@@ -167,11 +185,11 @@ void registerExpressionLayouts()
                              [](YPrinter& p, YDataHolder& n) { functionCallWith(p, n, "DISTINCT"); });
     YPrinter::registerLayout(QStringLiteral("function_call_asterisk"), [](YPrinter& p, YDataHolder& n) {
         c(p, n, 0);
-        parenthesis(p, [&] { k(p, "*", false, true); });
+        parenthesis(p, [&] { k(p, "*"); }, true);
     });
     YPrinter::registerLayout(QStringLiteral("function_call_plus"), [](YPrinter& p, YDataHolder& n) {
         c(p, n, 0);
-        openParen(p);
+        callParen(p);
         k(p, "+");
         closeParen(p);
     });

@@ -151,7 +151,7 @@ void registerMySQLLayouts()
         reg(kind, &limitClause);
     reg("function_call_empty", [](YPrinter& p, YDataHolder& n) {
         c(p, n, 0);
-        openParen(p);
+        callParen(p);
         p.emitSymbol(QStringLiteral(")"), false, false);
     });
     reg("case_expression", [](YPrinter& p, YDataHolder& n) { caseExpression(p, n, false); });

@@ -328,7 +328,7 @@ void registerMySQLQueryLayouts()
     });
     reg("special_call", [](YPrinter& p, YDataHolder& n) {
         c(p, n, 0);
-        parenthesis(p, [&] { c(p, n, 1); });
+        parenthesis(p, [&] { c(p, n, 1); }, true);
     });
     reg("mysql_insert", &insertStatement);
     reg("mysql_insert_set", &insertSetStatement);

@@ -35,12 +35,21 @@ void listColumns(YPrinter& p, YDataHolder& n)
     if (count % 2 != 0)
         throw YPrintError(QStringLiteral("column list without pairs"));
     for (int i = count - 2; i >= 0; i -= 2) {
-        if (i != count - 2)
+        auto item = [&] {
+            c(p, n, i);
+            if (!isEmpty(n, i + 1)) {
+                blankAfter(p);
+                c(p, n, i + 1);
+            }
+        };
+        if (i != count - 2) {
             p.listComma(false);
-        c(p, n, i);
-        if (!isEmpty(n, i + 1)) {
-            blankAfter(p);
-            c(p, n, i + 1);
+            if (p.modes())
+                item();
+            else
+                p.inlineItem(item);
+        } else {
+            item();
         }
     }
 }
@@ -86,6 +95,9 @@ void registerQueryLayouts()
                              [](YPrinter& p, YDataHolder& n) { ownKeyword(p, n.yyString, true); });
     YPrinter::registerLayout(QStringLiteral("list_columns"), &listColumns);
     YPrinter::registerLayout(QStringLiteral("alias"), [](YPrinter& p, YDataHolder& n) {
+        // AS goes to the next line with its name, not without it.
+        if (p.lastChar() == u' ')
+            p.wrapFor(3 + YPrinter::widthOf(child(n, 0).yyString));
         k(p, "AS", false, true);
         c(p, n, 0);
     });

@@ -8,6 +8,7 @@
 #include "formatter/scanner/YDataHolder.h"
 
 #include <QString>
+#include <utility>
 
 namespace layout {
 
@@ -56,7 +57,17 @@ inline void ownKeyword(YPrinter& p, const QString& text, bool after = false)
 /// inside them.
 inline void openParen(YPrinter& p)
 {
-    p.emitSymbol(QStringLiteral("("), p.FSpaceBeforeParens, p.FSpaceInsideParens);
+    // One blank: none more after a word that already ends in one ("AND (", "VALUES (").
+    p.emitSymbol(QStringLiteral("("), p.FSpaceBeforeParens && p.lastChar() != u' ',
+                 p.FSpaceInsideParens);
+}
+
+/// The "(" of a call: right after the name whatever the blank-before option says (the server
+/// reads "COUNT (*)", "NOW ()" or "CAST (a AS CHAR)" as something else, or not at all), with a
+/// blank after when spaces go inside parentheses.
+inline void callParen(YPrinter& p)
+{
+    p.emitSymbol(QStringLiteral("("), false, p.FSpaceInsideParens);
 }
 
 /// ")" with a blank before when spaces go inside parentheses.
@@ -133,20 +144,27 @@ void named(YPrinter& p, const char* text, F&& body)
     body();
 }
 
-/// The parenthesis layout shared by parenthesised groups and calls: what continues on later
-/// lines is aligned after "(", and ")" goes under "(" when the contents took several lines.
+/// The parenthesis layout shared by parenthesised groups and calls (call: the "(" of a call):
+/// what continues on later lines is aligned after "(", and ")" goes under "(" when the
+/// contents were laid out on several lines.
 template <typename F>
-void parenthesis(YPrinter& p, F&& contents)
+void parenthesis(YPrinter& p, F&& contents, bool call = false)
 {
-    openParen(p);
+    if (call)
+        callParen(p);
+    else
+        openParen(p);
     const qint32 savedLeft = p.FLeft;
     const qint32 savedLine = p.FLineNumber;
+    const qint32 savedWraps = p.FWraps;
     const qint32 column = p.lineLength();
     p.FLeft = column;
     bool broke = false;
     try {
         contents();
-        if (p.FLineNumber != savedLine) {
+        // Contents laid out on several lines close under "("; contents only broken at the
+        // margin close where they end.
+        if (p.FLineNumber - savedLine > p.FWraps - savedWraps) {
             p.FLeft = column - (p.FSpaceInsideParens ? 2 : 1);
             if (p.FLeft < 0)
                 p.FLeft = 0;
@@ -184,26 +202,20 @@ inline void words(YPrinter& p, const YDataHolder& n)
     }
 }
 
-/// Lines broken at the margin while it lives end in no blank (the layouts of MySQL's forms).
+/// Kept for the layouts that name it: every line now ends in no blank, wherever it breaks
+/// (newLine drops the blanks before the line break), so the scope changes nothing.
 class TrimAtWrapScope {
 public:
-    explicit TrimAtWrapScope(YPrinter& p) : fP(p), fSaved(p.FTrimAtWrap) { p.FTrimAtWrap = true; }
-    ~TrimAtWrapScope() { fP.FTrimAtWrap = fSaved; }
+    explicit TrimAtWrapScope(YPrinter&) {}
     TrimAtWrapScope(const TrimAtWrapScope&) = delete;
     TrimAtWrapScope& operator=(const TrimAtWrapScope&) = delete;
-
-private:
-    YPrinter& fP;
-    bool fSaved;
 };
 
-/// Registers the layout of a MySQL form: lines it breaks at the margin end in no blank.
+/// Registers the layout of a MySQL form (the same as YPrinter::registerLayout; lines broken
+/// at the margin end in no blank for every kind).
 inline void registerTrimmed(const char* kind, YPrintRoutine routine)
 {
-    YPrinter::registerLayout(QString::fromLatin1(kind), [routine](YPrinter& p, YDataHolder& n) {
-        TrimAtWrapScope trim(p);
-        routine(p, n);
-    });
+    YPrinter::registerLayout(QString::fromLatin1(kind), std::move(routine));
 }
 
 /// Registers the layouts of one family of node kinds.

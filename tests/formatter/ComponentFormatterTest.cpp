@@ -79,7 +79,7 @@ TEST(ComponentFormatter, DefaultsAreTheOptionsDialogDefaults)
 
     f.setSource(QStringLiteral("select a, b from Tab1 t where x = 1 and y = 2 order by a"));
     EXPECT_EQ(lines(f.Formatted()),
-              QStringLiteral("SELECT a, b|FROM Tab1 t|WHERE x = 1 AND y = 2|ORDER |       BY a "));
+              QStringLiteral("SELECT a, b|FROM Tab1 t|WHERE x = 1 AND y = 2|ORDER|       BY a"));
     EXPECT_EQ(f.ErrorLine(), -1);
 }
 
@@ -305,7 +305,7 @@ TEST(ComponentFormatter, LetterCaseOfWords)
     // a name of the package list takes the package case.
     f.setSource(QStringLiteral("SELECT Count(*), `MixedCase`, 'Text', abc FROM DBMS_OUTPUT.t"));
     EXPECT_EQ(lines(f.Formatted()),
-              QStringLiteral("select Count(* ), `MixedCase`, 'Text', ABC|from dbms_output.T"));
+              QStringLiteral("select Count(*), `MixedCase`, 'Text', ABC|from dbms_output.T"));
     EXPECT_EQ(f.ErrorLine(), -1);
 }
 
@@ -456,10 +456,10 @@ TEST(ComponentFormatter, BuiltInWordsNamingTablesKeepTheirLetters)
         {"select user, host from mysql.user where user = 'x'",
          "SELECT USER, host|FROM mysql.user|WHERE USER = 'x'"},
         {"select max.a, count(*) from t max, sum where sum.b = 1",
-         "SELECT max.a, COUNT(* )|FROM t max, sum|WHERE sum.b = 1"},
-        {"insert into user (a) values (1)", "INSERT |INTO user(a)|VALUES (1)"},
+         "SELECT max.a, COUNT(*)|FROM t max, sum|WHERE sum.b = 1"},
+        {"insert into user (a) values (1)", "INSERT|INTO user(a)|VALUES (1)"},
         {"update sum set a = 1", "UPDATE sum|SET a = 1"},
-        {"delete from max where a = 1", "DELETE |FROM max|WHERE a = 1"},
+        {"delete from max where a = 1", "DELETE|FROM max|WHERE a = 1"},
         {"create view sysdate as select a from t", "CREATE VIEW sysdate|AS|   SELECT a|   FROM t"},
     };
     for (const auto& c : cases) {

@@ -42,7 +42,7 @@ TEST(ComponentFormatterHints, StayBetweenTheirTokensAndAtTheStartOfStatements)
          "SELECT a|  FROM t| WHERE b = 1 /*M!100500 AND c = 2 */|   AND d = 3"},
         {"inside an expression", {}, "SELECT a FROM t WHERE c = /*! 1 + */ 2",
          "SELECT a|  FROM t| WHERE c = /*! 1 + */ 2"},
-        {"inside parentheses", {}, "SELECT count(/*+ h */ *) FROM t", "SELECT COUNT( /*+ h */ * )|  FROM t"},
+        {"inside parentheses", {}, "SELECT count(/*+ h */ *) FROM t", "SELECT COUNT( /*+ h */ *)|  FROM t"},
         {"before the terminator", {}, "SELECT a FROM t /*!50000 FOR UPDATE */;",
          "SELECT a|  FROM t /*!50000 FOR UPDATE */;|"},
         {"start of the text", {}, "/*!40101 x */ SELECT a FROM t", "/*!40101 x */ SELECT a|  FROM t"},

@@ -85,8 +85,10 @@ TEST(FormatterCorePrinter, BackUpHangsClauseKeywordsLeftOfTheBlock)
     }
 }
 
-TEST(FormatterCorePrinter, LinesBreakOnlyPastTheMargin)
+TEST(FormatterCorePrinter, LinesBreakBeforeAWordThatWouldPassTheMargin)
 {
+    // Margin 82: a word set apart by a blank stays while the line then holds 82 characters
+    // or fewer, else it starts the next line; ",", ")", ".", ":" and ";" never do.
     auto line = [](int length, const QString& symbol) {
         Bare b;
         b.printer.FLeft = 4;
@@ -94,16 +96,41 @@ TEST(FormatterCorePrinter, LinesBreakOnlyPastTheMargin)
         b.printer.emitSymbol(symbol, true);
         return b.printer.dump().mid(length);
     };
-    EXPECT_EQ(line(82, QStringLiteral("FROM")), QStringLiteral(" FROM"));
-    EXPECT_EQ(line(83, QStringLiteral("FROM")), QStringLiteral("\r\n    FROM"));
+    EXPECT_EQ(line(77, QStringLiteral("FROM")), QStringLiteral(" FROM"));
+    EXPECT_EQ(line(78, QStringLiteral("FROM")), QStringLiteral("\r\n    FROM"));
     EXPECT_EQ(line(83, QStringLiteral(",")), QStringLiteral(" ,"));
     EXPECT_EQ(line(83, QStringLiteral(";")), QStringLiteral(" ;"));
+    // A name takes the wrap check too; the line goes on one indent step right of where the
+    // broken line started.
     Bare b;
-    b.printer.raw(QString(83, u'a'));
+    b.printer.raw(QString(75, u'a'));
+    b.printer.word(QString(), true);
     b.printer.cased(QStringLiteral("name"), ycFixed);
     EXPECT_FALSE(b.printer.dump().contains(u'\n'));
     b.printer.word(QStringLiteral("'lit'"), true);
-    EXPECT_TRUE(b.printer.dump().endsWith(QStringLiteral("\r\n'lit'")));
+    EXPECT_TRUE(b.printer.dump().endsWith(QStringLiteral("name\r\n   'lit'")));
+
+    // A word glued to what stands before it ("='x'", "a*2") moves only once the line is past
+    // the margin; a literal that spans lines counts its first line.
+    Bare glued;
+    glued.printer.raw(QString(80, u'a') + QStringLiteral("="));
+    glued.printer.word(QStringLiteral("'xyz'"));
+    EXPECT_FALSE(glued.printer.dump().contains(u'\n'));
+    glued.printer.raw(QStringLiteral("*"));
+    glued.printer.word(QStringLiteral("2"));
+    EXPECT_TRUE(glued.printer.dump().endsWith(QStringLiteral("*\r\n   2")));
+    Bare spanning;
+    spanning.printer.raw(QString(70, u'a'));
+    spanning.printer.word(QStringLiteral("'abc\r\n") + QString(40, u'x') + QStringLiteral("'"), true);
+    EXPECT_FALSE(spanning.printer.dump().startsWith(QString(70, u'a') + QStringLiteral("\r\n")));
+
+    // A new line only where it starts further left: a word right after an opening
+    // parenthesis (the margin of its contents) stays.
+    Bare paren;
+    paren.printer.raw(QString(85, u'a') + QStringLiteral("("));
+    paren.printer.FLeft = 86;
+    paren.printer.word(QStringLiteral("'xyz'"), false);
+    EXPECT_FALSE(paren.printer.dump().contains(u'\n'));
 
     // Indented past the margin (deep nesting), a line holding only its indentation is not
     // broken again: that would leave a line of blanks and start the text no further left.
@@ -117,7 +144,7 @@ TEST(FormatterCorePrinter, LinesBreakOnlyPastTheMargin)
     deep.printer.word(QStringLiteral("u"), true);
     const QString indent(300, u' ');
     EXPECT_EQ(deep.printer.dump(), QStringLiteral("\r\n") + indent + QStringLiteral("FROM\r\n") + indent
-                  + QStringLiteral("t\r\n") + QString(298, u' ') + QStringLiteral(" u"));
+                  + QStringLiteral("   t\r\n") + QString(298, u' ') + QStringLiteral(" u"));
 }
 
 TEST(FormatterCorePrinter, CommentsTakeTheirPlaces)
@@ -154,18 +181,45 @@ TEST(FormatterCorePrinter, ClosingABlockOnAnEmptyLineMovesItBack)
     b.printer.indentLine();
     b.printer.indentLine();
     b.printer.closeBlock(true);
-    EXPECT_EQ(b.printer.dump(), QStringLiteral("\r\n   \r\n   "));
+    EXPECT_EQ(b.printer.dump(), QStringLiteral("\r\n\r\n   "));
     b.printer.raw(QStringLiteral("x"));
     b.printer.closeBlock(true);
     EXPECT_EQ(b.printer.FLeft, 0);
     b.printer.newLine();
-    EXPECT_EQ(b.printer.dump(), QStringLiteral("\r\n   \r\n   x\r\n"));
+    EXPECT_EQ(b.printer.dump(), QStringLiteral("\r\n\r\n   x\r\n"));
 
     Bare named;
     named.printer.openBlock(QStringLiteral("SELECT "));
     named.printer.newLine();
     named.printer.closeBlock(false);
-    EXPECT_EQ(named.printer.dump(), QStringLiteral("SELECT \r\n"));
+    EXPECT_EQ(named.printer.dump(), QStringLiteral("SELECT\r\n"));
+}
+
+TEST(FormatterCorePrinter, NoLineEndsInABlank)
+{
+    // The blank written before a part that turned out empty, and a line of nothing but its
+    // indentation (tabs too), are gone at the line break; a literal that spans lines keeps
+    // the blanks inside it.
+    Bare b;
+    b.printer.FTabs = true;
+    b.printer.FTabSize = 4;
+    b.printer.raw(QStringLiteral("ORDER"));
+    b.printer.word(QString(), false, true);
+    b.printer.FLeft = 9;
+    b.printer.newLine();
+    b.printer.newLine();
+    b.printer.word(QStringLiteral("'a  \r\n  b'"), false, true);
+    b.printer.word(QString(), true, false);
+    b.printer.newLine();
+    EXPECT_EQ(b.printer.dump(), QStringLiteral("ORDER\r\n\r\n\t\t 'a  \r\n  b'\r\n\t\t "));
+
+    // Where after-comments end the line they stand where they stood.
+    Bare c(QStringLiteral("x -- one"));
+    c.printer.FCommentRight = 4;
+    c.printer.raw(QStringLiteral("abcd "));
+    c.printer.keyComments(1);
+    c.printer.newLine();
+    EXPECT_EQ(c.printer.dump(), QStringLiteral("abcd -- one\r\n"));
 }
 
 TEST(FormatterCorePrinter, LetterCases)

@@ -5,6 +5,7 @@ tessaly_test(test_formatter_layout LABEL unit
           ${CMAKE_CURRENT_LIST_DIR}/LayoutDefinitionTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/LayoutIdempotenceTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/LayoutMySQLTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/LayoutMarginTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/LayoutSupport.h
   LIBS tessaly_formatter)
 tessaly_test(test_formatter_component LABEL unit

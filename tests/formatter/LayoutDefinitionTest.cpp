@@ -24,14 +24,14 @@ const Golden kDefinitions[] = {
     {"view, index and sequence", {},
      "CREATE OR REPLACE VIEW v (x) AS SELECT a FROM t; CREATE UNIQUE INDEX i ON t (a, b DESC); "
      "CREATE SEQUENCE s START WITH 1 MINVALUE 1 MAXVALUE 100 INCREMENT BY 1 CACHE 20;",
-     "CREATE OR REPLACE VIEW v(x) AS|   SELECT a|     FROM t;|CREATE UNIQUE INDEX i|   ON t(a , b DESC);"
+     "CREATE OR REPLACE VIEW v(x) AS|   SELECT a|     FROM t;|CREATE UNIQUE INDEX i|   ON t(a, b DESC);"
      "|CREATE SEQUENCE s|   START WITH 1|   MINVALUE 1|   MAXVALUE 100|   INCREMENT BY 1|   CACHE 20;|"},
     {"comments on tables and columns", {},
      "COMMENT ON TABLE t IS 'x'; COMMENT ON COLUMN t.a IS 'y';",
      "COMMENT ON TABLE t IS 'x';|COMMENT ON COLUMN t.a IS 'y';|"},
     {"trigger for each row", [](TPLSQLFormatter& f) { f.setBoolWrapped(true); },
      "CREATE TRIGGER tr BEFORE INSERT OR UPDATE OF a, b ON t FOR EACH ROW BEGIN NULL; END;",
-     "CREATE TRIGGER tr|   BEFORE INSERT OR UPDATE OF a|   ,b ON t|   FOR EACH ROW ||BEGIN|   NULL;|END;|"},
+     "CREATE TRIGGER tr|   BEFORE INSERT OR UPDATE OF a|   ,b ON t|   FOR EACH ROW||BEGIN|   NULL;|END;|"},
     {"trigger with DECLARE and no FOR EACH ROW", {},
      "CREATE OR REPLACE TRIGGER tr AFTER DELETE ON t DECLARE x NUMBER; BEGIN NULL; END tr;",
      "CREATE OR REPLACE TRIGGER tr|   AFTER DELETE ON t|DECLARE|   x NUMBER;||BEGIN|   NULL;|END tr;|"},

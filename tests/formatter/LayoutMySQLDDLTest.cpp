@@ -137,7 +137,7 @@ TEST(LayoutMySQLDDL, Layouts)
         {"a routine's heading on its line, its body as a block", {},
          "create definer=`root`@`localhost` procedure p(in a int, out b varchar(20)) reads sql data comment 'x' "
          "begin declare i int default 0; set b = 'x'; end",
-         "CREATE definer=`root`@`localhost` PROCEDURE p(IN a INT, OUT b VARCHAR(20)) reads sql|data COMMENT 'x'|BEGIN|   DECLARE i INT DEFAULT 0;|   SET b = 'x';|END"},
+         "CREATE definer=`root`@`localhost` PROCEDURE p(IN a INT,|   OUT b VARCHAR(20)) reads sql data COMMENT 'x'|BEGIN|   DECLARE i INT DEFAULT 0;|   SET b = 'x';|END"},
         {"stacked arguments as the other dialect's", [](TPLSQLFormatter& f) { f.setArgsStacked(true); },
          "create procedure p(in a int, out b varchar(20)) begin set b = 'x'; end",
          "CREATE PROCEDURE p(|   IN a INT|   ,OUT b VARCHAR(20)|)|BEGIN|   SET b = 'x';|END"},
@@ -146,7 +146,7 @@ TEST(LayoutMySQLDDL, Layouts)
          "declare continue handler for not found set done = 1; "
          "l: loop fetch c into x; if done then leave l; elseif x > 1 then iterate l; end if; end loop l; "
          "while x > 0 do set x = x - 1; end while; repeat set x = x + 1; until x > 9 end repeat; end",
-         "CREATE PROCEDURE p()|BEGIN|   DECLARE c CURSOR FOR|      SELECT a|        FROM t;|   DECLARE continue handler FOR NOT FOUND|      SET done = 1;|   l: LOOP|      FETCH c|       INTO x;|      IF done  THEN|         leave l;|      ELSEIF x > 1 THEN|         iterate l;|      END IF;|   END LOOP l;|   WHILE x > 0 do|      SET x = x - 1;|   END WHILE;|   REPEAT|      SET x = x + 1;|   UNTIL x > 9|   END REPEAT;|END"},
+         "CREATE PROCEDURE p()|BEGIN|   DECLARE c CURSOR FOR|      SELECT a|        FROM t;|   DECLARE continue handler FOR NOT FOUND|      SET done = 1;|   l: LOOP|      FETCH c|       INTO x;|      IF done THEN|         leave l;|      ELSEIF x > 1 THEN|         iterate l;|      END IF;|   END LOOP l;|   WHILE x > 0 do|      SET x = x - 1;|   END WHILE;|   REPEAT|      SET x = x + 1;|   UNTIL x > 9|   END REPEAT;|END"},
         {"CASE statement and SIGNAL", {},
          "create procedure p(a int) begin case a when 1 then select 1; else signal sqlstate '45000' set message_text = 'no'; end case; end",
          "CREATE PROCEDURE p(a INT)|BEGIN|   CASE a|      WHEN 1 THEN|         SELECT 1;|      ELSE|         signal sqlstate '45000' SET message_text = 'no';|   END CASE;|END"},
@@ -158,7 +158,7 @@ TEST(LayoutMySQLDDL, Layouts)
          "CREATE definer=`root`@`localhost` TRIGGER tr|   BEFORE INSERT ON t|   FOR EACH ROW|   SET new.a = 1"},
         {"an event: its schedule indented under its heading, the body below", {},
          "create event e on schedule every 1 day starts '2030-01-01 00:00:00' do begin delete from u where x < 0; end",
-         "CREATE event e|   ON schedule every 1 day starts '2030-01-01 00:00:00' do|BEGIN|   DELETE |     FROM u|    WHERE x < 0;|END"},
+         "CREATE event e|   ON schedule every 1 day starts '2030-01-01 00:00:00' do|BEGIN|   DELETE|     FROM u|    WHERE x < 0;|END"},
         {"partitions under the table, one definition a line", {},
          "create table t (a int) engine=InnoDB partition by range (a) (partition p0 values less than (10), partition p1 values less than maxvalue)",
          "CREATE TABLE t (|   a INT|) engine=InnoDB|partition BY range (a)|( partition p0 VALUES less than (10)|  ,partition p1 VALUES less than MAXVALUE)"},

@@ -134,7 +134,7 @@ TEST(LayoutMySQLQuery, Layouts)
          "WITH recent AS (SELECT id|                  FROM t|                 WHERE a > 0|               )|SELECT id|  FROM recent"},
         {"a recursive CTE: UNION inside the parenthesis as it stands in a query", {},
          "with recursive seq (n) as (select 1 union all select n + 1 from seq where n < 5) select n from seq",
-         "WITH RECURSIVE seq (n) AS (SELECT 1|                            UNION ALL |                           SELECT n + 1|                             FROM seq|                            WHERE n < 5||                          )|SELECT n|  FROM seq"},
+         "WITH RECURSIVE seq (n) AS (SELECT 1|                            UNION ALL|                           SELECT n + 1|                             FROM seq|                            WHERE n < 5||                          )|SELECT n|  FROM seq"},
         {"a window stays with its call; the WINDOW clause hangs where FROM hangs", {},
          "select id, rank() over (partition by b order by a desc) from t window w as (order by id)",
          "SELECT id, rank() OVER (PARTITION BY b ORDER BY a DESC)|  FROM t|WINDOW w AS (ORDER BY id)"},

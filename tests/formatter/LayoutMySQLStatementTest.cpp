@@ -61,7 +61,7 @@ TEST(LayoutMySQLStatement, Layouts)
          "set @a := 1, @b = 2, global max_connections = 200, @@session.sql_mode = ''",
          "SET @a := 1, @b = 2, GLOBAL max_connections = 200, @@session.sql_mode = ''"},
         {"ALTER EVENT without a schedule lays out as an event", {}, "alter EVENT e DO delete from t",
-         "ALTER EVENT e|   DO|   DELETE |     FROM t"},
+         "ALTER EVENT e|   DO|   DELETE|     FROM t"},
         {"SET STATEMENT ... FOR keeps its query after FOR", {},
          "set STATEMENT max_statement_time = 10 for select a from t",
          "SET STATEMENT max_statement_time = 10 FOR|SELECT a|  FROM t"},

@@ -83,15 +83,19 @@ struct Golden {
     const char* expected;
 };
 
+/// The shipped configuration file (what a user gets with no file of their own).
+inline void shipped(TPLSQLFormatter& f)
+{
+    f.setAttributes(QStringLiteral(TESSALY_SOURCE_RESOURCES "/formatter/conf-formatter.xml"));
+}
+
 /// The option sets the MySQL families are formatted under: the shipped configuration,
 /// everything off, stacked lists with leading commas (left aligned, or with THEN and LOOP on
 /// new lines), and a narrow margin with tabs.
 inline const std::vector<std::pair<const char*, Options>>& mysqlOptionSets()
 {
     static const std::vector<std::pair<const char*, Options>> sets = {
-        {"shipped defaults", [](TPLSQLFormatter& f) {
-             f.setAttributes(QStringLiteral(TESSALY_SOURCE_RESOURCES "/formatter/conf-formatter.xml"));
-         }},
+        {"shipped defaults", &shipped},
         {"everything off", {}},
         {"stacked, leading commas, left aligned", [](TPLSQLFormatter& f) {
              f.setSelectStacked(true);
@@ -128,6 +132,7 @@ inline const std::vector<std::pair<const char*, Options>>& mysqlOptionSets()
 
 } // namespace layouttest
 
+#include "formatter/scanner/LexxerScanner.h"
 #include "formatter/scanner/TokenCheck.h"
 
 #include <QStringList>
@@ -148,25 +153,61 @@ void expectGoldens(const Golden (&cases)[N])
     }
 }
 
-/// True for a line that may end in a blank under the landed layouts of the kinds shared with
-/// the other dialect: "INSERT ", "DELETE " and a left-aligned "ORDER " or "GROUP " alone on
-/// their line, "UNION ALL ", "FOR EACH ROW ", a condition with THEN on the next line, and a
-/// list comma or the "* " of COUNT(* ) where the line breaks at the margin.
-inline bool landedTrailingBlank(const QStringList& outLines, qsizetype i)
+/// The lines of a printed text that run past the margin although they could break: a line
+/// may pass it only with a single word (a long name, a literal), with a comment, with the
+/// ",", ";" and ")" that close it, or when its indentation alone reaches the margin.
+inline QStringList linesPastTheMargin(const QString& out, qint32 margin)
 {
-    const QString& l = outLines[i];
-    const QString word = l.trimmed().toUpper();
-    const bool beforeThen = i + 1 < outLines.size()
-        && outLines[i + 1].trimmed().toUpper() == QLatin1String("THEN");
-    return word == QLatin1String("ORDER") || word == QLatin1String("GROUP")
-        || word == QLatin1String("INSERT") || word == QLatin1String("DELETE")
-        || word == QLatin1String("UNION ALL") || word.endsWith(QLatin1String("FOR EACH ROW"))
-        || beforeThen || l.endsWith(QLatin1String(", ")) || l.endsWith(QLatin1String("* "));
+    // Where each token starts and ends, so blanks inside literals and comments are no breaks.
+    QList<std::pair<qsizetype, qsizetype>> spans;
+    QList<qsizetype> comments;
+    TLexxerScanner scanner(out);
+    scanner.onComment = [&](const QString&) { comments.append(scanner.commentStart()); };
+    while (scanner.yylex() != 0)
+        spans.append({scanner.tokenStart(), scanner.tokenEnd()});
+    QStringList bad;
+    qsizetype lineStart = 0;
+    qsizetype next = 0; // first token not before the line
+    while (lineStart <= out.size()) {
+        qsizetype lineEnd = out.indexOf(QStringLiteral("\r\n"), lineStart);
+        if (lineEnd < 0)
+            lineEnd = out.size();
+        const QString line = out.mid(lineStart, lineEnd - lineStart);
+        while (next < spans.size() && spans[next].first < lineStart)
+            ++next;
+        qsizetype indent = 0;
+        while (indent < line.size() && (line[indent] == u' ' || line[indent] == u'\t'))
+            ++indent;
+        bool commentOnLine = false;
+        for (qsizetype c : comments)
+            commentOnLine = commentOnLine || (c >= lineStart && c < lineEnd);
+        // The ",", ";" and ")" that close a line hang past the margin: they never start one.
+        qsizetype length = line.size();
+        while (length > 0 && (line[length - 1] == u',' || line[length - 1] == u';' || line[length - 1] == u')'))
+            --length;
+        if (length > margin && indent < margin && !commentOnLine) {
+            // Words on the line: tokens set apart by a blank from the one before them.
+            int words = 0;
+            qsizetype previousEnd = -1;
+            for (qsizetype t = next; t < spans.size() && spans[t].first < lineEnd; ++t) {
+                const QString text = out.mid(spans[t].first, spans[t].second - spans[t].first);
+                const bool closing = text == QLatin1String(",") || text == QLatin1String(";")
+                    || text == QLatin1String(")");
+                if (previousEnd < 0 || (spans[t].first > previousEnd && !closing))
+                    ++words;
+                previousEnd = spans[t].second;
+            }
+            if (words > 1)
+                bad.append(line);
+        }
+        lineStart = lineEnd + 2;
+    }
+    return bad;
 }
 
 /// A statement of a family table formats with the options (no error line), keeps its tokens
-/// under the component's one check, ends no line in a blank (but for the landed layouts),
-/// and formats to itself again.
+/// under the component's one check, ends no line in a blank or tab, and formats to itself
+/// again.
 inline void expectFormatsKeepsTokensAndIsStable(const QString& input, const Options& options)
 {
     qint32 line = 0;
@@ -175,13 +216,8 @@ inline void expectFormatsKeepsTokensAndIsStable(const QString& input, const Opti
     qint32 at = 0;
     QString reason;
     EXPECT_TRUE(YTokenCheck::same(input, out, &at, &reason)) << reason.toStdString();
-    const QStringList outLines = out.split(QStringLiteral("\r\n"));
-    for (qsizetype i = 0; i < outLines.size(); ++i) {
-        if (!landedTrailingBlank(outLines, i)) {
-            EXPECT_FALSE(outLines[i].endsWith(u' ') || outLines[i].endsWith(u'\t'))
-                << lines(out).toStdString();
-        }
-    }
+    for (const QString& l : out.split(QStringLiteral("\r\n")))
+        EXPECT_FALSE(l.endsWith(u' ') || l.endsWith(u'\t')) << lines(out).toStdString();
     qint32 again = 0;
     EXPECT_EQ(lines(format(out, options, &again)).toStdString(), lines(out).toStdString());
     EXPECT_EQ(again, -1);

@@ -83,6 +83,11 @@ void YPrinter::reset()
     FLeftMost = 0;
     FLineNumber = 0;
     FRawChars = 0;
+    fWrapColumn = -1;
+    fListComma = {};
+    fBlankPoint = {};
+    FWraps = 0;
+    fTrials.clear();
 }
 
 bool YPrinter::print()
@@ -121,8 +126,10 @@ bool YPrinter::print()
 
 void YPrinter::flushComments()
 {
-    if (FListAfter.isEmpty() && FListBetween.isEmpty())
+    if (FListAfter.isEmpty() && FListBetween.isEmpty()) {
+        trimLineEnd(); // the last line ends in no blank either
         return;
+    }
     // As at a line break, the column is not reset between after-comments: the first one
     // starts at the comment column and each further one at column 0, where it stays when
     // the text is formatted again.
@@ -131,6 +138,8 @@ void YPrinter::flushComments()
         raw(c);
         fOutp += FLineBreak;
     }
+    if (FListAfter.isEmpty())
+        trimLineEnd();
     if (!FListBetween.isEmpty() && FListAfter.isEmpty() && !lineEmpty())
         fOutp += FLineBreak;
     for (const QString& c : std::as_const(FListBetween)) {
@@ -334,6 +343,10 @@ QString YPrinter::applyCase(const QString& text, YCases c)
 
 void YPrinter::cased(const QString& text, YCases c)
 {
+    // A word (a name, a keyword of the source) is a word of the line like any other: it may
+    // start the next line, or take what it is glued to with it.
+    if (!text.isEmpty() && !lineEmpty())
+        wrapFor(widthOf(text));
     raw(applyCase(text, c));
 }
 
@@ -346,11 +359,26 @@ void YPrinter::trimLineEnd()
         return;
     }
     qsizetype end = fOutp.size();
-    while (end > FLeftMost && fOutp.at(end - 1) == u' ')
+    while (end > FLeftMost && (fOutp.at(end - 1) == u' ' || fOutp.at(end - 1) == u'\t'))
         --end;
     if (end == fOutp.size())
         return;
-    FRawChars -= qint32(fOutp.size() - end);
+    if (fOutp.indexOf(u'\t', end) >= 0) {
+        // A tab counts to its tab stop: count the column of what stays again.
+        FRawChars = 0;
+        const qint32 t = qMax(1, FTabSize);
+        for (qsizetype i = FLeftMost; i < end; ++i) {
+            const QChar ch = fOutp.at(i);
+            if (ch == u'\n')
+                FRawChars = 0;
+            else if (ch == u'\t')
+                FRawChars = (FRawChars / t + 1) * t;
+            else if (!ch.isLowSurrogate())
+                ++FRawChars;
+        }
+    } else {
+        FRawChars -= qint32(fOutp.size() - end);
+    }
     fOutp.truncate(end);
 }
 
@@ -361,38 +389,195 @@ void YPrinter::emitSymbol(const QString& symbol, bool before, bool after)
     const QChar last = lastChar();
     const bool callParen = symbol == QLatin1String("(") && !before
         && (last.isLetterOrNumber() || last == u'_' || last == u'`');
-    if (lineLength() > FMargin && !isExemptFromWrap(symbol) && !callParen && !lineEmpty()) {
-        if (FTrimAtWrap)
-            trimLineEnd();
-        newLine();
+    if (isExemptFromWrap(symbol) || callParen || !wrapFor(qint32(symbol.size()), before)) {
+        if (before)
+            blankWritten();
     }
-    else if (before)
-        raw(QStringLiteral(" "));
     if (isKeywordText(symbol))
-        cased(symbol.toUpper(), FCaseKeyword);
+        raw(applyCase(symbol.toUpper(), FCaseKeyword));
     else
         raw(symbol);
     if (after)
-        raw(QStringLiteral(" "));
+        blankWritten();
+}
+
+bool YPrinter::wrapFor(qint32 width, bool before)
+{
+    // Words that stand apart (a blank before them) go to the next line when they would run
+    // past the margin. Words glued to what stands before them ("DEFINER=`u`@`h`", "t.c",
+    // "a*2") go with it: what follows the last blank moves to the next line when it can;
+    // otherwise the glued word moves only once the line is past the margin already.
+    const QChar last = lastChar();
+    const bool apart = before || last == u' ' || last == u'\t';
+    const qint32 extra = (before ? 1 : 0) + width;
+    if (lineLength() + extra <= FMargin)
+        return false;
+    const qint32 indent = wrapIndent();
+    // Only worth it when the new line starts further left.
+    if (FRawChars <= indent || lineEmpty())
+        return false;
+    // The item of an inline list that does not fit goes to the next line whole.
+    if (moveAfter(fListComma, indent) || (!apart && moveAfter(fBlankPoint, indent))) {
+        if (lineLength() + extra <= FMargin || FRawChars <= indent)
+            return false;
+    }
+    if (!apart && lineLength() <= FMargin)
+        return false;
+    wrapLine(indent);
+    return true;
+}
+
+qint32 YPrinter::wrapIndent() const
+{
+    // A line broken at the margin goes on at the block's margin; a line that started there
+    // goes on one indent step right of it, so the rest does not read as a line of its own.
+    // The lines after a broken one go on in the same column while the margin stays.
+    if (fWrapColumn >= 0 && fWrapLeft == FLeft)
+        return fWrapColumn;
+    // Where the line's text starts (after a leading comma: where its item starts).
+    const qint32 t = qMax(1, FTabSize);
+    qint32 column = 0;
+    for (qsizetype i = FLeftMost; i < fOutp.size(); ++i) {
+        const QChar ch = fOutp.at(i);
+        if (ch == u'\t')
+            column = (column / t + 1) * t;
+        else if (ch == u' ' || (ch == u',' && i + 1 < fOutp.size() && fOutp.at(i + 1) != u' '))
+            ++column;
+        else
+            break;
+    }
+    return column < FLeft ? FLeft : FLeft + FIndent;
+}
+
+namespace {
+
+/// Thrown by a break at the margin on the line where an inline list item under trial started:
+/// the item goes back and starts the next line instead.
+struct ItemOverflow {
+    int trial;
+};
+
+} // namespace
+
+void YPrinter::wrapLine(qint32 indent)
+{
+    // The outermost list item tried on this line goes to the next line whole instead.
+    for (const Trial& t : std::as_const(fTrials))
+        if (t.line == FLineNumber)
+            throw ItemOverflow{t.id};
+    const qint32 saved = FLeft;
+    FLeft = indent;
+    newLine();
+    FLeft = saved;
+    fWrapColumn = indent;
+    fWrapLeft = FLeft;
+    ++FWraps;
+}
+
+void YPrinter::inlineItem(const std::function<void()>& print)
+{
+    const qint32 indent = wrapIndent();
+    if (FRawChars <= indent || lineEmpty() || fTrials.size() >= 8) {
+        print();
+        return;
+    }
+    // Everything the item may change, to take it back.
+    const qint32 leftMost = FLeftMost;
+    const QString line = fOutp.mid(FLeftMost);
+    const qint32 rawChars = FRawChars, left = FLeft, lineNumber = FLineNumber, wraps = FWraps,
+                 wrapColumn = fWrapColumn, wrapLeft = fWrapLeft;
+    const QStringList blocks = FNamedBlocks, after = FListAfter, between = FListBetween;
+    const QList<bool> modesStack = FListModes, alignStack = FListAlign;
+    const QList<qint32> fixedStack = FListFixed;
+    const BreakPoint comma = fListComma, blank = fBlankPoint;
+    const int id = ++fTrialCount;
+    fTrials.append({id, FLineNumber, FRawChars});
+    try {
+        print();
+        fTrials.removeLast();
+        return;
+    } catch (const ItemOverflow& o) {
+        fTrials.removeLast();
+        if (o.trial != id)
+            throw;
+    } catch (...) {
+        fTrials.removeLast();
+        throw;
+    }
+    fOutp.truncate(leftMost);
+    fOutp += line;
+    FLeftMost = leftMost;
+    FRawChars = rawChars;
+    FLeft = left;
+    FLineNumber = lineNumber;
+    FWraps = wraps;
+    fWrapColumn = wrapColumn;
+    fWrapLeft = wrapLeft;
+    FNamedBlocks = blocks;
+    FListAfter = after;
+    FListBetween = between;
+    FListModes = modesStack;
+    FListAlign = alignStack;
+    FListFixed = fixedStack;
+    fListComma = comma;
+    fBlankPoint = blank;
+    wrapLine(indent);
+    print();
+}
+
+bool YPrinter::moveAfter(BreakPoint& at, qint32 indent)
+{
+    // Only while nothing that depends on the column has been opened since the point (a
+    // parenthesis, a block), no line has ended and no comment waits for the line's end.
+    if (at.pos <= FLeftMost || at.pos >= fOutp.size() || at.line != FLineNumber || at.left != FLeft
+        || at.blocks != FNamedBlocks.size() || !FListAfter.isEmpty() || !FListBetween.isEmpty())
+        return false;
+    const QString tail = fOutp.mid(at.pos);
+    if (tail.contains(u'\t') || tail.contains(u'\n') || at.column <= indent)
+        return false;
+    fOutp.truncate(at.pos);
+    FRawChars = at.column;
+    fListComma.pos = -1;
+    fBlankPoint.pos = -1;
+    wrapLine(indent);
+    raw(tail);
+    return true;
+}
+
+qint32 YPrinter::widthOf(const QString& text)
+{
+    // A text that spans lines (a literal) takes its first line on this one.
+    qint32 n = 0;
+    for (QChar c : text) {
+        if (c == u'\r' || c == u'\n')
+            break;
+        if (!c.isLowSurrogate())
+            ++n;
+    }
+    return n;
+}
+
+void YPrinter::blankWritten()
+{
+    raw(QStringLiteral(" "));
+    fBlankPoint = {fOutp.size(), FRawChars, FLeft, FLineNumber, FNamedBlocks.size()};
 }
 
 void YPrinter::word(const QString& text, bool before, bool after)
 {
-    if (lineLength() > FMargin && !lineEmpty()) {
-        if (FTrimAtWrap)
-            trimLineEnd();
-        newLine();
-    }
-    else if (before)
-        raw(QStringLiteral(" "));
+    if (!wrapFor(widthOf(text), before) && before)
+        blankWritten();
     raw(text);
     if (after)
-        raw(QStringLiteral(" "));
+        blankWritten();
 }
 
 void YPrinter::newLine()
 {
     if (FListAfter.isEmpty()) {
+        // No line ends in a blank: the one written before a word that went to the next line,
+        // the blank of an empty part, the indentation of a line that stayed empty.
+        trimLineEnd();
         fOutp += FLineBreak;
     } else {
         for (const QString& c : std::as_const(FListAfter)) {
@@ -411,6 +596,7 @@ void YPrinter::newLine()
     FLeftMost = qint32(fOutp.size());
     pad(FLeft);
     FLineNumber += 1;
+    fWrapColumn = -1;
 }
 
 void YPrinter::indentLine()
@@ -532,6 +718,7 @@ void YPrinter::listComma(bool lead)
 {
     if (!modes()) {
         emitSymbol(QStringLiteral(","), false, true);
+        fListComma = {fOutp.size(), FRawChars, FLeft, FLineNumber, FNamedBlocks.size()};
     } else if (FCommaTrailing) {
         emitSymbol(QStringLiteral(","));
         newLine();

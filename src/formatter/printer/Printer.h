@@ -135,21 +135,29 @@ public:
     void raw(const QString& text);
     /// Moves the column on by n (blanks, or tabs and blanks when FTabs).
     void pad(int n);
-    /// raw of the text in the given letter case; no wrap check.
+    /// raw of the text in the given letter case, with the wrap check.
     void cased(const QString& text, YCases c);
     /// The token step (emit): wrap check, optional blank, the text (keywords in keyword
     /// case). Named so because Qt reserves the word emit.
     void emitSymbol(const QString& symbol, bool before = false, bool after = false);
     /// A text written unchanged, with the wrap check; an empty text writes only blanks.
     void word(const QString& text, bool before = false, bool after = false);
-    /// Ends the line: waiting after-comments, CR LF, waiting between-comments, indent.
+    /// The wrap check: when a blank (before) and width more characters would take the line
+    /// past the right margin, and a new line would start further left, starts a new line
+    /// and returns true.
+    bool wrapFor(qint32 width, bool before = false);
+    /// The columns a text takes on its line (up to its first line break).
+    static qint32 widthOf(const QString& text);
+    /// Prints an item of an inline list (after its comma, or an AND/OR operand with its
+    /// operator): when it would break at the margin on this line, it starts the next line
+    /// instead, whole, if that starts further left.
+    void inlineItem(const std::function<void()>& print);
+    /// Ends the line: waiting after-comments (or else the line's trailing blanks dropped),
+    /// CR LF, waiting between-comments, indent.
     void newLine();
-    /// Drops the blanks that end the current line (a line broken at the margin, or before
-    /// a clause of its own, ends in no blank).
+    /// Drops the blanks and tabs that end the current line (newLine does so before every
+    /// line break; a layout calls it where a word must follow with no blank before it).
     void trimLineEnd();
-    /// While set, a line broken at the margin drops the blanks that ended it. The layouts of
-    /// MySQL's own forms set it; the older kinds keep the lines they always printed.
-    bool FTrimAtWrap = false;
     /// A bare name as the name case options write it.
     QString casedName(const QString& name) const { return applyCase(name, caseOfName(name)); }
     /// Indents one step and starts a new line.
@@ -219,6 +227,7 @@ public:
     qint32 FLeft = 0;       ///< left margin of new lines
     qint32 FLeftMost = 0;   ///< output position where the current line starts
     qint32 FLineNumber = 0; ///< line breaks written by newLine
+    qint32 FWraps = 0;      ///< of those, the lines broken at the margin
     qint32 FRawChars = 0;   ///< current column
     /// Characters written on the current line (a tab counts one).
     qint32 lineLength() const { return qint32(fOutp.size()) - FLeftMost; }
@@ -228,6 +237,25 @@ public:
     QChar lastChar() const { return fOutp.isEmpty() ? QChar() : fOutp.back(); }
 
 private:
+    /// Where a line broken at the margin goes on.
+    qint32 wrapIndent() const;
+    /// Ends the line and goes on at the given column (a line broken at the margin).
+    void wrapLine(qint32 indent);
+    /// A place a line may break at: just after the last comma of an inline list, or after the
+    /// last blank between words; where, at what column, under which margin, on which line and
+    /// inside how many named blocks.
+    struct BreakPoint {
+        qsizetype pos = -1;
+        qint32 column = 0;
+        qint32 left = 0;
+        qint32 line = 0;
+        qsizetype blocks = 0;
+    };
+    /// Moves what follows the point to a new line at the given column, when nothing stands in
+    /// the way; true when it did.
+    bool moveAfter(BreakPoint& at, qint32 indent);
+    /// Writes a blank between two words and keeps the place as a break point.
+    void blankWritten();
     void reset();
     void writeComment(const QString& text);
     void flushComments();
@@ -248,4 +276,18 @@ private:
     YCommentMap FCmntInline;
     QList<YHint> FHints;
     QString fError;
+    /// The column a line broken at the margin went on at, or -1 on other lines.
+    qint32 fWrapColumn = -1;
+    /// The block margin when that line was broken.
+    qint32 fWrapLeft = 0;
+    BreakPoint fListComma;
+    BreakPoint fBlankPoint;
+    /// The inline list items being tried: which, on what line, from what column.
+    struct Trial {
+        int id;
+        qint32 line;
+        qint32 column;
+    };
+    QList<Trial> fTrials;
+    int fTrialCount = 0;
 };
