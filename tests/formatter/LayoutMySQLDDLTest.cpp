@@ -60,10 +60,41 @@ const Family kFamilies[] = {
       "CREATE TABLE p5 (a INT) PARTITION BY KEY (a) PARTITIONS 2",
       "CREATE TABLE p6 (a INT, d DATE) PARTITION BY RANGE (YEAR(d)) SUBPARTITION BY HASH (a) SUBPARTITIONS 2 "
       "(PARTITION p0 VALUES LESS THAN (2000), PARTITION p1 VALUES LESS THAN MAXVALUE)"}},
+    {"keys and columns of the server's own tables",
+     {"CREATE TABLE k1 (a INT NOT NULL, b VARCHAR(40), KEY (a), KEY kb (b(10) DESC, a), UNIQUE (a, b), "
+      "UNIQUE INDEX (b), PRIMARY KEY /* id */ (a) USING BTREE) ENGINE InnoDB DEFAULT CHARSET utf8mb4 COMMENT 'keys'",
+      "CREATE TABLE k2 (a INT, b INT REFERENCES u (x) ON DELETE CASCADE, c INT NOT NULL REFERENCES u, "
+      "CONSTRAINT c1 UNIQUE KEY uk (a), CONSTRAINT fk1 FOREIGN KEY fkb (b) REFERENCES u (x) ON DELETE SET NULL "
+      "ON UPDATE NO ACTION) ENGINE=Aria",
+      "CREATE TABLE k3 (Host CHAR(60) BINARY DEFAULT '' NOT NULL, n INT DEFAULT -1 NOT NULL, "
+      "ts TIMESTAMP DEFAULT CURRENT_TIMESTAMP NOT NULL, "
+      "ts2 TIMESTAMP NOT NULL DEFAULT current_timestamp() ON UPDATE current_timestamp(), "
+      "type ENUM ('a', 'b') COLLATE utf8mb3_general_ci NOT NULL, body LONGBLOB, comment TEXT, Timestamp TIMESTAMP NULL, "
+      "x BIGINT SIGNED, PRIMARY KEY (Host, type)) engine=Aria transactional=1 PAGE_CHECKSUM=1 CHARACTER SET utf8mb3 "
+      "COLLATE utf8mb3_bin",
+      "CREATE TABLE k4 (a INT) ENGINE=InnoDB WITH SYSTEM VERSIONING",
+      "CREATE TABLE k5 (a INT, b INT) PARTITION BY RANGE COLUMNS (a, b) (PARTITION p0 VALUES LESS THAN (10, MAXVALUE), "
+      "PARTITION p1 VALUES LESS THAN (20, 5), PARTITION p2 VALUES LESS THAN (MAXVALUE, MAXVALUE))",
+      "CREATE TABLE k7 IGNORE SELECT a FROM t", "CREATE TABLE k8 REPLACE AS SELECT a FROM t"}},
+    {"indexes, table maintenance and ALTER TABLE's other clauses",
+     {"CREATE INDEX IF NOT EXISTS ic ON t (c) ALGORITHM=INPLACE LOCK=NONE",
+      "CREATE UNIQUE INDEX ib ON t (b(10), c DESC) COMMENT 'x'", "ALTER TABLE t DISABLE KEYS",
+      "ALTER TABLE t ENABLE KEYS, ALGORITHM=COPY", "ALTER TABLE t ADD COLUMN (d INT, e VARCHAR(3) NOT NULL)",
+      "ALTER TABLE t ADD IF NOT EXISTS f INT FIRST, ADD INDEX IF NOT EXISTS id (d), ADD UNIQUE (e), ADD KEY (f)",
+      "ALTER TABLE t DROP INDEX IF EXISTS id, DROP IF EXISTS f, MODIFY d INT AFTER e", "ALTER TABLE t ORDER BY a, b",
+      "ALTER IGNORE TABLE t ADD KEY kg (g)", "ALTER ONLINE TABLE t ADD h INT", "ALTER TABLE IF EXISTS t DROP h",
+      "ALTER TABLE k6 REMOVE PARTITIONING", "ALTER TABLE k6 PARTITION BY HASH (a) PARTITIONS 2",
+      "ALTER TABLE k6 REBUILD PARTITION p0", "ALTER TABLE k6 TRUNCATE PARTITION p1",
+      "ALTER TABLE k5 DROP PARTITION p0, p1", "ALTER TABLE k1 DISCARD TABLESPACE",
+      "ALTER TABLE k2 DROP FOREIGN KEY IF EXISTS fk1",
+      "ANALYZE TABLE t, u PERSISTENT FOR COLUMNS (a) INDEXES (PRIMARY)", "ANALYZE LOCAL TABLE t",
+      "CHECK TABLE t EXTENDED", "CHECK TABLE t FOR UPGRADE"}},
     {"views",
      {"CREATE ALGORITHM=UNDEFINED DEFINER=`root`@`localhost` SQL SECURITY DEFINER VIEW `v` AS select `t`.`a` AS `a` from `t`",
       "CREATE OR REPLACE ALGORITHM=MERGE VIEW v2 AS SELECT a FROM t WITH CASCADED CHECK OPTION",
-      "ALTER VIEW v AS SELECT a, b FROM t", "ALTER DEFINER=CURRENT_USER SQL SECURITY INVOKER VIEW v AS SELECT 1"}},
+      "ALTER VIEW v AS SELECT a, b FROM t", "ALTER DEFINER=CURRENT_USER SQL SECURITY INVOKER VIEW v AS SELECT 1",
+      "CREATE VIEW IF NOT EXISTS v1 AS SELECT a FROM t",
+      "CREATE DEFINER='root'@'localhost' SQL SECURITY DEFINER VIEW IF NOT EXISTS v2 AS SELECT a FROM t"}},
     {"sequences",
      {"CREATE SEQUENCE s1", "CREATE SEQUENCE s2 INCREMENT BY 2 MINVALUE 1 MAXVALUE 100 CACHE 10 CYCLE",
       "CREATE SEQUENCE IF NOT EXISTS s3 START WITH 5 INCREMENT 1",
@@ -166,12 +197,41 @@ TEST(LayoutMySQLDDL, Layouts)
          "create database if not exists d default character set utf8mb4; create user 'u'@'%' identified by 'pw'; "
          "create algorithm=merge sql security invoker view v as select a from t; create sequence s increment by 2 cache 10",
          "CREATE DATABASE IF NOT EXISTS d DEFAULT CHARACTER SET utf8mb4;|CREATE USER 'u'@'%' identified BY 'pw';|CREATE algorithm=merge sql security invoker VIEW v AS|   SELECT a|     FROM t;|CREATE SEQUENCE s INCREMENT BY 2 CACHE 10"},
+        {"MySQL's key forms and options without \"=\" as the other keys and options", {},
+         "create table t (id int default -1 not null, type enum('a') not null, key (id), unique (id, type), "
+         "constraint c unique key u (type(2) desc) using btree, x int references u on delete cascade) "
+         "engine InnoDB comment 'x' with system versioning",
+         "CREATE TABLE t (|   id INT DEFAULT -1 NOT NULL|   ,type enum('a') NOT NULL|   ,KEY (id)|   ,UNIQUE ( id|             ,type|           )|"
+         "   ,CONSTRAINT c UNIQUE KEY u (type(2) DESC) USING btree|   ,x INT REFERENCES u ON DELETE cascade|) engine InnoDB COMMENT 'x' WITH system versioning"},
         {"ALTER TABLE's other changes", {},
          "alter table t change a b int unsigned not null, alter d set default 5, comment='x'",
          "ALTER TABLE t CHANGE a b INT unsigned NOT NULL, ALTER d SET DEFAULT 5, COMMENT='x'"},
     };
     for (const Golden& g : cases)
         checkGolden(g);
+}
+
+// The server's own script of its system tables: every CREATE statement in it formats (what is
+// left unformatted there is a query or session form).
+TEST(LayoutMySQLDDL, ServerSystemTablesScript)
+{
+    QFile file(QStringLiteral("/usr/share/mysql/mysql_system_tables.sql"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "the mariadb-server package's scripts are installed";
+    const QString source = QString::fromUtf8(file.readAll());
+    TPLSQLFormatter formatter;
+    formatter.setAttributes(QStringLiteral(TESSALY_SOURCE_RESOURCES "/formatter/conf-formatter.xml"));
+    formatter.setSource(source);
+    const QStringList out = formatter.Formatted().split(QLatin1Char('\n'));
+    int creates = 0;
+    for (const QString& line : out)
+        creates += line.startsWith(QLatin1String("CREATE ")) ? 1 : 0;
+    EXPECT_GT(creates, 20);
+    for (const qint32 line : formatter.UnformattedLines()) {
+        ASSERT_GT(line, 0);
+        ASSERT_LE(line, out.size());
+        EXPECT_FALSE(out.at(line - 1).trimmed().startsWith(QLatin1String("CREATE"), Qt::CaseInsensitive))
+            << out.at(line - 1).left(120).toStdString();
+    }
 }
 
 // What the server writes (SHOW CREATE of each kind, taken from MariaDB 10.11): each file
