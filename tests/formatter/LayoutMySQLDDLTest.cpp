@@ -23,7 +23,20 @@ const Family kFamilies[] = {
       "ALTER USER 'app'@'%' IDENTIFIED BY 'other'", "DROP USER IF EXISTS 'app'@'%', 'ro'@localhost",
       "RENAME USER 'a'@'%' TO 'b'@'%'", "CREATE ROLE reader", "CREATE ROLE IF NOT EXISTS writer",
       "DROP ROLE reader", "GRANT reader, writer TO 'app'@'%' WITH ADMIN OPTION", "REVOKE reader FROM 'app'@'%'",
-      "SET DEFAULT ROLE reader FOR 'app'@'%'", "CREATE USER 'a'@'localhost' IDENTIFIED VIA unix_socket"}},
+      "SET DEFAULT ROLE reader FOR 'app'@'%'", "CREATE USER 'a'@'localhost' IDENTIFIED VIA unix_socket",
+      "CREATE USER 'r1'@'%' REQUIRE SSL",
+      "CREATE USER 'r2'@'%' REQUIRE ISSUER '/C=FI' AND SUBJECT '/CN=x' CIPHER 'EDH-RSA-DES-CBC3-SHA'",
+      "CREATE USER IF NOT EXISTS r3@localhost IDENTIFIED BY 'x' PASSWORD EXPIRE INTERVAL 30 DAY ACCOUNT UNLOCK",
+      "CREATE USER 'r4'@localhost IDENTIFIED VIA mysql_native_password USING PASSWORD('x') OR unix_socket",
+      "ALTER USER 'r1'@'%' WITH MAX_QUERIES_PER_HOUR 10 MAX_USER_CONNECTIONS 2 PASSWORD EXPIRE NEVER ACCOUNT LOCK",
+      "ALTER USER 'r2'@'%' REQUIRE NONE PASSWORD EXPIRE DEFAULT"}},
+    {"privileges",
+     {"GRANT SELECT ON fd.* TO 'r1'@'%' WITH GRANT OPTION",
+      "GRANT USAGE ON *.* TO 'r1'@'%' REQUIRE X509 WITH MAX_CONNECTIONS_PER_HOUR 5",
+      "GRANT CREATE TEMPORARY TABLES, LOCK TABLES, CREATE ROUTINE, ALTER ROUTINE, SHOW VIEW ON fd.* TO r3@localhost",
+      "GRANT REPLICATION SLAVE, SHOW DATABASES ON *.* TO r3@localhost",
+      "GRANT PROXY ON 'r1'@'%' TO 'r2'@'%' WITH GRANT OPTION", "REVOKE ALL PRIVILEGES, GRANT OPTION FROM 'r1'@'%'",
+      "CREATE DEFINER=CURRENT_USER() VIEW v9 AS SELECT 1 AS a"}},
     {"alter table",
      {"ALTER TABLE t CHANGE a a2 INT UNSIGNED NOT NULL DEFAULT 0",
       "ALTER TABLE t CHANGE COLUMN b bb VARCHAR(20) NULL AFTER id, ALTER c SET DEFAULT 5",
@@ -203,6 +216,14 @@ TEST(LayoutMySQLDDL, Layouts)
          "engine InnoDB comment 'x' with system versioning",
          "CREATE TABLE t (|   id INT DEFAULT -1 NOT NULL|   ,type enum('a') NOT NULL|   ,KEY (id)|   ,UNIQUE ( id|             ,type|           )|"
          "   ,CONSTRAINT c UNIQUE KEY u (type(2) DESC) USING btree|   ,x INT REFERENCES u ON DELETE cascade|) engine InnoDB COMMENT 'x' WITH system versioning"},
+        {"an account's options after it in a row; 'name'@host stays one word", {},
+         "create user 'u'@localhost identified via mysql_native_password using password('x') or unix_socket "
+         "require ssl with max_user_connections 2 password expire never account lock",
+         "CREATE USER 'u'@localhost identified via mysql_native_password USING password('x')|"
+         "OR unix_socket require ssl WITH max_user_connections 2 password expire never account|LOCK"},
+        {"lines starting with \"--\" before a statement are comments, as the client reads them", {},
+         "create database d;\n\n--- Fill the table, if it didn't exist\n---x\ninsert into t values (1)",
+         "CREATE DATABASE d;|--- Fill the table, if it didn't exist|---x|INSERT |  INTO t|VALUES (1)"},
         {"ALTER TABLE's other changes", {},
          "alter table t change a b int unsigned not null, alter d set default 5, comment='x'",
          "ALTER TABLE t CHANGE a b INT unsigned NOT NULL, ALTER d SET DEFAULT 5, COMMENT='x'"},
@@ -232,6 +253,21 @@ TEST(LayoutMySQLDDL, ServerSystemTablesScript)
         EXPECT_FALSE(out.at(line - 1).trimmed().startsWith(QLatin1String("CREATE"), Qt::CaseInsensitive))
             << out.at(line - 1).left(120).toStdString();
     }
+}
+
+// The server's script of its test database ("--- Fill ..." comment lines among its
+// statements) formats whole.
+TEST(LayoutMySQLDDL, ServerTestDatabaseScript)
+{
+    QFile file(QStringLiteral("/usr/share/mysql/mysql_test_db.sql"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "the mariadb-server package's scripts are installed";
+    TPLSQLFormatter formatter;
+    formatter.setAttributes(QStringLiteral(TESSALY_SOURCE_RESOURCES "/formatter/conf-formatter.xml"));
+    formatter.setSource(QString::fromUtf8(file.readAll()));
+    const QString out = formatter.Formatted();
+    EXPECT_TRUE(formatter.UnformattedLines().isEmpty());
+    EXPECT_TRUE(out.contains(QLatin1String("--- Fill \"db\" table")));
+    EXPECT_TRUE(out.contains(QLatin1String("CREATE TEMPORARY TABLE tmp_db LIKE db")));
 }
 
 // What the server writes (SHOW CREATE of each kind, taken from MariaDB 10.11): each file
