@@ -358,6 +358,14 @@ void registerMySQLDDLLayouts()
             c(p, n, 0);
         closeParen(p);
     });
+    // ALTER IGNORE|ONLINE TABLE t ...: its heading as words, the changes on its line (as
+    // ALTER TABLE's).
+    reg("mysql_alter_table", [](YPrinter& p, YDataHolder& n) {
+        YPrinter::ModesScope modes(p, false);
+        c(p, n, 0);
+        blank(p);
+        c(p, n, 1);
+    });
     reg("table_option_spaced", [](YPrinter& p, YDataHolder& n) {
         c(p, n, 0);
         k(p, "=", true, true);

@@ -32,7 +32,8 @@ bool holdsStatement(const QString& text)
         if (isBlank(c)) {
             ++i;
         } else if (c == u'#' || (c == u'-' && text.mid(i, 2) == QLatin1String("--")
-                                 && (i + 2 >= n || isBlank(text.at(i + 2))))) {
+                                 && (i + 2 >= n || isBlank(text.at(i + 2)) || i == 0
+                                     || text.at(i - 1) == u'\n' || text.at(i - 1) == u'\r'))) {
             while (i < n && text.at(i) != u'\n')
                 ++i;
         } else if (c == u'/' && i + 1 < n && text.at(i + 1) == u'*'
@@ -125,8 +126,12 @@ QList<YScriptPart> YScriptSplitter::split(const QString& script)
             }
             continue;
         }
+        // A line that starts with "--" before a statement begins is a comment whatever follows,
+        // as the mariadb client reads a script.
         if (c == u'#' || (c == u'-' && i + 1 < n && script.at(i + 1) == u'-'
-                          && (i + 2 >= n || isBlank(script.at(i + 2))))) {
+                          && (i + 2 >= n || isBlank(script.at(i + 2))
+                              || ((i == 0 || script.at(i - 1) == u'\n' || script.at(i - 1) == u'\r')
+                                  && !holdsStatement(script.mid(start, i - start)))))) {
             while (i < n && script.at(i) != u'\n')
                 ++i;
             continue;

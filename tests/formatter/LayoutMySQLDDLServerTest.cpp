@@ -1,7 +1,8 @@
 // The formatted text of what the server itself writes (SHOW CREATE of tables, views,
-// sequences, databases, procedures, functions, triggers and events) still runs, and the
-// server then writes the same again: the very text for the objects it rewrites in its own
-// form, the same tokens for the routines whose text it keeps as given.
+// sequences, databases, procedures, functions, triggers and events, and of every table of the
+// server's own mysql and sys schemas) still runs, and the server then writes the same again:
+// the very text for the objects it rewrites in its own form, the same tokens for the routines
+// whose text it keeps as given.
 
 #include "LayoutSupport.h"
 #include "TestEnv.h"
@@ -47,6 +48,9 @@ const ServerCase kCases[] = {
      "CREATE ALGORITHM=MERGE SQL SECURITY INVOKER VIEW v1 AS SELECT id, a FROM t WHERE a > 0 WITH CASCADED CHECK OPTION",
      1, true},
     {"VIEW", "v2", "CREATE VIEW v2 AS WITH s AS (SELECT id, a FROM t WHERE a > 0) SELECT id FROM s", 1, true},
+    {"VIEW", "v3",
+     "CREATE ALGORITHM=TEMPTABLE SQL SECURITY INVOKER VIEW v3 AS (SELECT id, a FROM t) UNION ALL (SELECT 1, 2) ORDER BY a",
+     1, true},
     {"TABLE", "c6",
      "CREATE TABLE c6 (id INT, t_id INT, FOREIGN KEY (t_id) REFERENCES t (id) MATCH FULL ON DELETE CASCADE)", 1, true},
     {"SEQUENCE", "s1", "CREATE SEQUENCE s1 START WITH 10 INCREMENT BY 5 MAXVALUE 1000 CACHE 20 CYCLE", 1, true},
@@ -119,6 +123,30 @@ protected:
         q.ExecSQL();
     }
 
+    QStringList column(const QString& sql)
+    {
+        TMyQuery q(conn.get());
+        q.SetParamCheck(false);
+        q.SetSQL(sql);
+        q.Open();
+        QStringList values;
+        for (; !q.Eof(); q.Next())
+            values.append(q.Fields()[0].AsString());
+        q.Close();
+        return values;
+    }
+
+    QString showCreateTable(const QString& qualified)
+    {
+        TMyQuery q(conn.get());
+        q.SetParamCheck(false);
+        q.SetSQL(QStringLiteral("SHOW CREATE TABLE %1").arg(qualified));
+        q.Open();
+        const QString text = q.Fields()[1].AsString();
+        q.Close();
+        return text;
+    }
+
     QString showCreate(const ServerCase& c)
     {
         TMyQuery q(conn.get());
@@ -166,5 +194,35 @@ TEST_F(LayoutMySQLDDLServer, FormattedServerTextRunsAndTheServerWritesItAgain)
             }
         }
         exec(drop);
+    }
+}
+
+// Every table of the server's own schemas: its SHOW CREATE TABLE formats under each option
+// set, the formatted text creates the same table in the test's database, and the server
+// writes it back as it wrote the original.
+TEST_F(LayoutMySQLDDLServer, TheServersOwnTablesFormatAndAreCreatedAgain)
+{
+    const QStringList tables = column(QStringLiteral(
+        "SELECT CONCAT('`', table_schema, '`.`', REPLACE(table_name, '`', '``'), '`') FROM information_schema.tables "
+        "WHERE table_schema IN ('mysql', 'sys') AND table_type = 'BASE TABLE' ORDER BY 1"));
+    ASSERT_GT(tables.size(), 20);
+    for (const QString& qualified : tables) {
+        const QString original = showCreateTable(qualified);
+        const QString name = qualified.section(QLatin1Char('.'), 1);
+        for (const auto& [set, options] : mysqlOptionSets()) {
+            SCOPED_TRACE(qualified.toStdString() + " / " + set + ": " + original.toStdString());
+            qint32 line = 0;
+            const QString formatted = format(original, options, &line);
+            ASSERT_EQ(line, -1);
+            exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(name));
+            try {
+                exec(formatted);
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << "the formatted text fails: " << e.what() << "\n" << formatted.toStdString();
+                continue;
+            }
+            EXPECT_EQ(showCreateTable(name).toStdString(), original.toStdString()) << formatted.toStdString();
+        }
+        exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(name));
     }
 }

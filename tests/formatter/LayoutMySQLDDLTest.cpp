@@ -23,7 +23,20 @@ const Family kFamilies[] = {
       "ALTER USER 'app'@'%' IDENTIFIED BY 'other'", "DROP USER IF EXISTS 'app'@'%', 'ro'@localhost",
       "RENAME USER 'a'@'%' TO 'b'@'%'", "CREATE ROLE reader", "CREATE ROLE IF NOT EXISTS writer",
       "DROP ROLE reader", "GRANT reader, writer TO 'app'@'%' WITH ADMIN OPTION", "REVOKE reader FROM 'app'@'%'",
-      "SET DEFAULT ROLE reader FOR 'app'@'%'", "CREATE USER 'a'@'localhost' IDENTIFIED VIA unix_socket"}},
+      "SET DEFAULT ROLE reader FOR 'app'@'%'", "CREATE USER 'a'@'localhost' IDENTIFIED VIA unix_socket",
+      "CREATE USER 'r1'@'%' REQUIRE SSL",
+      "CREATE USER 'r2'@'%' REQUIRE ISSUER '/C=FI' AND SUBJECT '/CN=x' CIPHER 'EDH-RSA-DES-CBC3-SHA'",
+      "CREATE USER IF NOT EXISTS r3@localhost IDENTIFIED BY 'x' PASSWORD EXPIRE INTERVAL 30 DAY ACCOUNT UNLOCK",
+      "CREATE USER 'r4'@localhost IDENTIFIED VIA mysql_native_password USING PASSWORD('x') OR unix_socket",
+      "ALTER USER 'r1'@'%' WITH MAX_QUERIES_PER_HOUR 10 MAX_USER_CONNECTIONS 2 PASSWORD EXPIRE NEVER ACCOUNT LOCK",
+      "ALTER USER 'r2'@'%' REQUIRE NONE PASSWORD EXPIRE DEFAULT"}},
+    {"privileges",
+     {"GRANT SELECT ON fd.* TO 'r1'@'%' WITH GRANT OPTION",
+      "GRANT USAGE ON *.* TO 'r1'@'%' REQUIRE X509 WITH MAX_CONNECTIONS_PER_HOUR 5",
+      "GRANT CREATE TEMPORARY TABLES, LOCK TABLES, CREATE ROUTINE, ALTER ROUTINE, SHOW VIEW ON fd.* TO r3@localhost",
+      "GRANT REPLICATION SLAVE, SHOW DATABASES ON *.* TO r3@localhost",
+      "GRANT PROXY ON 'r1'@'%' TO 'r2'@'%' WITH GRANT OPTION", "REVOKE ALL PRIVILEGES, GRANT OPTION FROM 'r1'@'%'",
+      "CREATE DEFINER=CURRENT_USER() VIEW v9 AS SELECT 1 AS a"}},
     {"alter table",
      {"ALTER TABLE t CHANGE a a2 INT UNSIGNED NOT NULL DEFAULT 0",
       "ALTER TABLE t CHANGE COLUMN b bb VARCHAR(20) NULL AFTER id, ALTER c SET DEFAULT 5",
@@ -60,10 +73,45 @@ const Family kFamilies[] = {
       "CREATE TABLE p5 (a INT) PARTITION BY KEY (a) PARTITIONS 2",
       "CREATE TABLE p6 (a INT, d DATE) PARTITION BY RANGE (YEAR(d)) SUBPARTITION BY HASH (a) SUBPARTITIONS 2 "
       "(PARTITION p0 VALUES LESS THAN (2000), PARTITION p1 VALUES LESS THAN MAXVALUE)"}},
+    {"keys and columns of the server's own tables",
+     {"CREATE TABLE k1 (a INT NOT NULL, b VARCHAR(40), KEY (a), KEY kb (b(10) DESC, a), UNIQUE (a, b), "
+      "UNIQUE INDEX (b), PRIMARY KEY /* id */ (a) USING BTREE) ENGINE InnoDB DEFAULT CHARSET utf8mb4 COMMENT 'keys'",
+      "CREATE TABLE k2 (a INT, b INT REFERENCES u (x) ON DELETE CASCADE, c INT NOT NULL REFERENCES u, "
+      "CONSTRAINT c1 UNIQUE KEY uk (a), CONSTRAINT fk1 FOREIGN KEY fkb (b) REFERENCES u (x) ON DELETE SET NULL "
+      "ON UPDATE NO ACTION) ENGINE=Aria",
+      "CREATE TABLE k3 (Host CHAR(60) BINARY DEFAULT '' NOT NULL, n INT DEFAULT -1 NOT NULL, "
+      "ts TIMESTAMP DEFAULT CURRENT_TIMESTAMP NOT NULL, "
+      "ts2 TIMESTAMP NOT NULL DEFAULT current_timestamp() ON UPDATE current_timestamp(), "
+      "type ENUM ('a', 'b') COLLATE utf8mb3_general_ci NOT NULL, body LONGBLOB, comment TEXT, Timestamp TIMESTAMP NULL, "
+      "x BIGINT SIGNED, PRIMARY KEY (Host, type)) engine=Aria transactional=1 PAGE_CHECKSUM=1 CHARACTER SET utf8mb3 "
+      "COLLATE utf8mb3_bin",
+      "CREATE TABLE k4 (a INT) ENGINE=InnoDB WITH SYSTEM VERSIONING",
+      "CREATE TABLE k5 (a INT, b INT) PARTITION BY RANGE COLUMNS (a, b) (PARTITION p0 VALUES LESS THAN (10, MAXVALUE), "
+      "PARTITION p1 VALUES LESS THAN (20, 5), PARTITION p2 VALUES LESS THAN (MAXVALUE, MAXVALUE))",
+      "CREATE TABLE k7 IGNORE SELECT a FROM t", "CREATE TABLE k8 REPLACE AS SELECT a FROM t"}},
+    {"indexes, table maintenance and ALTER TABLE's other clauses",
+     {"CREATE INDEX IF NOT EXISTS ic ON t (c) ALGORITHM=INPLACE LOCK=NONE",
+      "CREATE UNIQUE INDEX ib ON t (b(10), c DESC) COMMENT 'x'", "ALTER TABLE t DISABLE KEYS",
+      "ALTER TABLE t ENABLE KEYS, ALGORITHM=COPY", "ALTER TABLE t ADD COLUMN (d INT, e VARCHAR(3) NOT NULL)",
+      "ALTER TABLE t ADD IF NOT EXISTS f INT FIRST, ADD INDEX IF NOT EXISTS id (d), ADD UNIQUE (e), ADD KEY (f)",
+      "ALTER TABLE t DROP INDEX IF EXISTS id, DROP IF EXISTS f, MODIFY d INT AFTER e", "ALTER TABLE t ORDER BY a, b",
+      "ALTER IGNORE TABLE t ADD KEY kg (g)", "ALTER ONLINE TABLE t ADD h INT", "ALTER TABLE IF EXISTS t DROP h",
+      "ALTER TABLE k6 REMOVE PARTITIONING", "ALTER TABLE k6 PARTITION BY HASH (a) PARTITIONS 2",
+      "ALTER TABLE k6 REBUILD PARTITION p0", "ALTER TABLE k6 TRUNCATE PARTITION p1",
+      "ALTER TABLE k5 DROP PARTITION p0, p1", "ALTER TABLE k1 DISCARD TABLESPACE",
+      "ALTER TABLE k2 DROP FOREIGN KEY IF EXISTS fk1",
+      "ANALYZE TABLE t, u PERSISTENT FOR COLUMNS (a) INDEXES (PRIMARY)", "ANALYZE LOCAL TABLE t",
+      "CHECK TABLE t EXTENDED", "CHECK TABLE t FOR UPGRADE", "ALTER TABLE tt CHARACTER SET utf8mb4",
+      "ALTER TABLE tt DEFAULT CHARSET utf8mb4, COLLATE utf8mb4_bin",
+      "ALTER TABLE tt DEFAULT CHARACTER SET utf8mb4, DEFAULT COLLATE utf8mb4_bin",
+      "ALTER TABLE tt DROP CONSTRAINT IF EXISTS c", "DROP INDEX IF EXISTS i ON tt"}},
     {"views",
      {"CREATE ALGORITHM=UNDEFINED DEFINER=`root`@`localhost` SQL SECURITY DEFINER VIEW `v` AS select `t`.`a` AS `a` from `t`",
       "CREATE OR REPLACE ALGORITHM=MERGE VIEW v2 AS SELECT a FROM t WITH CASCADED CHECK OPTION",
-      "ALTER VIEW v AS SELECT a, b FROM t", "ALTER DEFINER=CURRENT_USER SQL SECURITY INVOKER VIEW v AS SELECT 1"}},
+      "ALTER VIEW v AS SELECT a, b FROM t", "ALTER DEFINER=CURRENT_USER SQL SECURITY INVOKER VIEW v AS SELECT 1",
+      "CREATE VIEW IF NOT EXISTS v1 AS SELECT a FROM t",
+      "CREATE ALGORITHM=TEMPTABLE SQL SECURITY INVOKER VIEW v3 AS (SELECT a FROM t) UNION ALL (SELECT 1) ORDER BY a",
+      "CREATE DEFINER='root'@'localhost' SQL SECURITY DEFINER VIEW IF NOT EXISTS v2 AS SELECT a FROM t"}},
     {"sequences",
      {"CREATE SEQUENCE s1", "CREATE SEQUENCE s2 INCREMENT BY 2 MINVALUE 1 MAXVALUE 100 CACHE 10 CYCLE",
       "CREATE SEQUENCE IF NOT EXISTS s3 START WITH 5 INCREMENT 1",
@@ -166,12 +214,64 @@ TEST(LayoutMySQLDDL, Layouts)
          "create database if not exists d default character set utf8mb4; create user 'u'@'%' identified by 'pw'; "
          "create algorithm=merge sql security invoker view v as select a from t; create sequence s increment by 2 cache 10",
          "CREATE DATABASE IF NOT EXISTS d DEFAULT CHARACTER SET utf8mb4;|CREATE USER 'u'@'%' identified BY 'pw';|CREATE algorithm=merge sql security invoker VIEW v AS|   SELECT a|     FROM t;|CREATE SEQUENCE s INCREMENT BY 2 CACHE 10"},
+        {"MySQL's key forms and options without \"=\" as the other keys and options", {},
+         "create table t (id int default -1 not null, type enum('a') not null, key (id), unique (id, type), "
+         "constraint c unique key u (type(2) desc) using btree, x int references u on delete cascade) "
+         "engine InnoDB comment 'x' with system versioning",
+         "CREATE TABLE t (|   id INT DEFAULT -1 NOT NULL|   ,type enum('a') NOT NULL|   ,KEY (id)|   ,UNIQUE ( id|             ,type|           )|"
+         "   ,CONSTRAINT c UNIQUE KEY u (type(2) DESC) USING btree|   ,x INT REFERENCES u ON DELETE cascade|) engine InnoDB COMMENT 'x' WITH system versioning"},
+        {"an account's options after it in a row; 'name'@host stays one word", {},
+         "create user 'u'@localhost identified via mysql_native_password using password('x') or unix_socket "
+         "require ssl with max_user_connections 2 password expire never account lock",
+         "CREATE USER 'u'@localhost identified via mysql_native_password USING password('x')|"
+         "OR unix_socket require ssl WITH max_user_connections 2 password expire never account|LOCK"},
+        {"lines starting with \"--\" before a statement are comments, as the client reads them", {},
+         "create database d;\n\n--- Fill the table, if it didn't exist\n---x\ninsert into t values (1)",
+         "CREATE DATABASE d;|--- Fill the table, if it didn't exist|---x|INSERT |  INTO t|VALUES (1)"},
         {"ALTER TABLE's other changes", {},
          "alter table t change a b int unsigned not null, alter d set default 5, comment='x'",
          "ALTER TABLE t CHANGE a b INT unsigned NOT NULL, ALTER d SET DEFAULT 5, COMMENT='x'"},
     };
     for (const Golden& g : cases)
         checkGolden(g);
+}
+
+// The server's own script of its system tables: every CREATE statement in it formats (what is
+// left unformatted there is a query or session form).
+TEST(LayoutMySQLDDL, ServerSystemTablesScript)
+{
+    QFile file(QStringLiteral("/usr/share/mysql/mysql_system_tables.sql"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "the mariadb-server package's scripts are installed";
+    const QString source = QString::fromUtf8(file.readAll());
+    TPLSQLFormatter formatter;
+    formatter.setAttributes(QStringLiteral(TESSALY_SOURCE_RESOURCES "/formatter/conf-formatter.xml"));
+    formatter.setSource(source);
+    const QStringList out = formatter.Formatted().split(QLatin1Char('\n'));
+    int creates = 0;
+    for (const QString& line : out)
+        creates += line.startsWith(QLatin1String("CREATE ")) ? 1 : 0;
+    EXPECT_GT(creates, 20);
+    for (const qint32 line : formatter.UnformattedLines()) {
+        ASSERT_GT(line, 0);
+        ASSERT_LE(line, out.size());
+        EXPECT_FALSE(out.at(line - 1).trimmed().startsWith(QLatin1String("CREATE"), Qt::CaseInsensitive))
+            << out.at(line - 1).left(120).toStdString();
+    }
+}
+
+// The server's script of its test database ("--- Fill ..." comment lines among its
+// statements) formats whole.
+TEST(LayoutMySQLDDL, ServerTestDatabaseScript)
+{
+    QFile file(QStringLiteral("/usr/share/mysql/mysql_test_db.sql"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "the mariadb-server package's scripts are installed";
+    TPLSQLFormatter formatter;
+    formatter.setAttributes(QStringLiteral(TESSALY_SOURCE_RESOURCES "/formatter/conf-formatter.xml"));
+    formatter.setSource(QString::fromUtf8(file.readAll()));
+    const QString out = formatter.Formatted();
+    EXPECT_TRUE(formatter.UnformattedLines().isEmpty());
+    EXPECT_TRUE(out.contains(QLatin1String("--- Fill \"db\" table")));
+    EXPECT_TRUE(out.contains(QLatin1String("CREATE TEMPORARY TABLE tmp_db LIKE db")));
 }
 
 // What the server writes (SHOW CREATE of each kind, taken from MariaDB 10.11): each file

@@ -488,8 +488,12 @@ int TLexxerScanner::yylex()
         const char16_t m0 = at(r);
         const char16_t m1 = at(r + 1);
         fCommentStart = r;
-        // "--" opens a comment only when a blank or control character (or the end) follows.
-        const bool dashComment = m0 == u'-' && m1 == u'-' && (r + 2 >= n || at(r + 2) <= 32);
+        // "--" opens a comment only when a blank or control character (or the end) follows;
+        // a line that starts with "--" before a statement begins is a comment whatever follows
+        // ("--- Fill ..."), as the mariadb client reads a script.
+        const bool lineStart = r == 0 || at(r - 1) == u'\n' || at(r - 1) == u'\r';
+        const bool dashComment = m0 == u'-' && m1 == u'-'
+            && (r + 2 >= n || at(r + 2) <= 32 || (lineStart && (fTokens == 0 || fLastToken == T_SEMI)));
         const bool slashComment = m0 == u'/' && m1 == u'/';
         const bool hashComment = m0 == u'#';
         if (dashComment || slashComment || hashComment) {
