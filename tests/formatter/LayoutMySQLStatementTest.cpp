@@ -124,3 +124,32 @@ TEST(LayoutMySQLStatement, Layouts)
     for (const Golden& g : cases)
         checkGolden(g);
 }
+
+// A script the server runs itself has no DELIMITER lines: the ";" inside a routine's body or
+// an IF of the script cuts the statement, and the parts are joined again until it formats.
+TEST(LayoutMySQLStatement, CompoundStatementsOfAScriptWithoutDelimiterLinesFormatWhole)
+{
+    const QString script = QStringLiteral(
+        "SET sql_mode='';\n"
+        "CREATE DEFINER=`root`@`localhost` PROCEDURE g(t_name varchar(64)) SQL SECURITY INVOKER\n"
+        "begin\n  set @q= concat('SELECT ', t_name); PREPARE ls from @q; execute ls; deallocate prepare ls; end ;\n"
+        "IF @x is not null THEN\n  IF not exists(select 1 from t where a=1) THEN\n"
+        "     SELECT 1; END IF; END IF;\n"
+        "SELECT 2;\n");
+    TPLSQLFormatter f;
+    allOff(f);
+    f.setSource(script);
+    const QString out = f.Formatted();
+    EXPECT_EQ(f.ErrorLine(), -1);
+    EXPECT_TRUE(f.UnformattedLines().isEmpty()) << lines(out).toStdString();
+    EXPECT_EQ(lines(out).toStdString(),
+              "SET sql_mode = '';|CREATE DEFINER=`root`@`localhost` PROCEDURE g(t_name VARCHAR(64)) SQL SECURITY "
+              "INVOKER|BEGIN|   SET @q = CONCAT('SELECT ', t_name);|   PREPARE ls FROM @q;|   EXECUTE ls;|"
+              "   DEALLOCATE PREPARE ls;|END;|IF @x IS NOT NULL THEN|   IF NOT EXISTS (SELECT 1|"
+              "                    FROM t|                   WHERE a = 1|                 ) THEN|"
+              "      SELECT 1;|   END IF;|END IF;|SELECT 2;|");
+    // A statement that never formats stays as it was, with its line marked.
+    f.setSource(QStringLiteral("SELECT 1;\nIF @x THEN SELECT 1; SELECT (;\nSELECT 3;\n"));
+    f.Formatted();
+    EXPECT_FALSE(f.UnformattedLines().isEmpty());
+}
