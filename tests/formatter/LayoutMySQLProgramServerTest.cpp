@@ -3,10 +3,9 @@
 // and the server then shows the same routine (it keeps a routine's text as given, so the
 // tokens are compared).
 
+#include "LayoutServerSupport.h"
 #include "LayoutSupport.h"
-#include "TestEnv.h"
 
-#include "driver/MyConnection.h"
 #include "driver/MyQuery.h"
 #include "formatter/ScriptSplitter.h"
 #include "formatter/scanner/TokenCheck.h"
@@ -14,8 +13,6 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
-
-#include <memory>
 
 using namespace layouttest;
 
@@ -41,35 +38,12 @@ const Routine kRoutines[] = {
     {"PROCEDURE", "ps_setup_reset_to_default"},
 };
 
-class LayoutMySQLProgramServer : public ::testing::Test {
+class LayoutMySQLProgramServer : public ServerFixture {
 protected:
     void SetUp() override
     {
         TESSALY_REQUIRE_MARIADB();
-        const testenv::MariaDb env = testenv::mariaDb();
-        conn = std::make_unique<TMyConnection>();
-        conn->SetServer(env.host);
-        conn->SetPort(env.port);
-        conn->SetUsername(env.user);
-        conn->SetPassword(env.password);
-        conn->Open();
-        db = testenv::uniqueDatabaseName(QStringLiteral("fmtprog"));
-        exec(QStringLiteral("CREATE DATABASE `%1`").arg(db));
-        exec(QStringLiteral("USE `%1`").arg(db));
-    }
-
-    void TearDown() override
-    {
-        if (conn)
-            exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(db));
-    }
-
-    void exec(const QString& sql)
-    {
-        TMyQuery q(conn.get());
-        q.SetParamCheck(false);
-        q.SetSQL(sql);
-        q.ExecSQL();
+        openDatabase(QStringLiteral("fmtprog"));
     }
 
     /// SHOW CREATE of a routine of a schema (the statement's text), or empty when the
@@ -112,8 +86,6 @@ protected:
         return QString();
     }
 
-    std::unique_ptr<TMyConnection> conn;
-    QString db;
 };
 
 } // namespace
@@ -143,14 +115,8 @@ TEST_F(LayoutMySQLProgramServer, SysRoutinesFormatAndTheServerCreatesTheSameRout
             // the server as another statement, so that layout is only checked for staying put.
             if (f.SpaceBeforeParens())
                 continue;
-            exec(drop);
-            try {
-                exec(formatted);
-            } catch (const std::exception& e) {
-                ADD_FAILURE() << "the formatted text fails: " << e.what() << "\n" << formatted.toStdString();
-                exec(original);
+            if (!recreate(drop, formatted, original))
                 continue;
-            }
             const QString again = showCreate(r, db);
             qint32 at = 0;
             QString reason;
