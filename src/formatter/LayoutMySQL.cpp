@@ -134,6 +134,8 @@ void registerMySQLLayouts()
     reg("keyword", &keyword);
     reg("operator", &keyword);
     reg("words", [](YPrinter& p, YDataHolder& n) { words(p, n); });
+    // MariaDB's anonymous block opens as BEGIN NOT ATOMIC, laid out as BEGIN is.
+    reg("begin_not_atomic", [](YPrinter& p, YDataHolder& n) { words(p, n); });
     reg("joined_table", [](YPrinter& p, YDataHolder& n) {
         c(p, n, 0);
         c(p, n, 1);

@@ -121,6 +121,11 @@ QString TPLSQLFormatter::Formatted()
     return printed;
 }
 
+namespace {
+/// The most parts of a script joined into one compound statement.
+constexpr qsizetype kMaxJoinedParts = 400;
+} // namespace
+
 QString TPLSQLFormatter::formattedByStatement()
 {
     // The whole text did not parse: a script of several statements (or with DELIMITER lines)
@@ -157,7 +162,36 @@ QString TPLSQLFormatter::formattedByStatement()
             out += QLatin1Char(' '); // "END $$" must not become the one word "END$$"
         out += delimiter;
     };
-    for (const YScriptPart& part : parts) {
+    for (qsizetype at = 0; at < parts.size(); ++at) {
+        YScriptPart part = parts.at(at);
+        // A compound statement of a script without DELIMITER lines is cut at its first ";":
+        // the parts that follow are joined to it until the whole formats.
+        if (fJoinCompounds && part.statement && part.delimiter == QLatin1String(";")
+            && YScriptSplitter::opensCompound(part.text)) {
+            auto formats = [this](const QString& text) {
+                TPLSQLFormatter one;
+                copyOptionsTo(one);
+                one.fJoinCompounds = false;
+                one.setSource(text);
+                one.Formatted();
+                return one.ErrorLine() == -1 && one.fUnformattedLines.isEmpty();
+            };
+            if (!formats(part.text.trimmed() + part.delimiter)) {
+                YScriptPart joined = part;
+                for (qsizetype next = at + 1; next < parts.size() && next - at <= kMaxJoinedParts; ++next) {
+                    const YScriptPart& more = parts.at(next);
+                    if (more.delimiter != QLatin1String(";") && !more.delimiter.isEmpty())
+                        break;
+                    joined.text += joined.delimiter + more.text;
+                    joined.delimiter = more.delimiter;
+                    if (formats(joined.text.trimmed() + joined.delimiter)) {
+                        part = joined;
+                        at = next;
+                        break;
+                    }
+                }
+            }
+        }
         const QString trimmed = part.text.trimmed();
         if (!part.statement) {
             if (!trimmed.isEmpty()) {

@@ -182,6 +182,8 @@ private:
     qint32 FErrorLine = -1;
     QString fErrorMessage;
     QList<qint32> fUnformattedLines;
+    /// False for a formatter that tries a piece of a script: it joins no parts itself.
+    bool fJoinCompounds = true;
 
     QString formattedByStatement();
     void copyOptionsTo(TPLSQLFormatter& other) const;

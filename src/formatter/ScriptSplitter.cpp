@@ -47,7 +47,69 @@ bool holdsStatement(const QString& text)
     return false;
 }
 
+/// The words of a text outside quotes and comments, in upper case, up to a limit.
+QStringList leadingWords(const QString& text, qsizetype limit)
+{
+    QStringList words;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n && words.size() < limit) {
+        const QChar c = text.at(i);
+        if (c == u'#' || (c == u'-' && text.mid(i, 2) == QLatin1String("--")
+                          && (i + 2 >= n || isBlank(text.at(i + 2))))) {
+            while (i < n && text.at(i) != u'\n')
+                ++i;
+        } else if (c == u'/' && i + 1 < n && text.at(i + 1) == u'*') {
+            const qsizetype e = text.indexOf(QLatin1String("*/"), i + 2);
+            i = e < 0 ? n : e + 2;
+        } else if (c == u'\'' || c == u'"' || c == u'`') {
+            ++i;
+            while (i < n && text.at(i) != c)
+                i += text.at(i) == u'\\' && c != u'`' ? 2 : 1;
+            ++i;
+        } else if (c.isLetterOrNumber() || c == u'_' || c == u'$') {
+            const qsizetype start = i;
+            while (i < n && (text.at(i).isLetterOrNumber() || text.at(i) == u'_' || text.at(i) == u'$'))
+                ++i;
+            words.append(text.mid(start, i - start).toUpper());
+        } else {
+            if (c == u':')
+                words.append(QStringLiteral(":"));
+            ++i;
+        }
+    }
+    return words;
+}
+
 } // namespace
+
+bool YScriptSplitter::opensCompound(const QString& text)
+{
+    const QStringList words = leadingWords(text, 400);
+    if (words.isEmpty())
+        return false;
+    static const QStringList openers = {QStringLiteral("IF"), QStringLiteral("CASE"),
+                                        QStringLiteral("LOOP"), QStringLiteral("WHILE"),
+                                        QStringLiteral("REPEAT")};
+    if (openers.contains(words.first()))
+        return true;
+    if (words.size() > 2 && words.at(1) == QLatin1String(":"))
+        return true;
+    if (words.size() > 1 && words.first() == QLatin1String("BEGIN"))
+        return words.at(1) == QLatin1String("NOT");
+    if (words.first() != QLatin1String("CREATE"))
+        return false;
+    static const QStringList kinds = {QStringLiteral("PROCEDURE"), QStringLiteral("FUNCTION"),
+                                      QStringLiteral("TRIGGER"), QStringLiteral("EVENT")};
+    bool program = false;
+    for (const QString& w : words) {
+        if (kinds.contains(w))
+            program = true;
+        else if (program && w == QLatin1String("BEGIN"))
+            return true;
+    }
+    return false;
+}
 
 QList<YScriptPart> YScriptSplitter::split(const QString& script)
 {

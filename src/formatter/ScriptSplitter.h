@@ -19,4 +19,10 @@ struct YScriptPart {
 class YScriptSplitter {
 public:
     static QList<YScriptPart> split(const QString& script);
+
+    /// True when a statement's text begins a compound statement that a ";" inside it would
+    /// cut short in a script without DELIMITER lines (a script run by the server itself):
+    /// IF, CASE, LOOP, WHILE, REPEAT, a label, BEGIN NOT ATOMIC, or a CREATE of a routine,
+    /// trigger or event whose body is a BEGIN ... END.
+    static bool opensCompound(const QString& text);
 };

@@ -4,10 +4,9 @@
 // the very text for the objects it rewrites in its own form, the same tokens for the routines
 // whose text it keeps as given.
 
+#include "LayoutServerSupport.h"
 #include "LayoutSupport.h"
-#include "TestEnv.h"
 
-#include "driver/MyConnection.h"
 #include "driver/MyQuery.h"
 #include "formatter/scanner/TokenCheck.h"
 
@@ -90,37 +89,14 @@ const ServerCase kCases[] = {
      3, false},
 };
 
-class LayoutMySQLDDLServer : public ::testing::Test {
+class LayoutMySQLDDLServer : public ServerFixture {
 protected:
     void SetUp() override
     {
         TESSALY_REQUIRE_MARIADB();
-        const testenv::MariaDb env = testenv::mariaDb();
-        conn = std::make_unique<TMyConnection>();
-        conn->SetServer(env.host);
-        conn->SetPort(env.port);
-        conn->SetUsername(env.user);
-        conn->SetPassword(env.password);
-        conn->Open();
-        db = testenv::uniqueDatabaseName(QStringLiteral("fmtddl"));
-        exec(QStringLiteral("CREATE DATABASE `%1`").arg(db));
-        exec(QStringLiteral("USE `%1`").arg(db));
+        openDatabase(QStringLiteral("fmtddl"));
         exec(QStringLiteral("CREATE TABLE t (id INT PRIMARY KEY, a INT, b INT)"));
         exec(QStringLiteral("CREATE TABLE u (id INT PRIMARY KEY, t_id INT, x INT)"));
-    }
-
-    void TearDown() override
-    {
-        if (conn)
-            exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(db));
-    }
-
-    void exec(const QString& sql)
-    {
-        TMyQuery q(conn.get());
-        q.SetParamCheck(false);
-        q.SetSQL(sql);
-        q.ExecSQL();
     }
 
     QStringList column(const QString& sql)
@@ -157,9 +133,6 @@ protected:
         q.Close();
         return text;
     }
-
-    std::unique_ptr<TMyConnection> conn;
-    QString db;
 };
 
 } // namespace
@@ -175,14 +148,8 @@ TEST_F(LayoutMySQLDDLServer, FormattedServerTextRunsAndTheServerWritesItAgain)
             qint32 line = 0;
             const QString formatted = format(original, options, &line);
             ASSERT_EQ(line, -1);
-            exec(drop);
-            try {
-                exec(formatted);
-            } catch (const std::exception& e) {
-                ADD_FAILURE() << "the formatted text fails: " << e.what() << "\n" << formatted.toStdString();
-                exec(original);
+            if (!recreate(drop, formatted, original))
                 continue;
-            }
             const QString again = showCreate(c);
             if (c.exact) {
                 EXPECT_EQ(again.toStdString(), original.toStdString()) << formatted.toStdString();

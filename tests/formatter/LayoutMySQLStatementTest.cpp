@@ -10,7 +10,7 @@ using namespace layouttest;
 
 namespace {
 
-// Every statement here but the row alias (MySQL 8 only) runs on MariaDB 10.11 against the
+// Every statement here but the row alias (MySQL 8 only) runs on MariaDB 10.11 (in a database fp) against the
 // tables of the other MySQL suites: t(id primary key, a, b, c), u(id, t_id, x), w(id), and a
 // table pt partitioned into p0 and p1.
 const Family kFamilies[] = {
@@ -37,6 +37,44 @@ const Family kFamilies[] = {
       "CREATE OR REPLACE VIEW v5 (n) AS WITH RECURSIVE s AS (SELECT 1 AS i) SELECT i FROM s",
       "SELECT a FROM pt PARTITION (p0)", "SELECT x.a FROM pt PARTITION (p0, p1) AS x JOIN t ON t.id = x.a",
       "ALTER EVENT e DO DELETE FROM t", "ALTER EVENT e DO BEGIN DELETE FROM t; DELETE FROM u; END"}},
+    {"anonymous blocks and compound statements of a script",
+     {"BEGIN NOT ATOMIC DECLARE CONTINUE HANDLER FOR SQLEXCEPTION BEGIN END; "
+      "IF (SELECT COUNT(*) FROM t) > 0 THEN SELECT 1; END IF; CREATE OR REPLACE VIEW vv AS SELECT id FROM t; END",
+      "BEGIN", "BEGIN WORK;", "IF @a IS NOT NULL THEN SELECT 1; END IF",
+      "WHILE @a < 3 DO SET @a = @a + 1; END WHILE", "REPEAT SET @a = IFNULL(@a, 0) + 1; UNTIL @a > 3 END REPEAT",
+      "CASE @a WHEN 1 THEN SELECT 1; ELSE SELECT 2; END CASE"}},
+    {"routine bodies and characteristics",
+     {"CREATE PROCEDURE p1() BEGIN NOT ATOMIC SELECT 1; END", "CREATE PROCEDURE p3() l: LOOP LEAVE l; END LOOP l",
+      "CREATE PROCEDURE p4() WHILE @a < 3 DO SET @a = @a + 1; END WHILE",
+      "CREATE PROCEDURE p5() REPEAT SET @a = IFNULL(@a, 0) + 1; UNTIL @a > 3 END REPEAT",
+      "CREATE PROCEDURE p6() CASE @a WHEN 1 THEN SELECT 1; ELSE SELECT 2; END CASE",
+      "CREATE FUNCTION f1() RETURNS INT RETURN (SELECT COUNT(*) FROM t)",
+      "CREATE FUNCTION f2(s VARCHAR(20)) RETURNS VARCHAR(20) DETERMINISTIC NO SQL RETURN LEFT(REPLACE(s, 'a', 'b'), 2)",
+      "CREATE FUNCTION f3() RETURNS INT DETERMINISTIC NO SQL SQL SECURITY INVOKER COMMENT 'x' LANGUAGE SQL RETURN 1",
+      "CREATE PROCEDURE p15() CONTAINS SQL NOT DETERMINISTIC MODIFIES SQL DATA SELECT 1",
+      "CREATE FUNCTION f4 (a INT) RETURNS INT RETURN IF(a > 0, a, -a)",
+      "CREATE DEFINER=CURRENT_USER TRIGGER tr2 BEFORE INSERT ON t FOR EACH ROW FOLLOWS tr1 l: LOOP LEAVE l; END LOOP l",
+      "CREATE EVENT e1 ON SCHEDULE EVERY 1 DAY STARTS '2030-01-01 00:00:00' DO BEGIN DELETE FROM t; END"}},
+    {"statements inside routines",
+     {"CREATE PROCEDURE p2() BEGIN DECLARE n INT; GET DIAGNOSTICS n = ROW_COUNT; "
+      "GET CURRENT DIAGNOSTICS CONDITION 1 @s = RETURNED_SQLSTATE, @m = MESSAGE_TEXT; END",
+      "CREATE PROCEDURE p7() BEGIN DECLARE c CURSOR FOR SELECT a FROM t UNION SELECT x FROM u; END",
+      "CREATE PROCEDURE p8() BEGIN DECLARE c CURSOR FOR WITH s AS (SELECT 1 AS i) SELECT i FROM s; END",
+      "CREATE PROCEDURE p9() BEGIN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'bad', MYSQL_ERRNO = 1644; END",
+      "CREATE PROCEDURE p10() BEGIN DECLARE EXIT HANDLER FOR SQLWARNING, NOT FOUND, 1062 BEGIN END; END",
+      "CREATE PROCEDURE p11() lbl: BEGIN inner_l: LOOP LEAVE inner_l; END LOOP inner_l; END lbl",
+      "CREATE PROCEDURE p12(OUT n INT) BEGIN SELECT COUNT(*) INTO n FROM t; END",
+      "CREATE PROCEDURE p13() BEGIN PREPARE stmt FROM 'SELECT ?, ?'; EXECUTE stmt USING @a, @b; DEALLOCATE PREPARE stmt; END",
+      "CREATE PROCEDURE p14() BEGIN DECLARE CONTINUE HANDLER FOR SQLSTATE '23000' SET @x = 1; RESIGNAL SET MESSAGE_TEXT = 'x'; END",
+      "CREATE PROCEDURE p16(IN v INT) BEGIN IF (v IS NULL OR v IN (1, 2)) THEN SELECT 1; "
+      "ELSEIF NOT (v > 3 AND EXISTS (SELECT 1 FROM t)) THEN SELECT 2; END IF; WHILE (v < 10) DO SET v = v + 1; END WHILE; END",
+      "CREATE PROCEDURE p17() BEGIN DECLARE d VARCHAR(10) DEFAULT LOWER('X') IN ('x', 'y'); FLUSH TABLES fp.t; "
+      "DO (SELECT 1); SET @sys.p17.limit = 1; END",
+      "CREATE PROCEDURE p18() BEGIN INSERT INTO t (id, a) VALUES (1, 2) ON DUPLICATE KEY UPDATE a = VALUES(a); "
+      "REPLACE INTO w SET id = 1; START TRANSACTION; COMMIT; END"}},
+    {"session statements",
+     {"FLUSH TABLES fp.t", "SET @a = 1, SESSION sort_buffer_size = 262144", "SET @a = 1, LOCAL sort_buffer_size = 262144",
+      "SET @a := 1, GLOBAL max_connections = 200", "SET @a := 1, SESSION sort_buffer_size = 262144, @b := 2"}},
 };
 
 } // namespace
@@ -62,10 +100,56 @@ TEST(LayoutMySQLStatement, Layouts)
          "SET @a := 1, @b = 2, GLOBAL max_connections = 200, @@session.sql_mode = ''"},
         {"ALTER EVENT without a schedule lays out as an event", {}, "alter EVENT e DO delete from t",
          "ALTER EVENT e|   DO|   DELETE|     FROM t"},
+        {"BEGIN NOT ATOMIC is a block of its own, its statements indented", {},
+         "begin not ATOMIC declare CONTINUE HANDLER for SQLEXCEPTION begin end; if (select count(*) from t) > 0 then "
+         "select 1; end if; end",
+         "|BEGIN NOT ATOMIC|   DECLARE CONTINUE HANDLER FOR SQLEXCEPTION|   BEGIN|   END;|"
+         "   IF (SELECT COUNT(*)|         FROM t|      ) > 0 THEN|      SELECT 1;|   END IF;|END"},
+        {"a labelled loop as a routine's whole body is indented under the heading", {},
+         "create procedure p3() l: loop LEAVE l; end loop l",
+         "CREATE PROCEDURE p3()|   l: LOOP|      LEAVE l;|   END LOOP l"},
+        {"RETURN takes any expression of a query", {},
+         "create function f2(s varchar(20)) RETURNS varchar(20) DETERMINISTIC NO SQL return left(replace(s, 'a', 'b'), 2)",
+         "CREATE FUNCTION f2(s VARCHAR(20)) RETURNS VARCHAR(20) DETERMINISTIC NO SQL|"
+         "   RETURN LEFT(REPLACE(s, 'a', 'b'), 2)"},
+        {"a compound statement of a script is laid out as in a routine", {},
+         "while @a < 3 DO set @a = @a + 1; end while", "WHILE @a < 3 DO|   SET @a = @a + 1;|END WHILE"},
+        {"GET DIAGNOSTICS and the statements of a session inside a block", {},
+         "create procedure p() begin GET DIAGNOSTICS n = ROW_COUNT; execute stmt using @a, @b; end",
+         "CREATE PROCEDURE p()|BEGIN|   GET DIAGNOSTICS n = ROW_COUNT;|   EXECUTE stmt USING @a, @b;|END"},
         {"SET STATEMENT ... FOR keeps its query after FOR", {},
          "set STATEMENT max_statement_time = 10 for select a from t",
          "SET STATEMENT max_statement_time = 10 FOR|SELECT a|  FROM t"},
     };
     for (const Golden& g : cases)
         checkGolden(g);
+}
+
+// A script the server runs itself has no DELIMITER lines: the ";" inside a routine's body or
+// an IF of the script cuts the statement, and the parts are joined again until it formats.
+TEST(LayoutMySQLStatement, CompoundStatementsOfAScriptWithoutDelimiterLinesFormatWhole)
+{
+    const QString script = QStringLiteral(
+        "SET sql_mode='';\n"
+        "CREATE DEFINER=`root`@`localhost` PROCEDURE g(t_name varchar(64)) SQL SECURITY INVOKER\n"
+        "begin\n  set @q= concat('SELECT ', t_name); PREPARE ls from @q; execute ls; deallocate prepare ls; end ;\n"
+        "IF @x is not null THEN\n  IF not exists(select 1 from t where a=1) THEN\n"
+        "     SELECT 1; END IF; END IF;\n"
+        "SELECT 2;\n");
+    TPLSQLFormatter f;
+    allOff(f);
+    f.setSource(script);
+    const QString out = f.Formatted();
+    EXPECT_EQ(f.ErrorLine(), -1);
+    EXPECT_TRUE(f.UnformattedLines().isEmpty()) << lines(out).toStdString();
+    EXPECT_EQ(lines(out).toStdString(),
+              "SET sql_mode = '';|CREATE DEFINER=`root`@`localhost` PROCEDURE g(t_name VARCHAR(64)) SQL SECURITY "
+              "INVOKER|BEGIN|   SET @q = CONCAT('SELECT ', t_name);|   PREPARE ls FROM @q;|   EXECUTE ls;|"
+              "   DEALLOCATE PREPARE ls;|END;|IF @x IS NOT NULL THEN|   IF NOT EXISTS (SELECT 1|"
+              "                    FROM t|                   WHERE a = 1|                 ) THEN|"
+              "      SELECT 1;|   END IF;|END IF;|SELECT 2;|");
+    // A statement that never formats stays as it was, with its line marked.
+    f.setSource(QStringLiteral("SELECT 1;\nIF @x THEN SELECT 1; SELECT (;\nSELECT 3;\n"));
+    f.Formatted();
+    EXPECT_FALSE(f.UnformattedLines().isEmpty());
 }

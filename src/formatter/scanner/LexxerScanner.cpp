@@ -643,6 +643,15 @@ int TLexxerScanner::yylex()
             qsizetype e = p + 1;
             while (e < n && isIdentChar(s[e].unicode()))
                 ++e;
+            // A user variable's name takes dots too (@sys.debug.limit is one variable); a
+            // system variable's (@@session.x) stays its scope, a dot and its name.
+            if (c == u'@' && at(p + 1) != u'@') {
+                while (e + 1 < n && s[e] == u'.' && isIdentChar(s[e + 1].unicode())) {
+                    e += 2;
+                    while (e < n && isIdentChar(s[e].unicode()))
+                        ++e;
+                }
+            }
             if (punct && plen >= e - p)
                 return finishToken(punct, p, p + plen, false);
             const char16_t next = at(e);
