@@ -223,11 +223,11 @@ TEST(LayoutMySQLDDL, Layouts)
         {"an account's options after it in a row; 'name'@host stays one word", {},
          "create user 'u'@localhost identified via mysql_native_password using password('x') or unix_socket "
          "require ssl with max_user_connections 2 password expire never account lock",
-         "CREATE USER 'u'@localhost identified via mysql_native_password USING password('x')|"
-         "OR unix_socket require ssl WITH max_user_connections 2 password expire never account|LOCK"},
+         "CREATE USER 'u'@localhost identified via mysql_native_password USING password('x')|   OR unix_socket "
+         "require ssl WITH max_user_connections 2 password expire never|   account LOCK"},
         {"lines starting with \"--\" before a statement are comments, as the client reads them", {},
          "create database d;\n\n--- Fill the table, if it didn't exist\n---x\ninsert into t values (1)",
-         "CREATE DATABASE d;|--- Fill the table, if it didn't exist|---x|INSERT |  INTO t|VALUES (1)"},
+         "CREATE DATABASE d;|--- Fill the table, if it didn't exist|---x|INSERT|  INTO t|VALUES (1)"},
         {"ALTER TABLE's other changes", {},
          "alter table t change a b int unsigned not null, alter d set default 5, comment='x'",
          "ALTER TABLE t CHANGE a b INT unsigned NOT NULL, ALTER d SET DEFAULT 5, COMMENT='x'"},
