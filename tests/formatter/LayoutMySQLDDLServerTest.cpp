@@ -112,26 +112,26 @@ protected:
         return values;
     }
 
-    QString showCreateTable(const QString& qualified)
+    /// One field of the first row of a query.
+    QString cell(const QString& sql, int field)
     {
         TMyQuery q(conn.get());
         q.SetParamCheck(false);
-        q.SetSQL(QStringLiteral("SHOW CREATE TABLE %1").arg(qualified));
+        q.SetSQL(sql);
         q.Open();
-        const QString text = q.Fields()[1].AsString();
+        const QString text = q.Fields()[field].AsString();
         q.Close();
         return text;
     }
 
+    QString showCreateTable(const QString& qualified)
+    {
+        return cell(QStringLiteral("SHOW CREATE TABLE %1").arg(qualified), 1);
+    }
+
     QString showCreate(const ServerCase& c)
     {
-        TMyQuery q(conn.get());
-        q.SetParamCheck(false);
-        q.SetSQL(QStringLiteral("SHOW CREATE %1 `%2`").arg(QLatin1String(c.kind), QLatin1String(c.name)));
-        q.Open();
-        const QString text = q.Fields()[c.column].AsString();
-        q.Close();
-        return text;
+        return cell(QStringLiteral("SHOW CREATE %1 `%2`").arg(QLatin1String(c.kind), QLatin1String(c.name)), c.column);
     }
 };
 
