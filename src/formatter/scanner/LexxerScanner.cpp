@@ -408,6 +408,27 @@ int TLexxerScanner::finishToken(int token, qsizetype start, qsizetype end, bool 
     return token;
 }
 
+bool TLexxerScanner::declaresType(qsizetype e) const
+{
+    // TYPE name IS: blanks, a name, blanks, IS and no more of a word.
+    const qsizetype n = fInput.size();
+    auto at = [&](qsizetype i) -> char16_t { return i < n ? fInput.at(i).unicode() : char16_t(0); };
+    qsizetype w = e;
+    auto blanks = [&] {
+        const qsizetype from = w;
+        while (w < n && isWs(at(w)))
+            ++w;
+        return w > from;
+    };
+    if (!blanks() || !isIdentStart(at(w)))
+        return false;
+    while (w < n && isIdentChar(at(w)))
+        ++w;
+    if (!blanks())
+        return false;
+    return (at(w) == u'I' || at(w) == u'i') && (at(w + 1) == u'S' || at(w + 1) == u's') && !isIdentChar(at(w + 2));
+}
+
 bool TLexxerScanner::startsPair(int token, qsizetype e) const
 {
     // WITH before ROLLUP, USE before INDEX or KEY and LOCK before IN, with any blanks, line
@@ -703,6 +724,15 @@ int TLexxerScanner::yylex()
                 const auto it = keywordTable().constFind(word);
                 if (it != keywordTable().constEnd()) {
                     const int token = it.value();
+                    // After a dot a word names a column or table, whatever it is elsewhere
+                    // ("information_schema.statistics", "t.type"); DELETE and EXECUTE there
+                    // are the methods of the other dialect's collections.
+                    if (fLastToken == T_DOT && token != K_DELETE && token != K_EXECUTE)
+                        return finishToken(T_IDENT, p, e, true);
+                    // TYPE is the keyword of "%TYPE" and of "TYPE t IS ..." declarations;
+                    // elsewhere it is the common column name.
+                    if (token == K_TYPE && fLastToken != T_PERCENT && !declaresType(e))
+                        return finishToken(T_IDENT, p, e, true);
                     // MOD after an operand is the operator ("a MOD 2"); elsewhere the
                     // function's name ("MOD(a, 2)").
                     if (token == K_MOD && endsOperand(fLastToken))

@@ -60,6 +60,8 @@ private:
     /// True when the keyword ending at e is the first word of a pair (WITH ROLLUP, USE INDEX,
     /// USE KEY, LOCK IN): the next word, past blanks and comments, completes it.
     bool startsPair(int token, qsizetype e) const;
+    /// True when a PL/SQL type declaration follows the word TYPE ending at e ("TYPE t IS").
+    bool declaresType(qsizetype e) const;
 
     std::shared_ptr<YNodePool> fPool;
     qsizetype fTokenStart = 0;
