@@ -142,6 +142,11 @@ TEST_F(LayoutMySQLQueryServer, QueriesGiveTheSameRowsFormatted)
         "VALUES (1, 'a'), (3, 'b') ORDER BY 1 DESC",
         "SELECT id FROM t UNION VALUES (9) ORDER BY 1",
         "SELECT a FROM t USE /* primary */ KEY (PRIMARY) WHERE id = 1 LOCK\n IN SHARE MODE",
+        "SELECT id, CONVERT(a, CHAR), CONVERT(a, DECIMAL(5, 1)), WEIGHT_STRING(b AS CHAR(3)), ROW(id, a) = (SELECT 1, 5) "
+        "FROM t ORDER BY id",
+        "SELECT id FROM t WHERE a = SOME (SELECT x FROM u) OR a < ANY (SELECT 3) OR a >= ALL (SELECT x FROM u) "
+        "OR DATE '2026-01-02' < TIMESTAMP '2020-01-01 00:00:00' ORDER BY id",
+        "SELECT COUNT(*) FROM t HAVING COUNT(*) > 0",
     };
     auto c = connection();
     for (const char* q : queries) {

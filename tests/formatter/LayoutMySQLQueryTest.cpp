@@ -121,6 +121,13 @@ const Family kFamilies[] = {
       "SELECT * FROM (WITH w AS (SELECT 1 AS a) SELECT a FROM w) AS d",
       "SELECT id FROM t WHERE a IN (WITH w AS (SELECT 5 AS a) SELECT a FROM w)", "VALUES (1, 2), (3, 4)",
       "VALUES (1), (3) ORDER BY 1 DESC LIMIT 1", "SELECT 1 UNION VALUES (2)", "(VALUES (5)) UNION (SELECT 3)"}},
+    {"calls, rows, quantifiers, literals and locks",
+     {"SELECT CONVERT(a, CHAR), CONVERT(a, SIGNED), CONVERT(a, DECIMAL(5, 1)), CONVERT(a, DATE), CONVERT(b, CHAR(3)) "
+      "FROM t",
+      "SELECT WEIGHT_STRING(b), WEIGHT_STRING(b AS CHAR(3)), WEIGHT_STRING('ab' AS BINARY(2)) FROM t",
+      "SELECT ROW(1, 2) = (SELECT 1, 2), (id, a) = (SELECT 1, 5) FROM t",
+      "SELECT a FROM t WHERE id = 1 LOCK IN SHARE MODE WAIT 3", "SELECT a FROM t WHERE id = 1 LOCK IN SHARE MODE NOWAIT",
+      "SELECT id FROM t WHERE DATE '2026-01-02' > TIMESTAMP '2020-01-01 00:00:00'"}},
     {"names the server does not reserve; a view of parenthesised queries",
      {"SELECT s.index_name AS type, s.type FROM information_schema.statistics AS s WHERE s.table_name = 't'",
       "CREATE OR REPLACE VIEW v (a, type) AS (SELECT 1, 2) UNION ALL (SELECT 3, 4) ORDER BY 1 DESC",
@@ -141,6 +148,9 @@ const Family kWideFamilies[] = {
     {"conditions and subqueries in ORDER BY",
      {"SELECT id, a FROM t ORDER BY a IS NULL ASC, b > 'b' DESC, id DESC",
       "SELECT a FROM t ORDER BY (SELECT 1) ASC, a DESC", "SELECT a FROM t WHERE a MOD 2 = 1"}},
+    {"quantifiers, HAVING without GROUP BY",
+     {"SELECT id FROM t WHERE a = SOME (SELECT x FROM u) OR a < ANY (SELECT 3) OR a >= ALL (SELECT x FROM u)",
+      "SELECT COUNT(*) FROM t HAVING COUNT(*) > 0"}},
 };
 
 QString fixture(const char* name)

@@ -518,6 +518,14 @@ bool endsOperand(int token)
         || token == K_TRUE || token == K_FALSE || token == K_END;
 }
 
+/// True for a comparison operator (before ANY, SOME or ALL).
+bool isComparison(int token)
+{
+    using namespace ytok;
+    return token == T_EQ || token == T_NE || token == T_LT || token == T_GT || token == T_LE || token == T_GE
+        || token == T_NSEQ;
+}
+
 } // namespace
 
 int TLexxerScanner::yylex()
@@ -712,6 +720,15 @@ int TLexxerScanner::yylex()
             // ROLLUP is a keyword only after WITH.
             if (fLastToken == T_WITH_ROLLUP)
                 return finishToken(K_ROLLUP, p, e, false);
+            // SOME after a comparison and before a parenthesis is the quantifier ANY is.
+            if (e - p == 4 && QStringView(fInput).mid(p, 4).compare(QLatin1String("SOME"), Qt::CaseInsensitive) == 0
+                && isComparison(fLastToken)) {
+                qsizetype w = e;
+                while (w < n && isWs(s[w].unicode()))
+                    ++w;
+                if (at(w) == u'(')
+                    return finishToken(K_SOME, p, e, false);
+            }
             bool ascii = e - p <= 19; // the longest keyword: SQL_CALC_FOUND_ROWS
             for (qsizetype i = p; ascii && i < e; ++i)
                 ascii = s[i].unicode() < 128;

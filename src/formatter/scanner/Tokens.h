@@ -337,6 +337,7 @@ enum Token : int {
     T_LOCK_IN = 743,
     T_MOD_OPERATOR = 860,
     K_ROLLUP = 861,
+    K_SOME = 862,
 };
 
 /// Number of keywords the scanner knows (each its own token, from K_ABS on).
@@ -353,7 +354,7 @@ inline constexpr int MySQLProgramKeywordCount = 4;
 inline constexpr int MySQLQueryKeywordCount = 44;
 
 /// The keywords of the second round of query forms, from T_MOD_OPERATOR on.
-inline constexpr int MySQLQueryFormsKeywordCount = 2;
+inline constexpr int MySQLQueryFormsKeywordCount = 3;
 
 /// True for a keyword token of any range.
 inline constexpr bool isKeywordToken(int token)
