@@ -157,7 +157,8 @@ void queryChain(YPrinter& p, YDataHolder& n)
     wholeOrderAndLimit(p, n, 1);
 }
 
-/// VALUES and its rows, on one line as an INSERT's rows are; ORDER BY and LIMIT of the whole.
+/// VALUES and its rows (or TABLE and its table), on one line as an INSERT's rows are; ORDER BY
+/// and LIMIT of the whole.
 void valuesStatement(YPrinter& p, YDataHolder& n)
 {
     {
@@ -333,6 +334,7 @@ void registerMySQLQueryLayouts()
     reg("query_parens", [](YPrinter& p, YDataHolder& n) { parenthesis(p, [&] { c(p, n, 0); }); });
     reg("set_clause_words", &setClauseWords);
     reg("values_statement", &valuesStatement);
+    reg("table_statement", &valuesStatement);
     reg("table_parens", &tableParens);
     reg("window_clause", [](YPrinter& p, YDataHolder& n) {
         clauseLine(p, "WINDOW", p.FSelectAlignLeft);

@@ -147,6 +147,11 @@ TEST_F(LayoutMySQLQueryServer, QueriesGiveTheSameRowsFormatted)
         "SELECT id FROM t WHERE a = SOME (SELECT x FROM u) OR a < ANY (SELECT 3) OR a >= ALL (SELECT x FROM u) "
         "OR DATE '2026-01-02' < TIMESTAMP '2020-01-01 00:00:00' ORDER BY id",
         "SELECT COUNT(*) FROM t HAVING COUNT(*) > 0",
+        "SELECT jt.* FROM JSON_TABLE('[{\"a\":1,\"b\":[1,2]}]', '$[*]' COLUMNS (id FOR ORDINALITY, a INT PATH '$.a' "
+        "DEFAULT '0' ON EMPTY NULL ON ERROR, x VARCHAR(10) EXISTS PATH '$.b', NESTED PATH '$.b[*]' COLUMNS (b INT PATH "
+        "'$'))) AS jt",
+        "SELECT t.id, j.v FROM t JOIN JSON_TABLE(CONCAT('[', t.id, ']'), '$[*]' COLUMNS (v INT PATH '$')) AS j ON 1 "
+        "ORDER BY 1",
     };
     auto c = connection();
     for (const char* q : queries) {

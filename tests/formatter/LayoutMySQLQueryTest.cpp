@@ -13,7 +13,7 @@ using namespace layouttest;
 
 namespace {
 
-// Every statement here runs on MariaDB 10.11 or MySQL 8 (WITH before UPDATE or DELETE), in a
+// Every statement here runs on MariaDB 10.11 or MySQL 8 (WITH before UPDATE or DELETE, TABLE), in a
 // database holding t(id primary key, a, b, c), u(id, t_id, x) and w(id); LayoutMySQLQueryServer
 // runs the queries and changes as written and formatted.
 const Family kFamilies[] = {
@@ -120,7 +120,9 @@ const Family kFamilies[] = {
       "SELECT (WITH w AS (SELECT 1 AS a) SELECT a FROM w)",
       "SELECT * FROM (WITH w AS (SELECT 1 AS a) SELECT a FROM w) AS d",
       "SELECT id FROM t WHERE a IN (WITH w AS (SELECT 5 AS a) SELECT a FROM w)", "VALUES (1, 2), (3, 4)",
-      "VALUES (1), (3) ORDER BY 1 DESC LIMIT 1", "SELECT 1 UNION VALUES (2)", "(VALUES (5)) UNION (SELECT 3)"}},
+      "VALUES (1), (3) ORDER BY 1 DESC LIMIT 1", "SELECT 1 UNION VALUES (2)", "(VALUES (5)) UNION (SELECT 3)",
+      // MySQL 8 only
+      "TABLE t ORDER BY id DESC LIMIT 2"}},
     {"calls, rows, quantifiers, literals and locks",
      {"SELECT CONVERT(a, CHAR), CONVERT(a, SIGNED), CONVERT(a, DECIMAL(5, 1)), CONVERT(a, DATE), CONVERT(b, CHAR(3)) "
       "FROM t",
@@ -128,6 +130,11 @@ const Family kFamilies[] = {
       "SELECT ROW(1, 2) = (SELECT 1, 2), (id, a) = (SELECT 1, 5) FROM t",
       "SELECT a FROM t WHERE id = 1 LOCK IN SHARE MODE WAIT 3", "SELECT a FROM t WHERE id = 1 LOCK IN SHARE MODE NOWAIT",
       "SELECT id FROM t WHERE DATE '2026-01-02' > TIMESTAMP '2020-01-01 00:00:00'"}},
+    {"JSON_TABLE",
+     {"SELECT jt.* FROM JSON_TABLE('[{\"a\":1,\"b\":[1,2]}]', '$[*]' COLUMNS (id FOR ORDINALITY, a INT PATH '$.a' "
+      "DEFAULT '0' ON EMPTY NULL ON ERROR, x VARCHAR(10) EXISTS PATH '$.b', NESTED PATH '$.b[*]' COLUMNS (b INT PATH "
+      "'$'))) AS jt",
+      "SELECT t.id, j.v FROM t JOIN JSON_TABLE(CONCAT('[', t.id, ']'), '$[*]' COLUMNS (v INT PATH '$')) AS j ON 1"}},
     {"names the server does not reserve; a view of parenthesised queries",
      {"SELECT s.index_name AS type, s.type FROM information_schema.statistics AS s WHERE s.table_name = 't'",
       "CREATE OR REPLACE VIEW v (a, type) AS (SELECT 1, 2) UNION ALL (SELECT 3, 4) ORDER BY 1 DESC",
