@@ -13,9 +13,9 @@ using namespace layouttest;
 
 namespace {
 
-// Every statement here runs on MariaDB 10.11 or MySQL 8 (WITH before UPDATE or DELETE, TABLE), in a
-// database holding t(id primary key, a, b, c), u(id, t_id, x) and w(id); LayoutMySQLQueryServer
-// runs the queries and changes as written and formatted.
+// Every statement here runs on MariaDB 10.11 or MySQL 8 (WITH before UPDATE or DELETE, TABLE,
+// LATERAL), in a database holding t(id primary key, a, b, c), u(id, t_id, x) and w(id);
+// LayoutMySQLQueryServer runs the queries and changes as written and formatted.
 const Family kFamilies[] = {
     {"common table expressions",
      {"WITH recent AS (SELECT id, a FROM t WHERE a > 0) SELECT r.id, u.x FROM recent r JOIN u ON u.t_id = r.id",
@@ -104,7 +104,10 @@ const Family kFamilies[] = {
     {"joined tables in parentheses",
      {"SELECT t.a FROM ((t JOIN u ON u.t_id = t.id) LEFT JOIN w ON w.id = u.id) WHERE t.a > 0",
       "SELECT t.a FROM t LEFT JOIN (u JOIN w ON w.id = u.id) ON u.t_id = t.id",
-      "SELECT t.a FROM (t, u) WHERE u.t_id = t.id"}},
+      "SELECT t.a FROM (t, u) WHERE u.t_id = t.id",
+      // MySQL 8 only
+      "SELECT t.id, m.mx FROM t, LATERAL (SELECT MAX(x) AS mx FROM u WHERE u.t_id = t.id) AS m",
+      "SELECT t.id, m.mx FROM t JOIN LATERAL (SELECT MAX(x) AS mx FROM u WHERE u.t_id = t.id) m ON 1"}},
     {"subqueries as values",
      {"SELECT (SELECT MAX(a) FROM t) + 1, 2 * (SELECT 1), -(SELECT 1)",
       "SELECT NULLIF((SELECT COUNT(0) FROM t), 0), IFNULL(SUM(a) / NULLIF((SELECT COUNT(0) FROM u), 0), 0) FROM t",
