@@ -124,6 +124,22 @@ void cte(YPrinter& p, YDataHolder& n)
     });
 }
 
+/// ORDER BY (child at) and LIMIT (the child after it) of a whole chain of queries or of
+/// VALUES: at the margin, as the queries' parentheses stand.
+void wholeOrderAndLimit(YPrinter& p, YDataHolder& n, int at)
+{
+    YPrinter::ModesScope modes(p, p.FOrderStacked);
+    if (isKind(n, at, "order_clause")) {
+        p.newLine();
+        k(p, "ORDER", false, true);
+        k(p, "BY", false, true);
+        c(p, child(n, at), 0);
+        p.trimLineEnd();
+    }
+    if (n.childCount() > at + 1)
+        c(p, n, at + 1);
+}
+
 /// Parenthesised queries joined by set operators, then ORDER BY and LIMIT of the whole.
 void queryChain(YPrinter& p, YDataHolder& n)
 {
@@ -138,17 +154,20 @@ void queryChain(YPrinter& p, YDataHolder& n)
             p.newLine();
         }
     }
-    // ORDER BY and LIMIT of the whole stand at the margin, as the queries' parentheses do.
-    YPrinter::ModesScope modes(p, p.FOrderStacked);
-    if (isKind(n, 1, "order_clause")) {
-        p.newLine();
-        k(p, "ORDER", false, true);
-        k(p, "BY", false, true);
-        c(p, child(n, 1), 0);
-        p.trimLineEnd();
+    wholeOrderAndLimit(p, n, 1);
+}
+
+/// VALUES and its rows (or TABLE and its table), on one line as an INSERT's rows are; ORDER BY
+/// and LIMIT of the whole.
+void valuesStatement(YPrinter& p, YDataHolder& n)
+{
+    {
+        YPrinter::ModesScope modes(p, p.FInsertStacked);
+        c(p, n, 0);
+        blank(p);
+        c(p, n, 1);
     }
-    if (n.childCount() > 2)
-        c(p, n, 2);
+    wholeOrderAndLimit(p, n, 2);
 }
 
 /// UNION DISTINCT, EXCEPT [ALL] ... between two SELECT blocks, as UNION stands there.
@@ -163,7 +182,33 @@ void setClauseWords(YPrinter& p, YDataHolder& n)
     p.closeBlock(false);
     p.newLine();
     c(p, n, 1);
+    if (isKind(n, 1, "select_expression")) {
+        p.openBlock(QStringLiteral("       "));
+        return;
+    }
+    // After parenthesised queries or VALUES the clauses of the whole (ORDER BY, LIMIT) follow
+    // on the next line: the block is opened again without a line of its own.
+    const qint32 left = p.FLeft;
+    p.FLeft = p.FRawChars;
     p.openBlock(QStringLiteral("       "));
+    p.trimLineEnd();
+    p.FLeft = left + 7;
+}
+
+/// Joined tables in parentheses: each JOIN after the first table starts a line under it,
+/// as the joins of FROM hang under its tables.
+void tableParens(YPrinter& p, YDataHolder& n)
+{
+    parenthesis(p, [&] {
+        // A join clause takes back the width of FROM, or of the block when clauses align left:
+        // a block of no width keeps it after "(".
+        p.openBlock(QString());
+        const qint32 hang = p.align() ? 0 : 5;
+        p.FLeft += hang;
+        c(p, n, 0);
+        p.FLeft -= hang;
+        p.closeBlock(false);
+    });
 }
 
 void insertStatement(YPrinter& p, YDataHolder& n)
@@ -288,6 +333,9 @@ void registerMySQLQueryLayouts()
     reg("query_chain", &queryChain);
     reg("query_parens", [](YPrinter& p, YDataHolder& n) { parenthesis(p, [&] { c(p, n, 0); }); });
     reg("set_clause_words", &setClauseWords);
+    reg("values_statement", &valuesStatement);
+    reg("table_statement", &valuesStatement);
+    reg("table_parens", &tableParens);
     reg("window_clause", [](YPrinter& p, YDataHolder& n) {
         clauseLine(p, "WINDOW", p.FSelectAlignLeft);
         k(p, "WINDOW", false, true);
@@ -322,7 +370,10 @@ void registerMySQLQueryLayouts()
         k(p, "GROUP", false, true);
         named(p, "BY ", [&] {
             c(p, n, 0);
-            k(p, "WITH ROLLUP", true, false); // one word to the scanner: never split
+            blank(p);
+            c(p, n, 2);
+            blank(p);
+            c(p, n, 3);
         });
         c(p, n, 1);
     });

@@ -412,7 +412,7 @@ TEST(FormatterCoreParser, EveryGrammarAreaRejectsWithTheLine)
         {"query", "SELECT a\nFROM t\nFETCH FIRST 1 ROWS ONLY", 3},
         {"query", "SELECT a FROM t GROUP BY a\nWITH CUBE", 2},
         {"query", "INSERT INTO t\nVALUE (1)", 2},
-        {"query", "SELECT a FROM t UNION\n(SELECT b FROM u)", 2},
+        {"query", "SELECT a FROM t UNION\nORDER BY a", 2},
         {"query", "DELETE t WHERE a = 1", 1},
         {"expression", "SELECT CASE WHEN THEN b END FROM t", 1},
         {"expression", "SELECT a FROM t WHERE a SOUNDS b", 1},

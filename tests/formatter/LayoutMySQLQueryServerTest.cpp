@@ -6,6 +6,7 @@
 #include "LayoutSupport.h"
 #include "TestEnv.h"
 
+#include "driver/MySQLText.h"
 #include "driver/MyQuery.h"
 
 #include <QFile>
@@ -58,6 +59,14 @@ protected:
             q.Next();
         }
         return out.join(u'\n');
+    }
+
+    /// The rows of rows(), sorted (for a view, whose rows come in no set order).
+    static QString sortedRows(TMyConnection* c, const QString& sql)
+    {
+        QStringList all = rows(c, sql).split(u'\n');
+        all.sort();
+        return all.join(u'\n');
     }
 
     static drivertest::ScratchDatabase* s_db;
@@ -121,6 +130,28 @@ TEST_F(LayoutMySQLQueryServer, QueriesGiveTheSameRowsFormatted)
         "SELECT id, a IN (5, 7), a = 5 AS five, a > 0 AND c IS NULL x, SUM(a > 0) OVER (), COUNT(a = 5 OR NULL) OVER () "
         "FROM t ORDER BY id",
         "SELECT id, a * -1, a / -2, - -a, -(a) * .5, a DIV -2, 1. + 1e-3 FROM t ORDER BY id",
+        "SELECT t.id, u.x FROM ((t JOIN u ON u.t_id = t.id) LEFT JOIN u AS v ON v.id = u.id) ORDER BY 1, 2",
+        "SELECT t.id, v.x FROM t LEFT JOIN (u JOIN u AS v ON v.id = u.id) ON u.t_id = t.id ORDER BY 1, 2",
+        "SELECT id, (SELECT MAX(x) FROM u) - a, NULLIF((SELECT COUNT(0) FROM u WHERE u.t_id = t.id), 0), "
+        "EXISTS (SELECT 1 FROM u WHERE u.t_id = t.id) FROM t ORDER BY id",
+        "SELECT id, a MOD 3, MOD(id, 2) FROM t WHERE id MOD 2 = 1 ORDER BY a IS NULL, a > 4 DESC, id",
+        "SELECT b, a > 4, COUNT(*) FROM t GROUP BY b, a > 4 WITH\n ROLLUP",
+        "SELECT a FROM t UNION (SELECT x FROM u) ORDER BY 1",
+        "((SELECT a FROM t WHERE a > 1) UNION (SELECT x FROM u) ORDER BY 1 DESC) LIMIT 2",
+        "SELECT id FROM t WHERE a IN (WITH w AS (SELECT 5 AS a) SELECT a FROM w)",
+        "VALUES (1, 'a'), (3, 'b') ORDER BY 1 DESC",
+        "SELECT id FROM t UNION VALUES (9) ORDER BY 1",
+        "SELECT a FROM t USE /* primary */ KEY (PRIMARY) WHERE id = 1 LOCK\n IN SHARE MODE",
+        "SELECT id, CONVERT(a, CHAR), CONVERT(a, DECIMAL(5, 1)), WEIGHT_STRING(b AS CHAR(3)), ROW(id, a) = (SELECT 1, 5) "
+        "FROM t ORDER BY id",
+        "SELECT id FROM t WHERE a = SOME (SELECT x FROM u) OR a < ANY (SELECT 3) OR a >= ALL (SELECT x FROM u) "
+        "OR DATE '2026-01-02' < TIMESTAMP '2020-01-01 00:00:00' ORDER BY id",
+        "SELECT COUNT(*) FROM t HAVING COUNT(*) > 0",
+        "SELECT jt.* FROM JSON_TABLE('[{\"a\":1,\"b\":[1,2]}]', '$[*]' COLUMNS (id FOR ORDINALITY, a INT PATH '$.a' "
+        "DEFAULT '0' ON EMPTY NULL ON ERROR, x VARCHAR(10) EXISTS PATH '$.b', NESTED PATH '$.b[*]' COLUMNS (b INT PATH "
+        "'$'))) AS jt",
+        "SELECT t.id, j.v FROM t JOIN JSON_TABLE(CONCAT('[', t.id, ']'), '$[*]' COLUMNS (v INT PATH '$')) AS j ON 1 "
+        "ORDER BY 1",
     };
     auto c = connection();
     for (const char* q : queries) {
@@ -208,5 +239,87 @@ TEST_F(LayoutMySQLQueryServer, TheServersOwnSqlFormatsAndStillRuns)
         c->ExecSQL(QStringLiteral("DELETE FROM orders"));
         c->ExecSQL(formatted(insert, options));
         EXPECT_EQ(rows(c.get(), contents).toStdString(), loaded.toStdString());
+    }
+}
+
+TEST_F(LayoutMySQLQueryServer, TheSysViewsFormatAndTheServerReadsThemAsBefore)
+{
+    TESSALY_REQUIRE_MARIADB();
+    // Each view of the sys schema as the server writes it (SHOW CREATE VIEW), formatted and
+    // created again beside it under a name of this run (its calls of sys functions are not
+    // qualified: sys is the connection's database): the server reads the same query from it (its stored
+    // definition is the original's), and a view of steady rows returns the same rows.
+    auto c = drivertest::newConnection(QStringLiteral("sys"));
+    c->Open();
+    const QStringList views = rows(c.get(), QStringLiteral("SELECT TABLE_NAME FROM information_schema.VIEWS "
+                                                           "WHERE TABLE_SCHEMA = 'sys' ORDER BY 1"))
+                                  .split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_FALSE(views.isEmpty()) << "the test server has no sys schema";
+    const auto definition = [&](const QString& view) {
+        return rows(c.get(), QStringLiteral("SELECT VIEW_DEFINITION FROM information_schema.VIEWS WHERE TABLE_SCHEMA = "
+                                            "'sys' AND TABLE_NAME = %1")
+                                 .arg(c->QuoteString(view)));
+    };
+    const QString copy = MySQLText::QuoteIdentifier(s_db->name() + QStringLiteral("_view"));
+    for (const QString& view : views) {
+        TMyQuery show(c.get());
+        show.SetSQL(QStringLiteral("SHOW CREATE VIEW sys.") + MySQLText::QuoteIdentifier(view));
+        show.Open();
+        ASSERT_FALSE(show.Eof()) << view.toStdString();
+        QString source = show.Fields()[1].AsString();
+        const QString named = QStringLiteral("VIEW ") + MySQLText::QuoteIdentifier(view);
+        ASSERT_TRUE(source.contains(named)) << source.toStdString();
+        source.replace(named, QStringLiteral("VIEW ") + copy);
+        const QString expected = definition(view);
+        ASSERT_FALSE(expected.isEmpty()) << view.toStdString();
+        for (const auto& [name, options] : serverOptionSets()) {
+            SCOPED_TRACE(std::string(name) + ": " + view.toStdString());
+            const QString out = formatted(source, options);
+            c->ExecSQL(out);
+            EXPECT_EQ(definition(s_db->name() + QStringLiteral("_view")).toStdString(), expected.toStdString())
+                << lines(out).toStdString();
+            if (view == QLatin1String("version")) {
+                EXPECT_EQ(rows(c.get(), QStringLiteral("SELECT * FROM ") + copy).toStdString(),
+                          rows(c.get(), QStringLiteral("SELECT * FROM sys.version")).toStdString());
+            }
+            c->ExecSQL(QStringLiteral("DROP VIEW ") + copy);
+        }
+    }
+}
+
+TEST_F(LayoutMySQLQueryServer, ViewsOfEveryQueryFormGiveTheSameRowsFormatted)
+{
+    TESSALY_REQUIRE_MARIADB();
+    // Views holding the query forms, as the server writes them back (SHOW CREATE VIEW),
+    // formatted and created under another name: both give the same rows.
+    const char* const bodies[] = {
+        "SELECT t.id, u.x FROM ((t JOIN u ON u.t_id = t.id) LEFT JOIN u AS v ON v.id = u.id)",
+        "SELECT id, a MOD 2 AS m, (SELECT MAX(x) FROM u) - a AS d, EXISTS (SELECT 1 FROM u WHERE u.t_id = t.id) AS e, "
+        "IF(a IS NULL, 'none', IFNULL(CONCAT(b, IF(a > 4, '+', '-')), '')) AS f, "
+        "CASE WHEN a > 4 THEN 'big' WHEN a IS NULL THEN 'null' ELSE 'small' END AS g FROM t",
+        "(SELECT a FROM t WHERE a > 1) UNION ALL (SELECT x FROM u) ORDER BY 1 LIMIT 3",
+        "SELECT b, COUNT(*) AS n FROM t GROUP BY b WITH ROLLUP",
+        "SELECT b, a FROM t ORDER BY a IS NULL, b DESC",
+    };
+    auto c = connection();
+    int number = 0;
+    for (const char* body : bodies) {
+        const QString view = QStringLiteral("form%1").arg(++number);
+        c->ExecSQL(QStringLiteral("CREATE VIEW %1 AS %2").arg(view, QString::fromUtf8(body)));
+        TMyQuery show(c.get());
+        show.SetSQL(QStringLiteral("SHOW CREATE VIEW ") + view);
+        show.Open();
+        const QString source = show.Fields()[1].AsString().replace(QStringLiteral("`%1`").arg(view),
+                                                                   QStringLiteral("`%1_f`").arg(view));
+        const QString expected = sortedRows(c.get(), QStringLiteral("SELECT * FROM %1").arg(view));
+        for (const auto& [name, options] : serverOptionSets()) {
+            SCOPED_TRACE(std::string(name) + ": " + body);
+            const QString out = formatted(source, options);
+            c->ExecSQL(out);
+            EXPECT_EQ(sortedRows(c.get(), QStringLiteral("SELECT * FROM %1_f").arg(view)).toStdString(),
+                      expected.toStdString())
+                << lines(out).toStdString();
+            c->ExecSQL(QStringLiteral("DROP VIEW %1_f").arg(view));
+        }
     }
 }

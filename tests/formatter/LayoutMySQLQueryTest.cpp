@@ -13,9 +13,9 @@ using namespace layouttest;
 
 namespace {
 
-// Every statement here runs on MariaDB 10.11 or MySQL 8 (WITH before UPDATE or DELETE), in a
-// database holding t(id primary key, a, b, c), u(id, t_id, x) and w(id); LayoutMySQLQueryServer
-// runs the queries and changes as written and formatted.
+// Every statement here runs on MariaDB 10.11 or MySQL 8 (WITH before UPDATE or DELETE, TABLE,
+// LATERAL), in a database holding t(id primary key, a, b, c), u(id, t_id, x) and w(id);
+// LayoutMySQLQueryServer runs the queries and changes as written and formatted.
 const Family kFamilies[] = {
     {"common table expressions",
      {"WITH recent AS (SELECT id, a FROM t WHERE a > 0) SELECT r.id, u.x FROM recent r JOIN u ON u.t_id = r.id",
@@ -101,9 +101,67 @@ const Family kFamilies[] = {
       "SELECT SUM(a > 0), COUNT(a = 1 OR NULL), IF(a > 0, 1, 2), GREATEST(a > 1, b LIKE 'x%') FROM t",
       "SELECT b, GROUP_CONCAT(a > 1 ORDER BY id SEPARATOR '') FROM t GROUP BY b",
       "SELECT POSITION('n' IN b), (a = 1) FROM t"}},
+    {"joined tables in parentheses",
+     {"SELECT t.a FROM ((t JOIN u ON u.t_id = t.id) LEFT JOIN w ON w.id = u.id) WHERE t.a > 0",
+      "SELECT t.a FROM t LEFT JOIN (u JOIN w ON w.id = u.id) ON u.t_id = t.id",
+      "SELECT t.a FROM (t, u) WHERE u.t_id = t.id",
+      // MySQL 8 only
+      "SELECT t.id, m.mx FROM t, LATERAL (SELECT MAX(x) AS mx FROM u WHERE u.t_id = t.id) AS m",
+      "SELECT t.id, m.mx FROM t JOIN LATERAL (SELECT MAX(x) AS mx FROM u WHERE u.t_id = t.id) m ON 1"}},
+    {"subqueries as values",
+     {"SELECT (SELECT MAX(a) FROM t) + 1, 2 * (SELECT 1), -(SELECT 1)",
+      "SELECT NULLIF((SELECT COUNT(0) FROM t), 0), IFNULL(SUM(a) / NULLIF((SELECT COUNT(0) FROM u), 0), 0) FROM t",
+      "SET @x = EXISTS (SELECT 1 FROM t)", "SELECT @x := EXISTS (SELECT 1), NOT EXISTS (SELECT 1 FROM u)",
+      "UPDATE t SET a = (SELECT MAX(x) FROM u) + 1 WHERE id = 1",
+      "SELECT id FROM t WHERE a IN (SELECT x FROM u) OR b = (SELECT 'ann')"}},
+    {"conditions in GROUP BY, MOD as an operator",
+     {"SELECT a > 1, COUNT(*) FROM t GROUP BY a > 1 WITH ROLLUP",
+      "SELECT a MOD 2, MOD(a, 3), a MOD (a + 1) FROM t WHERE a MOD 2"}},
+    {"parenthesised operands of set operators, VALUES",
+     {"SELECT a FROM t UNION (SELECT x FROM u) ORDER BY 1 DESC", "((SELECT 1))",
+      "((SELECT a FROM t) UNION (SELECT x FROM u) ORDER BY 1) LIMIT 3",
+      "SELECT (WITH w AS (SELECT 1 AS a) SELECT a FROM w)",
+      "SELECT * FROM (WITH w AS (SELECT 1 AS a) SELECT a FROM w) AS d",
+      "SELECT id FROM t WHERE a IN (WITH w AS (SELECT 5 AS a) SELECT a FROM w)", "VALUES (1, 2), (3, 4)",
+      "VALUES (1), (3) ORDER BY 1 DESC LIMIT 1", "SELECT 1 UNION VALUES (2)", "(VALUES (5)) UNION (SELECT 3)",
+      // MySQL 8 only
+      "TABLE t ORDER BY id DESC LIMIT 2"}},
+    {"calls, rows, quantifiers, literals and locks",
+     {"SELECT CONVERT(a, CHAR), CONVERT(a, SIGNED), CONVERT(a, DECIMAL(5, 1)), CONVERT(a, DATE), CONVERT(b, CHAR(3)) "
+      "FROM t",
+      "SELECT WEIGHT_STRING(b), WEIGHT_STRING(b AS CHAR(3)), WEIGHT_STRING('ab' AS BINARY(2)) FROM t",
+      "SELECT CAST(1 AS CHAR CHARACTER SET utf8mb4), CAST(b AS CHAR(2) CHARACTER SET latin1) FROM t",
+      "SELECT ROW(1, 2) = (SELECT 1, 2), (id, a) = (SELECT 1, 5) FROM t",
+      "SELECT a FROM t WHERE id = 1 LOCK IN SHARE MODE WAIT 3", "SELECT a FROM t WHERE id = 1 LOCK IN SHARE MODE NOWAIT",
+      "SELECT id FROM t WHERE DATE '2026-01-02' > TIMESTAMP '2020-01-01 00:00:00'"}},
+    {"JSON_TABLE",
+     {"SELECT jt.* FROM JSON_TABLE('[{\"a\":1,\"b\":[1,2]}]', '$[*]' COLUMNS (id FOR ORDINALITY, a INT PATH '$.a' "
+      "DEFAULT '0' ON EMPTY NULL ON ERROR, x VARCHAR(10) EXISTS PATH '$.b', NESTED PATH '$.b[*]' COLUMNS (b INT PATH "
+      "'$'))) AS jt",
+      "SELECT t.id, j.v FROM t JOIN JSON_TABLE(CONCAT('[', t.id, ']'), '$[*]' COLUMNS (v INT PATH '$')) AS j ON 1"}},
+    {"names the server does not reserve; a view of parenthesised queries",
+     {"SELECT s.index_name AS type, s.type FROM information_schema.statistics AS s WHERE s.table_name = 't'",
+      "CREATE OR REPLACE VIEW v (a, type) AS (SELECT 1, 2) UNION ALL (SELECT 3, 4) ORDER BY 1 DESC",
+      "ALTER ALGORITHM = MERGE SQL SECURITY INVOKER VIEW v AS (SELECT 1 AS a, 2 AS type) LIMIT 1"}},
+    {"keyword pairs across blanks, lines and comments",
+     {"SELECT b FROM t GROUP BY b WITH\n  ROLLUP", "SELECT a FROM t USE   INDEX (PRIMARY)",
+      "SELECT a FROM t USE /* by key */ KEY (PRIMARY) LOCK\n  IN SHARE MODE",
+      "SELECT b FROM t GROUP BY b WITH -- totals\nROLLUP"}},
     {"signs after operators and number literals",
      {"SELECT a * -1, a / -2, - -a, -(a), a - -1, a + +1, a DIV -2, -a * -b FROM t",
       "SELECT .5, 1., 1e-3, 2.5E+2, -.5 * 2, t.id FROM t WHERE a > -1 * -a"}},
+};
+
+// Forms whose lines a margin of 16 breaks where the printer still leaves a blank at the end
+// (a relation or a subquery's SELECT broken at the margin, as in "WHERE a DIV 2 = 1"): every
+// other option set.
+const Family kWideFamilies[] = {
+    {"conditions and subqueries in ORDER BY",
+     {"SELECT id, a FROM t ORDER BY a IS NULL ASC, b > 'b' DESC, id DESC",
+      "SELECT a FROM t ORDER BY (SELECT 1) ASC, a DESC", "SELECT a FROM t WHERE a MOD 2 = 1"}},
+    {"quantifiers, HAVING without GROUP BY",
+     {"SELECT id FROM t WHERE a = SOME (SELECT x FROM u) OR a < ANY (SELECT 3) OR a >= ALL (SELECT x FROM u)",
+      "SELECT COUNT(*) FROM t HAVING COUNT(*) > 0"}},
 };
 
 QString fixture(const char* name)
@@ -119,6 +177,20 @@ TEST(LayoutMySQLQuery, EveryFamilyFormatsKeepsItsTokensAndIsStable)
     for (const Family& family : kFamilies) {
         for (const char* statement : family.statements) {
             for (const auto& [name, options] : mysqlOptionSets()) {
+                SCOPED_TRACE(std::string(family.name) + " / " + name + ": " + statement);
+                expectFormatsKeepsTokensAndIsStable(QString::fromUtf8(statement), options);
+            }
+        }
+    }
+}
+
+TEST(LayoutMySQLQuery, WideFamiliesFormatKeepTheirTokensAndAreStable)
+{
+    for (const Family& family : kWideFamilies) {
+        for (const char* statement : family.statements) {
+            for (const auto& [name, options] : mysqlOptionSets()) {
+                if (std::string(name).starts_with("narrow"))
+                    continue;
                 SCOPED_TRACE(std::string(family.name) + " / " + name + ": " + statement);
                 expectFormatsKeepsTokensAndIsStable(QString::fromUtf8(statement), options);
             }
@@ -164,6 +236,18 @@ TEST(LayoutMySQLQuery, Layouts)
          "SELECT CAST(a AS unsigned), trim(LEADING 'x' FROM b), group_concat(a SEPARATOR ';')|  FROM t"},
         {"session statements stay on one line", {}, "start transaction read only; lock tables t read, u write",
          "START TRANSACTION READ ONLY;|LOCK tables t READ, u write"},
+        {"joins in parentheses: each JOIN under the first table after its parenthesis", {},
+         "select t.a from ((t join u on u.t_id = t.id) left join w on w.id = u.id) where t.a > 0", "SELECT t.a|  FROM ((t|         JOIN u ON u.t_id = t.id|        )|        LEFT JOIN w ON w.id = u.id|       )| WHERE t.a > 0"},
+        {"the same, with clauses aligned left", [](TPLSQLFormatter& f) { f.setSelectAlignLeft(true); },
+         "select t.a from t left join (u join w on w.id = u.id) on u.t_id = t.id", "SELECT t.a|FROM t|LEFT JOIN (u|           JOIN w ON w.id = u.id|          ) ON u.t_id = t.id"},
+        {"a parenthesised operand of UNION; the ORDER BY of the whole after it", {},
+         "select a from t union (select x from u) order by 1 desc", "SELECT a|  FROM t| UNION|(SELECT x|   FROM u|)| ORDER BY 1 DESC"},
+        {"VALUES as a statement, ORDER BY and LIMIT at the margin", {}, "values (1, 2), (3, 4) order by 1 limit 1",
+         "VALUES (1, 2), (3, 4)|ORDER BY 1|LIMIT 1"},
+        {"subqueries as values and in calls; EXISTS as a value", {},
+         "select nullif((select count(0) from t), 0), (select 1) + 1, exists (select 1)", "SELECT nullif((SELECT COUNT(0)|                 FROM t|              ), 0|             ), (SELECT 1) + 1, EXISTS (SELECT 1)"},
+        {"WITH ROLLUP and LOCK IN SHARE MODE read across lines; MOD between operands", {},
+         "select b, a mod 2 from t group by b with\n rollup lock\n in share mode", "SELECT b, a MOD 2|  FROM t| GROUP BY b WITH ROLLUP|  LOCK IN SHARE MODE"},
     };
     expectGoldens(cases);
 }

@@ -408,10 +408,32 @@ int TLexxerScanner::finishToken(int token, qsizetype start, qsizetype end, bool 
     return token;
 }
 
-qsizetype TLexxerScanner::twoWordEnd(int token, qsizetype e) const
+bool TLexxerScanner::declaresType(qsizetype e) const
 {
-    // WITH ROLLUP, USE INDEX, USE KEY and LOCK IN, one blank apart: one token each, so that
-    // the grammar tells them from WITH, USE and LOCK starting a statement.
+    // TYPE name IS: blanks, a name, blanks, IS and no more of a word.
+    const qsizetype n = fInput.size();
+    auto at = [&](qsizetype i) -> char16_t { return i < n ? fInput.at(i).unicode() : char16_t(0); };
+    qsizetype w = e;
+    auto blanks = [&] {
+        const qsizetype from = w;
+        while (w < n && isWs(at(w)))
+            ++w;
+        return w > from;
+    };
+    if (!blanks() || !isIdentStart(at(w)))
+        return false;
+    while (w < n && isIdentChar(at(w)))
+        ++w;
+    if (!blanks())
+        return false;
+    return (at(w) == u'I' || at(w) == u'i') && (at(w + 1) == u'S' || at(w + 1) == u's') && !isIdentChar(at(w + 2));
+}
+
+bool TLexxerScanner::startsPair(int token, qsizetype e) const
+{
+    // WITH before ROLLUP, USE before INDEX or KEY and LOCK before IN, with any blanks, line
+    // breaks and comments between them as the server reads them: the first word is a token
+    // of its own, so that the grammar tells it from WITH, USE and LOCK starting a statement.
     const char* const* seconds = nullptr;
     static const char* const afterWith[] = {"ROLLUP", nullptr};
     static const char* const afterUse[] = {"INDEX", "KEY", nullptr};
@@ -422,16 +444,41 @@ qsizetype TLexxerScanner::twoWordEnd(int token, qsizetype e) const
         seconds = afterUse;
     else if (token == ytok::K_LOCK)
         seconds = afterLock;
-    if (!seconds || e >= fInput.size() || fInput.at(e) != u' ')
-        return e;
-    qsizetype w = e + 1;
-    while (w < fInput.size() && isIdentChar(fInput.at(w).unicode()))
+    if (!seconds)
+        return false;
+    const qsizetype n = fInput.size();
+    auto at = [&](qsizetype i) -> char16_t { return i < n ? fInput.at(i).unicode() : char16_t(0); };
+    qsizetype w = e;
+    for (;;) {
+        if (w < n && isWs(at(w))) {
+            ++w;
+        } else if ((at(w) == u'-' && at(w + 1) == u'-' && (w + 2 >= n || at(w + 2) <= 32)) || at(w) == u'#'
+                   || (at(w) == u'/' && at(w + 1) == u'/')) {
+            while (w < n && at(w) != u'\n' && at(w) != u'\r')
+                ++w;
+        } else if (at(w) == u'/' && at(w + 1) == u'*' && at(w + 2) != u'!' && at(w + 2) != u'+'
+                   && at(w + 2) != u'M') {
+            // an optimizer hint or executable comment is a token: no pair across it
+            const qsizetype close = fInput.indexOf(QLatin1String("*/"), w + 2);
+            if (close < 0)
+                return false;
+            w = close + 2;
+        } else {
+            break;
+        }
+    }
+    if (w == e)
+        return false;
+    const qsizetype start = w;
+    while (w < n && isIdentChar(at(w)))
         ++w;
-    const QStringView second = QStringView(fInput).mid(e + 1, w - e - 1);
+    if (w < n && (at(w) == u'\'' || at(w) == u'"' || at(w) == u'`' || at(w) == u'#'))
+        return false;
+    const QStringView second = QStringView(fInput).mid(start, w - start);
     for (; *seconds; ++seconds)
         if (second.compare(QLatin1String(*seconds), Qt::CaseInsensitive) == 0)
-            return w;
-    return e;
+            return true;
+    return false;
 }
 
 qsizetype TLexxerScanner::quotedEnd(qsizetype p)
@@ -460,6 +507,26 @@ qsizetype TLexxerScanner::quotedEnd(qsizetype p)
     fail(QStringLiteral("unterminated quoted text"), p);
     return n;
 }
+
+namespace {
+
+/// True for a token that can end an operand, so that an operator may follow it.
+bool endsOperand(int token)
+{
+    using namespace ytok;
+    return token == T_IDENT || token == T_NUMBER || token == T_LITERAL || token == T_RPAREN || token == K_NULL
+        || token == K_TRUE || token == K_FALSE || token == K_END;
+}
+
+/// True for a comparison operator (before ANY, SOME or ALL).
+bool isComparison(int token)
+{
+    using namespace ytok;
+    return token == T_EQ || token == T_NE || token == T_LT || token == T_GT || token == T_LE || token == T_GE
+        || token == T_NSEQ;
+}
+
+} // namespace
 
 int TLexxerScanner::yylex()
 {
@@ -663,6 +730,18 @@ int TLexxerScanner::yylex()
             // the server; refused rather than split.
             if (next == u'\'' || next == u'"' || next == u'`' || next == u'#')
                 fail(QStringLiteral("unsupported token"), e);
+            // ROLLUP is a keyword only after WITH.
+            if (fLastToken == T_WITH_ROLLUP)
+                return finishToken(K_ROLLUP, p, e, false);
+            // SOME after a comparison and before a parenthesis is the quantifier ANY is.
+            if (e - p == 4 && QStringView(fInput).mid(p, 4).compare(QLatin1String("SOME"), Qt::CaseInsensitive) == 0
+                && isComparison(fLastToken)) {
+                qsizetype w = e;
+                while (w < n && isWs(s[w].unicode()))
+                    ++w;
+                if (at(w) == u'(')
+                    return finishToken(K_SOME, p, e, false);
+            }
             bool ascii = e - p <= 19; // the longest keyword: SQL_CALC_FOUND_ROWS
             for (qsizetype i = p; ascii && i < e; ++i)
                 ascii = s[i].unicode() < 128;
@@ -675,10 +754,23 @@ int TLexxerScanner::yylex()
                 const auto it = keywordTable().constFind(word);
                 if (it != keywordTable().constEnd()) {
                     const int token = it.value();
-                    if (const qsizetype pairEnd = twoWordEnd(token, e); pairEnd > e)
+                    // After a dot a word names a column or table, whatever it is elsewhere
+                    // ("information_schema.statistics", "t.type"); DELETE and EXECUTE there
+                    // are the methods of the other dialect's collections.
+                    if (fLastToken == T_DOT && token != K_DELETE && token != K_EXECUTE)
+                        return finishToken(T_IDENT, p, e, true);
+                    // TYPE is the keyword of "%TYPE" and of "TYPE t IS ..." declarations;
+                    // elsewhere it is the common column name.
+                    if (token == K_TYPE && fLastToken != T_PERCENT && !declaresType(e))
+                        return finishToken(T_IDENT, p, e, true);
+                    // MOD after an operand is the operator ("a MOD 2"); elsewhere the
+                    // function's name ("MOD(a, 2)").
+                    if (token == K_MOD && endsOperand(fLastToken))
+                        return finishToken(T_MOD_OPERATOR, p, e, false);
+                    if (startsPair(token, e))
                         return finishToken(token == K_WITH ? T_WITH_ROLLUP
                                            : token == K_USE ? T_USE_INDEX : T_LOCK_IN,
-                                           p, pairEnd, false);
+                                           p, e, false);
                     return finishToken(token, p, e, token == K_BEGIN);
                 }
             }

@@ -57,9 +57,11 @@ private:
     /// Where the quoted text starting at p ends (after its closing quote); fails when it
     /// is not closed.
     qsizetype quotedEnd(qsizetype p);
-    /// The end of a two-word token (WITH ROLLUP, USE INDEX ...) whose first word ends at e;
-    /// e when the next word does not make one.
-    qsizetype twoWordEnd(int token, qsizetype e) const;
+    /// True when the keyword ending at e is the first word of a pair (WITH ROLLUP, USE INDEX,
+    /// USE KEY, LOCK IN): the next word, past blanks and comments, completes it.
+    bool startsPair(int token, qsizetype e) const;
+    /// True when a PL/SQL type declaration follows the word TYPE ending at e ("TYPE t IS").
+    bool declaresType(qsizetype e) const;
 
     std::shared_ptr<YNodePool> fPool;
     qsizetype fTokenStart = 0;

@@ -335,6 +335,9 @@ enum Token : int {
     T_WITH_ROLLUP = 741,
     T_USE_INDEX = 742,
     T_LOCK_IN = 743,
+    T_MOD_OPERATOR = 860,
+    K_ROLLUP = 861,
+    K_SOME = 862,
 };
 
 /// Number of keywords the scanner knows (each its own token, from K_ABS on).
@@ -350,12 +353,16 @@ inline constexpr int MySQLProgramKeywordCount = 4;
 /// tokens included).
 inline constexpr int MySQLQueryKeywordCount = 44;
 
+/// The keywords of the second round of query forms, from T_MOD_OPERATOR on.
+inline constexpr int MySQLQueryFormsKeywordCount = 3;
+
 /// True for a keyword token of any range.
 inline constexpr bool isKeywordToken(int token)
 {
     return (token >= K_ABS && token < K_ABS + KeywordCount)
         || (token >= K_JOIN && token < K_JOIN + MySQLKeywordCount)
         || (token >= K_ELSEIF && token < K_ELSEIF + MySQLProgramKeywordCount)
-        || (token >= K_OVER && token < K_OVER + MySQLQueryKeywordCount);
+        || (token >= K_OVER && token < K_OVER + MySQLQueryKeywordCount)
+        || (token >= T_MOD_OPERATOR && token < T_MOD_OPERATOR + MySQLQueryFormsKeywordCount);
 }
 } // namespace ytok
