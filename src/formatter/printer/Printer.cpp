@@ -532,8 +532,12 @@ bool YPrinter::moveAfter(BreakPoint& at, qint32 indent)
     if (at.pos <= FLeftMost || at.pos >= fOutp.size() || at.line != FLineNumber || at.left != FLeft
         || at.blocks != FNamedBlocks.size() || !FListAfter.isEmpty() || !FListBetween.isEmpty())
         return false;
+    // A comment that would start the line would be read as a comment of a line of its own
+    // the next time: it stays where it is.
     const QString tail = fOutp.mid(at.pos);
-    if (tail.contains(u'\t') || tail.contains(u'\n') || at.column <= indent)
+    if (tail.contains(u'\t') || tail.contains(u'\n') || at.column <= indent
+        || tail.startsWith(QLatin1String("/*")) || tail.startsWith(u'#')
+        || tail.startsWith(QLatin1String("--")))
         return false;
     fOutp.truncate(at.pos);
     FRawChars = at.column;
