@@ -122,8 +122,10 @@ QString TPLSQLFormatter::Formatted()
 }
 
 namespace {
-/// The most parts of a script joined into one compound statement.
+/// The most parts, and characters, of a script joined into one compound statement: a
+/// statement that never formats is not tried against the whole rest of a long script.
 constexpr qsizetype kMaxJoinedParts = 400;
+constexpr qsizetype kMaxJoinedChars = 256 * 1024;
 } // namespace
 
 QString TPLSQLFormatter::formattedByStatement()
@@ -180,11 +182,22 @@ QString TPLSQLFormatter::formattedByStatement()
                 YScriptPart joined = part;
                 for (qsizetype next = at + 1; next < parts.size() && next - at <= kMaxJoinedParts; ++next) {
                     const YScriptPart& more = parts.at(next);
-                    if (more.delimiter != QLatin1String(";") && !more.delimiter.isEmpty())
+                    if ((more.delimiter != QLatin1String(";") && !more.delimiter.isEmpty())
+                        || joined.text.size() > kMaxJoinedChars)
                         break;
-                    joined.text += joined.delimiter + more.text;
+                    joined.text += joined.delimiter;
+                    const QString before = joined.text.trimmed();
+                    joined.text += more.text;
                     joined.delimiter = more.delimiter;
-                    if (formats(joined.text.trimmed() + joined.delimiter)) {
+                    const QString candidate = joined.text.trimmed() + joined.delimiter;
+                    TPLSQLParser parser(candidate);
+                    parser.Execute();
+                    // The parser stops at the first token no text could follow: an error
+                    // before the part just added is not mended by adding more.
+                    if (parser.yyerrorline != -1
+                        && parser.yyerrorline <= qint32(before.count(QLatin1Char('\n'))))
+                        break;
+                    if (parser.yyerrorline == -1 && formats(candidate)) {
                         part = joined;
                         at = next;
                         break;

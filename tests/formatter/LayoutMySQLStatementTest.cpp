@@ -71,7 +71,9 @@ const Family kFamilies[] = {
       "CREATE PROCEDURE p17() BEGIN DECLARE d VARCHAR(10) DEFAULT LOWER('X') IN ('x', 'y'); FLUSH TABLES fp.t; "
       "DO (SELECT 1); SET @sys.p17.limit = 1; END",
       "CREATE PROCEDURE p18() BEGIN INSERT INTO t (id, a) VALUES (1, 2) ON DUPLICATE KEY UPDATE a = VALUES(a); "
-      "REPLACE INTO w SET id = 1; START TRANSACTION; COMMIT; END"}},
+      "REPLACE INTO w SET id = 1; START TRANSACTION; COMMIT; END",
+      "CREATE PROCEDURE prx(a VARCHAR(9), b INT) BEGIN IF a NOT REGEXP '^x' AND b = 1 THEN SELECT 1; END IF; "
+      "WHILE a RLIKE 'y' DO SELECT 1; END WHILE; END"}},
     {"session statements",
      {"FLUSH TABLES fp.t", "SET @a = 1, SESSION sort_buffer_size = 262144", "SET @a = 1, LOCAL sort_buffer_size = 262144",
       "SET @a := 1, GLOBAL max_connections = 200", "SET @a := 1, SESSION sort_buffer_size = 262144, @b := 2"}},
