@@ -51,9 +51,8 @@ void Tformppal::SetupMonitorOpeners()
         if (!currentdb())
             return;
         auto* window = new TformTableStatus(MydacSession);
-        QMdiSubWindow* sub = showChild(window);
         window->setDDbname(selectedDatabase());
-        sub->setWindowTitle(window->windowTitle());
+        showChild(window);
     });
     SetActionHandler(QStringLiteral("actOptimizingTable"), [this, connected, selectedDatabase] {
         if (!connected())

@@ -8,6 +8,7 @@
 
 #include <QProgressBar>
 #include <QSplitter>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 TformDataBaseSizes::TformDataBaseSizes(TMyConnection* session, QWidget* parent) : QWidget(parent), m_session(session)
@@ -33,6 +34,8 @@ TformDataBaseSizes::TformDataBaseSizes(TMyConnection* session, QWidget* parent) 
     m_run = new TBackgroundRun(this);
     connect(m_run, &TBackgroundRun::Finished, this, [this](const QString& error) {
         prgrbar->hide();
+        for (int i = 0; i < fraSizes->cxtrData->columnCount(); ++i)
+            fraSizes->cxtrData->resizeColumnToContents(i);
         unsetCursor();
         if (!error.isEmpty())
             ShowErrorReport(error);

@@ -102,12 +102,13 @@ TfrmOptimizingTables::TfrmOptimizingTables(TMyConnection* session, QWidget* pare
     buttons->addWidget(butClose);
     right->addLayout(buttons);
     top->addLayout(right, 1);
-    resize(760, 480);
+    resize(900, 520);
 
     m_run = new TBackgroundRun(this);
     connect(m_run, &TBackgroundRun::Finished, this, [this](const QString& error) {
         unsetCursor();
         butOk->setEnabled(true);
+        fradxList->cxtrData->resizeColumnToContents(0);
         if (!error.isEmpty())
             ShowErrorReport(error);
         emit RunFinished();
@@ -235,7 +236,7 @@ void TfrmOptimizingTables::Run()
             ctx.Post([this, results, table = tables[i]] {
                 // Every row the server answers: InnoDB's OPTIMIZE gives a note before the status.
                 for (const TMaintenanceResult& r : results)
-                    fradxList->AddRow({r.table, MonitorSql::ResultText(r)});
+                    fradxList->AddRow({r.table, MonitorSql::ResultText(r)})->setToolTip(1, MonitorSql::ResultText(r));
                 prgrbar->setFormat(QString(table).replace(QLatin1Char('%'), QStringLiteral("%%")));
                 prgrbar->setValue(prgrbar->value() + 1);
             });

@@ -34,6 +34,7 @@ TformParametersMonitor::TformParametersMonitor(TMyConnection* session, QWidget* 
         m_grids[i]->setModel(m_models[i]);
         m_grids[i]->horizontalHeader()->setStretchLastSection(true);
         m_grids[i]->verticalHeader()->hide();
+        m_grids[i]->verticalHeader()->setDefaultSectionSize(m_grids[i]->fontMetrics().height() + 6);
         m_grids[i]->setEditTriggers(QAbstractItemView::NoEditTriggers);
         cxpacoParameters->addTab(m_grids[i], captions[i]);
     }

@@ -100,6 +100,7 @@ TfrmSessions::TfrmSessions(TMyConnection* session, QWidget* parent) : QWidget(pa
     cxdbgrData->setSelectionMode(QAbstractItemView::SingleSelection);
     cxdbgrData->setEditTriggers(QAbstractItemView::NoEditTriggers);
     cxdbgrData->verticalHeader()->hide();
+    cxdbgrData->verticalHeader()->setDefaultSectionSize(cxdbgrData->fontMetrics().height() + 6);
     m_processes = new QStandardItemModel(this);
     cxdbgrData->setModel(m_processes);
     dataLayout->addWidget(cxdbgrData);

@@ -8,6 +8,7 @@
 #include "session/ErrorReport.h"
 
 #include <QSplitter>
+#include <QTreeWidget>
 #include <QStatusBar>
 #include <QVBoxLayout>
 #include <memory>
@@ -70,6 +71,8 @@ void TformTableStatus::Load()
     disconnect(m_run, &TBackgroundRun::Finished, this, nullptr);
     connect(m_run, &TBackgroundRun::Finished, this, [this, shown, totals, bars](const QString& error) {
         chTableStatus->SetBars(*bars);
+        for (int i = 0; i < fracxList->cxtrData->columnCount(); ++i)
+            fracxList->cxtrData->resizeColumnToContents(i);
         Panels[0]->setText(QStringLiteral("Database : ") + shown);
         Panels[1]->setText(QStringLiteral("Tables : ") + QString::number(totals->tables));
         Panels[2]->setText(QStringLiteral("Records : ") + QString::number(totals->rows));

@@ -92,6 +92,7 @@ void TSizeChart::rebuild()
     auto* y = new QValueAxis();
     y->setRange(0, top > 0 ? double(top) * 1.1 : 1.0);
     y->setLabelFormat(QStringLiteral("%.0f"));
+    y->applyNiceNumbers();
     c->addAxis(y, Qt::AlignLeft);
     series->attachAxis(y);
 }
