@@ -44,9 +44,10 @@ bool TBackgroundRun::Start(TMyConnection* session, Job job)
     m_session = session;
     m_cancel = false;
     m_threadId = 0;
-    m_error.clear();
+    // Each run's own error: a finished signal of an earlier run may still be on its way.
+    auto error = std::make_shared<QString>();
     std::shared_ptr<TMyConnection> connection(session->CreateCopy().release());
-    m_thread = QThread::create([this, connection, job = std::move(job)] {
+    m_thread = QThread::create([this, connection, error, job = std::move(job)] {
         try {
             connection->Open();
             m_threadId = connection->ThreadId();
@@ -55,14 +56,14 @@ bool TBackgroundRun::Start(TMyConnection* session, Job job)
                 job(*connection, context);
         } catch (const std::exception& e) {
             if (!m_cancel)
-                m_error = StatusReader::Message(e);
+                *error = StatusReader::Message(e);
         }
         try {
             connection->Close();
         } catch (...) {
         }
     });
-    connect(m_thread, &QThread::finished, this, [this] { emit Finished(m_error); }, Qt::QueuedConnection);
+    connect(m_thread, &QThread::finished, this, [this, error] { emit Finished(*error); }, Qt::QueuedConnection);
     m_thread->start();
     return true;
 }

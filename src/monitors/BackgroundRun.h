@@ -49,5 +49,4 @@ private:
     TMyConnection* m_session = nullptr;
     std::atomic<bool> m_cancel{false};
     std::atomic<quint64> m_threadId{0};
-    QString m_error;
 };

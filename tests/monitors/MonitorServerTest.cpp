@@ -7,6 +7,7 @@
 #include "data/FramecxList.h"
 #include "driver/MySQLMonitor.h"
 #include "editor/FrameecSQL.h"
+#include "monitors/BackgroundRun.h"
 #include "monitors/FormDataBaseSizes.h"
 #include "monitors/FormOptimizingTables.h"
 #include "monitors/FormParametersMonitor.h"
@@ -16,6 +17,7 @@
 #include "session/ErrorReport.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineSeries>
@@ -372,6 +374,41 @@ TEST_F(Monitors, ParameterMonitorShowsTheServerAndRefreshesOnlyTheActivePage)
     window.RefreshActivePage();
     spy.SetActive(false);
     EXPECT_EQ(sent, QStringList{QStringLiteral("SHOW STATUS ")});
+}
+
+TEST_F(Monitors, BackgroundWorkRunsOnItsOwnConnectionAndStopsWhenCancelled)
+{
+    TBackgroundRun run;
+    std::atomic<quint64> workerId{0};
+    QString error = QStringLiteral("not finished");
+    QObject::connect(&run, &TBackgroundRun::Finished, &run, [&](const QString& e) { error = e; });
+    ASSERT_TRUE(run.Start(session.get(), [&](TMyConnection& c, TBackgroundRun::Context&) {
+        workerId = c.ThreadId();
+        c.ExecSQL(QStringLiteral("SELECT SLEEP(60)"));
+    }));
+    // The statement sleeps on a connection of its own while this one stays free.
+    ASSERT_TRUE(waitUntil([&] {
+        return workerId != 0 &&
+               drivertest::scalar(QString(), QStringLiteral("SELECT COMMAND FROM information_schema.PROCESSLIST "
+                                                            "WHERE ID = ") + QString::number(workerId.load())) ==
+                   QStringLiteral("Query");
+    }));
+    EXPECT_NE(workerId.load(), session->ThreadId());
+    EXPECT_TRUE(session->Ping());
+    QElapsedTimer t;
+    t.start();
+    run.Cancel();
+    ASSERT_TRUE(waitUntil([&] { return !run.Running() && error != QStringLiteral("not finished"); }, 20000));
+    EXPECT_LT(t.elapsed(), 20000);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString(); // a cancel is no failure
+
+    // A failing job hands its error over.
+    error = QStringLiteral("not finished");
+    ASSERT_TRUE(run.Start(session.get(), [](TMyConnection& c, TBackgroundRun::Context&) {
+        c.ExecSQL(QStringLiteral("SELECT * FROM no_such_table"));
+    }));
+    ASSERT_TRUE(waitUntil([&] { return error != QStringLiteral("not finished"); }));
+    EXPECT_TRUE(error.contains(QStringLiteral("no_such_table"))) << error.toStdString();
 }
 
 } // namespace
