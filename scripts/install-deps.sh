@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git
-  qt6-base-dev qt6-base-dev-tools libqt6sql6 qt6-charts-dev libqscintilla2-qt6-dev
+  qt6-base-dev qt6-base-dev-tools libqt6sql6 qt6-charts-dev libqt6opengl6-dev libqscintilla2-qt6-dev
   libgl-dev libxkbcommon-dev
   libmariadb-dev libssh-dev libssl-dev openssl libxml2-dev libxslt1-dev zlib1g-dev libjpeg62-turbo-dev
   libbackward-cpp-dev libdw-dev
