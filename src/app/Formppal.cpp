@@ -373,6 +373,7 @@ void Tformppal::CreateActions()
             w->showMinimized();
     });
     SetupObjectActions();
+    SetupObjectDialogOpeners();
 }
 
 void Tformppal::CreateMenus()
