@@ -24,12 +24,6 @@
 
 namespace {
 
-QString quoteForSession(const QString& value)
-{
-    TMyConnection* session = QueryHelperSession();
-    return session && session->Connected() ? session->QuoteString(value) : TObjectDialogSql::DefaultQuote(value);
-}
-
 QLineEdit* edit(QWidget* parent, const char* name, const QString& text)
 {
     auto* e = new QLineEdit(text, parent);
@@ -254,7 +248,7 @@ TEventDef TfrmEventManager::Definition() const
 
 QString TfrmEventManager::Statement(QString* error) const
 {
-    return TObjectDialogSql::EventSql(Definition(), FEditEvent, error, quoteForSession);
+    return TObjectDialogSql::EventSql(Definition(), FEditEvent, error, ObjectDialogForms::SessionQuote);
 }
 
 bool TfrmEventManager::btnOkClick()

@@ -20,16 +20,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QString quoteForSession(const QString& value)
-{
-    TMyConnection* session = QueryHelperSession();
-    return session && session->Connected() ? session->QuoteString(value) : TObjectDialogSql::DefaultQuote(value);
-}
-
-} // namespace
-
 TformUDF::TformUDF(QWidget* parent)
     : QDialog(parent)
 {
@@ -105,7 +95,7 @@ void TformUDF::showEvent(QShowEvent* event)
 void TformUDF::LoadFunction()
 {
     FLoaded = true;
-    auto q = OpenQueryEnableBoolean(TObjectDialogSql::UdfLoadSql(FUDFName, quoteForSession), false);
+    auto q = OpenQueryEnableBoolean(TObjectDialogSql::UdfLoadSql(FUDFName, ObjectDialogForms::SessionQuote), false);
     if (!q || !q->Active())
         return;
     for (; !q->Eof(); q->Next()) {
@@ -121,7 +111,7 @@ void TformUDF::LoadFunction()
 QString TformUDF::Statement() const
 {
     return TObjectDialogSql::UdfSql(edName->text(), coboretuns->currentText(), rxFilename->text(),
-                                    chkAggrgate->isChecked(), quoteForSession);
+                                    chkAggrgate->isChecked(), ObjectDialogForms::SessionQuote);
 }
 
 void TformUDF::btnOkClick()

@@ -1,5 +1,8 @@
 #include "app/ObjectDialogForms.h"
 
+#include "app/ObjectDialogSql.h"
+#include "app/QueryHelpers.h"
+#include "driver/MyConnection.h"
 #include "editor/FrameecSQL.h"
 
 #include <QHBoxLayout>
@@ -42,6 +45,12 @@ void ShowSource(TframeecSQL* frame, const QString& sql)
     frame->SynecSQL->setReadOnly(false);
     frame->SynecSQL->SetText(sql, false);
     frame->SynecSQL->setReadOnly(true);
+}
+
+QString SessionQuote(const QString& value)
+{
+    TMyConnection* session = QueryHelperSession();
+    return session && session->Connected() ? session->QuoteString(value) : TObjectDialogSql::DefaultQuote(value);
 }
 
 } // namespace ObjectDialogForms

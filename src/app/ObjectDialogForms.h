@@ -17,4 +17,6 @@ QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> buttons);
 TframeecSQL* SourceFrame(QWidget* parent);
 /// Shows a statement in a read-only SQL frame.
 void ShowSource(TframeecSQL* frame, const QString& sql);
+/// A string literal as the helpers' session quotes it (its SQL mode), else without a session.
+QString SessionQuote(const QString& value);
 } // namespace ObjectDialogForms

@@ -7,6 +7,18 @@
 
 namespace {
 
+/// An event at CURRENT_TIMESTAMP + INTERVAL 1 DAY doing "select 1".
+TEventDef atEvent()
+{
+    TEventDef d;
+    d.name = "e";
+    d.atTime = "CURRENT_TIMESTAMP";
+    d.intervalValue = "1";
+    d.intervalUnit = "DAY";
+    d.body = "select 1";
+    return d;
+}
+
 TEST(ObjectDialogSql, ViewUdfAndDatabaseStatementsQuoteNamesAndLiterals)
 {
     EXPECT_EQ(TObjectDialogSql::ViewSql("sales", "select 1"), "CREATE VIEW `sales` AS \nselect 1");
@@ -37,15 +49,6 @@ TEST(ObjectDialogSql, ViewUdfAndDatabaseStatementsQuoteNamesAndLiterals)
 
 TEST(ObjectDialogSql, EventStatementsForEachScheduleForm)
 {
-    const auto at = [] {
-        TEventDef d;
-        d.name = "e";
-        d.atTime = "CURRENT_TIMESTAMP";
-        d.intervalValue = "1";
-        d.intervalUnit = "DAY";
-        d.body = "select 1";
-        return d;
-    };
     struct Case {
         const char* what;
         std::function<void(TEventDef&)> change;
@@ -107,14 +110,14 @@ TEST(ObjectDialogSql, EventStatementsForEachScheduleForm)
          "ALTER EVENT `e`\nON COMPLETION NOT PRESERVE\nENABLE\nCOMMENT '' DO\nselect 1"},
     };
     for (const Case& c : cases) {
-        TEventDef d = at();
+        TEventDef d = atEvent();
         c.change(d);
         QString error;
         EXPECT_EQ(TObjectDialogSql::EventSql(d, c.alter, &error), c.sql) << c.what;
         EXPECT_TRUE(error.isEmpty()) << c.what;
     }
     // A body's own "CREATE EVENT" text is never rewritten in alter mode.
-    TEventDef d = at();
+    TEventDef d = atEvent();
     d.body = "INSERT INTO log VALUES ('CREATE EVENT')";
     QString error;
     EXPECT_TRUE(TObjectDialogSql::EventSql(d, true, &error).endsWith("VALUES ('CREATE EVENT')"));
@@ -155,12 +158,7 @@ TEST(ObjectDialogSql, TypedScheduleValuesThatWouldChangeTheStatementAreRefused)
          "Invalid time: "},
     };
     for (const Case& c : cases) {
-        TEventDef d;
-        d.name = "e";
-        d.atTime = "CURRENT_TIMESTAMP";
-        d.intervalValue = "1";
-        d.intervalUnit = "DAY";
-        d.body = "select 1";
+        TEventDef d = atEvent();
         c.change(d);
         QString error;
         EXPECT_EQ(TObjectDialogSql::EventSql(d, false, &error), "") << c.what;

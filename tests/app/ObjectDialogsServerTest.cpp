@@ -14,6 +14,7 @@
 #include "app/NavigatorModel.h"
 #include "driver/MyConnection.h"
 #include "driver/MyQuery.h"
+#include "app/QueryHelpers.h"
 #include "editor/FrameecSQL.h"
 #include "session/ErrorReport.h"
 #include "QtTestSupport.h"
@@ -349,6 +350,51 @@ TEST_F(ObjectDialogs, UdfManagerShowsTheServersRefusalAndKeepsTheDialogOpen)
     ASSERT_EQ(errors.texts().size(), 1);
     EXPECT_TRUE(errors.texts()[0].contains("libodl_none.so")) << errors.texts()[0].toStdString();
     EXPECT_EQ(value("SELECT COUNT(*) FROM mysql.func WHERE name = 'odl_udf'"), "0");
+}
+
+TEST_F(ObjectDialogs, UdfEditLoadsTheCatalogueRowAndNeverLosesTheOldFunction)
+{
+    // A catalogue row; no library exists here, so the DROP's outcome is chosen by the test (the
+    // server would drop the row) and each CREATE is refused by the server.
+    const QString name = "odl_f_" + db.section('_', 1, 1);
+    admin.ExecSQL("INSERT INTO mysql.func VALUES (" + admin.QuoteString(name) + ", 4, 'libodl.so', 'aggregate')");
+    struct Cleanup {
+        TMyConnection& c;
+        QString name;
+        ~Cleanup() { c.ExecSQL("DELETE FROM mysql.func WHERE name = " + c.QuoteString(name)); }
+    } cleanup{admin, name};
+
+    QStringList sent;
+    const auto edit = [&](bool dropSucceeds) {
+        sent.clear();
+        onDialog = [&](QDialog& dialog) {
+            auto& d = dynamic_cast<TformUDF&>(dialog);
+            d.LoadFunction();
+            EXPECT_EQ(d.edName->text(), name);
+            EXPECT_EQ(d.rxFilename->text(), "libodl.so");
+            EXPECT_EQ(d.coboretuns->currentText(), "Decimal");
+            EXPECT_TRUE(d.chkAggrgate->isChecked());
+            EXPECT_FALSE(d.btnOk->isEnabled());
+            d.RunSql = [&](const QString& sql) {
+                sent << sql;
+                return sql.startsWith("DROP") ? dropSucceeds : RunStatement(sql);
+            };
+            d.rxFilename->setText("libodl2.so");
+            d.btnOkClick();
+            EXPECT_FALSE(d.DUDFState());
+            EXPECT_NE(d.result(), QDialog::Accepted);
+        };
+        w.Navigator->Openers.OpenUdf(name);
+    };
+    // A failed DROP stops there.
+    edit(false);
+    EXPECT_EQ(sent.join(" | "), "DROP FUNCTION `" + name + "`");
+    // A refused CREATE after the DROP puts the old definition back.
+    edit(true);
+    EXPECT_EQ(sent.join(" | "), "DROP FUNCTION `" + name + "` | CREATE AGGREGATE FUNCTION `" + name
+                                    + "` RETURNS DECIMAL SONAME 'libodl2.so' | CREATE AGGREGATE FUNCTION `" + name
+                                    + "` RETURNS DECIMAL SONAME 'libodl.so'");
+    EXPECT_TRUE(errors.texts().join("\n").contains("libodl2.so"));
 }
 
 TEST_F(ObjectDialogs, ObjectFromDbAsksWhenSeveralDatabasesHoldTheTable)
