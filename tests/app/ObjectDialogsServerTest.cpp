@@ -322,6 +322,36 @@ TEST_F(ObjectDialogs, EditOnAnEventOfAnotherDatabaseLoadsAndAltersThatEvent)
     EXPECT_EQ(event(other, "ev 1").section('|', 2, 3), "'1 5'|DAY_HOUR");
     EXPECT_EQ(event(db, "ev 1").section('|', 2, 3), "'1 2'|DAY_HOUR");
     d->close();
+
+    // A one-time event loads as "At" with its time and no interval, and keeps that time.
+    admin.ExecSQL("CREATE EVENT " + ident(other) + ".`once` ON SCHEDULE AT '2030-01-02 03:04:05' "
+                  "ON COMPLETION PRESERVE DO SELECT 2");
+    const QModelIndex events = node({other, "Events"});
+    w.Navigator->Model()->Reload(events);
+    const QModelIndex once = [&] {
+        QModelIndex found;
+        waitUntil([&] { return (found = child(node({other, "Events"}), "once")).isValid(); });
+        return found;
+    }();
+    ASSERT_TRUE(once.isValid());
+    w.trvObjects->setCurrentIndex(once);
+    run("actEditSource");
+    TfrmEventManager* e = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (auto* candidate : w.findChildren<TfrmEventManager*>())
+            if (candidate->DEvent() == "once" && candidate->isVisible())
+                e = candidate;
+        return e != nullptr;
+    }));
+    EXPECT_TRUE(e->cxrdiAt->isChecked());
+    EXPECT_EQ(e->cxedCurrent->text(), "2030-01-02 03:04:05");
+    EXPECT_EQ(e->cxedinterval->text(), "");
+    EXPECT_EQ(e->cxcoboInterval->currentIndex(), -1);
+    EXPECT_FALSE(e->cxeditEvery->isEnabled());
+    e->cxmemoComment->setPlainText("later");
+    ASSERT_TRUE(e->btnOkClick());
+    EXPECT_EQ(event(other, "once"), "ONE TIME|2030-01-02 03:04:05|||||ENABLED|PRESERVE|later");
+    e->close();
 }
 
 TEST_F(ObjectDialogs, UdfManagerShowsTheServersRefusalAndKeepsTheDialogOpen)
