@@ -374,6 +374,7 @@ void Tformppal::CreateActions()
             w->showMinimized();
     });
     SetupObjectActions();
+    SetupObjectDialogOpeners();
 }
 
 void Tformppal::CreateMenus()

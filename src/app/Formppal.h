@@ -349,6 +349,7 @@ private:
     void SetupRoutineOpeners();
     void SetupUserOpeners();
     void SetupMonitorOpeners();
+    void SetupObjectDialogOpeners();
     void EditOrTestSelectedRoutine(bool edit);
     std::function<void(const QString& database, const QString& name)> FEditTrigger;
     void SetupTableDesigner();
