@@ -46,7 +46,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QInputDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -113,12 +112,6 @@ Tformppal::Tformppal(QWidget* parent)
         return QMessageBox::question(this, windowTitle(), question,
                                      QMessageBox::Abort | QMessageBox::Retry, QMessageBox::Retry)
             == QMessageBox::Retry;
-    };
-    ChooseObjectDatabase = [this](const QStringList& databases) {
-        bool ok = false;
-        const QString db = QInputDialog::getItem(this, QStringLiteral("Objects from MySQL Server"),
-                                                 QStringLiteral("Database "), databases, 0, false, &ok);
-        return ok ? db : QString();
     };
     SelectDatabase = [this] {
         TformSelectDatabase dialog(MydacSession, this);
