@@ -154,6 +154,7 @@ Tformppal::Tformppal(QWidget* parent)
     SetupSQLEditorHost();
     CreateDocumentPanes();
     SetupDocuments();
+    SetupToolOpeners();
 }
 
 Tformppal::~Tformppal()
