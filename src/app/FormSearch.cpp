@@ -160,6 +160,9 @@ void TformSearch::AddSearchRows(const QList<TObjectSearchRow>& rows)
     fraData->cxtrData->setUpdatesEnabled(false);
     for (const TObjectSearchRow& r : rows)
         fraData->AddRow({r.Name, r.Schema, r.Type});
+    // Names longer than the columns' first widths stay readable.
+    for (int c = 0; c < 3; ++c)
+        fraData->cxtrData->resizeColumnToContents(c);
     fraData->cxtrData->setUpdatesEnabled(true);
 }
 

@@ -81,6 +81,8 @@ TformFileCompare::TformFileCompare(const QString& leftFile, const QString& right
         const QColor colour = rowColour(row.kind);
         const auto cell = [&](int column, const QString& text) {
             auto* item = new QTableWidgetItem(text);
+            if (column % 2 == 0)
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             if (colour.isValid())
                 item->setBackground(colour);
             grdCompare->setItem(r, column, item);

@@ -55,6 +55,13 @@ QStringList TObjectSearch::Queries(const TObjectSearchKinds& kinds, const QStrin
                                    const QString& bodyLiteral)
 {
     QStringList out;
+    // The name matches, or (when bodies count) the text holds the keyword.
+    const auto nameOrBody = [&](const char* nameColumn, const char* bodyColumn) {
+        QString where = like(QString::fromLatin1(nameColumn), nameLiteral);
+        if (kinds.InBodies)
+            where += QStringLiteral(" OR ") + like(QString::fromLatin1(bodyColumn), bodyLiteral);
+        return where;
+    };
     if (kinds.Tables || kinds.Views) {
         QString where = like(QStringLiteral(" table_name"), nameLiteral);
         if (kinds.InBodies && kinds.Views)
@@ -73,38 +80,26 @@ QStringList TObjectSearch::Queries(const TObjectSearchKinds& kinds, const QStrin
                    + QStringLiteral("FROM information_schema.columns") + CRLF + QStringLiteral("WHERE (")
                    + like(QStringLiteral("column_name"), nameLiteral)
                    + QStringLiteral(") ORDER BY table_name, ordinal_position");
-    if (kinds.Procedures || kinds.Functions) {
-        QString where = like(QStringLiteral("routine_name"), nameLiteral);
-        if (kinds.InBodies)
-            where += QStringLiteral(" OR ") + like(QStringLiteral("routine_definition"), bodyLiteral);
+    if (kinds.Procedures || kinds.Functions)
         out << QStringLiteral("select routine_name, routine_schema,routine_type") + CRLF
-                   + QStringLiteral("from information_schema.routines") + CRLF + QStringLiteral("WHERE (") + where
-                   + u')'
+                   + QStringLiteral("from information_schema.routines") + CRLF + QStringLiteral("WHERE (")
+                   + nameOrBody("routine_name", "routine_definition") + u')'
                    + typeFilter(kinds.Procedures, kinds.Functions, QStringLiteral("routine_type"),
                                 QStringLiteral("'PROCEDURE'"))
                    + QStringLiteral(" ORDER BY routine_name");
-    }
-    if (kinds.Triggers) {
-        QString where = like(QStringLiteral("trigger_name"), nameLiteral);
-        if (kinds.InBodies)
-            where += QStringLiteral(" OR ") + like(QStringLiteral("action_statement"), bodyLiteral);
+    if (kinds.Triggers)
         out << QStringLiteral("select trigger_name, trigger_schema, 'trigger'") + CRLF
-                   + QStringLiteral("from information_schema.triggers") + CRLF + QStringLiteral("WHERE (") + where
-                   + QStringLiteral(") ORDER BY trigger_name");
-    }
+                   + QStringLiteral("from information_schema.triggers") + CRLF + QStringLiteral("WHERE (")
+                   + nameOrBody("trigger_name", "action_statement") + QStringLiteral(") ORDER BY trigger_name");
     if (kinds.Indexes)
         out << QStringLiteral("SELECT DISTINCT CONCAT_WS('.',table_name , index_name), table_schema , 'index'") + CRLF
                    + QStringLiteral("FROM information_schema.statistics") + CRLF + QStringLiteral("WHERE (")
                    + like(QStringLiteral("table_name"), nameLiteral) + QStringLiteral(" OR ")
                    + like(QStringLiteral("index_name"), nameLiteral) + QStringLiteral(") ORDER BY 1");
-    if (kinds.Events) {
-        QString where = like(QStringLiteral("event_name"), nameLiteral);
-        if (kinds.InBodies)
-            where += QStringLiteral(" OR ") + like(QStringLiteral("event_definition"), bodyLiteral);
+    if (kinds.Events)
         out << QStringLiteral("select event_name, event_schema, 'event'") + CRLF
-                   + QStringLiteral("from information_schema.events") + CRLF + QStringLiteral("where (") + where
-                   + QStringLiteral(") ORDER BY event_name");
-    }
+                   + QStringLiteral("from information_schema.events") + CRLF + QStringLiteral("where (")
+                   + nameOrBody("event_name", "event_definition") + QStringLiteral(") ORDER BY event_name");
     return out;
 }
 
