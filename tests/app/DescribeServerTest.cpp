@@ -44,6 +44,11 @@ protected:
         w->resize(1280, 800);
         w->show();
         ASSERT_TRUE(w->ConnectSession(m.host, m.port, m.user, m.password, db));
+        // Other databases of the server may hold a table of the same name.
+        w->ChooseObjectDatabase = [this](const QStringList& databases) {
+            EXPECT_TRUE(databases.contains(db));
+            return db;
+        };
     }
     void TearDown() override
     {
