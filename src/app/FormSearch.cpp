@@ -1,5 +1,6 @@
 #include "app/FormSearch.h"
 
+#include "app/CatalogueLoader.h"
 #include "data/FramecxList.h"
 #include "driver/MyConnection.h"
 #include "platform/IdeSettings.h"
@@ -99,6 +100,8 @@ TformSearch::TformSearch(TMyConnection* session, int serverMajorVersion, QWidget
 
 TformSearch::~TformSearch()
 {
+    if (!m_expected.isEmpty())
+        QApplication::restoreOverrideCursor();
     SaveSettings();
 }
 
@@ -140,19 +143,43 @@ TSearchCondition TformSearch::Condition() const
 void TformSearch::cxButton1Click()
 {
     fraData->Clear();
+    m_expected.clear();
+    m_early.clear();
     if (!m_session || !m_session->Connected())
         return;
     RememberKeyword();
-    QStringList errors;
-    QList<TObjectSearchRow> rows;
-    {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        rows = TObjectSearch::Run(*m_session, cxMruSearch->currentText(), Condition(), Kinds(), &errors);
-        QApplication::restoreOverrideCursor();
+    if (!m_loader) {
+        m_loader = new TCatalogueLoader(this);
+        connect(m_loader, &TCatalogueLoader::Finished, this, &TformSearch::searchFinished);
     }
-    AddSearchRows(rows);
-    for (const QString& e : std::as_const(errors))
-        ShowErrorReport(e);
+    // A fresh reading connection each time: the session may have moved to another server.
+    m_loader->Start(m_session);
+    const QString keyword = cxMruSearch->currentText();
+    const TSearchCondition condition = Condition();
+    const TObjectSearchKinds kinds = Kinds();
+    const qsizetype count = TObjectSearch::Queries(kinds, QString(), QString()).size();
+    for (qsizetype i = 0; i < count; ++i)
+        m_expected << m_loader->Request([=](const NavigatorQueries::Quote& quote) {
+            return TObjectSearch::Queries(kinds, keyword, condition, quote).value(i);
+        });
+    if (!m_expected.isEmpty())
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+}
+
+void TformSearch::searchFinished(const TCatalogueResult& result)
+{
+    if (!m_expected.contains(result.id))
+        return; // an earlier search's
+    QList<TObjectSearchRow> rows;
+    for (const TCatalogueRow& r : result.rows)
+        rows.append({r.value(0), r.value(1), r.value(2)});
+    m_early.insert(result.id, rows);
+    while (!m_expected.isEmpty() && m_early.contains(m_expected.constFirst()))
+        AddSearchRows(m_early.take(m_expected.takeFirst()));
+    if (m_expected.isEmpty())
+        QApplication::restoreOverrideCursor();
+    if (!result.ok)
+        ShowErrorReport(result.error);
 }
 
 void TformSearch::AddSearchRows(const QList<TObjectSearchRow>& rows)

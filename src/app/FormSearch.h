@@ -4,6 +4,7 @@
 // server's catalogue.
 #include "app/ObjectSearch.h"
 
+#include <QHash>
 #include <QWidget>
 
 class QCheckBox;
@@ -12,6 +13,8 @@ class QPushButton;
 class QTabWidget;
 class TframecxList;
 class TMyConnection;
+class TCatalogueLoader;
+struct TCatalogueResult;
 
 class TformSearch : public QWidget {
     Q_OBJECT
@@ -20,8 +23,11 @@ public:
     TformSearch(TMyConnection* session, int serverMajorVersion, QWidget* parent = nullptr);
     ~TformSearch() override;
 
-    /// Runs the search ("Search").
+    /// Starts the search ("Search"): the queries run off the GUI thread and their rows arrive
+    /// in query order; a new search drops what an earlier one still had under way.
     void cxButton1Click();
+    /// True while rows of the last search are still to come.
+    bool Searching() const { return !m_expected.isEmpty(); }
     /// The checked kinds.
     TObjectSearchKinds Kinds() const;
     TSearchCondition Condition() const;
@@ -44,6 +50,10 @@ private:
     void RememberKeyword();
     void LoadSettings();
     void SaveSettings();
+    void searchFinished(const TCatalogueResult& result);
 
     TMyConnection* m_session;
+    TCatalogueLoader* m_loader = nullptr;
+    QList<quint64> m_expected;                       // ids of the last search's queries, in order
+    QHash<quint64, QList<TObjectSearchRow>> m_early; // rows that came before an earlier query's
 };

@@ -103,14 +103,20 @@ QStringList TObjectSearch::Queries(const TObjectSearchKinds& kinds, const QStrin
     return out;
 }
 
+QStringList TObjectSearch::Queries(const TObjectSearchKinds& kinds, const QString& keyword, TSearchCondition condition,
+                                   const std::function<QString(const QString&)>& quote)
+{
+    return Queries(kinds, quote(SearchPattern(keyword, condition)),
+                   quote(SearchPattern(keyword, TSearchCondition::Contains)));
+}
+
 QList<TObjectSearchRow> TObjectSearch::Run(TMyConnection& session, const QString& keyword, TSearchCondition condition,
                                            const TObjectSearchKinds& kinds, QStringList* errors)
 {
-    const QString name = session.QuoteString(SearchPattern(keyword, condition));
-    const QString body = session.QuoteString(SearchPattern(keyword, TSearchCondition::Contains));
     QList<TObjectSearchRow> rows;
     const auto text = [](TMyQuery& q, int i) { return q.Fields()[i].IsNull() ? QString() : q.Fields()[i].AsString(); };
-    for (const QString& sql : Queries(kinds, name, body)) {
+    const auto quote = [&session](const QString& v) { return session.QuoteString(v); };
+    for (const QString& sql : Queries(kinds, keyword, condition, quote)) {
         try {
             TMyQuery q(&session);
             q.SetParamCheck(false);

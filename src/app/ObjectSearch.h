@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class TMyConnection;
 
 /// How the keyword matches a name.
@@ -45,6 +47,10 @@ public:
     /// are the name pattern and the "contains" pattern as quoted SQL string literals.
     static QStringList Queries(const TObjectSearchKinds& kinds, const QString& nameLiteral,
                                const QString& bodyLiteral);
+    /// As above for a keyword and a condition, `quote` making the string literals (the quoting
+    /// of the connection that runs them).
+    static QStringList Queries(const TObjectSearchKinds& kinds, const QString& keyword, TSearchCondition condition,
+                               const std::function<QString(const QString&)>& quote);
     /// Runs the queries on `session`, one row per result record (fields 0, 1 and 2). A failing
     /// query adds its message to `errors` and the others still run.
     static QList<TObjectSearchRow> Run(TMyConnection& session, const QString& keyword, TSearchCondition condition,

@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QTest>
 #include <QTreeWidget>
 
 namespace {
@@ -99,6 +100,15 @@ TEST_F(ObjectSearchServer, EveryKindByNameAndBodiesWhenAsked)
     EXPECT_TRUE(find(QStringLiteral("needle"), TSearchCondition::Contains, all()).isEmpty());
 }
 
+namespace {
+void waitFor(const TformSearch& form)
+{
+    for (int i = 0; i < 200 && form.Searching(); ++i)
+        QTest::qWait(25);
+    ASSERT_FALSE(form.Searching());
+}
+} // namespace
+
 TEST_F(ObjectSearchServer, TheWindowListsRowsAndRemembersKeywords)
 {
     ErrorReportCapture errors;
@@ -107,7 +117,9 @@ TEST_F(ObjectSearchServer, TheWindowListsRowsAndRemembersKeywords)
         form.cxMruSearch->setEditText(QStringLiteral("zq_"));
         form.cxcoboWhere->setCurrentIndex(0);
         form.chkFunctions->setChecked(true);
+        form.chkTables->setChecked(true);
         form.cxButton1Click();
+        waitFor(form);
         ASSERT_EQ(form.fraData->Count(), 1);
         const QTreeWidgetItem* row = form.fraData->cxtrData->topLevelItem(0);
         EXPECT_EQ(row->text(0), QStringLiteral("zq_func"));
@@ -115,6 +127,10 @@ TEST_F(ObjectSearchServer, TheWindowListsRowsAndRemembersKeywords)
         EXPECT_EQ(row->text(2), QStringLiteral("FUNCTION"));
         form.cxMruSearch->setEditText(QStringLiteral("zq_func"));
         form.cxButton1Click();
+        // A search started while another runs shows only its own rows.
+        form.cxButton1Click();
+        waitFor(form);
+        EXPECT_EQ(form.fraData->Count(), 1);
         EXPECT_EQ(form.cxMruSearch->count(), 2);
     }
     TformSearch again(session.get(), 10);
