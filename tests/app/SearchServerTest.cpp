@@ -107,6 +107,17 @@ void waitFor(const TformSearch& form)
         QTest::qWait(25);
     ASSERT_FALSE(form.Searching());
 }
+// "name | type" of the listed rows of one database (other suites' databases may match too).
+QStringList listed(const TformSearch& form, const QString& database)
+{
+    QStringList out;
+    for (int i = 0; i < form.fraData->Count(); ++i) {
+        const QTreeWidgetItem* row = form.fraData->cxtrData->topLevelItem(i);
+        if (row->text(1) == database)
+            out << row->text(0) + QStringLiteral(" | ") + row->text(2);
+    }
+    return out;
+}
 } // namespace
 
 TEST_F(ObjectSearchServer, TheWindowListsRowsAndRemembersKeywords)
@@ -114,28 +125,24 @@ TEST_F(ObjectSearchServer, TheWindowListsRowsAndRemembersKeywords)
     ErrorReportCapture errors;
     {
         TformSearch form(session.get(), 10);
-        form.cxMruSearch->setEditText(QStringLiteral("zq_"));
+        form.cxMruSearch->setEditText(QStringLiteral("zq"));
         form.cxcoboWhere->setCurrentIndex(0);
         form.chkFunctions->setChecked(true);
         form.chkTables->setChecked(true);
         form.cxButton1Click();
         waitFor(form);
-        ASSERT_EQ(form.fraData->Count(), 1);
-        const QTreeWidgetItem* row = form.fraData->cxtrData->topLevelItem(0);
-        EXPECT_EQ(row->text(0), QStringLiteral("zq_func"));
-        EXPECT_EQ(row->text(1), db->name());
-        EXPECT_EQ(row->text(2), QStringLiteral("FUNCTION"));
+        EXPECT_EQ(listed(form, db->name()), (QStringList{"Zq\"quoted\" | BASE TABLE", "zq_func | FUNCTION"}));
         form.cxMruSearch->setEditText(QStringLiteral("zq_func"));
         form.cxButton1Click();
         // A search started while another runs shows only its own rows.
         form.cxButton1Click();
         waitFor(form);
-        EXPECT_EQ(form.fraData->Count(), 1);
+        EXPECT_EQ(listed(form, db->name()), QStringList{"zq_func | FUNCTION"});
         EXPECT_EQ(form.cxMruSearch->count(), 2);
     }
     TformSearch again(session.get(), 10);
     EXPECT_EQ(again.cxMruSearch->currentText(), QStringLiteral("zq_func"));
     ASSERT_EQ(again.cxMruSearch->count(), 2);
-    EXPECT_EQ(again.cxMruSearch->itemText(1), QStringLiteral("zq_"));
+    EXPECT_EQ(again.cxMruSearch->itemText(1), QStringLiteral("zq"));
     EXPECT_TRUE(errors.texts().isEmpty());
 }
