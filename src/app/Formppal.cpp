@@ -147,6 +147,7 @@ Tformppal::Tformppal(QWidget* parent)
     SetupSQLEditorHost();
     CreateDocumentPanes();
     SetupDocuments();
+    SetupToolOpeners();
 }
 
 Tformppal::~Tformppal()

@@ -246,6 +246,23 @@ public:
     void ScriptError(TMyScript& sender, const std::exception& error, const QString& sql, TErrorAction& action);
     void CompileError(TMyScript& sender, const std::exception& error, const QString& sql, TErrorAction& action);
 
+    // --- describe windows, object search, file compare, About box (ToolOpeners.cpp) -------------
+    /// Wires "Describe object", "Search objects", "Compare files" and "About" (called once).
+    void SetupToolOpeners();
+    /// "Describe object" (F4): describes the table, view, routine or trigger named by the word
+    /// at the focused memo's caret, or the table behind an alias of its editor.
+    void actDescObjExecute();
+    /// A floating describe window with a table's rows, columns and script.
+    class TDockableForm* DescribeTable(const QString& objectName, const QString& database);
+    /// A floating describe window with the source of a routine or trigger ("PROCEDURE", ...).
+    class TDockableForm* DescribeProc(const QString& objectName, const QString& objectType, const QString& database);
+    /// Describes the table an alias of `memo`'s editor stands for; false when `word` is no alias.
+    bool DescribeEditorAlias(const QString& word, QWidget* memo);
+    /// A new "Search database objects" window; null while disconnected.
+    class TformSearch* ShowObjectSearch();
+    /// Runs "Visual Compare" and the About box modally; tests replace it.
+    std::function<void(QDialog& dialog)> RunToolDialog;
+
     // --- files --------------------------------------------------------------------------------
     /// Opens a file named on the command line or handed over by a second copy.
     void CheckParam(const QString& path);
