@@ -50,8 +50,6 @@ protected:
         testsupport::openAs(admin, m);
         admin.ExecSQL("CREATE DATABASE " + ident(db));
         admin.ExecSQL("CREATE DATABASE " + ident(other));
-        admin.ExecSQL("CREATE TABLE " + ident(db) + ".tboth (a INT)");
-        admin.ExecSQL("CREATE TABLE " + ident(other) + ".tboth (a INT)");
         w.resize(1280, 800);
         w.show();
         w.RunObjectDialog = [this](QDialog& dialog) {
@@ -429,6 +427,11 @@ TEST_F(ObjectDialogs, UdfEditLoadsTheCatalogueRowAndNeverLosesTheOldFunction)
 
 TEST_F(ObjectDialogs, ObjectFromDbAsksWhenSeveralDatabasesHoldTheTable)
 {
+    // Named after this test's database: the other tests of the suite run meanwhile with
+    // databases of their own.
+    const QString both = "tb_" + db;
+    admin.ExecSQL("CREATE TABLE " + ident(db) + "." + ident(both) + " (a INT)");
+    admin.ExecSQL("CREATE TABLE " + ident(other) + "." + ident(both) + " (a INT)");
     QStringList offered;
     bool accept = true;
     onDialog = [&](QDialog& dialog) {
@@ -441,13 +444,13 @@ TEST_F(ObjectDialogs, ObjectFromDbAsksWhenSeveralDatabasesHoldTheTable)
         d.cobodb->setCurrentText(other);
         accept ? d.accept() : d.reject();
     };
-    EXPECT_EQ(w.ObjectFromDb("tboth"), other);
+    EXPECT_EQ(w.ObjectFromDb(both), other);
     offered.sort();
-    QStringList both{db, other};
-    both.sort();
-    EXPECT_EQ(offered, both);
+    QStringList holders{db, other};
+    holders.sort();
+    EXPECT_EQ(offered, holders);
     accept = false;
-    EXPECT_EQ(w.ObjectFromDb("tboth"), "");
+    EXPECT_EQ(w.ObjectFromDb(both), "");
 }
 
 } // namespace
