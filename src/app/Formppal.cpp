@@ -200,6 +200,7 @@ void Tformppal::CreateLayout()
     SetupTableOpeners();
     SetupRoutineOpeners();
     SetupUserOpeners();
+    SetupTemplateOpeners();
     connect(Navigator, &TNavigator::CurrentDatabaseChanged, this, [this] {
         ClearObjectNameCache();
         LoadObjectNameCache();

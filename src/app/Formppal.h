@@ -348,6 +348,7 @@ private:
     void SetupTableOpeners();
     void SetupRoutineOpeners();
     void SetupUserOpeners();
+    void SetupTemplateOpeners();
     void EditOrTestSelectedRoutine(bool edit);
     std::function<void(const QString& database, const QString& name)> FEditTrigger;
     void SetupTableDesigner();

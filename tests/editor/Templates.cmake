@@ -1,0 +1,7 @@
+# The SQL template store on disk (no display) and the templates dialog offscreen.
+tessaly_test(test_editor_templates LABEL unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/TemplatesTest.cpp
+  LIBS tessaly_editor)
+tessaly_test(test_editor_templates_gui LABEL gui
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/TemplatesGuiTest.cpp
+  LIBS tessaly_editor Qt6::Test)
