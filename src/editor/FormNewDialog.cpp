@@ -218,30 +218,25 @@ void TNewDialog::sppAddCategoryClick()
         Reload();
 }
 
-void TNewDialog::sppAddTemplateClick()
-{
-    TformManageTemplates form(this);
-    form.EditTmp = false;
-    form.Categories = categoryNames();
-    form.TemplatePath = m_root;
-    RunForm(form);
-    if (form.DOK)
-        Reload();
-}
+void TNewDialog::sppAddTemplateClick() { runTemplateForm(false); }
 
-void TNewDialog::sppEditTemplateClick()
+void TNewDialog::sppEditTemplateClick() { runTemplateForm(true); }
+
+void TNewDialog::runTemplateForm(bool edit)
 {
     const QList<QListWidgetItem*> items = lvwTemplates->selectedItems();
-    if (items.isEmpty())
+    if (edit && items.isEmpty())
         return;
-    // Modal, so the form cannot outlive this dialog with the user's edits in it.
+    // Modal also for an edit, so the form cannot outlive this dialog with the user's edits.
     TformManageTemplates form(this);
-    form.EditTmp = true;
+    form.EditTmp = edit;
     form.Categories = categoryNames();
     form.TemplatePath = m_root;
-    form.TemplateCategoryIndex = qMax(0, tabTemplates->currentIndex());
-    form.TemplateName = items.first()->text();
-    form.TemplateFileName = items.first()->data(Qt::UserRole).toString();
+    if (edit) {
+        form.TemplateCategoryIndex = qMax(0, tabTemplates->currentIndex());
+        form.TemplateName = items.first()->text();
+        form.TemplateFileName = items.first()->data(Qt::UserRole).toString();
+    }
     RunForm(form);
     if (form.DOK)
         Reload();

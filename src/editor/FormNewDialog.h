@@ -62,6 +62,7 @@ protected:
 private:
     void listFolder(const QString& folder);
     void showDescription();
+    void runTemplateForm(bool edit);
     QStringList categoryNames() const;
     QString m_root;
     QString fTemplateDir;
