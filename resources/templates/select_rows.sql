@@ -1,4 +1,4 @@
--- Description: Read the first rows of a table | &table is asked when inserted
+-- Description: Read the first rows of a table
 SELECT *
 FROM &table
 LIMIT 100;

@@ -155,13 +155,14 @@ void TNewDialog::Reload()
         tabTemplates->addTab(tab.name);
         m_tabPaths << tab.path;
     }
-    tabTemplates->setVisible(!scan.tabs.isEmpty());
     int selected = scan.tabs.isEmpty() ? -1 : 0;
     for (int i = 0; i < scan.tabs.size(); ++i)
         if (!lastTemplate.isEmpty() && scan.tabs[i].name == lastTemplate)
             selected = i;
     if (selected >= 0)
         tabTemplates->setCurrentIndex(selected);
+    // A tab bar not shown yet does not tell its layout that its height changed.
+    tabTemplates->updateGeometry();
     m_reloading = false;
     listFolder(selected >= 0 ? m_tabPaths[selected] : m_root);
     QApplication::restoreOverrideCursor();

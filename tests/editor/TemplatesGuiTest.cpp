@@ -84,6 +84,9 @@ TEST_F(TemplatesDialog, TabsDescriptionAndChoice)
     EXPECT_EQ(tabs(d), (QStringList{"General", "DDL"}));
     EXPECT_EQ(items(d), (QStringList{"a", "b"}));
     EXPECT_TRUE(d.SelectedFile().isEmpty());
+    d.show();
+    EXPECT_TRUE(d.tabTemplates->isVisible());
+    EXPECT_GT(d.tabTemplates->height(), 10) << d.tabTemplates->sizeHint().height();
     select(d, QStringLiteral("a"));
     EXPECT_EQ(d.lblDescription->text(), QStringLiteral("Make a table "));
     select(d, QStringLiteral("b"));
