@@ -30,6 +30,22 @@ W* named(W* widget, const char* name)
     widget->setObjectName(QLatin1String(name));
     return widget;
 }
+
+/// The "Ok" and "Cancel" row of the two helper forms: Ok runs `onOk`, Cancel closes.
+template <typename Form>
+QHBoxLayout* okCancelRow(Form* form, void (Form::*onOk)())
+{
+    auto* ok = named(new QPushButton(Form::tr("Ok"), form), "btnOk");
+    auto* cancel = named(new QPushButton(Form::tr("Cancel"), form), "btnCancel");
+    ok->setDefault(true);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    QObject::connect(ok, &QPushButton::clicked, form, [form, onOk] { (form->*onOk)(); });
+    QObject::connect(cancel, &QPushButton::clicked, form, &QDialog::reject);
+    return buttons;
+}
 } // namespace
 
 // --- TNewDialog ---------------------------------------------------------------------------------
@@ -286,22 +302,13 @@ TformManageTemplates::TformManageTemplates(QWidget* parent) : QDialog(parent)
     fraSQL = named(new TframeecSQL(source), "fraSQL");
     auto* sourceLayout = new QVBoxLayout(source);
     sourceLayout->addWidget(fraSQL);
-    auto* ok = named(new QPushButton(tr("Ok"), this), "btnOk");
-    auto* cancel = named(new QPushButton(tr("Cancel"), this), "btnCancel");
-    ok->setDefault(true);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
     layout->addWidget(source, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(okCancelRow(this, &TformManageTemplates::btnOkClick));
     resize(600, 450);
     fraSQL->InitAutoComplet();
     fraSQL->InitEditorCharset();
-    connect(ok, &QPushButton::clicked, this, [this] { btnOkClick(); });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TformManageTemplates::Prepare()
@@ -356,18 +363,9 @@ TformNewCategory::TformNewCategory(QWidget* parent) : QDialog(parent)
     edCategory = named(new QLineEdit(group), "edCategory");
     auto* form = new QFormLayout(group);
     form->addRow(tr("Name"), edCategory);
-    auto* ok = named(new QPushButton(tr("Ok"), this), "btnOk");
-    auto* cancel = named(new QPushButton(tr("Cancel"), this), "btnCancel");
-    ok->setDefault(true);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
-    layout->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, [this] { btnOkClick(); });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    layout->addLayout(okCancelRow(this, &TformNewCategory::btnOkClick));
 }
 
 void TformNewCategory::btnOkClick()
