@@ -195,6 +195,7 @@ void Tformppal::CreateLayout()
     SetupRoutineOpeners();
     SetupUserOpeners();
     SetupMonitorOpeners();
+    SetupTemplateOpeners();
     connect(Navigator, &TNavigator::CurrentDatabaseChanged, this, [this] {
         ClearObjectNameCache();
         LoadObjectNameCache();

@@ -367,6 +367,7 @@ private:
     void SetupUserOpeners();
     void SetupMonitorOpeners();
     void SetupObjectDialogOpeners();
+    void SetupTemplateOpeners();
     void EditOrTestSelectedRoutine(bool edit);
     std::function<void(const QString& database, const QString& name)> FEditTrigger;
     void SetupTableDesigner();

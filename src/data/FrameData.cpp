@@ -1,5 +1,7 @@
 #include "data/FrameData.h"
 
+#include "data/BlobViewerForm.h"
+#include "data/FilterBuilderForm.h"
 #include "data/FormLimitSetings.h"
 #include "data/GridCardView.h"
 #include "data/GridLoader.h"
@@ -191,8 +193,14 @@ TframeData::TframeData(QWidget* parent) : QWidget(parent), d(new TframeDataPriva
     actColumnsCustomization->setIcon(style()->standardIcon(QStyle::SP_FileDialogListView));
     QAction* actClearFilter = d->add(QStringLiteral("actClearFilter"), tr("Clear filter"));
     actClearFilter->setIcon(style()->standardIcon(QStyle::SP_DialogResetButton));
+    QAction* actadvFilter = d->add(QStringLiteral("actadvFilter"), tr("Advanced filter"));
+    actadvFilter->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    connect(actadvFilter, &QAction::triggered, this, [this] { OpenAdvancedFilter(this); });
+    QAction* actBlobViewer = d->add(QStringLiteral("actBlobViewer"), tr("Blob Viewer"));
+    actBlobViewer->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
+    connect(actBlobViewer, &QAction::triggered, this, [this] { OpenBlobViewer(this); });
     for (QAction* a : {actRefresh, actDelete, actApplyBestFi, actColumnsCustomization, actrecordcounts, actClearFilter,
-                       actLoadAllRecords, actViewReport, actPrintReport})
+                       actadvFilter, actBlobViewer, actLoadAllRecords, actViewReport, actPrintReport})
         d->TBToolbar1->addAction(a);
     layout->addWidget(d->TBToolbar1);
 
@@ -947,6 +955,32 @@ QString TframeData::readOnlyReason() const
     if (!d->model->columns())
         return tr("no result.");
     return d->editor.readOnlyReason();
+}
+
+QString TframeData::updateCell(int row, int column, const QVariant& value)
+{
+    QString error = readOnlyReason();
+    if (error.isEmpty() && (row < 0 || row >= d->model->loadedRows() || d->model->isDeleted(row)))
+        error = tr("The record is not in the grid.");
+    if (error.isEmpty())
+        error = d->editor.updateValue(m_session, *d->model, row, column, value);
+    if (error.isEmpty())
+        d->model->storeEdited(d->model->index(row, column), value);
+    return error;
+}
+
+void TframeData::applyAdvancedFilter(const QString& condition, bool clearColumnFilters)
+{
+    const QList<TGridSql::ColumnFilter> kept = m_sql.columnFilters();
+    m_sql.clearFilter();
+    if (!clearColumnFilters)
+        for (const TGridSql::ColumnFilter& f : kept)
+            m_sql.setColumnFilter(f);
+    m_sql.setCondition(condition);
+    if (m_sql.limitActive())
+        d->repage();
+    else
+        reopen();
 }
 
 QAction* TframeData::action(const QString& objectName) const

@@ -111,6 +111,12 @@ public:
     QString recordCountText(qint64 rows) const;
     /// Why rows cannot be edited (empty when they can).
     QString readOnlyReason() const;
+    /// Writes one cell of a loaded row to the server by the row's key (never more than that
+    /// row) and shows the new value in the grid; returns the error text (empty on success).
+    QString updateCell(int row, int column, const QVariant& value);
+    /// Applies the advanced filter builder's condition (the column filters cleared first when
+    /// asked; the order stays) and reopens.
+    void applyAdvancedFilter(const QString& condition, bool clearColumnFilters);
 
 signals:
     /// The statement ran; columns are known (0 for a statement without rows).

@@ -229,10 +229,16 @@ bool TGridModel::setData(const QModelIndex& index, const QVariant& value, int ro
     emit editRequested(index.row(), index.column(), value, &ok);
     if (!ok)
         return false;
-    m_edited.insert((quint64(index.row()) << 16) | quint64(index.column()),
-                    Edited{value.isNull(), value.toString().toUtf8()});
-    emit dataChanged(index, index);
+    storeEdited(index, value);
     return true;
+}
+
+void TGridModel::storeEdited(const QModelIndex& index, const QVariant& value)
+{
+    // Bytes are kept as they are (a BLOB); text as UTF-8.
+    const QByteArray bytes = value.typeId() == QMetaType::QByteArray ? value.toByteArray() : value.toString().toUtf8();
+    m_edited.insert((quint64(index.row()) << 16) | quint64(index.column()), Edited{value.isNull(), bytes});
+    emit dataChanged(index, index);
 }
 
 bool TGridModel::canFetchMore(const QModelIndex& parent) const

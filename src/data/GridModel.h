@@ -60,6 +60,9 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    /// Shows a value written to the server by other means (a null QVariant for NULL; a
+    /// QByteArray keeps its bytes).
+    void storeEdited(const QModelIndex& index, const QVariant& value);
     bool canFetchMore(const QModelIndex& parent) const override;
     void fetchMore(const QModelIndex& parent) override;
     void sort(int column, Qt::SortOrder order) override;

@@ -108,7 +108,10 @@ QString TGridRowEditor::updateSql(const TGridModel& model, int row, int column, 
 {
     const QString name = MySQLText::QuoteIdentifier(m_columns->descs[size_t(column)].OrgName);
     const QString newValue =
-        value.isNull() ? QStringLiteral("NULL") : MySQLText::QuoteString(value.toString(), noBackslashEscapes);
+        value.isNull()                              ? QStringLiteral("NULL")
+        : value.typeId() == QMetaType::QByteArray ? QStringLiteral("X'") + QString::fromLatin1(value.toByteArray().toHex())
+                                                        + QLatin1Char('\'')
+                                                  : MySQLText::QuoteString(value.toString(), noBackslashEscapes);
     return QStringLiteral("UPDATE ") + m_table + QStringLiteral(" SET ") + name + QStringLiteral(" = ") + newValue
            + QStringLiteral(" WHERE ") + whereOf(model, row, noBackslashEscapes);
 }

@@ -30,7 +30,8 @@ public:
 
     /// The WHERE condition of a row: its key columns and values.
     QString whereOf(const TGridModel& model, int row, bool noBackslashEscapes) const;
-    /// "UPDATE table SET `col` = value WHERE key" (value: null QVariant for NULL).
+    /// "UPDATE table SET `col` = value WHERE key" (value: null QVariant for NULL; a QByteArray
+    /// is written as a hexadecimal literal, byte for byte).
     QString updateSql(const TGridModel& model, int row, int column, const QVariant& value,
                       bool noBackslashEscapes) const;
     QString deleteSql(const TGridModel& model, int row, bool noBackslashEscapes) const;

@@ -1,0 +1,3 @@
+-- Description: Insert one row
+INSERT INTO &table (&columns)
+VALUES (&values);
