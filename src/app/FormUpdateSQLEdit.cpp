@@ -1,12 +1,11 @@
 #include "app/FormUpdateSQLEdit.h"
 
 #include "app/IconTable.h"
+#include "app/QueryHelpers.h"
 #include "app/TableStatementGenerator.h"
-#include "driver/MyConnection.h"
 #include "driver/MyQuery.h"
 #include "driver/MySQLText.h"
 #include "editor/FrameecSQL.h"
-#include "session/ErrorReport.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -37,25 +36,19 @@ QStringList selectedItems(const QListWidget* list)
     return out;
 }
 
-/// The first column of every row of a statement on the session; failures pass on.
-QStringList firstColumn(TMyConnection* session, const QString& sql)
+/// The first column of every row of a statement on the main session (none when it fails).
+QStringList firstColumn(const QString& sql)
 {
     QStringList out;
-    if (!session || !session->Connected())
-        return out;
-    TMyQuery q(session);
-    q.SetParamCheck(false);
-    q.SetSQL(sql);
-    q.Open();
-    for (int r = 0; r < q.RecordCount(); ++r)
-        out << q.StringValue(r, 0);
+    const auto q = OpenQuery(sql);
+    for (int r = 0; q && q->Active() && r < q->RecordCount(); ++r)
+        out << q->StringValue(r, 0);
     return out;
 }
 
 } // namespace
 
-TUpdateSQLEditForm::TUpdateSQLEditForm(TMyConnection* session, QWidget* parent)
-    : QDialog(parent), m_session(session)
+TUpdateSQLEditForm::TUpdateSQLEditForm(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("UpdateSQLEditForm"));
     setWindowTitle(QStringLiteral("Generate table SQL"));
@@ -190,11 +183,7 @@ void TUpdateSQLEditForm::setDdb(const QString& quotedDb)
     FDb = quotedDb;
     m_loading = true;
     UpdateTableName->clear();
-    try {
-        UpdateTableName->addItems(firstColumn(m_session, QStringLiteral("show tables  from ") + FDb));
-    } catch (const std::exception& e) {
-        ShowErrorReport(QString::fromUtf8(e.what()));
-    }
+    UpdateTableName->addItems(firstColumn(QStringLiteral("show tables  from ") + FDb));
     int index = UpdateTableName->count() > 0 ? 0 : -1;
     if (!FTable.isEmpty())
         index = UpdateTableName->findText(FTable, Qt::MatchFixedString);
@@ -212,15 +201,11 @@ void TUpdateSQLEditForm::LoadFields(const QString& table)
     UpdateFieldList->clear();
     if (table.isEmpty())
         return;
-    try {
-        const QStringList fields = firstColumn(
-            m_session, QStringLiteral("show fields FROM ") + FDb + QLatin1Char('.') + MySQLText::QuoteIdentifier(table));
-        for (QListWidget* list : {KeyFieldList, UpdateFieldList}) {
-            list->addItems(fields);
-            list->selectAll();
-        }
-    } catch (const std::exception& e) {
-        ShowErrorReport(QString::fromUtf8(e.what()));
+    const QStringList fields =
+        firstColumn(QStringLiteral("show fields FROM ") + FDb + QLatin1Char('.') + MySQLText::QuoteIdentifier(table));
+    for (QListWidget* list : {KeyFieldList, UpdateFieldList}) {
+        list->addItems(fields);
+        list->selectAll();
     }
 }
 

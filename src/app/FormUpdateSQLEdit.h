@@ -14,12 +14,12 @@ class QMenu;
 class QPushButton;
 class QTabWidget;
 class TframeecSQL;
-class TMyConnection;
 
 class TUpdateSQLEditForm : public QDialog {
     Q_OBJECT
 public:
-    explicit TUpdateSQLEditForm(TMyConnection* session, QWidget* parent = nullptr);
+    /// Reads the tables and fields on the main session.
+    explicit TUpdateSQLEditForm(QWidget* parent = nullptr);
 
     /// The database, back-quoted; setting it loads the tables and fields and, when DTable is
     /// set, generates at once.
@@ -53,7 +53,6 @@ private:
     void PageControlChanged(int index);
     void showStatement();
 
-    TMyConnection* m_session;
     QString FDb, FTable;
     QStringList SQLText[3];
     QString SQLSelect;

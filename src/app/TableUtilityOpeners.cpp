@@ -36,7 +36,7 @@ void Tformppal::SetupTableUtilityOpeners()
                 table = node.data().toString();
         }
         QPointer<QWidget> focused = QApplication::focusWidget();
-        TUpdateSQLEditForm form(MydacSession);
+        TUpdateSQLEditForm form;
         if (!table.isEmpty())
             form.setDTable(table);
         form.setDdb(MySQLText::QuoteIdentifier(db));
