@@ -368,6 +368,7 @@ private:
     void SetupMonitorOpeners();
     void SetupObjectDialogOpeners();
     void SetupTemplateOpeners();
+    void SetupTableUtilityOpeners();
     void EditOrTestSelectedRoutine(bool edit);
     std::function<void(const QString& database, const QString& name)> FEditTrigger;
     void SetupTableDesigner();
