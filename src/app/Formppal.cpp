@@ -196,6 +196,7 @@ void Tformppal::CreateLayout()
     SetupUserOpeners();
     SetupMonitorOpeners();
     SetupTemplateOpeners();
+    SetupReportOpeners();
     connect(Navigator, &TNavigator::CurrentDatabaseChanged, this, [this] {
         ClearObjectNameCache();
         LoadObjectNameCache();
