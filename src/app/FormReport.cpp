@@ -9,6 +9,7 @@
 #include <Qsci/qscilexerxml.h>
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -45,6 +46,12 @@ TformReport::TformReport(QWidget* parent, const QString& sqlWhere, int kind, TMy
     setFocusProxy(WebBrowser);
 
     XmlReport::LoadSheets(mxStorage);
+}
+
+void TformReport::closeEvent(QCloseEvent* event)
+{
+    QWidget::closeEvent(event);
+    emit Closed();
 }
 
 QString TformReport::XmlText() const

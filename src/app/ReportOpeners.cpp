@@ -42,7 +42,7 @@ void Tformppal::SetupReportOpeners()
             if (active == sub)
                 EnableEditMenu();
         });
-        connect(window, &QObject::destroyed, this, [this] { DisableEditMenu(); });
+        connect(window, &TformReport::Closed, this, [this] { DisableEditMenu(); });
         EnableEditMenu();
         window->ShowReport();
     };

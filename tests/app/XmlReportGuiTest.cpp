@@ -6,7 +6,13 @@
 #include "data/FrameData.h"
 #include "editor/FrameecSQL.h"
 #include "session/ErrorReport.h"
+#include "app/Navigator.h"
+#include "app/NavigatorModel.h"
+#include "app/NavigatorNodes.h"
+#include "QtTestSupport.h"
 #include "ServerTestSupport.h"
+
+#include <QTreeView>
 
 #include <QAction>
 #include <QFile>
@@ -61,4 +67,41 @@ TEST(XmlReportGui, ReportMenuOpensAndSavesAReport)
         EXPECT_EQ(QString::fromUtf8(f.readAll()), text) << name.toStdString();
     }
     EXPECT_TRUE(errors.texts().isEmpty());
+}
+
+TEST(XmlReportGui, TableInformationDescribesTheSelectedTableOfAnyDatabase)
+{
+    TESSALY_REQUIRE_MARIADB();
+    const testenv::MariaDb m = testenv::mariaDb();
+    drivertest::ScratchDatabase current(QStringLiteral("xmlrep_cur"));
+    drivertest::ScratchDatabase other(QStringLiteral("xmlrep_oth"));
+    {
+        auto c = drivertest::newConnection(other.name());
+        c->Open();
+        c->ExecSQL(QStringLiteral("CREATE TABLE a_b (first_col INT, second_col INT)"));
+        c->ExecSQL(QStringLiteral("CREATE TABLE axb (never_shown INT)"));
+    }
+    ErrorReportCapture errors;
+    Tformppal w;
+    w.resize(1280, 800);
+    w.show();
+    ASSERT_TRUE(w.ConnectSession(m.host, m.port, m.user, m.password, current.name()));
+    TNavigatorModel* model = w.Navigator->Model();
+    const auto loaded = [](const QModelIndex& at) { return at.data(NavRole::Loaded).toInt() == TNavigatorModel::Loaded; };
+    ASSERT_TRUE(testsupport::waitUntil([&] { return loaded(model->RootIndex()); }));
+    const QModelIndex tables = testsupport::child(model->DatabaseIndex(other.name()), QStringLiteral("Tables"));
+    w.Navigator->trvObjects->expand(tables);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return loaded(tables); }));
+    w.Navigator->trvObjects->setCurrentIndex(testsupport::child(tables, QStringLiteral("a_b")));
+
+    w.Action(QStringLiteral("actPrintTable"))->trigger();
+    auto* report = qobject_cast<TformReport*>(w.ActiveDocument());
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->r_index, 8);
+    const QString xml = report->XmlText();
+    EXPECT_EQ(xml.count(QStringLiteral("<TABLE>")), 1) << xml.toStdString();
+    EXPECT_TRUE(xml.contains(QStringLiteral("<![CDATA[second_col]]>"))) << xml.toStdString();
+    EXPECT_FALSE(xml.contains(QStringLiteral("never_shown")));
+    EXPECT_TRUE(report->HTML.contains(QStringLiteral("first_col")));
+    EXPECT_TRUE(errors.texts().isEmpty()) << errors.texts().join('|').toStdString();
 }
