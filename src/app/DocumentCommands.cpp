@@ -165,10 +165,14 @@ void Tformppal::SetupDocuments()
             CheckParam(file);
     });
     SetActionHandler(QStringLiteral("actSave"), [this] {
+        if (SaveReportDocument(ActiveDocument()))
+            return;
         if (QWidget* doc = ActiveDocument(); doc && memoOf(doc))
             SaveDocument(doc);
     });
     SetActionHandler(QStringLiteral("actSaveAs"), [this] {
+        if (SaveReportDocument(ActiveDocument()))
+            return;
         if (QWidget* doc = ActiveDocument(); doc && memoOf(doc))
             SaveDocumentAs(doc, false);
     });

@@ -285,6 +285,9 @@ public:
     TformEditorEX* NewCodeDocument(const QString& type);
     /// The active MDI child's widget (nullptr when none).
     QWidget* ActiveDocument() const;
+    /// Save / Save as on a report window (ReportOpeners.cpp): its HTML when the "HTML report"
+    /// page is shown, else its XML text, to a chosen file. False when the window is no report.
+    bool SaveReportDocument(QWidget* window);
     /// Brings the first document window whose widget `matches` to the front (restored when
     /// minimized) and returns that widget; nullptr when none matches.
     QWidget* BringDocumentToFront(const std::function<bool(QWidget*)>& matches);
@@ -369,6 +372,7 @@ private:
     void SetupObjectDialogOpeners();
     void SetupTemplateOpeners();
     void SetupTableUtilityOpeners();
+    void SetupReportOpeners();
     void EditOrTestSelectedRoutine(bool edit);
     std::function<void(const QString& database, const QString& name)> FEditTrigger;
     void SetupTableDesigner();

@@ -1,0 +1,47 @@
+<?xml version="1.0" encoding="UTF-8"?>
+<!-- Process Report: the report viewer's style sheet for DATAPACKET documents. Values are written
+     with output escaping (never disabled): the viewer shows server text as text. -->
+<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+<xsl:output method="html" encoding="UTF-8" indent="yes"/>
+<xsl:template match="/">
+<html>
+  <head>
+    <title>Process Report</title>
+    <style type="text/css">
+      .TableHeadingColor { background-color: #ccccff; }
+      .TableHeadingColor1 { background-color: #F0F0F0; font-family: Verdana; font-size: 11px; }
+      .TableRowColor { background-color: #FFFFFF; font-family: Verdana; font-size: 10px; }
+    </style>
+  </head>
+  <body>
+    <p style="color: green; font-weight: bold;">Tessaly for MySQL</p>
+    <p style="font-family: Verdana; font-size: 20px; font-weight: bold;">Process Report</p>
+    <table border="1" width="100%" cellpadding="3" cellspacing="0">
+        <tr class="TableHeadingColor1">
+          <th align="left">Id</th>
+          <th align="left">User</th>
+          <th align="left">Host</th>
+          <th align="left">db</th>
+          <th align="left">Command</th>
+          <th align="left">Time</th>
+          <th align="left">State</th>
+          <th align="left">Info</th>
+        </tr>
+      <xsl:for-each select="DATAPACKET/PROCESS">
+        <tr class="TableRowColor">
+          <td><xsl:value-of select="Id"/><font color="#FFFFFF">_</font></td>
+          <td><xsl:value-of select="User"/><font color="#FFFFFF">_</font></td>
+          <td><xsl:value-of select="Host"/><font color="#FFFFFF">_</font></td>
+          <td><xsl:value-of select="db"/><font color="#FFFFFF">_</font></td>
+          <td><xsl:value-of select="Command"/><font color="#FFFFFF">_</font></td>
+          <td><xsl:value-of select="Time"/><font color="#FFFFFF">_</font></td>
+          <td><xsl:value-of select="State"/><font color="#FFFFFF">_</font></td>
+          <td><xsl:value-of select="Info"/><font color="#FFFFFF">_</font></td>
+        </tr>
+      </xsl:for-each>
+    </table>
+    <p style="font-family: Helvetica; font-size: 11px;">Report made by Tessaly for MySQL.</p>
+  </body>
+</html>
+</xsl:template>
+</xsl:stylesheet>
