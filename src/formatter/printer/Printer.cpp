@@ -4,14 +4,42 @@
 #include "formatter/scanner/ScannerError.h"
 #include "formatter/scanner/WordList.h"
 
+#include <QMutex>
+
 #include <algorithm>
 
 namespace {
 
-QHash<QString, YPrintRoutine>& layoutRegistry()
+// The layouts registered by the formatter's start-up, and the dictionary every printer starts
+// from (the default routines with the registered layouts over them). The dictionary is built
+// once per change of the registry and handed out as a shared copy: a printer is made for every
+// statement formatted, and building the dictionary each time cost more than the formatting.
+struct LayoutRegistry {
+    QMutex mutex;
+    QHash<QString, YPrintRoutine> layouts;
+    QHash<QString, YPrintRoutine> dictionary;
+    bool dictionaryBuilt = false;
+};
+
+LayoutRegistry& layoutRegistry()
 {
-    static QHash<QString, YPrintRoutine> registry;
+    static LayoutRegistry registry;
     return registry;
+}
+
+QHash<QString, YPrintRoutine> startingDictionary()
+{
+    LayoutRegistry& r = layoutRegistry();
+    QMutexLocker lock(&r.mutex);
+    if (!r.dictionaryBuilt) {
+        r.dictionary.clear();
+        for (const QString& kind : YPrinter::knownKinds())
+            r.dictionary.insert(kind, YPrinter::defaultRoutine(kind));
+        for (auto it = r.layouts.cbegin(); it != r.layouts.cend(); ++it)
+            r.dictionary.insert(it.key(), it.value());
+        r.dictionaryBuilt = true;
+    }
+    return r.dictionary;
 }
 
 bool isExemptFromWrap(const QString& symbol)
@@ -50,11 +78,7 @@ YPrinter::YPrinter(YDataHolder* root, TLexxerScanner* lexx) : FRoot(root)
         FCmntInline = lexx->cmntInline;
         FHints = lexx->hints;
     }
-    for (const QString& kind : knownKinds())
-        FDict.insert(kind, defaultRoutine(kind));
-    const auto& registry = layoutRegistry();
-    for (auto it = registry.cbegin(); it != registry.cend(); ++it)
-        FDict.insert(it.key(), it.value());
+    FDict = startingDictionary();
     reset();
 }
 
@@ -62,7 +86,10 @@ YPrinter::~YPrinter() = default;
 
 void YPrinter::registerLayout(const QString& kind, const YPrintRoutine& routine)
 {
-    layoutRegistry().insert(kind.toLower(), routine);
+    LayoutRegistry& r = layoutRegistry();
+    QMutexLocker lock(&r.mutex);
+    r.layouts.insert(kind.toLower(), routine);
+    r.dictionaryBuilt = false;
 }
 
 void YPrinter::setRoutine(const QString& kind, const YPrintRoutine& routine)
