@@ -40,17 +40,8 @@ const KnownUnformatted kKnown[] = {
      "JOIN information_schema.STATISTICS ON STATISTICS.TABLE_SCHEMA: a reserved word of the other dialect as a bare name"},
     {"mysql_sys_schema.sql", "CREATE DEFINER='mariadb.sys'@'localhost' PROCEDURE ps_trace_thread",
      "CONCAT('\\n' 'select scan: ', ...): string literals written side by side"},
-    // The line is the comment before the statement.
-    {"mysql_system_tables.sql", "-- Remember for later if db table",
-     "SET @v = @@warning_count != 0: a condition as the value of SET"},
-    {"mysql_system_tables.sql", "set @need_sys_user_creation= (( NOT @exists_user_view)",
-     "SET @v = ((NOT @a) OR @b): a condition as the value of SET"},
-    {"mysql_system_tables.sql", "-- Remember for later if user table",
-     "SET @v = @@warning_count != 0: a condition as the value of SET"},
     {"mysql_system_tables.sql", "INSERT INTO tmp_user_sys (Host,Db,User,Table_name,Grantor,Timestamp,",
      "the column name Timestamp, a type keyword, as a bare name"},
-    {"mysql_system_tables.sql", "-- Remember for later if proxies_priv table",
-     "SET @v = @@warning_count != 0: a condition as the value of SET"},
 };
 
 /// The script as one text the token check reads: DELIMITER lines left out and every statement
