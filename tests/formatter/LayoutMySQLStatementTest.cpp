@@ -147,8 +147,8 @@ TEST(LayoutMySQLStatement, CompoundStatementsOfAScriptWithoutDelimiterLinesForma
     EXPECT_EQ(f.ErrorLine(), -1);
     EXPECT_TRUE(f.UnformattedLines().isEmpty()) << lines(out).toStdString();
     EXPECT_EQ(lines(out).toStdString(),
-              "SET sql_mode = '';|CREATE DEFINER=`root`@`localhost` PROCEDURE g(t_name VARCHAR(64)) SQL SECURITY|"
-              "   INVOKER|BEGIN|   SET @q = CONCAT('SELECT ', t_name);|   PREPARE ls FROM @q;|   EXECUTE ls;|"
+              "SET sql_mode = '';|CREATE DEFINER=`root`@`localhost` PROCEDURE g(t_name VARCHAR(64))|"
+              "   SQL SECURITY INVOKER|BEGIN|   SET @q = CONCAT('SELECT ', t_name);|   PREPARE ls FROM @q;|   EXECUTE ls;|"
               "   DEALLOCATE PREPARE ls;|END;|IF @x IS NOT NULL THEN|   IF NOT EXISTS (SELECT 1|"
               "                    FROM t|                   WHERE a = 1|                 ) THEN|"
               "      SELECT 1;|   END IF;|END IF;|SELECT 2;|");
