@@ -124,3 +124,26 @@ TEST(LayoutMargin, Golden)
     for (const Golden& g : cases)
         checkGolden(g);
 }
+
+// A keyword phrase (SQL SECURITY INVOKER, NOT DETERMINISTIC, ON DELETE CASCADE, WITH GRANT
+// OPTION...) is one unit at the margin: the line breaks before it, never inside it.
+TEST(LayoutMargin, FixedPhrasesStayOnOneLine)
+{
+    const auto margin = [](qint32 m) { return [m](TPLSQLFormatter& f) { f.setRightMargin(m); }; };
+    const Golden cases[] = {
+        {"SQL SECURITY", margin(75),
+         "create definer=`root`@`localhost` procedure g(t_name varchar(64)) sql security invoker select 1",
+         "CREATE definer=`root`@`localhost` PROCEDURE g(t_name VARCHAR(64))|   sql security invoker|   SELECT 1"},
+        {"NOT DETERMINISTIC", margin(55),
+         "create procedure gggggggggg(t_name varchar(64)) not deterministic select 1",
+         "CREATE PROCEDURE gggggggggg(t_name VARCHAR(64))|   NOT deterministic|   SELECT 1"},
+        {"ON DELETE CASCADE", margin(88),
+         "alter table ttttttt add constraint fk_a foreign key (a) references uuuuu (id) on delete cascade",
+         "ALTER TABLE ttttttt ADD CONSTRAINT fk_a FOREIGN KEY (a) REFERENCES uuuuu (id)|   ON DELETE cascade"},
+        {"WITH GRANT OPTION", margin(45),
+         "grant select on fd.* to 'r1'@'%' with grant option",
+         "GRANT SELECT ON fd.* TO 'r1'@'%'|   WITH GRANT option"},
+    };
+    for (const Golden& g : cases)
+        checkGolden(g);
+}

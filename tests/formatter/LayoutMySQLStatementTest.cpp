@@ -27,6 +27,8 @@ const Family kFamilies[] = {
     {"set forms",
      {"SET @x := 1", "SET @x := 1, @y = @x + 1, @z := 'a'", "SET @a = 1, @b := 2, @c = 3",
       "SET @a = 1, GLOBAL max_connections = 200, @@session.sql_mode = ''",
+      "SET @had = @@warning_count != 0", "SET @b = ((NOT @a) OR @c), @d := 1 > 2",
+      "UPDATE t SET a = b > 1 WHERE id = 1",
       "SET @a = 1, @b = 2, GLOBAL max_connections = 200", "SET NAMES DEFAULT",
       "SET STATEMENT max_statement_time = 10 FOR SELECT a FROM t WHERE id > 1",
       "SET STATEMENT max_statement_time = 10, sort_buffer_size = 262144 FOR SELECT a FROM t"}},
@@ -145,8 +147,8 @@ TEST(LayoutMySQLStatement, CompoundStatementsOfAScriptWithoutDelimiterLinesForma
     EXPECT_EQ(f.ErrorLine(), -1);
     EXPECT_TRUE(f.UnformattedLines().isEmpty()) << lines(out).toStdString();
     EXPECT_EQ(lines(out).toStdString(),
-              "SET sql_mode = '';|CREATE DEFINER=`root`@`localhost` PROCEDURE g(t_name VARCHAR(64)) SQL SECURITY|"
-              "   INVOKER|BEGIN|   SET @q = CONCAT('SELECT ', t_name);|   PREPARE ls FROM @q;|   EXECUTE ls;|"
+              "SET sql_mode = '';|CREATE DEFINER=`root`@`localhost` PROCEDURE g(t_name VARCHAR(64))|"
+              "   SQL SECURITY INVOKER|BEGIN|   SET @q = CONCAT('SELECT ', t_name);|   PREPARE ls FROM @q;|   EXECUTE ls;|"
               "   DEALLOCATE PREPARE ls;|END;|IF @x IS NOT NULL THEN|   IF NOT EXISTS (SELECT 1|"
               "                    FROM t|                   WHERE a = 1|                 ) THEN|"
               "      SELECT 1;|   END IF;|END IF;|SELECT 2;|");

@@ -5,6 +5,7 @@
 #include "formatter/scanner/WordList.h"
 
 #include <QMutex>
+#include <QSet>
 
 #include <algorithm>
 
@@ -113,6 +114,9 @@ void YPrinter::reset()
     fWrapColumn = -1;
     fListComma = {};
     fBlankPoint = {};
+    fPhraseStart = {};
+    fLastWord.clear();
+    fLastWordEnd = -1;
     FWraps = 0;
     fTrials.clear();
 }
@@ -372,9 +376,83 @@ void YPrinter::cased(const QString& text, YCases c)
 {
     // A word (a name, a keyword of the source) is a word of the line like any other: it may
     // start the next line, or take what it is glued to with it.
-    if (!text.isEmpty() && !lineEmpty())
+    if (!text.isEmpty() && !lineEmpty() && !wrapPhrase(text, false))
         wrapFor(widthOf(text));
+    const BreakPoint start = here();
     raw(applyCase(text, c));
+    noteWord(text, start);
+}
+
+namespace {
+
+/// The words that go on a fixed phrase: a line never breaks between a word and the one
+/// before it when the two stand here ("SQL SECURITY INVOKER", "NOT DETERMINISTIC",
+/// "READS SQL DATA", "DEFAULT CHARSET", "ON DELETE CASCADE", "WITH GRANT OPTION").
+bool continuesPhrase(const QString& before, const QString& word)
+{
+    static const QSet<QString> pairs = {
+        QStringLiteral("SQL SECURITY"),     QStringLiteral("SECURITY INVOKER"),
+        QStringLiteral("SECURITY DEFINER"), QStringLiteral("NOT DETERMINISTIC"),
+        QStringLiteral("READS SQL"),        QStringLiteral("MODIFIES SQL"),
+        QStringLiteral("CONTAINS SQL"),     QStringLiteral("NO SQL"),
+        QStringLiteral("SQL DATA"),         QStringLiteral("DEFAULT CHARSET"),
+        QStringLiteral("DEFAULT CHARACTER"), QStringLiteral("CHARACTER SET"),
+        QStringLiteral("DEFAULT COLLATE"),  QStringLiteral("ON DELETE"),
+        QStringLiteral("ON UPDATE"),        QStringLiteral("DELETE CASCADE"),
+        QStringLiteral("UPDATE CASCADE"),   QStringLiteral("DELETE RESTRICT"),
+        QStringLiteral("UPDATE RESTRICT"),  QStringLiteral("DELETE SET"),
+        QStringLiteral("UPDATE SET"),       QStringLiteral("DELETE NO"),
+        QStringLiteral("UPDATE NO"),        QStringLiteral("NO ACTION"),
+        QStringLiteral("WITH GRANT"),       QStringLiteral("GRANT OPTION"),
+        QStringLiteral("WITH ADMIN"),       QStringLiteral("ADMIN OPTION"),
+        QStringLiteral("PRIMARY KEY"),      QStringLiteral("FOREIGN KEY"),
+    };
+    return !before.isEmpty() && pairs.contains(before + u' ' + word.toUpper());
+}
+
+} // namespace
+
+YPrinter::BreakPoint YPrinter::here() const
+{
+    return {fOutp.size(), FRawChars, FLeft, FLineNumber, FNamedBlocks.size()};
+}
+
+void YPrinter::noteWord(const QString& text, const BreakPoint& start)
+{
+    const bool onPhrase = fLastWordEnd >= 0 && start.pos == fLastWordEnd + 1
+        && fOutp.at(fLastWordEnd) == u' ' && continuesPhrase(fLastWord, text);
+    if (!onPhrase)
+        fPhraseStart = start;
+    fLastWord = text.toUpper();
+    fLastWordEnd = fOutp.size();
+}
+
+bool YPrinter::wrapPhrase(const QString& text, bool before)
+{
+    const bool follows = fLastWordEnd >= 0
+        && ((before && fOutp.size() == fLastWordEnd)
+            || (!before && fOutp.size() == fLastWordEnd + 1 && lastChar() == u' '));
+    // While an inline list item is under trial, or a list item of the line can move to the
+    // next one whole, that move comes first.
+    if (!follows || !continuesPhrase(fLastWord, text) || fPhraseStart.pos < 0 || !fTrials.isEmpty()
+        || (fListComma.pos >= 0 && fListComma.line == FLineNumber && fListComma.pos < fPhraseStart.pos))
+        return false;
+    if (lineLength() + (before ? 1 : 0) + widthOf(text) <= FMargin || lineEmpty())
+        return false;
+    const qint32 indent = wrapIndent();
+    if (FRawChars <= indent)
+        return false;
+    const qsizetype before_size = fOutp.size();
+    const qsizetype phraseOffset = before_size - fPhraseStart.pos;
+    const qsizetype endOffset = before_size - fLastWordEnd;
+    if (!moveAfter(fPhraseStart, indent))
+        return false;
+    fPhraseStart = {fOutp.size() - phraseOffset, qint32(FRawChars - phraseOffset), FLeft, FLineNumber,
+                    FNamedBlocks.size()};
+    fLastWordEnd = fOutp.size() - endOffset;
+    if (before)
+        blankWritten();
+    return true;
 }
 
 void YPrinter::trimLineEnd()
@@ -416,14 +494,17 @@ void YPrinter::emitSymbol(const QString& symbol, bool before, bool after)
     const QChar last = lastChar();
     const bool callParen = symbol == QLatin1String("(") && !before
         && (last.isLetterOrNumber() || last == u'_' || last == u'`');
-    if (isExemptFromWrap(symbol) || callParen || !wrapFor(qint32(symbol.size()), before)) {
+    if (wrapPhrase(symbol, before)) {
+    } else if (isExemptFromWrap(symbol) || callParen || !wrapFor(qint32(symbol.size()), before)) {
         if (before)
             blankWritten();
     }
+    const BreakPoint start = here();
     if (isKeywordText(symbol))
         raw(applyCase(symbol.toUpper(), FCaseKeyword));
     else
         raw(symbol);
+    noteWord(symbol, start);
     if (after)
         blankWritten();
 }
@@ -596,9 +677,12 @@ void YPrinter::blankWritten()
 
 void YPrinter::word(const QString& text, bool before, bool after)
 {
-    if (!wrapFor(widthOf(text), before) && before)
+    if (!wrapPhrase(text, before) && !wrapFor(widthOf(text), before) && before)
         blankWritten();
+    const BreakPoint start = here();
     raw(text);
+    if (!text.isEmpty())
+        noteWord(text, start);
     if (after)
         blankWritten();
 }

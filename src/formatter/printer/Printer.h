@@ -254,6 +254,12 @@ private:
     /// Moves what follows the point to a new line at the given column, when nothing stands in
     /// the way; true when it did.
     bool moveAfter(BreakPoint& at, qint32 indent);
+    /// Before a word that goes on the fixed phrase of the last word: when the word would run
+    /// past the margin, the whole phrase starts the next line (true when it moved).
+    bool wrapPhrase(const QString& text, bool before);
+    /// After a word: where the fixed phrase it belongs to starts (start: where it began).
+    void noteWord(const QString& text, const BreakPoint& start);
+    BreakPoint here() const;
     /// Writes a blank between two words and keeps the place as a break point.
     void blankWritten();
     void reset();
@@ -282,6 +288,11 @@ private:
     qint32 fWrapLeft = 0;
     BreakPoint fListComma;
     BreakPoint fBlankPoint;
+    /// Where the fixed phrase (SQL SECURITY INVOKER, ON DELETE CASCADE...) that the last word
+    /// written belongs to starts, that word in capitals, and where it ends.
+    BreakPoint fPhraseStart;
+    QString fLastWord;
+    qsizetype fLastWordEnd = -1;
     /// The inline list items being tried: which, on what line, from what column.
     struct Trial {
         int id;
