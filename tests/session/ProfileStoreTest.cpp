@@ -53,10 +53,13 @@ TEST(ProfileStore, RoundTripKeepsNamesOrderAndProtectsPasswords)
     EXPECT_EQ(profile::ValueNames().at(32), "PHP Proxy port");
 
     // Stored passwords exist only in protected form.
-    for (const char* name : {"Password", "SSH Password", "PHP Proxy password", "PHP Secret"}) {
+    // (The whole secret is looked for: a protected form may hold "pw" by chance.)
+    const std::pair<const char*, const char*> secrets[] = {
+        {"Password", "db pw"}, {"SSH Password", "ssh pw"}, {"PHP Proxy password", "proxy pw"}, {"PHP Secret", "s3cret"}};
+    for (const auto& [name, secret] : secrets) {
         const QString stored = ReadUserString(name, QString(), key("Prod"));
         EXPECT_FALSE(stored.isEmpty()) << name;
-        EXPECT_FALSE(stored.contains("pw") || stored.contains("s3cret")) << name;
+        EXPECT_FALSE(stored.contains(QLatin1String(secret))) << name;
     }
     const TConnectionProfile back = ReadProfile("Prod");
     EXPECT_EQ(back.Password, "db pw");
