@@ -55,7 +55,6 @@ void cursorAttribute(YPrinter& p, YDataHolder& n, const char* attribute)
 void conditionValue(YPrinter& p, YDataHolder& n)
 {
     {
-        TrimAtWrapScope trim(p);
         const bool wrapped = p.FBoolWrapped;
         p.FBoolWrapped = true;
         c(p, n, 0);

@@ -35,7 +35,6 @@ void insertValues(YPrinter& p, YDataHolder& n)
 /// INSERT ... SET: the SET list as UPDATE lays it out, under the INSERT options.
 void insertSet(YPrinter& p, YDataHolder& n)
 {
-    TrimAtWrapScope trim(p);
     YPrinter::ModesScope modes(p, p.FInsertStacked);
     YPrinter::AlignScope align(p, p.FInsertAlignLeft);
     named(p, "INSERT ", [&] {

@@ -110,7 +110,6 @@ void registerDefinitionLayouts()
     YPrinter::registerLayout(QStringLiteral("create_table"), &createTable);
     // MySQL's table options follow the closing parenthesis on its line.
     YPrinter::registerLayout(QStringLiteral("create_table_options"), [](YPrinter& p, YDataHolder& n) {
-        TrimAtWrapScope trim(p);
         createTable(p, n);
         blank(p);
         c(p, n, 3);

@@ -49,7 +49,6 @@ void binary(YPrinter& p, YDataHolder& n, const char* op, bool blanks)
 void sign(YPrinter& p, YDataHolder& n, const char* op)
 {
     {
-        TrimAtWrapScope trim(p);
         const QChar last = p.lastChar();
         k(p, op, last == u'-' || last == u'+');
     }

@@ -125,7 +125,7 @@ void columnDefinition(YPrinter& p, YDataHolder& n)
     }
 }
 
-constexpr auto reg = &registerTrimmed;
+constexpr auto reg = &registerForm;
 
 } // namespace
 

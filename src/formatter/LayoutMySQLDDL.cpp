@@ -77,7 +77,6 @@ void parameters(YPrinter& p, YDataHolder& n)
 void routine(YPrinter& p, YDataHolder& n)
 {
     {
-        TrimAtWrapScope trim(p);
         YPrinter::ModesScope modes(p, false);
         c(p, n, 0);
         parameters(p, child(n, 1));
@@ -200,7 +199,7 @@ void partitionList(YPrinter& p, YDataHolder& n)
     k(p, ")");
 }
 
-constexpr auto reg = &registerTrimmed;
+constexpr auto reg = &registerForm;
 
 } // namespace
 

@@ -319,7 +319,7 @@ void deleteUsing(YPrinter& p, YDataHolder& n)
     });
 }
 
-constexpr auto reg = &registerTrimmed;
+constexpr auto reg = &registerForm;
 
 } // namespace
 

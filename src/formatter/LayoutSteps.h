@@ -202,18 +202,8 @@ inline void words(YPrinter& p, const YDataHolder& n)
     }
 }
 
-/// Kept for the layouts that name it: every line now ends in no blank, wherever it breaks
-/// (newLine drops the blanks before the line break), so the scope changes nothing.
-class TrimAtWrapScope {
-public:
-    explicit TrimAtWrapScope(YPrinter&) {}
-    TrimAtWrapScope(const TrimAtWrapScope&) = delete;
-    TrimAtWrapScope& operator=(const TrimAtWrapScope&) = delete;
-};
-
-/// Registers the layout of a MySQL form (the same as YPrinter::registerLayout; lines broken
-/// at the margin end in no blank for every kind).
-inline void registerTrimmed(const char* kind, YPrintRoutine routine)
+/// Registers the layout of a MySQL form.
+inline void registerForm(const char* kind, YPrintRoutine routine)
 {
     YPrinter::registerLayout(QString::fromLatin1(kind), std::move(routine));
 }
