@@ -139,6 +139,12 @@ QString TDataMerge::UpdateText(const TRowSource& master, const TRowSource& targe
     }
     if (assignments.isEmpty())
         return {};
+    // A column the server stamps on every UPDATE would take the time of the apply otherwise.
+    for (int i = 0; i < m_columns.size(); ++i) {
+        const TDataColumn& c = m_columns[i];
+        if (c.AutoUpdated && !c.Key && !c.Generated && (!c.Compared || !differs(i, master, target)))
+            assignments += QStringLiteral(",\r\n") + MySQLQuoteIdent(c.Name) + QLatin1Char('=') + masterLiteral(i, master);
+    }
     return QStringLiteral("UPDATE ") + m_table + QStringLiteral(" SET ") + assignments
         + QStringLiteral("\r\nWHERE ") + keyCondition(target);
 }

@@ -18,6 +18,8 @@ struct TDataColumn {
     bool Generated = false;  ///< compared, never written
     bool Compared = true;    ///< false: written on INSERT, never a reason for an UPDATE nor a key
     bool TrimText = false;   ///< Text compared without blanks and control characters at both ends
+    bool AutoUpdated = false; ///< the target server sets it on every UPDATE (ON UPDATE ...): an
+                              ///< UPDATE of the row writes the master's value too
 };
 
 /// One side's rows, in key order; Value(i) is the i-th column of the shared list.

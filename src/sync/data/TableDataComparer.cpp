@@ -21,7 +21,7 @@ namespace {
 
 struct ColumnInfo {
     QString Name, DataType, ColumnType, Charset;
-    bool Generated = false, Nullable = true;
+    bool Generated = false, Nullable = true, AutoUpdated = false;
 };
 
 /// What the catalogue says about one side's table.
@@ -95,6 +95,7 @@ SideInfo readSide(TMyConnection* conn, const QString& table)
         c.ColumnType = r[2].toLower();
         c.Charset = r[3];
         c.Generated = r[4].contains(QLatin1String("GENERATED"), Qt::CaseInsensitive);
+        c.AutoUpdated = r[4].contains(QLatin1String("on update"), Qt::CaseInsensitive);
         c.Nullable = r[5] == QLatin1String("YES");
         info.Columns << c;
     }
@@ -385,6 +386,7 @@ bool TTableDataComparer::run()
         col.Name = mc.Name;
         col.Kind = ValueKindOf(mc.DataType, mc.Charset == QLatin1String("binary"));
         col.Generated = mc.Generated || tc.Generated;
+        col.AutoUpdated = tc.AutoUpdated;
         col.Compared = (CompareBlobs && IncludeBlobs) || !isLargeObject(mc.DataType);
         col.TrimText = TrimCharFields;
         if (col.Kind != ValueKindOf(tc.DataType, tc.Charset == QLatin1String("binary")))
