@@ -1144,12 +1144,13 @@ void TMyDump::Processor::prefetchStructures(QList<Item>& items)
     if (sessions.size() < 2)
         return;
     const qsizetype n = qsizetype(sessions.size());
+    Item* const data = items.data(); // detached once here, written by one job per item below
     std::vector<std::future<void>> jobs;
     for (qsizetype j = 0; j < n; ++j) {
         jobs.push_back(std::async(std::launch::async, [&, j] {
             TMyConnection* c = sessions.at(size_t(j)).get();
             for (qsizetype x = j; x < todo.size(); x += n) {
-                Item& it = items[todo.at(x)];
+                Item& it = data[todo.at(x)];
                 try {
                     TMyQuery q(c);
                     q.SetParamCheck(false);
