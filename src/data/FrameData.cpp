@@ -732,15 +732,20 @@ TframeData::TframeData(QWidget* parent) : QWidget(parent), d(new TframeDataPriva
     // Grouping.
     connect(action(QStringLiteral("actFullCollapse")), &QAction::triggered, this, [this] { d->cxGroupedView->collapseAll(); });
     connect(action(QStringLiteral("actFullExpand")), &QAction::triggered, this, [this] { d->cxGroupedView->expandAll(); });
-    connect(d->cxGroupedView->header(), &QHeaderView::customContextMenuRequested, this, [this](const QPoint& pos) {
+    // The grouped rows' menu: collapse, expand, and back to the table.
+    const auto groupMenu = [this](const QPoint& global) {
         QMenu menu(this);
+        menu.addAction(action(QStringLiteral("actFullCollapse")));
+        menu.addAction(action(QStringLiteral("actFullExpand")));
+        menu.addSeparator();
         QAction* remove = menu.addAction(tr("Remove grouping"));
-        remove->setObjectName(QStringLiteral("actRemoveGrouping"));
-        if (menu.exec(d->cxGroupedView->header()->mapToGlobal(pos)) == remove)
+        if (menu.exec(global) == remove)
             d->ungroup();
-    });
+    };
+    connect(d->cxGroupedView->header(), &QHeaderView::customContextMenuRequested, this,
+            [this, groupMenu](const QPoint& pos) { groupMenu(d->cxGroupedView->header()->mapToGlobal(pos)); });
     connect(d->cxGroupedView, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { d->popCxGrid->exec(d->cxGroupedView->viewport()->mapToGlobal(pos)); });
+            [this, groupMenu](const QPoint& pos) { groupMenu(d->cxGroupedView->viewport()->mapToGlobal(pos)); });
     d->cxGroupedView->setContextMenuPolicy(Qt::CustomContextMenu);
 
     connect(d->spleftall, &QToolButton::clicked, this, [this] { d->movePage(&TLimitPager::first); });
