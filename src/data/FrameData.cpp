@@ -1337,9 +1337,12 @@ void TframeDataPrivate::commitEditor()
     QTableView* view = q->cxdbgrData;
     if (!isEditing(view))
         return;
-    QWidget* editor = QApplication::focusWidget();
-    while (editor && editor->parentWidget() != view->viewport())
-        editor = editor->parentWidget();
+    QWidget* editor = view->indexWidget(view->currentIndex());
+    if (!editor) {
+        editor = QApplication::focusWidget();
+        while (editor && editor->parentWidget() != view->viewport())
+            editor = editor->parentWidget();
+    }
     if (!editor)
         return;
     QMetaObject::invokeMethod(view, "commitData", Qt::DirectConnection, Q_ARG(QWidget*, editor));

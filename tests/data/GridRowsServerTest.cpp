@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -160,6 +161,48 @@ TEST_F(GridRows, DeleteRecordsAsksAndPasteCellWritesTheCell)
     // Clear cell on a NOT NULL column with no text: the server takes '' for a string.
     frame->action(QStringLiteral("actClearCell"))->trigger();
     EXPECT_EQ(server("SELECT CONCAT('[', name, ']') FROM deleted WHERE id = 2"), QStringLiteral("[]"));
+}
+
+TEST_F(GridRows, GridOptionsTakeEffect)
+{
+    const struct {
+        const QString& name;
+        bool on;
+    } options[] = {{opt::AutoSearch, true},     {opt::NextCellOnEnter, true},           {opt::NextCellOnTab, false},
+                   {opt::WantsReturns, true},   {opt::FocusFirstCellOnNewRecord, true}};
+    for (const auto& o : options)
+        WriteUserBool(o.name, o.on, OptionsKey);
+    frame = std::make_unique<TframeData>();
+    frame->setConnection(session.get());
+    frame->resize(800, 600);
+    frame->show();
+    QApplication::setActiveWindow(frame.get());
+    open("cancelled");
+    QTableView* view = frame->tableView();
+    TGridModel* model = frame->model();
+    view->setFocus();
+    view->setCurrentIndex(model->index(0, 1));
+
+    QTest::keyClicks(view, QStringLiteral("th"));  // AutoSearch
+    EXPECT_EQ(view->currentIndex(), model->index(2, 1));
+    QTest::keyClick(view, Qt::Key_Return);         // Enter: the next cell
+    EXPECT_EQ(view->currentIndex(), model->index(2, 2));
+    EXPECT_FALSE(view->tabKeyNavigation());        // Tab leaves the grid
+
+    ASSERT_TRUE(frame->insertRow());               // the new row's first cell
+    EXPECT_EQ(view->currentIndex(), model->index(3, 0));
+    view->setCurrentIndex(model->index(3, 1));
+    view->edit(model->index(3, 1));                // returns go into the text
+    auto* editor = view->viewport()->findChild<QPlainTextEdit*>();
+    ASSERT_TRUE(editor);
+    QTest::keyClicks(editor, QStringLiteral("a"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::keyClicks(editor, QStringLiteral("b"));
+    EXPECT_TRUE(frame->postRow()) << frame->message().toStdString();
+    EXPECT_EQ(server("SELECT HEX(name) FROM cancelled WHERE id = 4"), QStringLiteral("610A62"));
+
+    for (const auto& o : options)
+        WriteUserBool(o.name, false, OptionsKey);  // the defaults
 }
 
 } // namespace
