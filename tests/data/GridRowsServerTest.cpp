@@ -29,7 +29,9 @@ class GridRows : public testsupport::ScratchSuite<GridRows> {
 public:
     static constexpr const char* Prefix = "gridrows";
     static constexpr const char* Statements[] = {ITEMS("posted"), ITEMS("refused"), ITEMS("cancelled"),
-                                                 ITEMS("deleted")};
+                                                 ITEMS("deleted"),
+                                                 "CREATE TABLE many (id INT PRIMARY KEY)",
+                                                 "INSERT INTO many SELECT seq FROM seq_1_to_350"};
 
 protected:
     void SetUpSession() override
@@ -161,6 +163,26 @@ TEST_F(GridRows, DeleteRecordsAsksAndPasteCellWritesTheCell)
     // Clear cell on a NOT NULL column with no text: the server takes '' for a string.
     frame->action(QStringLiteral("actClearCell"))->trigger();
     EXPECT_EQ(server("SELECT CONCAT('[', name, ']') FROM deleted WHERE id = 2"), QStringLiteral("[]"));
+}
+
+TEST_F(GridRows, SelectAllAndLastReadTheRestOfTheRowsFirst)
+{
+    open("many");
+    ASSERT_TRUE(frame->canFetchMore());
+    frame->action(QStringLiteral("actSelectAllRecords"))->trigger();
+    for (int i = 0; i < 200 && frame->gridClipboard()->selectedRows().size() < 350; ++i)
+        QTest::qWait(20);
+    EXPECT_EQ(frame->gridClipboard()->selectedRows().size(), 350);
+
+    QSignalSpy done(frame.get(), &TframeData::finished);
+    frame->action(QStringLiteral("actRefresh"))->trigger();
+    ASSERT_TRUE(done.wait(5000));
+    ASSERT_TRUE(frame->canFetchMore());
+    frame->action(QStringLiteral("actLast"))->trigger();
+    for (int i = 0; i < 200 && frame->tableView()->currentIndex().row() != 349; ++i)
+        QTest::qWait(20);
+    EXPECT_EQ(frame->tableView()->currentIndex().row(), 349);
+    EXPECT_EQ(cell(349, 0), QStringLiteral("350"));
 }
 
 TEST_F(GridRows, GridOptionsTakeEffect)
