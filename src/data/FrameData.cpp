@@ -1696,7 +1696,11 @@ void TframeDataPrivate::buildGroups()
     if (hideGroupedColumn)
         shown.removeAll(groupColumn);
     groupModel->clear();
+    // Row numbers count each group's rows from 0; group rows have none.
+    const bool numbers = model->rowNumbers();
     QStringList headers;
+    if (numbers)
+        headers << QString();
     for (int col : shown)
         headers << model->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString();
     groupModel->setHorizontalHeaderLabels(headers);
@@ -1718,6 +1722,8 @@ void TframeDataPrivate::buildGroups()
             head->setBackground(groupBrush);
         for (int row : group.rows) {
             QList<QStandardItem*> cells;
+            if (numbers)
+                cells << plain(QString::number(head->rowCount()));
             for (int col : shown)
                 cells << plain(model->isNull(row, col) ? model->nullTextValue() : model->displayText(row, col));
             head->appendRow(cells);

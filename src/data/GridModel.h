@@ -43,6 +43,7 @@ public:
     void setCellHints(bool on) { m_cellHints = on; }
     /// Row numbers in the vertical header, counted from 0.
     void setRowNumbers(bool on);
+    bool rowNumbers() const { return m_rowNumbers; }
 
     // --- a new row, typed in the grid before it is written to the server -----------------------
     /// Adds an empty new row after the rows read so far; returns its row (-1 without columns

@@ -244,4 +244,13 @@ TEST(GridGroups, TheFrameShowsGroupsWithCountsAndHidesTheGroupedColumn)
     EXPECT_FALSE(tree->isExpanded(m->index(0, 0)));
     frame.groupBy(-1);
     EXPECT_TRUE(frame.tableView()->isVisible());
+
+    // Row numbers count each group's rows from 0.
+    frame.model()->setRowNumbers(true);
+    frame.groupBy(1);
+    m = tree->model();
+    ASSERT_EQ(m->columnCount(), 3);
+    EXPECT_EQ(m->index(0, 0, m->index(1, 0)).data().toString(), QStringLiteral("0"));  // y: row 2
+    EXPECT_EQ(m->index(1, 0, m->index(0, 0)).data().toString(), QStringLiteral("1"));  // x: row 3
+    EXPECT_EQ(m->index(1, 1, m->index(0, 0)).data().toString(), QStringLiteral("3"));
 }
