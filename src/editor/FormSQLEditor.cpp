@@ -306,10 +306,10 @@ void TformSQLEditor::readOptions()
     if (QTabWidget* pages = fraData->pages())
         if (QWidget* form = fraData->formTab())
             pages->setTabVisible(pages->indexOf(form), false);
-    for (const char* hidden : {"actPasteRows", "actDeleteRecords", "actrecordcounts", "actAdvancedFilter", "actLoadAll"})
+    for (const char* hidden : {"actLoadAllRecords", "actPasteRowToGrid", "actDeleteRecords", "actrecordcounts", "actadvFilter"})
         if (QAction* a = fraData->action(QLatin1String(hidden)))
             a->setVisible(false);
-    if (QAction* a = fraData->action(QStringLiteral("actImportData")))
+    if (QAction* a = fraData->action(QStringLiteral("actImport")))
         a->setEnabled(false);
     if (!ReadUserBool(opt::SQLTreeEnable, true, OptionsKey))
         cxObjectNav->setSizes({1, 0});
