@@ -1,0 +1,49 @@
+// Forms of the server's own test suite that the grammar reads beside the common ones: words
+// the server does not reserve used as names, typed and introduced literals and texts written
+// side by side, FETCH FIRST, EXPLAIN and ANALYZE variants, values given with their type.
+// Each family formats with no error line, keeps its tokens and is stable.
+
+#include "LayoutSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace layouttest;
+
+namespace {
+
+const Family kFamilies[] = {
+    {"words the server does not reserve as names",
+     {"CREATE TABLE raw (raw INT)", "CREATE TABLE t (comment INT, number INT, body TEXT)",
+      "SET TIMESTAMP = 1235", "SELECT comment, number FROM t WHERE comment = 1 ORDER BY number",
+      "UPDATE t SET number = 6 WHERE body IS NULL", "SELECT TRUNCATE(d, 0), REVERSE(a) FROM t",
+      "USE comment", "INSERT INTO t (Host, Timestamp) VALUES ('h', NOW())"}},
+    {"literals",
+     {"SELECT TIME'10:20:30' + 1, DATE'2001-01-01', TIMESTAMP'2010-01-01 00:00:00'",
+      "SELECT DATE '2001-01-01' = d FROM t", "SELECT HEX(_ucs2 X'0420'), _utf8mb4 'a', _latin1 0x41",
+      "SELECT 'a' 'b' 'c', CONCAT('x' 'y', 'z')", "SELECT 'a'\n'b' FROM t"}},
+    {"row limits and statement prefixes",
+     {"SELECT a FROM t ORDER BY a FETCH FIRST 2 ROWS WITH TIES", "SELECT a FROM t FETCH NEXT ROW ONLY",
+      "SELECT a FROM t LIMIT ROWS EXAMINED 10", "EXPLAIN EXTENDED SELECT a FROM t",
+      "EXPLAIN FORMAT=JSON SELECT a FROM t WHERE a < 3", "ANALYZE SELECT a FROM t",
+      "ANALYZE FORMAT=JSON UPDATE t SET a = 1 WHERE b = 2", "EXPLAIN VALUES (1, 2)", "EXPLAIN t"}},
+    {"values with their type",
+     {"SELECT COLUMN_GET(c, 1 AS INT) FROM t", "SELECT HEX(COLUMN_CREATE(1, NULL AS DATE, 2, 'a' AS CHAR))"}},
+};
+
+} // namespace
+
+TEST(LayoutMySQLTestSuiteForms, EveryFamilyFormatsKeepsItsTokensAndIsStable)
+{
+    expectFamilies(kFamilies);
+}
+
+TEST(LayoutMySQLTestSuiteForms, ANameThatIsAKeywordElsewhereKeepsItsComments)
+{
+    // A word read as a name counts as a name for the comments around it: none moves to
+    // another token or is lost.
+    const QString out = format(QStringLiteral("SELECT a, comment /* c1 */, b -- c2\nFROM t WHERE comment = 1"));
+    EXPECT_TRUE(out.contains(QStringLiteral("comment /* c1 */"))) << qPrintable(lines(out));
+    EXPECT_TRUE(out.contains(QStringLiteral("-- c2"))) << qPrintable(lines(out));
+    // Where the keyword itself can stand it stays a keyword.
+    EXPECT_TRUE(format(QStringLiteral("CREATE TABLE t (a INT COMMENT 'x')")).contains(QStringLiteral("COMMENT 'x'")));
+}
