@@ -1,6 +1,7 @@
 // Forms of the server's own test suite that the grammar reads beside the common ones: words
 // the server does not reserve used as names, typed and introduced literals and texts written
-// side by side, FETCH FIRST, EXPLAIN and ANALYZE variants, values given with their type.
+// side by side, FETCH FIRST, EXPLAIN and ANALYZE variants, statements of administration,
+// values given with their type.
 // Each family formats with no error line, keeps its tokens and is stable.
 
 #include "LayoutSupport.h"
@@ -26,6 +27,11 @@ const Family kFamilies[] = {
       "SELECT a FROM t LIMIT ROWS EXAMINED 10", "EXPLAIN EXTENDED SELECT a FROM t",
       "EXPLAIN FORMAT=JSON SELECT a FROM t WHERE a < 3", "ANALYZE SELECT a FROM t",
       "ANALYZE FORMAT=JSON UPDATE t SET a = 1 WHERE b = 2", "EXPLAIN VALUES (1, 2)", "EXPLAIN t"}},
+    {"statements of administration, as words in a row",
+     {"XA START 'x'", "XA END 'x'", "LOCK TABLE t READ, u WRITE", "LOCK TABLES t AS a READ LOCAL",
+      "REPAIR TABLE fp.t, u QUICK", "CACHE INDEX t IN small", "LOAD INDEX INTO CACHE t (a, b) IGNORE LEAVES",
+      "BACKUP STAGE START", "CHECKSUM TABLE t, u EXTENDED", "DESC fp.t", "OPTIMIZE TABLE t",
+      "UNINSTALL SONAME 'ha_example'"}},
     {"values with their type",
      {"SELECT COLUMN_GET(c, 1 AS INT) FROM t", "SELECT HEX(COLUMN_CREATE(1, NULL AS DATE, 2, 'a' AS CHAR))"}},
 };
@@ -47,3 +53,12 @@ TEST(LayoutMySQLTestSuiteForms, ANameThatIsAKeywordElsewhereKeepsItsComments)
     // Where the keyword itself can stand it stays a keyword.
     EXPECT_TRUE(format(QStringLiteral("CREATE TABLE t (a INT COMMENT 'x')")).contains(QStringLiteral("COMMENT 'x'")));
 }
+
+TEST(LayoutMySQLTestSuiteForms, AStatementOfAdministrationStandsOnOneLine)
+{
+    // Its words in a row: names keep their dots, no blank inside parentheses or before a comma.
+    EXPECT_EQ(lines(format(QStringLiteral("select 1;\nrepair  table db.t1 ,t2 quick;\nload index into cache t ( a,b )")))
+                  .toStdString(),
+              "SELECT 1;|REPAIR TABLE db.t1, t2 QUICK;|LOAD INDEX INTO CACHE t (a, b)");
+}
+

@@ -6,6 +6,7 @@
 #include "formatter/scanner/Tokens.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 
 namespace {
@@ -546,6 +547,38 @@ bool TLexxerScanner::declaresType(qsizetype e) const
     return (at(w) == u'I' || at(w) == u'i') && (at(w + 1) == u'S' || at(w + 1) == u's') && !isIdentChar(at(w + 2));
 }
 
+bool TLexxerScanner::startsAdminStatement(qsizetype p, qsizetype e) const
+{
+    if (fLastToken != 0 && fLastToken != T_SEMI)
+        return false;
+    const QStringView word = QStringView(fInput).mid(p, e - p);
+    auto is = [](QStringView w, const char* text) { return w.compare(QLatin1String(text), Qt::CaseInsensitive) == 0; };
+    for (const char* verb : {"XA", "REPAIR", "CACHE", "BACKUP", "CHECKSUM", "OPTIMIZE", "RESET", "PURGE", "BINLOG",
+                             "HELP", "SHUTDOWN", "DESC", "INSTALL", "UNINSTALL"})
+        if (is(word, verb))
+            return true;
+    if (!is(word, "LOAD") && !is(word, "LOCK"))
+        return false;
+    const qsizetype n = fInput.size();
+    qsizetype w = e;
+    while (w < n && isWs(fInput.at(w).unicode()))
+        ++w;
+    const qsizetype from = w;
+    while (w < n && isIdentChar(fInput.at(w).unicode()))
+        ++w;
+    const QStringView next = QStringView(fInput).mid(from, w - from);
+    if (is(word, "LOAD"))
+        return is(next, "INDEX");
+    if (!is(next, "TABLE") && !is(next, "TABLES"))
+        return false;
+    // LOCK TABLE t IN SHARE MODE has a layout of its own.
+    qsizetype end = fInput.indexOf(u';', w);
+    if (end < 0)
+        end = n;
+    static const QRegularExpression mode(QStringLiteral("\\bMODE\\b"), QRegularExpression::CaseInsensitiveOption);
+    return !mode.match(QStringView(fInput).mid(w, end - w)).hasMatch();
+}
+
 bool TLexxerScanner::fetchesRows(qsizetype e) const
 {
     // FETCH FIRST ..., and FETCH NEXT but for a cursor's FETCH NEXT FROM c.
@@ -902,6 +935,8 @@ int TLexxerScanner::yylex()
                 if (at(w) == u'(')
                     return finishToken(K_SOME, p, e, false);
             }
+            if (startsAdminStatement(p, e))
+                return finishToken(T_ADMIN_VERB, p, e, false);
             bool ascii = e - p <= 19; // the longest keyword: SQL_CALC_FOUND_ROWS
             for (qsizetype i = p; ascii && i < e; ++i)
                 ascii = s[i].unicode() < 128;

@@ -71,6 +71,9 @@ private:
     bool startsPair(int token, qsizetype e) const;
     /// True when FETCH, ending at e, limits a query's rows (FETCH FIRST, FETCH NEXT n ROWS).
     bool fetchesRows(qsizetype e) const;
+    /// True when the word from p to e begins a statement of administration that is read as
+    /// words in a row (XA, REPAIR, CACHE INDEX, LOAD INDEX, LOCK TABLES, DESC ...).
+    bool startsAdminStatement(qsizetype p, qsizetype e) const;
     /// True when a PL/SQL type declaration follows the word TYPE ending at e ("TYPE t IS").
     bool declaresType(qsizetype e) const;
 
