@@ -32,6 +32,11 @@ const Family kFamilies[] = {
       "REPAIR TABLE fp.t, u QUICK", "CACHE INDEX t IN small", "LOAD INDEX INTO CACHE t (a, b) IGNORE LEAVES",
       "BACKUP STAGE START", "CHECKSUM TABLE t, u EXTENDED", "DESC fp.t", "OPTIMIZE TABLE t",
       "UNINSTALL SONAME 'ha_example'"}},
+    {"settings, table options and transactions",
+     {"SET @@global.init_slave = ON", "SET NAMES binary", "SET NAMES utf8mb4 COLLATE DEFAULT",
+      "CREATE TABLE m (a INT) ENGINE=MERGE UNION=(t, fp.u)", "ALTER TABLE m UNION=()",
+      "COMMIT AND NO CHAIN", "ROLLBACK WORK AND CHAIN RELEASE", "COMMIT RELEASE",
+      "SELECT DEFAULT(a), a FROM t WHERE a <> DEFAULT(a)"}},
     {"values with their type",
      {"SELECT COLUMN_GET(c, 1 AS INT) FROM t", "SELECT HEX(COLUMN_CREATE(1, NULL AS DATE, 2, 'a' AS CHAR))"}},
 };

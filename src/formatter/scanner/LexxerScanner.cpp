@@ -338,7 +338,7 @@ const char* const kReservedWords[] = {
     "LONGBLOB", "LONGTEXT", "LOOP", "LOW_PRIORITY", "MASTER_HEARTBEAT_PERIOD",
     "MASTER_SSL_VERIFY_SERVER_CERT", "MATCH", "MAXVALUE", "MEDIUMBLOB", "MEDIUMINT", "MEDIUMTEXT",
     "MIDDLEINT", "MINUTE_MICROSECOND", "MINUTE_SECOND", "MOD", "MODIFIES", "NATURAL", "NOT",
-    "NO_WRITE_TO_BINLOG", "NULL", "NUMERIC", "OFFSET", "ON", "OPTIMIZE", "OPTION", "OPTIONALLY",
+    "NO_WRITE_TO_BINLOG", "NULL", "NUMERIC", "OFFSET", "OPTIMIZE", "OPTION", "OPTIONALLY",
     "OR", "ORDER", "OUT", "OUTER", "OUTFILE", "OVER", "PAGE_CHECKSUM", "PARSE_VCOL_EXPR",
     "PARTITION", "PRECISION", "PRIMARY", "PROCEDURE", "PURGE", "RANGE", "READ", "READS",
     "READ_WRITE", "REAL", "RECURSIVE", "REF_SYSTEM_ID", "REFERENCES", "REGEXP", "RELEASE",
@@ -368,7 +368,9 @@ bool TLexxerScanner::isNonReservedKeyword(int token)
                 t.insert(it.value());
         return t;
     }();
-    return tokens.contains(token);
+    // ON, BINARY and DEFAULT are reserved, but the server takes them as plain values of a
+    // setting too (SET x = ON, SET NAMES binary, COLLATE DEFAULT).
+    return tokens.contains(token) || token == K_ON || token == K_BINARY || token == K_DEFAULT;
 }
 
 namespace {
