@@ -28,7 +28,7 @@ const Family kFamilies[] = {
       "EXPLAIN FORMAT=JSON SELECT a FROM t WHERE a < 3", "ANALYZE SELECT a FROM t",
       "ANALYZE FORMAT=JSON UPDATE t SET a = 1 WHERE b = 2", "EXPLAIN VALUES (1, 2)", "EXPLAIN t"}},
     {"statements of administration, as words in a row",
-     {"XA START 'x'", "XA END 'x'", "LOCK TABLE t READ, u WRITE", "LOCK TABLES t AS a READ LOCAL",
+     {"XA START 'x'", "XA END 'x'", "XA COMMIT 'x' ONE PHASE", "XA ROLLBACK 'x'", "LOCK TABLE t READ, u WRITE", "LOCK TABLES t AS a READ LOCAL",
       "REPAIR TABLE fp.t, u QUICK", "CACHE INDEX t IN small", "LOAD INDEX INTO CACHE t (a, b) IGNORE LEAVES",
       "BACKUP STAGE START", "CHECKSUM TABLE t, u EXTENDED", "DESC fp.t", "OPTIMIZE TABLE t",
       "UNINSTALL SONAME 'ha_example'"}},
@@ -36,7 +36,7 @@ const Family kFamilies[] = {
      {"SET @@global.init_slave = ON", "SET NAMES binary", "SET NAMES utf8mb4 COLLATE DEFAULT",
       "CREATE TABLE m (a INT) ENGINE=MERGE UNION=(t, fp.u)", "ALTER TABLE m UNION=()",
       "COMMIT AND NO CHAIN", "ROLLBACK WORK AND CHAIN RELEASE", "COMMIT RELEASE",
-      "SELECT DEFAULT(a), a FROM t WHERE a <> DEFAULT(a)"}},
+      "SELECT DEFAULT(a), a FROM t WHERE a <> DEFAULT(a)", "SELECT *, a FROM t"}},
     {"values with their type",
      {"SELECT COLUMN_GET(c, 1 AS INT) FROM t", "SELECT HEX(COLUMN_CREATE(1, NULL AS DATE, 2, 'a' AS CHAR))"}},
 };

@@ -1,13 +1,12 @@
 #include "formatter/scanner/LexxerScanner.h"
 
-#include <QSet>
-
 #include "formatter/scanner/ScannerError.h"
 #include "formatter/scanner/Tokens.h"
 
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <array>
 
 namespace {
 
@@ -358,19 +357,22 @@ const char* const kReservedWords[] = {
 
 bool TLexxerScanner::isNonReservedKeyword(int token)
 {
-    static const QSet<int> tokens = [] {
+    // One flag per token number, looked up for every keyword the parser reads.
+    static const std::array<bool, 1024> flags = [] {
         QSet<QString> reserved;
         for (const char* w : kReservedWords)
             reserved.insert(QString::fromLatin1(w));
-        QSet<int> t;
+        std::array<bool, 1024> f{};
         for (auto it = keywordTable().constBegin(); it != keywordTable().constEnd(); ++it)
-            if (!reserved.contains(it.key()))
-                t.insert(it.value());
-        return t;
+            if (!reserved.contains(it.key()) && it.value() >= 0 && it.value() < 1024)
+                f[std::size_t(it.value())] = true;
+        // ON, BINARY and DEFAULT are reserved, but the server takes them as plain values of a
+        // setting too (SET x = ON, SET NAMES binary, COLLATE DEFAULT).
+        for (int t : {int(K_ON), int(K_BINARY), int(K_DEFAULT)})
+            f[std::size_t(t)] = true;
+        return f;
     }();
-    // ON, BINARY and DEFAULT are reserved, but the server takes them as plain values of a
-    // setting too (SET x = ON, SET NAMES binary, COLLATE DEFAULT).
-    return tokens.contains(token) || token == K_ON || token == K_BINARY || token == K_DEFAULT;
+    return token >= 0 && token < 1024 && flags[std::size_t(token)];
 }
 
 namespace {
@@ -939,6 +941,11 @@ int TLexxerScanner::yylex()
             }
             if (startsAdminStatement(p, e))
                 return finishToken(T_ADMIN_VERB, p, e, false);
+            // XA COMMIT 'x', XA ROLLBACK 'x': words of XA, not statements of their own.
+            if (fLastToken == T_ADMIN_VERB
+                && (QStringView(fInput).mid(p, e - p).compare(QLatin1String("COMMIT"), Qt::CaseInsensitive) == 0
+                    || QStringView(fInput).mid(p, e - p).compare(QLatin1String("ROLLBACK"), Qt::CaseInsensitive) == 0))
+                return finishToken(T_IDENT, p, e, true);
             bool ascii = e - p <= 19; // the longest keyword: SQL_CALC_FOUND_ROWS
             for (qsizetype i = p; ascii && i < e; ++i)
                 ascii = s[i].unicode() < 128;
