@@ -36,7 +36,8 @@ const Family kFamilies[] = {
      {"SET @@global.init_slave = ON", "SET NAMES binary", "SET NAMES utf8mb4 COLLATE DEFAULT",
       "CREATE TABLE m (a INT) ENGINE=MERGE UNION=(t, fp.u)", "ALTER TABLE m UNION=()",
       "COMMIT AND NO CHAIN", "ROLLBACK WORK AND CHAIN RELEASE", "COMMIT RELEASE",
-      "SELECT DEFAULT(a), a FROM t WHERE a <> DEFAULT(a)", "SELECT *, a FROM t"}},
+      "SELECT DEFAULT(a), a FROM t WHERE a <> DEFAULT(a)", "SELECT *, a FROM t", "SHOW KEYS IN t",
+      "SHOW INDEX IN fp.t WHERE Key_name = 'PRIMARY'", "SHOW INDEX FROM t WHERE Non_unique = 0"}},
     {"values with their type",
      {"SELECT COLUMN_GET(c, 1 AS INT) FROM t", "SELECT HEX(COLUMN_CREATE(1, NULL AS DATE, 2, 'a' AS CHAR))"}},
 };
