@@ -632,6 +632,8 @@ void TformSQLEditor::actFormatExecute()
     const int firstLine = selectionFirstLine();
     const QString before = memo->Text();
     try {
+        // A formatted selection takes the line breaks of the whole text it goes back into.
+        formatter->setLineBreak(TPLSQLFormatter::lineBreakOf(before));
         formatter->setSource(selection ? memo->SelText() : before);
         const QString formatted = formatter->Formatted();
         const int errorLine = formatter->ErrorLine();
