@@ -1,10 +1,13 @@
 #include "sync/engine/DBComparer.h"
 #include "sync/engine/CtrData.h"
 #include "sync/engine/CustomDBStructure.h"
+#include "sync/engine/DefData.h"
 #include "sync/engine/DependObj.h"
 #include "sync/engine/FldData.h"
+#include "sync/engine/GnrData.h"
 #include "sync/engine/IdxData.h"
 #include "sync/engine/Objs.h"
+#include "sync/engine/RulData.h"
 #include "sync/engine/SQLExec.h"
 #include "sync/engine/SqlText.h"
 #include "sync/engine/TblData.h"
@@ -414,8 +417,15 @@ void TDBComparer::RunSteps()
     const int afterHeader = exec ? exec->StatementsCount() : 0;
     if (coIn(co, coTable))
         TTblData::RemovePartitioningAndVersioning(this);
-    for (int s = 3; s <= 7; ++s)
-        Step(s); // character set, schemas, PostgreSQL and SQL Server kinds: other dialects
+    for (int s = 3; s <= 6; ++s)
+        Step(s); // character set, schemas, PostgreSQL kinds: other dialects
+    Step(7);
+    if (fDatabaseType == dbMSSQL) {
+        TRulData::CreateRules(this);
+        TDefData::CreateDefaults(this);
+        TRulData::AlterRules(this);
+        TDefData::AlterDefaults(this);
+    }
     if (anyCtr) {
         Step(8);
         TCtrData::DropChangedConstraints(this);
@@ -460,6 +470,8 @@ void TDBComparer::RunSteps()
         TIdxData::AlterIndexes(this);
     }
     Step(29);
+    if (coIn(co, coGenerator))
+        TGnrData::CreateGenerators(this);
     Step(30);
     Step(31);
     if (anyCtr) {
@@ -480,8 +492,20 @@ void TDBComparer::RunSteps()
         Step(35);
         TViwData::CreateViews(this);
     }
-    for (int s = 36; s <= 48; ++s)
-        Step(s); // triggers, generators, other dialects, events, schemas, grants, roles
+    Step(36);
+    Step(37);
+    if (coIn(co, coGenerator)) {
+        TGnrData::AlterGenerators(this);
+        TGnrData::DropGenerators(this);
+    }
+    Step(38);
+    Step(39);
+    if (fDatabaseType == dbMSSQL) {
+        TDefData::DropDefaults(this);
+        TRulData::DropRules(this);
+    }
+    for (int s = 40; s <= 48; ++s)
+        Step(s); // other dialects, events, schemas, grants, roles
 }
 
 void TDBComparer::AllowVersionedAlter(int position)
