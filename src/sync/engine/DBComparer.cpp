@@ -5,12 +5,19 @@
 #include "sync/engine/DependObj.h"
 #include "sync/engine/FldData.h"
 #include "sync/engine/GnrData.h"
+#include "sync/engine/GntData.h"
 #include "sync/engine/IdxData.h"
 #include "sync/engine/Objs.h"
+#include "sync/engine/OpcData.h"
+#include "sync/engine/OprData.h"
+#include "sync/engine/PrcData.h"
+#include "sync/engine/RolData.h"
 #include "sync/engine/RulData.h"
 #include "sync/engine/SQLExec.h"
 #include "sync/engine/SqlText.h"
 #include "sync/engine/TblData.h"
+#include "sync/engine/TrgData.h"
+#include "sync/engine/UdfData.h"
 #include "sync/engine/ViwData.h"
 #include "sync/engine/parser/CustomExtract.h"
 #include <exception>
@@ -417,8 +424,13 @@ void TDBComparer::RunSteps()
     const int afterHeader = exec ? exec->StatementsCount() : 0;
     if (coIn(co, coTable))
         TTblData::RemovePartitioningAndVersioning(this);
-    for (int s = 3; s <= 6; ++s)
-        Step(s); // character set, schemas, PostgreSQL kinds: other dialects
+    for (int s = 3; s <= 5; ++s)
+        Step(s); // character set, schemas: other dialects
+    Step(6);
+    if (fDatabaseType == dbPostgreSQL) {
+        TOprData::CreateAndAlterOperators(this);
+        TOpcData::CreateAndAlterOperatorClasses(this);
+    }
     Step(7);
     if (fDatabaseType == dbMSSQL) {
         TRulData::CreateRules(this);
@@ -430,8 +442,19 @@ void TDBComparer::RunSteps()
         Step(8);
         TCtrData::DropChangedConstraints(this);
     }
-    for (int s = 9; s <= 13; ++s)
-        Step(s); // domains, external functions, triggers, procedures
+    Step(9); // domains: other dialects
+    Step(10);
+    if (coIn(co, coFunction))
+        TUdfData::DeclareFunctions(this);
+    Step(11);
+    if (coIn(co, coTrigger))
+        TTrgData::EmptyBeforeDrop(this);
+    Step(12);
+    if (coIn(co, coProcedure))
+        TPrcData::PrepareDrop(this);
+    Step(13);
+    if (coIn(co, coTrigger))
+        TTrgData::DropTriggers(this);
     if (coIn(co, coIndex)) {
         Step(14);
         TIdxData::DropIndexes(this);
@@ -440,8 +463,14 @@ void TDBComparer::RunSteps()
         Step(15);
         TViwData::DropViews(m, t, exec);
     }
-    for (int s = 16; s <= 19; ++s)
-        Step(s);
+    Step(16);
+    if (coIn(co, coFunction))
+        TUdfData::AlterFunctions(this);
+    Step(17); // exceptions: other dialects
+    Step(18);
+    if (coIn(co, coFunction))
+        TUdfData::DropFunctions(this);
+    Step(19); // domains: other dialects
     if (coIn(co, coTable)) {
         Step(20);
         TTblData::CreateTables(this);
@@ -452,6 +481,8 @@ void TDBComparer::RunSteps()
         TTblData::DropTableFieldsAndTables(this);
     }
     Step(23);
+    if (coIn(co, coProcedure))
+        TPrcData::CreateProcedures(this);
     Step(24);
     if (coIn(co, coView)) {
         try {
@@ -482,30 +513,54 @@ void TDBComparer::RunSteps()
         RestoreAutoIncrement();
     }
     Step(33);
+    if (coIn(co, coProcedure))
+        TPrcData::AlterProcedures(this);
     if (coIn(co, coProcedure) && anyCtr)
         TCtrData::CreateConstraints(this, ctBit(ctDefault));
     if (coIn(co, coTable))
         TTblData::AddVersioningAndPartitioning(this);
     AllowVersionedAlter(afterHeader);
     Step(34);
+    if (coIn(co, coTrigger))
+        TTrgData::CreateTriggers(this);
     if (coIn(co, coView)) {
         Step(35);
         TViwData::CreateViews(this);
     }
     Step(36);
+    if (coIn(co, coTrigger))
+        TTrgData::AlterTriggers(this);
     Step(37);
     if (coIn(co, coGenerator)) {
         TGnrData::AlterGenerators(this);
         TGnrData::DropGenerators(this);
     }
     Step(38);
+    if (coIn(co, coProcedure))
+        TPrcData::DropProcedures(this);
     Step(39);
     if (fDatabaseType == dbMSSQL) {
         TDefData::DropDefaults(this);
         TRulData::DropRules(this);
     }
-    for (int s = 40; s <= 48; ++s)
-        Step(s); // other dialects, events, schemas, grants, roles
+    for (int s = 40; s <= 42; ++s)
+        Step(s); // packages, field positions, publications: other dialects
+    Step(43);
+    if (coIn(co, coRole))
+        TRolData::CreateRoles(this);
+    Step(44);
+    if (fDatabaseType == dbPostgreSQL) {
+        TOpcData::DropOperatorClasses(this);
+        TOprData::DropOperators(this);
+    }
+    Step(45); // events: other dialects
+    Step(46); // schemas: other dialects
+    Step(47);
+    if (coIn(co, coGrant) || coIn(co, coRoleGrant) || coIn(co, coUserGrant))
+        TGntData::SyncGrants(this);
+    Step(48);
+    if (coIn(co, coRole))
+        TRolData::DropRoles(this);
 }
 
 void TDBComparer::AllowVersionedAlter(int position)

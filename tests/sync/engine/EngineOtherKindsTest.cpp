@@ -1,9 +1,17 @@
-// Object kinds the MySQL reader never fills (generators and sequences, rules, defaults): their
-// statement texts per dialect, and their steps in a comparison run of a dialect that has them.
+// Object kinds the MySQL reader never fills (generators and sequences, rules, defaults, routines,
+// triggers, external functions, roles, grants, operators) and the other dialects' identifier
+// rules: statement texts per dialect, and the steps in a comparison run of a dialect that has them.
 #include "EngineTestSupport.h"
 #include "sync/engine/DefData.h"
 #include "sync/engine/GnrData.h"
+#include "sync/engine/GntData.h"
+#include "sync/engine/OpcData.h"
+#include "sync/engine/OprData.h"
+#include "sync/engine/PrcData.h"
+#include "sync/engine/RolData.h"
 #include "sync/engine/RulData.h"
+#include "sync/engine/TrgData.h"
+#include "sync/engine/UdfData.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -78,14 +86,14 @@ TEST(EngineOtherKinds, StatementTexts)
              return g->DropDef();
          }, "DROP SEQUENCE \"my seq\""},
         {"generator with cache 0 has no cache line", dbInterBase, [&](Side& s) {
-             TGnrData* g = gnr(s, QStringLiteral("GEN_ID"));
+             TGnrData* g = gnr(s, QStringLiteral("GEN_CUST"));
              g->SetCache(QStringLiteral("0"));
              return g->Def();
-         }, "CREATE GENERATOR GEN_ID"},
+         }, "CREATE GENERATOR GEN_CUST"},
         {"generator drop, recent server", dbInterBase, [&](Side& s) {
              s.objs->IBServerOptions().SQLServerVersion = st_FireBird_15;
-             return gnr(s, QStringLiteral("GEN_ID"))->DropDef();
-         }, "DROP GENERATOR GEN_ID"},
+             return gnr(s, QStringLiteral("GEN_CUST"))->DropDef();
+         }, "DROP GENERATOR GEN_CUST"},
         {"generator drop, old server", dbInterBase, [&](Side& s) {
              s.objs->IBServerOptions().SQLServerVersion = st_InterBase_6x;
              return gnr(s, QStringLiteral("GEN_O'K"))->DropDef();
@@ -235,4 +243,389 @@ TEST(EngineOtherKinds, RuleAndDefaultStepsOnSqlServerOnly)
         for (const TStatement* st : run.exec.StatSeq)
             EXPECT_TRUE(st->ObjType != dboRule && st->ObjType != dboDefault) << st->SQL().toStdString();
     }
+}
+
+TEST(EngineOtherKinds, DialectIdentifierQuoting)
+{
+    struct Case {
+        TDatabaseType type;
+        const char* ident;
+        const char* expected;
+        int sqlDialect = 3;
+    };
+    const Case cases[] = {
+        // InterBase / Firebird, dialect 3: upper-case letters, digits, "$" and "_" after a letter.
+        {dbInterBase, "CUSTOMER_1$", "CUSTOMER_1$"},
+        {dbInterBase, "Customer", "\"Customer\""},
+        {dbInterBase, "1ST", "\"1ST\""},
+        {dbInterBase, "_X", "\"_X\""},
+        {dbInterBase, "POSITION", "\"POSITION\""},
+        {dbInterBase, "say \"hi\"", "\"say \"\"hi\"\"\""},
+        {dbInterBase, "Customer", "Customer", 1},
+        // Oracle: "#" and "$" allowed after a letter; DB2 also "@".
+        {dbOracle, "EMP#NO", "EMP#NO"},
+        {dbOracle, "EMP@NO", "\"EMP@NO\""},
+        {dbOracle, "ROWID", "\"ROWID\""},
+        {dbOracle, "emp", "\"emp\""},
+        {dbDB2, "EMP@NO", "EMP@NO"},
+        {dbDB2, "PACKAGE", "\"PACKAGE\""},
+        // PostgreSQL: lower case, "_" may start a name.
+        {dbPostgreSQL, "_order_lines", "_order_lines"},
+        {dbPostgreSQL, "Orders", "\"Orders\""},
+        {dbPostgreSQL, "limit", "\"limit\""},
+        {dbPostgreSQL, "a$1", "a$1"},
+        // Paradox and dBase: reserved words only.
+        {dbParadox, "Order Lines", "Order Lines"},
+        {dbDBASE, "money", "\"money\""},
+        // SQL Server: brackets, Latin-1 letters and "@" inside, "<" never quoted.
+        {dbMSSQL, "Überweisung", "Überweisung"},
+        {dbMSSQL, "#temp", "#temp"},
+        {dbMSSQL, "a@b", "a@b"},
+        {dbMSSQL, "order", "[order]"},
+        {dbMSSQL, "my table", "[my table]"},
+        {dbMSSQL, "x]y", "[x]]y]"},
+        {dbMSSQL, "<none>", "<none>"},
+        // SQL Anywhere: reserved words upper-cased in quotes.
+        {dbSybaseASA, "@var", "@var"},
+        {dbSybaseASA, "order", "\"ORDER\""},
+        {dbSybaseASA, "9lives", "\"9lives\""},
+        {dbSybaseASA, "a-b", "\"a-b\""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(QuoteIdentFor(QString::fromUtf8(c.ident), c.type, 0, c.sqlDialect), QString::fromUtf8(c.expected))
+            << int(c.type) << " " << c.ident;
+    // MySQL keeps its own rule.
+    EXPECT_EQ(QuoteIdentFor(QStringLiteral("order"), dbMySQL), QStringLiteral("`order`"));
+    EXPECT_EQ(QuoteIdentFor(QStringLiteral("orders"), dbMySQL), QuoteIdentFor(QStringLiteral("orders"), dbMySQL));
+}
+
+namespace {
+
+TFldData* field(Side& s, const QString& name, TDBFieldType type, int length = 0)
+{
+    auto* f = new TFldData(s.objs);
+    f->SetObjName(name);
+    f->FieldType = type;
+    f->CharLength = length;
+    return f;
+}
+
+} // namespace
+
+TEST(EngineOtherKinds, FurtherKindsStatementTexts)
+{
+    struct Case {
+        const char* name;
+        TDatabaseType type;
+        std::function<QString(Side&)> text;
+        const char* expected;
+    };
+    const QList<Case> cases = {
+        {"procedure, InterBase", dbInterBase, [](Side& s) {
+             auto* p = add<TPrcData>(s, QStringLiteral("ADD_ONE"));
+             p->AddParam(field(s, QStringLiteral("A"), iftInteger));
+             p->AddReturn(field(s, QStringLiteral("B"), iftInteger));
+             p->SetBody(QStringLiteral("BEGIN B = A + 1; END"));
+             return p->Def() + QStringLiteral(" | ") + p->EmptyDef() + QStringLiteral(" | ") + p->DropDef();
+         }, "CREATE PROCEDURE ADD_ONE (A INTEGER)\r\nRETURNS (B INTEGER) AS\r\nBEGIN B = A + 1; END | "
+            "CREATE PROCEDURE ADD_ONE (A INTEGER)\r\nRETURNS (B INTEGER) AS\r\n BEGIN EXIT; END | DROP PROCEDURE ADD_ONE"},
+        {"select procedure stub, alter", dbInterBase, [](Side& s) {
+             auto* p = add<TPrcData>(s, QStringLiteral("LIST_ALL"));
+             p->SelectProc = true;
+             p->SetBody(QStringLiteral("BEGIN SUSPEND; END"));
+             return p->EmptyDef() + QStringLiteral(" | ") + p->AlterDef();
+         }, "CREATE PROCEDURE LIST_ALL AS\r\n BEGIN SUSPEND; END | ALTER PROCEDURE LIST_ALL AS\r\nBEGIN SUSPEND; END"},
+        {"function, Oracle", dbOracle, [](Side& s) {
+             auto* p = add<TPrcData>(s, QStringLiteral("F1"));
+             p->Func = true;
+             p->SourceBody = QStringLiteral("RETURN NUMBER IS BEGIN RETURN 1; END;");
+             return p->Def() + QStringLiteral(" | ") + p->AlterDef() + QStringLiteral(" | ") + p->DropDef();
+         }, "CREATE OR REPLACE FUNCTION F1\r\nRETURN NUMBER IS BEGIN RETURN 1; END; | "
+            "CREATE OR REPLACE FUNCTION F1\r\nRETURN NUMBER IS BEGIN RETURN 1; END; | DROP FUNCTION F1"},
+        {"function, PostgreSQL", dbPostgreSQL, [](Side& s) {
+             auto* p = add<TPrcData>(s, QStringLiteral("inc"));
+             p->Func = true;
+             p->SetSchema(QStringLiteral("public"));
+             p->AddParam(field(s, QStringLiteral("x"), iftInteger));
+             p->ReturnsTable = QStringLiteral("integer");
+             p->SetBody(QStringLiteral(" select x + 1 "));
+             p->Language = QStringLiteral("sql");
+             p->Volatile = QStringLiteral("IMMUTABLE");
+             p->ProcStrict = true;
+             return p->Def() + QStringLiteral(" | ") + p->DropDef();
+         }, "CREATE FUNCTION public.inc(x INTEGER) RETURNS integer\r\nAS $$ select x + 1 $$ LANGUAGE sql IMMUTABLE STRICT | "
+            "DROP FUNCTION public.inc(INTEGER)"},
+        {"procedure with number, SQL Server", dbMSSQL, [](Side& s) {
+             auto* p = add<TPrcData>(s, QStringLiteral("p"));
+             p->Number = 2;
+             p->ProcOption = QStringLiteral("RECOMPILE");
+             p->SetBody(QStringLiteral("SELECT 1"));
+             return p->Def();
+         }, "CREATE PROCEDURE P;2 WITH RECOMPILE\r\nAS\r\nSELECT 1"},
+        {"no routine text on MySQL", dbMySQL, [](Side& s) {
+             auto* p = add<TPrcData>(s, QStringLiteral("p"));
+             p->SetBody(QStringLiteral("BEGIN END"));
+             return p->Def() + p->DropDef();
+         }, ""},
+        {"member routine", dbOracle, [](Side& s) {
+             auto* p = new TMemberPrcData(s.objs);
+             p->SetObjName(QStringLiteral("AREA"));
+             p->Func = true;
+             p->ProcDirective.Overriding = true;
+             p->AddReturn(field(s, QStringLiteral("R"), iftInteger));
+             const QString def = p->Def();
+             delete p;
+             return def;
+         }, "   OVERRIDING MEMBER FUNCTION AREA RETURN INTEGER"},
+        {"trigger, InterBase", dbInterBase, [](Side& s) {
+             auto* t = add<TTrgData>(s, QStringLiteral("T_BI"));
+             t->SetOwnName(QStringLiteral("ORDERS"));
+             t->BefAft = baBefore;
+             t->InsUpdDel = iudBit(iudInsert) | iudBit(iudUpdate);
+             t->Position = 5;
+             t->SetBody(QStringLiteral("AS BEGIN END"));
+             return t->Def() + QStringLiteral(" | ") + t->AlterDef() + QStringLiteral(" | ") + t->DropDef();
+         }, "CREATE TRIGGER T_BI FOR ORDERS\r\nACTIVE BEFORE INSERT OR UPDATE POSITION 5 \r\nAS BEGIN END | "
+            "ALTER TRIGGER T_BI\r\nAS BEGIN END | DROP TRIGGER T_BI"},
+        {"inactive trigger, empty body", dbInterBase, [](Side& s) {
+             auto* t = add<TTrgData>(s, QStringLiteral("T_AD"));
+             t->SetOwnName(QStringLiteral("V"));
+             t->Active = false;
+             t->BefAft = baAfter;
+             t->InsUpdDel = iudBit(iudDelete);
+             return t->Def() + QStringLiteral(" | ") + t->EmptyAlterDef();
+         }, "CREATE TRIGGER T_AD FOR V\r\nINACTIVE AFTER DELETE POSITION 0 \r\n | "
+            "ALTER TRIGGER T_AD\r\n AS Declare variable I integer;\r\nBEGIN I = 0; END"},
+        {"trigger, Oracle", dbOracle, [](Side& s) {
+             auto* t = add<TTrgData>(s, QStringLiteral("TRG"));
+             t->SetBody(QStringLiteral("BEFORE INSERT ON T BEGIN NULL; END;"));
+             return t->Def();
+         }, "CREATE OR REPLACE TRIGGER TRG\r\nBEFORE INSERT ON T BEGIN NULL; END;"},
+        {"trigger drops by dialect", dbAbstract, [](Side&) {
+             QStringList out;
+             for (TDatabaseType type : {dbSybaseASA, dbPostgreSQL, dbMSSQL}) {
+                 Dialect d(type);
+                 auto* t = add<TTrgData>(d.side, QStringLiteral("trg"));
+                 t->SetOwnName(QStringLiteral("orders"));
+                 t->SetSchema(QStringLiteral("sales"));
+                 if (type == dbMSSQL)
+                     t->EventType = QStringLiteral("ALL SERVER");
+                 out << t->DropDef();
+             }
+             return out.join(QStringLiteral(" | "));
+         }, "DROP TRIGGER DBA.orders.trg | DROP TRIGGER trg ON sales.orders | DROP TRIGGER TRG ON ALL SERVER"},
+        {"external function", dbInterBase, [](Side& s) {
+             auto* u = add<TUdfData>(s, QStringLiteral("STRLEN"));
+             u->AddParam(field(s, QStringLiteral("P1"), iftVarChar, 255));
+             u->AddParam(field(s, QStringLiteral("P2"), iftInteger));
+             u->SetRtnFld(field(s, QStringLiteral("R"), iftInteger));
+             u->FreeIt = true;
+             u->EntryPoint = QStringLiteral("IB_UDF_strlen");
+             u->ModuleName = QStringLiteral("ib_udf");
+             return u->Def() + QStringLiteral(" | ") + u->DropDef();
+         }, "DECLARE EXTERNAL FUNCTION STRLEN\r\nVARCHAR(255), INTEGER\r\nRETURNS INTEGER FREE_IT\r\n"
+            "ENTRY_POINT 'IB_UDF_strlen' MODULE_NAME 'ib_udf' | /* Drop: STRLEN (TUdfData) */\r\nDROP EXTERNAL FUNCTION STRLEN"},
+        {"role with owner", dbInterBase, [](Side& s) {
+             auto* r = add<TRolData>(s, QStringLiteral("CLERK"));
+             r->OwnName = QStringLiteral("SYSDBA");
+             return r->Def() + QStringLiteral(" | ") + r->DropDef() + QStringLiteral(" | ") + r->ObjKeyDef();
+         }, "/* Role: CLERK, Owner: SYSDBA */\r\nCREATE ROLE CLERK | DROP ROLE CLERK | Role: CLERK"},
+        {"SQL Server role, application role, user", dbMSSQL, [](Side& s) {
+             QStringList out;
+             auto* r = add<TRolData>(s, QStringLiteral("clerk"));
+             out << r->Def() << r->DropDef();
+             auto* a = new TRolData(s.objs);
+             a->SetObjName(QStringLiteral("app"));
+             a->IsAppRole = 1;
+             s.objs->AddObj(a, true);
+             out << a->Def() << a->DropDef();
+             auto* u = new TRolData(s.objs);
+             u->UserType = usrUsr;
+             u->SetObjName(QStringLiteral("o'neil"));
+             u->LoginName = QStringLiteral("oneil_login");
+             s.objs->AddObj(u, true);
+             out << u->Def() << u->DropDef() << u->ObjKeyDef();
+             auto* g = new TRolData(s.objs);
+             g->UserType = usrUsr;
+             g->SetObjName(QStringLiteral("guest"));
+             out << g->DropDef();
+             delete g;
+             return out.join(QStringLiteral(" | "));
+         }, "EXEC sp_addrole N'CLERK' | EXEC sp_droprole N'CLERK' | EXEC sp_addapprole N'APP' | EXEC sp_dropapprole N'APP' | "
+            "EXEC sp_addlogin N'oneil_login'\r\nEXEC sp_grantdbaccess N'oneil_login', N'O''NEIL' | "
+            "EXEC sp_revokedbaccess N'O''NEIL' | User: O'NEIL | "},
+        {"grants", dbInterBase, [](Side& s) {
+             auto* g = add<TGntData>(s, QStringLiteral("g1"));
+             g->Privilege = (1ull << gntSelect) | (1ull << gntInsert) | (1ull << gntDelete);
+             g->GntObjName = QStringLiteral("ORDERS");
+             g->User = QStringLiteral("CLERK");
+             g->Option = 1;
+             auto* r = new TGntData(s.objs);
+             r->GntObjType = dboRole;
+             r->GntObjName = QStringLiteral("CLERK");
+             r->User = QStringLiteral("ANNA");
+             auto* sys = new TGntData(s.objs);
+             sys->Privilege = 1ull << gntCreateDatabaseLink;
+             sys->User = QStringLiteral("ANNA");
+             const QString out = g->Def() + QStringLiteral(" | ") + g->DropDef() + QStringLiteral(" | ") + r->Def()
+                 + QStringLiteral(" | ") + r->DropDef() + QStringLiteral(" | ") + sys->Def();
+             delete r;
+             delete sys;
+             return out;
+         }, "GRANT DELETE, INSERT, SELECT ON ORDERS TO CLERK WITH GRANT OPTION | REVOKE DELETE, INSERT, SELECT ON ORDERS FROM CLERK | "
+            "GRANT ROLE CLERK TO ANNA | REVOKE CLERK FROM ANNA | GRANT CREATE DATABASE LINK TO ANNA"},
+        {"operator", dbPostgreSQL, [](Side& s) {
+             auto* o = add<TOprData>(s, QStringLiteral("==="));
+             o->SetSchema(QStringLiteral("public"));
+             o->Proc = QStringLiteral("int_eq");
+             o->LeftArg = QStringLiteral("integer");
+             o->Commutator = QStringLiteral("===");
+             o->Hashes = true;
+             auto* prefix = add<TOprData>(s, QStringLiteral("!!"));
+             prefix->RightArg = QStringLiteral("bigint");
+             return o->Def() + QStringLiteral(" | ") + o->DropDef() + QStringLiteral(" | ") + prefix->DropDef();
+         }, "CREATE OPERATOR public.===(\r\nPROCEDURE = int_eq,\r\nLEFTARG = integer,\r\nCOMMUTATOR = ===,\r\nHASHES) | "
+            "DROP OPERATOR public.===(integer, NONE) | DROP OPERATOR !!(NONE, bigint)"},
+        {"operator class", dbPostgreSQL, [](Side& s) {
+             auto* c = add<TOpcData>(s, QStringLiteral("int_ops"));
+             c->SetSchema(QStringLiteral("public"));
+             c->DefOpClass = true;
+             c->ForType = QStringLiteral("integer");
+             c->IdxMethod = QStringLiteral("btree");
+             c->Opr = {{c, 1, QStringLiteral("<"), QString(), QString(), false},
+                       {c, 3, QStringLiteral("="), QStringLiteral("integer"), QStringLiteral("integer"), false}};
+             c->Fnc = {{c, 1, QStringLiteral("btint4cmp"), {QStringLiteral("integer"), QStringLiteral("integer")}}};
+             c->Storage = QStringLiteral("integer");
+             return c->Def() + QStringLiteral(" | ") + c->DropDef();
+         }, "CREATE OPERATOR CLASS public.int_ops DEFAULT FOR TYPE integer USING btree AS\r\nOPERATOR 1 <,\r\n"
+            "OPERATOR 3 = (integer, integer),\r\nFUNCTION 1 btint4cmp(integer, integer),\r\nSTORAGE integer | "
+            "DROP OPERATOR CLASS public.int_ops USING btree"},
+    };
+    for (const Case& c : cases) {
+        Dialect d(c.type);
+        EXPECT_EQ(c.text(d.side), QString::fromUtf8(c.expected)) << c.name;
+    }
+}
+
+TEST(EngineOtherKinds, FurtherKindStepsOnInterBase)
+{
+    Dialect m(dbInterBase), t(dbInterBase);
+    const auto proc = [](Side& s, const QString& name, const QString& body) {
+        add<TPrcData>(s, name)->SetBody(body);
+    };
+    proc(m.side, QStringLiteral("P_NEW"), QStringLiteral("BEGIN EXIT; END"));
+    proc(m.side, QStringLiteral("P_CHG"), QStringLiteral("BEGIN /* 2 */ EXIT; END"));
+    proc(t.side, QStringLiteral("P_CHG"), QStringLiteral("BEGIN /* 1 */ EXIT; END"));
+    proc(t.side, QStringLiteral("P_OLD"), QStringLiteral("BEGIN EXIT; END"));
+    const auto trigger = [](Side& s, const QString& name, bool active) {
+        auto* g = add<TTrgData>(s, name);
+        g->SetOwnName(QStringLiteral("T"));
+        g->BefAft = baBefore;
+        g->InsUpdDel = iudBit(iudInsert);
+        g->Active = active;
+        g->SetBody(QStringLiteral("AS BEGIN END"));
+    };
+    trigger(m.side, QStringLiteral("TR_NEW"), true);
+    trigger(m.side, QStringLiteral("TR_ACT"), false);
+    trigger(t.side, QStringLiteral("TR_ACT"), true);
+    trigger(t.side, QStringLiteral("TR_OLD"), true);
+    auto* udf = add<TUdfData>(t.side, QStringLiteral("U_OLD"));
+    udf->EntryPoint = QStringLiteral("e");
+    udf->ModuleName = QStringLiteral("m");
+    add<TRolData>(m.side, QStringLiteral("R_NEW"));
+    add<TRolData>(t.side, QStringLiteral("R_OLD"));
+    CompareRun run;
+    run.comparer.SetDatabaseType(dbInterBase);
+    run.comparer.SetCompareObjects(coBit(coProcedure) | coBit(coTrigger) | coBit(coFunction) | coBit(coRole));
+    run(m.side, t.side);
+    const QStringList expected = {
+        QStringLiteral("#/* Drop Trigger... */"), QStringLiteral("DROP TRIGGER TR_OLD"), QStringLiteral("#\r\n"),
+        QStringLiteral("#/* Drop UDF */"), QStringLiteral("/* Drop: U_OLD (TUdfData) */\r\nDROP EXTERNAL FUNCTION U_OLD"),
+        QStringLiteral("#\r\n"),
+        QStringLiteral("#/* Create Procedure... */"), QStringLiteral("CREATE PROCEDURE P_NEW AS\r\n BEGIN EXIT; END"),
+        QStringLiteral("#\r\n"),
+        QStringLiteral("#/* Alter Procedure... */"), QStringLiteral("#/* Alter (P_CHG) */"),
+        QStringLiteral("ALTER PROCEDURE P_CHG AS\r\nBEGIN /* 2 */ EXIT; END"),
+        QStringLiteral("#/* Restore proc. body: P_NEW */"), QStringLiteral("ALTER PROCEDURE P_NEW AS\r\nBEGIN EXIT; END"),
+        QStringLiteral("#\r\n"),
+        QStringLiteral("#/* Create trigger... */"),
+        QStringLiteral("CREATE TRIGGER TR_NEW FOR T\r\nACTIVE BEFORE INSERT POSITION 0 \r\nAS BEGIN END"), QStringLiteral("#\r\n"),
+        QStringLiteral("#/* Alter exist trigger... */"), QStringLiteral("ALTER TRIGGER TR_ACT\r\nAS BEGIN END"), QStringLiteral("#\r\n"),
+        QStringLiteral("#/* Alter created trigger... */"), QStringLiteral("ALTER TRIGGER TR_ACT INACTIVE"), QStringLiteral("#\r\n"),
+        QStringLiteral("#/* Drop Procedure... */"), QStringLiteral("DROP PROCEDURE P_OLD"), QStringLiteral("#\r\n"),
+        QStringLiteral("#/* Creating roles */"), QStringLiteral("CREATE ROLE R_NEW"), QStringLiteral("#\r\n"),
+        QStringLiteral("#/* Dropping roles */"), QStringLiteral("DROP ROLE R_OLD"), QStringLiteral("#\r\n")};
+    EXPECT_EQ(joined(statements(run.exec)), joined(expected));
+    EXPECT_TRUE(run.errors.isEmpty()) << run.errors.join(QLatin1Char('|')).toStdString();
+}
+
+TEST(EngineOtherKinds, GrantAndOperatorSteps)
+{
+    {
+        Dialect m(dbInterBase), t(dbInterBase);
+        const auto grant = [](Side& s, const QString& user, TDbObject objType) {
+            auto* g = new TGntData(s.objs);
+            g->Privilege = 1ull << gntSelect;
+            g->GntObjName = objType == dboRole ? QStringLiteral("CLERK") : QStringLiteral("ORDERS");
+            g->GntObjType = objType;
+            g->User = user;
+            s.objs->AddObj(g, true);
+        };
+        grant(m.side, QStringLiteral("ANNA"), dboTable);
+        grant(t.side, QStringLiteral("BEN"), dboTable);
+        grant(m.side, QStringLiteral("CARL"), dboRole);  // role grants not taken below
+        CompareRun run;
+        run.comparer.SetDatabaseType(dbInterBase);
+        run.comparer.SetCompareObjects(coBit(coGrant) | coBit(coObjGrant));
+        run(m.side, t.side);
+        const QStringList expected = {QStringLiteral("#/* DROP: -- GRANT SELECT ON ORDERS TO BEN */"),
+            QStringLiteral("REVOKE SELECT ON ORDERS FROM BEN"), QStringLiteral("#/* Create(Add) Crant */"),
+            QStringLiteral("GRANT SELECT ON ORDERS TO ANNA"), QStringLiteral("#\r\n")};
+        EXPECT_EQ(joined(statements(run.exec)), joined(expected));
+    }
+    {
+        Dialect m(dbPostgreSQL), t(dbPostgreSQL);
+        const auto opr = [](Side& s, const QString& name, const QString& proc) {
+            auto* o = add<TOprData>(s, name);
+            o->Proc = proc;
+            o->LeftArg = o->RightArg = QStringLiteral("int4");
+        };
+        opr(m.side, QStringLiteral("=~"), QStringLiteral("f1"));
+        opr(m.side, QStringLiteral("<~"), QStringLiteral("f2"));
+        opr(t.side, QStringLiteral("<~"), QStringLiteral("f3"));
+        opr(t.side, QStringLiteral(">~"), QStringLiteral("f4"));
+        CompareRun run;
+        run.comparer.SetDatabaseType(dbPostgreSQL);
+        run.comparer.SetCompareObjects(0);
+        run(m.side, t.side);
+        const QStringList expected = {
+            QStringLiteral("CREATE OPERATOR =~(\r\nPROCEDURE = f1,\r\nLEFTARG = int4,\r\nRIGHTARG = int4)"),
+            QStringLiteral("DROP OPERATOR <~(int4, int4)"),
+            QStringLiteral("CREATE OPERATOR <~(\r\nPROCEDURE = f2,\r\nLEFTARG = int4,\r\nRIGHTARG = int4)"),
+            QStringLiteral("DROP OPERATOR >~(int4, int4)")};
+        EXPECT_EQ(joined(statements(run.exec)), joined(expected));
+    }
+}
+
+TEST(EngineOtherKinds, MySQLRunIsTheSameWithEveryKindEnabled)
+{
+    const auto build = [](Side& m, Side& t) {
+        for (Side* s : {&m, &t}) {
+            TTblData* a = s->table(QStringLiteral("a"));
+            s->col(a, QStringLiteral("id"), iftInteger, 0, true);
+            s->col(a, QStringLiteral("n"), iftVarChar, s == &m ? 10 : 20);
+            s->view(QStringLiteral("v"), s == &m ? QStringLiteral("select 1") : QStringLiteral("select 2"));
+        }
+        m.col(m.table(QStringLiteral("b")), QStringLiteral("x"), iftInteger);
+        t.index(QStringLiteral("a"), QStringLiteral("old"), {QStringLiteral("n")});
+    };
+    Side m1, t1, m2, t2;
+    build(m1, t1);
+    build(m2, t2);
+    CompareRun wizard;
+    const QStringList expected = wizard(m1, t1);
+    ASSERT_FALSE(expected.isEmpty());
+    CompareRun all;
+    all.comparer.SetCompareObjects(cmpAllObjects & ~coBit(coDescription));
+    EXPECT_EQ(joined(all(m2, t2)), joined(expected));
 }
