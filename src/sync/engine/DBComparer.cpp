@@ -1,8 +1,12 @@
 #include "sync/engine/DBComparer.h"
+#include "sync/engine/CnvData.h"
 #include "sync/engine/CtrData.h"
 #include "sync/engine/CustomDBStructure.h"
 #include "sync/engine/DefData.h"
 #include "sync/engine/DependObj.h"
+#include "sync/engine/DmnData.h"
+#include "sync/engine/EvtData.h"
+#include "sync/engine/ExcData.h"
 #include "sync/engine/FldData.h"
 #include "sync/engine/GnrData.h"
 #include "sync/engine/GntData.h"
@@ -10,6 +14,7 @@
 #include "sync/engine/Objs.h"
 #include "sync/engine/OpcData.h"
 #include "sync/engine/OprData.h"
+#include "sync/engine/PkgData.h"
 #include "sync/engine/PrcData.h"
 #include "sync/engine/RolData.h"
 #include "sync/engine/RulData.h"
@@ -428,6 +433,7 @@ void TDBComparer::RunSteps()
         Step(s); // character set, schemas: other dialects
     Step(6);
     if (fDatabaseType == dbPostgreSQL) {
+        TCnvData::CreateAndAlterConversions(this);
         TOprData::CreateAndAlterOperators(this);
         TOpcData::CreateAndAlterOperatorClasses(this);
     }
@@ -442,7 +448,9 @@ void TDBComparer::RunSteps()
         Step(8);
         TCtrData::DropChangedConstraints(this);
     }
-    Step(9); // domains: other dialects
+    Step(9);
+    if (coIn(co, coDomain))
+        TDmnData::CreateDomains(this);
     Step(10);
     if (coIn(co, coFunction))
         TUdfData::DeclareFunctions(this);
@@ -466,11 +474,15 @@ void TDBComparer::RunSteps()
     Step(16);
     if (coIn(co, coFunction))
         TUdfData::AlterFunctions(this);
-    Step(17); // exceptions: other dialects
+    Step(17);
+    if (coIn(co, coException))
+        TExcData::DropExceptions(this);
     Step(18);
     if (coIn(co, coFunction))
         TUdfData::DropFunctions(this);
-    Step(19); // domains: other dialects
+    Step(19);
+    if (coIn(co, coDomain))
+        TDmnData::AlterDomains(this);
     if (coIn(co, coTable)) {
         Step(20);
         TTblData::CreateTables(this);
@@ -484,6 +496,8 @@ void TDBComparer::RunSteps()
     if (coIn(co, coProcedure))
         TPrcData::CreateProcedures(this);
     Step(24);
+    if (coIn(co, coDomain))
+        TDmnData::DropDomains(this);
     if (coIn(co, coView)) {
         try {
             Step(25);
@@ -504,7 +518,11 @@ void TDBComparer::RunSteps()
     if (coIn(co, coGenerator))
         TGnrData::CreateGenerators(this);
     Step(30);
+    if (coIn(co, coException))
+        TExcData::CreateExceptions(this);
     Step(31);
+    if (coIn(co, coException))
+        TExcData::AlterExceptions(this);
     if (anyCtr) {
         Step(32);
         TConstraintSetType kinds = 0xFF & ~ctBit(ctDefault);
@@ -543,8 +561,11 @@ void TDBComparer::RunSteps()
         TDefData::DropDefaults(this);
         TRulData::DropRules(this);
     }
-    for (int s = 40; s <= 42; ++s)
-        Step(s); // packages, field positions, publications: other dialects
+    Step(40);
+    if (fDatabaseType == dbOracle)
+        TPkgData::SyncPackages(this);
+    Step(41); // field positions: other dialects
+    Step(42); // publications: other dialects
     Step(43);
     if (coIn(co, coRole))
         TRolData::CreateRoles(this);
@@ -552,8 +573,10 @@ void TDBComparer::RunSteps()
     if (fDatabaseType == dbPostgreSQL) {
         TOpcData::DropOperatorClasses(this);
         TOprData::DropOperators(this);
+        TCnvData::DropConversions(this);
     }
-    Step(45); // events: other dialects
+    Step(45);
+    TEvtData::SyncEvents(this);
     Step(46); // schemas: other dialects
     Step(47);
     if (coIn(co, coGrant) || coIn(co, coRoleGrant) || coIn(co, coUserGrant))

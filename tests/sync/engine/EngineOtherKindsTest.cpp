@@ -2,11 +2,16 @@
 // triggers, external functions, roles, grants, operators) and the other dialects' identifier
 // rules: statement texts per dialect, and the steps in a comparison run of a dialect that has them.
 #include "EngineTestSupport.h"
+#include "sync/engine/CnvData.h"
 #include "sync/engine/DefData.h"
+#include "sync/engine/DmnData.h"
+#include "sync/engine/EvtData.h"
+#include "sync/engine/ExcData.h"
 #include "sync/engine/GnrData.h"
 #include "sync/engine/GntData.h"
 #include "sync/engine/OpcData.h"
 #include "sync/engine/OprData.h"
+#include "sync/engine/PkgData.h"
 #include "sync/engine/PrcData.h"
 #include "sync/engine/RolData.h"
 #include "sync/engine/RulData.h"
@@ -628,4 +633,225 @@ TEST(EngineOtherKinds, MySQLRunIsTheSameWithEveryKindEnabled)
     CompareRun all;
     all.comparer.SetCompareObjects(cmpAllObjects & ~coBit(coDescription));
     EXPECT_EQ(joined(all(m2, t2)), joined(expected));
+}
+
+TEST(EngineOtherKinds, DomainTypeAndOtherKindTexts)
+{
+    struct Case {
+        const char* name;
+        TDatabaseType type;
+        std::function<QString(Side&)> text;
+        const char* expected;
+    };
+    const auto domain = [](Side& s, const QString& name, TDBFieldType type, int length = 0) {
+        auto* d = add<TDmnData>(s, name);
+        d->fData()->FieldType = type;
+        d->fData()->CharLength = length;
+        return d;
+    };
+    const QList<Case> cases = {
+        {"InterBase domain", dbInterBase, [&](Side& s) {
+             TDmnData* d = domain(s, QStringLiteral("D_QTY"), iftInteger);
+             d->fData()->SetDefValue(QStringLiteral("0"));
+             d->fData()->Nullable = false;
+             d->fData()->CheckDef = QStringLiteral("(VALUE >= 0)");
+             return d->Def() + QStringLiteral(" | ") + d->DropDef();
+         }, "CREATE DOMAIN D_QTY AS INTEGER DEFAULT 0 NOT NULL CHECK (VALUE >= 0) | /* Drop: D_QTY (TDmnData) */\r\nDROP DOMAIN D_QTY"},
+        {"PostgreSQL domain", dbPostgreSQL, [&](Side& s) {
+             TDmnData* d = domain(s, QStringLiteral("code"), iftVarChar, 8);
+             d->SetSchema(QStringLiteral("public"));
+             return d->Def() + QStringLiteral(" | ") + d->DropDef();
+         }, "CREATE DOMAIN code VARCHAR(8) | DROP DOMAIN public.code"},
+        {"PostgreSQL base type, each option once", dbPostgreSQL, [&](Side& s) {
+             TDmnData* d = domain(s, QStringLiteral("box2"), iftUnknown);
+             d->PGOptions.PGType = true;
+             d->PGOptions.Input = QStringLiteral("box2_in");
+             d->PGOptions.Output = QStringLiteral("box2_out");
+             d->PGOptions.Receive = QStringLiteral("box2_recv");
+             d->PGOptions.InternalLength = 16;
+             d->PGOptions.Delimiter = QStringLiteral(",");
+             return d->Def() + QStringLiteral(" | ") + d->DropDef();
+         }, "CREATE TYPE box2(\r\nINPUT = box2_in,\r\nOUTPUT = box2_out,\r\nRECEIVE = box2_recv,\r\nINTERNALLENGTH = 16,\r\n"
+            "ALIGNMENT = double,\r\nSTORAGE = plain,\r\nDELIMITER = ',') | DROP TYPE box2"},
+        {"PostgreSQL composite type", dbPostgreSQL, [&](Side& s) {
+             TDmnData* d = domain(s, QStringLiteral("pair"), iftUnknown);
+             d->PGOptions.PGType = true;
+             d->PGOptions.AddFld(field(s, QStringLiteral("a"), iftInteger));
+             d->PGOptions.AddFld(field(s, QStringLiteral("b"), iftVarChar, 5));
+             return d->Def();
+         }, "CREATE TYPE pair AS (\r\na INTEGER,\r\nb VARCHAR(5))"},
+        {"Oracle object type with added attributes", dbOracle, [&](Side& s) {
+             TDmnData* d = domain(s, QStringLiteral("ADDR_T"), iftUnknown);
+             d->OracleType = odObject;
+             d->AddObjFld(field(s, QStringLiteral("STREET"), iftVarChar2, 40));
+             d->TypeDirective.NotFinal = true;
+             d->AddAttribute(field(s, QStringLiteral("ZIP"), iftVarChar2, 10));
+             d->AttrCascade = true;
+             return d->Def() + QStringLiteral(" | ") + d->DropDef();
+         }, "CREATE OR REPLACE TYPE ADDR_T AS OBJECT(\r\n   STREET VARCHAR2(40)\r\n)\r\nNOT FINAL;\r\n"
+            "ALTER TYPE ADDR_T ADD ATTRIBUTE (\r\n   ZIP VARCHAR2(10)\r\n)\r\n   CASCADE | DROP TYPE ADDR_T"},
+        {"Oracle varray and table types", dbOracle, [&](Side& s) {
+             TDmnData* v = domain(s, QStringLiteral("NUMS"), iftNumber);
+             v->OracleType = odVArray;
+             v->OracleVArray = 10;
+             v->TimeStamp = QStringLiteral("2020-01-01:00:00:00");
+             TDmnData* t = domain(s, QStringLiteral("NUM_TAB"), iftNumber);
+             t->OracleType = odIsTable;
+             return v->Def() + QStringLiteral(" | ") + t->Def();
+         }, "CREATE OR REPLACE TYPE NUMS\r\n   TIMESTAMP '2020-01-01:00:00:00' AS VARRAY(10) OF NUMBER | "
+            "CREATE OR REPLACE TYPE NUM_TAB IS TABLE OF NUMBER"},
+        {"SQL Server alias types", dbMSSQL, [&](Side& s) {
+             TDmnData* old = domain(s, QStringLiteral("phone"), iftVarChar, 20);
+             old->fData()->Nullable = false;
+             TDmnData* newer = domain(s, QStringLiteral("zip"), iftChar, 5);
+             newer->MSSQLType = true;
+             newer->SetSchema(QStringLiteral("dbo"));
+             TDmnData* xml = domain(s, QStringLiteral("orders_xsd"), iftUnknown);
+             xml->SysDataType = QStringLiteral("XML SCHEMA COLLECTION");
+             xml->SetBody(QStringLiteral("<xsd:schema/>"));
+             return QStringList{old->Def(), old->DropDef(), newer->Def(), newer->DropDef(), xml->Def(), xml->DropDef()}
+                 .join(QStringLiteral(" | "));
+         }, "EXEC sp_addtype N'PHONE', N'VARCHAR(20)', N'NOT NULL' | exec sp_droptype 'PHONE' | "
+            "CREATE TYPE DBO.ZIP FROM CHAR(5) | DROP TYPE DBO.ZIP | "
+            "CREATE XML SCHEMA COLLECTION ORDERS_XSD AS N'<xsd:schema/>' | DROP XML SCHEMA COLLECTION ORDERS_XSD"},
+        {"conversion", dbPostgreSQL, [](Side& s) {
+             auto* c = add<TCnvData>(s, QStringLiteral("myconv"));
+             c->SetSchema(QStringLiteral("public"));
+             c->DefConv = true;
+             c->ForSource = QStringLiteral("UTF8");
+             c->ToDest = QStringLiteral("LATIN1");
+             c->ConvFunc = QStringLiteral("utf8_to_latin1");
+             return c->Def() + QStringLiteral(" | ") + c->DropDef();
+         }, "CREATE DEFAULT CONVERSION public.myconv FOR 'UTF8' TO 'LATIN1' FROM public.utf8_to_latin1 | "
+            "DROP CONVERSION public.myconv"},
+        {"exception", dbInterBase, [](Side& s) {
+             auto* e = add<TExcData>(s, QStringLiteral("E_STOCK"));
+             e->Msg = QStringLiteral("Can't ship");
+             return e->Def() + QStringLiteral(" | ") + e->AlterDef() + QStringLiteral(" | ") + e->DropDef();
+         }, "CREATE EXCEPTION E_STOCK 'Can''t ship' | ALTER EXCEPTION E_STOCK 'Can''t ship' | "
+            "/* Drop: E_STOCK (TExcData) */\r\nDROP EXCEPTION E_STOCK"},
+        {"event with schedules", dbSybaseASA, [](Side& s) {
+             auto* e = add<TEvtData>(s, QStringLiteral("nightly"));
+             TEvtSdlData a;
+             a.ObjName = QStringLiteral("sched1");
+             a.StartTime = QStringLiteral("01:00");
+             a.EndTime = QStringLiteral("02:00");
+             a.EveryMinutes = 30;
+             a.EverySeconds = 10;  // only the first interval that is set
+             a.DaysOfWeek = 0b1010;
+             TEvtSdlData b;
+             b.StartTime = QStringLiteral("23:00");
+             b.DaysOfMonth = 0x80000001u;
+             b.StartDate = QStringLiteral("2026-01-01");
+             e->Schedules = {a, b};
+             e->Enabled = false;
+             e->EnableAt = QStringLiteral("'cons'");
+             e->SetBody(QStringLiteral("BEGIN CALL cleanup(); END"));
+             return e->Def() + QStringLiteral(" | ") + e->DropDef();
+         }, "CREATE EVENT nightly\r\n SCHEDULE sched1 BETWEEN '01:00' AND '02:00' EVERY 30 MINUTES ON(2, 4),\r\n"
+            " SCHEDULE START TIME '23:00' ON(0, 1) START DATE '2026-01-01'\r\n DISABLE AT 'cons'\r\nHANDLER\r\n"
+            "BEGIN CALL cleanup(); END | DROP EVENT nightly"},
+        {"event type and condition", dbSybaseASA, [](Side& s) {
+             auto* e = add<TEvtData>(s, QStringLiteral("low_space"));
+             e->EventType = QStringLiteral("DBDiskSpace");
+             e->WhereCondition = QStringLiteral("event_condition('DBFreePercent') < 10");
+             e->SetBody(QStringLiteral("BEGIN END"));
+             return e->Def();
+         }, "CREATE EVENT low_space\r\n TYPE DBDiskSpace\r\n WHERE event_condition('DBFreePercent') < 10\r\n ENABLE\r\nHANDLER\r\nBEGIN END"},
+        {"package", dbOracle, [](Side& s) {
+             auto* p = add<TPkgData>(s, QStringLiteral("PK"));
+             p->HeaderBody = QStringLiteral("AS PROCEDURE P; END;");
+             p->SetBody(QStringLiteral("AS PROCEDURE P IS BEGIN NULL; END; END;"));
+             auto* headerOnly = add<TPkgData>(s, QStringLiteral("PH"));
+             headerOnly->HeaderBody = QStringLiteral("AS C CONSTANT NUMBER := 1; END;");
+             return p->Def() + QStringLiteral(" | ") + headerOnly->Def() + QStringLiteral(" | ") + p->DropDef();
+         }, "CREATE OR REPLACE PACKAGE PK\r\nAS PROCEDURE P; END;\r\n/\r\n\r\nCREATE OR REPLACE PACKAGE BODY PK\r\n"
+            "AS PROCEDURE P IS BEGIN NULL; END; END; | CREATE OR REPLACE PACKAGE PH\r\nAS C CONSTANT NUMBER := 1; END; | DROP PACKAGE PK"},
+    };
+    for (const Case& c : cases) {
+        Dialect d(c.type);
+        EXPECT_EQ(c.text(d.side), QString::fromUtf8(c.expected)) << c.name;
+    }
+}
+
+TEST(EngineOtherKinds, DomainAndExceptionStepsOnInterBase)
+{
+    Dialect m(dbInterBase), t(dbInterBase);
+    const auto domain = [](Side& s, const QString& name, TDBFieldType type, const QString& def, const QString& check) {
+        auto* d = add<TDmnData>(s, name);
+        d->fData()->FieldType = type;
+        d->fData()->SetDefValue(def);
+        d->fData()->CheckDef = check;
+        return d;
+    };
+    domain(m.side, QStringLiteral("D_NEW"), iftInteger, QString(), QString());
+    domain(m.side, QStringLiteral("D_SKIP"), iftInteger, QString(), QString())->CompExclude = true;
+    domain(m.side, QStringLiteral("D_CHG"), iftBigInt, QStringLiteral("1"), QStringLiteral("(VALUE > 1)"));
+    domain(t.side, QStringLiteral("D_CHG"), iftInteger, QStringLiteral("0"), QStringLiteral("(VALUE > 0)"));
+    domain(t.side, QStringLiteral("D_OLD"), iftInteger, QString(), QString());
+    const auto exc = [](Side& s, const QString& name, const QString& msg) { add<TExcData>(s, name)->Msg = msg; };
+    exc(m.side, QStringLiteral("E_NEW"), QStringLiteral("new"));
+    exc(m.side, QStringLiteral("E_CHG"), QStringLiteral("two"));
+    exc(t.side, QStringLiteral("E_CHG"), QStringLiteral("one"));
+    exc(m.side, QStringLiteral("E_SAME"), QStringLiteral("same"));
+    exc(t.side, QStringLiteral("E_SAME"), QStringLiteral("same"));
+    exc(t.side, QStringLiteral("E_OLD"), QStringLiteral("old"));
+    CompareRun run;
+    QStringList warnings;
+    run.exec.OnLogNextLine = [&](QObject*, const QString& line) { warnings << line; };
+    run.comparer.SetDatabaseType(dbInterBase);
+    run.comparer.SetCompareObjects(coBit(coDomain) | coBit(coException));
+    run(m.side, t.side);
+    const QStringList expected = {
+        QStringLiteral("#/* Create Domains... */"), QStringLiteral("CREATE DOMAIN D_NEW AS INTEGER"), QStringLiteral("#\r\n"),
+        QStringLiteral("#/* Drop Exception... */"), QStringLiteral("/* Drop: E_OLD (TExcData) */\r\nDROP EXCEPTION E_OLD"),
+        QStringLiteral("#\r\n"),
+        QStringLiteral("ALTER DOMAIN D_CHG SET DEFAULT 1"), QStringLiteral("ALTER DOMAIN D_CHG TYPE BIGINT"),
+        QStringLiteral("ALTER DOMAIN D_CHG DROP CONSTRAINT"), QStringLiteral("ALTER DOMAIN D_CHG ADD CHECK (VALUE > 1)"),
+        QStringLiteral("#/* Drop domains... */"), QStringLiteral("/* Drop: D_OLD (TDmnData) */\r\nDROP DOMAIN D_OLD"),
+        QStringLiteral("#\r\n"),
+        QStringLiteral("#/* Create Exception... */"), QStringLiteral("CREATE EXCEPTION E_NEW 'new'"), QStringLiteral("#\r\n"),
+        QStringLiteral("#/* Alter Exception... */"), QStringLiteral("ALTER EXCEPTION E_CHG 'two'"), QStringLiteral("#\r\n")};
+    EXPECT_EQ(joined(statements(run.exec)), joined(expected));
+    EXPECT_TRUE(warnings.contains(QStringLiteral("Warning: Domain D_CHG: Default-value alter"))) << joined(warnings);
+    EXPECT_TRUE(warnings.contains(QStringLiteral("Warning: Domain D_CHG: DataType conversion "))) << joined(warnings);
+}
+
+TEST(EngineOtherKinds, EventAndPackageSteps)
+{
+    {
+        Dialect m(dbSybaseASA), t(dbSybaseASA);
+        const auto event = [](Side& s, const QString& name, const QString& body) { add<TEvtData>(s, name)->SetBody(body); };
+        event(m.side, QStringLiteral("e_new"), QStringLiteral("BEGIN END"));
+        event(m.side, QStringLiteral("e_chg"), QStringLiteral("BEGIN CALL a(); END"));
+        event(t.side, QStringLiteral("e_chg"), QStringLiteral("BEGIN CALL b(); END"));
+        event(t.side, QStringLiteral("e_old"), QStringLiteral("BEGIN END"));
+        CompareRun run;
+        run.comparer.SetDatabaseType(dbSybaseASA);
+        run.comparer.SetCompareObjects(0);  // events are not gated by the compared kinds
+        run(m.side, t.side);
+        const QStringList expected = {QStringLiteral("#% Create event..."),
+            QStringLiteral("CREATE EVENT e_new\r\n ENABLE\r\nHANDLER\r\nBEGIN END"), QStringLiteral("#\r\n"),
+            QStringLiteral("#% Alter event..."), QStringLiteral("DROP EVENT e_chg"),
+            QStringLiteral("CREATE EVENT e_chg\r\n ENABLE\r\nHANDLER\r\nBEGIN CALL a(); END"), QStringLiteral("#\r\n"),
+            QStringLiteral("#% Drop event..."), QStringLiteral("DROP EVENT e_old"), QStringLiteral("#\r\n")};
+        EXPECT_EQ(joined(statements(run.exec)), joined(expected));
+    }
+    {
+        Dialect m(dbOracle), t(dbOracle);
+        const auto pkg = [](Side& s, const QString& name, const QString& header) { add<TPkgData>(s, name)->HeaderBody = header; };
+        pkg(m.side, QStringLiteral("P_NEW"), QStringLiteral("AS END;"));
+        pkg(m.side, QStringLiteral("P_CHG"), QStringLiteral("AS X NUMBER; END;"));
+        pkg(t.side, QStringLiteral("P_CHG"), QStringLiteral("AS END;"));
+        pkg(t.side, QStringLiteral("P_OLD"), QStringLiteral("AS END;"));
+        CompareRun run;
+        run.comparer.SetDatabaseType(dbOracle);
+        run.comparer.SetCompareObjects(0);
+        run(m.side, t.side);
+        const QStringList expected = {QStringLiteral("#/* Drop package... */"), QStringLiteral("DROP PACKAGE P_CHG"),
+            QStringLiteral("DROP PACKAGE P_OLD"), QStringLiteral("#\r\n"), QStringLiteral("#/* Create package... */"),
+            QStringLiteral("CREATE OR REPLACE PACKAGE P_CHG\r\nAS X NUMBER; END;"),
+            QStringLiteral("CREATE OR REPLACE PACKAGE P_NEW\r\nAS END;"), QStringLiteral("#\r\n")};
+        EXPECT_EQ(joined(statements(run.exec)), joined(expected));
+    }
 }
