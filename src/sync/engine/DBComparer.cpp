@@ -14,6 +14,7 @@
 #include "sync/engine/Objs.h"
 #include "sync/engine/OpcData.h"
 #include "sync/engine/OprData.h"
+#include "sync/engine/OtherDialectScript.h"
 #include "sync/engine/PkgData.h"
 #include "sync/engine/PrcData.h"
 #include "sync/engine/RolData.h"
@@ -429,8 +430,11 @@ void TDBComparer::RunSteps()
     const int afterHeader = exec ? exec->StatementsCount() : 0;
     if (coIn(co, coTable))
         TTblData::RemovePartitioningAndVersioning(this);
-    for (int s = 3; s <= 5; ++s)
-        Step(s); // character set, schemas: other dialects
+    Step(3);
+    if (fDatabaseType == dbInterBase)
+        OtherDialectScript::SyncDatabaseCharSet(this);
+    Step(4); // schemas: other dialects
+    Step(5);
     Step(6);
     if (fDatabaseType == dbPostgreSQL) {
         TCnvData::CreateAndAlterConversions(this);
@@ -622,6 +626,8 @@ void TDBComparer::AllowVersionedAlter(int position)
 void TDBComparer::WriteScriptHeader()
 {
     TCustomSQLExec* exec = SQLExec();
+    if (exec && fDatabaseType != dbMySQL)
+        OtherDialectScript::WriteScriptHeader(this);
     if (!exec || fDatabaseType != dbMySQL)
         return;
     const TMySQLServerOptions& o = fMySQLServerOptions;

@@ -18,6 +18,7 @@
 #include "sync/engine/TrgData.h"
 #include "sync/engine/UdfData.h"
 
+#include <QRegularExpression>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -38,6 +39,22 @@ QStringList statements(const TCustomSQLExec& exec)
         out << (st->Typ == stComment ? QStringLiteral("#") : QString()) + st->SQL();
     return out;
 }
+
+/// A run of another dialect; body() leaves out the script header, which has its own test.
+struct DialectRun : CompareRun {
+    int headerEnd = 0;
+    DialectRun(TDatabaseType type, TCmpObjSetType objects)
+    {
+        comparer.SetDatabaseType(type);
+        comparer.SetCompareObjects(objects);
+        comparer.OnStep = [this](int step) {
+            steps << step;
+            if (step == 3)
+                headerEnd = exec.StatementsCount();
+        };
+    }
+    QStringList body() const { return statements(exec).mid(headerEnd); }
+};
 
 template <class T>
 T* add(Side& side, const QString& name)
@@ -155,9 +172,7 @@ TEST(EngineOtherKinds, SequenceStepsCreateAlterAndDrop)
     add<TGnrData>(t.side, QStringLiteral("S_MIN"))->MinValue = QStringLiteral("3");
     mmin->MinValue = QStringLiteral("7");
     add<TGnrData>(t.side, QStringLiteral("S_OLD"));
-    CompareRun run;
-    run.comparer.SetDatabaseType(dbOracle);
-    run.comparer.SetCompareObjects(coBit(coGenerator));
+    DialectRun run(dbOracle, coBit(coGenerator));
     run(m.side, t.side);
     const QStringList expected = {
         QStringLiteral("#/* Create sequence... */"), QStringLiteral("CREATE SEQUENCE S_NEW\r\ncache 20"), QStringLiteral("#\r\n"),
@@ -165,7 +180,7 @@ TEST(EngineOtherKinds, SequenceStepsCreateAlterAndDrop)
         QStringLiteral("ALTER SEQUENCE S_BOTH cycle"), QStringLiteral("ALTER SEQUENCE S_BOTH noorder"),
         QStringLiteral("ALTER SEQUENCE S_BOTH nocache"),
         QStringLiteral("#/* Drop sequence... */"), QStringLiteral("DROP SEQUENCE S_OLD"), QStringLiteral("#\r\n")};
-    EXPECT_EQ(statements(run.exec), expected);
+    EXPECT_EQ(run.body(), expected);
     EXPECT_TRUE(run.errors.isEmpty()) << run.errors.join(QLatin1Char('|')).toStdString();
     for (const TStatement* st : run.exec.StatSeq) {
         if (st->Typ != stComment) {
@@ -174,11 +189,9 @@ TEST(EngineOtherKinds, SequenceStepsCreateAlterAndDrop)
     }
 
     // Without the generator kind in the compared set, nothing.
-    CompareRun off;
-    off.comparer.SetDatabaseType(dbOracle);
-    off.comparer.SetCompareObjects(cmpAllObjects & ~coBit(coGenerator));
+    DialectRun off(dbOracle, cmpAllObjects & ~coBit(coGenerator));
     off(m.side, t.side);
-    EXPECT_TRUE(statements(off.exec).isEmpty()) << joined(statements(off.exec));
+    EXPECT_TRUE(off.body().isEmpty()) << joined(off.body());
 }
 
 TEST(EngineOtherKinds, GeneratorStepsOnInterBase)
@@ -190,14 +203,12 @@ TEST(EngineOtherKinds, GeneratorStepsOnInterBase)
     both->IncrementBy = QStringLiteral("9");  // sequences only: no alter here
     add<TGnrData>(t.side, QStringLiteral("G_BOTH"));
     t.side.objs->IBServerOptions().SQLServerVersion = st_Firebird_25;
-    CompareRun run;
-    run.comparer.SetDatabaseType(dbInterBase);
-    run.comparer.SetCompareObjects(coBit(coGenerator));
+    DialectRun run(dbInterBase, coBit(coGenerator));
     run(m.side, t.side);
     const QStringList expected = {QStringLiteral("#/* Create generator... */"), QStringLiteral("CREATE GENERATOR G_NEW"),
         QStringLiteral("#\r\n"), QStringLiteral("#/* Drop generator... */"), QStringLiteral("DROP GENERATOR G_OLD"),
         QStringLiteral("#\r\n")};
-    EXPECT_EQ(statements(run.exec), expected);
+    EXPECT_EQ(run.body(), expected);
 }
 
 TEST(EngineOtherKinds, RuleAndDefaultStepsOnSqlServerOnly)
@@ -221,9 +232,7 @@ TEST(EngineOtherKinds, RuleAndDefaultStepsOnSqlServerOnly)
         // SQL Server names compare without regard to case: the model keeps them upper-cased.
         Dialect m(dbMSSQL), t(dbMSSQL);
         build(dbMSSQL, m, t);
-        CompareRun run;
-        run.comparer.SetDatabaseType(dbMSSQL);
-        run.comparer.SetCompareObjects(0);
+        DialectRun run(dbMSSQL, 0);
         run(m.side, t.side);
         const QStringList expected = {
             QStringLiteral("#/* Create Rule... */"), QStringLiteral("CREATE RULE [R_NEW] AS @v > 0"), QStringLiteral("#\r\n"),
@@ -236,14 +245,12 @@ TEST(EngineOtherKinds, RuleAndDefaultStepsOnSqlServerOnly)
             QStringLiteral("#\r\n"),
             QStringLiteral("#/* Drop Rule... */"), QStringLiteral("/* Drop: R_OLD (TRulData) */\r\nDROP RULE R_OLD"),
             QStringLiteral("#\r\n")};
-        EXPECT_EQ(statements(run.exec), expected);
+        EXPECT_EQ(run.body(), expected);
     }
     for (TDatabaseType other : {dbMySQL, dbInterBase}) {
         Dialect m(other), t(other);
         build(other, m, t);
-        CompareRun run;
-        run.comparer.SetDatabaseType(other);
-        run.comparer.SetCompareObjects(cmpAllObjects);
+        DialectRun run(other, cmpAllObjects);
         run(m.side, t.side);
         for (const TStatement* st : run.exec.StatSeq)
             EXPECT_TRUE(st->ObjType != dboRule && st->ObjType != dboDefault) << st->SQL().toStdString();
@@ -539,9 +546,7 @@ TEST(EngineOtherKinds, FurtherKindStepsOnInterBase)
     udf->ModuleName = QStringLiteral("m");
     add<TRolData>(m.side, QStringLiteral("R_NEW"));
     add<TRolData>(t.side, QStringLiteral("R_OLD"));
-    CompareRun run;
-    run.comparer.SetDatabaseType(dbInterBase);
-    run.comparer.SetCompareObjects(coBit(coProcedure) | coBit(coTrigger) | coBit(coFunction) | coBit(coRole));
+    DialectRun run(dbInterBase, coBit(coProcedure) | coBit(coTrigger) | coBit(coFunction) | coBit(coRole));
     run(m.side, t.side);
     const QStringList expected = {
         QStringLiteral("#/* Drop Trigger... */"), QStringLiteral("DROP TRIGGER TR_OLD"), QStringLiteral("#\r\n"),
@@ -560,7 +565,7 @@ TEST(EngineOtherKinds, FurtherKindStepsOnInterBase)
         QStringLiteral("#/* Drop Procedure... */"), QStringLiteral("DROP PROCEDURE P_OLD"), QStringLiteral("#\r\n"),
         QStringLiteral("#/* Creating roles */"), QStringLiteral("CREATE ROLE R_NEW"), QStringLiteral("#\r\n"),
         QStringLiteral("#/* Dropping roles */"), QStringLiteral("DROP ROLE R_OLD"), QStringLiteral("#\r\n")};
-    EXPECT_EQ(joined(statements(run.exec)), joined(expected));
+    EXPECT_EQ(joined(run.body()), joined(expected));
     EXPECT_TRUE(run.errors.isEmpty()) << run.errors.join(QLatin1Char('|')).toStdString();
 }
 
@@ -579,14 +584,12 @@ TEST(EngineOtherKinds, GrantAndOperatorSteps)
         grant(m.side, QStringLiteral("ANNA"), dboTable);
         grant(t.side, QStringLiteral("BEN"), dboTable);
         grant(m.side, QStringLiteral("CARL"), dboRole);  // role grants not taken below
-        CompareRun run;
-        run.comparer.SetDatabaseType(dbInterBase);
-        run.comparer.SetCompareObjects(coBit(coGrant) | coBit(coObjGrant));
+        DialectRun run(dbInterBase, coBit(coGrant) | coBit(coObjGrant));
         run(m.side, t.side);
         const QStringList expected = {QStringLiteral("#/* DROP: -- GRANT SELECT ON ORDERS TO BEN */"),
             QStringLiteral("REVOKE SELECT ON ORDERS FROM BEN"), QStringLiteral("#/* Create(Add) Crant */"),
             QStringLiteral("GRANT SELECT ON ORDERS TO ANNA"), QStringLiteral("#\r\n")};
-        EXPECT_EQ(joined(statements(run.exec)), joined(expected));
+        EXPECT_EQ(joined(run.body()), joined(expected));
     }
     {
         Dialect m(dbPostgreSQL), t(dbPostgreSQL);
@@ -599,16 +602,14 @@ TEST(EngineOtherKinds, GrantAndOperatorSteps)
         opr(m.side, QStringLiteral("<~"), QStringLiteral("f2"));
         opr(t.side, QStringLiteral("<~"), QStringLiteral("f3"));
         opr(t.side, QStringLiteral(">~"), QStringLiteral("f4"));
-        CompareRun run;
-        run.comparer.SetDatabaseType(dbPostgreSQL);
-        run.comparer.SetCompareObjects(0);
+        DialectRun run(dbPostgreSQL, 0);
         run(m.side, t.side);
         const QStringList expected = {
             QStringLiteral("CREATE OPERATOR =~(\r\nPROCEDURE = f1,\r\nLEFTARG = int4,\r\nRIGHTARG = int4)"),
             QStringLiteral("DROP OPERATOR <~(int4, int4)"),
             QStringLiteral("CREATE OPERATOR <~(\r\nPROCEDURE = f2,\r\nLEFTARG = int4,\r\nRIGHTARG = int4)"),
             QStringLiteral("DROP OPERATOR >~(int4, int4)")};
-        EXPECT_EQ(joined(statements(run.exec)), joined(expected));
+        EXPECT_EQ(joined(run.body()), joined(expected));
     }
 }
 
@@ -796,11 +797,9 @@ TEST(EngineOtherKinds, DomainAndExceptionStepsOnInterBase)
     exc(m.side, QStringLiteral("E_SAME"), QStringLiteral("same"));
     exc(t.side, QStringLiteral("E_SAME"), QStringLiteral("same"));
     exc(t.side, QStringLiteral("E_OLD"), QStringLiteral("old"));
-    CompareRun run;
+    DialectRun run(dbInterBase, coBit(coDomain) | coBit(coException));
     QStringList warnings;
     run.exec.OnLogNextLine = [&](QObject*, const QString& line) { warnings << line; };
-    run.comparer.SetDatabaseType(dbInterBase);
-    run.comparer.SetCompareObjects(coBit(coDomain) | coBit(coException));
     run(m.side, t.side);
     const QStringList expected = {
         QStringLiteral("#/* Create Domains... */"), QStringLiteral("CREATE DOMAIN D_NEW AS INTEGER"), QStringLiteral("#\r\n"),
@@ -812,7 +811,7 @@ TEST(EngineOtherKinds, DomainAndExceptionStepsOnInterBase)
         QStringLiteral("#\r\n"),
         QStringLiteral("#/* Create Exception... */"), QStringLiteral("CREATE EXCEPTION E_NEW 'new'"), QStringLiteral("#\r\n"),
         QStringLiteral("#/* Alter Exception... */"), QStringLiteral("ALTER EXCEPTION E_CHG 'two'"), QStringLiteral("#\r\n")};
-    EXPECT_EQ(joined(statements(run.exec)), joined(expected));
+    EXPECT_EQ(joined(run.body()), joined(expected));
     EXPECT_TRUE(warnings.contains(QStringLiteral("Warning: Domain D_CHG: Default-value alter"))) << joined(warnings);
     EXPECT_TRUE(warnings.contains(QStringLiteral("Warning: Domain D_CHG: DataType conversion "))) << joined(warnings);
 }
@@ -826,16 +825,14 @@ TEST(EngineOtherKinds, EventAndPackageSteps)
         event(m.side, QStringLiteral("e_chg"), QStringLiteral("BEGIN CALL a(); END"));
         event(t.side, QStringLiteral("e_chg"), QStringLiteral("BEGIN CALL b(); END"));
         event(t.side, QStringLiteral("e_old"), QStringLiteral("BEGIN END"));
-        CompareRun run;
-        run.comparer.SetDatabaseType(dbSybaseASA);
-        run.comparer.SetCompareObjects(0);  // events are not gated by the compared kinds
+        DialectRun run(dbSybaseASA, 0);  // events are not gated by the compared kinds
         run(m.side, t.side);
         const QStringList expected = {QStringLiteral("#% Create event..."),
             QStringLiteral("CREATE EVENT e_new\r\n ENABLE\r\nHANDLER\r\nBEGIN END"), QStringLiteral("#\r\n"),
             QStringLiteral("#% Alter event..."), QStringLiteral("DROP EVENT e_chg"),
             QStringLiteral("CREATE EVENT e_chg\r\n ENABLE\r\nHANDLER\r\nBEGIN CALL a(); END"), QStringLiteral("#\r\n"),
             QStringLiteral("#% Drop event..."), QStringLiteral("DROP EVENT e_old"), QStringLiteral("#\r\n")};
-        EXPECT_EQ(joined(statements(run.exec)), joined(expected));
+        EXPECT_EQ(joined(run.body()), joined(expected));
     }
     {
         Dialect m(dbOracle), t(dbOracle);
@@ -844,14 +841,122 @@ TEST(EngineOtherKinds, EventAndPackageSteps)
         pkg(m.side, QStringLiteral("P_CHG"), QStringLiteral("AS X NUMBER; END;"));
         pkg(t.side, QStringLiteral("P_CHG"), QStringLiteral("AS END;"));
         pkg(t.side, QStringLiteral("P_OLD"), QStringLiteral("AS END;"));
-        CompareRun run;
-        run.comparer.SetDatabaseType(dbOracle);
-        run.comparer.SetCompareObjects(0);
+        DialectRun run(dbOracle, 0);
         run(m.side, t.side);
         const QStringList expected = {QStringLiteral("#/* Drop package... */"), QStringLiteral("DROP PACKAGE P_CHG"),
             QStringLiteral("DROP PACKAGE P_OLD"), QStringLiteral("#\r\n"), QStringLiteral("#/* Create package... */"),
             QStringLiteral("CREATE OR REPLACE PACKAGE P_CHG\r\nAS X NUMBER; END;"),
             QStringLiteral("CREATE OR REPLACE PACKAGE P_NEW\r\nAS END;"), QStringLiteral("#\r\n")};
-        EXPECT_EQ(joined(statements(run.exec)), joined(expected));
+        EXPECT_EQ(joined(run.body()), joined(expected));
+    }
+}
+
+TEST(EngineOtherKinds, OtherDialectScriptHeaders)
+{
+    struct Case {
+        const char* name;
+        TDatabaseType type;
+        std::function<void(CompareRun&, Side& m, Side& t)> setup;
+        QStringList expected;
+    };
+    const QList<Case> cases = {
+        {"InterBase", dbInterBase, [](CompareRun&, Side&, Side& t) {
+             TIBServerOptions& ib = t.objs->IBServerOptions();
+             ib.SetDBCharSet(QStringLiteral("utf8"));
+             ib.IBDatabaseOptions.ServerVersion = QStringLiteral("WI-V2.5.9");
+             ib.IBDatabaseOptions.ODSMajorVersion = 11;
+             ib.IBDatabaseOptions.ODSMinorVersion = 2;
+             ib.IBDatabaseOptions.PageSize = 8192;
+             t.objs->ConnectionOptions().DatabaseName = QStringLiteral("/data/shop.fdb");
+             t.objs->ConnectionOptions().UserName = QStringLiteral("SYSDBA");
+             t.objs->ConnectionOptions().Password = QStringLiteral("masterkey");
+         },
+         {QStringLiteral("#/* Database: /data/shop.fdb, server version: WI-V2.5.9, ODS: 11.2, page size: 8192, SQL dialect: 3 */\r\n"),
+          QStringLiteral("SET NAMES UTF8"), QStringLiteral("SET SQL DIALECT 3"),
+          QStringLiteral("CONNECT '/data/shop.fdb' USER 'SYSDBA'"), QStringLiteral("SET AUTODDL ON")}},
+        {"InterBase with COMMIT statements, dialect 1", dbInterBase, [](CompareRun& run, Side&, Side& t) {
+             t.objs->IBServerOptions().SQLDialect = 1;
+             run.comparer.IBServerOptions().IBCompareOptions.GenerateCOMMIT = true;
+             t.objs->ConnectionOptions().DatabaseName = QStringLiteral("db");
+         },
+         {QStringLiteral("#/* Database: db, server version: , ODS: 0.0, page size: 0, SQL dialect: 1 */\r\n"),
+          QStringLiteral("CONNECT 'db'")}},
+        {"Oracle", dbOracle, [](CompareRun&, Side&, Side& t) {
+             t.objs->ConnectionOptions().DatabaseName = QStringLiteral("HR");
+             t.objs->ConnectionOptions().HostName = QStringLiteral("orahost");
+             t.objs->ConnectionOptions().UserName = QStringLiteral("scott");
+             t.objs->ConnectionOptions().Password = QStringLiteral("tiger");
+         },
+         {QStringLiteral("#-- CONNECT scott/*****@HR;"), QStringLiteral("ALTER SESSION SET CURRENT_SCHEMA = HR")}},
+        {"SQL Server", dbMSSQL, [](CompareRun&, Side& m, Side& t) {
+             t.objs->ConnectionOptions().DatabaseName = QStringLiteral("Sales DB");
+             t.objs->MSSQLServerOptions().DBCharSet = QStringLiteral("iso_1");
+             t.objs->MSSQLServerOptions().Collation = QStringLiteral("Latin1_General_CI_AS");
+             m.objs->MSSQLServerOptions().MSSQLDatabaseOptions.RecursiveTriggersEnabled = true;
+         },
+         {QStringLiteral("#-- Default character set: iso_1"), QStringLiteral("#-- Default collation: Latin1_General_CI_AS\r\n"),
+          QStringLiteral("USE [Sales DB]"), QStringLiteral("ALTER DATABASE [Sales DB] SET RECURSIVE_TRIGGERS ON")}},
+        {"ASE", dbSybaseASE, [](CompareRun&, Side& m, Side& t) {
+             t.objs->ConnectionOptions().DatabaseName = QStringLiteral("pubs2");
+             TASEDatabaseOptions& db = t.objs->ASEServerOptions().ASEDatabaseOptions;
+             db.ServerVersion = QStringLiteral("Adaptive Server Enterprise/15.7");
+             db.Db_Size = QStringLiteral("20 MB");
+             db.DbOwner = QStringLiteral("sa");
+             db.DbCreated = QStringLiteral("Jan 1 2020");
+             db.DbOptions = QStringLiteral("select into/bulkcopy/pllsort");
+             db.ASEDBOptions = 1u << asedboSelectIntoBulkCopyPllSort;
+             m.objs->ASEServerOptions().ASEDatabaseOptions.ASEDBOptions = 1u << asedboDdlInTran;
+         },
+         {QStringLiteral("#-- Adaptive Server Enterprise/15.7"), QStringLiteral("#-- Database: pubs2"), QStringLiteral("#-- Size    : 20 MB"),
+          QStringLiteral("#-- Owner   : sa"), QStringLiteral("#-- Created : Jan 1 2020"),
+          QStringLiteral("#-- Options : select into/bulkcopy/pllsort"), QStringLiteral("#"), QStringLiteral("use pubs2"),
+          QStringLiteral("exec master.dbo.sp_dboption 'pubs2', '") + TASEDatabaseOptions::DBOptionStr(asedboDdlInTran)
+              + QStringLiteral("', True"),
+          QStringLiteral("exec master.dbo.sp_dboption 'pubs2', '")
+              + TASEDatabaseOptions::DBOptionStr(asedboSelectIntoBulkCopyPllSort) + QStringLiteral("', False"),
+          QStringLiteral("checkpoint")}},
+        {"no header for the others", dbPostgreSQL, [](CompareRun&, Side&, Side& t) {
+             t.objs->ConnectionOptions().DatabaseName = QStringLiteral("x");
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        Dialect m(c.type), t(c.type);
+        CompareRun run;
+        run.comparer.SetDatabaseType(c.type);
+        run.comparer.SetCompareObjects(0);
+        c.setup(run, m.side, t.side);
+        run(m.side, t.side);
+        EXPECT_EQ(joined(statements(run.exec)), joined(c.expected)) << c.name;
+        EXPECT_FALSE(joined(statements(run.exec)).find("masterkey") != std::string::npos) << c.name;
+        EXPECT_FALSE(joined(statements(run.exec)).find("tiger") != std::string::npos) << c.name;
+    }
+}
+
+TEST(EngineOtherKinds, InterBaseCharacterSetStep)
+{
+    for (const char* wanted : {"WIN1252", ""}) {
+        Dialect m(dbInterBase), t(dbInterBase);
+        m.side.objs->IBServerOptions().SetDBCharSet(QString::fromUtf8(wanted));
+        t.side.objs->IBServerOptions().SetDBCharSet(QStringLiteral("UTF8"));
+        CompareRun run;
+        run.comparer.SetDatabaseType(dbInterBase);
+        run.comparer.SetCompareObjects(0);
+        run.comparer.IBServerOptions().IBCompareOptions.DbCharsetCompare = true;
+        run.exec.SetDatabaseType(dbInterBase);  // the statement list of an InterBase run
+        run(m.side, t.side);
+        QStringList body = statements(run.exec).filter(QRegularExpression(QStringLiteral("RDB\\$DATABASE|^SET NAMES (?!UTF8)|RECONNECT")));
+        const QStringList expected = *wanted
+            ? QStringList{QStringLiteral("UPDATE RDB$DATABASE SET RDB$CHARACTER_SET_NAME = 'WIN1252'"),
+                          QStringLiteral("SET NAMES WIN1252"), QStringLiteral("RECONNECT")}
+            : QStringList{QStringLiteral("UPDATE RDB$DATABASE SET RDB$CHARACTER_SET_NAME = Null"),
+                          QStringLiteral("SET NAMES NONE"), QStringLiteral("RECONNECT")};
+        EXPECT_EQ(joined(body), joined(expected)) << wanted;
+        // Not compared: nothing.
+        CompareRun off;
+        off.comparer.SetDatabaseType(dbInterBase);
+        off.comparer.SetCompareObjects(0);
+        off(m.side, t.side);
+        EXPECT_TRUE(statements(off.exec).filter(QStringLiteral("RDB$DATABASE")).isEmpty());
     }
 }
