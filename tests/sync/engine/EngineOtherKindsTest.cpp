@@ -17,9 +17,11 @@
 #include "sync/engine/RulData.h"
 #include "sync/engine/TrgData.h"
 #include "sync/engine/UdfData.h"
+#include "sync/engine/parser/CustomSQLParser.h"
 
 #include <QRegularExpression>
 #include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 
 using namespace enginetest;
@@ -959,4 +961,14 @@ TEST(EngineOtherKinds, InterBaseCharacterSetStep)
         off(m.side, t.side);
         EXPECT_TRUE(statements(off.exec).filter(QStringLiteral("RDB$DATABASE")).isEmpty());
     }
+}
+
+TEST(EngineOtherKinds, StatementListCreatesAGenericParserForAContainer)
+{
+    TObjs container;
+    TMySQLExec exec;
+    std::unique_ptr<TCustomParser> parser(exec.CreateParser(&container));
+    ASSERT_NE(parser, nullptr);
+    EXPECT_NE(dynamic_cast<TCustomSQLParser*>(parser.get()), nullptr);
+    EXPECT_EQ(parser->Container(), &container);
 }
