@@ -11,6 +11,7 @@
 #include "sync/engine/GnrData.h"
 #include "sync/engine/GntData.h"
 #include "sync/engine/IdxData.h"
+#include "sync/engine/MasterConversion.h"
 #include "sync/engine/Objs.h"
 #include "sync/engine/OpcData.h"
 #include "sync/engine/OprData.h"
@@ -374,6 +375,9 @@ bool TDBComparer::ExtractDatabases()
     else if (masterDone && fExtractorMaster && MObjs())
         fConnectionOptions.Assign(&MObjs()->ConnectionOptions());
     if (MObjs() && TObjs()) {
+        // A master of another database type is first rewritten into the target's type system.
+        if (masterDone && MObjs()->DatabaseType() != TObjs()->DatabaseType())
+            MasterConversion::ConvertMaster(this);
         LinkStructures();
         LinkObjects();
         MObjs()->SetSourceDefinition();

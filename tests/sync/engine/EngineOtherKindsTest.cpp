@@ -9,6 +9,7 @@
 #include "sync/engine/ExcData.h"
 #include "sync/engine/GnrData.h"
 #include "sync/engine/GntData.h"
+#include "sync/engine/MasterConversion.h"
 #include "sync/engine/OpcData.h"
 #include "sync/engine/OprData.h"
 #include "sync/engine/PkgData.h"
@@ -971,4 +972,166 @@ TEST(EngineOtherKinds, StatementListCreatesAGenericParserForAContainer)
     ASSERT_NE(parser, nullptr);
     EXPECT_NE(dynamic_cast<TCustomSQLParser*>(parser.get()), nullptr);
     EXPECT_EQ(parser->Container(), &container);
+}
+
+namespace {
+
+/// A master read from SQL Server, converted for a target of another type.
+struct Conversion {
+    Dialect master;
+    Dialect target;
+    TDBComparer comparer;
+    QStringList log;
+    TTblData* table = nullptr;
+
+    explicit Conversion(TDatabaseType targetType, TDatabaseType masterType = dbMSSQL)
+        : master(masterType), target(targetType)
+    {
+        master.side.objs->MSSQLServerOptions().MSSQLCompareOptions.CaseSensitiveIdentifiers = true;
+        table = master.side.table(QStringLiteral("Order Lines"));
+        const auto col = [this](const QString& name, TDBFieldType type, int length, bool notNull, const QString& def) {
+            master.side.col(table, name, type, length, notNull, def);
+        };
+        col(QStringLiteral("Id"), iftInteger, 0, false, QString());
+        col(QStringLiteral("Note"), iftNVarChar, 40, false, QStringLiteral("('none')"));
+        col(QStringLiteral("Price"), iftMoney, 0, false, QStringLiteral("((1.50))"));
+        col(QStringLiteral("Created"), iftTimeStamp, 0, false, QStringLiteral("(getdate())"));
+        col(QStringLiteral("Changed"), iftTimeStamp, 0, false, QString());
+        col(QStringLiteral("Select"), iftInteger, 0, false, QString());
+        TCtrData* pk = master.side.pk(QStringLiteral("Order Lines"), {QStringLiteral("Id")});
+        pk->SetObjName(QStringLiteral("PK_Order_Lines"));
+        master.side.fk(QStringLiteral("Order Lines"), QStringLiteral("FK_Order"), {QStringLiteral("Id")},
+            QStringLiteral("Orders"), {QStringLiteral("Id")}, udaCascade);
+        TIdxData* idx = master.side.index(QStringLiteral("Order Lines"), QStringLiteral("IX_Price"), {QStringLiteral("Price")});
+        idx->Desc = true;
+        comparer.SetDBStructureMaster(&master.side.structure);
+        comparer.SetDBStructureTarget(&target.side.structure);
+        comparer.SetCompareObjects(cmpAllObjects);
+        comparer.OnLogNextLine = [this](QObject*, const QString& line) { log << line; };
+        MasterConversion::ConvertMaster(&comparer);
+    }
+    TFldData* column(const QString& tableName, const QString& name) const
+    {
+        TTblData* t = master.side.objs->FindTable(tableName);
+        return t ? t->FindField(name) : nullptr;
+    }
+};
+
+} // namespace
+
+TEST(EngineOtherKinds, MasterConvertedForAMySQLTarget)
+{
+    Conversion c(dbMySQL);
+    EXPECT_EQ(c.log, QStringList{QStringLiteral("Convert master-database to MySQL-database...")});
+    EXPECT_EQ(c.master.side.objs->DatabaseType(), dbMySQL);
+    ASSERT_NE(c.master.side.objs->FindTable(QStringLiteral("order_lines")), nullptr);  // re-keyed
+    struct Col {
+        const char* name;
+        TDBFieldType type;
+        const char* def;
+        bool nullable;
+    };
+    const Col cols[] = {
+        {"Id", iftInteger, "", false},        // a single-column integer primary key
+        {"Note", iftVarChar, "'none'", true},
+        {"Price", iftDecimal, "'1.5'", true},
+        {"Created", iftTimeStamp, "CURRENT_TIMESTAMP", false},  // the first stamped timestamp
+        {"Changed", iftDateTime, "", true},
+        {"Select_", iftInteger, "", true},    // a reserved word
+    };
+    for (const Col& e : cols) {
+        TFldData* f = c.column(QStringLiteral("order_lines"), QString::fromUtf8(e.name));
+        ASSERT_NE(f, nullptr) << e.name;
+        EXPECT_EQ(f->FieldType, e.type) << e.name;
+        EXPECT_EQ(f->FDefValue, QString::fromUtf8(e.def)) << e.name;
+        EXPECT_EQ(f->Nullable, e.nullable) << e.name;
+    }
+    TFldData* price = c.column(QStringLiteral("order_lines"), QStringLiteral("Price"));
+    EXPECT_EQ(price->Precision, 19);
+    EXPECT_EQ(price->Scale, 4);
+    bool sawPk = false;
+    for (int i = 0; i < c.master.side.objs->Ctr.Count(); ++i) {
+        auto* ctr = static_cast<TCtrData*>(c.master.side.objs->Ctr.Objects(i));
+        EXPECT_EQ(ctr->TblName(), QStringLiteral("order_lines"));
+        if (ctr->ctType() == ctPKey) {
+            sawPk = true;
+            EXPECT_TRUE(ctr->ObjName().isEmpty());
+        } else {
+            EXPECT_EQ(ctr->RefTblName(), QStringLiteral("orders"));
+        }
+    }
+    EXPECT_TRUE(sawPk);
+    auto* idx = static_cast<TIdxData*>(c.master.side.objs->Idx.Objects(0));
+    EXPECT_FALSE(idx->Desc);
+    EXPECT_EQ(static_cast<TFldData*>(idx->Flds.Objects(0))->IndexSortType, 2);
+    EXPECT_EQ(idx->TblName, QStringLiteral("order_lines"));
+    for (TCmpObjType removed : {coDomain, coFunction, coGenerator, coException, coView, coProcedure, coTrigger, coRole, coGrant})
+        EXPECT_FALSE(coIn(c.comparer.CompareObjects(), removed)) << int(removed);
+    EXPECT_TRUE(coIn(c.comparer.CompareObjects(), coTable));
+}
+
+TEST(EngineOtherKinds, MasterConvertedForOtherTargets)
+{
+    {
+        Conversion c(dbPostgreSQL);
+        EXPECT_EQ(c.log, QStringList{QStringLiteral("Convert master-database to PostgreSQL-database...")});
+        // "Order Lines" needs quoting even in lower case: it keeps its name.
+        TTblData* t = c.master.side.objs->FindTable(QStringLiteral("Order Lines"));
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->Schema(), QStringLiteral("public"));
+        ASSERT_NE(t->FindField(QStringLiteral("id")), nullptr);
+        EXPECT_EQ(t->FindField(QStringLiteral("id"))->FieldType, iftInt4);
+        EXPECT_NE(t->FindField(QStringLiteral("Select")), nullptr);  // a reserved word stays as it is
+        EXPECT_FALSE(coIn(c.comparer.CompareObjects(), coObjGrant));
+    }
+    {
+        Conversion c(dbInterBase);
+        EXPECT_EQ(c.log, QStringList{QStringLiteral("Convert master-database to IB/FB-database...")});
+        TFldData* created = c.column(QStringLiteral("Order Lines"), QStringLiteral("Created"));
+        ASSERT_NE(created, nullptr);
+        EXPECT_EQ(created->FDefValue, QStringLiteral("CURRENT_DATE"));
+        TFldData* note = c.column(QStringLiteral("Order Lines"), QStringLiteral("Note"));
+        EXPECT_EQ(note->FieldType, iftVarChar);
+        EXPECT_EQ(note->CharSet, QStringLiteral("UNICODE_FSS"));  // the default server is older than Firebird 2
+        EXPECT_FALSE(coIn(c.comparer.CompareObjects(), coView));
+    }
+    {
+        Conversion c(dbMSSQL, dbPostgreSQL);
+        EXPECT_EQ(c.log, QStringList{QStringLiteral("Convert master-database to MSSQL-database...")});
+        QStringList defaults;
+        for (int i = 0; i < c.master.side.objs->Ctr.Count(); ++i) {
+            auto* ctr = static_cast<TCtrData*>(c.master.side.objs->Ctr.Objects(i));
+            if (ctr->ctType() == ctDefault) {
+                defaults << ctr->Flds.Strings(0) + QLatin1Char('=') + ctr->Body();
+            } else if (ctr->ctType() == ctPKey) {
+                EXPECT_TRUE(ctr->Clustered);
+            } else if (ctr->ctType() == ctFKey) {
+                EXPECT_EQ(ctr->OnDelete, udaNoAction);
+            }
+        }
+        defaults.sort();
+        EXPECT_EQ(defaults, (QStringList{QStringLiteral("Created=(getdate())"), QStringLiteral("Note=('none')"),
+                                QStringLiteral("Price=(1.50)")}));
+        EXPECT_TRUE(c.column(QStringLiteral("Order Lines"), QStringLiteral("Note"))->FDefValue.isEmpty());
+    }
+    {
+        Conversion c(dbSybaseASA);
+        EXPECT_EQ(c.log, QStringList{QStringLiteral("Convert master-database to Sybase-database...")});
+        TTblData* t = c.master.side.objs->FindTable(QStringLiteral("Order Lines"));
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->OwnUser, QStringLiteral("DBA"));
+        EXPECT_EQ(t->ObjFullName(), QStringLiteral("DBA.\"Order Lines\""));
+        for (int i = 0; i < c.master.side.objs->Ctr.Count(); ++i) {
+            auto* ctr = static_cast<TCtrData*>(c.master.side.objs->Ctr.Objects(i));
+            if (ctr->ctType() == ctFKey) {
+                EXPECT_EQ(ctr->OnDelete, udaNoAction);
+            }
+        }
+        EXPECT_FALSE(coIn(c.comparer.CompareObjects(), coGenerator));
+    }
+    {
+        Conversion c(dbMSSQL);  // same type: nothing changes
+        EXPECT_TRUE(c.log.isEmpty());
+        EXPECT_EQ(c.column(QStringLiteral("Order Lines"), QStringLiteral("Price"))->FieldType, iftMoney);
+    }
 }
