@@ -614,6 +614,10 @@ TframeData::TframeData(QWidget* parent) : QWidget(parent), d(new TframeDataPriva
     });
     connect(actViewReport, &QAction::triggered, this, [this] { GridPrintPreview(cxdbgrData, this); });
     connect(actPrintReport, &QAction::triggered, this, [this] { GridPrint(cxdbgrData, this); });
+    QAction* actDesingReport = d->add(QStringLiteral("actDesingReport"), tr("Design report"));
+    actDesingReport->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    d->TBToolbar1->insertAction(actPrintReport, actDesingReport);
+    connect(actDesingReport, &QAction::triggered, this, [this] { GridDesignReport(cxdbgrData, this); });
     connect(actDelete, &QAction::triggered, this, [this] {
         const QModelIndex current = cxdbgrData->currentIndex();
         if (!current.isValid() || (current.row() >= d->model->loadedRows() && !d->model->isNewRow(current.row())))

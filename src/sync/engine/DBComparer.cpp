@@ -1,14 +1,31 @@
 #include "sync/engine/DBComparer.h"
+#include "sync/engine/CnvData.h"
 #include "sync/engine/CtrData.h"
 #include "sync/engine/CustomDBStructure.h"
+#include "sync/engine/DefData.h"
 #include "sync/engine/DependObj.h"
+#include "sync/engine/DmnData.h"
+#include "sync/engine/EvtData.h"
+#include "sync/engine/ExcData.h"
 #include "sync/engine/FldData.h"
+#include "sync/engine/GnrData.h"
+#include "sync/engine/GntData.h"
 #include "sync/engine/IdxData.h"
+#include "sync/engine/MasterConversion.h"
 #include "sync/engine/Objs.h"
+#include "sync/engine/OpcData.h"
+#include "sync/engine/OprData.h"
+#include "sync/engine/OtherDialectScript.h"
+#include "sync/engine/PkgData.h"
+#include "sync/engine/PrcData.h"
+#include "sync/engine/RolData.h"
+#include "sync/engine/RulData.h"
 #include "sync/engine/SQLExec.h"
 #include "sync/engine/SqlText.h"
 #include "sync/engine/Statement.h"
 #include "sync/engine/TblData.h"
+#include "sync/engine/TrgData.h"
+#include "sync/engine/UdfData.h"
 #include "sync/engine/ViwData.h"
 #include "sync/engine/parser/CustomExtract.h"
 #include <exception>
@@ -370,6 +387,9 @@ bool TDBComparer::ExtractDatabases()
     else if (masterDone && fExtractorMaster && MObjs())
         fConnectionOptions.Assign(&MObjs()->ConnectionOptions());
     if (MObjs() && TObjs()) {
+        // A master of another database type is first rewritten into the target's type system.
+        if (masterDone && MObjs()->DatabaseType() != TObjs()->DatabaseType())
+            MasterConversion::ConvertMaster(this);
         LinkStructures();
         LinkObjects();
         MObjs()->SetSourceDefinition();
@@ -426,14 +446,43 @@ void TDBComparer::RunSteps()
     const int afterHeader = exec ? exec->StatementsCount() : 0;
     if (coIn(co, coTable))
         TTblData::RemovePartitioningAndVersioning(this);
-    for (int s = 3; s <= 7; ++s)
-        Step(s); // character set, schemas, PostgreSQL and SQL Server kinds: other dialects
+    Step(3);
+    if (fDatabaseType == dbInterBase)
+        OtherDialectScript::SyncDatabaseCharSet(this);
+    Step(4); // schemas: other dialects
+    Step(5);
+    Step(6);
+    if (fDatabaseType == dbPostgreSQL) {
+        TCnvData::CreateAndAlterConversions(this);
+        TOprData::CreateAndAlterOperators(this);
+        TOpcData::CreateAndAlterOperatorClasses(this);
+    }
+    Step(7);
+    if (fDatabaseType == dbMSSQL) {
+        TRulData::CreateRules(this);
+        TDefData::CreateDefaults(this);
+        TRulData::AlterRules(this);
+        TDefData::AlterDefaults(this);
+    }
     if (anyCtr) {
         Step(8);
         TCtrData::DropChangedConstraints(this);
     }
-    for (int s = 9; s <= 13; ++s)
-        Step(s); // domains, external functions, triggers, procedures
+    Step(9);
+    if (coIn(co, coDomain))
+        TDmnData::CreateDomains(this);
+    Step(10);
+    if (coIn(co, coFunction))
+        TUdfData::DeclareFunctions(this);
+    Step(11);
+    if (coIn(co, coTrigger))
+        TTrgData::EmptyBeforeDrop(this);
+    Step(12);
+    if (coIn(co, coProcedure))
+        TPrcData::PrepareDrop(this);
+    Step(13);
+    if (coIn(co, coTrigger))
+        TTrgData::DropTriggers(this);
     if (coIn(co, coIndex)) {
         Step(14);
         TIdxData::DropIndexes(this);
@@ -442,8 +491,18 @@ void TDBComparer::RunSteps()
         Step(15);
         TViwData::DropViews(m, t, exec);
     }
-    for (int s = 16; s <= 19; ++s)
-        Step(s);
+    Step(16);
+    if (coIn(co, coFunction))
+        TUdfData::AlterFunctions(this);
+    Step(17);
+    if (coIn(co, coException))
+        TExcData::DropExceptions(this);
+    Step(18);
+    if (coIn(co, coFunction))
+        TUdfData::DropFunctions(this);
+    Step(19);
+    if (coIn(co, coDomain))
+        TDmnData::AlterDomains(this);
     if (coIn(co, coTable)) {
         Step(20);
         TTblData::CreateTables(this);
@@ -454,7 +513,11 @@ void TDBComparer::RunSteps()
         TTblData::DropTableFieldsAndTables(this);
     }
     Step(23);
+    if (coIn(co, coProcedure))
+        TPrcData::CreateProcedures(this);
     Step(24);
+    if (coIn(co, coDomain))
+        TDmnData::DropDomains(this);
     if (coIn(co, coView)) {
         try {
             Step(25);
@@ -472,8 +535,14 @@ void TDBComparer::RunSteps()
         TIdxData::AlterIndexes(this);
     }
     Step(29);
+    if (coIn(co, coGenerator))
+        TGnrData::CreateGenerators(this);
     Step(30);
+    if (coIn(co, coException))
+        TExcData::CreateExceptions(this);
     Step(31);
+    if (coIn(co, coException))
+        TExcData::AlterExceptions(this);
     if (anyCtr) {
         Step(32);
         TConstraintSetType kinds = 0xFF & ~ctBit(ctDefault);
@@ -482,18 +551,59 @@ void TDBComparer::RunSteps()
         RestoreAutoIncrement();
     }
     Step(33);
+    if (coIn(co, coProcedure))
+        TPrcData::AlterProcedures(this);
     if (coIn(co, coProcedure) && anyCtr)
         TCtrData::CreateConstraints(this, ctBit(ctDefault));
     if (coIn(co, coTable))
         TTblData::AddVersioningAndPartitioning(this);
     AllowVersionedAlter(afterHeader);
     Step(34);
+    if (coIn(co, coTrigger))
+        TTrgData::CreateTriggers(this);
     if (coIn(co, coView)) {
         Step(35);
         TViwData::CreateViews(this);
     }
-    for (int s = 36; s <= 48; ++s)
-        Step(s); // triggers, generators, other dialects, events, schemas, grants, roles
+    Step(36);
+    if (coIn(co, coTrigger))
+        TTrgData::AlterTriggers(this);
+    Step(37);
+    if (coIn(co, coGenerator)) {
+        TGnrData::AlterGenerators(this);
+        TGnrData::DropGenerators(this);
+    }
+    Step(38);
+    if (coIn(co, coProcedure))
+        TPrcData::DropProcedures(this);
+    Step(39);
+    if (fDatabaseType == dbMSSQL) {
+        TDefData::DropDefaults(this);
+        TRulData::DropRules(this);
+    }
+    Step(40);
+    if (fDatabaseType == dbOracle)
+        TPkgData::SyncPackages(this);
+    Step(41); // field positions: other dialects
+    Step(42); // publications: other dialects
+    Step(43);
+    if (coIn(co, coRole))
+        TRolData::CreateRoles(this);
+    Step(44);
+    if (fDatabaseType == dbPostgreSQL) {
+        TOpcData::DropOperatorClasses(this);
+        TOprData::DropOperators(this);
+        TCnvData::DropConversions(this);
+    }
+    Step(45);
+    TEvtData::SyncEvents(this);
+    Step(46); // schemas: other dialects
+    Step(47);
+    if (coIn(co, coGrant) || coIn(co, coRoleGrant) || coIn(co, coUserGrant))
+        TGntData::SyncGrants(this);
+    Step(48);
+    if (coIn(co, coRole))
+        TRolData::DropRoles(this);
     if (fDatabaseType == dbMySQL && exec)
         StateScriptSqlMode(exec);
 }
@@ -636,6 +746,8 @@ void TDBComparer::MatchTablesByCase()
 void TDBComparer::WriteScriptHeader()
 {
     TCustomSQLExec* exec = SQLExec();
+    if (exec && fDatabaseType != dbMySQL)
+        OtherDialectScript::WriteScriptHeader(this);
     if (!exec || fDatabaseType != dbMySQL)
         return;
     const TMySQLServerOptions& o = fMySQLServerOptions;
