@@ -20,6 +20,13 @@ struct TDataColumn {
     bool TrimText = false;   ///< Text compared without blanks and control characters at both ends
     bool AutoUpdated = false; ///< the target server sets it on every UPDATE (ON UPDATE ...): an
                               ///< UPDATE of the row writes the master's value too
+    bool Bit = false;         ///< a BIT column: matched by its number, never by its bytes
+    bool Unique = false;      ///< outside the key but in a unique index of the target: a row
+                              ///< whose value changes is deleted and inserted again (after every
+                              ///< other delete), so that any permutation of values applies
+    /// Text read as the stored bytes of this character set (both sides use it); empty: text of
+    /// the session (utf8mb4).
+    QString Charset{};
 };
 
 /// One side's rows, in key order; Value(i) is the i-th column of the shared list.
@@ -42,6 +49,11 @@ using TDataStatementSink = std::function<bool(const QString& sql, TStatType type
 
 class TDataMerge {
 public:
+    /// The bytes of a value the server sorts by (its max_sort_length for the comparison's reads).
+    /// Without a key, text and binary values are ordered by this prefix, then by the MD5 digest
+    /// of the whole value (so long values sharing a prefix still come in one agreed order).
+    static constexpr int SortPrefix = 65536;
+
     /// columns: the shared list; with no Key column every column is the key (a table without a
     /// primary or unique key) and duplicates are deleted one row at a time.
     TDataMerge(const QString& targetTable, const QList<TDataColumn>& columns);
@@ -67,8 +79,11 @@ public:
 
 private:
     QString keyCondition(const TRowSource& target) const;
+    int compareKeyColumn(int column, const TDataValue& a, const TDataValue& b) const;
     QString masterLiteral(int column, const TRowSource& master) const;
     bool differs(int column, const TRowSource& master, const TRowSource& target) const;
+    /// True when the UPDATE of this pair of rows changes a Unique column.
+    bool changesUnique(const TRowSource& master, const TRowSource& target) const;
     QString m_table;  ///< quoted
     QList<TDataColumn> m_columns;
     QList<int> m_key;
