@@ -1,5 +1,7 @@
 #include "driver/MySQLValueText.h"
 
+#include <QStringList>
+
 #include <cstring>
 
 namespace {
@@ -172,6 +174,17 @@ bool MySQLValueText::ToUtf8(const QString& charset, QByteArrayView bytes, QByteA
     // Every other set agrees with ASCII on the printable characters, both ways (swe7 not on the
     // ten it gives to Swedish letters; sjis reads 0x5C as a backslash but writes a backslash as
     // 0x815F); anything beyond them is left to the server's own tables.
+    static const QStringList asciiSets = {
+        QStringLiteral("armscii8"), QStringLiteral("ascii"), QStringLiteral("big5"), QStringLiteral("cp1250"),
+        QStringLiteral("cp1251"), QStringLiteral("cp1256"), QStringLiteral("cp1257"), QStringLiteral("cp850"),
+        QStringLiteral("cp852"), QStringLiteral("cp866"), QStringLiteral("cp932"), QStringLiteral("dec8"),
+        QStringLiteral("eucjpms"), QStringLiteral("euckr"), QStringLiteral("gb2312"), QStringLiteral("gbk"),
+        QStringLiteral("geostd8"), QStringLiteral("greek"), QStringLiteral("hebrew"), QStringLiteral("hp8"),
+        QStringLiteral("keybcs2"), QStringLiteral("koi8r"), QStringLiteral("koi8u"), QStringLiteral("latin2"),
+        QStringLiteral("latin5"), QStringLiteral("latin7"), QStringLiteral("macce"), QStringLiteral("macroman"),
+        QStringLiteral("sjis"), QStringLiteral("swe7"), QStringLiteral("tis620"), QStringLiteral("ujis")};
+    if (!asciiSets.contains(cs))
+        return false;  // a set not known here: its bytes as they are
     const bool swe7 = cs == QLatin1String("swe7");
     if (cs == QLatin1String("sjis") && bytes.contains('\\'))
         return false;
