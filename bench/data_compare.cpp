@@ -63,6 +63,15 @@ void fill(TMyConnection& c, const QString& database, int rows, bool target)
                            "FROM seq_1_to_%1 WHERE seq % 100 <> %2").arg(rows).arg(target ? 2 : 1));
     if (target)
         exec(c, QStringLiteral("UPDATE t SET name = CONCAT(name, ' changed'), ratio = ratio + 1 WHERE id % 100 = 3"));
+    // The same rows keyed by two VARCHAR columns under the default collation.
+    exec(c, QStringLiteral("DROP TABLE IF EXISTS tv"));
+    exec(c, QStringLiteral("CREATE TABLE tv (region VARCHAR(20), code VARCHAR(30), name VARCHAR(40), amount DECIMAL(12,2), "
+                           "PRIMARY KEY (region, code)) ENGINE=InnoDB"));
+    exec(c, QStringLiteral("INSERT INTO tv SELECT CONCAT('Region ', seq % 97), CONCAT('code-', seq), "
+                           "CONCAT('customer name ', seq), seq * 1.25 FROM seq_1_to_%1 WHERE seq % 100 <> %2")
+                .arg(rows).arg(target ? 2 : 1));
+    if (target)
+        exec(c, QStringLiteral("UPDATE tv SET name = CONCAT(name, ' changed') WHERE CAST(SUBSTRING(code, 6) AS UNSIGNED) % 100 = 3"));
 }
 
 /// The rows of `database`.t, or -1 when there is no such table.
@@ -118,12 +127,13 @@ struct Run {
     bool ok = false;
 };
 
-Run compare(TMyConnection& master, TMyConnection& target, const QString& script, bool apply = false)
+Run compare(TMyConnection& master, TMyConnection& target, const QString& script, bool apply = false,
+            const QString& table = QStringLiteral("t"))
 {
     TTableDataComparer cmp;
     cmp.DBCConnectionMaster = &master;
     cmp.DBCConnectionTarget = &target;
-    cmp.TableNameMaster = cmp.TableNameTarget = QStringLiteral("t");
+    cmp.TableNameMaster = cmp.TableNameTarget = table;
     cmp.ScriptFileName = script;
     cmp.UpdateImmediately = apply;
     bench::resetPeak();
@@ -151,10 +161,11 @@ bool writeOptionFile(QTemporaryFile& file, const bench::Server& server)
 }
 
 /// pt-table-sync --print bringing `target`.t to `master`.t; its statements go to `out`.
-Run runPtTableSync(const bench::Server& server, const QString& optionFile, const QString& target, const QString& out)
+Run runPtTableSync(const bench::Server& server, const QString& optionFile, const QString& target, const QString& out,
+                   const QString& table = QStringLiteral("t"))
 {
     auto dsn = [&](const QString& database) {
-        return QStringLiteral("h=%1,P=%2,F=%3,D=%4,t=t").arg(server.host).arg(server.port).arg(optionFile, database);
+        return QStringLiteral("h=%1,P=%2,F=%3,D=%4,t=%5").arg(server.host).arg(server.port).arg(optionFile, database, table);
     };
     QProcess p;
     p.setStandardOutputFile(out);
@@ -360,6 +371,31 @@ int main(int argc, char** argv)
             if (pt.counts.total() != our.counts.total())
                 std::printf("statement counts differ: ours %lld, pt-table-sync %lld\n", qlonglong(our.counts.total()),
                             qlonglong(pt.counts.total()));
+        }
+        std::fflush(stdout);
+
+        // The composite VARCHAR key: ours and pt-table-sync on the same pair, both printing.
+        if (withPt) {
+            Run ourV;
+            {
+                auto master = connect(masterDb), target = connect(targetDb);
+                ourV = compare(*master, *target, dir.filePath(QStringLiteral("ResultV.SQL")), false, QStringLiteral("tv"));
+            }
+            if (!ourV.ok)
+                throw std::runtime_error("our comparer failed on the VARCHAR key");
+            printRun("ours (varchar)", ourV);
+            const Run ptV = runPtTableSync(server, options.fileName(), targetPtDb, dir.filePath(QStringLiteral("ptv.sql")),
+                                           QStringLiteral("tv"));
+            if (!ptV.ok)
+                throw std::runtime_error("pt-table-sync failed on the VARCHAR key");
+            printRun("pt (varchar)", ptV);
+            std::printf("time ratio with an INT key:             %.2f (aim: at least 5.00)%s\n", pt.seconds / our.seconds,
+                        pt.seconds / our.seconds < 5 ? "  UNDER" : "");
+            std::printf("time ratio with a composite VARCHAR key: %.2f (aim: at least 2.00)%s\n", ptV.seconds / ourV.seconds,
+                        ptV.seconds / ourV.seconds < 2 ? "  UNDER" : "");
+            if (ourV.counts.total() != ptV.counts.total())
+                std::printf("VARCHAR key statement counts differ: ours %lld, pt-table-sync %lld\n",
+                            qlonglong(ourV.counts.total()), qlonglong(ptV.counts.total()));
         }
         std::fflush(stdout);
 

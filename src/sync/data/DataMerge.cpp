@@ -20,7 +20,7 @@ public:
         if (m_have) {
             int c = 0;
             for (int i = 0; i < m_key.size() && c == 0; ++i)
-                c = m_compare(m_key[i], m_prev[i], row.Value(m_key[i]));
+                c = m_compare(int(i), m_prev[i], row.Value(m_key[i]));
             if (c > 0 || (c == 0 && m_strict))
                 throw EDataMergeError(std::string("The ") + m_side
                     + " rows are not in key order (or the key is not unique); nothing was compared.");
@@ -56,6 +56,13 @@ TDataMerge::TDataMerge(const QString& targetTable, const QList<TDataColumn>& col
     if (m_key.isEmpty())  // nothing compared at all: rows are still matched by every column
         for (int i = 0; i < columns.size(); ++i)
             m_key << i;
+    for (int i : m_key) {
+        const TDataColumn& c = columns[i];
+        if (m_keyed && c.WeightIndex >= 0)
+            m_order.append({c.WeightIndex, TValueKind::Binary});
+        else
+            m_order.append({i, c.Kind});
+    }
 }
 
 QString TDataMerge::masterLiteral(int column, const TRowSource& master) const
@@ -90,9 +97,9 @@ bool TDataMerge::differs(int column, const TRowSource& master, const TRowSource&
     return CompareFieldValues(c.Kind, m, t) != 0;
 }
 
-int TDataMerge::compareKeyColumn(int column, const TDataValue& a, const TDataValue& b) const
+int TDataMerge::compareKeyColumn(int order, const TDataValue& a, const TDataValue& b) const
 {
-    const TValueKind kind = m_columns[column].Kind;
+    const TValueKind kind = m_order[order].second;
     if (m_keyed || a.Null || b.Null || (kind != TValueKind::Text && kind != TValueKind::Binary))
         return CompareFieldValues(kind, a, b);
     // As the server orders them: by the sort prefix, then by the digest of the whole value.
@@ -110,9 +117,11 @@ int TDataMerge::compareKeyColumn(int column, const TDataValue& a, const TDataVal
 
 int TDataMerge::CompareKeys(const TRowSource& master, const TRowSource& target) const
 {
-    for (int i : m_key)
-        if (int c = compareKeyColumn(i, master.Value(i), target.Value(i)))
+    for (int k = 0; k < m_order.size(); ++k) {
+        const int i = m_order[k].first;
+        if (int c = compareKeyColumn(k, master.Value(i), target.Value(i)))
             return c;
+    }
     return 0;
 }
 
@@ -164,7 +173,9 @@ QString TDataMerge::UpdateText(const TRowSource& master, const TRowSource& targe
     QString assignments;
     for (int i = 0; i < m_columns.size(); ++i) {
         const TDataColumn& c = m_columns[i];
-        if (c.Key || c.Generated || !c.Compared || !differs(i, master, target))
+        // A key matched by its collation keeps the target's bytes unless they are written too.
+        const bool keyBytes = c.Key && c.WeightIndex >= 0 && CompareFieldValues(c.Kind, master.Value(i), target.Value(i)) != 0;
+        if ((c.Key && !keyBytes) || c.Generated || !c.Compared || (!keyBytes && !differs(i, master, target)))
             continue;
         if (!assignments.isEmpty())
             assignments += QLatin1Char(',');
@@ -201,7 +212,10 @@ void TDataMerge::Run(TRowSource& master, TRowSource& target, const TDataStatemen
     const OrderGuard::Compare compare = [this](int column, const TDataValue& a, const TDataValue& b) {
         return compareKeyColumn(column, a, b);
     };
-    OrderGuard mGuard(compare, m_key, m_keyed, "master"), tGuard(compare, m_key, m_keyed, "target");
+    QList<int> orderValues;
+    for (const auto& o : std::as_const(m_order))
+        orderValues << o.first;
+    OrderGuard mGuard(compare, orderValues, m_keyed, "master"), tGuard(compare, orderValues, m_keyed, "target");
 
     auto advance = [](TRowSource& src, OrderGuard& guard, qint64& rows) {
         const bool more = src.Next();

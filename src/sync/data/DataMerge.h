@@ -24,6 +24,10 @@ struct TDataColumn {
     bool Unique = false;      ///< outside the key but in a unique index of the target: a row
                               ///< whose value changes is deleted and inserted again (after every
                               ///< other delete), so that any permutation of values applies
+    /// A key read in its index's order: the select expression of its collation's sort weight,
+    /// read after the shared columns (at WeightIndex) and compared in place of the value.
+    QString SortWeight{};
+    int WeightIndex = -1;
     /// Text read as the stored bytes of this character set (both sides use it); empty: text of
     /// the session (utf8mb4).
     QString Charset{};
@@ -80,6 +84,8 @@ public:
 private:
     QString keyCondition(const TRowSource& target) const;
     int compareKeyColumn(int column, const TDataValue& a, const TDataValue& b) const;
+    /// The key as it is compared: per key column the value index and the kind.
+    QList<QPair<int, TValueKind>> m_order;
     QString masterLiteral(int column, const TRowSource& master) const;
     bool differs(int column, const TRowSource& master, const TRowSource& target) const;
     /// True when the UPDATE of this pair of rows changes a Unique column.

@@ -21,7 +21,8 @@
 namespace {
 
 struct ColumnInfo {
-    QString Name, DataType, ColumnType, Charset;
+    QString Name, DataType, ColumnType, Charset, Collation;
+    qint64 CharLength = 0;
     bool Generated = false, Nullable = true, AutoUpdated = false;
 };
 
@@ -89,7 +90,8 @@ SideInfo readSide(TMyConnection* conn, const QString& table)
             + QStringLiteral(").\r\nDatabase: ") + info.Database);
     for (const QStringList& r : selectRows(conn,
              QStringLiteral("SELECT COLUMN_NAME, DATA_TYPE, COLUMN_TYPE, IFNULL(CHARACTER_SET_NAME, ''), "
-                            "EXTRA, IS_NULLABLE FROM information_schema.COLUMNS")
+                            "EXTRA, IS_NULLABLE, IFNULL(COLLATION_NAME, ''), IFNULL(CHARACTER_MAXIMUM_LENGTH, 0) "
+                            "FROM information_schema.COLUMNS")
                  + where + QStringLiteral(" ORDER BY ORDINAL_POSITION"))) {
         ColumnInfo c;
         c.Name = r[0];
@@ -99,6 +101,8 @@ SideInfo readSide(TMyConnection* conn, const QString& table)
         c.Generated = r[4].contains(QLatin1String("GENERATED"), Qt::CaseInsensitive);
         c.AutoUpdated = r[4].contains(QLatin1String("on update"), Qt::CaseInsensitive);
         c.Nullable = r[5] == QLatin1String("YES");
+        c.Collation = r[6].toLower();
+        c.CharLength = r[7].toLongLong();
         info.Columns << c;
     }
     QString current;
@@ -457,6 +461,17 @@ bool TTableDataComparer::run()
             throw EStep(QStringLiteral("Key column %1 has type %2 in the master table and %3 in the target table.")
                             .arg(mc.Name, mc.ColumnType, tc.ColumnType));
         m_columns[i].Key = true;
+        // A CHAR or VARCHAR key under a collation both sides share is read in the order of its
+        // index, and compared by the collation's sort weights (padded with blanks to the
+        // column's length where the collation pads), as the server orders it.
+        if (m_columns[i].Kind == TValueKind::Text && m_columns[i].Charset.isEmpty()
+            && (mc.DataType == QLatin1String("char") || mc.DataType == QLatin1String("varchar"))
+            && mc.Collation == tc.Collation && !mc.Collation.isEmpty() && !mc.Collation.endsWith(QLatin1String("_bin"))
+            && mc.CharLength > 0 && mc.CharLength == tc.CharLength) {
+            m_columns[i].SortWeight = mc.Collation.contains(QLatin1String("_nopad_"))
+                ? QStringLiteral("WEIGHT_STRING(%1)").arg(MySQLQuoteIdent(mc.Name))
+                : QStringLiteral("WEIGHT_STRING(%1 AS CHAR(%2))").arg(MySQLQuoteIdent(mc.Name)).arg(mc.CharLength);
+        }
     }
     // A change of a column the target keeps unique may collide with a row not changed yet.
     for (TDataColumn& c : m_columns)
@@ -466,10 +481,16 @@ bool TTableDataComparer::run()
                           .arg(TableNameMaster));
 
     // Both reads: the same columns, ordered as CompareFieldValues orders them.
-    QStringList names, order;
+    QStringList names, order, weights;
     int textKeys = 0;
-    for (const TDataColumn& c : std::as_const(m_columns)) {
+    for (TDataColumn& c : m_columns) {
         names << SelectExpression(c.Kind, c.Name, c.Charset);
+        if (!c.SortWeight.isEmpty()) {
+            c.WeightIndex = int(m_columns.size() + weights.size());
+            weights << c.SortWeight;
+            order << MySQLQuoteIdent(c.Name);
+            continue;
+        }
         if (c.Key || key.isEmpty()) {
             order << OrderExpression(c.Kind, c.Name, c.Charset);
             // Without a key, long values that share their sort prefix are told apart by a digest.
@@ -480,6 +501,7 @@ bool TTableDataComparer::run()
     }
     // The sort buffer must hold a merge's worth of such keys (16 of 64 KB each per column).
     const qint64 sortBuffer = 2 * 1024 * 1024 + qint64(textKeys) * 16 * 65536;
+    names << weights;
     auto selectText = [&](const QString& table) {
         return QStringLiteral("select ") + names.join(QStringLiteral(", "))
             + QStringLiteral("\r\nfrom ") + MySQLQuoteIdent(table) + QStringLiteral("\r\n Order by ")
@@ -563,7 +585,7 @@ bool TTableDataComparer::run()
     qt.SetSQL(selectText(TableNameTarget));
     qm.Open();
     qt.Open();
-    QueryRowSource ms(qm, int(m_columns.size())), ts(qt, int(m_columns.size()));
+    QueryRowSource ms(qm, int(names.size())), ts(qt, int(names.size()));
     TDataMerge merge(TableNameTarget, m_columns);
     merge.AllowInsert = AllowInsert;
     merge.AllowUpdate = AllowUpdate;
