@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <array>
+
 namespace {
 
 struct PairCase {
@@ -131,6 +133,7 @@ protected:
             cmp.UpdateImmediately = true;
             const bool ok = cmp.CompareData();
             *error = cmp.Messages().ErrSummary();
+            changes = {cmp.RecInserted, cmp.RecUpdated, cmp.RecDeleted};
             return ok;
         }
         TDataSyncRun run(*conn, src->name(), *conn, dst->name());
@@ -166,6 +169,7 @@ protected:
     }
 
     std::unique_ptr<drivertest::ScratchDatabase> src, dst;
+    std::array<int, 3> changes{};  ///< inserted, updated, deleted by the last immediate apply
     std::unique_ptr<TMyConnection> conn;
 };
 
@@ -185,6 +189,11 @@ TEST_F(DataSyncFidelity, EveryCaseConvergesByteForByteOnEveryPath)
             EXPECT_TRUE(synchronize(table, path, &error)) << qPrintable(error);
             EXPECT_EQ(storedBytes(dst->name(), table).toStdString(), wanted.toStdString());
             EXPECT_EQ(changesLeft(table), 0);
+            // Keys equal under their collation are the same row: updated in place, bytes and all
+            // ('a\t' differs from 'a' even where blanks pad; 'a ' does not).
+            if (path == Path::ImmediateApply && table == QLatin1String("collated_key")) {
+                EXPECT_EQ(changes, (std::array<int, 3>{2, 4, 2}));
+            }
             EXPECT_EQ(drivertest::scalar(dst->name(), QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES "
                                                                      "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'victim'")),
                       QStringLiteral("1"));
