@@ -1,4 +1,5 @@
 #include "data/FrameData.h"
+#include "data/FrameDataTransfer.h"
 
 #include "data/BlobViewerForm.h"
 #include "data/FilterBuilderForm.h"
@@ -202,6 +203,7 @@ TframeData::TframeData(QWidget* parent) : QWidget(parent), d(new TframeDataPriva
     for (QAction* a : {actRefresh, actDelete, actApplyBestFi, actColumnsCustomization, actrecordcounts, actClearFilter,
                        actadvFilter, actBlobViewer, actLoadAllRecords, actViewReport, actPrintReport})
         d->TBToolbar1->addAction(a);
+    SetupDataTransferActions(this, d->TBToolbar1);
     layout->addWidget(d->TBToolbar1);
 
     // Record-limit bar, hidden until EnableLimit.
