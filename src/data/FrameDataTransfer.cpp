@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QIcon>
 #include <QMenu>
 #include <QStyle>
 #include <QToolBar>
@@ -77,9 +78,9 @@ void SetupDataTransferActions(TframeData* frame, QToolBar* toolbar)
 {
     QStyle* style = frame->style();
     QAction* actExportData = addAction(frame, QStringLiteral("actExportData"), TframeData::tr("Export Data"));
-    actExportData->setIcon(style->standardIcon(QStyle::SP_DialogSaveButton));
+    actExportData->setIcon(QIcon::fromTheme(QStringLiteral("document-export"), style->standardIcon(QStyle::SP_ArrowUp)));
     QAction* actImport = addAction(frame, QStringLiteral("actImport"), TframeData::tr("Import Data"));
-    actImport->setIcon(style->standardIcon(QStyle::SP_DialogOpenButton));
+    actImport->setIcon(QIcon::fromTheme(QStringLiteral("document-import"), style->standardIcon(QStyle::SP_DialogOpenButton)));
     QAction* actImpCSV = addAction(frame, QStringLiteral("actImpCSV"), TframeData::tr("Import records from CSV "));
     QAction* actPasteRowToGrid = addAction(frame, QStringLiteral("actPasteRowToGrid"), TframeData::tr("Paste rows to grid"));
 

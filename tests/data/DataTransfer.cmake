@@ -8,3 +8,7 @@ tessaly_test(test_data_transfer_server LABEL server
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/DataTransferServerTest.cpp
           ${CMAKE_SOURCE_DIR}/tests/driver/DriverTestSupport.h ${CMAKE_SOURCE_DIR}/tests/driver/DriverTestSupport.cpp
   LIBS tessaly_data)
+tessaly_test(test_data_transfer_gui LABEL gui
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/DataTransferGuiTest.cpp
+          ${CMAKE_SOURCE_DIR}/tests/driver/DriverTestSupport.h ${CMAKE_SOURCE_DIR}/tests/driver/DriverTestSupport.cpp
+  LIBS tessaly_data Qt6::Test)
