@@ -43,7 +43,7 @@ void Tformppal::SetupDataTransferOpeners()
         TformDataExport dialog(this, *MydacSession,
                                QStringLiteral("SELECT * FROM ") + ImportMapping::QualifiedName(db, name),
                                DataTransfer::DefaultDataFile(name, QStringLiteral("datafile")), name);
-        dialog.exec();
+        RunObjectDialog(dialog);
     });
     SetActionHandler(QStringLiteral("actImportData"), [this, selected] {
         QString db, name;
@@ -51,6 +51,6 @@ void Tformppal::SetupDataTransferOpeners()
             return;
         TformDataImport dialog(this, *MydacSession, db, name,
                                DataTransfer::DefaultDataFile(name, QStringLiteral("datafile")));
-        dialog.exec();
+        RunObjectDialog(dialog);
     });
 }
