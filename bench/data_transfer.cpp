@@ -15,10 +15,19 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <vector>
 
 namespace {
+
+double cpuSeconds()
+{
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    return ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+}
 
 double median(std::vector<double> v)
 {
@@ -100,6 +109,7 @@ int main(int argc, char** argv)
         conn.ExecSQL(QStringLiteral("TRUNCATE TABLE mixed_load"));
         QElapsedTimer t;
         t.start();
+        const double cpu0 = cpuSeconds();
         const TImportResult r = TDataImport::RunFile(conn, database, QStringLiteral("mixed_ours"), ours, TImportOptions{});
         const double oursMs = double(t.nsecsElapsed()) / 1e6;
         const QString load = QStringLiteral(
@@ -113,8 +123,8 @@ int main(int argc, char** argv)
             break;
         }
         importRatios.push_back(oursMs / clientMs);
-        std::printf("import round %d: ours %.0f ms, LOAD DATA LOCAL %.0f ms, ratio %.2f\n", round, oursMs, clientMs,
-                    oursMs / clientMs);
+        std::printf("import round %d: ours %.0f ms (%.0f ms of it our own processor time), LOAD DATA LOCAL %.0f ms, "
+                    "ratio %.2f\n", round, oursMs, (cpuSeconds() - cpu0) * 1000, clientMs, oursMs / clientMs);
     }
     std::printf("CSV import median ratio: %.2f (aim: <= 2.00)\n", median(importRatios));
 

@@ -782,9 +782,12 @@ private:
         case TValueKind::Date: case TValueKind::DateTime: {
             const QString s = TField::ToString(column.Desc, c.Data, c.Length, column.Charset);
             const bool dateOnly = column.Kind == TValueKind::Date;
-            const QDateTime dt = dateOnly
-                ? QDateTime(QDate::fromString(s, QStringLiteral("yyyy-MM-dd")), QTime(0, 0))
-                : QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            // Parsed without a time zone (a zone lookup per cell would cost more than the rest).
+            const QDate date = QDate::fromString(QStringView(s).left(10), QStringLiteral("yyyy-MM-dd"));
+            const QTime time = dateOnly ? QTime(0, 0)
+                                        : (s.size() == 19 ? QTime::fromString(QStringView(s).mid(11), QStringLiteral("HH:mm:ss"))
+                                                          : QTime());
+            const QDateTime dt = date.isValid() && time.isValid() ? QDateTime(date, time, Qt::UTC) : QDateTime();
             // Excel's dates begin in 1900; zero dates and fractions of seconds stay text.
             if (dt.isValid() && dt.date().year() >= 1900) {
                 lxw_datetime v{dt.date().year(), dt.date().month(), dt.date().day(), dt.time().hour(),

@@ -9,11 +9,12 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTextStream>
 
 #include <algorithm>
+#include <future>
+#include <mutex>
 #include <optional>
 
 namespace {
@@ -23,10 +24,38 @@ QString tr(const char* text)
     return QCoreApplication::translate("TDataImport", text);
 }
 
+// [+-]digits[.digits][e[+-]digits], or [+-].digits[...].
 bool isNumber(const QString& s)
 {
-    static const QRegularExpression re(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
-    return re.match(s).hasMatch();
+    qsizetype i = 0;
+    const qsizetype n = s.size();
+    auto digit = [&](qsizetype k) { return k < n && s.at(k).unicode() >= '0' && s.at(k).unicode() <= '9'; };
+    if (i < n && (s.at(i) == QLatin1Char('+') || s.at(i) == QLatin1Char('-')))
+        ++i;
+    bool any = false;
+    while (digit(i)) {
+        ++i;
+        any = true;
+    }
+    if (i < n && s.at(i) == QLatin1Char('.')) {
+        ++i;
+        while (digit(i)) {
+            ++i;
+            any = true;
+        }
+    }
+    if (!any)
+        return false;
+    if (i < n && (s.at(i) == QLatin1Char('e') || s.at(i) == QLatin1Char('E'))) {
+        ++i;
+        if (i < n && (s.at(i) == QLatin1Char('+') || s.at(i) == QLatin1Char('-')))
+            ++i;
+        if (!digit(i))
+            return false;
+        while (digit(i))
+            ++i;
+    }
+    return i == n;
 }
 
 bool isHex(QStringView s)
@@ -174,7 +203,9 @@ QList<TImportColumn> TDataImport::TableColumns(TMyConnection& connection, const 
 namespace {
 
 // Inserts rows in multi-row statements; a statement the server refuses is undone and its rows
-// sent one by one, so only the rows at fault are refused.
+// sent one by one, so only the rows at fault are refused. Into a transactional table, unless
+// the import stops at the first refusal, a statement runs in the background while the next
+// one is read and built (the connection is then used by that task alone).
 class Inserter {
 public:
     Inserter(TMyConnection& c, QString prefix, bool transactional, const TImportOptions& o, TImportResult& r,
@@ -183,50 +214,32 @@ public:
           m_log(log)
     {
     }
+    ~Inserter()
+    {
+        if (m_pending.valid())
+            m_pending.wait();
+    }
     // Adds a row (its values as literals); false when the import must stop.
     bool Add(qint64 line, const QString& values)
     {
         m_rows << Row{line, values};
         m_bytes += values.size();
         if (m_rows.size() >= (m_transactional ? m_options.BatchRows : 1) || m_bytes > 512 * 1024)
-            return Flush();
+            return send();
         return true;
     }
+    // Sends what is left and waits for every statement; false when a refusal stopped it.
     bool Flush()
     {
-        if (m_rows.isEmpty())
-            return true;
-        QString sql = m_prefix;
-        sql.reserve(m_prefix.size() + m_bytes + m_rows.size() * 2);
-        for (qsizetype i = 0; i < m_rows.size(); ++i) {
-            if (i)
-                sql += QLatin1Char(',');
-            sql += m_rows.at(i).Values;
-        }
-        bool ok = true;
-        if (m_rows.size() == 1) {
-            ok = one(m_rows.first(), sql);
-        } else {
-            m_conn.ExecSQL(QStringLiteral("SAVEPOINT tessaly_import"));
-            try {
-                m_conn.ExecSQL(sql);
-                m_result.Rows += m_rows.size();
-            } catch (const EMyError& e) {
-                if (e.IsConnectionLost())
-                    throw;
-                m_conn.ExecSQL(QStringLiteral("ROLLBACK TO SAVEPOINT tessaly_import"));
-                for (const Row& row : std::as_const(m_rows))
-                    if (!(ok = one(row, m_prefix + row.Values)))
-                        break;
-            }
-        }
-        m_rows.clear();
-        m_bytes = 0;
-        return ok;
+        bool ok = wait();
+        if (ok)
+            ok = send();
+        return wait() && ok;
     }
     // Logs a refused row; false when the import must stop.
     bool Refuse(qint64 line, const QString& why)
     {
+        const std::lock_guard<std::mutex> lock(m_mutex);
         const QString message = tr("Line %1: %2").arg(line).arg(why);
         ++m_result.Refused;
         if (m_result.FirstRefusal.isEmpty())
@@ -245,10 +258,62 @@ private:
         qint64 Line;
         QString Values;
     };
-    bool one(const Row& row, const QString& sql)
+    bool pipelined() const { return m_transactional && !m_options.StopOnError; }
+    bool wait()
     {
+        if (!m_pending.valid())
+            return true;
+        return m_pending.get();  // raises what the statement raised
+    }
+    bool send()
+    {
+        if (m_rows.isEmpty())
+            return true;
+        QList<Row> rows = std::move(m_rows);
+        m_rows.clear();
+        m_bytes = 0;
+        if (!pipelined())
+            return execute(rows);
+        if (!wait())
+            return false;
+        m_pending = std::async(std::launch::async, [this, rows = std::move(rows)] { return execute(rows); });
+        return true;
+    }
+    bool execute(const QList<Row>& rows)
+    {
+        if (rows.size() == 1)
+            return one(rows.first());
+        QString sql = m_prefix;
+        qsizetype size = m_prefix.size();
+        for (const Row& row : rows)
+            size += row.Values.size() + 1;
+        sql.reserve(size);
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            if (i)
+                sql += QLatin1Char(',');
+            sql += rows.at(i).Values;
+        }
+        m_conn.ExecSQL(QStringLiteral("SAVEPOINT tessaly_import"));
         try {
             m_conn.ExecSQL(sql);
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_result.Rows += rows.size();
+            return true;
+        } catch (const EMyError& e) {
+            if (e.IsConnectionLost())
+                throw;
+        }
+        m_conn.ExecSQL(QStringLiteral("ROLLBACK TO SAVEPOINT tessaly_import"));
+        for (const Row& row : rows)
+            if (!one(row))
+                return false;
+        return true;
+    }
+    bool one(const Row& row)
+    {
+        try {
+            m_conn.ExecSQL(m_prefix + row.Values);
+            const std::lock_guard<std::mutex> lock(m_mutex);
             ++m_result.Rows;
             return true;
         } catch (const EMyError& e) {
@@ -265,6 +330,8 @@ private:
     QTextStream* m_log;
     QList<Row> m_rows;
     qsizetype m_bytes = 0;
+    std::mutex m_mutex;
+    std::future<bool> m_pending;
 };
 
 bool transactionalEngine(TMyConnection& conn, const QString& database, const QString& table)

@@ -50,7 +50,7 @@ struct TImportOptions {
     bool Header = true;           ///< the first record names the columns
     bool StopOnError = false;     ///< stop at the first refused row (the rows before it stay)
     QString ErrorLog;             ///< refused rows are listed here (empty: no log)
-    int BatchRows = 1000;         ///< rows per INSERT statement at most
+    int BatchRows = 5000;         ///< rows per INSERT statement at most
 };
 
 /// The outcome of an import.
