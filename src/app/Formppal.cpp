@@ -205,6 +205,7 @@ void Tformppal::CreateLayout()
     SetupTemplateOpeners();
     SetupTableUtilityOpeners();
     SetupReportOpeners();
+    SetupDataTransferOpeners();
     connect(Navigator, &TNavigator::CurrentDatabaseChanged, this, [this] {
         ClearObjectNameCache();
         LoadObjectNameCache();

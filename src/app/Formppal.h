@@ -373,6 +373,7 @@ private:
     void SetupTemplateOpeners();
     void SetupTableUtilityOpeners();
     void SetupReportOpeners();
+    void SetupDataTransferOpeners();
     void EditOrTestSelectedRoutine(bool edit);
     std::function<void(const QString& database, const QString& name)> FEditTrigger;
     void SetupTableDesigner();

@@ -707,6 +707,7 @@ TEST_F(DumpServer, SequencesComeBeforeTheirTablesAndEventsAfterTheRows)
     EXPECT_GT(event, rows);
     const QString target = dumpAndRestore(dump, QStringLiteral("dump_seq_r"));
     EXPECT_EQ(clientOk(target, QStringLiteral("SELECT id, v FROM a_t ORDER BY v")), clientOk(db, QStringLiteral("SELECT id, v FROM a_t ORDER BY v")));
+}
 
 // Text of every character set the server has, with bytes that are invalid or unmappable in it
 // (or that map one way only), comes back byte for byte through the client and our runner.
