@@ -197,6 +197,7 @@ void Tformppal::CreateLayout()
     SetupMonitorOpeners();
     SetupTemplateOpeners();
     SetupTableUtilityOpeners();
+    SetupQueryBuilderOpeners();
     SetupReportOpeners();
     connect(Navigator, &TNavigator::CurrentDatabaseChanged, this, [this] {
         ClearObjectNameCache();

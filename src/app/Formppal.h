@@ -372,6 +372,7 @@ private:
     void SetupObjectDialogOpeners();
     void SetupTemplateOpeners();
     void SetupTableUtilityOpeners();
+    void SetupQueryBuilderOpeners();
     void SetupReportOpeners();
     void EditOrTestSelectedRoutine(bool edit);
     std::function<void(const QString& database, const QString& name)> FEditTrigger;
