@@ -525,6 +525,7 @@ TacQueryBuilder::TacQueryBuilder(QWidget* parent) : QWidget(parent)
     m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
     right->setStretchFactor(0, 3);
     right->setStretchFactor(1, 2);
+    right->setSizes({320, 160});
     split->setSizes({200, 160, 800});
     split->setStretchFactor(2, 1);
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int i) {
