@@ -22,7 +22,9 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeWidget>
+#include <QGraphicsView>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -223,4 +225,33 @@ TEST_F(AQBServer, ActiveFiltersNarrowTheTreeAndLoadAllSchemasThenChangesNothing)
     ASSERT_TRUE(waitUntil([this] { return !builder()->metadataLoading(); }));
     for (const qb::MetaObject& o : builder()->metadataObjects())
         EXPECT_EQ(o.database, db);
+}
+
+TEST_F(AQBServer, TheMouseTicksAColumnAndDragsOneColumnOntoAnother)
+{
+    open();
+    const int customers = builder()->addObject(db, QStringLiteral("customers"), QPointF(20, 20));
+    const int orders = builder()->addObject(db, QStringLiteral("orders"), QPointF(300, 20));
+    ASSERT_TRUE(waitUntil([this] { return builder()->query().links.size() == 1; }));
+    QGraphicsView* view = builder()->diagram();
+    // Rows below a 20-pixel title, 18 pixels each: "*" first, then the columns in order.
+    const auto rowAt = [view](QPointF box, int row) {
+        return view->mapFromScene(box + QPointF(40, 20 + row * 18 + 9));
+    };
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rowAt({20, 20}, 2));
+    ASSERT_TRUE(waitUntil([&] { return builder()->query().findColumn(customers, QStringLiteral("name")) >= 0; }));
+    EXPECT_TRUE(memo().contains(QStringLiteral("`customers`.`name`"))) << memo().toStdString();
+
+    // From orders.total onto customers.name.
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, rowAt({300, 20}, 3));
+    QTest::mouseMove(view->viewport(), rowAt({150, 40}, 0));
+    QTest::mouseMove(view->viewport(), rowAt({20, 20}, 2));
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, rowAt({20, 20}, 2));
+    ASSERT_TRUE(waitUntil([this] { return builder()->query().links.size() == 2; }));
+    const qb::Link& l = builder()->query().links[1];
+    EXPECT_EQ(l.left, orders);
+    EXPECT_EQ(l.leftColumn, QStringLiteral("total"));
+    EXPECT_EQ(l.right, customers);
+    EXPECT_EQ(l.rightColumn, QStringLiteral("name"));
+    EXPECT_TRUE(memo().contains(QStringLiteral("`orders`.`total` = `customers`.`name`"))) << memo().toStdString();
 }
