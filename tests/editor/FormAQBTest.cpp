@@ -22,6 +22,7 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QApplication>
 #include <QTest>
 #include <QTreeWidget>
 #include <QGraphicsView>
@@ -242,7 +243,8 @@ TEST_F(AQBServer, TheMouseTicksAColumnAndDragsOneColumnOntoAnother)
     ASSERT_TRUE(waitUntil([&] { return builder()->query().findColumn(customers, QStringLiteral("name")) >= 0; }));
     EXPECT_TRUE(memo().contains(QStringLiteral("`customers`.`name`"))) << memo().toStdString();
 
-    // From orders.total onto customers.name.
+    // From orders.total onto customers.name, after the double-click time of the click above.
+    QTest::qWait(QApplication::doubleClickInterval() + 100);
     QTest::mousePress(view->viewport(), Qt::LeftButton, {}, rowAt({300, 20}, 3));
     QTest::mouseMove(view->viewport(), rowAt({150, 40}, 0));
     QTest::mouseMove(view->viewport(), rowAt({20, 20}, 2));
