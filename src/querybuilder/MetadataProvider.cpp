@@ -235,8 +235,9 @@ MetadataProvider::MetadataProvider(const TMyConnection& session, QObject* parent
 
 MetadataProvider::~MetadataProvider()
 {
+    // The worker (and its connection) ends in its own thread, after the read in flight.
     Worker* worker = m_worker;
-    QMetaObject::invokeMethod(worker, [worker] { delete worker; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(worker, [worker] { delete worker; }, Qt::BlockingQueuedConnection);
     m_thread->quit();
     m_thread->wait();
     delete m_thread;
