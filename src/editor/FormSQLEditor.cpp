@@ -119,6 +119,10 @@ TformSQLEditor::TformSQLEditor(QWidget* parent, const QString& text)
 
 TformSQLEditor::~TformSQLEditor()
 {
+    // The memo outlives this object's own part while the children are destroyed: it must
+    // not call back into a half-destroyed editor.
+    if (fraecSQL && fraecSQL->SynecSQL)
+        fraecSQL->SynecSQL->removeEventFilter(this);
     if (m_scriptThread) {
         m_script->BreakExec();
         m_scriptThread->wait();

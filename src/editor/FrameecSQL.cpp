@@ -512,7 +512,11 @@ TframeecSQL::TframeecSQL(QWidget* parent)
     SynecSQL->installEventFilter(this);
 }
 
-TframeecSQL::~TframeecSQL() = default;
+TframeecSQL::~TframeecSQL()
+{
+    if (SynecSQL)
+        SynecSQL->removeEventFilter(this);   // the memo is destroyed after this part of us
+}
 
 std::shared_ptr<TObjectNameSource> TframeecSQL::NameSource() const
 {
