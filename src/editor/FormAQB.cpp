@@ -86,8 +86,7 @@ Tfrmaq::Tfrmaq(QWidget* owner, TMyConnection* connection, const QString& dbType,
         QMessageBox::warning(this, Caption, message);
     });
     connect(fraSQL->SynecSQL, &QsciScintilla::textChanged, this, &Tfrmaq::MarkSQLChanged);
-    fraSQL->SynecSQL->installEventFilter(this);
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget*) {
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget*) {
         if (old == fraSQL->SynecSQL)
             ApplyEditedSQL();
     });
@@ -102,7 +101,11 @@ Tfrmaq::Tfrmaq(QWidget* owner, TMyConnection* connection, const QString& dbType,
     });
 }
 
-Tfrmaq::~Tfrmaq() = default;
+Tfrmaq::~Tfrmaq()
+{
+    // Focus moves while the children go: the memo is no longer watched by then.
+    disconnect(m_focusWatch);
+}
 
 bool Tfrmaq::ask(const QString& question)
 {

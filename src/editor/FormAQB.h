@@ -99,5 +99,6 @@ private:
     bool fEditorChanged = false;
     bool FLoadAllObjects = false;
     bool m_settingMemo = false;
+    QMetaObject::Connection m_focusWatch;
     QString m_syntaxName = QStringLiteral("MySQL");
 };
