@@ -1,5 +1,10 @@
 #include "data/FramecxList.h"
 
+#include "data/GridPrinter.h"
+
+#include <QAction>
+#include <QMenu>
+
 #include <QHeaderView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -18,6 +23,23 @@ TframecxList::TframecxList(QWidget* parent) : QWidget(parent)
     cxtrData->setColumnCount(0);
     cxtrData->header()->setStretchLastSection(true);
     layout->addWidget(cxtrData);
+
+    // Report actions on the list's popup menu.
+    actviewreport = new QAction(tr("View report"), this);
+    actviewreport->setObjectName(QStringLiteral("actviewreport"));
+    actPrintReport = new QAction(tr("Print report"), this);
+    actPrintReport->setObjectName(QStringLiteral("actPrintReport"));
+    actReportDesing = new QAction(tr("Report design"), this);
+    actReportDesing->setObjectName(QStringLiteral("actReportDesing"));
+    connect(actviewreport, &QAction::triggered, this, [this] { TreeListPrintPreview(cxtrData, this); });
+    connect(actPrintReport, &QAction::triggered, this, [this] { TreeListPrint(cxtrData, this); });
+    connect(actReportDesing, &QAction::triggered, this, [this] { TreeListDesignReport(cxtrData, this); });
+    PopupTreeList = new QMenu(this);
+    PopupTreeList->setObjectName(QStringLiteral("PopupTreeList"));
+    PopupTreeList->addActions({actviewreport, actPrintReport, actReportDesing});
+    cxtrData->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(cxtrData, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { PopupTreeList->popup(cxtrData->viewport()->mapToGlobal(at)); });
 }
 
 int TframecxList::AddColumn(const QString& caption, int width)

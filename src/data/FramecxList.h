@@ -14,6 +14,11 @@ class TframecxList : public QWidget {
 public:
     explicit TframecxList(QWidget* parent = nullptr);
     QTreeWidget* cxtrData = nullptr;
+    /// The report actions, offered by the list's popup menu PopupTreeList.
+    QAction* actviewreport = nullptr;
+    QAction* actPrintReport = nullptr;
+    QAction* actReportDesing = nullptr;
+    QMenu* PopupTreeList = nullptr;
     /// Adds a read-only text column; answers its index.
     int AddColumn(const QString& caption, int width);
     /// Adds a row of texts with an icon index (kept in the row's data, -1 for none).

@@ -8,6 +8,9 @@
 #include "driver/Params.h"
 
 #include <QRegularExpression>
+#include <QStringList>
+#include <exception>
+#include <memory>
 
 // ---- TDBCCustomConnection --------------------------------------------------------------------
 
@@ -59,6 +62,91 @@ void TDBCCustomConnection::DoBeforeDisconnect()
 {
     if (OnBeforeDisconnect)
         OnBeforeDisconnect(this);
+}
+
+QString TDBCCustomConnection::DBConnectionString() const
+{
+    const TConnectionOptions& o = fConnectionOptions;
+    if (fDatabaseType != dbInterBase || o.HostName.isEmpty())
+        return o.DatabaseName;
+    switch (o.Protocol) {
+    case ptSPX:
+        return o.HostName + QLatin1Char('@') + o.DatabaseName;
+    case ptNamedPipe:
+        return QStringLiteral("\\\\") + o.HostName + QLatin1Char('\\') + o.DatabaseName;
+    default:
+        if (o.Port != 0)
+            return o.HostName + QLatin1Char('/') + QString::number(o.Port) + QLatin1Char(':') + o.DatabaseName;
+        return o.HostName + QLatin1Char(':') + o.DatabaseName;
+    }
+}
+
+QString TDBCCustomConnection::TestConnectInfo()
+{
+    const auto rows = [this](const QString& sql, bool all) {
+        QStringList out;
+        std::unique_ptr<TDBCQuery> q(CreateQuery(nullptr));
+        if (!q)
+            return out;
+        try {
+            q->SetSQL(sql);
+            q->Open();
+            while (!q->Eof() && q->Fields() && q->Fields()->Count() > 0) {
+                out << q->Fields()->Field(0).AsString();
+                if (!all)
+                    break;
+                q->Next();
+            }
+            q->Close();
+        } catch (const std::exception& e) {
+            DoErrorMessage(QString::fromUtf8(e.what()));
+        }
+        return out;
+    };
+    const QString crlf = QStringLiteral("\r\n");
+    switch (fDatabaseType) {
+    case dbMySQL:
+        return QStringLiteral("MySQL ") + rows(QStringLiteral("Select version()"), false).value(0);
+    case dbPostgreSQL:
+        return rows(QStringLiteral("select version()"), false).value(0);
+    case dbOracle: {
+        QString s;
+        for (const QString& line : rows(QStringLiteral("select * from v$version"), true))
+            s += line + crlf;
+        return s;
+    }
+    case dbInterBase: {
+        const TIBDatabaseOptions& d = fIBServerOptions.IBDatabaseOptions;
+        return QStringLiteral("Server version: ") + d.ServerVersion + crlf
+            + QStringLiteral("Client library: ") + fConnectionOptions.ClientLibrary + crlf
+            + QStringLiteral("Database: ") + DBConnectionString() + crlf
+            + QStringLiteral("Character set: ") + fIBServerOptions.DBCharSet() + crlf
+            + QStringLiteral("ODS version: ") + QString::number(d.ODSMajorVersion) + QLatin1Char('.')
+            + QString::number(d.ODSMinorVersion) + crlf
+            + QStringLiteral("SQL dialect: ") + QString::number(fIBServerOptions.SQLDialect) + crlf
+            + QStringLiteral("Sweep interval: ") + QString::number(d.SweepInterval) + crlf
+            + QStringLiteral("Page size: ") + QString::number(d.PageSize) + crlf
+            + QStringLiteral("Read only: ") + (d.ReadOnly ? QStringLiteral("Yes") : QStringLiteral("No")) + crlf
+            + QStringLiteral("Forced writes: ") + (d.ForcedWrites ? QStringLiteral("Yes") : QStringLiteral("No")) + crlf
+            + QStringLiteral("Buffers: ") + QString::number(d.NumBuffers) + QStringLiteral(" (")
+            + QString::number(qint64(d.NumBuffers) * d.PageSize / 1024) + QStringLiteral(" Kb)");
+    }
+    case dbMSSQL:
+        return QStringLiteral("Product: Microsoft SQL Server") + crlf
+            + QStringLiteral("Version: ") + rows(QStringLiteral("select @@version"), false).value(0) + crlf
+            + QStringLiteral("Collation: ") + fMSSQLServerOptions.MSSQLDatabaseOptions.Collation + crlf
+            + QStringLiteral("Database: ") + fConnectionOptions.DatabaseName;
+    case dbSybaseASA:
+    case dbSybaseASE: {
+        const TASEDatabaseOptions& d = fASEServerOptions.ASEDatabaseOptions;
+        return QStringLiteral("Version: ") + rows(QStringLiteral("select @@version"), false).value(0) + crlf
+            + QStringLiteral("Database: ") + fConnectionOptions.DatabaseName + crlf
+            + QStringLiteral("Owner: ") + d.DbOwner + crlf + QStringLiteral("Size: ") + d.Db_Size + crlf
+            + QStringLiteral("Created: ") + d.DbCreated + crlf + QStringLiteral("Options: ") + d.DbOptions;
+    }
+    default:
+        return QString();
+    }
 }
 
 void TDBCCustomConnection::DoAfterConnect()

@@ -90,8 +90,13 @@ public:
     /// To OnErrorMessage; without a handler to EngineShowMessage.
     virtual void DoErrorMessage(const QString& aText);
     void DoLogNextLine(const QString& aTxt);
-    /// The database name (no other dialect is connected in this program).
-    QString DBConnectionString() const { return fConnectionOptions.DatabaseName; }
+    /// The database name; for InterBase with a host, the host and database in the form of the
+    /// protocol ("host@db", "\\\\host\\db", "host/port:db" or "host:db").
+    QString DBConnectionString() const;
+    /// A description of the server: MySQL "MySQL " + version(); PostgreSQL its version();
+    /// Oracle the lines of v$version; InterBase and the SQL Server family a block of labelled
+    /// lines from the options; empty for the others.
+    virtual QString TestConnectInfo();
 
     /// Copies dialect, pack and the nine option objects from another connection.
     void Assign(const TDBCCustomConnection& source);

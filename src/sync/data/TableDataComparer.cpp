@@ -372,9 +372,35 @@ bool TTableDataComparer::run()
         list->SetBlobFileName(BlobFileName);
     }
 
+    // The working lists: the given ones, else the custom ones; handlers may change them.
+    QStringList dataM = !DataFields.isEmpty() ? DataFields : CustomDataFields, dataT = dataM;
+    QStringList keyM = !KeyFields.isEmpty() ? KeyFields : CustomKeyFields, keyT = keyM;
+    QStringList excludeM = !ExcludeFields.isEmpty() ? ExcludeFields : ExcludeDataFields, excludeT = excludeM;
+    if (OnGetDataFields)
+        OnGetDataFields(dataM, dataT);
+    if (OnGetKeyFields)
+        OnGetKeyFields(keyM, keyT);
+    if (OnGetExcludeFields)
+        OnGetExcludeFields(excludeM, excludeT);
+    const auto sameColumns = [](const QStringList& a, const QStringList& b) {
+        if (a.size() != b.size())
+            return false;
+        for (int i = 0; i < a.size(); ++i)
+            if (a[i].compare(b[i], Qt::CaseInsensitive) != 0)
+                return false;
+        return true;
+    };
+    if (!sameColumns(dataM, dataT))
+        throw EStep(QStringLiteral("The data fields of the master and target tables do not match."));
+    if (!sameColumns(keyM, keyT))
+        throw EStep(QStringLiteral("The key fields of the master and target tables do not match."));
+    if (!sameColumns(excludeM, excludeT))
+        throw EStep(QStringLiteral("The exclude fields of the master and target tables do not match."));
+    const QStringList& excluded = excludeM;
+
     // One list of the columns both sides share, by name, in the master's order.
     for (const ColumnInfo& mc : master.Columns) {
-        if (ExcludeFields.contains(mc.Name, Qt::CaseInsensitive))
+        if (excluded.contains(mc.Name, Qt::CaseInsensitive))
             continue;
         const int ti = target.indexOf(mc.Name);
         if (ti < 0) {
@@ -395,14 +421,14 @@ bool TTableDataComparer::run()
         m_columns << col;
     }
     for (const ColumnInfo& tc : target.Columns)
-        if (master.indexOf(tc.Name) < 0 && !ExcludeFields.contains(tc.Name, Qt::CaseInsensitive))
+        if (master.indexOf(tc.Name) < 0 && !excluded.contains(tc.Name, Qt::CaseInsensitive))
             DoWrnMsg(QStringLiteral("Column %1 exists only in the target table %2.").arg(tc.Name, TableNameTarget));
     if (m_columns.isEmpty())
         throw EStep(QStringLiteral("There are no data-fields for comparison. Table: ") + TableNameMaster
             + QStringLiteral(" Database: ") + master.Database);
 
     // The key: the given fields, else the primary key, else a unique key over NOT NULL columns.
-    QStringList key = KeyFields;
+    QStringList key = keyM;
     if (key.isEmpty())
         key = !master.PrimaryKey.isEmpty() ? master.PrimaryKey : master.UniqueKeys.value(0);
     auto shared = [&](const QString& name) {
@@ -426,6 +452,18 @@ bool TTableDataComparer::run()
     if (key.isEmpty())
         DoLogNextLine(QStringLiteral("Table %1 has no primary or unique key: rows are matched by all columns.")
                           .arg(TableNameMaster));
+    // Only the chosen data columns besides the key, when some are chosen.
+    if (!dataM.isEmpty()) {
+        for (const QString& d : std::as_const(dataM))
+            if (shared(d) < 0)
+                throw EStep(QStringLiteral("Data column %1 is not a column of both tables. Table: ").arg(d) + TableNameMaster);
+        QList<TDataColumn> chosen;
+        for (const TDataColumn& c : std::as_const(m_columns))
+            if (c.Key || (!key.isEmpty() && dataM.contains(c.Name, Qt::CaseInsensitive)))
+                chosen << c;
+        if (!key.isEmpty())
+            m_columns = chosen;
+    }
 
     // Both reads: the same columns, ordered as CompareFieldValues orders them.
     QStringList names, order;
@@ -444,8 +482,11 @@ bool TTableDataComparer::run()
             + QStringLiteral("\r\nfrom ") + MySQLQuoteIdent(table) + QStringLiteral("\r\n Order by ")
             + order.join(QStringLiteral(", "));
     };
-    DoLogNextLine(QStringLiteral("Select-SQL for master table:\r\n") + selectText(TableNameMaster));
-    DoLogNextLine(QStringLiteral("Select-SQL for target table:\r\n") + selectText(TableNameTarget));
+    QString selectMaster = selectText(TableNameMaster), selectTarget = selectText(TableNameTarget);
+    if (OnGetSelectSQL)
+        OnGetSelectSQL(selectMaster, selectTarget);
+    DoLogNextLine(QStringLiteral("Select-SQL for master table:\r\n") + selectMaster);
+    DoLogNextLine(QStringLiteral("Select-SQL for target table:\r\n") + selectTarget);
 
     // Statements go to the list and the script as they come; for an immediate apply they wait
     // in a spool and run afterwards, in one transaction, on a connection of their own.
@@ -505,19 +546,23 @@ bool TTableDataComparer::run()
     // Row counts for the progress events, only when somebody listens.
     int masterCount = 1, targetCount = 1;
     if (OnProgressUpdateMaster || OnProgressUpdateTarget) {
-        auto count = [](TMyConnection* c, const QString& table) {
-            const qint64 n = selectRows(c, QStringLiteral("Select count(*) from ") + MySQLQuoteIdent(table)).value(0).value(0).toLongLong();
+        auto count = [](TMyConnection* c, const QString& sql) {
+            const qint64 n = selectRows(c, sql).value(0).value(0).toLongLong();
             return int(std::clamp<qint64>(n, 1, INT_MAX));
         };
-        masterCount = count(DBCConnectionMaster, TableNameMaster);
-        targetCount = count(DBCConnectionTarget, TableNameTarget);
+        QString countMaster = QStringLiteral("Select count(*) from ") + MySQLQuoteIdent(TableNameMaster);
+        QString countTarget = QStringLiteral("Select count(*) from ") + MySQLQuoteIdent(TableNameTarget);
+        if (OnGetCountSQL)
+            OnGetCountSQL(countMaster, countTarget);
+        masterCount = count(DBCConnectionMaster, countMaster);
+        targetCount = count(DBCConnectionTarget, countTarget);
         if (OnProgressUpdateMaster)
             OnProgressUpdateMaster(nullptr, 0, masterCount);
         if (OnProgressUpdateTarget)
             OnProgressUpdateTarget(nullptr, 0, targetCount);
     }
-    qm.SetSQL(selectText(TableNameMaster));
-    qt.SetSQL(selectText(TableNameTarget));
+    qm.SetSQL(selectMaster);
+    qt.SetSQL(selectTarget);
     qm.Open();
     qt.Open();
     QueryRowSource ms(qm, int(m_columns.size())), ts(qt, int(m_columns.size()));
@@ -556,6 +601,8 @@ bool TTableDataComparer::run()
         apply->StartTransaction();
         try {
             spool.replay([&](const QString& sql) {
+                if (BeforeOpen)
+                    BeforeOpen(sql);
                 const quint64 affected = apply->ExecSQL(sql);
                 if (sql.startsWith(QLatin1String("DELETE")) && affected != 1)
                     throw EStep(QStringLiteral("The target row was changed by another client; nothing of table %1 "

@@ -27,6 +27,10 @@ public:
     QString TableNameMaster, TableNameTarget;
     QStringList KeyFields;      ///< empty: the primary key, else a unique key over NOT NULL columns
     QStringList ExcludeFields;  ///< columns left out of the comparison
+    /// Columns outside the key that are compared and written; empty: every shared column.
+    QStringList DataFields;
+    /// Taken when KeyFields, DataFields or ExcludeFields (in that order) is empty.
+    QStringList CustomKeyFields, CustomDataFields, ExcludeDataFields;
     bool AllowInsert = true, AllowUpdate = true, AllowDelete = true;
     /// Runs the statements on the target at once, in one transaction for the table.
     bool UpdateImmediately = false;
@@ -69,6 +73,14 @@ public:
     std::function<int(const TDataColumn& column, const TDataValue& master, const TDataValue& target)> OnCompareFields;
     /// May replace the literal of each master value written (INSERT values, UPDATE assignments).
     std::function<void(const TDataColumn& column, const TDataValue& value, QString& literal)> OnGetDataValue;
+    /// Before the columns are chosen: the working data, key and exclude lists of both sides
+    /// (filled from the lists above), which a handler may change. Both sides must name as many
+    /// columns, and the same ones (the rows are matched by column name).
+    std::function<void(QStringList& master, QStringList& target)> OnGetDataFields, OnGetKeyFields, OnGetExcludeFields;
+    /// May replace the two select texts (same columns, same order) and the two row-count texts.
+    std::function<void(QString& master, QString& target)> OnGetSelectSQL, OnGetCountSQL;
+    /// Before each statement runs on the target in immediate mode.
+    std::function<void(const QString& sql)> BeforeOpen;
 
     /// Compares the pair; false when anything failed (the error is in Messages()).
     bool CompareData();

@@ -1,6 +1,7 @@
 #include "sync/engine/CustomSQLExec.h"
 #include "sync/engine/DbObj.h"
 #include "sync/engine/FldData.h"
+#include "sync/engine/parser/CustomSQLParser.h"
 
 TCustomSQLExec::TCustomSQLExec(QObject* aOwner)
     : QObject(aOwner)
@@ -113,6 +114,11 @@ void TCustomSQLExec::Delete(int index)
     if (index < 0 || index >= StatSeq.size())
         return;
     delete StatSeq.takeAt(index);
+}
+
+TCustomParser* TCustomSQLExec::CreateParser(TObjs* aObjs)
+{
+    return new TCustomSQLParser(aObjs);
 }
 
 TStatement* TCustomSQLExec::AddDescription(TDbObj* dbObj)

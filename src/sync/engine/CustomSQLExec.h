@@ -6,6 +6,9 @@
 #include <QList>
 #include <QObject>
 
+class TCustomParser;
+class TObjs;
+
 /// An owning list of statements.
 class TCustomSQLExec : public QObject {
     Q_OBJECT
@@ -27,6 +30,8 @@ public:
     virtual bool ExecuteStatement(TStatement* st) { Q_UNUSED(st); return false; }
     virtual bool LoadFromFile(const QString& aFileName) { Q_UNUSED(aFileName); return false; }
     virtual bool LoadScript(const QStringList& aScript) { Q_UNUSED(aScript); return false; }
+    /// A generic SQL parser bound to the container (the caller owns it).
+    virtual TCustomParser* CreateParser(TObjs* aObjs);
     /// Appends a statement; nullptr when refused (empty non-comment text or vetoed).
     virtual TStatement* Add(const QString& aText, TStatType aTyp, const QString& aObjName,
         TDbObject aObjType, TDbOperation aOperation, const QString& aOwnName = QString(),

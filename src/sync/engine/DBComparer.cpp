@@ -1,13 +1,31 @@
 #include "sync/engine/DBComparer.h"
+#include "sync/engine/CnvData.h"
 #include "sync/engine/CtrData.h"
 #include "sync/engine/CustomDBStructure.h"
+#include "sync/engine/DefData.h"
 #include "sync/engine/DependObj.h"
+#include "sync/engine/DmnData.h"
+#include "sync/engine/EvtData.h"
+#include "sync/engine/ExcData.h"
 #include "sync/engine/FldData.h"
+#include "sync/engine/GnrData.h"
+#include "sync/engine/GntData.h"
 #include "sync/engine/IdxData.h"
+#include "sync/engine/MasterConversion.h"
 #include "sync/engine/Objs.h"
+#include "sync/engine/OpcData.h"
+#include "sync/engine/OprData.h"
+#include "sync/engine/OtherDialectScript.h"
+#include "sync/engine/PkgData.h"
+#include "sync/engine/PrcData.h"
+#include "sync/engine/RolData.h"
+#include "sync/engine/RulData.h"
 #include "sync/engine/SQLExec.h"
 #include "sync/engine/SqlText.h"
+#include "sync/engine/Statement.h"
 #include "sync/engine/TblData.h"
+#include "sync/engine/TrgData.h"
+#include "sync/engine/UdfData.h"
 #include "sync/engine/ViwData.h"
 #include "sync/engine/parser/CustomExtract.h"
 #include <exception>
@@ -225,6 +243,9 @@ void TDBComparer::CompareDatabases()
     LinkStructures();
     if (fDatabaseType == dbAbstract)
         fDatabaseType = TObjs()->DatabaseType();
+    fCaseRenames.clear();
+    if (fDatabaseType == dbMySQL && coIn(fCompareObjects, coTable))
+        MatchTablesByCase();
     PrepareCompare();
     if (!SQLExec()) {
         auto* exec = new TSQLExec(this);
@@ -256,13 +277,21 @@ void TDBComparer::CompareDatabases()
     fFkRecreate.clear();
     fAutoIncStripped.clear();
     fCurrentSource.clear();
+    // The target's model gets back the names it was read with: a second run over the same
+    // structures gives the same script.
+    const auto undoRenames = [this] {
+        for (qsizetype i = fCaseRenames.size() - 1; i >= 0; --i)
+            RenameTargetTable(fCaseRenames.at(i).second, fCaseRenames.at(i).first);
+    };
     try {
         RunSteps();
     } catch (...) {
+        undoRenames();
         MObjs()->OnObjError = nullptr;
         TObjs()->OnObjError = nullptr;
         throw;
     }
+    undoRenames();
     MObjs()->OnObjError = nullptr;
     TObjs()->OnObjError = nullptr;
     if (OnAfterCompare)
@@ -358,6 +387,9 @@ bool TDBComparer::ExtractDatabases()
     else if (masterDone && fExtractorMaster && MObjs())
         fConnectionOptions.Assign(&MObjs()->ConnectionOptions());
     if (MObjs() && TObjs()) {
+        // A master of another database type is first rewritten into the target's type system.
+        if (masterDone && MObjs()->DatabaseType() != TObjs()->DatabaseType())
+            MasterConversion::ConvertMaster(this);
         LinkStructures();
         LinkObjects();
         MObjs()->SetSourceDefinition();
@@ -414,14 +446,43 @@ void TDBComparer::RunSteps()
     const int afterHeader = exec ? exec->StatementsCount() : 0;
     if (coIn(co, coTable))
         TTblData::RemovePartitioningAndVersioning(this);
-    for (int s = 3; s <= 7; ++s)
-        Step(s); // character set, schemas, PostgreSQL and SQL Server kinds: other dialects
+    Step(3);
+    if (fDatabaseType == dbInterBase)
+        OtherDialectScript::SyncDatabaseCharSet(this);
+    Step(4); // schemas: other dialects
+    Step(5);
+    Step(6);
+    if (fDatabaseType == dbPostgreSQL) {
+        TCnvData::CreateAndAlterConversions(this);
+        TOprData::CreateAndAlterOperators(this);
+        TOpcData::CreateAndAlterOperatorClasses(this);
+    }
+    Step(7);
+    if (fDatabaseType == dbMSSQL) {
+        TRulData::CreateRules(this);
+        TDefData::CreateDefaults(this);
+        TRulData::AlterRules(this);
+        TDefData::AlterDefaults(this);
+    }
     if (anyCtr) {
         Step(8);
         TCtrData::DropChangedConstraints(this);
     }
-    for (int s = 9; s <= 13; ++s)
-        Step(s); // domains, external functions, triggers, procedures
+    Step(9);
+    if (coIn(co, coDomain))
+        TDmnData::CreateDomains(this);
+    Step(10);
+    if (coIn(co, coFunction))
+        TUdfData::DeclareFunctions(this);
+    Step(11);
+    if (coIn(co, coTrigger))
+        TTrgData::EmptyBeforeDrop(this);
+    Step(12);
+    if (coIn(co, coProcedure))
+        TPrcData::PrepareDrop(this);
+    Step(13);
+    if (coIn(co, coTrigger))
+        TTrgData::DropTriggers(this);
     if (coIn(co, coIndex)) {
         Step(14);
         TIdxData::DropIndexes(this);
@@ -430,8 +491,18 @@ void TDBComparer::RunSteps()
         Step(15);
         TViwData::DropViews(m, t, exec);
     }
-    for (int s = 16; s <= 19; ++s)
-        Step(s);
+    Step(16);
+    if (coIn(co, coFunction))
+        TUdfData::AlterFunctions(this);
+    Step(17);
+    if (coIn(co, coException))
+        TExcData::DropExceptions(this);
+    Step(18);
+    if (coIn(co, coFunction))
+        TUdfData::DropFunctions(this);
+    Step(19);
+    if (coIn(co, coDomain))
+        TDmnData::AlterDomains(this);
     if (coIn(co, coTable)) {
         Step(20);
         TTblData::CreateTables(this);
@@ -442,7 +513,11 @@ void TDBComparer::RunSteps()
         TTblData::DropTableFieldsAndTables(this);
     }
     Step(23);
+    if (coIn(co, coProcedure))
+        TPrcData::CreateProcedures(this);
     Step(24);
+    if (coIn(co, coDomain))
+        TDmnData::DropDomains(this);
     if (coIn(co, coView)) {
         try {
             Step(25);
@@ -460,8 +535,14 @@ void TDBComparer::RunSteps()
         TIdxData::AlterIndexes(this);
     }
     Step(29);
+    if (coIn(co, coGenerator))
+        TGnrData::CreateGenerators(this);
     Step(30);
+    if (coIn(co, coException))
+        TExcData::CreateExceptions(this);
     Step(31);
+    if (coIn(co, coException))
+        TExcData::AlterExceptions(this);
     if (anyCtr) {
         Step(32);
         TConstraintSetType kinds = 0xFF & ~ctBit(ctDefault);
@@ -470,18 +551,95 @@ void TDBComparer::RunSteps()
         RestoreAutoIncrement();
     }
     Step(33);
+    if (coIn(co, coProcedure))
+        TPrcData::AlterProcedures(this);
     if (coIn(co, coProcedure) && anyCtr)
         TCtrData::CreateConstraints(this, ctBit(ctDefault));
     if (coIn(co, coTable))
         TTblData::AddVersioningAndPartitioning(this);
     AllowVersionedAlter(afterHeader);
     Step(34);
+    if (coIn(co, coTrigger))
+        TTrgData::CreateTriggers(this);
     if (coIn(co, coView)) {
         Step(35);
         TViwData::CreateViews(this);
     }
-    for (int s = 36; s <= 48; ++s)
-        Step(s); // triggers, generators, other dialects, events, schemas, grants, roles
+    Step(36);
+    if (coIn(co, coTrigger))
+        TTrgData::AlterTriggers(this);
+    Step(37);
+    if (coIn(co, coGenerator)) {
+        TGnrData::AlterGenerators(this);
+        TGnrData::DropGenerators(this);
+    }
+    Step(38);
+    if (coIn(co, coProcedure))
+        TPrcData::DropProcedures(this);
+    Step(39);
+    if (fDatabaseType == dbMSSQL) {
+        TDefData::DropDefaults(this);
+        TRulData::DropRules(this);
+    }
+    Step(40);
+    if (fDatabaseType == dbOracle)
+        TPkgData::SyncPackages(this);
+    Step(41); // field positions: other dialects
+    Step(42); // publications: other dialects
+    Step(43);
+    if (coIn(co, coRole))
+        TRolData::CreateRoles(this);
+    Step(44);
+    if (fDatabaseType == dbPostgreSQL) {
+        TOpcData::DropOperatorClasses(this);
+        TOprData::DropOperators(this);
+        TCnvData::DropConversions(this);
+    }
+    Step(45);
+    TEvtData::SyncEvents(this);
+    Step(46); // schemas: other dialects
+    Step(47);
+    if (coIn(co, coGrant) || coIn(co, coRoleGrant) || coIn(co, coUserGrant))
+        TGntData::SyncGrants(this);
+    Step(48);
+    if (coIn(co, coRole))
+        TRolData::DropRoles(this);
+    if (fDatabaseType == dbMySQL && exec)
+        StateScriptSqlMode(exec);
+}
+
+void TDBComparer::StateScriptSqlMode(TCustomSQLExec* exec)
+{
+    // A quote in a literal is written doubled, which reads the same in every mode; a backslash
+    // is written as two, which reads as one only without NO_BACKSLASH_ESCAPES: a script that
+    // holds one says so first, and the apply runs that statement too.
+    const auto backslashInLiteral = [](const QString& sql) {
+        QChar quote;
+        for (qsizetype i = 0; i < sql.size(); ++i) {
+            const QChar c = sql.at(i);
+            if (quote.isNull()) {
+                if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`'))
+                    quote = c;
+            } else if (c == quote) {
+                quote = QChar();
+            } else if (c == QLatin1Char('\\') && quote != QLatin1Char('`')) {
+                return true;
+            }
+        }
+        return false;
+    };
+    bool needed = false;
+    for (const TStatement* st : exec->StatSeq)
+        if (st && st->Typ != stComment && backslashInLiteral(st->SQL())) {
+            needed = true;
+            break;
+        }
+    if (!needed)
+        return;
+    TStatement* mode = exec->Add(QString::fromLatin1(kScriptSqlMode), stSet, QStringLiteral("SET SQL_MODE"), dboUnknown, odbSet);
+    const qsizetype at = exec->StatSeq.indexOf(mode);
+    if (at > 0)
+        exec->StatSeq.move(at, 0);
 }
 
 void TDBComparer::AllowVersionedAlter(int position)
@@ -517,9 +675,79 @@ void TDBComparer::AllowVersionedAlter(int position)
     }
 }
 
+void TDBComparer::RenameTargetTable(const QString& oldName, const QString& newName)
+{
+    ::TObjs* t = TargetObjs();
+    TTblData* match = t ? t->FindTable(oldName) : nullptr;
+    if (!match)
+        return;
+    const QList<TObjStringList*> lists{&t->Tbl, &t->Idx, &t->Ctr, &t->Prk, &t->Frk, &t->Unq, &t->Chk};
+    QList<QPair<TObjStringList*, TDbObj*>> moved;
+    for (TObjStringList* l : lists) {
+        for (int j = l->Count() - 1; j >= 0; --j) {
+            TDbObj* o = l->Objects(j);
+            const auto* idx = dynamic_cast<const TIdxData*>(o);
+            const auto* ctr = dynamic_cast<const TCtrData*>(o);
+            if (o == match || (idx && idx->TblName == oldName) || (ctr && ctr->TblName() == oldName)) {
+                l->Delete(j);
+                moved.append({l, o});
+            }
+        }
+    }
+    match->SetObjName(newName);
+    for (int f = 0; f < match->FieldCount(); ++f)
+        match->Field(f)->OwnName = newName;
+    for (const auto& [l, o] : moved) {
+        if (auto* idx = dynamic_cast<TIdxData*>(o))
+            idx->TblName = newName;
+        else if (auto* ctr = dynamic_cast<TCtrData*>(o))
+            ctr->SetTblName(newName);
+        l->AddObject(o->ObjKeyDef(), o);
+    }
+    for (int j = 0; j < t->Ctr.Count(); ++j)
+        if (auto* ctr = dynamic_cast<TCtrData*>(t->Ctr.Objects(j)); ctr && ctr->RefTblName() == oldName)
+            ctr->SetRefTblName(newName);
+}
+
+void TDBComparer::MatchTablesByCase()
+{
+    // A target table whose name differs from a master table's only in letter case (on a server
+    // that tells them apart) is that table renamed: it is renamed back, never dropped and
+    // re-created with its rows lost. The target's model takes the master's name at once.
+    ::TObjs* m = MasterObjs();
+    ::TObjs* t = TargetObjs();
+    if (!m || !t)
+        return;
+    for (int i = 0; i < m->Tbl.Count(); ++i) {
+        auto* mt = dynamic_cast<TTblData*>(m->Tbl.Objects(i));
+        if (!mt || t->FindTable(mt->ObjName()))
+            continue;
+        TTblData* match = nullptr;
+        int found = 0;
+        for (int j = 0; j < t->Tbl.Count(); ++j) {
+            auto* tt = dynamic_cast<TTblData*>(t->Tbl.Objects(j));
+            if (tt && tt->ObjName().compare(mt->ObjName(), Qt::CaseInsensitive) == 0 && !m->FindTable(tt->ObjName())
+                && tt->IsSequence() == mt->IsSequence()) {
+                match = tt;
+                ++found;
+            }
+        }
+        if (found != 1)
+            continue;
+        const QString oldName = match->ObjName();
+        const QString newName = mt->ObjName();
+        RenameTargetTable(oldName, newName);
+        fCaseRenames.append({oldName, newName});
+        DoLogNextLine(QStringLiteral("Table %1 is renamed to %2 (the names differ in letter case only).")
+                          .arg(MySQLQuoteIdent(oldName), MySQLQuoteIdent(newName)));
+    }
+}
+
 void TDBComparer::WriteScriptHeader()
 {
     TCustomSQLExec* exec = SQLExec();
+    if (exec && fDatabaseType != dbMySQL)
+        OtherDialectScript::WriteScriptHeader(this);
     if (!exec || fDatabaseType != dbMySQL)
         return;
     const TMySQLServerOptions& o = fMySQLServerOptions;
@@ -532,6 +760,9 @@ void TDBComparer::WriteScriptHeader()
     if (!fConnectionOptions.DatabaseName.isEmpty())
         exec->Add(QStringLiteral("USE ") + MySQLQuoteIdent(fConnectionOptions.DatabaseName), stConnect,
             fConnectionOptions.DatabaseName, dboDatabase, odbUnknown);
+    for (const auto& [from, to] : std::as_const(fCaseRenames))
+        exec->Add(QStringLiteral("RENAME TABLE %1 TO %2").arg(MySQLQuoteIdent(from), MySQLQuoteIdent(to)), stStatement, to,
+            dboTable, odbAlter);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -754,14 +985,24 @@ QString TDBComparer::KeysForAutoIncrement(TTblData* masterTable, TFldData* maste
     QList<TIdxData*> idxs;
     for (TCtrData* c : m->TableConstraints(masterTable->ObjName()))
         if ((c->ctType() == ctPKey || c->ctType() == ctUnique) && c->Flds.Keys().contains(col, Qt::CaseInsensitive)) {
-            if (c->ObjCreated())
-                return QString();
+            if (c->ObjCreated()) {
+                // A key of that name on the target that already holds the column keys it; one
+                // that does not (the column is new) is changed later, and this one goes along.
+                const auto* r = dynamic_cast<const TCtrData*>(c->RefObj());
+                if (!r || r->Flds.Keys().contains(col, Qt::CaseInsensitive))
+                    return QString();
+                continue;
+            }
             ctrs << c;
         }
     for (TIdxData* x : m->TableIndexes(masterTable->ObjName()))
         if (x->FieldNames().contains(col, Qt::CaseInsensitive)) {
-            if (x->ObjCreated())
-                return QString();
+            if (x->ObjCreated()) {
+                const auto* r = dynamic_cast<const TIdxData*>(x->RefObj());
+                if (!r || r->FieldNames().contains(col, Qt::CaseInsensitive))
+                    return QString();
+                continue;
+            }
             idxs << x;
         }
     QString s;

@@ -3,6 +3,7 @@
 #include "sync/engine/CustomObjs.h"
 #include "sync/engine/CustomSQLExec.h"
 #include "sync/engine/DependObj.h"
+#include "sync/engine/DialectQuoting.h"
 #include "sync/engine/FldData.h"
 #include "sync/engine/TblData.h"
 #include "sync/engine/ViwData.h"
@@ -122,33 +123,9 @@ QString MySQLQuoteWord(const QString& word)
 QString QuoteIdentFor(const QString& ident, TDatabaseType databaseType, int serverVersion, int sqlDialect)
 {
     Q_UNUSED(serverVersion);
-    switch (databaseType) {
-    case dbMySQL:
+    if (databaseType == dbMySQL)
         return MySQLQuoteIdent(ident);
-    case dbInterBase:
-        if (sqlDialect == 3) {
-            for (QChar c : ident)
-                if (!isMySQLBareChar(c))
-                    return QLatin1Char('"') + QString(ident).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
-        }
-        return ident;
-    case dbOracle:
-    case dbPostgreSQL:
-    case dbDB2:
-    case dbSybaseASA:
-        for (QChar c : ident)
-            if (!isMySQLBareChar(c))
-                return QLatin1Char('"') + QString(ident).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
-        return ident;
-    case dbMSSQL:
-    case dbSybaseASE:
-        for (QChar c : ident)
-            if (!isMySQLBareChar(c))
-                return QLatin1Char('[') + QString(ident).replace(QLatin1Char(']'), QLatin1String("]]")) + QLatin1Char(']');
-        return ident;
-    default:
-        return ident;
-    }
+    return DialectQuoting::Quote(ident, databaseType, sqlDialect);
 }
 
 QString CommentSafe(const QString& text)

@@ -1,0 +1,253 @@
+#include "sync/engine/DialectQuoting.h"
+
+#include <QSet>
+#include <QStringList>
+
+namespace DialectQuoting {
+
+namespace {
+
+QSet<QString> words(const char* text)
+{
+    QSet<QString> s;
+    for (const QString& w : QString::fromLatin1(text).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        s.insert(w);
+    return s;
+}
+
+const QSet<QString>& interBaseWords()
+{
+    static const QSet<QString> w = words(
+        "ACTION ACTIVE ADD ADMIN AFTER ALL ALTER AND ANY AS ASC ASCENDING AT AUTO AUTODDL AVG BASED BASE_NAME "
+        "BEFORE BEGIN BETWEEN BIGINT BLOB BOOLEAN BOTH BY CACHE CASCADE CASE CAST CHAR CHARACTER CHECK "
+        "CHECK_POINT_LENGTH COALESCE COLLATE COLUMN COMMIT COMMITTED COMPUTED CONDITIONAL CONNECT CONSTRAINT "
+        "CONTAINING COUNT CREATE CROSS CSTRING CURRENT CURRENT_CONNECTION CURRENT_DATE CURRENT_ROLE CURRENT_TIME "
+        "CURRENT_TIMESTAMP CURRENT_TRANSACTION CURRENT_USER CURSOR DATABASE DATE DAY DEBUG DEC DECIMAL DECLARE "
+        "DEFAULT DELETE DELETING DESC DESCENDING DISCONNECT DISTINCT DO DOMAIN DOUBLE DROP ELSE END ENTRY_POINT "
+        "ESCAPE EXCEPTION EXECUTE EXISTS EXIT EXTERNAL EXTRACT FETCH FILE FILTER FIRST FLOAT FOR FOREIGN FREE_IT "
+        "FROM FULL FUNCTION GDSCODE GENERATOR GEN_ID GLOBAL GRANT GROUP HAVING HOUR IF IN INACTIVE INDEX INNER "
+        "INPUT_TYPE INSERT INSERTING INT INTEGER INTO IS ISOLATION JOIN KEY LEADING LEFT LENGTH LEVEL LIKE LONG "
+        "LOWER MANUAL MAX MAXIMUM_SEGMENT MERGE MESSAGE MIN MINUTE MODULE_NAME MONTH NAMES NATIONAL NATURAL NCHAR "
+        "NO NOT NULL NULLIF NUMERIC OF ON ONLY OPEN OPTION OR ORDER OUTER OUTPUT_TYPE OVERFLOW PAGE PAGES PAGE_SIZE "
+        "PARAMETER PASSWORD PLAN POSITION POST_EVENT PRECISION PRIMARY PRIVILEGES PROCEDURE PROTECTED READ REAL "
+        "RECORD_VERSION RECREATE REFERENCES RELEASE RESERV RESERVING RESTRICT RETAIN RETURNING_VALUES RETURNS "
+        "REVOKE RIGHT ROLE ROLLBACK ROWS SAVEPOINT SCHEMA SECOND SEGMENT SELECT SET SHADOW SHARED SINGULAR SIZE "
+        "SKIP SMALLINT SNAPSHOT SOME SORT SQLCODE STABILITY START STARTING STARTS STATISTICS SUBSTRING SUB_TYPE "
+        "SUM SUSPEND TABLE THEN TIME TIMESTAMP TO TRAILING TRANSACTION TRIGGER TRIM UNCOMMITTED UNION UNIQUE "
+        "UPDATE UPDATING UPPER USER USING VALUE VALUES VARCHAR VARIABLE VARYING VIEW WAIT WHEN WHERE WHILE WITH "
+        "WORK WRITE YEAR");
+    return w;
+}
+
+const QSet<QString>& oracleWords()
+{
+    static const QSet<QString> w = words(
+        "ACCESS ADD ALL ALTER AND ANY AS ASC AUDIT BETWEEN BY CHAR CHECK CLUSTER COLUMN COMMENT COMPRESS CONNECT "
+        "CREATE CURRENT DATE DECIMAL DEFAULT DELETE DESC DISTINCT DROP ELSE EXCLUSIVE EXISTS FILE FLOAT FOR FROM "
+        "GRANT GROUP HAVING IDENTIFIED IMMEDIATE IN INCREMENT INDEX INITIAL INSERT INTEGER INTERSECT INTO IS LEVEL "
+        "LIKE LOCK LONG MAXEXTENTS MINUS MLSLABEL MODE MODIFY NOAUDIT NOCOMPRESS NOT NOWAIT NULL NUMBER OF OFFLINE "
+        "ON ONLINE OPTION OR ORDER PCTFREE PRIOR PRIVILEGES PUBLIC RAW RENAME RESOURCE REVOKE ROW ROWID ROWNUM "
+        "ROWS SELECT SESSION SET SHARE SIZE SMALLINT START SUCCESSFUL SYNONYM SYSDATE TABLE THEN TO TRIGGER UID "
+        "UNION UNIQUE UPDATE USER VALIDATE VALUES VARCHAR VARCHAR2 VIEW WHENEVER WHERE WITH");
+    return w;
+}
+
+const QSet<QString>& db2Words()
+{
+    static const QSet<QString> w = words(
+        "ADD AFTER ALIAS ALL ALLOCATE ALLOW ALTER AND ANY AS ASENSITIVE AUDIT BEFORE BEGIN BETWEEN BY CALL CASCADED "
+        "CASE CAST CHECK CLOSE CLUSTER COLLECTION COLUMN COMMENT COMMIT CONDITION CONNECT CONNECTION CONSTRAINT "
+        "CONTINUE CREATE CURRENT CURSOR DATABASE DECLARE DEFAULT DELETE DISTINCT DO DOUBLE DROP ELSE ELSEIF END "
+        "ESCAPE EXCEPT EXECUTE EXISTS EXIT EXTERNAL FETCH FOR FROM FULL FUNCTION GRANT GROUP HAVING IF IMMEDIATE "
+        "IN INDEX INNER INOUT INSERT INTO IS JOIN KEY LEFT LIKE LOCK LOOP NOT NULL OF ON OPEN OR ORDER OUT OUTER "
+        "PACKAGE PROCEDURE REFERENCES RETURN REVOKE RIGHT ROLLBACK SCHEMA SELECT SET SOME TABLE THEN TO TRIGGER "
+        "UNION UNIQUE UPDATE USER USING VALUES VIEW WHEN WHERE WHILE WITH");
+    return w;
+}
+
+const QSet<QString>& postgreSQLWords()
+{
+    static const QSet<QString> w = words(
+        "ALL ANALYSE ANALYZE AND ANY ARRAY AS ASC ASYMMETRIC AUTHORIZATION BETWEEN BINARY BOTH CASE CAST CHECK "
+        "COLLATE COLUMN CONSTRAINT CREATE CROSS CURRENT_DATE CURRENT_ROLE CURRENT_TIME CURRENT_TIMESTAMP "
+        "CURRENT_USER DEFAULT DEFERRABLE DESC DISTINCT DO ELSE END EXCEPT FALSE FOR FOREIGN FREEZE FROM FULL "
+        "GRANT GROUP HAVING ILIKE IN INITIALLY INNER INTERSECT INTO IS ISNULL JOIN LEADING LEFT LIKE LIMIT "
+        "LOCALTIME LOCALTIMESTAMP NATURAL NEW NOT NOTNULL NULL OFF OFFSET OLD ON ONLY OR ORDER OUTER OVERLAPS "
+        "PLACING PRIMARY REFERENCES RETURNING RIGHT SELECT SESSION_USER SIMILAR SOME SYMMETRIC TABLE THEN TO "
+        "TRAILING TRUE UNION UNIQUE USER USING VERBOSE WHEN WHERE WITH");
+    return w;
+}
+
+const QSet<QString>& localSQLWords()
+{
+    static const QSet<QString> w = words(
+        "ACTIVE ADD ALL AFTER ALTER AND ANY AS ASC ASCENDING AT AUTO AUTOINC AVG BEFORE BEGIN BETWEEN BLOB BOOLEAN "
+        "BOTH BY BYTES CACHE CAST CHAR CHARACTER CHECK COLLATE COLUMN COMMIT COMMITTED COMPUTED CONSTRAINT "
+        "CONTAINING COUNT CREATE CURRENT CURSOR DATABASE DATE DAY DEC DECIMAL DECLARE DEFAULT DELETE DESC "
+        "DESCENDING DISTINCT DO DOMAIN DOUBLE DROP ELSE END ESCAPE EXCEPTION EXECUTE EXISTS EXIT EXTERNAL EXTRACT "
+        "FILE FILTER FLOAT FOR FOREIGN FROM FULL FUNCTION GRANT GROUP HAVING HOUR IF IN INACTIVE INDEX INNER "
+        "INSERT INT INTEGER INTO IS ISOLATION JOIN KEY LAST LEADING LEFT LENGTH LEVEL LIKE LONG LOWER MAX MIN "
+        "MINUTE MONEY MONTH NAMES NATIONAL NATURAL NCHAR NO NOT NULL NUMERIC OF ON ONLY OPTION OR ORDER OUTER "
+        "PAGE PAGES PARAMETER PASSWORD PLAN POSITION PRECISION PRIMARY PRIVILEGES PROCEDURE READ REAL REFERENCES "
+        "RETAIN RETURNS REVOKE RIGHT ROLLBACK SCHEMA SECOND SELECT SET SHARED SIZE SMALLINT SNAPSHOT SOME SORT "
+        "SUBSTRING SUM TABLE THEN TIME TIMESTAMP TO TRAILING TRANSACTION TRIGGER TRIM UNCOMMITTED UNION UNIQUE "
+        "UPDATE UPPER USER VALUE VALUES VARCHAR VARYING VIEW WAIT WHEN WHERE WHILE WITH WORK WRITE YEAR");
+    return w;
+}
+
+const QSet<QString>& msSQLWords()
+{
+    static const QSet<QString> w = words(
+        "ADD ALL ALTER AND ANY AS ASC AUTHORIZATION BACKUP BEGIN BETWEEN BREAK BROWSE BULK BY CASCADE CASE CHECK "
+        "CHECKPOINT CLOSE CLUSTERED COALESCE COLLATE COLUMN COMMIT COMPUTE CONSTRAINT CONTAINS CONTAINSTABLE "
+        "CONTINUE CONVERT CREATE CROSS CURRENT CURRENT_DATE CURRENT_TIME CURRENT_TIMESTAMP CURRENT_USER CURSOR "
+        "DATABASE DBCC DEALLOCATE DECLARE DEFAULT DELETE DENY DESC DISK DISTINCT DISTRIBUTED DOUBLE DROP DUMMY "
+        "DUMP ELSE END ERRLVL ESCAPE EXCEPT EXEC EXECUTE EXISTS EXIT FETCH FILE FILLFACTOR FOR FOREIGN FREETEXT "
+        "FREETEXTTABLE FROM FULL FUNCTION GOTO GRANT GROUP HAVING HOLDLOCK IDENTITY IDENTITY_INSERT IDENTITYCOL IF "
+        "IN INDEX INNER INSERT INTERSECT INTO IS JOIN KEY KILL LEFT LIKE LINENO LOAD NATIONAL NOCHECK "
+        "NONCLUSTERED NOT NULL NULLIF OF OFF OFFSETS ON OPEN OPENDATASOURCE OPENQUERY OPENROWSET OPENXML OPTION "
+        "OR ORDER OUTER OVER PERCENT PLAN PRECISION PRIMARY PRINT PROC PROCEDURE PUBLIC RAISERROR READ READTEXT "
+        "RECONFIGURE REFERENCES REPLICATION RESTORE RESTRICT RETURN REVOKE RIGHT ROLLBACK ROWCOUNT ROWGUIDCOL RULE "
+        "SAVE SCHEMA SELECT SESSION_USER SET SETUSER SHUTDOWN SOME STATISTICS SYSTEM_USER TABLE TEXTSIZE THEN TO "
+        "TOP TRAN TRANSACTION TRIGGER TRUNCATE TSEQUAL UNION UNIQUE UPDATE UPDATETEXT USE USER VALUES VARYING "
+        "VIEW WAITFOR WHEN WHERE WHILE WITH WRITETEXT");
+    return w;
+}
+
+const QSet<QString>& asaWords()
+{
+    static const QSet<QString> w = words(
+        "ADD ALL ALTER AND ANY AS ASC BEGIN BETWEEN BIGINT BINARY BIT BOTTOM BREAK BY CALL CAPABILITY CASCADE "
+        "CASE CAST CHAR CHAR_CONVERT CHARACTER CHECK CHECKPOINT CLOSE COMMENT COMMIT CONNECT CONSTRAINT CONTAINS "
+        "CONTINUE CONVERT CREATE CROSS CUBE CURRENT CURSOR DATE DBSPACE DEALLOCATE DEC DECIMAL DECLARE DEFAULT "
+        "DELETE DELETING DESC DISTINCT DO DOUBLE DROP DYNAMIC ELSE ELSEIF ENCRYPTED END ENDIF ESCAPE EXCEPT "
+        "EXCEPTION EXEC EXECUTE EXISTING EXISTS EXTERNLOGIN FETCH FIRST FLOAT FOR FORCE FOREIGN FORWARD FROM FULL "
+        "GOTO GRANT GROUP HAVING HOLDLOCK IDENTIFIED IF IN INDEX INNER INOUT INSENSITIVE INSERT INSERTING INSTALL "
+        "INSTEAD INT INTEGER INTEGRATED INTERSECT INTO IS ISOLATION JOIN KEY LATERAL LEFT LIKE LOCK LOGIN LONG "
+        "MATCH MEMBERSHIP MESSAGE MODE MODIFY NATURAL NEW NO NOHOLDLOCK NOT NOTIFY NULL NUMERIC OF OFF ON OPEN "
+        "OPTION OPTIONS OR ORDER OTHERS OUT OUTER OVER PASSTHROUGH PRECISION PREPARE PRIMARY PRINT PRIVILEGES "
+        "PROC PROCEDURE PUBLICATION RAISERROR READTEXT REAL REFERENCE REFERENCES RELEASE REMOTE REMOVE RENAME "
+        "REORGANIZE RESOURCE RESTORE RESTRICT RETURN REVOKE RIGHT ROLLBACK ROLLUP SAVE SAVEPOINT SCROLL SELECT "
+        "SENSITIVE SESSION SET SETUSER SHARE SMALLINT SOME SQLCODE SQLSTATE START STOP SUBTRANS SUBTRANSACTION "
+        "SYNCHRONIZE TABLE TEMPORARY THEN TIME TIMESTAMP TINYINT TO TOP TRAN TRIGGER TRUNCATE TSEQUAL UNBOUNDED "
+        "UNION UNIQUE UNIQUEIDENTIFIER UNKNOWN UNSIGNED UPDATE UPDATING USER USING VALIDATE VALUES VARBINARY "
+        "VARCHAR VARIABLE VARYING VIEW WAIT WAITFOR WHEN WHERE WHILE WINDOW WITH WITHIN WORK WRITETEXT");
+    return w;
+}
+
+const QSet<QString>* wordsOf(TDatabaseType type)
+{
+    switch (type) {
+    case dbInterBase: return &interBaseWords();
+    case dbOracle: return &oracleWords();
+    case dbDB2: return &db2Words();
+    case dbPostgreSQL: return &postgreSQLWords();
+    case dbParadox:
+    case dbDBASE: return &localSQLWords();
+    case dbMSSQL:
+    case dbSybaseASE: return &msSQLWords();
+    case dbSybaseASA: return &asaWords();
+    default: return nullptr;
+    }
+}
+
+bool upperLetter(QChar c)
+{
+    return c.unicode() >= 'A' && c.unicode() <= 'Z';
+}
+
+bool digit(QChar c)
+{
+    return c.unicode() >= '0' && c.unicode() <= '9';
+}
+
+/// Letters as SQL Server counts them: ASCII letters and the Latin-1 letters.
+bool latinLetter(QChar c)
+{
+    const ushort u = c.unicode();
+    return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= 0xC0 && u <= 0xFF && u != 0xD7 && u != 0xF7);
+}
+
+/// True when the first character passes \a first and every other one \a rest.
+template <class First, class Rest>
+bool shaped(const QString& s, First first, Rest rest)
+{
+    if (s.isEmpty() || !first(s.at(0)))
+        return false;
+    for (int i = 1; i < s.size(); ++i)
+        if (!rest(s.at(i)))
+            return false;
+    return true;
+}
+
+QString enclose(const QString& ident, QChar open, QChar close)
+{
+    QString inner = ident;
+    inner.replace(close, QString(2, close));
+    return open + inner + close;
+}
+
+} // namespace
+
+bool IsReserved(const QString& word, TDatabaseType databaseType)
+{
+    const QSet<QString>* w = wordsOf(databaseType);
+    return w && w->contains(word.toUpper());
+}
+
+QString Quote(const QString& ident, TDatabaseType databaseType, int sqlDialect)
+{
+    if (ident.isEmpty())
+        return ident;
+    const bool reserved = IsReserved(ident, databaseType);
+    const QChar dq = QLatin1Char('"');
+    switch (databaseType) {
+    case dbInterBase:
+        if (sqlDialect != 3)
+            return ident;
+        if (reserved || !shaped(ident, upperLetter, [](QChar c) { return upperLetter(c) || digit(c) || c == u'$' || c == u'_'; }))
+            return enclose(ident, dq, dq);
+        return ident;
+    case dbOracle:
+        if (reserved || !shaped(ident, upperLetter,
+                [](QChar c) { return upperLetter(c) || digit(c) || c == u'#' || c == u'$' || c == u'_'; }))
+            return enclose(ident, dq, dq);
+        return ident;
+    case dbDB2:
+        if (reserved || !shaped(ident, upperLetter,
+                [](QChar c) { return upperLetter(c) || digit(c) || c == u'#' || c == u'$' || c == u'_' || c == u'@'; }))
+            return enclose(ident, dq, dq);
+        return ident;
+    case dbPostgreSQL: {
+        const auto lower = [](QChar c) { return c.unicode() >= 'a' && c.unicode() <= 'z'; };
+        if (reserved || !shaped(ident, [&](QChar c) { return lower(c) || c == u'_'; },
+                [&](QChar c) { return lower(c) || digit(c) || c == u'$' || c == u'_'; }))
+            return enclose(ident, dq, dq);
+        return ident;
+    }
+    case dbParadox:
+    case dbDBASE:
+        return reserved ? enclose(ident, dq, dq) : ident;
+    case dbMSSQL:
+    case dbSybaseASE:
+        if (ident.startsWith(QLatin1Char('<')))
+            return ident;
+        if (reserved || !shaped(ident, [](QChar c) { return latinLetter(c) || c == u'#' || c == u'$' || c == u'_'; },
+                [](QChar c) { return latinLetter(c) || digit(c) || c == u'#' || c == u'$' || c == u'_' || c == u'@'; }))
+            return enclose(ident, QLatin1Char('['), QLatin1Char(']'));
+        return ident;
+    case dbSybaseASA: {
+        const auto sign = [](QChar c) { return c == u'#' || c == u'$' || c == u'@' || c == u'_'; };
+        if (reserved)
+            return enclose(ident.toUpper(), dq, dq);
+        if (!shaped(ident, [&](QChar c) { return c.isLetter() || sign(c); },
+                [&](QChar c) { return c.isLetterOrNumber() || sign(c); }))
+            return enclose(ident, dq, dq);
+        return ident;
+    }
+    default:
+        return ident;
+    }
+}
+
+} // namespace DialectQuoting

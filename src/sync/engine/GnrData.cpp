@@ -1,0 +1,178 @@
+#include "sync/engine/GnrData.h"
+
+#include "sync/engine/CustomSQLExec.h"
+#include "sync/engine/DBComparer.h"
+#include "sync/engine/Objs.h"
+
+namespace {
+
+const QString NoMaximum = QStringLiteral("999999999999999999999999999");
+
+QString objectName(const TGnrData* g)
+{
+    return g->ObjName().isEmpty() ? g->SysName : g->ObjName();
+}
+
+} // namespace
+
+TGnrData::TGnrData(TCustomObjs* aObjs)
+    : TDbObj(aObjs)
+{
+    fObjType = dboGenerator;
+}
+
+void TGnrData::SetMaxValue(const QString& value)
+{
+    if (value == NoMaximum) {
+        fMaxValue.clear();
+        NoMaxValue = true;
+    } else {
+        fMaxValue = value;
+    }
+}
+
+void TGnrData::SetCache(const QString& value)
+{
+    if (value == QLatin1String("0")) {
+        fCache.clear();
+        fNoCache = true;
+    } else {
+        fCache = value;
+    }
+}
+
+void TGnrData::SetNoCache(bool value)
+{
+    fNoCache = value;
+    if (value)
+        fCache.clear();
+}
+
+QString TGnrData::Def() const
+{
+    if (DatabaseType() != dbOracle)
+        return QStringLiteral("CREATE GENERATOR ") + QuoteIdent(fObjName);
+    QString s = QStringLiteral("CREATE SEQUENCE ") + ObjFullName();
+    const QString nl = QStringLiteral("\r\n");
+    if (!MinValue.isEmpty() && MinValue != QLatin1String("1"))
+        s += nl + QStringLiteral("minvalue ") + MinValue;
+    if (!fMaxValue.isEmpty())
+        s += nl + QStringLiteral("maxvalue ") + fMaxValue;
+    if (!IncrementBy.isEmpty() && IncrementBy != QLatin1String("1"))
+        s += nl + QStringLiteral("increment by ") + IncrementBy;
+    if (!fCache.isEmpty())
+        s += nl + QStringLiteral("cache ") + fCache;
+    else if (fNoCache)
+        s += nl + QStringLiteral("nocache");
+    if (Order)
+        s += nl + QStringLiteral("order");
+    if (Cycle)
+        s += nl + QStringLiteral("cycle");
+    return s;
+}
+
+QString TGnrData::DropDef() const
+{
+    switch (DatabaseType()) {
+    case dbInterBase:
+        if (fObjs && fObjs->IBServerOptions().SQLServerVersion > st_InterBase_6x)
+            return QStringLiteral("DROP GENERATOR ") + QuoteIdent(fObjName);
+        return QStringLiteral("/* Drop generator: ") + CommentSafe(fObjName) + QStringLiteral(" */\r\n")
+            + QStringLiteral("DELETE FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = ")
+            + SQLStringLiteral(fObjName, dbInterBase);
+    case dbOracle:
+        return QStringLiteral("DROP SEQUENCE ") + ObjFullName();
+    default:
+        return TDbObj::DropDef();
+    }
+}
+
+QString TGnrData::ParamDef() const
+{
+    if (DatabaseType() != dbDB2)
+        return QString();
+    return QStringLiteral("(START WITH ") + StartWith + QStringLiteral(", INCREMENT BY ") + IncrementBy
+        + QStringLiteral(", CACHE ") + fCache + QLatin1Char(')');
+}
+
+void TGnrData::CreateGenerators(TDBComparer* comparer)
+{
+    ::TObjs* m = comparer->MasterObjs();
+    TCustomSQLExec* exec = comparer->SQLExec();
+    if (!m || !exec)
+        return;
+    const bool oracle = comparer->DatabaseType() == dbOracle;
+    bool wrote = false;
+    for (int i = 0; i < m->Gnr.Count(); ++i) {
+        auto* g = static_cast<TGnrData*>(m->Gnr.Objects(i));
+        if (!g || g->RefObj() || g->ObjCreated())
+            continue;
+        if (!wrote) {
+            exec->AddComment(g->GenComment(oracle ? QStringLiteral("Create sequence...") : QStringLiteral("Create generator...")));
+            wrote = true;
+        }
+        exec->Add(g->CreateDef(), stStatement, objectName(g), dboGenerator, odbCreate);
+        g->SetObjCreated(true);
+        if (coIn(comparer->CompareObjects(), coDescription) && !g->Description().isEmpty())
+            exec->AddDescription(g);
+    }
+    if (wrote)
+        exec->AddComment(QStringLiteral("\r\n"));
+}
+
+void TGnrData::AlterGenerators(TDBComparer* comparer)
+{
+    ::TObjs* m = comparer->MasterObjs();
+    TCustomSQLExec* exec = comparer->SQLExec();
+    if (!m || !exec)
+        return;
+    const bool oracle = comparer->DatabaseType() == dbOracle;
+    for (int i = 0; i < m->Gnr.Count(); ++i) {
+        auto* g = static_cast<TGnrData*>(m->Gnr.Objects(i));
+        auto* t = g ? dynamic_cast<TGnrData*>(g->RefObj()) : nullptr;
+        if (!t)
+            continue;
+        if (oracle) {
+            QStringList endings;
+            if (!g->IncrementBy.isEmpty() && g->IncrementBy != t->IncrementBy)
+                endings << QStringLiteral(" increment by ") + g->IncrementBy;
+            if (!g->fMaxValue.isEmpty() && g->fMaxValue != t->fMaxValue)
+                endings << QStringLiteral(" maxvalue ") + g->fMaxValue;
+            if (g->Cycle != t->Cycle)
+                endings << (g->Cycle ? QStringLiteral(" cycle") : QStringLiteral(" nocycle"));
+            if (g->Order != t->Order)
+                endings << (g->Order ? QStringLiteral(" order") : QStringLiteral(" noorder"));
+            if (g->fNoCache && !t->fNoCache)
+                endings << QStringLiteral(" nocache");
+            else if (!g->fCache.isEmpty() && g->fCache != t->fCache)
+                endings << QStringLiteral(" cache ") + g->fCache;
+            for (const QString& ending : endings)
+                exec->Add(QStringLiteral("ALTER SEQUENCE ") + g->QuoteIdent(g->ObjName()) + ending, stStatement,
+                    objectName(g), dboGenerator, odbAlter);
+        }
+        if (coIn(comparer->CompareObjects(), coDescription) && g->Description() != t->Description())
+            exec->AddDescription(g);
+    }
+}
+
+void TGnrData::DropGenerators(TDBComparer* comparer)
+{
+    ::TObjs* t = comparer->TargetObjs();
+    TCustomSQLExec* exec = comparer->SQLExec();
+    if (!t || !exec)
+        return;
+    const bool oracle = comparer->DatabaseType() == dbOracle;
+    bool wrote = false;
+    for (int i = 0; i < t->Gnr.Count(); ++i) {
+        auto* g = static_cast<TGnrData*>(t->Gnr.Objects(i));
+        if (!g || g->RefObj() || !g->ObjCreated())
+            continue;
+        if (!wrote) {
+            exec->AddComment(g->GenComment(oracle ? QStringLiteral("Drop sequence...") : QStringLiteral("Drop generator...")));
+            wrote = true;
+        }
+        g->DropDependDef();
+    }
+    if (wrote)
+        exec->AddComment(QStringLiteral("\r\n"));
+}

@@ -1,0 +1,232 @@
+#include "sync/engine/PrcData.h"
+
+#include "sync/engine/CustomSQLExec.h"
+#include "sync/engine/DBComparer.h"
+#include "sync/engine/FldData.h"
+#include "sync/engine/NamedKindSteps.h"
+#include "sync/engine/Objs.h"
+
+namespace {
+
+const QString CrLf = QStringLiteral("\r\n");
+
+} // namespace
+
+TPrcData::TPrcData(TCustomObjs* aObjs)
+    : TDbObj(aObjs)
+{
+    fObjType = dboProcedure;
+}
+
+TPrcData::~TPrcData()
+{
+    for (TObjStringList* l : {&Params, &Returns})
+        for (int i = 0; i < l->Count(); ++i)
+            delete l->Objects(i);
+}
+
+void TPrcData::AddParam(TFldData* fld)
+{
+    Params.AddObject(fld->ObjName(), fld);
+}
+
+void TPrcData::AddReturn(TFldData* fld)
+{
+    Returns.AddObject(fld->ObjName(), fld);
+}
+
+QString TPrcData::ParamList(bool typesOnly) const
+{
+    QStringList parts;
+    for (int i = 0; i < Params.Count(); ++i)
+        if (auto* f = static_cast<TFldData*>(Params.Objects(i)))
+            parts << (typesOnly ? f->TypeDef() : f->Def());
+    return parts.join(QStringLiteral(", "));
+}
+
+QString TPrcData::TextWith(const QString& body) const
+{
+    const QString params = ParamList(false);
+    QStringList returns;
+    for (int i = 0; i < Returns.Count(); ++i)
+        if (auto* f = static_cast<TFldData*>(Returns.Objects(i)))
+            returns << f->Def();
+    switch (DatabaseType()) {
+    case dbMySQL:
+        return QString();
+    case dbInterBase: {
+        QString s = QStringLiteral("CREATE ") + KindWord() + QuoteIdent(fObjName);
+        if (!params.isEmpty())
+            s += QStringLiteral(" (") + params + QLatin1Char(')');
+        if (!returns.isEmpty())
+            s += CrLf + QStringLiteral("RETURNS (") + returns.join(QStringLiteral(", ")) + QLatin1Char(')');
+        return s + QStringLiteral(" AS") + CrLf + body;
+    }
+    case dbOracle:
+        return QStringLiteral("CREATE OR REPLACE ") + KindWord() + ObjFullName() + CrLf + body;
+    case dbPostgreSQL: {
+        QString s = QStringLiteral("CREATE ") + KindWord() + ObjFullName() + QLatin1Char('(') + params + QLatin1Char(')');
+        if (!ReturnsTable.isEmpty())
+            s += QStringLiteral(" RETURNS ") + (RetSetOf ? QStringLiteral("SETOF ") : QString()) + ReturnsTable;
+        s += CrLf + QStringLiteral("AS ") + QStringLiteral("$$") + body + QStringLiteral("$$");
+        if (!Language.isEmpty())
+            s += QStringLiteral(" LANGUAGE ") + QuoteIdent(Language);
+        if (!Volatile.isEmpty())
+            s += QLatin1Char(' ') + Volatile;
+        if (ProcStrict)
+            s += QStringLiteral(" STRICT");
+        return s;
+    }
+    case dbMSSQL:
+    case dbSybaseASE: {
+        QString s = QStringLiteral("CREATE ") + KindWord() + ObjFullName();
+        if (Number > 0)
+            s += QLatin1Char(';') + QString::number(Number);
+        if (!params.isEmpty())
+            s += QLatin1Char(' ') + params;
+        if (!ProcOption.isEmpty())
+            s += QStringLiteral(" WITH ") + ProcOption;
+        if (!ExternalName.isEmpty())
+            return s + CrLf + QStringLiteral("AS EXTERNAL NAME ") + ExternalName;
+        return s + CrLf + QStringLiteral("AS") + CrLf + body;
+    }
+    default: {
+        QString s = QStringLiteral("CREATE ") + KindWord() + ObjFullName();
+        if (!params.isEmpty())
+            s += QStringLiteral(" (") + params + QLatin1Char(')');
+        return s + CrLf + body;
+    }
+    }
+}
+
+QString TPrcData::Def() const
+{
+    return TextWith(SourceBody.isEmpty() ? fBody : SourceBody);
+}
+
+QString TPrcData::EmptyDef() const
+{
+    if (DatabaseType() == dbInterBase)
+        return TextWith(SelectProc ? QStringLiteral(" BEGIN SUSPEND; END") : QStringLiteral(" BEGIN EXIT; END"));
+    return Def();
+}
+
+QString TPrcData::AlterDef() const
+{
+    const QString def = Def();
+    if (def.isEmpty() || DatabaseType() == dbOracle)
+        return def;
+    return QStringLiteral("ALTER ") + def.mid(int(QStringLiteral("CREATE ").size()));
+}
+
+QString TPrcData::DropDef() const
+{
+    if (DatabaseType() == dbMySQL)
+        return QString();
+    QString s = QStringLiteral("DROP ") + KindWord().trimmed() + QLatin1Char(' ') + ObjFullName();
+    if (DatabaseType() == dbPostgreSQL)
+        s += QLatin1Char('(') + ParamList(true) + QLatin1Char(')');
+    return s;
+}
+
+void TPrcData::PrepareDrop(TDBComparer* comparer)
+{
+    ::TObjs* t = comparer->TargetObjs();
+    TCustomSQLExec* exec = comparer->SQLExec();
+    if (!t || !exec)
+        return;
+    if (comparer->DatabaseType() == dbInterBase) {
+        // Routines that others call are emptied first, so that the callers can go before them.
+        bool wrote = false;
+        for (int i = 0; i < t->Prc.Count(); ++i) {
+            auto* p = static_cast<TPrcData*>(t->Prc.Objects(i));
+            if (!p || p->RefObj() || !p->ObjCreated() || p->UseIn().Count() == 0)
+                continue;
+            if (!wrote)
+                exec->AddComment(p->GenComment(QStringLiteral("Alter Procedure (Before Drop)...")));
+            wrote = true;
+            const QString empty = p->EmptyDef();
+            exec->Add(QStringLiteral("ALTER ") + empty.mid(int(QStringLiteral("CREATE ").size())), stProcedure,
+                p->ObjName(), dboProcedure, odbEmpty);
+        }
+        if (wrote)
+            exec->AddComment(CrLf);
+    }
+}
+
+void TPrcData::DropProcedures(TDBComparer* comparer)
+{
+    if (comparer->TargetObjs())
+        LinkedKindSteps::Drop(comparer->TargetObjs()->Prc, comparer->SQLExec(), QStringLiteral("Drop Procedure..."));
+}
+
+void TPrcData::CreateProcedures(TDBComparer* comparer)
+{
+    ::TObjs* m = comparer->MasterObjs();
+    TCustomSQLExec* exec = comparer->SQLExec();
+    if (!m || !exec)
+        return;
+    const bool stub = comparer->DatabaseType() == dbInterBase;
+    for (bool table : {true, false}) {
+        bool wrote = false;
+        for (int i = 0; i < m->Prc.Count(); ++i) {
+            auto* p = static_cast<TPrcData*>(m->Prc.Objects(i));
+            if (!p || p->ObjCreated() || p->ReturnsTable.isEmpty() != !table || p->Def().isEmpty())
+                continue;
+            if (!wrote)
+                exec->AddComment(p->GenComment(table ? QStringLiteral("Create Procedure (returns table)...")
+                                                     : QStringLiteral("Create Procedure...")));
+            wrote = true;
+            exec->Add(stub ? p->EmptyDef() : p->Def(), stProcedure, p->ObjName(), dboProcedure,
+                stub ? odbEmptyCreate : odbCreate);
+            p->SetObjCreated(true);
+            p->fRestoreBody = stub;
+        }
+        if (wrote)
+            exec->AddComment(CrLf);
+    }
+}
+
+void TPrcData::AlterProcedures(TDBComparer* comparer)
+{
+    ::TObjs* m = comparer->MasterObjs();
+    TCustomSQLExec* exec = comparer->SQLExec();
+    if (!m || !exec)
+        return;
+    bool wrote = false;
+    for (int i = 0; i < m->Prc.Count(); ++i) {
+        auto* p = static_cast<TPrcData*>(m->Prc.Objects(i));
+        if (!p)
+            continue;
+        const auto* other = dynamic_cast<TPrcData*>(p->RefObj());
+        const bool restore = p->fRestoreBody;
+        const bool changed = other && other->ObjCreated() && other->Def() != p->Def();
+        if (!restore && !changed)
+            continue;
+        if (!wrote)
+            exec->AddComment(p->GenComment(QStringLiteral("Alter Procedure...")));
+        wrote = true;
+        exec->AddComment(p->GenComment(restore ? QStringLiteral("Restore proc. body: ") + p->ObjName()
+                                               : QStringLiteral("Alter (") + p->ObjName() + QLatin1Char(')')));
+        p->fRestoreBody = false;
+        exec->Add(p->AlterDef(), stProcedure, p->ObjName(), dboProcedure, restore ? odbRestore : odbAlter);
+        if (coIn(comparer->CompareObjects(), coDescription) && other && other->Description() != p->Description()
+            && !p->Description().isEmpty() && comparer->DatabaseType() == dbInterBase)
+            exec->Add(QStringLiteral("COMMENT ON PROCEDURE ") + p->QuoteIdent(p->ObjName()) + QStringLiteral(" IS ")
+                    + SQLStringLiteral(p->Description(), comparer->DatabaseType()),
+                stDescription, p->ObjName(), dboProcedure, odbDescription);
+    }
+    if (wrote)
+        exec->AddComment(CrLf);
+}
+
+QString TMemberPrcData::Def() const
+{
+    QString s = QStringLiteral("   ") + ProcDirective.Def() + QStringLiteral("MEMBER ") + KindWord() + QuoteIdent(fObjName);
+    if (!MemberParams.isEmpty())
+        s += QLatin1Char('(') + MemberParams + QLatin1Char(')');
+    if (Func && Returns.Count() > 0)
+        if (auto* f = static_cast<TFldData*>(Returns.Objects(0)))
+            s += QStringLiteral(" RETURN ") + f->TypeDef();
+    return s;
+}

@@ -1,0 +1,205 @@
+#include "sync/engine/TrgData.h"
+
+#include "sync/engine/CustomSQLExec.h"
+#include "sync/engine/DBComparer.h"
+#include "sync/engine/NamedKindSteps.h"
+#include "sync/engine/Objs.h"
+
+namespace {
+
+const QString CrLf = QStringLiteral("\r\n");
+
+bool changed(const TDbObj* o)
+{
+    return o->RefObj() && o->RefObj()->Def() != o->Def();
+}
+
+} // namespace
+
+TTrgData::TTrgData(TCustomObjs* aObjs)
+    : TDbObj(aObjs)
+{
+    fObjType = dboTrigger;
+}
+
+void TTrgData::SetOwnName(const QString& value)
+{
+    fOwnName = value;
+    fOwnObj = nullptr;
+    if (!fObjs)
+        return;
+    fOwnObj = fObjs->Tbl.ObjectOf(value);
+    if (!fOwnObj)
+        fOwnObj = fObjs->Viw.ObjectOf(value);
+}
+
+QString TTrgData::EventsText() const
+{
+    QStringList events;
+    if (InsUpdDel & (iudBit(iudInsert) | iudBit(iudInsUpd)))
+        events << QStringLiteral("INSERT");
+    if (InsUpdDel & (iudBit(iudUpdate) | iudBit(iudInsUpd)))
+        events << QStringLiteral("UPDATE");
+    if (InsUpdDel & iudBit(iudDelete))
+        events << QStringLiteral("DELETE");
+    return events.join(QStringLiteral(" OR "));
+}
+
+QString TTrgData::Def() const
+{
+    const QString body = SourceBody.isEmpty() ? fBody : SourceBody;
+    switch (DatabaseType()) {
+    case dbMySQL:
+        return QString();
+    case dbOracle:
+        return QStringLiteral("CREATE OR REPLACE TRIGGER ") + ObjFullName() + CrLf + body;
+    case dbInterBase:
+        return QStringLiteral("CREATE TRIGGER ") + QuoteIdent(fObjName) + QStringLiteral(" FOR ") + QuoteIdent(fOwnName)
+            + CrLf + (Active ? QStringLiteral("ACTIVE ") : QStringLiteral("INACTIVE "))
+            + (BefAft == baBefore ? QStringLiteral("BEFORE ") : QStringLiteral("AFTER ")) + EventsText()
+            + QStringLiteral(" POSITION ") + QString::number(Position) + QLatin1Char(' ') + CrLf + body;
+    default:
+        return QStringLiteral("CREATE TRIGGER ") + ObjFullName() + CrLf + body;
+    }
+}
+
+QString TTrgData::AlterDef() const
+{
+    return QStringLiteral("ALTER TRIGGER ") + QuoteIdent(fObjName) + CrLf + (SourceBody.isEmpty() ? fBody : SourceBody);
+}
+
+QString TTrgData::EmptyAlterDef() const
+{
+    if (DatabaseType() == dbMSSQL)
+        return QStringLiteral("ALTER TRIGGER ") + ObjFullName() + QStringLiteral(" ON ") + QuoteIdent(fOwnName)
+            + QStringLiteral(" FOR INSERT AS") + CrLf + QStringLiteral("BEGIN") + CrLf + QStringLiteral("DECLARE @I INT")
+            + CrLf + QStringLiteral("END");
+    return QStringLiteral("ALTER TRIGGER ") + QuoteIdent(fObjName) + CrLf + QStringLiteral(" AS Declare variable I integer;")
+        + CrLf + QStringLiteral("BEGIN I = 0; END");
+}
+
+QString TTrgData::DropDef() const
+{
+    switch (DatabaseType()) {
+    case dbMySQL:
+        return QString();
+    case dbSybaseASA:
+        return QStringLiteral("DROP TRIGGER ") + (OwnUser.isEmpty() ? QStringLiteral("DBA") : QuoteIdent(OwnUser))
+            + QLatin1Char('.') + QuoteIdent(fOwnName) + QLatin1Char('.') + QuoteIdent(fObjName);
+    case dbPostgreSQL:
+        return QStringLiteral("DROP TRIGGER ") + QuoteIdent(fObjName) + QStringLiteral(" ON ")
+            + (fSchema.isEmpty() ? QString() : QuoteIdent(fSchema) + QLatin1Char('.')) + QuoteIdent(fOwnName);
+    case dbMSSQL:
+        if (EventType == QLatin1String("DATABASE") || EventType == QLatin1String("ALL SERVER"))
+            return QStringLiteral("DROP TRIGGER ") + QuoteIdent(fObjName) + QStringLiteral(" ON ") + EventType;
+        return QStringLiteral("DROP TRIGGER ") + ObjFullName();
+    default:
+        return QStringLiteral("DROP TRIGGER ") + ObjFullName();
+    }
+}
+
+void TTrgData::EmptyBeforeDrop(TDBComparer* comparer)
+{
+    ::TObjs* t = comparer->TargetObjs();
+    TCustomSQLExec* exec = comparer->SQLExec();
+    if (!t || !exec || comparer->DatabaseType() != dbInterBase)
+        return;
+    bool wrote = false;
+    for (int i = 0; i < t->Trg.Count(); ++i) {
+        auto* g = static_cast<TTrgData*>(t->Trg.Objects(i));
+        if (!g || !g->ObjCreated() || !g->OwnObj() || g->OwnObj()->ObjType() != dboView)
+            continue;
+        if (g->RefObj() && !changed(g))
+            continue;
+        if (!wrote)
+            exec->AddComment(g->GenComment(QStringLiteral("Empty trigger body before drop...")));
+        wrote = true;
+        exec->Add(g->EmptyAlterDef(), stTrigger, g->ObjName(), dboTrigger, odbEmpty);
+    }
+    if (wrote)
+        exec->AddComment(CrLf);
+}
+
+void TTrgData::DropTriggers(TDBComparer* comparer)
+{
+    ::TObjs* t = comparer->TargetObjs();
+    TCustomSQLExec* exec = comparer->SQLExec();
+    if (!t || !exec)
+        return;
+    const bool interBase = comparer->DatabaseType() == dbInterBase;
+    bool wrote = false;
+    for (int i = 0; i < t->Trg.Count(); ++i) {
+        auto* g = static_cast<TTrgData*>(t->Trg.Objects(i));
+        // InterBase alters a changed trigger in place (step 36); elsewhere it is dropped here
+        // and created again in step 34.
+        if (!g || !g->ObjCreated() || (g->RefObj() && (interBase || !changed(g))))
+            continue;
+        if (!wrote)
+            exec->AddComment(g->GenComment(QStringLiteral("Drop Trigger...")));
+        wrote = true;
+        g->DropDependDef();
+    }
+    if (wrote)
+        exec->AddComment(CrLf);
+}
+
+void TTrgData::CreateTriggers(TDBComparer* comparer)
+{
+    ::TObjs* m = comparer->MasterObjs();
+    TCustomSQLExec* exec = comparer->SQLExec();
+    if (!m || !exec)
+        return;
+    bool wrote = false;
+    for (int i = 0; i < m->Trg.Count(); ++i) {
+        auto* g = static_cast<TTrgData*>(m->Trg.Objects(i));
+        if (!g || g->ObjCreated() || g->Def().isEmpty())
+            continue;
+        if (!wrote)
+            exec->AddComment(g->GenComment(QStringLiteral("Create trigger...")));
+        wrote = true;
+        g->CreateDependDef();
+        if (comparer->DatabaseType() == dbSybaseASA && coIn(comparer->CompareObjects(), coDescription)
+            && !g->Description().isEmpty())
+            exec->Add(QStringLiteral("COMMENT ON TRIGGER ") + g->ObjFullName() + QStringLiteral(" IS ")
+                    + SQLStringLiteral(g->Description(), dbSybaseASA),
+                stDescription, g->ObjName(), dboTrigger, odbDescription);
+    }
+    if (wrote)
+        exec->AddComment(CrLf);
+}
+
+void TTrgData::AlterTriggers(TDBComparer* comparer)
+{
+    ::TObjs* m = comparer->MasterObjs();
+    TCustomSQLExec* exec = comparer->SQLExec();
+    if (!m || !exec || comparer->DatabaseType() != dbInterBase)
+        return;
+    bool wrote = false;
+    for (int i = 0; i < m->Trg.Count(); ++i) {
+        auto* g = static_cast<TTrgData*>(m->Trg.Objects(i));
+        auto* other = g ? dynamic_cast<TTrgData*>(g->RefObj()) : nullptr;
+        if (!other || !changed(g))
+            continue;
+        if (!wrote)
+            exec->AddComment(g->GenComment(QStringLiteral("Alter exist trigger...")));
+        wrote = true;
+        exec->Add(g->AlterDef(), stTrigger, g->ObjName(), dboTrigger, odbAlter);
+    }
+    if (wrote)
+        exec->AddComment(CrLf);
+    wrote = false;
+    for (int i = 0; i < m->Trg.Count(); ++i) {
+        auto* g = static_cast<TTrgData*>(m->Trg.Objects(i));
+        auto* other = g ? dynamic_cast<TTrgData*>(g->RefObj()) : nullptr;
+        if (!other || other->Active == g->Active)
+            continue;
+        if (!wrote)
+            exec->AddComment(g->GenComment(QStringLiteral("Alter created trigger...")));
+        wrote = true;
+        exec->Add(QStringLiteral("ALTER TRIGGER ") + g->QuoteIdent(g->ObjName())
+                + (g->Active ? QStringLiteral(" ACTIVE") : QStringLiteral(" INACTIVE")),
+            stTrigger, g->ObjName(), dboTrigger, odbAlter);
+    }
+    if (wrote)
+        exec->AddComment(CrLf);
+}

@@ -1,0 +1,65 @@
+#pragma once
+// Triggers of the dialects whose structures the engine reads with them. The MySQL reader
+// creates none, so on the MySQL path the steps find nothing.
+#include "sync/engine/DbObj.h"
+#include <QStringList>
+
+class TDBComparer;
+
+enum TBefAftType : uint8_t { baUnknown, baBefore, baAfter, baResolve, baFor, baInsteadOf };
+enum TInsUpdDelType : uint8_t { iudUnknown, iudInsert, iudUpdate, iudDelete, iudInsUpd };
+using TInsUpdDelSet = uint8_t; ///< bit = ordinal of TInsUpdDelType
+constexpr TInsUpdDelSet iudBit(TInsUpdDelType t) { return TInsUpdDelSet(1u << t); }
+
+class TTrgData : public TDbObj {
+public:
+    explicit TTrgData(TCustomObjs* aObjs);
+    QString ClassName() const override { return QStringLiteral("TTrgData"); }
+
+    /// The create text: Oracle "CREATE OR REPLACE TRIGGER " + name and the body; the InterBase
+    /// form "CREATE TRIGGER " + name + " FOR " + table, "ACTIVE"/"INACTIVE", "BEFORE"/"AFTER",
+    /// the events joined by " OR ", " POSITION " and the body; elsewhere "CREATE TRIGGER " +
+    /// name and the body.
+    QString Def() const override;
+    /// "ALTER TRIGGER " + name, a line break and the body.
+    QString AlterDef() const override;
+    /// "DROP TRIGGER " + name (SQL Anywhere owner.table.name; PostgreSQL name ON schema.table;
+    /// SQL Server database and server triggers ON DATABASE or ON ALL SERVER).
+    QString DropDef() const override;
+    /// The trigger with an empty body (InterBase: a variable and "BEGIN I = 0; END").
+    QString EmptyAlterDef() const;
+
+    const QString& OwnName() const { return fOwnName; }
+    /// Sets the owner's name and finds the owning table, else view, in the container.
+    void SetOwnName(const QString& value);
+    TDbObj* OwnObj() const { return fOwnObj; }
+
+    bool fRestoreBody = false;
+    QString SourceBody, CreateBody;
+    bool Active = true;
+    TBefAftType BefAft = baUnknown;
+    TInsUpdDelSet InsUpdDel = 0;
+    int Position = 0;
+    int Typ = 0;
+    QStringList Flds;
+    QString RefNew, RefOld, RefRem, RefNewTbl, RefOldTbl, RefParent, WhenExpr;
+    bool ForEachRow = false, ForEachStatement = false;
+    QString Mode;
+    TASASQLDialect ASADialect = asaSybaseSQL;
+    bool WithAppend = false, NotForReplication = false;
+    QString EventType;  ///< SQL Server: "DATABASE" or "ALL SERVER" for a trigger on those
+
+    /// Step 11: empties the bodies of view triggers that will be dropped (InterBase).
+    static void EmptyBeforeDrop(TDBComparer* comparer);
+    /// Step 13: drops the target triggers the master lacks, and (but on InterBase) the changed ones.
+    static void DropTriggers(TDBComparer* comparer);
+    /// Step 34: creates the master triggers the target lacks or lost.
+    static void CreateTriggers(TDBComparer* comparer);
+    /// Step 36: alters the changed triggers (InterBase) and sets their activity.
+    static void AlterTriggers(TDBComparer* comparer);
+
+private:
+    QString EventsText() const;
+    QString fOwnName;
+    TDbObj* fOwnObj = nullptr;
+};
