@@ -204,6 +204,7 @@ void Tformppal::CreateLayout()
     SetupMonitorOpeners();
     SetupTemplateOpeners();
     SetupTableUtilityOpeners();
+    SetupQueryBuilderOpeners();
     SetupReportOpeners();
     SetupDataTransferOpeners();
     connect(Navigator, &TNavigator::CurrentDatabaseChanged, this, [this] {

@@ -372,6 +372,7 @@ private:
     void SetupObjectDialogOpeners();
     void SetupTemplateOpeners();
     void SetupTableUtilityOpeners();
+    void SetupQueryBuilderOpeners();
     void SetupReportOpeners();
     void SetupDataTransferOpeners();
     void EditOrTestSelectedRoutine(bool edit);
