@@ -57,32 +57,126 @@ QString TCloneObject::CloneCreateStatement(const QString& showCreate, const QStr
     if (len == 0)
         throw EDatabaseError(QStringLiteral("The CREATE statement of the source was not understood."));
     text.replace(at, len, qualified(targetDb, newName));
-    // Constraint lines of SHOW CREATE TABLE: "  CONSTRAINT `name` ..." each on its own line.
-    QStringList lines = text.split(QLatin1Char('\n'));
-    static const QString key = QStringLiteral("  CONSTRAINT ");
-    for (QString& line : lines) {
-        if (!line.startsWith(key))
+    // The table's elements are read from the statement itself: "CONSTRAINT `name`" counts only
+    // where an element starts (after the opening parenthesis or a comma at the first level),
+    // never inside a quoted name or a literal, whatever line breaks those hold.
+    QString out;
+    out.reserve(text.size() + 64);
+    const qsizetype n = text.size();
+    int depth = 0;
+    bool elementStart = false;   // at the start of an element of the table's list
+    bool inConstraint = false;   // inside a CONSTRAINT element whose name was replaced
+    auto isWordChar = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'); };
+    auto wordAt = [&](qsizetype i, QLatin1String word) {
+        const qsizetype len = word.size();
+        return i + len <= n && QStringView(text).mid(i, len).compare(word, Qt::CaseInsensitive) == 0 &&
+               (i + len == n || !isWordChar(text.at(i + len))) && (i == 0 || !isWordChar(text.at(i - 1)));
+    };
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('`')) {
+            const qsizetype len = quotedLength(text, i);
+            const qsizetype take = len > 0 ? len : n - i;
+            out += QStringView(text).mid(i, take);
+            i += take;
+            elementStart = false;
             continue;
-        const qsizetype n = quotedLength(line, key.size());
-        if (n == 0)
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            qsizetype j = i + 1;
+            while (j < n) {
+                if (text.at(j) == QLatin1Char('\\')) {
+                    j += 2;
+                    continue;
+                }
+                if (text.at(j) == c) {
+                    if (j + 1 < n && text.at(j + 1) == c) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            const qsizetype take = qMin(n, j + 1) - i;
+            out += QStringView(text).mid(i, take);
+            i += take;
+            elementStart = false;
             continue;
-        const QString old = TMyDumpNames::Unquote(line.mid(key.size(), n));
-        line.replace(key.size(), n, TMyDumpNames::QuoteIdent(CloneConstraintName(newName, old)));
-        // A reference without its database: to the source table itself it becomes the clone,
-        // any other keeps pointing into the source's database.
-        static const QString refs = QStringLiteral(" REFERENCES ");
-        const qsizetype r = line.indexOf(refs);
-        if (r < 0 || sourceDb.isEmpty())
+        }
+        if (c == QLatin1Char('(')) {
+            ++depth;
+            elementStart = depth == 1;
+            out += c;
+            ++i;
             continue;
-        const qsizetype start = r + refs.size();
-        const qsizetype rn = quotedLength(line, start);
-        if (rn == 0 || line.mid(start + rn, 1) == QLatin1String("."))
+        }
+        if (c == QLatin1Char(')')) {
+            if (depth == 1)
+                inConstraint = false;
+            --depth;
+            elementStart = false;
+            out += c;
+            ++i;
             continue;
-        const QString referenced = TMyDumpNames::Unquote(line.mid(start, rn));
-        line.replace(start, rn, referenced == sourceTable ? qualified(targetDb, newName)
-                                                          : qualified(sourceDb, referenced));
+        }
+        if (c == QLatin1Char(',') && depth == 1) {
+            elementStart = true;
+            inConstraint = false;
+            out += c;
+            ++i;
+            continue;
+        }
+        if (c.isSpace()) {
+            out += c;
+            ++i;
+            continue;
+        }
+        if (depth == 1 && elementStart && wordAt(i, QLatin1String("CONSTRAINT"))) {
+            qsizetype j = i + 10;
+            while (j < n && text.at(j).isSpace())
+                ++j;
+            const qsizetype len = quotedLength(text, j);
+            if (len > 0) {
+                const QString old = TMyDumpNames::Unquote(text.mid(j, len));
+                out += QStringView(text).mid(i, j - i);
+                out += TMyDumpNames::QuoteIdent(CloneConstraintName(newName, old));
+                i = j + len;
+                elementStart = false;
+                inConstraint = true;
+                continue;
+            }
+        }
+        if (depth == 1 && inConstraint && !sourceDb.isEmpty() && wordAt(i, QLatin1String("REFERENCES"))) {
+            // A reference without its database: to the source table itself it becomes the
+            // clone, any other keeps pointing into the source's database.
+            qsizetype j = i + 10;
+            while (j < n && text.at(j).isSpace())
+                ++j;
+            const qsizetype len = quotedLength(text, j);
+            if (len > 0 && text.mid(j + len, 1) != QLatin1String(".")) {
+                const QString referenced = TMyDumpNames::Unquote(text.mid(j, len));
+                out += QStringView(text).mid(i, j - i);
+                out += referenced == sourceTable ? qualified(targetDb, newName) : qualified(sourceDb, referenced);
+                i = j + len;
+                continue;
+            }
+        }
+        elementStart = false;
+        // A word or other character: copied whole.
+        if (isWordChar(c)) {
+            qsizetype j = i;
+            while (j < n && isWordChar(text.at(j)))
+                ++j;
+            out += QStringView(text).mid(i, j - i);
+            i = j;
+        } else {
+            out += c;
+            ++i;
+        }
     }
-    return lines.join(QLatin1Char('\n'));
+    return out;
 }
 
 bool TCloneObject::Exists(const QString& db, const QString& name) const

@@ -11,7 +11,7 @@
 
 namespace {
 
-const char kHex[] = "0123456789ABCDEF";
+constexpr char kHex[] = "0123456789ABCDEF";
 
 bool looksNumeric(const TMyDumpCell& cell)
 {

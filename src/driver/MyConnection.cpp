@@ -460,6 +460,14 @@ void TMyConnection::Private::runCore(const QString* text, const QByteArray* raw,
                           error.SqlState(), error.StatementIndex());
             lost.SetTransactionLost();
             error = lost;
+        } else if (!notSent && !hints.ReadOnly) {
+            // Sent outside a transaction: the server may have made the change before the
+            // connection went (a table without transactions keeps it in any case).
+            error = EMyError(error.ErrorCode(),
+                             error.Message() + QStringLiteral(
+                                 "\nThe connection to the server was lost after the statement was sent: "
+                                 "its changes may have been made. Check the data before running it again."),
+                             error.SqlState(), error.StatementIndex());
         }
         TRetryMode mode = rmRaise;
         if (attempt == 0 && q->OnConnectionLost)

@@ -185,6 +185,9 @@ namespace {
 // Blanks and comments between the words of a password clause: "IDENTIFIED /* c */ BY" and
 // "IDENTIFIED -- c\n BY" hide nothing.
 #define TESSALY_SQL_GAP "(?:\\s|/\\*.*?\\*/|(?:--(?=\\s)|#)[^\\n]*(?:\\n|$))"
+// Where a literal begins: a quote, a character-set introducer (_utf8mb4'pw'), a hex or bit
+// literal (X'70', B'01', N'pw') or a hex or bit number (0x7077).
+#define TESSALY_SQL_LITERAL "(?=['\"]|[xXbBnN]'|_[A-Za-z0-9]|0[xXbB][0-9A-Fa-f])"
 
 // Places after which the next literal is a password.
 const QRegularExpression& passwordPrefix()
@@ -193,11 +196,11 @@ const QRegularExpression& passwordPrefix()
         QStringLiteral(
             "\\bIDENTIFIED(?:" TESSALY_SQL_GAP "+(?:WITH|VIA)" TESSALY_SQL_GAP "+[`'\"]?[\\w.]+[`'\"]?)?"
             TESSALY_SQL_GAP "+(?:BY|AS|USING)" TESSALY_SQL_GAP "+(?:PASSWORD" TESSALY_SQL_GAP "*(?=['\"]))?"
-            "|\\bUSING" TESSALY_SQL_GAP "+(?=['\"])"
+            "|\\bUSING" TESSALY_SQL_GAP "+" TESSALY_SQL_LITERAL
             "|\\b(?:OLD_)?PASSWORD" TESSALY_SQL_GAP "*\\(" TESSALY_SQL_GAP "*"
             "|\\bSET" TESSALY_SQL_GAP "+PASSWORD\\b[^=;]*=" TESSALY_SQL_GAP "*"
             "|\\bMASTER_PASSWORD" TESSALY_SQL_GAP "*=" TESSALY_SQL_GAP "*"
-            "|\\bPASSWORD" TESSALY_SQL_GAP "+(?=['\"])"),
+            "|\\bPASSWORD" TESSALY_SQL_GAP "+" TESSALY_SQL_LITERAL),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     return re;
 }
@@ -212,6 +215,45 @@ const QRegularExpression& connectionPrefix()
 }
 
 #undef TESSALY_SQL_GAP
+#undef TESSALY_SQL_LITERAL
+
+// The position of the literal that starts at `pos`, past a character-set introducer and the
+// blanks after it; -1 when no literal starts there. `prefix` gets the letters of a hex, bit or
+// national literal (X, B, N) or "0x"/"0b" for a hex or bit number, whose digits end at
+// `numberEnd`.
+int literalAt(const QString& text, int pos, int* numberEnd)
+{
+    const int n = int(text.size());
+    *numberEnd = -1;
+    int i = pos;
+    if (i < n && text[i] == u'_') {
+        int j = i + 1;
+        while (j < n && (text[j].isLetterOrNumber() || text[j] == u'_'))
+            ++j;
+        if (j == i + 1)
+            return -1;
+        while (j < n && text[j].isSpace())
+            ++j;
+        i = j;
+    }
+    if (i >= n)
+        return -1;
+    if (text[i] == u'\'' || text[i] == u'"')
+        return i;
+    const QChar c = text[i].toUpper();
+    if ((c == u'X' || c == u'B' || c == u'N') && i + 1 < n && text[i + 1] == u'\'')
+        return i + 1;
+    if (text[i] == u'0' && i + 2 < n && (text[i + 1].toUpper() == u'X' || text[i + 1].toUpper() == u'B')) {
+        int j = i + 2;
+        while (j < n && (text[j].isDigit() || (text[j].toUpper() >= u'A' && text[j].toUpper() <= u'F')))
+            ++j;
+        if (j == i + 2)
+            return -1;
+        *numberEnd = j;
+        return i + 2;
+    }
+    return -1;
+}
 
 // Masks every password literal of `text` in place.
 void maskPasswordLiterals(QString& text)
@@ -221,15 +263,21 @@ void maskPasswordLiterals(QString& text)
         const QRegularExpressionMatch m = passwordPrefix().match(text, from);
         if (!m.hasMatch())
             break;
-        const int pos = int(m.capturedEnd());
-        if (pos < text.size() && (text[pos] == u'\'' || text[pos] == u'"')) {
+        int numberEnd = -1;
+        const int pos = literalAt(text, int(m.capturedEnd()), &numberEnd);
+        if (pos >= 0 && numberEnd >= 0) {
+            // 0x7077: the digits are the password.
+            text.replace(pos, numberEnd - pos, QStringLiteral("***"));
+            from = pos + 3;
+        } else if (pos >= 0) {
             const int len = literalLength(text, pos);
             const QChar q = text[pos];
             const QString masked = QString(q) + QLatin1String("***") + QString(q);
             text.replace(pos, len, masked);
             from = pos + masked.size();
         } else {
-            from = pos > m.capturedStart() ? pos : m.capturedStart() + 1;
+            const int end = int(m.capturedEnd());
+            from = end > m.capturedStart() ? end : int(m.capturedStart()) + 1;
         }
     }
     from = 0;

@@ -34,7 +34,12 @@ ThrowFn realThrow()
 
 // Every throw passes here first: the addresses of the stack are kept (cheap; names are looked
 // up only when a report shows them), then the runtime's own throw goes on.
-extern "C" [[noreturn]] void __cxa_throw(void* object, void* type, void (*destructor)(void*))
+// The runtime's throw entry under a name of our own: compilers declare `__cxa_throw` themselves,
+// each with other parameter types, so the symbol is given by its assembler name.
+extern "C" [[noreturn]] void tessalyRecordedThrow(void* object, void* type, void (*destructor)(void*))
+    __asm__("__cxa_throw");
+
+extern "C" [[noreturn]] void tessalyRecordedThrow(void* object, void* type, void (*destructor)(void*))
 {
     Recorded& r = recorded();
     r.trace.load_here(kMaxFrames);

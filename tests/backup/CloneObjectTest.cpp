@@ -34,6 +34,42 @@ TEST(CloneObjectUnit, CreateStatementNamesTheCloneOnly)
                              "select 1 AS `v`"));
 }
 
+TEST(CloneObjectUnit, NamesAndTextsThatLookLikeConstraintsAreLeftAlone)
+{
+    // A back-quoted column name and a comment that hold a line break followed by what looks
+    // like a constraint element: only the real element is renamed.
+    const QString src = QStringLiteral(
+        "CREATE TABLE `t` (\n  `a\n  CONSTRAINT `` REFERENCES `` x` int(11) DEFAULT NULL COMMENT 'c\n  CONSTRAINT `k`',\n"
+        "  `p` int(11) DEFAULT NULL,\n"
+        "  CONSTRAINT `k` FOREIGN KEY (`p`) REFERENCES `t` (`p`)\n) ENGINE=InnoDB");
+    EXPECT_EQ(TCloneObject::CloneCreateStatement(src, QStringLiteral("d"), QStringLiteral("u"), QStringLiteral("d"),
+                                                 QStringLiteral("t")),
+              QStringLiteral(
+                  "CREATE TABLE `d`.`u` (\n  `a\n  CONSTRAINT `` REFERENCES `` x` int(11) DEFAULT NULL COMMENT 'c\n  CONSTRAINT `k`',\n"
+                  "  `p` int(11) DEFAULT NULL,\n"
+                  "  CONSTRAINT `u_k` FOREIGN KEY (`p`) REFERENCES `d`.`u` (`p`)\n) ENGINE=InnoDB"));
+}
+
+TEST(CloneObjectServer, ColumnNameWithALineBreakSurvivesTheClone)
+{
+    TESSALY_REQUIRE_MARIADB();
+    const QString db = testenv::uniqueDatabaseName(QStringLiteral("clonenl"));
+    clientOk(QString(), QStringLiteral("CREATE DATABASE `%1`").arg(db));
+    clientOk(db, QStringLiteral("CREATE TABLE t (id INT PRIMARY KEY, `x\n  CONSTRAINT ``y`` z` INT,"
+                                " CONSTRAINT c1 CHECK (id > 0));"));
+    auto conn = connect(QString());
+    TCloneObject clone(conn.get());
+    clone.Clone(db, QStringLiteral("t"), db, QStringLiteral("t2"), false, false);
+    EXPECT_EQ(clientOk(db, QStringLiteral("SELECT HEX(COLUMN_NAME) FROM information_schema.COLUMNS WHERE "
+                                          "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 't2' ORDER BY ORDINAL_POSITION")),
+              clientOk(db, QStringLiteral("SELECT HEX(COLUMN_NAME) FROM information_schema.COLUMNS WHERE "
+                                          "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 't' ORDER BY ORDINAL_POSITION")));
+    EXPECT_EQ(clientOk(db, QStringLiteral("SELECT CONSTRAINT_NAME FROM information_schema.TABLE_CONSTRAINTS "
+                                          "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 't2' ORDER BY 1")),
+              QStringLiteral("PRIMARY\nt2_c1\n"));
+    clientOk(QString(), QStringLiteral("DROP DATABASE `%1`").arg(db));
+}
+
 TEST(CloneObjectServer, CloneWithForeignKeysInTheSameDatabase)
 {
     TESSALY_REQUIRE_MARIADB();

@@ -106,6 +106,8 @@ TEST_F(DriverLostConnection, WriteLostWhileRunningIsNotRepeated)
     } catch (const EMyError& e) {
         raised = true;
         EXPECT_TRUE(e.IsConnectionLost()) << e.ErrorCode() << " " << e.what();
+        // The row may be there: the message must not let the user think it is not.
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QLatin1String("may have been made"))) << e.what();
     }
     killer.join();
     EXPECT_TRUE(raised);

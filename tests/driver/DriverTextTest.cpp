@@ -54,6 +54,15 @@ TEST(DriverText, MasksPasswordLiteralsInStatementsAndMessages)
          "CREATE TABLE f (a INT) ENGINE=FEDERATED CONNECTION='mysql://u:***@h:3306/d/t'"},
         {"ALTER TABLE f CONNECTION \"mysql://u:p@w@h/d/t\"", "ALTER TABLE f CONNECTION \"mysql://u:***@h/d/t\""},
         {"CREATE TABLE f (a INT) CONNECTION='mysql://u@h/d/t'", "CREATE TABLE f (a INT) CONNECTION='mysql://u@h/d/t'"},
+        // Introducers, hex, bit and national literals carry the password too.
+        {"CREATE USER u IDENTIFIED BY _utf8mb4'pw6'", "CREATE USER u IDENTIFIED BY _utf8mb4'***'"},
+        {"ALTER USER u IDENTIFIED BY _latin1 X'707737'", "ALTER USER u IDENTIFIED BY _latin1 X'***'"},
+        {"ALTER USER u IDENTIFIED BY x'707738'", "ALTER USER u IDENTIFIED BY x'***'"},
+        {"ALTER USER u IDENTIFIED BY 0x707739", "ALTER USER u IDENTIFIED BY 0x***"},
+        {"SET PASSWORD FOR u = PASSWORD(_utf8mb4'pw10')", "SET PASSWORD FOR u = PASSWORD(_utf8mb4'***')"},
+        {"CREATE SERVER s FOREIGN DATA WRAPPER mysql OPTIONS (PASSWORD N'pw11')",
+         "CREATE SERVER s FOREIGN DATA WRAPPER mysql OPTIONS (PASSWORD N'***')"},
+        {"SELECT _utf8mb4'x' AS password_hint", "SELECT _utf8mb4'x' AS password_hint"},
         {"SELECT password FROM accounts WHERE password = 'kept'",
          "SELECT password FROM accounts WHERE password = 'kept'"},
     };
