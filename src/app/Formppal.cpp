@@ -177,6 +177,8 @@ Tformppal::~Tformppal()
     MydacSession->AfterDisconnect = nullptr;
     MydacSession->OnError = nullptr;
     MydacSession->OnConnectionLost = nullptr;
+    if (EditorProps::Current() == &PropsManager)
+        EditorProps::SetCurrent(nullptr);
     if (formppal == this)
         formppal = nullptr;
 }
