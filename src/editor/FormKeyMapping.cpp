@@ -26,6 +26,7 @@ TformKeyMapping::TformKeyMapping(EditorProps& props, QWidget* parent)
     grdKeys->setObjectName(QStringLiteral("grdKeys"));
     grdKeys->setHorizontalHeaderLabels({QStringLiteral("Command"), QStringLiteral("Key")});
     grdKeys->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    grdKeys->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     grdKeys->verticalHeader()->hide();
     grdKeys->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdKeys->setSelectionMode(QAbstractItemView::SingleSelection);

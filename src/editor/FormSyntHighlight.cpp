@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -57,9 +58,14 @@ TformSyntHighlight::TformSyntHighlight(EditorProps& props, QWidget* parent)
 
     // Every style the SQL highlighter describes, as it shows now (the stored settings included).
     TSQLLexer* lexer = fraSample->SyntAnalyzer;
+    // The keyword sets the highlighter fills by purpose; the Oracle-only kinds are left out.
+    const QHash<int, QString> purposes{{QsciLexerSQL::KeywordSet5, QStringLiteral("Functions")},
+                                       {QsciLexerSQL::KeywordSet6, QStringLiteral("Data types")},
+                                       {QsciLexerSQL::KeywordSet7, QStringLiteral("Reserved words")},
+                                       {QsciLexerSQL::KeywordSet8, QStringLiteral("Data dictionary names")}};
     for (int style = 0; style < 128; ++style) {
-        const QString name = lexer->description(style);
-        if (name.isEmpty())
+        QString name = purposes.value(style, lexer->description(style));
+        if (name.isEmpty() || name.contains(QLatin1String("SQL*Plus")) || name.contains(QLatin1String("JavaDoc")))
             continue;
         const QFont f = lexer->font(style);
         m_styles.append({style, lexer->color(style), f.bold(), f.italic()});
