@@ -37,6 +37,12 @@ function(tessaly_test name)
   target_compile_definitions(${name} PRIVATE
     TESSALY_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"
     TESSALY_SOURCE_RESOURCES="${TESSALY_SOURCE_RESOURCES}")
+  if(TESSALY_TEST_LABELS AND NOT ARG_LABEL IN_LIST TESSALY_TEST_LABELS)
+    # Another label than the ones asked for: defined (so settings made on it still apply) but
+    # neither built by default nor run.
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+    return()
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT}

@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6 qt6-charts-dev libqt6opengl6-dev libqscintilla2-qt6-dev
   libgl-dev libxkbcommon-dev
   libmariadb-dev libssh-dev libssl-dev openssl libxml2-dev libxslt1-dev zlib1g-dev libjpeg62-turbo-dev
-  libbackward-cpp-dev libdw-dev
+  libbackward-cpp-dev libdw-dev qtkeychain-qt6-dev
   bison flex
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   mariadb-server mariadb-client openssh-server openssh-client php-cli php-mysql

@@ -6,6 +6,7 @@
 #include "app/IconTable.h"
 #include "app/MailExampleMainForm.h"
 #include "app/MainStore.h"
+#include "data/FrameData.h"
 #include "driver/MySQLMonitor.h"
 #include "editor/FindReplaceDialogs.h"
 #include "editor/FormSQLEditor.h"
@@ -92,6 +93,41 @@ void onFocusedMemo(Tformppal* window, const QString& name, std::function<void(TS
     window->SetActionHandler(name, [window, run] {
         if (auto* memo = qobject_cast<TSynMemo*>(window->FocusedMemo()))
             run(memo);
+    });
+}
+
+/// Copy, cut and paste act on the control that has the focus: a results grid's cell, a syntax
+/// memo's selection or a text box's own command; only when no control of a window has the
+/// focus do they reach the active document's memo.
+void onFocusedControl(Tformppal* window, const QString& name, void (TframeData::*onGrid)(), const char* slot,
+                      std::function<void(TSynMemo*)> onMemo)
+{
+    window->SetActionHandler(name, [window, onGrid, slot, onMemo] {
+        QWidget* focus = QApplication::focusWidget();
+        // A grid decides for the controls inside it (its cell editors, its card fields).
+        for (QWidget* w = focus; w && !w->isWindow(); w = w->parentWidget()) {
+            if (auto* grid = qobject_cast<TframeData*>(w)) {
+                (grid->*onGrid)();
+                return;
+            }
+        }
+        for (QWidget* w = focus; w; w = w->parentWidget()) {
+            if (auto* memo = qobject_cast<TSynMemo*>(w)) {
+                onMemo(memo);
+                return;
+            }
+            if (w->metaObject()->indexOfMethod(slot) >= 0) {
+                const QByteArray method(slot, qsizetype(qstrlen(slot) - 2));
+                QMetaObject::invokeMethod(w, method.constData(), Qt::DirectConnection);
+                return;
+            }
+            if (w->isWindow() || qobject_cast<QMdiSubWindow*>(w))
+                break;
+        }
+        if (focus && focus != window && !qobject_cast<QMdiSubWindow*>(focus) && !qobject_cast<QMdiArea*>(focus))
+            return;
+        if (auto* memo = qobject_cast<TSynMemo*>(window->FocusedMemo()))
+            onMemo(memo);
     });
 }
 
@@ -189,9 +225,10 @@ void Tformppal::SetupDocuments()
     // Edit and search commands act on the focused editor.
     auto onMemo = [this](const QString& name, std::function<void(TSynMemo*)> run) { onFocusedMemo(this, name, std::move(run)); };
     onMemo(QStringLiteral("EditUndo"), [](TSynMemo* m) { m->undo(); });
-    onMemo(QStringLiteral("EditCut"), [](TSynMemo* m) { m->cut(); });
-    onMemo(QStringLiteral("EditCopy"), [](TSynMemo* m) { m->copy(); });
-    onMemo(QStringLiteral("EditPaste"), [](TSynMemo* m) { m->paste(); });
+    onFocusedControl(this, QStringLiteral("EditCut"), &TframeData::cutCell, "cut()", [](TSynMemo* m) { m->cut(); });
+    onFocusedControl(this, QStringLiteral("EditCopy"), &TframeData::copyCell, "copy()", [](TSynMemo* m) { m->copy(); });
+    onFocusedControl(this, QStringLiteral("EditPaste"), &TframeData::pasteCell, "paste()",
+                     [](TSynMemo* m) { m->paste(); });
     onMemo(QStringLiteral("EditSelectAll"), [](TSynMemo* m) { m->selectAll(); });
     onMemo(QStringLiteral("actClear"), [](TSynMemo* m) { m->removeSelectedText(); });
     onMemo(QStringLiteral("actFind"), [this](TSynMemo* m) { MemoSearchRun::RunDialog(MemoSearch(), m, false, this); });

@@ -177,6 +177,13 @@ Tformppal::~Tformppal()
     MydacSession->AfterDisconnect = nullptr;
     MydacSession->OnError = nullptr;
     MydacSession->OnConnectionLost = nullptr;
+    // Documents, docks and tool windows use the session and the stores of this window: they
+    // are destroyed now, while both are still there, not after the members are gone.
+    QList<QPointer<QWidget>> children;
+    for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        children.append(w);
+    for (const QPointer<QWidget>& w : children)
+        delete w.data();
     if (EditorProps::Current() == &PropsManager)
         EditorProps::SetCurrent(nullptr);
     if (formppal == this)

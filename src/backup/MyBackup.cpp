@@ -126,10 +126,74 @@ QString TMyBackup::FileOf(const QString& tableName) const
     return TExportDb::FileInFolder(Path.isEmpty() ? QStringLiteral(".") : Path, tableName, QString());
 }
 
+QList<TMyBackup::Column> TMyBackup::columnsOf(const QString& t) const
+{
+    const QList<Column> known = FColumns.value(t);
+    if (isNoValue(Fields))
+        return known;
+    // The chosen columns, with what the server said of them.
+    QList<Column> out;
+    for (const QString& f : TMyDumpNames::SplitList(Fields)) {
+        Column c;
+        c.name = TMyDumpNames::Unquote(f);
+        for (const Column& k : known)
+            if (k.name.compare(c.name, Qt::CaseInsensitive) == 0)
+                c = k;
+        out << c;
+    }
+    return out;
+}
+
+void TMyBackup::readColumns(const QString& t)
+{
+    const QString db = Database.isEmpty() ? Connection->Database() : Database;
+    TMyQuery q;
+    q.SetConnection(Connection);
+    q.SetParamCheck(false);
+    q.SetSQL(QStringLiteral("SELECT COLUMN_NAME, DATA_TYPE, IS_GENERATED, CHARACTER_SET_NAME FROM information_schema.COLUMNS "
+                            "WHERE TABLE_SCHEMA = %1 AND TABLE_NAME = %2 ORDER BY ORDINAL_POSITION")
+                 .arg(TMyDumpNames::StringLiteral(db), TMyDumpNames::StringLiteral(t)));
+    q.Open();
+    QList<Column> cols;
+    for (int r = 0; r < q.RecordCount(); ++r) {
+        if (q.StringValue(r, 2).compare(QLatin1String("ALWAYS"), Qt::CaseInsensitive) == 0)
+            continue; // the server computes it
+        Column c;
+        c.name = q.StringValue(r, 0);
+        const QString type = q.StringValue(r, 1).toLower();
+        c.bit = type == QLatin1String("bit");
+        c.single = type == QLatin1String("float");
+        const QString cs = q.StringValue(r, 3).toLower();
+        c.text = !cs.isEmpty() && cs != QLatin1String("binary") && !cs.startsWith(QLatin1String("utf8"));
+        cols << c;
+    }
+    FColumns.insert(t, cols);
+}
+
 QString TMyBackup::BackupStatement(const QString& t) const
 {
-    return QStringLiteral("SELECT ") + (isNoValue(Fields) ? QStringLiteral("*") : columns()) +
-        QStringLiteral(" INTO OUTFILE ") + TMyDumpNames::StringLiteral(FileOf(t)) +
+    // Every column by name (SELECT * leaves out invisible ones); a BIT column as its number and
+    // a FLOAT with all its digits, so that the import gives back the same value.
+    QString list;
+    const QList<Column> cols = columnsOf(t);
+    if (cols.isEmpty()) {
+        list = isNoValue(Fields) ? QStringLiteral("*") : columns();
+    } else {
+        QStringList items;
+        for (const Column& c : cols) {
+            const QString n = TMyDumpNames::QuoteIdent(c.name);
+            items << (c.bit      ? n + QStringLiteral(" + 0")
+                      : c.single ? QStringLiteral("CAST(%1 AS DOUBLE)").arg(n)
+                      : c.text   ? QStringLiteral("HEX(%1)").arg(n)
+                                 : n);
+        }
+        list = items.join(QLatin1Char(','));
+    }
+    // Bytes unconverted, escaped byte by byte, which the import reads back the same way; text in
+    // other character sets goes in hex (in Shift_JIS a character may hold the escape byte, and
+    // not every set maps to Unicode and back byte for byte).
+    return QStringLiteral("SELECT ") + list +
+        QStringLiteral(" INTO OUTFILE ") + TMyDumpNames::StringLiteral(FileOf(t)) + QStringLiteral(" CHARACTER SET binary") +
         QStringLiteral("\r\nFIELDS TERMINATED BY ") + literal(FieldsTerminatedBy) +
         QStringLiteral(" OPTIONALLY ENCLOSED BY ") + literal(EnclosedBy) + QStringLiteral(" ESCAPED BY ") +
         literal(EscapedBy) + QStringLiteral("\r\nLINES TERMINATED BY ") + literal(LinesTerminatedBy) +
@@ -150,14 +214,35 @@ QString TMyBackup::RestoreStatement(const QString& t) const
         sql += QStringLiteral("IGNORE ");
     else if (Duplicates == bdReplace)
         sql += QStringLiteral("REPLACE ");
-    sql += QStringLiteral("INTO TABLE ") + table(t) + QStringLiteral("\r\nFIELDS TERMINATED BY ") +
+    // The file holds the bytes the export wrote: binary values and UTF-8 text as stored, the text
+    // of other character sets in hex, turned back into its bytes.
+    sql += QStringLiteral("INTO TABLE ") + table(t) + QStringLiteral(" CHARACTER SET binary") + QStringLiteral("\r\nFIELDS TERMINATED BY ") +
         literal(FieldsTerminatedBy) + QStringLiteral(" OPTIONALLY ENCLOSED BY ") + literal(EnclosedBy) +
         QStringLiteral(" ESCAPED BY ") + literal(EscapedBy) + QStringLiteral("\r\nLINES TERMINATED BY ") +
         literal(LinesTerminatedBy) + QStringLiteral("\r\n");
     if (IgnoreLines != 0)
         sql += QStringLiteral("IGNORE %1 LINES\r\n").arg(IgnoreLines);
-    if (!isNoValue(Fields))
+    const QList<Column> cols = columnsOf(t);
+    if (!cols.isEmpty()) {
+        QStringList items, sets;
+        for (int i = 0; i < cols.size(); ++i) {
+            const QString n = TMyDumpNames::QuoteIdent(cols.at(i).name);
+            if (cols.at(i).bit) {
+                items << QStringLiteral("@bit%1").arg(i);
+                sets << QStringLiteral("%1 = CAST(@bit%2 AS UNSIGNED)").arg(n).arg(i);
+            } else if (cols.at(i).text) {
+                items << QStringLiteral("@text%1").arg(i);
+                sets << QStringLiteral("%1 = UNHEX(@text%2)").arg(n).arg(i);
+            } else {
+                items << n;
+            }
+        }
+        sql += QLatin1Char('(') + items.join(QLatin1Char(',')) + QLatin1Char(')');
+        if (!sets.isEmpty())
+            sql += QStringLiteral("\r\nSET ") + sets.join(QStringLiteral(", "));
+    } else if (!isNoValue(Fields)) {
         sql += QLatin1Char('(') + columns() + QLatin1Char(')');
+    }
     return sql;
 }
 
@@ -236,6 +321,7 @@ void TMyBackup::runText(bool backup)
             if (OnProgress && !OnProgress(t, i, int(tables.size())))
                 break;
             try {
+                readColumns(t);
                 if (backup) {
                     Connection->ExecSQL(BackupStatement(t));
                 } else {

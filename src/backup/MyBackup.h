@@ -2,6 +2,8 @@
 // Table data copied between tables and delimited files by the server itself:
 // SELECT ... INTO OUTFILE and LOAD DATA [LOCAL] INFILE (text mode), BACKUP/RESTORE TABLE
 // (binary mode, only on the old servers that still have those statements).
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -71,8 +73,21 @@ public:
     /// True when the server still has BACKUP TABLE and RESTORE TABLE (MySQL before 5.5).
     static bool HasBinaryMode(const TMyConnection* connection);
 
+    /// One column of a table as the text export and import name it.
+    struct Column {
+        QString name;
+        bool bit = false;   ///< BIT: written as its number
+        bool single = false; ///< FLOAT: written with every digit of its value
+        bool text = false;   ///< text in a character set other than UTF-8: written in hex
+    };
+    /// The columns used for a table (read from the server by Backup and Restore): every stored
+    /// column, invisible ones included, generated ones left out; the chosen Fields when set.
+    void SetColumns(const QString& table, const QList<Column>& columns) { FColumns.insert(table, columns); }
+
 private:
     QStringList workList() const;
+    void readColumns(const QString& table);
+    QList<Column> columnsOf(const QString& table) const;
     QString table(const QString& name) const;
     QString columns() const;
     QString literal(const QString& text) const;
@@ -81,4 +96,5 @@ private:
     QList<TMyBackupResultRow> runChecked(const QString& sql);
     QString columnCountWarning();
     QStringList FTables;
+    QHash<QString, QList<Column>> FColumns;
 };

@@ -20,8 +20,10 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <future>
 #include <stdexcept>
+#include <vector>
 
 const QString TMyDump::DriverVersion = QStringLiteral("5.90.0.60");
 
@@ -169,6 +171,7 @@ private:
         bool isView = false;
         bool isSequence = false;
         bool skip = false; // left out: its structure could not be read
+        bool invalid = false; // a view the server cannot list the columns of
         int index = 0;
         QByteArray createText;
         QStringList viewColumns; // a view's column names, for its stand-in
@@ -259,6 +262,7 @@ private:
     void databaseSection();
     void usersSection();
     void routinesSection();
+    void eventsSection();
     void writeRoutine(const QString& kind, const QString& db, const QString& name);
     QByteArray contextBegin(const Context& c, const QByteArray& text, const QByteArray& end, const QString& what);
     void contextEnd(const Context& c, const QByteArray& end);
@@ -273,6 +277,7 @@ private:
     QString tableType(const QString& db, const QString& name);
     bool delayedFor(const QString& db, const QString& name);
     void structurePart(Item& item, int count);
+    void prefetchStructures(QList<Item>& items);
     void dataPart(const Item& item, int count);
     void triggersSection();
     void writeTriggers(TMyQuery& q, const QString& db);
@@ -308,6 +313,7 @@ private:
         return Reader ? Reader.get() : &C;
     }
     QSet<QString> WrittenTriggers;
+    QList<QPair<QString, QString>> PendingEvents; // db, name: written after the tables
     QList<QByteArray> ObjectGrants;  // grants on single objects, written once the objects exist
     std::unique_ptr<TMyConnection> Locker; // holds READ locks on the non-transactional tables
     bool Snapshot = false;
@@ -360,10 +366,12 @@ void TMyDump::Processor::Run(const QString& query)
         }
         header();
         prologue();
-        if (Objs & doDatabase)
-            databaseSection();
+        // Accounts before the database's DROP: a restore that may not create them stops
+        // before anything was dropped.
         if (Objs & doUsers)
             usersSection();
+        if (Objs & doDatabase)
+            databaseSection();
         if (Objs & doStoredProcs)
             routinesSection();
         if (!query.isEmpty())
@@ -373,6 +381,9 @@ void TMyDump::Processor::Run(const QString& query)
         releaseLocks();
         if (Objs & doTriggers)
             triggersSection();
+        // Events last: an enabled one would run during the restore, before the rows are in.
+        if (Objs & doStoredProcs)
+            eventsSection();
         lateGrants();
         epilogue();
     } catch (...) {
@@ -621,12 +632,18 @@ void TMyDump::Processor::databaseSection()
     } catch (...) {
         rethrowNamed(QStringLiteral("Database %1").arg(name));
     }
-    if (O.AddDrop) {
-        line("USE mysql;");
+    // No other database is made current first: its owner may be the only one the restoring
+    // account can reach.
+    if (O.AddDrop)
         line(QStringLiteral("DROP DATABASE IF EXISTS %1;").arg(name));
-    }
-    // The server's own text keeps the database's character set and collation.
-    Out.AddBlock((create.isEmpty() ? QStringLiteral("CREATE DATABASE %1").arg(name) : create) + QLatin1Char(';'));
+    // The server's own text keeps the database's character set and collation; without the DROP
+    // a restore onto the existing database goes on.
+    if (create.isEmpty())
+        create = QStringLiteral("CREATE DATABASE %1").arg(name);
+    if (!O.AddDrop && create.startsWith(QLatin1String("CREATE DATABASE "), Qt::CaseInsensitive)
+        && !create.mid(16).startsWith(QLatin1String("IF NOT EXISTS"), Qt::CaseInsensitive))
+        create.insert(16, QLatin1String("IF NOT EXISTS "));
+    Out.AddBlock(create + QLatin1Char(';'));
     line(QStringLiteral("USE %1;").arg(name));
     line("");
 }
@@ -639,22 +656,61 @@ void TMyDump::Processor::usersSection()
     };
     QList<Account> accounts;
     QStringList serverRoles;
-    {
-        auto q = open(QStringLiteral("SELECT * FROM mysql.user"));
-        TField* user = q->FindField(QStringLiteral("User"));
-        TField* host = q->FindField(QStringLiteral("Host"));
-        TField* role = q->FindField(QStringLiteral("is_role"));
-        if (!user || !host)
-            throw EDatabaseError(QStringLiteral("mysql.user has no User and Host columns"));
+    try {
+        // Only the names: the password hashes stay on the server.
+        std::unique_ptr<TMyQuery> q;
+        try {
+            q = open(QStringLiteral("SELECT User, Host, is_role FROM mysql.user"));
+        } catch (const EMyError& e) {
+            if (e.ErrorCode() != 1054) // servers without roles
+                throw;
+            q = open(QStringLiteral("SELECT User, Host, 'N' FROM mysql.user"));
+        }
         for (int r = 0; r < q->RecordCount(); ++r) {
-            if (role && q->StringValue(r, role->Index()).compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0) {
-                serverRoles << q->StringValue(r, user->Index());
+            if (q->StringValue(r, 2).compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0) {
+                serverRoles << q->StringValue(r, 0);
                 continue; // roles are no accounts: they are written with the roles section below
             }
-            accounts.append({q->StringValue(r, user->Index()), q->StringValue(r, host->Index())});
+            accounts.append({q->StringValue(r, 0), q->StringValue(r, 1)});
         }
+    } catch (const EMyError& e) {
+        if (e.IsConnectionLost() || (e.ErrorCode() != 1142 && e.ErrorCode() != 1044 && e.ErrorCode() != 1227))
+            throw;
+        // An account that may not read the account list still exports its database.
+        warning(QStringLiteral("the accounts are left out: this account cannot read the account list (%1)").arg(e.Message()));
+        line("");
+        return;
     }
-    if (!D.FUsers.isEmpty()) {
+    if (D.FUsers.isEmpty()) {
+        // The accounts (and roles) that hold privileges on the dumped database, not every
+        // account of the server: root and the other administrators stay out of the file.
+        QSet<QString> holders;
+        const QString db = lit(Db);
+        for (const QString& sql :
+             {QStringLiteral("SELECT User, Host FROM mysql.db WHERE %1 LIKE Db").arg(db),
+              QStringLiteral("SELECT User, Host FROM mysql.tables_priv WHERE Db = %1").arg(db),
+              QStringLiteral("SELECT User, Host FROM mysql.columns_priv WHERE Db = %1").arg(db),
+              QStringLiteral("SELECT User, Host FROM mysql.procs_priv WHERE Db = %1").arg(db)}) {
+            try {
+                auto q = open(sql);
+                for (int r = 0; r < q->RecordCount(); ++r)
+                    holders.insert(q->StringValue(r, 0) + QLatin1Char('@') + q->StringValue(r, 1));
+            } catch (const EMyError& e) {
+                if (e.IsConnectionLost() || (e.ErrorCode() != 1142 && e.ErrorCode() != 1146))
+                    throw;
+            }
+        }
+        QList<Account> chosen;
+        for (const Account& a : accounts)
+            if (holders.contains(a.user + QLatin1Char('@') + a.host))
+                chosen.append(a);
+        accounts = chosen;
+        QStringList roles;
+        for (const QString& r : serverRoles)
+            if (holders.contains(r + QLatin1Char('@')))
+                roles << r;
+        serverRoles = roles;
+    } else {
         QList<Account> chosen;
         for (const Account& a : accounts) {
             for (const QString& wanted : D.FUsers) {
@@ -704,7 +760,7 @@ void TMyDump::Processor::usersSection()
         };
         for (const Account& a : accounts)
             visit(a.user + QLatin1Char('@') + a.host);
-        // Dumping every account dumps every role, also those nobody holds.
+        // Roles with privileges on the database are written, also those nobody holds.
         if (D.FUsers.isEmpty())
             for (const QString& role : serverRoles)
                 if (!roles.contains(role)) {
@@ -798,18 +854,29 @@ void TMyDump::Processor::routinesSection()
                 events.append({QStringLiteral("EVENT"), db, name});
         }
     }
-    const int count = int(routines.size() + events.size());
+    const int count = int(routines.size());
     int index = 0;
     for (const Routine& r : routines) {
         progress(used(r.db, r.name), index++, count, 0);
         writeRoutine(r.kind, r.db, r.name);
         line("");
     }
-    for (const Routine& e : events) {
-        progress(used(e.db, e.name), index++, count, 0);
-        writeRoutine(QStringLiteral("EVENT"), e.db, e.name);
+    PendingEvents.clear();
+    for (const Routine& e : events)
+        PendingEvents.append({e.db, e.name});
+    Q_UNUSED(index);
+}
+
+void TMyDump::Processor::eventsSection()
+{
+    const int count = int(PendingEvents.size());
+    int index = 0;
+    for (const auto& [db, name] : std::as_const(PendingEvents)) {
+        progress(used(db, name), index++, count, 0);
+        writeRoutine(QStringLiteral("EVENT"), db, name);
         line("");
     }
+    PendingEvents.clear();
 }
 
 /// One procedure, function (kind PROCEDURE, FUNCTION) or event (kind EVENT) in its DELIMITER block.
@@ -919,9 +986,14 @@ void TMyDump::Processor::tablesAndViews()
             items.append(it);
         }
     }
+    // Sequences first: a table's default may take its next value from one (NEXTVAL(s)).
+    std::stable_partition(items.begin(), items.end(), [](const Item& it) { return it.isSequence; });
     const int count = int(items.size());
     for (int i = 0; i < count; ++i)
         items[i].index = i;
+
+    if ((Objs & doTables) && O.ReadConnections > 1)
+        prefetchStructures(items);
 
     // Rows of every table come from one moment, fixed before the first one is read.
     if (Objs & doData)
@@ -938,9 +1010,16 @@ void TMyDump::Processor::tablesAndViews()
                 continue;
             const QString n = used(it.db, it.name);
             try {
-                auto c = open(QStringLiteral("SHOW COLUMNS FROM %1").arg(ref(it.db, it.name)));
-                for (int r = 0; r < c->RecordCount(); ++r)
-                    it.viewColumns << c->StringValue(r, 0);
+                try {
+                    auto c = open(QStringLiteral("SHOW COLUMNS FROM %1").arg(ref(it.db, it.name)));
+                    for (int r = 0; r < c->RecordCount(); ++r)
+                        it.viewColumns << c->StringValue(r, 0);
+                } catch (const EMyError& e) {
+                    if (!O.KeepInvalidViews || e.ErrorCode() != 1356)
+                        throw;
+                    warning(QStringLiteral("VIEW %1 is invalid (%2); it is written from its definition").arg(n, e.Message()));
+                    it.invalid = true;
+                }
                 auto q = open(QStringLiteral("SHOW CREATE VIEW %1").arg(ref(it.db, it.name)));
                 it.createText = bytes(*q, 0, 1);
                 if (q->FieldCount() > 3) {
@@ -964,6 +1043,8 @@ void TMyDump::Processor::tablesAndViews()
     if (standIns) {
         for (qsizetype i : views) {
             const Item& it = items[i];
+            if (it.invalid)
+                continue; // no columns known for a stand-in
             const QString n = used(it.db, it.name);
             comment(QStringLiteral("-- Stand-in structure for view  %1").arg(n));
             if (O.AddDrop)
@@ -1032,6 +1113,65 @@ void TMyDump::Processor::tablesAndViews()
         line("");
         progress(n, it.index, count, 0);
         line("");
+    }
+}
+
+/// Reads the CREATE statements of the tables on sessions of their own, side by side, so that
+/// the round trips overlap. A table one of them could not read is read again (and reported) when
+/// it is written.
+void TMyDump::Processor::prefetchStructures(QList<Item>& items)
+{
+    QList<qsizetype> todo;
+    for (qsizetype i = 0; i < items.size(); ++i)
+        if (!items.at(i).isView && items.at(i).createText.isEmpty())
+            todo << i;
+    const int wanted = std::min(O.ReadConnections, 16);
+    if (todo.size() < 2 * wanted)
+        return;
+    const QString mode = scalar(QStringLiteral("SELECT @@SESSION.sql_mode"));
+    std::vector<std::unique_ptr<TMyConnection>> sessions;
+    for (int j = 0; j < wanted; ++j) {
+        try {
+            auto c = C.CreateCopy();
+            c->Open();
+            // The text the server prints follows the session's mode: the same as the dump's.
+            c->ExecSQL(QStringLiteral("SET SESSION sql_mode = %1").arg(lit(mode)));
+            sessions.push_back(std::move(c));
+        } catch (...) {
+            break;
+        }
+    }
+    if (sessions.size() < 2)
+        return;
+    const qsizetype n = qsizetype(sessions.size());
+    Item* const data = items.data(); // detached once here, written by one job per item below
+    std::vector<std::future<void>> jobs;
+    for (qsizetype j = 0; j < n; ++j) {
+        jobs.push_back(std::async(std::launch::async, [&, j] {
+            TMyConnection* c = sessions.at(size_t(j)).get();
+            for (qsizetype x = j; x < todo.size(); x += n) {
+                Item& it = data[todo.at(x)];
+                try {
+                    TMyQuery q(c);
+                    q.SetParamCheck(false);
+                    q.SetErrorEvent(false);
+                    q.SetSQL(QStringLiteral("SHOW CREATE %1 %2")
+                                 .arg(it.isSequence ? QStringLiteral("SEQUENCE") : QStringLiteral("TABLE"), ref(it.db, it.name)));
+                    q.Open();
+                    it.createText = bytes(q, 0, 1);
+                } catch (...) {
+                    it.createText.clear();
+                }
+            }
+        }));
+    }
+    for (auto& job : jobs)
+        job.get();
+    for (auto& c : sessions) {
+        try {
+            c->Close();
+        } catch (...) {
+        }
     }
 }
 
@@ -1127,7 +1267,15 @@ void TMyDump::Processor::dataPart(const Item& item, int count)
         const TableInfo& info = tableInfo(item.db, item.name);
         const qint64 total = qMax<qint64>(1, info.rows);
         progress(n, item.index, count, 0);
-        const bool lock = O.AddLock && !O.UseDelayedIns;
+        // A table whose default takes a sequence's value cannot be written to under LOCK TABLES
+        // unless the sequence is locked too: the restore would stop at its rows.
+        const bool lock = O.AddLock && !O.UseDelayedIns
+            && scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = %1 AND "
+                                     "TABLE_NAME = %2 AND (COLUMN_DEFAULT LIKE '%%nextval(%%' OR COLUMN_DEFAULT LIKE "
+                                     "'%%lastval(%%' OR COLUMN_DEFAULT LIKE '%%next value for%%' OR COLUMN_DEFAULT LIKE "
+                                     "'%%previous value for%%')")
+                          .arg(lit(item.db.isEmpty() ? Db : item.db), lit(item.name)))
+                   == QLatin1String("0");
         // System-versioned rows come with their history where the server can take it back.
         const bool history = info.versioned && C.IsMariaDB() && C.ServerVersionNumber() >= 101100;
         if (info.versioned && !history)

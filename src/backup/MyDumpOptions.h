@@ -35,4 +35,11 @@ struct TMyDumpOptions {
     /// running the dump is written without its definer, for text the same account edits and
     /// compiles again (the trigger text helper), never for a backup.
     bool KeepDefiners = true;
+    /// A view whose columns the server cannot list (its tables or columns are gone) written from
+    /// its definition instead of being left out: for a structure comparison, which replaces
+    /// it, never for a backup, whose restore would stop at it.
+    bool KeepInvalidViews = false;
+    /// Sessions that read the tables' CREATE statements side by side before they are written
+    /// (a structure comparison reads thousands, each a round trip); 1 reads them one by one.
+    int ReadConnections = 1;
 };

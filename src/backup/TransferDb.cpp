@@ -10,6 +10,10 @@
 #include "editor/MyScript.h"
 
 #include <QSet>
+#include <QTemporaryFile>
+
+#include <memory>
+#include <stdexcept>
 
 void TTransferDb::log(const QString& line)
 {
@@ -17,11 +21,11 @@ void TTransferDb::log(const QString& line)
         OnLog(line);
 }
 
-void TTransferDb::runScript(const QString& script)
+void TTransferDb::runScript(QIODevice* script)
 {
     TMyScript runner;
     runner.SetConnection(FTarget);
-    runner.SetSQL(script);
+    runner.SetDevice(script);
     runner.OnError = [](TMyScript&, const std::exception&, const QString&, TErrorAction& action) {
         action = eaFail;
     };
@@ -69,8 +73,14 @@ QStringList TTransferDb::Run(const QString& sourceDb, const QStringList& tablesA
         for (const QString& n : procs)
             quotedProcs << TMyDumpNames::QuoteIdent(n);
         dump.SetStoredProcNames(quotedProcs.join(QLatin1Char(',')));
-        dump.Backup();
-        return dump.SQL().join(QLatin1Char('\n'));
+        // Through a temporary file, read back statement by statement: memory stays the same
+        // whatever the size of the table.
+        auto file = std::make_unique<QTemporaryFile>();
+        if (!file->open())
+            throw std::runtime_error(QStringLiteral("Cannot create a temporary file: %1").arg(file->errorString()).toStdString());
+        dump.BackupToStream(file.get());
+        file->seek(0);
+        return file;
     };
     // Tables, then the views in one dump (the writer orders them by their dependencies), then routines.
     struct Step {
@@ -100,9 +110,9 @@ QStringList TTransferDb::Run(const QString& sourceDb, const QStringList& tablesA
         ++index;
         log(QStringLiteral("Export table ....... ") + step.name);
         try {
-            const QString script = dumpOf(step.objects, step.names, step.procs);
+            const std::unique_ptr<QTemporaryFile> script = dumpOf(step.objects, step.names, step.procs);
             log(QStringLiteral("Transfer  ....... ") + step.name);
-            runScript(script);
+            runScript(script.get());
         } catch (const std::exception& e) {
             const QString message = QString::fromUtf8(e.what());
             log(QStringLiteral(" Errors  \n") + message);
@@ -110,6 +120,22 @@ QStringList TTransferDb::Run(const QString& sourceDb, const QStringList& tablesA
             recoverTarget();
         }
     }
+    // What the transfer does not move is named, so that nobody takes the target for complete.
+    QStringList left;
+    try {
+        const QString schema = TMyDumpNames::StringLiteral(sourceDb);
+        for (const QString& n : QueryColumn(FSource, QStringLiteral("SELECT TRIGGER_NAME FROM information_schema.TRIGGERS "
+                                                                    "WHERE TRIGGER_SCHEMA = %1 ORDER BY TRIGGER_NAME").arg(schema)))
+            left << QStringLiteral("TRIGGER ") + TMyDumpNames::QuoteIdent(n);
+        for (const QString& n : QueryColumn(FSource, QStringLiteral("SELECT EVENT_NAME FROM information_schema.EVENTS "
+                                                                    "WHERE EVENT_SCHEMA = %1 ORDER BY EVENT_NAME").arg(schema)))
+            left << QStringLiteral("EVENT ") + TMyDumpNames::QuoteIdent(n);
+    } catch (const std::exception& e) {
+        log(QStringLiteral("The triggers and events of the source could not be listed: ") + QString::fromUtf8(e.what()));
+    }
+    if (!left.isEmpty())
+        log(QStringLiteral("Not transferred (the transfer moves tables, views and routines only): ") + left.join(QStringLiteral(", ")));
+    NotTransferred = left;
     log(failures.isEmpty() ? QStringLiteral("process finished without errors")
                            : QStringLiteral("process finished with errors"));
     return failures;

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class QIODevice;
 class TMyConnection;
 
 struct TTransferChoice {
@@ -24,6 +25,9 @@ public:
 
     /// Memo lines as the transfer goes ("Transfer  ....... t1", " Errors  \n...").
     std::function<void(const QString& line)> OnLog;
+    /// The source's objects the last run did not move (its triggers and events), as
+    /// "TRIGGER `name`"; they are also named in the log.
+    QStringList NotTransferred;
     /// Before each object; return false to stop.
     std::function<bool(const QString& object, int index, int count)> OnProgress;
 
@@ -34,7 +38,7 @@ public:
                     const TTransferChoice& choice);
 
 private:
-    void runScript(const QString& script);
+    void runScript(QIODevice* script);
     void recoverTarget();
     void log(const QString& line);
     TMyConnection* FSource;

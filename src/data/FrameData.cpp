@@ -4,6 +4,7 @@
 #include "data/FilterBuilderForm.h"
 #include "data/FormLimitSetings.h"
 #include "data/GridCardView.h"
+#include "data/GridClipbrdcx.h"
 #include "data/GridLoader.h"
 #include "data/GridModel.h"
 #include "data/GridPrinter.h"
@@ -14,10 +15,17 @@
 #include "driver/MyQuery.h"
 #include "platform/RegistryHelpers.h"
 #include "platform/SettingsKeys.h"
+#include "session/ErrorReport.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QStandardItemModel>
+#include <QStyledItemDelegate>
+#include <QTreeView>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
@@ -37,6 +45,77 @@ constexpr int FirstRows = 100;      // rows of the first screen
 constexpr int BlockRows = 1000;     // rows per request while scrolling
 constexpr int ValueListCap = 1000;  // values offered by a column's filter list
 constexpr int BestFitRecords = 25;  // rows measured by best fit
+
+/// The table view: incremental search only when the option "AutoSearch" is on.
+class TGridTableView : public QTableView {
+public:
+    using QTableView::QTableView;
+    bool autoSearch = false;
+    void keyboardSearch(const QString& search) override
+    {
+        if (autoSearch)
+            QTableView::keyboardSearch(search);
+    }
+    bool editing() const { return state() == EditingState; }
+};
+
+bool isEditing(const QTableView* view) { return static_cast<const TGridTableView*>(view)->editing(); }
+
+/// The grid's cell editors: a multi-line editor when texts are edited with returns, and the
+/// moves that Enter and Tab make after an edit.
+class TGridDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    bool wantsReturns = false;
+    bool nextOnEnter = false;
+    bool nextOnTab = false;
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (!wantsReturns)
+            return QStyledItemDelegate::createEditor(parent, option, index);
+        auto* editor = new QPlainTextEdit(parent);
+        editor->setFrameShape(QFrame::NoFrame);
+        editor->setTabChangesFocus(true);
+        return editor;
+    }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        auto* editor = qobject_cast<QWidget*>(object);
+        if (editor && event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const bool enter = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+                               && key->modifiers() == Qt::NoModifier && !qobject_cast<QPlainTextEdit*>(editor);
+            const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+            if (enter && nextOnEnter) {
+                emit commitData(editor);
+                emit closeEditor(editor, QAbstractItemDelegate::EditNextItem);
+                return true;
+            }
+            if (tab && !nextOnTab) {
+                emit commitData(editor);
+                emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+};
+
+/// Runs an edit slot ("copy()", "cut()", "paste()") of `widget` or of the first parent below
+/// `stop` that has one.
+bool invokeEdit(QWidget* widget, const char* slot, const QWidget* stop)
+{
+    for (QWidget* w = widget; w && w != stop; w = w->parentWidget()) {
+        if (w->metaObject()->indexOfMethod(slot) >= 0) {
+            const QByteArray name(slot, qsizetype(qstrlen(slot) - 2));
+            return QMetaObject::invokeMethod(w, name.constData(), Qt::DirectConnection);
+        }
+    }
+    return false;
+}
 } // namespace
 
 /// Saves a session's event handlers and keeps them off the worker thread while it is lent.
@@ -115,6 +194,36 @@ public:
     QToolButton* spLimitSettings = nullptr;
     QToolButton* spright = nullptr;
     QToolButton* sprightall = nullptr;
+    QMenu* popCxGrid = nullptr;
+    TGridClipbrdcx* gridClipboard = nullptr;
+    TGridDelegate* delegate = nullptr;
+    bool columnHiding = false;
+    bool focusFirstCell = false;
+    bool nextCellOnEnter = false;
+    /// What waits for the rest of the rows to be read.
+    enum class AfterFetch { None, Last, SelectAll, CopyAll, Group };
+    AfterFetch afterFetch = AfterFetch::None;
+    void whenAllRead(AfterFetch what);
+    // Grouping: the rows gathered by one column's values, shown in a tree instead of the table.
+    QTreeView* cxGroupedView = nullptr;
+    QStandardItemModel* groupModel = nullptr;
+    int groupColumn = -1;
+    int pendingGroupColumn = -1;
+    bool groupFooters = false;
+    bool groupRowStandard = true;
+    bool hideGroupedColumn = true;
+    void buildGroups();
+    void ungroup();
+    void runAfterFetch();
+    QAction* gridAction(const QKeyEvent* key) const;
+    void updateRowActions();
+    void commitEditor();
+    void moveTo(int row, int column);
+    int focusedCardColumn() const;
+    QList<int> viewColumns() const;
+    QString deleteOne(int row);
+    bool writeCell(int row, int column, const QVariant& value);
+    void copyRows(bool all);
     QLabel* lblReadOnly = nullptr;
     QLabel* lblMessage = nullptr;
     /// Shows the result of an edit above the grid (an empty text hides it).
@@ -130,8 +239,10 @@ public:
         auto* a = new QAction(caption, q);
         a->setObjectName(name);
         if (!key.isEmpty()) {
+            // The grid takes its keys itself while it has the focus (gridKey), so that they
+            // never clash with the main window's (Ctrl+C, F5, ...).
             a->setShortcut(key);
-            a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+            a->setShortcutContext(Qt::WidgetShortcut);
         }
         q->addAction(a);
         return a;
@@ -169,41 +280,91 @@ TframeData::TframeData(QWidget* parent) : QWidget(parent), d(new TframeDataPriva
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    // Toolbar and actions.
+    // Toolbar and actions: one row per action (name, caption, shortcut, icon, where it shows).
     d->TBToolbar1 = new QToolBar(this);
     d->TBToolbar1->setObjectName(QStringLiteral("TBToolbar1"));
     d->TBToolbar1->setIconSize(QSize(16, 16));
     d->TBToolbar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    QAction* actRefresh = d->add(QStringLiteral("actRefresh"), tr("Refresh"), QKeySequence::Refresh);
-    actRefresh->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
-    QAction* actApplyBestFi = d->add(QStringLiteral("actApplyBestFi"), tr("Columns best fit"));
-    actApplyBestFi->setIcon(style()->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton));
-    QAction* actrecordcounts =
-        d->add(QStringLiteral("actrecordcounts"), tr("Record count"), QKeySequence(QStringLiteral("Ctrl+Shift+C")));
-    actrecordcounts->setIcon(style()->standardIcon(QStyle::SP_FileDialogInfoView));
-    QAction* actViewReport = d->add(QStringLiteral("actViewReport"), tr("View report"));
-    actViewReport->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
-    QAction* actPrintReport = d->add(QStringLiteral("actPrintReport"), tr("Print report"));
-    actPrintReport->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-    QAction* actLoadAllRecords = d->add(QStringLiteral("actLoadAllRecords"), tr("Load All Recods"));
-    actLoadAllRecords->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
-    QAction* actDelete = d->add(QStringLiteral("actDelete"), tr("Delete"), QKeySequence(QStringLiteral("Ctrl+Del")));
-    actDelete->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
-    QAction* actColumnsCustomization = d->add(QStringLiteral("actColumnsCustomization"), tr("Columns customization"));
-    actColumnsCustomization->setIcon(style()->standardIcon(QStyle::SP_FileDialogListView));
-    QAction* actClearFilter = d->add(QStringLiteral("actClearFilter"), tr("Clear filter"));
-    actClearFilter->setIcon(style()->standardIcon(QStyle::SP_DialogResetButton));
-    QAction* actadvFilter = d->add(QStringLiteral("actadvFilter"), tr("Advanced filter"));
-    actadvFilter->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
-    connect(actadvFilter, &QAction::triggered, this, [this] { OpenAdvancedFilter(this); });
-    QAction* actBlobViewer = d->add(QStringLiteral("actBlobViewer"), tr("Blob Viewer"));
-    actBlobViewer->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
-    connect(actBlobViewer, &QAction::triggered, this, [this] { OpenBlobViewer(this); });
-    for (QAction* a : {actRefresh, actDelete, actApplyBestFi, actColumnsCustomization, actrecordcounts, actClearFilter,
-                       actadvFilter, actBlobViewer, actLoadAllRecords, actViewReport, actPrintReport})
-        d->TBToolbar1->addAction(a);
+    enum : int { Bar = 1, Popup = 2, Options = 4 };
+    struct FrameActionDef {
+        const char* name;
+        const char* caption;
+        const char* shortcut;
+        QStyle::StandardPixmap icon;
+        int place;  // Bar: toolbar; Popup: the grid's menu; Options: "Grid options"
+    };
+    static const FrameActionDef FrameActions[] = {
+        {"actFirst", QT_TR_NOOP("First"), "Ctrl+Home", QStyle::SP_MediaSkipBackward, Bar},
+        {"actPrior", QT_TR_NOOP("Prior"), "", QStyle::SP_MediaSeekBackward, Bar},
+        {"actNext", QT_TR_NOOP("Next"), "", QStyle::SP_MediaSeekForward, Bar},
+        {"actLast", QT_TR_NOOP("Last"), "Ctrl+End", QStyle::SP_MediaSkipForward, Bar},
+        {"actInsert", QT_TR_NOOP("Insert"), "Ins", QStyle::SP_FileDialogNewFolder, Bar},
+        {"actDelete", QT_TR_NOOP("Delete"), "Ctrl+Del", QStyle::SP_TrashIcon, Bar},
+        {"actEdit", QT_TR_NOOP("Edit"), "", QStyle::SP_FileDialogDetailedView, Bar},
+        {"actPost", QT_TR_NOOP("Post"), "Ctrl+Return", QStyle::SP_DialogApplyButton, Bar},
+        {"actCancel", QT_TR_NOOP("Cancel"), "", QStyle::SP_DialogCancelButton, Bar},
+        {"actRefresh", QT_TR_NOOP("Refresh"), "F5", QStyle::SP_BrowserReload, Bar},
+        {"actClearFilter", QT_TR_NOOP("Clear filter"), "", QStyle::SP_DialogResetButton, Bar},
+        {"actadvFilter", QT_TR_NOOP("Advanced filter"), "", QStyle::SP_FileDialogContentsView, Bar | Popup},
+        {"actApplyBestFi", QT_TR_NOOP("Columns best fit"), "", QStyle::SP_ToolBarHorizontalExtensionButton, Bar | Popup},
+        {"actBlobViewer", QT_TR_NOOP("Blob Viewer"), "", QStyle::SP_FileIcon, Bar},
+        {"actViewReport", QT_TR_NOOP("View report"), "", QStyle::SP_FileDialogContentsView, Bar | Popup},
+        {"actPrintReport", QT_TR_NOOP("Print report"), "", QStyle::SP_DialogSaveButton, Bar},
+        {"actLoadAllRecords", QT_TR_NOOP("Load All Recods"), "", QStyle::SP_ArrowDown, Bar},
+        {"actDeleteRecords", QT_TR_NOOP("Delete records"), "", QStyle::SP_DialogDiscardButton, Bar},
+        {"actcopycell", QT_TR_NOOP("Copy cell"), "Ctrl+C", QStyle::SP_FileLinkIcon, Popup},
+        {"actpastecell", QT_TR_NOOP("Paste cell"), "Ctrl+V", QStyle::SP_ArrowDown, Popup},
+        {"actClearCell", QT_TR_NOOP("Clear cell"), "", QStyle::SP_LineEditClearButton, Popup},
+        {"actSelectAllRecords", QT_TR_NOOP("Select all records"), "", QStyle::SP_DialogYesButton, Options},
+        {"actCopyRows", QT_TR_NOOP("Copy rows"), "", QStyle::SP_FileLinkIcon, Options},
+        {"actCopyRowsToGrid", QT_TR_NOOP("Copy rows to grid"), "", QStyle::SP_FileLinkIcon, Options},
+        {"actCopySelectedGrid", QT_TR_NOOP("Copy selected grid"), "", QStyle::SP_FileLinkIcon, Bar},
+        {"actCopyAllRecordsToClip", QT_TR_NOOP("Copy all records to clipboard"), "", QStyle::SP_FileLinkIcon, Options},
+        {"actrecordcounts", QT_TR_NOOP("Record count"), "Ctrl+Shift+C", QStyle::SP_FileDialogInfoView, Options},
+        {"actColumnsCustomization", QT_TR_NOOP("Columns customization"), "", QStyle::SP_FileDialogListView,
+         Options | Popup},
+        {"actRestoreColumns", QT_TR_NOOP("Restore default grid columns"), "", QStyle::SP_DialogResetButton,
+         Options | Popup},
+        {"actFullCollapse", QT_TR_NOOP("Full collapse"), "", QStyle::SP_ArrowUp, Options | Popup},
+        {"actFullExpand", QT_TR_NOOP("Full expand"), "", QStyle::SP_ArrowDown, Options | Popup},
+    };
+    auto* gridOptions = new QMenu(tr("Grid options"), this);
+    gridOptions->setObjectName(QStringLiteral("mnuGridOptions"));
+    d->popCxGrid = new QMenu(this);
+    d->popCxGrid->setObjectName(QStringLiteral("popCxGrid"));
+    for (const FrameActionDef& def : FrameActions) {
+        QAction* a = d->add(QLatin1String(def.name), tr(def.caption), QKeySequence(QLatin1String(def.shortcut)));
+        a->setIcon(style()->standardIcon(def.icon));
+        if (def.place & Bar)
+            d->TBToolbar1->addAction(a);
+        if (def.place & Popup)
+            d->popCxGrid->addAction(a);
+        if (def.place & Options)
+            gridOptions->addAction(a);
+    }
+    action(QStringLiteral("actCopySelectedGrid"))->setToolTip(tr("Copy selected grid to clipboard"));
+    auto* gridOptionsButton = new QToolButton(d->TBToolbar1);
+    gridOptionsButton->setObjectName(QStringLiteral("tbiGridOptions"));
+    gridOptionsButton->setText(tr("Grid options"));
+    gridOptionsButton->setToolTip(tr("Grid options"));
+    gridOptionsButton->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    gridOptionsButton->setMenu(gridOptions);
+    gridOptionsButton->setPopupMode(QToolButton::InstantPopup);
+    d->TBToolbar1->addWidget(gridOptionsButton);
     layout->addWidget(d->TBToolbar1);
-
+    QAction* actRefresh = action(QStringLiteral("actRefresh"));
+    QAction* actApplyBestFi = action(QStringLiteral("actApplyBestFi"));
+    QAction* actrecordcounts = action(QStringLiteral("actrecordcounts"));
+    QAction* actViewReport = action(QStringLiteral("actViewReport"));
+    QAction* actPrintReport = action(QStringLiteral("actPrintReport"));
+    QAction* actLoadAllRecords = action(QStringLiteral("actLoadAllRecords"));
+    QAction* actDelete = action(QStringLiteral("actDelete"));
+    QAction* actColumnsCustomization = action(QStringLiteral("actColumnsCustomization"));
+    QAction* actClearFilter = action(QStringLiteral("actClearFilter"));
+    connect(action(QStringLiteral("actadvFilter")), &QAction::triggered, this, [this] { OpenAdvancedFilter(this); });
+    connect(action(QStringLiteral("actBlobViewer")), &QAction::triggered, this, [this] { OpenBlobViewer(this); });
+    d->gridClipboard = new TGridClipbrdcx(this);
+    d->gridClipboard->setObjectName(QStringLiteral("gridClipboard"));
     // Record-limit bar, hidden until EnableLimit.
     d->cxgrbolimit = new QToolBar(this);
     d->cxgrbolimit->setObjectName(QStringLiteral("cxgrbolimit"));
@@ -247,7 +408,8 @@ TframeData::TframeData(QWidget* parent) : QWidget(parent), d(new TframeDataPriva
     d->lblMessage->setStyleSheet(QStringLiteral("color: #b00000;"));
     d->lblMessage->hide();
     dataLayout->addWidget(d->lblMessage);
-    cxdbgrData = new QTableView(tabData);
+    auto* gridView = new TGridTableView(tabData);
+    cxdbgrData = gridView;
     cxdbgrData->setObjectName(QStringLiteral("cxdbgrData"));
     cxdbgrData->setSelectionMode(QAbstractItemView::ExtendedSelection);
     cxdbgrData->setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -255,9 +417,23 @@ TframeData::TframeData(QWidget* parent) : QWidget(parent), d(new TframeDataPriva
     cxdbgrData->setWordWrap(false);
     cxdbgrData->horizontalHeader()->setResizeContentsPrecision(BestFitRecords);
     cxdbgrData->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+    cxdbgrData->setContextMenuPolicy(Qt::CustomContextMenu);
+    cxdbgrData->installEventFilter(this);
+    d->delegate = new TGridDelegate(cxdbgrData);
+    cxdbgrData->setItemDelegate(d->delegate);
     cxdbgrData->verticalHeader()->setDefaultSectionSize(cxdbgrData->fontMetrics().height() + 6);
     cxdbgrData->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     dataLayout->addWidget(cxdbgrData);
+    d->cxGroupedView = new QTreeView(tabData);
+    d->cxGroupedView->setObjectName(QStringLiteral("cxGroupedView"));
+    d->cxGroupedView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    d->cxGroupedView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    d->cxGroupedView->setUniformRowHeights(true);
+    d->cxGroupedView->header()->setContextMenuPolicy(Qt::CustomContextMenu);
+    d->groupModel = new QStandardItemModel(d->cxGroupedView);
+    d->cxGroupedView->setModel(d->groupModel);
+    d->cxGroupedView->hide();
+    dataLayout->addWidget(d->cxGroupedView);
     auto* formLayout = new QVBoxLayout(tabForm);
     formLayout->setContentsMargins(0, 0, 0, 0);
     d->cxGriddbgrDataCardView = new TGridCardView(tabForm);
@@ -288,6 +464,22 @@ TframeData::TframeData(QWidget* parent) : QWidget(parent), d(new TframeDataPriva
     d->model->setCellHints(ReadUserBool(opt::CellHints, false, OptionsKey));
     if (ReadUserBool(opt::RowSizing, true, OptionsKey))
         cxdbgrData->verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    // How cells are searched, edited and left.
+    gridView->autoSearch = ReadUserBool(opt::AutoSearch, false, OptionsKey);
+    if (ReadUserBool(opt::RowAutoHeight, false, OptionsKey)) {
+        cxdbgrData->setWordWrap(true);
+        cxdbgrData->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    }
+    d->columnHiding = ReadUserBool(opt::ColumnHiding, false, OptionsKey);
+    d->groupFooters = ReadUserBool(opt::GroupFooters, false, OptionsKey);
+    d->groupRowStandard = ReadUserBool(opt::GroupRowStyle, true, OptionsKey);
+    d->hideGroupedColumn = ReadUserBool(opt::ColumnHidingOnGrouping, true, OptionsKey);
+    d->nextCellOnEnter = ReadUserBool(opt::NextCellOnEnter, false, OptionsKey);
+    d->delegate->nextOnEnter = d->nextCellOnEnter;
+    d->delegate->nextOnTab = ReadUserBool(opt::NextCellOnTab, false, OptionsKey);
+    cxdbgrData->setTabKeyNavigation(d->delegate->nextOnTab);
+    d->focusFirstCell = ReadUserBool(opt::FocusFirstCellOnNewRecord, false, OptionsKey);
+    d->delegate->wantsReturns = ReadUserBool(opt::WantsReturns, false, OptionsKey);
     {
         // The grid's font by its stored index; another index keeps the default font.
         static const char* const families[] = {
@@ -424,20 +616,21 @@ TframeData::TframeData(QWidget* parent) : QWidget(parent), d(new TframeDataPriva
     connect(actPrintReport, &QAction::triggered, this, [this] { GridPrint(cxdbgrData, this); });
     connect(actDelete, &QAction::triggered, this, [this] {
         const QModelIndex current = cxdbgrData->currentIndex();
-        if (!current.isValid() || current.row() >= d->model->loadedRows())
+        if (!current.isValid() || (current.row() >= d->model->loadedRows() && !d->model->isNewRow(current.row())))
             return;
         const QString reason = readOnlyReason();
         if (!reason.isEmpty()) {
             QMessageBox::information(this, windowTitle(), reason);
             return;
         }
+        if (d->model->isNewRow(current.row())) {
+            cancelRow();
+            return;
+        }
         if (d->deletingConfirmation
             && QMessageBox::question(this, windowTitle(), tr("Delete record?")) != QMessageBox::Yes)
             return;
-        const QString error = d->editor.deleteRow(m_session, *d->model, current.row());
-        d->showMessage(error);
-        if (error.isEmpty())
-            d->model->markDeleted(current.row());
+        d->showMessage(d->deleteOne(current.row()));
     });
     connect(d->model, &TGridModel::editRequested, this,
             [this](int row, int column, const QVariant& value, bool* ok) {
@@ -450,6 +643,110 @@ TframeData::TframeData(QWidget* parent) : QWidget(parent), d(new TframeDataPriva
                 *ok = error.isEmpty();
                 d->showMessage(error);
             });
+
+    // Rows.
+    const auto moveBy = [this](int delta) {
+        const QModelIndex current = cxdbgrData->currentIndex();
+        const int row = current.isValid() ? current.row() + delta : 0;
+        if (row >= d->model->rowCount() && d->model->canFetchMore(QModelIndex()))
+            d->model->fetchMore(QModelIndex());
+        d->moveTo(row, current.isValid() ? current.column() : 0);
+    };
+    connect(action(QStringLiteral("actFirst")), &QAction::triggered, this,
+            [this] { d->moveTo(0, qMax(0, cxdbgrData->currentIndex().column())); });
+    connect(action(QStringLiteral("actPrior")), &QAction::triggered, this, [moveBy] { moveBy(-1); });
+    connect(action(QStringLiteral("actNext")), &QAction::triggered, this, [moveBy] { moveBy(1); });
+    connect(action(QStringLiteral("actLast")), &QAction::triggered, this,
+            [this] { d->whenAllRead(TframeDataPrivate::AfterFetch::Last); });
+    connect(action(QStringLiteral("actInsert")), &QAction::triggered, this, [this] { insertRow(); });
+    connect(action(QStringLiteral("actEdit")), &QAction::triggered, this, [this] {
+        const QModelIndex current = cxdbgrData->currentIndex();
+        if (current.isValid())
+            cxdbgrData->edit(current);
+    });
+    connect(action(QStringLiteral("actPost")), &QAction::triggered, this, [this] { postRow(); });
+    connect(action(QStringLiteral("actCancel")), &QAction::triggered, this, [this] { cancelRow(); });
+    connect(this, &TframeData::rowCountChanged, this, [this] {
+        if (d->model->atEnd())
+            d->runAfterFetch();
+    });
+    connect(this, &TframeData::failed, this, [this] { d->afterFetch = TframeDataPrivate::AfterFetch::None; });
+    connect(cxdbgrData->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { d->updateRowActions(); });
+    connect(cxdbgrData, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { d->popCxGrid->exec(cxdbgrData->viewport()->mapToGlobal(pos)); });
+
+    // Clipboard.
+    d->gridClipboard->ConfirmDelete = [this](const QString& question) {
+        return QMessageBox::question(this, windowTitle(), question, QMessageBox::Yes | QMessageBox::No)
+               == QMessageBox::Yes;
+    };
+    d->gridClipboard->DeleteRow = [this](int row) { return d->deleteOne(row); };
+    d->gridClipboard->ShowError = [this](const QString& message) { QMessageBox::critical(this, windowTitle(), message); };
+    const auto rowsCommand = [this](int (TGridClipbrdcx::*command)()) {
+        d->gridClipboard->setDBGrid(cxdbgrData);
+        try {
+            (d->gridClipboard->*command)();
+        } catch (const EGridClipbrd& e) {
+            QMessageBox::warning(this, windowTitle(), e.Message());
+        }
+    };
+    connect(action(QStringLiteral("actcopycell")), &QAction::triggered, this, [this] { copyCell(); });
+    connect(action(QStringLiteral("actpastecell")), &QAction::triggered, this, [this] { pasteCell(); });
+    connect(action(QStringLiteral("actClearCell")), &QAction::triggered, this, [this] { clearCell(); });
+    connect(action(QStringLiteral("actCopyRows")), &QAction::triggered, this,
+            [rowsCommand] { rowsCommand(&TGridClipbrdcx::Copy); });
+    connect(action(QStringLiteral("actCopyRowsToGrid")), &QAction::triggered, this,
+            [rowsCommand] { rowsCommand(&TGridClipbrdcx::Copy); });
+    connect(action(QStringLiteral("actDeleteRecords")), &QAction::triggered, this, [this, rowsCommand] {
+        const QString reason = readOnlyReason();
+        if (!reason.isEmpty()) {
+            QMessageBox::information(this, windowTitle(), tr("Rows cannot be deleted: ") + reason);
+            return;
+        }
+        rowsCommand(&TGridClipbrdcx::Cut);
+    });
+    connect(action(QStringLiteral("actSelectAllRecords")), &QAction::triggered, this, [this] {
+        d->gridClipboard->setDBGrid(cxdbgrData);
+        if (!d->gridClipboard->IsDBGridReady()) {
+            QMessageBox::warning(this, windowTitle(), tr("Grid not ready"));
+            return;
+        }
+        d->whenAllRead(TframeDataPrivate::AfterFetch::SelectAll);
+    });
+    connect(action(QStringLiteral("actCopySelectedGrid")), &QAction::triggered, this, [this] { d->copyRows(false); });
+    connect(action(QStringLiteral("actCopyAllRecordsToClip")), &QAction::triggered, this, [this] {
+        if (QMessageBox::question(this, windowTitle(),
+                                  tr("All table records will be loaded in memory, this operation may\ntake some time"),
+                                  QMessageBox::Yes | QMessageBox::No)
+            != QMessageBox::Yes)
+            return;
+        d->whenAllRead(TframeDataPrivate::AfterFetch::CopyAll);
+    });
+    connect(action(QStringLiteral("actRestoreColumns")), &QAction::triggered, this, [this] {
+        cxdbgrData->setUpdatesEnabled(false);
+        for (int col = 0; col < d->model->columnCount(); ++col)
+            cxdbgrData->setColumnHidden(col, false);
+        cxdbgrData->setUpdatesEnabled(true);
+    });
+
+    // Grouping.
+    connect(action(QStringLiteral("actFullCollapse")), &QAction::triggered, this, [this] { d->cxGroupedView->collapseAll(); });
+    connect(action(QStringLiteral("actFullExpand")), &QAction::triggered, this, [this] { d->cxGroupedView->expandAll(); });
+    // The grouped rows' menu: collapse, expand, and back to the table.
+    const auto groupMenu = [this](const QPoint& global) {
+        QMenu menu(this);
+        menu.addAction(action(QStringLiteral("actFullCollapse")));
+        menu.addAction(action(QStringLiteral("actFullExpand")));
+        menu.addSeparator();
+        QAction* remove = menu.addAction(tr("Remove grouping"));
+        if (menu.exec(global) == remove)
+            d->ungroup();
+    };
+    connect(d->cxGroupedView->header(), &QHeaderView::customContextMenuRequested, this,
+            [this, groupMenu](const QPoint& pos) { groupMenu(d->cxGroupedView->header()->mapToGlobal(pos)); });
+    connect(d->cxGroupedView, &QWidget::customContextMenuRequested, this,
+            [this, groupMenu](const QPoint& pos) { groupMenu(d->cxGroupedView->viewport()->mapToGlobal(pos)); });
+    d->cxGroupedView->setContextMenuPolicy(Qt::CustomContextMenu);
 
     connect(d->spleftall, &QToolButton::clicked, this, [this] { d->movePage(&TLimitPager::first); });
     connect(d->spleft, &QToolButton::clicked, this, [this] { d->movePage(&TLimitPager::prior); });
@@ -497,6 +794,8 @@ void TframeData::start(const QString& sql)
     if (isRunning())
         stop();
     m_lastSQL = sql;
+    d->afterFetch = TframeDataPrivate::AfterFetch::None;
+    d->ungroup();
     d->showMessage(QString());
     d->clock.start();
     const quint64 generation = ++d->generation;
@@ -707,6 +1006,13 @@ void TframeDataPrivate::onHeaderMenu(const QPoint& pos)
     for (QAction* a : {sortAsc, sortDesc, noSort})
         a->setEnabled(serverSort);
     menu.addSeparator();
+    QAction* groupByColumn = menu.addAction(TframeData::tr("Group by this column"));
+    QAction* hideColumn = nullptr;
+    if (columnHiding) {
+        menu.addSeparator();
+        hideColumn = menu.addAction(TframeData::tr("Hide column"));
+    }
+    menu.addSeparator();
     const bool canFilter = serverFilter && q->m_isTableView && !q->m_tableName.isEmpty();
     QMenu* filterMenu = menu.addMenu(TframeData::tr("Filter"));
     filterMenu->setEnabled(canFilter);
@@ -747,6 +1053,14 @@ void TframeDataPrivate::onHeaderMenu(const QPoint& pos)
     QAction* chosen = menu.exec(view->horizontalHeader()->mapToGlobal(pos));
     if (!chosen)
         return;
+    if (chosen == hideColumn) {
+        view->setColumnHidden(column, true);
+        return;
+    }
+    if (chosen == groupByColumn) {
+        q->groupBy(column);
+        return;
+    }
     if (chosen == sortAsc || chosen == sortDesc) {
         view->horizontalHeader()->setSortIndicator(column, chosen == sortAsc ? Qt::AscendingOrder : Qt::DescendingOrder);
         return;  // the view asks the model to sort
@@ -940,8 +1254,7 @@ void TframeDataPrivate::refreshReadOnly()
     q->cxdbgrData->setEditTriggers(reason.isEmpty() ? QAbstractItemView::DoubleClicked
                                                           | QAbstractItemView::EditKeyPressed
                                                     : QAbstractItemView::NoEditTriggers);
-    if (QAction* del = q->action(QStringLiteral("actDelete")))
-        del->setEnabled(reason.isEmpty());
+    updateRowActions();
     lblReadOnly->setText(reason.isEmpty() ? QString() : TframeData::tr("Read-only: ") + reason);
     lblReadOnly->setVisible(!reason.isEmpty() && model->columns() && model->columns()->count() > 0);
 }
@@ -986,4 +1299,452 @@ void TframeData::applyAdvancedFilter(const QString& condition, bool clearColumnF
 QAction* TframeData::action(const QString& objectName) const
 {
     return findChild<QAction*>(objectName, Qt::FindDirectChildrenOnly);
+}
+
+
+// --- rows ------------------------------------------------------------------------------------
+
+void TframeDataPrivate::moveTo(int row, int column)
+{
+    const int rows = model->rowCount();
+    if (rows == 0 || model->columnCount() == 0)
+        return;
+    row = qBound(0, row, rows - 1);
+    column = qBound(0, column, model->columnCount() - 1);
+    const QModelIndex index = model->index(row, column);
+    q->cxdbgrData->setCurrentIndex(index);
+    q->cxdbgrData->scrollTo(index);
+}
+
+void TframeDataPrivate::updateRowActions()
+{
+    const bool editable = q->readOnlyReason().isEmpty();
+    const bool newRow = model->hasNewRow();
+    const auto set = [this](const char* name, bool on) {
+        if (QAction* a = q->action(QLatin1String(name)))
+            a->setEnabled(on);
+    };
+    set("actInsert", editable && !newRow);
+    set("actPost", newRow);
+    set("actCancel", newRow);
+    set("actEdit", editable && q->cxdbgrData->currentIndex().isValid());
+    set("actDelete", editable);
+    set("actClearCell", editable);
+}
+
+void TframeDataPrivate::commitEditor()
+{
+    QTableView* view = q->cxdbgrData;
+    if (!isEditing(view))
+        return;
+    QWidget* editor = view->indexWidget(view->currentIndex());
+    if (!editor) {
+        editor = QApplication::focusWidget();
+        while (editor && editor->parentWidget() != view->viewport())
+            editor = editor->parentWidget();
+    }
+    if (!editor)
+        return;
+    QMetaObject::invokeMethod(view, "commitData", Qt::DirectConnection, Q_ARG(QWidget*, editor));
+    QMetaObject::invokeMethod(view, "closeEditor", Qt::DirectConnection, Q_ARG(QWidget*, editor),
+                              Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
+}
+
+bool TframeData::insertRow()
+{
+    const QString reason = readOnlyReason();
+    if (!reason.isEmpty()) {
+        d->showMessage(tr("Rows cannot be added: ") + reason);
+        return false;
+    }
+    d->commitEditor();
+    int row = d->model->newRowIndex();
+    if (row < 0)
+        row = d->model->beginNewRow();
+    if (row < 0)
+        return false;
+    int column = qMax(0, cxdbgrData->currentIndex().column());
+    if (d->focusFirstCell) {
+        column = 0;
+        while (column < d->model->columnCount() - 1 && cxdbgrData->isColumnHidden(column))
+            ++column;
+    }
+    d->moveTo(row, column);
+    cxdbgrData->setFocus();
+    d->updateRowActions();
+    return true;
+}
+
+bool TframeData::postRow()
+{
+    if (!d->model->hasNewRow())
+        return false;
+    d->commitEditor();
+    QString error = readOnlyReason();
+    TGridRowEditor::InsertResult result;
+    if (error.isEmpty()) {
+        result = d->editor.insertRow(m_session, d->model->newRowValues());
+        error = result.error;
+    }
+    if (!error.isEmpty()) {
+        // The row stays as typed, so that it can be corrected and posted again.
+        d->showMessage(error);
+        return false;
+    }
+    d->model->postNewRow(result.row);
+    d->showMessage(QString());
+    d->updateRowActions();
+    emit rowCountChanged(d->model->loadedRows());
+    return true;
+}
+
+void TframeData::cancelRow()
+{
+    if (isEditing(cxdbgrData)) {
+        // An open editor is closed without its change.
+        QWidget* editor = QApplication::focusWidget();
+        if (editor && cxdbgrData->viewport()->isAncestorOf(editor)) {
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(editor, &escape);
+        }
+    }
+    if (!d->model->hasNewRow())
+        return;
+    const int column = qMax(0, cxdbgrData->currentIndex().column());
+    d->model->cancelNewRow();
+    d->showMessage(QString());
+    d->moveTo(d->model->rowCount() - 1, column);
+    d->updateRowActions();
+}
+
+QString TframeData::message() const { return d->lblMessage->text(); }
+
+QString TframeDataPrivate::deleteOne(int row)
+{
+    if (model->isNewRow(row)) {
+        q->cancelRow();
+        return QString();
+    }
+    if (model->isDeleted(row))
+        return QString();
+    const QString reason = q->readOnlyReason();
+    if (!reason.isEmpty())
+        return reason;
+    const QString error = editor.deleteRow(q->m_session, *model, row);
+    if (error.isEmpty())
+        model->markDeleted(row);
+    return error;
+}
+
+void TframeDataPrivate::whenAllRead(AfterFetch what)
+{
+    afterFetch = what;
+    if (model->atEnd() || !model->columns()) {
+        runAfterFetch();
+        return;
+    }
+    q->fetchAll();
+}
+
+void TframeDataPrivate::runAfterFetch()
+{
+    const AfterFetch what = afterFetch;
+    if (what == AfterFetch::None)
+        return;
+    afterFetch = AfterFetch::None;
+    switch (what) {
+    case AfterFetch::Last:
+        moveTo(model->rowCount() - 1, qMax(0, q->cxdbgrData->currentIndex().column()));
+        break;
+    case AfterFetch::SelectAll:
+        gridClipboard->setDBGrid(q->cxdbgrData);
+        try {
+            gridClipboard->SelectAll();
+        } catch (const EGridClipbrd& e) {
+            QMessageBox::warning(q, q->windowTitle(), e.Message());
+        }
+        break;
+    case AfterFetch::CopyAll:
+        copyRows(true);
+        break;
+    case AfterFetch::Group:
+        groupColumn = pendingGroupColumn;
+        buildGroups();
+        break;
+    case AfterFetch::None:
+        break;
+    }
+}
+
+QAction* TframeDataPrivate::gridAction(const QKeyEvent* key) const
+{
+    if (key->key() == 0 || key->key() == Qt::Key_unknown)
+        return nullptr;
+    const QKeySequence pressed(key->keyCombination());
+    for (QAction* a : q->findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly))
+        if (!a->shortcut().isEmpty() && a->shortcut() == pressed && a->isEnabled() && a->isVisible())
+            return a;
+    return nullptr;
+}
+
+bool TframeData::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == cxdbgrData && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (QAction* a = d->gridAction(key)) {
+            // The grid's own keys win over the window's while the grid has the focus.
+            event->accept();
+            if (event->type() == QEvent::KeyPress)
+                a->trigger();
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress && d->nextCellOnEnter && key->modifiers() == Qt::NoModifier
+            && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            const QModelIndex current = cxdbgrData->currentIndex();
+            if (current.isValid()) {
+                int row = current.row();
+                int column = current.column() + 1;
+                while (column < d->model->columnCount() && cxdbgrData->isColumnHidden(column))
+                    ++column;
+                if (column >= d->model->columnCount()) {
+                    column = 0;
+                    ++row;
+                }
+                d->moveTo(row, column);
+            }
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// --- clipboard -------------------------------------------------------------------------------
+
+TGridClipbrdcx* TframeData::gridClipboard() const
+{
+    d->gridClipboard->setDBGrid(cxdbgrData);
+    return d->gridClipboard;
+}
+
+int TframeDataPrivate::focusedCardColumn() const
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !cxGriddbgrDataCardView->isAncestorOf(focus))
+        return -1;
+    const QString name = focus->objectName();
+    if (!name.startsWith(QLatin1String("card_")))
+        return -1;
+    bool ok = false;
+    const int column = name.mid(5).toInt(&ok);
+    return ok ? column : -1;
+}
+
+QList<int> TframeDataPrivate::viewColumns() const
+{
+    QList<int> columns;
+    const QHeaderView* header = q->cxdbgrData->horizontalHeader();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (!header->isSectionHidden(logical))
+            columns << logical;
+    }
+    return columns;
+}
+
+void TframeDataPrivate::copyRows(bool all)
+{
+    // The grid's own copy: the visible columns in their order on the screen.
+    gridClipboard->setDBGrid(q->cxdbgrData);
+    if (!gridClipboard->IsDBGridReady()) {
+        QMessageBox::warning(q, q->windowTitle(), TframeData::tr("Grid not ready"));
+        return;
+    }
+    QList<int> rows;
+    if (all) {
+        for (int row = 0; row < model->loadedRows(); ++row)
+            rows << row;
+        if (model->hasNewRow())
+            rows << model->newRowIndex();
+    } else {
+        rows = gridClipboard->selectedRows();
+        const QModelIndex current = q->cxdbgrData->currentIndex();
+        if (rows.isEmpty() && current.isValid())
+            rows << current.row();
+    }
+    QApplication::clipboard()->setText(TGridClipbrdcx::RowsText(*model, viewColumns(), rows));
+}
+
+bool TframeDataPrivate::writeCell(int row, int column, const QVariant& value)
+{
+    const QModelIndex index = model->index(row, column);
+    if (!index.isValid())
+        return false;
+    if (!(model->flags(index) & Qt::ItemIsEditable)) {
+        const QString reason = q->readOnlyReason();
+        showMessage(reason.isEmpty() ? TframeData::tr("The cell cannot be changed.") : TframeData::tr("Read-only: ") + reason);
+        return false;
+    }
+    showMessage(QString());
+    if (!model->setData(index, value, Qt::EditRole))
+        return model->displayText(row, column) == value.toString();  // unchanged, or refused (message shown)
+    return true;
+}
+
+void TframeData::copyCell()
+{
+    try {
+        QWidget* focus = QApplication::focusWidget();
+        const int cardColumn = d->focusedCardColumn();
+        const bool onForm = pacoData->currentWidget() == tabForm;
+        if (onForm && cardColumn >= 0) {
+            const QModelIndex current = cxdbgrData->currentIndex();
+            const int row = current.isValid() ? current.row() : 0;
+            QApplication::clipboard()->setText(d->model->isNull(row, cardColumn) ? QString()
+                                                                                  : d->model->displayText(row, cardColumn));
+            return;
+        }
+        if (focus && focus != cxdbgrData && invokeEdit(focus, "copy()", this))
+            return;
+        const QModelIndex current = cxdbgrData->currentIndex();
+        if (!current.isValid())
+            return;
+        QApplication::clipboard()->setText(d->model->isNull(current.row(), current.column())
+                                               ? QString()
+                                               : d->model->displayText(current.row(), current.column()));
+    } catch (const std::exception& e) {
+        ShowErrorReport(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void TframeData::pasteCell()
+{
+    QWidget* focus = QApplication::focusWidget();
+    const int cardColumn = d->focusedCardColumn();
+    const bool onForm = pacoData->currentWidget() == tabForm;
+    if (!(onForm && cardColumn >= 0) && focus && focus != cxdbgrData && invokeEdit(focus, "paste()", this))
+        return;
+    const QString text = QApplication::clipboard()->text();
+    const QModelIndex current = cxdbgrData->currentIndex();
+    if (onForm && cardColumn >= 0) {
+        if (d->writeCell(current.isValid() ? current.row() : 0, cardColumn, text))
+            d->cxGriddbgrDataCardView->rebuild();
+        return;
+    }
+    if (current.isValid())
+        d->writeCell(current.row(), current.column(), text);
+}
+
+void TframeData::cutCell()
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (d->focusedCardColumn() < 0 && focus && focus != cxdbgrData && invokeEdit(focus, "cut()", this))
+        return;
+    copyCell();
+    clearCell();
+}
+
+void TframeData::clearCell()
+{
+    const bool onForm = pacoData->currentWidget() == tabForm;
+    const QModelIndex current = cxdbgrData->currentIndex();
+    const int column = onForm ? d->focusedCardColumn() : current.column();
+    if (!current.isValid() || column < 0)
+        return;
+    if (!d->writeCell(current.row(), column, QString()))
+        ShowErrorReport(message());
+    else if (onForm)
+        d->cxGriddbgrDataCardView->rebuild();
+}
+
+// --- grouping --------------------------------------------------------------------------------
+
+void TframeData::groupBy(int column)
+{
+    if (column < 0) {
+        d->ungroup();
+        return;
+    }
+    if (!d->model->columns() || column >= d->model->columnCount())
+        return;
+    d->pendingGroupColumn = column;
+    d->whenAllRead(TframeDataPrivate::AfterFetch::Group);
+}
+
+int TframeData::groupedColumn() const { return d->groupColumn; }
+QTreeView* TframeData::groupedView() const { return d->cxGroupedView; }
+
+void TframeDataPrivate::ungroup()
+{
+    groupColumn = -1;
+    groupModel->clear();
+    cxGroupedView->hide();
+    q->cxdbgrData->show();
+}
+
+void TframeDataPrivate::buildGroups()
+{
+    const TGridColumns* columns = model->columns();
+    if (!columns || groupColumn < 0 || groupColumn >= columns->count()) {
+        ungroup();
+        return;
+    }
+    const TFieldDesc& grouped = columns->descs[size_t(groupColumn)];
+    const QList<TGridGroup> groups = GroupRows(
+        model->loadedRows(), [this](int row) { return model->displayText(row, groupColumn); },
+        [this](int row) { return model->isNull(row, groupColumn); }, grouped.IsNumeric());
+    QList<int> shown = viewColumns();
+    if (hideGroupedColumn)
+        shown.removeAll(groupColumn);
+    groupModel->clear();
+    // Row numbers count each group's rows from 0; group rows have none.
+    const bool numbers = model->rowNumbers();
+    QStringList headers;
+    if (numbers)
+        headers << QString();
+    for (int col : shown)
+        headers << model->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString();
+    groupModel->setHorizontalHeaderLabels(headers);
+    QFont groupFont = cxGroupedView->font();
+    if (!groupRowStandard)
+        groupFont.setBold(true);
+    const QBrush groupBrush = groupRowStandard ? QBrush() : QBrush(QColor(0xdd, 0xe7, 0xf5));
+    QList<int> spanned;
+    const auto plain = [](const QString& text) {
+        auto* item = new QStandardItem(text);
+        item->setEditable(false);
+        return item;
+    };
+    for (const TGridGroup& group : groups) {
+        QStandardItem* head = plain(grouped.Name + QStringLiteral(" : ") + (group.isNull ? model->nullTextValue() : group.value)
+                                    + QStringLiteral(" (") + QString::number(group.rows.size()) + QLatin1Char(')'));
+        head->setFont(groupFont);
+        if (groupBrush.style() != Qt::NoBrush)
+            head->setBackground(groupBrush);
+        for (int row : group.rows) {
+            QList<QStandardItem*> cells;
+            if (numbers)
+                cells << plain(QString::number(head->rowCount()));
+            for (int col : shown)
+                cells << plain(model->isNull(row, col) ? model->nullTextValue() : model->displayText(row, col));
+            head->appendRow(cells);
+        }
+        spanned << groupModel->rowCount();
+        groupModel->appendRow(head);
+        // A footer under each group: shown with the group's rows, or always when asked.
+        QStandardItem* footer = plain(TframeData::tr("Count: %1").arg(group.rows.size()));
+        footer->setForeground(QBrush(QPalette().color(QPalette::Disabled, QPalette::Text)));
+        if (groupFooters)
+            groupModel->appendRow(footer);
+        else
+            head->appendRow(footer);
+    }
+    for (int row = 0; row < groupModel->rowCount(); ++row) {
+        cxGroupedView->setFirstColumnSpanned(row, QModelIndex(), true);
+        QStandardItem* item = groupModel->item(row);
+        if (item && !groupFooters)
+            cxGroupedView->setFirstColumnSpanned(item->rowCount() - 1, item->index(), true);
+    }
+    cxGroupedView->expandAll();
+    q->cxdbgrData->hide();
+    cxGroupedView->show();
 }

@@ -16,7 +16,9 @@ class QTabWidget;
 class QTableView;
 class QToolBar;
 class QToolButton;
+class QTreeView;
 class TMyConnection;
+class TGridClipbrdcx;
 class TGridModel;
 class TLimitPager;
 
@@ -114,6 +116,40 @@ public:
     /// Writes one cell of a loaded row to the server by the row's key (never more than that
     /// row) and shows the new value in the grid; returns the error text (empty on success).
     QString updateCell(int row, int column, const QVariant& value);
+
+    // --- rows ------------------------------------------------------------------------------------
+    /// Adds a new row at the end of the grid and focuses it (its first cell when the option
+    /// "Focus Firts cell on new record" is on); false when rows cannot be added here.
+    bool insertRow();
+    /// Writes the new row (typed values; the other columns take their defaults) and shows it as
+    /// the server stored it. A refused row stays in the grid and the server's message is shown.
+    bool postRow();
+    /// Drops the new row.
+    void cancelRow();
+    /// The message shown above the grid (an edit's error), empty when none.
+    QString message() const;
+
+    // --- clipboard ---------------------------------------------------------------------------
+    /// Copy as the focused control understands it: the grid's focused cell (or the focused
+    /// card field) as text, or the focused editor's own copy.
+    void copyCell();
+    /// Paste into the focused cell (written to the server), or the focused editor's own paste.
+    void pasteCell();
+    /// Copies the focused cell and clears it; an editor with the focus cuts its selection.
+    void cutCell();
+    /// Sets the focused cell to the empty text.
+    void clearCell();
+    /// The component that copies, cuts, deletes and selects rows.
+    TGridClipbrdcx* gridClipboard() const;
+
+    // --- grouping --------------------------------------------------------------------------------
+    /// Groups the rows by one column's values (every row is read first) and shows them as a tree
+    /// of groups; -1 goes back to the plain table. A new run ends the grouping.
+    void groupBy(int column);
+    /// The grouped column, -1 when the rows are not grouped.
+    int groupedColumn() const;
+    QTreeView* groupedView() const;
+
     /// Applies the advanced filter builder's condition (the column filters cleared first when
     /// asked; the order stays) and reopens.
     void applyAdvancedFilter(const QString& condition, bool clearColumnFilters);
@@ -137,6 +173,9 @@ signals:
     void recordCounted(qint64 rows, const QString& message);
     /// The current row of the table view changed (1-based, 0 for none).
     void currentRecordChanged(int recNo, int recordCount);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     friend class TframeDataPrivate;

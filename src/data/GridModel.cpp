@@ -19,6 +19,8 @@ void TGridModel::resetTo(const TGridColumnsPtr& columns)
     m_atEnd = !columns;
     m_deleted.clear();
     m_edited.clear();
+    m_newRow = false;
+    m_newValues.clear();
     endResetModel();
 }
 
@@ -93,6 +95,10 @@ bool TGridModel::raw(int row, int col, const char** bytes, qsizetype* length) co
 
 bool TGridModel::isNull(int row, int col) const
 {
+    if (isNewRow(row)) {
+        auto it = m_newValues.constFind(col);
+        return it != m_newValues.constEnd() && it->isNull();
+    }
     if (!m_edited.isEmpty()) {
         auto it = m_edited.constFind((quint64(row) << 16) | quint64(col));
         if (it != m_edited.constEnd())
@@ -105,6 +111,12 @@ bool TGridModel::isNull(int row, int col) const
 
 QString TGridModel::displayText(int row, int col) const
 {
+    if (isNewRow(row)) {
+        auto it = m_newValues.constFind(col);
+        if (it == m_newValues.constEnd())
+            return QString();
+        return it->isNull() ? m_nullText : it->toString();
+    }
     const char* bytes = nullptr;
     qsizetype length = 0;
     if (!m_columns || !raw(row, col, &bytes, &length))
@@ -123,7 +135,7 @@ qint64 TGridModel::memoryUsed() const
 
 int TGridModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : m_loaded + m_placeholders;
+    return parent.isValid() ? 0 : m_loaded + m_placeholders + (m_newRow ? 1 : 0);
 }
 
 int TGridModel::columnCount(const QModelIndex& parent) const
@@ -137,6 +149,26 @@ QVariant TGridModel::data(const QModelIndex& index, int role) const
         return QVariant();
     const int row = index.row();
     const int col = index.column();
+    if (isNewRow(row)) {
+        switch (role) {
+        case Qt::DisplayRole:
+            return displayText(row, col);
+        case Qt::EditRole: {
+            auto it = m_newValues.constFind(col);
+            return it == m_newValues.constEnd() ? QVariant() : *it;
+        }
+        case Qt::ForegroundRole:
+            if (isNull(row, col))
+                return QBrush(QPalette().color(QPalette::Disabled, QPalette::Text));
+            return QVariant();
+        case IsNullRole:
+            return isNull(row, col);
+        case PlaceholderRole:
+            return false;
+        default:
+            return QVariant();
+        }
+    }
     const bool placeholder = row >= m_loaded;
     switch (role) {
     case Qt::DisplayRole:
@@ -191,6 +223,8 @@ QVariant TGridModel::headerData(int section, Qt::Orientation orientation, int ro
             return m_columns->descs[size_t(section)].Name;
         return QVariant();
     }
+    if (isNewRow(section))
+        return QStringLiteral("*");
     return m_rowNumbers ? QVariant(section) : QVariant();
 }
 
@@ -213,6 +247,9 @@ void TGridModel::markDeleted(int row)
 Qt::ItemFlags TGridModel::flags(const QModelIndex& index) const
 {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (m_editable && index.isValid() && isNewRow(index.row()) && m_columns
+        && !m_columns->descs[size_t(index.column())].IsBinary())
+        return f | Qt::ItemIsEditable;
     if (m_editable && index.isValid() && index.row() < m_loaded && !m_deleted.contains(index.row())
         && m_columns && !m_columns->descs[size_t(index.column())].IsBinary())
         f |= Qt::ItemIsEditable;
@@ -223,6 +260,12 @@ bool TGridModel::setData(const QModelIndex& index, const QVariant& value, int ro
 {
     if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
         return false;
+    if (isNewRow(index.row())) {
+        // Kept in the grid until the row is posted.
+        m_newValues.insert(index.column(), value.isNull() ? QVariant() : QVariant(value.toString()));
+        emit dataChanged(index, index);
+        return true;
+    }
     if (!value.isNull() && value.toString() == displayText(index.row(), index.column()))
         return false;  // unchanged
     bool ok = false;
@@ -260,4 +303,67 @@ void TGridModel::fetchMore(const QModelIndex& parent)
 void TGridModel::sort(int column, Qt::SortOrder order)
 {
     emit sortRequested(column, order);
+}
+
+int TGridModel::beginNewRow()
+{
+    if (m_newRow || !m_columns || m_columns->count() == 0)
+        return -1;
+    const int row = m_loaded + m_placeholders;
+    beginInsertRows(QModelIndex(), row, row);
+    m_newRow = true;
+    m_newValues.clear();
+    endInsertRows();
+    return row;
+}
+
+void TGridModel::cancelNewRow()
+{
+    if (!m_newRow)
+        return;
+    const int row = newRowIndex();
+    beginRemoveRows(QModelIndex(), row, row);
+    m_newRow = false;
+    m_newValues.clear();
+    endRemoveRows();
+}
+
+void TGridModel::postNewRow(const TRowBlockPtr& block)
+{
+    if (!m_newRow)
+        return;
+    TRowBlockPtr row = block;
+    if (!row || row->rows < 1) {
+        // The server's row could not be read back: the typed values stand for it.
+        auto typed = QSharedPointer<TRowBlock>::create();
+        typed->columns = m_columns->count();
+        typed->rows = 1;
+        for (int col = 0; col < typed->columns; ++col) {
+            const QVariant v = m_newValues.value(col, QString());
+            if (v.isNull()) {
+                typed->ends.push_back(quint32(typed->data.size()) | TRowBlock::NullBit);
+            } else {
+                typed->data.append(v.toString().toUtf8());
+                typed->ends.push_back(quint32(typed->data.size()));
+            }
+        }
+        row = typed;
+    }
+    if (m_placeholders == 0) {
+        // The row keeps its place: only its values change.
+        m_newRow = false;
+        m_newValues.clear();
+        m_starts.push_back(m_loaded);
+        m_blocks.push_back(row);
+        ++m_loaded;
+        emit dataChanged(index(m_loaded - 1, 0), index(m_loaded - 1, columnCount() - 1));
+        emit headerDataChanged(Qt::Vertical, m_loaded - 1, m_loaded - 1);
+        return;
+    }
+    cancelNewRow();
+    beginInsertRows(QModelIndex(), m_loaded, m_loaded);
+    m_starts.push_back(m_loaded);
+    m_blocks.push_back(row);
+    ++m_loaded;
+    endInsertRows();
 }

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <QVariant>
 #include <vector>
 
 /// A read-only table model over the rows a TGridLoader delivers. Rows asked for but not yet
@@ -42,6 +43,24 @@ public:
     void setCellHints(bool on) { m_cellHints = on; }
     /// Row numbers in the vertical header, counted from 0.
     void setRowNumbers(bool on);
+    bool rowNumbers() const { return m_rowNumbers; }
+
+    // --- a new row, typed in the grid before it is written to the server -----------------------
+    /// Adds an empty new row after the rows read so far; returns its row (-1 without columns
+    /// or when a new row is pending already).
+    int beginNewRow();
+    bool hasNewRow() const { return m_newRow; }
+    /// The new row's position (the last row), -1 when there is none.
+    int newRowIndex() const { return m_newRow ? m_loaded + m_placeholders : -1; }
+    bool isNewRow(int row) const { return m_newRow && row == newRowIndex(); }
+    /// The values typed into the new row, by column (a null QVariant for NULL); columns not
+    /// typed are left to the server's defaults.
+    const QHash<int, QVariant>& newRowValues() const { return m_newValues; }
+    /// Drops the new row.
+    void cancelNewRow();
+    /// The new row was written: it becomes an ordinary row holding the server's values (one
+    /// row of `block`), or the typed values when the server's row could not be read back.
+    void postNewRow(const TRowBlockPtr& block);
 
     int loadedRows() const { return m_loaded; }
     bool atEnd() const { return m_atEnd; }
@@ -90,6 +109,8 @@ private:
     bool m_editable = false;
     bool m_cellHints = false;
     QSet<int> m_deleted;
+    bool m_newRow = false;
+    QHash<int, QVariant> m_newValues;
     struct Edited {
         bool isNull = false;
         QByteArray bytes;

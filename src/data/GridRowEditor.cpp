@@ -8,6 +8,7 @@
 #include "driver/MySQLText.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 
 static QString tr(const char* text) { return QCoreApplication::translate("TGridRowEditor", text); }
 
@@ -121,6 +122,53 @@ QString TGridRowEditor::deleteSql(const TGridModel& model, int row, bool noBacks
     return QStringLiteral("DELETE FROM ") + m_table + QStringLiteral(" WHERE ") + whereOf(model, row, noBackslashEscapes);
 }
 
+static QString valueLiteral(const QVariant& value, bool noBackslashEscapes)
+{
+    if (value.isNull())
+        return QStringLiteral("NULL");
+    if (value.typeId() == QMetaType::QByteArray)
+        return QStringLiteral("X'") + QString::fromLatin1(value.toByteArray().toHex()) + QLatin1Char('\'');
+    return MySQLText::QuoteString(value.toString(), noBackslashEscapes);
+}
+
+QString TGridRowEditor::insertSql(const QHash<int, QVariant>& values, bool noBackslashEscapes) const
+{
+    QList<int> columns = values.keys();
+    std::sort(columns.begin(), columns.end());
+    QStringList names, literals;
+    for (int col : columns) {
+        if (col < 0 || col >= m_columns->count())
+            continue;
+        names << MySQLText::QuoteIdentifier(m_columns->descs[size_t(col)].OrgName);
+        literals << valueLiteral(values.value(col), noBackslashEscapes);
+    }
+    return QStringLiteral("INSERT INTO ") + m_table + QStringLiteral(" (") + names.join(QStringLiteral(", "))
+           + QStringLiteral(") VALUES (") + literals.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+QString TGridRowEditor::refetchSql(const QHash<int, QVariant>& values, quint64 insertId, bool noBackslashEscapes) const
+{
+    if (!m_reason.isEmpty())
+        return QString();
+    QStringList terms;
+    for (int col : m_keys) {
+        const TFieldDesc& desc = m_columns->descs[size_t(col)];
+        const QString name = MySQLText::QuoteIdentifier(desc.OrgName);
+        auto given = values.constFind(col);
+        if (given != values.constEnd() && !given->isNull() && !(desc.IsAutoIncrement() && given->toString().isEmpty()))
+            terms << name + QStringLiteral(" = ") + valueLiteral(*given, noBackslashEscapes);
+        else if (desc.IsAutoIncrement() && insertId != 0)
+            terms << name + QStringLiteral(" = ") + QString::number(insertId);
+        else
+            return QString();  // a key the server filled in some other way
+    }
+    QStringList columns;
+    for (const TFieldDesc& desc : m_columns->descs)
+        columns << MySQLText::QuoteIdentifier(desc.OrgName);
+    return QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + m_table
+           + QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND ")) + QStringLiteral(" LIMIT 1");
+}
+
 static quint64 run(TMyConnection* session, const QString& sql, qint64* firstValue = nullptr)
 {
     TMyQuery q(session);
@@ -197,4 +245,57 @@ QString TGridRowEditor::updateValue(TMyConnection* session, const TGridModel& mo
 QString TGridRowEditor::deleteRow(TMyConnection* session, const TGridModel& model, int row) const
 {
     return changeOneRow(session, model, row, [&](bool nbe) { return deleteSql(model, row, nbe); });
+}
+
+TGridRowEditor::InsertResult TGridRowEditor::insertRow(TMyConnection* session, const QHash<int, QVariant>& values) const
+{
+    InsertResult result;
+    if (!m_reason.isEmpty()) {
+        result.error = m_reason;
+        return result;
+    }
+    if (!session || !session->Connected()) {
+        result.error = tr("Not connected.");
+        return result;
+    }
+    const bool nbe = session->NoBackslashEscapes();
+    // An auto-increment column typed empty is left to the server.
+    QHash<int, QVariant> given = values;
+    for (auto it = given.begin(); it != given.end();) {
+        const TFieldDesc& desc = m_columns->descs[size_t(it.key())];
+        if (desc.IsAutoIncrement() && !it->isNull() && it->toString().trimmed().isEmpty())
+            it = given.erase(it);
+        else
+            ++it;
+    }
+    quint64 insertId = 0;
+    try {
+        TMyQuery q(session);
+        q.SetParamCheck(false);
+        q.SetErrorEvent(false);
+        q.SetSQL(insertSql(given, nbe));
+        q.Execute();
+        insertId = q.InsertId();
+    } catch (const EDatabaseError& e) {
+        result.error = e.Message();
+        return result;
+    }
+    const QString sql = refetchSql(given, insertId, nbe);
+    if (sql.isEmpty())
+        return result;
+    try {
+        TMyQuery q(session);
+        q.SetParamCheck(false);
+        q.SetErrorEvent(false);
+        q.SetSQL(sql);
+        q.Open();
+        if (q.RecordCount() > 0 && q.FieldCount() == m_columns->count()) {
+            auto block = QSharedPointer<TRowBlock>::create();
+            block->appendFrom(q, 0, 1);
+            result.row = block;
+        }
+    } catch (const EDatabaseError&) {
+        // The row is written; the grid shows the typed values instead.
+    }
+    return result;
 }

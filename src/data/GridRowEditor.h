@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QHash>
 #include <QVariant>
 #include <functional>
 
@@ -35,6 +36,21 @@ public:
     QString updateSql(const TGridModel& model, int row, int column, const QVariant& value,
                       bool noBackslashEscapes) const;
     QString deleteSql(const TGridModel& model, int row, bool noBackslashEscapes) const;
+    /// "INSERT INTO table (`a`, `b`) VALUES (...)" for the given values by result column (a null
+    /// QVariant for NULL); columns not given are left to the table's defaults.
+    QString insertSql(const QHash<int, QVariant>& values, bool noBackslashEscapes) const;
+    /// The SELECT that reads an inserted row back (the result's columns, in its order), found by
+    /// its key: the values given, or the auto-increment value the server assigned. Empty when
+    /// the row cannot be found that way.
+    QString refetchSql(const QHash<int, QVariant>& values, quint64 insertId, bool noBackslashEscapes) const;
+
+    /// The outcome of inserting a row.
+    struct InsertResult {
+        QString error;     ///< the server's message; empty when the row was written
+        TRowBlockPtr row;  ///< the row as the server stored it (null when it could not be read back)
+    };
+    /// Writes a new row and reads it back with its defaults and auto-increment value.
+    InsertResult insertRow(TMyConnection* session, const QHash<int, QVariant>& values) const;
 
     /// Writes one value; returns an error text (empty on success).
     QString updateValue(TMyConnection* session, const TGridModel& model, int row, int column,
@@ -50,6 +66,6 @@ private:
     QString runOneRow(TMyConnection* session, const QString& countSql, const QString& changeSql) const;
     TGridColumnsPtr m_columns;
     QStringList m_keyNames;
-    QString m_reason, m_table;
+    QString m_reason = QStringLiteral("no result."), m_table;
     QList<int> m_keys;
 };

@@ -3,7 +3,9 @@
 #include "driver/Field.h"
 #include "driver/MyQuery.h"
 
+#include <QHash>
 #include <QStringDecoder>
+#include <algorithm>
 
 bool TRowBlock::raw(int row, int col, const char** bytes, qsizetype* length) const
 {
@@ -76,4 +78,39 @@ QString GridDisplayText(const TFieldDesc& desc, const TWireCharset& charset, con
     if (text.size() > maxChars)
         text = text.left(maxChars) + QStringLiteral("...");
     return text;
+}
+
+QList<TGridGroup> GroupRows(int rowCount, const std::function<QString(int row)>& text,
+                            const std::function<bool(int row)>& isNull, bool numeric)
+{
+    QList<TGridGroup> groups;
+    TGridGroup nulls;
+    nulls.isNull = true;
+    QHash<QString, int> byValue;
+    for (int row = 0; row < rowCount; ++row) {
+        if (isNull(row)) {
+            nulls.rows << row;
+            continue;
+        }
+        const QString value = text(row);
+        auto it = byValue.constFind(value);
+        if (it == byValue.constEnd()) {
+            it = byValue.insert(value, int(groups.size()));
+            groups.append(TGridGroup{value, false, {}});
+        }
+        groups[*it].rows << row;
+    }
+    std::stable_sort(groups.begin(), groups.end(), [numeric](const TGridGroup& a, const TGridGroup& b) {
+        if (numeric) {
+            bool okA = false, okB = false;
+            const double x = a.value.toDouble(&okA), y = b.value.toDouble(&okB);
+            if (okA && okB)
+                return x < y;
+        }
+        const int c = a.value.compare(b.value, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a.value < b.value;
+    });
+    if (!nulls.rows.isEmpty())
+        groups.prepend(nulls);
+    return groups;
 }

@@ -4,9 +4,11 @@
 #include "driver/WireCharset.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QMetaType>
 #include <QSharedPointer>
 #include <QString>
+#include <functional>
 #include <vector>
 
 class TMyQuery;
@@ -44,3 +46,15 @@ Q_DECLARE_METATYPE(TRowBlockPtr)
 /// that is not valid in its character set, as "0x" and hexadecimal digits (at most maxChars).
 QString GridDisplayText(const TFieldDesc& desc, const TWireCharset& charset, const char* bytes,
                         qsizetype length, int maxChars = 4096);
+
+/// The rows of one group of a grouped grid: those whose grouped column shows `value`.
+struct TGridGroup {
+    QString value;      ///< the display text of the grouped column
+    bool isNull = false;
+    QList<int> rows;    ///< model rows, in their order in the result
+};
+
+/// Gathers rows [0, rowCount) by the value of one column: NULL first, then the values in
+/// ascending order (by number for a numeric column, else by text, case-insensitively).
+QList<TGridGroup> GroupRows(int rowCount, const std::function<QString(int row)>& text,
+                            const std::function<bool(int row)>& isNull, bool numeric);

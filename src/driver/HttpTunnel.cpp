@@ -18,6 +18,7 @@
 #include <mysql.h>
 
 #include <functional>
+#include <utility>
 
 using namespace HttpTunnelWire;
 
@@ -32,7 +33,10 @@ constexpr quint32 kServerCapabilities =
 constexpr int kTunnelErrorCode = 1105;        // ER_UNKNOWN_ERROR
 constexpr int kAccessDenied = 1045;
 constexpr int kNotSupported = 1235;           // ER_NOT_SUPPORTED_YET
+constexpr int kPacketTooLarge = 1153;         // ER_NET_PACKET_TOO_LARGE
 constexpr qsizetype kMaxPacket = 0xFFFFFF;
+constexpr qsizetype kMaxLoginPacket = 64 * 1024;      // a login packet is far smaller
+constexpr qsizetype kMaxStatement = qsizetype(1) << 30; // the server's largest max_allowed_packet
 constexpr qint64 kPauseAbove = 8 << 20;       // bytes waiting for the local client
 constexpr qint64 kResumeBelow = 1 << 20;
 // Connection ids the endpoint hands out: far above the server's own, which a KILL may name.
@@ -141,11 +145,14 @@ public:
 private:
     static constexpr qint64 kSocketBuffer = 1 << 20;
     static constexpr qsizetype kMaxHead = 64 * 1024;
+    static constexpr qsizetype kMaxChunkLine = 1024;
 
     /// Restarts the time-out: always while connecting, on every transfer for timed calls.
     void touch(bool connecting = false)
     {
-        if ((m_timed || connecting || !m_requestSent) && m_config.Options.TimeoutSec > 0)
+        // A query may run long, but the script names its server connection at once: until
+        // that first record the call is timed like any other.
+        if ((m_timed || connecting || !m_requestSent || !m_answered) && m_config.Options.TimeoutSec > 0)
             m_timer.start(m_config.Options.TimeoutSec * 1000);
         else if (m_requestSent && !m_timed)
             m_timer.stop();
@@ -228,6 +235,10 @@ private:
         TRecord record;
         for (;;) {
             while (!m_paused && m_reader.Next(&record)) {
+                if (!m_answered) {
+                    m_answered = true;
+                    touch();
+                }
                 if (record.Type == 'Z')
                     m_complete = true;
                 else if (record.Type == 'T')
@@ -237,10 +248,22 @@ private:
                 if (m_finished)
                     return;
             }
+            if (m_reader.Oversized()) {
+                fail(QStringLiteral("HTTP tunnel: the answer from %1 announced a record of %2 bytes, more than "
+                                    "the largest packet the server can send")
+                         .arg(m_config.UrlText()).arg(m_reader.OversizedLength()));
+                return;
+            }
             if (m_paused || m_bodyDone || m_socket->bytesAvailable() <= 0)
                 break;
             if (!readSome())
                 return;
+            if (m_reader.Oversized()) {
+                fail(QStringLiteral("HTTP tunnel: the answer from %1 announced a record of %2 bytes, more than "
+                                    "the largest packet the server can send")
+                         .arg(m_config.UrlText()).arg(m_reader.OversizedLength()));
+                return;
+            }
             if (m_reader.Garbage()) {
                 finish();
                 return;
@@ -343,8 +366,14 @@ private:
                 continue;
             }
             const qsizetype eol = m_chunkBuffer.indexOf("\r\n", pos);
-            if (eol < 0)
+            if (eol < 0) {
+                if (m_chunkBuffer.size() - pos > kMaxChunkLine) {
+                    // A chunk-size line never ends: the answer is not the script's.
+                    m_reader.Append("\x01garbage");
+                    m_bodyDone = true;
+                }
                 break;
+            }
             const QByteArray line = m_chunkBuffer.mid(pos, eol - pos).trimmed();
             pos = eol + 2;
             if (m_chunkLeft == 0) {   // the line break after a chunk's data
@@ -447,6 +476,7 @@ private:
     bool m_paused = false;
     bool m_complete = false;
     bool m_finished = false;
+    bool m_answered = false;   // the first record arrived
 };
 
 // ----------------------------------------------------------------------------------------------
@@ -529,31 +559,59 @@ private:
     {
         m_in.append(m_socket->readAll());
         while (m_stage == stHandshake || m_stage == stCommand) {
-            // A payload of 0xFFFFFF bytes continues in the next packet.
-            qsizetype pos = 0;
-            QByteArray payload;
-            quint8 seq = 0;
+            // Packets are taken off the front as they complete; a payload of 0xFFFFFF bytes
+            // continues in the next packet. Before the client has logged in only a login
+            // packet's worth is read; after it, a statement up to the protocol's largest.
+            const qsizetype limit = m_stage == stHandshake ? kMaxLoginPacket : kMaxStatement;
             bool complete = false;
-            while (m_in.size() - pos >= 4) {
-                const qsizetype n = quint8(m_in[pos]) | (quint8(m_in[pos + 1]) << 8) | (quint8(m_in[pos + 2]) << 16);
-                seq = quint8(m_in[pos + 3]);
-                if (m_in.size() - pos - 4 < n)
+            while (m_in.size() - m_inPos >= 4) {
+                const char* h = m_in.constData() + m_inPos;
+                const qsizetype n = quint8(h[0]) | (quint8(h[1]) << 8) | (quint8(h[2]) << 16);
+                if (m_payload.size() + n > limit) {
+                    writeError(m_stage == stHandshake ? kAccessDenied : kPacketTooLarge,
+                               m_stage == stHandshake ? QByteArray("28000") : QByteArray("08S01"),
+                               m_stage == stHandshake
+                                   ? QStringLiteral("HTTP tunnel: malformed handshake")
+                                   : QStringLiteral("HTTP tunnel: the statement is larger than the "
+                                                    "largest packet the server accepts"));
+                    m_in.clear();
+                    m_inPos = 0;
+                    m_payload.clear();
+                    closeAfterWrite();
+                    return;
+                }
+                if (m_in.size() - m_inPos - 4 < n)
                     break;
-                payload.append(m_in.constData() + pos + 4, n);
-                pos += 4 + n;
+                m_lastSeq = quint8(h[3]);
+                m_payload.append(h + 4, n);
+                m_inPos += 4 + n;
                 if (n < kMaxPacket) {
                     complete = true;
                     break;
                 }
             }
-            if (!complete)
+            if (m_inPos > 0 && (m_inPos >= m_in.size() / 2 || complete)) {
+                m_in.remove(0, m_inPos);
+                m_inPos = 0;
+            }
+            if (!complete) {
+                if (m_in.size() > limit + 4) {   // only headers of empty packets could get here
+                    closeAfterWrite();
+                }
                 return;
-            m_in.remove(0, pos);
-            m_seq = quint8(seq + 1);
+            }
+            const QByteArray payload = std::exchange(m_payload, QByteArray());
+            m_seq = quint8(m_lastSeq + 1);
             if (m_stage == stHandshake)
                 handshake(payload);
             else
                 command(payload);
+        }
+        // Busy or closed: what the client sends meanwhile waits, but not without bound.
+        if (m_in.size() > kMaxStatement + 4) {
+            m_in.clear();
+            m_inPos = 0;
+            closeAfterWrite();
         }
     }
 
@@ -856,6 +914,9 @@ private:
     QByteArray m_scramble;
     TStage m_stage = stHandshake;
     QByteArray m_in;
+    qsizetype m_inPos = 0;      // bytes of m_in already taken into m_payload
+    QByteArray m_payload;       // the packets of a payload read so far
+    quint8 m_lastSeq = 0;
     quint8 m_seq = 0;
     quint32 m_clientCaps = 0;
     bool m_multi = false;

@@ -207,6 +207,11 @@ bool TRecordReader::Next(TRecord* record)
         return false;
     const char* p = m_buffer.constData() + m_pos;
     const quint32 length = readU32(p + 1);
+    if (length > Limit() || m_oversized) {
+        m_oversized = true;
+        m_announced = length;
+        return false;
+    }
     if (quint64(m_buffer.size() - m_pos - 5) < length)
         return false;
     record->Type = p[0];

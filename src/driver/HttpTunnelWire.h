@@ -90,6 +90,11 @@ public:
     /// True once the magic was seen; Garbage() when the answer began with something else.
     bool Started() const { return m_started; }
     bool Garbage() const { return m_garbage; }
+    /// A record announced more than `Limit()` bytes: the answer is not read further.
+    bool Oversized() const { return m_oversized; }
+    quint64 OversizedLength() const { return m_announced; }
+    /// The largest record accepted: one packet of the client protocol at its largest.
+    static constexpr quint64 Limit() { return (quint64(1) << 30) + 64; }
     /// The first bytes of the answer, for messages.
     QByteArray Head() const { return m_head; }
     qsizetype Buffered() const { return m_buffer.size() - m_pos; }
@@ -100,6 +105,8 @@ private:
     QByteArray m_head;
     bool m_started = false;
     bool m_garbage = false;
+    bool m_oversized = false;
+    quint64 m_announced = 0;
 };
 
 /// A session variable the tunnel replays on each request.

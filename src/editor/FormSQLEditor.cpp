@@ -119,6 +119,10 @@ TformSQLEditor::TformSQLEditor(QWidget* parent, const QString& text)
 
 TformSQLEditor::~TformSQLEditor()
 {
+    // The memo outlives this object's own part while the children are destroyed: it must
+    // not call back into a half-destroyed editor.
+    if (fraecSQL && fraecSQL->SynecSQL)
+        fraecSQL->SynecSQL->removeEventFilter(this);
     if (m_scriptThread) {
         m_script->BreakExec();
         m_scriptThread->wait();
@@ -302,10 +306,10 @@ void TformSQLEditor::readOptions()
     if (QTabWidget* pages = fraData->pages())
         if (QWidget* form = fraData->formTab())
             pages->setTabVisible(pages->indexOf(form), false);
-    for (const char* hidden : {"actPasteRows", "actDeleteRecords", "actrecordcounts", "actAdvancedFilter", "actLoadAll"})
+    for (const char* hidden : {"actLoadAllRecords", "actPasteRowToGrid", "actDeleteRecords", "actrecordcounts", "actadvFilter"})
         if (QAction* a = fraData->action(QLatin1String(hidden)))
             a->setVisible(false);
-    if (QAction* a = fraData->action(QStringLiteral("actImportData")))
+    if (QAction* a = fraData->action(QStringLiteral("actImport")))
         a->setEnabled(false);
     if (!ReadUserBool(opt::SQLTreeEnable, true, OptionsKey))
         cxObjectNav->setSizes({1, 0});
@@ -628,6 +632,8 @@ void TformSQLEditor::actFormatExecute()
     const int firstLine = selectionFirstLine();
     const QString before = memo->Text();
     try {
+        // A formatted selection takes the line breaks of the whole text it goes back into.
+        formatter->setLineBreak(TPLSQLFormatter::lineBreakOf(before));
         formatter->setSource(selection ? memo->SelText() : before);
         const QString formatted = formatter->Formatted();
         const int errorLine = formatter->ErrorLine();

@@ -507,7 +507,11 @@ TframeecSQL::TframeecSQL(QWidget* parent)
         ApplyProps(*props);
 }
 
-TframeecSQL::~TframeecSQL() = default;
+TframeecSQL::~TframeecSQL()
+{
+    if (SynecSQL)
+        SynecSQL->removeEventFilter(this);   // the memo is destroyed after this part of us
+}
 
 std::shared_ptr<TObjectNameSource> TframeecSQL::NameSource() const
 {

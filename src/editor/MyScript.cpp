@@ -209,9 +209,12 @@ void TMyScript::startPrefetch()
 
 void TMyScript::prefetchLoop()
 {
+    // Two threads share the queue: each wakes the other only when the other waits, and the
+    // runner takes every ready statement at once, so a short statement costs no hand-over.
     Prefetch& p = *m_prefetch;
     constexpr qsizetype kMaxReady = 64;
     constexpr qint64 kMaxReadyBytes = qint64(32) << 20;
+    auto room = [&] { return p.stop || (qsizetype(p.ready.size()) < kMaxReady && p.readyBytes < kMaxReadyBytes); };
     for (;;) {
         TScriptStatement st;
         bool more = false;
@@ -230,16 +233,23 @@ void TMyScript::prefetchLoop()
             p.changed.notify_all();
             return;
         }
-        p.changed.wait(guard, [&] { return p.stop || (qsizetype(p.ready.size()) < kMaxReady && p.readyBytes < kMaxReadyBytes); });
+        if (!room()) {
+            p.splitterWaits = true;
+            p.changed.wait(guard, room);
+            p.splitterWaits = false;
+        }
         if (p.stop)
             return;
         const bool holds = st.ChangesSqlMode || st.ChangesCharset;
         p.readyBytes += st.Bytes.size();
         p.ready.push_back(std::move(st));
         const qint64 index = p.pushed++;
-        p.changed.notify_all();
+        if (p.runnerWaits)
+            p.changed.notify_all();
         if (holds) {
+            p.splitterWaits = true;
             p.changed.wait(guard, [&] { return p.stop || p.handled > index; });
+            p.splitterWaits = false;
             if (p.stop)
                 return;
         }
@@ -251,16 +261,30 @@ bool TMyScript::nextStatement(TScriptStatement& st)
     if (!m_prefetch)
         return m_processor.NextStatement(st);
     Prefetch& p = *m_prefetch;
+    if (!p.taken.empty()) {
+        st = std::move(p.taken.front());
+        p.taken.pop_front();
+        return true;
+    }
     std::unique_lock<std::mutex> guard(p.lock);
-    // The statements handed out before have run: the splitter may read on with their settings.
-    p.handled = p.pushed - qint64(p.ready.size());
-    p.changed.notify_all();
-    p.changed.wait(guard, [&] { return !p.ready.empty() || p.done; });
-    if (!p.ready.empty()) {
-        st = std::move(p.ready.front());
-        p.ready.pop_front();
-        p.readyBytes -= st.Bytes.size();
+    // Every statement handed out before has run: the splitter may read on with its settings.
+    p.handled = p.takenCount;
+    if (p.splitterWaits)
         p.changed.notify_all();
+    if (p.ready.empty() && !p.done) {
+        p.runnerWaits = true;
+        p.changed.wait(guard, [&] { return !p.ready.empty() || p.done; });
+        p.runnerWaits = false;
+    }
+    if (!p.ready.empty()) {
+        p.taken.swap(p.ready);
+        p.takenCount += qint64(p.taken.size());
+        p.readyBytes = 0;
+        if (p.splitterWaits)
+            p.changed.notify_all();
+        guard.unlock();
+        st = std::move(p.taken.front());
+        p.taken.pop_front();
         return true;
     }
     if (p.error)

@@ -185,9 +185,13 @@ private:
         qint64 readyBytes = 0;
         bool done = false;
         bool stop = false;
-        qint64 pushed = 0;    // statements handed to the runner so far
-        qint64 handled = 0;   // of those, the ones the runner has finished with
+        qint64 pushed = 0;      // statements the splitter made ready so far
+        qint64 takenCount = 0;  // of those, the ones the runner took
+        qint64 handled = 0;     // of those, the ones the runner has finished with
+        bool splitterWaits = false;
+        bool runnerWaits = false;
         std::exception_ptr error;
+        std::deque<TScriptStatement> taken;   // the runner's own: taken at once, handed out one by one
     };
     std::unique_ptr<Prefetch> m_prefetch;
 

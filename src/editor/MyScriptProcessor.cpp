@@ -263,6 +263,7 @@ void TMyScriptProcessor::startStatement()
 {
     m_inStatement = true;
     m_stmtStart = m_scan;
+    m_sawExecComment = false;
     m_firstToken = -1;
     m_hasContent = false;
     m_significant = 0;
@@ -499,7 +500,7 @@ void TMyScriptProcessor::emitStatement(qint64 textEnd, TScriptStatement& st, boo
         st.Error = QStringLiteral("Unterminated block starting at line %1, column %2").arg(st.StartLine).arg(st.StartColumn);
     }
     st.Batchable = st.Error.isEmpty() && !m_block && !m_innerSemicolon && !m_compoundStart && !m_label
-        && !m_sawSqlMode && !m_sawCharset && m_mode == mdCode && !m_execComment;
+        && !m_sawSqlMode && !m_sawCharset && m_mode == mdCode && !m_execComment && !m_sawExecComment;
     m_inStatement = false;
 }
 
@@ -704,6 +705,9 @@ bool TMyScriptProcessor::NextStatement(TScriptStatement& st)
                     m_hasContent = true;
                     m_lineCommentOpen = false;
                     m_execComment = true;
+                    // Code for some servers only: one of them may take it for an empty
+                    // statement, which inside a batch would fail the batch.
+                    m_sawExecComment = true;
                     m_scan = q;
                     continue;
                 }

@@ -144,6 +144,7 @@ private:
     uchar m_quote = 0;
     bool m_escapes = false;
     bool m_execComment = false;  // inside "/*!...*/": its content is code
+    bool m_sawExecComment = false; // the statement holds an executable comment: never batched
     qint64 m_scan = 0;           // next byte to read (script offset)
     qint64 m_openedAt = -1;      // start of the open string or comment
     bool m_atLineStart = true;   // only blanks since the last line break

@@ -151,6 +151,13 @@ void registerMySQLLayouts()
     });
     for (const char* kind : {"limit_clause", "limit_clause_comma", "limit_clause_offset"})
         reg(kind, &limitClause);
+    // FETCH FIRST n ROWS ONLY: a clause of its own, hung as LIMIT hangs.
+    reg("fetch_clause", [](YPrinter& p, YDataHolder& n) {
+        p.trimLineEnd();
+        clause(p, "FETCH", p.FSelectAlignLeft);
+        YPrinter::ModesScope modes(p, false);
+        words(p, n);
+    });
     reg("function_call_empty", [](YPrinter& p, YDataHolder& n) {
         c(p, n, 0);
         callParen(p);

@@ -72,6 +72,25 @@ TPLSQLFormatter::TPLSQLFormatter(QObject* owner) : QObject(owner)
 
 TPLSQLFormatter::~TPLSQLFormatter() = default;
 
+void TPLSQLFormatter::setLineBreak(const QString& lineBreak)
+{
+    if (lineBreak == fLineBreak)
+        return;
+    fLineBreak = lineBreak;
+    FAffected = true;
+}
+
+QString TPLSQLFormatter::lineBreakFor(const QString& source) const
+{
+    return fLineBreak.isEmpty() ? lineBreakOf(source) : fLineBreak;
+}
+
+QString TPLSQLFormatter::lineBreakOf(const QString& source)
+{
+    const qsizetype at = source.indexOf(u'\n');
+    return at > 0 && source.at(at - 1) == u'\r' ? QStringLiteral("\r\n") : QStringLiteral("\n");
+}
+
 void TPLSQLFormatter::setSource(const QString& text)
 {
     FYPrinter.reset();
@@ -147,11 +166,12 @@ QString TPLSQLFormatter::formattedByStatement()
 
     QString out;
     QList<qint32> unformatted;
+    const QString lineBreak = lineBreakFor(FSource);
     bool anyFormatted = false;
     auto lineOfEnd = [&] { return qint32(out.count(QLatin1Char('\n'))) + 1; };
     auto newLineIfNeeded = [&] {
         if (!out.isEmpty() && !out.endsWith(QLatin1Char('\n')))
-            out += QStringLiteral("\r\n");
+            out += lineBreak;
     };
     // A delimiter written after the text must not fall into a line comment that ends it.
     auto addDelimiter = [&](const QString& delimiter) {
@@ -159,7 +179,7 @@ QString TPLSQLFormatter::formattedByStatement()
             return;
         const QString lastLine = out.mid(out.lastIndexOf(QLatin1Char('\n')) + 1);
         if (lastLine.contains(QLatin1String("--")) || lastLine.contains(QLatin1Char('#')))
-            out += QStringLiteral("\r\n");
+            out += lineBreak;
         else if (delimiter != QLatin1String(";") && !out.isEmpty() && !out.back().isSpace())
             out += QLatin1Char(' '); // "END $$" must not become the one word "END$$"
         out += delimiter;
@@ -218,6 +238,7 @@ QString TPLSQLFormatter::formattedByStatement()
         const bool semicolon = part.delimiter == QLatin1String(";");
         TPLSQLFormatter one;
         copyOptionsTo(one);
+        one.fLineBreak = lineBreak;
         one.setSource(semicolon ? trimmed + part.delimiter : trimmed);
         const QString formatted = one.Formatted();
         newLineIfNeeded();
@@ -281,11 +302,13 @@ void TPLSQLFormatter::copyOptionsTo(TPLSQLFormatter& other) const
     other.FInsertAlignLeft = FInsertAlignLeft;
     other.FUpdateAlignLeft = FUpdateAlignLeft;
     other.FDeleteAlignLeft = FDeleteAlignLeft;
+    other.fLineBreak = fLineBreak;
     other.FAffected = true;
 }
 
 void TPLSQLFormatter::applyOptions(YPrinter& p) const
 {
+    p.FLineBreak = lineBreakFor(FSource);
     p.FTabSize = FTabSize;
     p.FTabs = FUseTabs;
     p.FMargin = FRightMargin;

@@ -50,6 +50,15 @@ public:
     /// Path of the configuration file under a folder ("formatter/conf-formatter.xml").
     static QString configurationPath(const QString& folder);
 
+    /// The line break the formatted text is written with. Empty (the default): the line break
+    /// of the source, CR LF or LF as its first line ends, and LF for a text of one line.
+    QString LineBreak() const { return fLineBreak; }
+    void setLineBreak(const QString& lineBreak);
+    /// The line break a text of the given source is written with.
+    QString lineBreakFor(const QString& source) const;
+    /// The line break of a text: CR LF when its first line ends so, else LF.
+    static QString lineBreakOf(const QString& text);
+
     // Layout options.
     qint32 TabSize() const { return FTabSize; }
     void setTabSize(qint32 v);
@@ -182,6 +191,7 @@ private:
     qint32 FErrorLine = -1;
     QString fErrorMessage;
     QList<qint32> fUnformattedLines;
+    QString fLineBreak;
     /// False for a formatter that tries a piece of a script: it joins no parts itself.
     bool fJoinCompounds = true;
 

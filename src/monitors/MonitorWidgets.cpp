@@ -56,8 +56,10 @@ void TSizeChart::rebuild()
 {
     QChart* c = chart();
     c->removeAllSeries();
-    for (QAbstractAxis* axis : c->axes())
-        c->removeAxis(axis);
+    for (QAbstractAxis* axis : c->axes()) {
+        c->removeAxis(axis);   // gives the axis back to us
+        delete axis;
+    }
     if (m_bars.isEmpty())
         return;
     // One set per bar, holding a value only at its own category: each bar gets its own colour.

@@ -3,26 +3,45 @@
 #include <QByteArray>
 #include <QString>
 
-/// Protected form of stored passwords: the text in UTF-8, encrypted with AES-128 in CBC mode
-/// (PKCS#7 padding) behind a random 16-byte initialisation block, as Base64 text. The key is the
-/// setting opt::PasswordKey under OptionsKey (32 hexadecimal digits) when present and valid,
-/// else the built-in key. An empty password stays empty both ways.
+/// Protected form of stored passwords. The current form is "v2:" followed by Base64 of a random
+/// 12-byte nonce, the UTF-8 text encrypted with AES-256-GCM and its 16-byte tag. The key is the
+/// user's own, made at random once: kept in the desktop's secret service when one runs, else
+/// in a file of its own readable by the user only ("password.key" in the per-user data
+/// folder). The settings file never holds it.
+/// The older form (AES-128-CBC behind a 16-byte initialisation block, Base64, under a key the
+/// program carried or the setting opt::PasswordKey) is still read, so that stored values can
+/// be moved to the current form; it is never written. An empty password stays empty both ways.
 class PasswordCipher
 {
 public:
-    /// The key in use (16 bytes).
-    static QByteArray key();
-    /// The built-in key (16 bytes), the setting's default.
-    static QByteArray builtInKey();
-    /// Encrypts with \a key (16 bytes).
+    /// The user's key (32 bytes); empty when none can be had (no secret service and the key
+    /// file can be neither read nor made).
+    static QByteArray userKey();
+    /// Where the key came from, for messages: "secret service", "key file" or empty.
+    static QString userKeySource();
+    /// Forgets the key read (tests, or after the per-user folders changed).
+    static void resetUserKey();
+
+    /// Encrypts with \a key (32 bytes) in the current form.
     static QString encrypt(const QString& text, const QByteArray& key);
-    /// Decrypts with \a key; empty text and *ok = false when the text is not a protected form of
-    /// this key.
+    /// Decrypts the current form with \a key; empty text and *ok = false when the text is not a
+    /// protected form of this key.
     static QString decrypt(const QString& protectedText, const QByteArray& key, bool* ok = nullptr);
+
+    /// True when \a protectedText is in the current form.
+    static bool isCurrentForm(const QString& protectedText);
+    /// Reads the older form with \a key16 (16 bytes).
+    static QString decryptLegacy(const QString& protectedText, const QByteArray& key16, bool* ok = nullptr);
+    /// The key of the older form: the setting opt::PasswordKey when valid, else the one the
+    /// program used to carry.
+    static QByteArray legacyKey();
 };
 
 /// The protected form of a password (empty stays empty).
 QString EncryptPassword(const QString& text);
-/// The password behind a protected form (empty stays empty; a damaged value gives empty, with
-/// *ok false).
+/// The password behind a protected form, current or older (empty stays empty; a damaged value
+/// gives empty, with *ok false).
 QString DecryptPassword(const QString& protectedText, bool* ok = nullptr);
+/// The value to store again for \a stored: its current form when it is in the older one (or
+/// not protected at all), else \a stored itself.
+QString ReprotectPassword(const QString& stored);

@@ -231,13 +231,31 @@ bool DeleteProfile(const QString& name)
 
 void EncryptStoredSSHPasswords(const QStringList& names)
 {
+    // SSH passwords may still be in the clear (earlier versions kept them so); every secret
+    // of a profile in the older protected form moves to the current one, under the user's key.
     static const QString sshPassword = QStringLiteral("SSH Password");
+    const QStringList secrets = {profile::ValueNames().at(pPassword), sshPassword,
+                                 profile::ValueNames().at(pProxyPassword), profile::ValueNames().at(pPHPSecret)};
     for (const QString& name : names) {
         const QString key = profileKey(name);
-        const QString stored = ReadUserString(sshPassword, QString(), key);
-        bool alreadyProtected = false;
-        DecryptPassword(stored, &alreadyProtected);
-        if (!stored.isEmpty() && !alreadyProtected)
-            WriteUserString(sshPassword, EncryptPassword(stored), key);
+        for (const QString& value : secrets) {
+            const QString stored = ReadUserString(value, QString(), key);
+            if (stored.isEmpty() || PasswordCipher::isCurrentForm(stored))
+                continue;
+            bool readable = false;
+            PasswordCipher::decryptLegacy(stored, PasswordCipher::legacyKey(), &readable);
+            if (!readable && value != sshPassword)
+                continue;   // damaged: left as it is, reported when the profile is used
+            const QString moved = ReprotectPassword(stored);
+            if (moved != stored)
+                WriteUserString(value, moved, key);
+        }
+    }
+    const QString defaultPassword = ReadUserString(opt::DefaultPassword, QString(), OptionsKey);
+    if (!defaultPassword.isEmpty() && !PasswordCipher::isCurrentForm(defaultPassword)) {
+        bool readable = false;
+        PasswordCipher::decryptLegacy(defaultPassword, PasswordCipher::legacyKey(), &readable);
+        if (readable)
+            WriteUserString(opt::DefaultPassword, ReprotectPassword(defaultPassword), OptionsKey);
     }
 }

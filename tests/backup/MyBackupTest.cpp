@@ -26,7 +26,7 @@ TEST(MyBackupUnit, Statements)
     b.Path = QStringLiteral("/srv/files");
     b.EnclosedBy = QStringLiteral("|");
     EXPECT_EQ(b.BackupStatement(QStringLiteral("t1")),
-              QStringLiteral("SELECT * INTO OUTFILE '/srv/files/t1'\r\nFIELDS TERMINATED BY '\t' OPTIONALLY "
+              QStringLiteral("SELECT * INTO OUTFILE '/srv/files/t1' CHARACTER SET binary\r\nFIELDS TERMINATED BY '\t' OPTIONALLY "
                              "ENCLOSED BY '|' ESCAPED BY '\\\\'\r\nLINES TERMINATED BY '\\n'\r\nFROM `d`.`t1`"));
     b.Fields = QStringLiteral("a, b`c");
     b.Local = true;
@@ -34,7 +34,7 @@ TEST(MyBackupUnit, Statements)
     b.Duplicates = bdReplace;
     EXPECT_EQ(b.RestoreStatement(QStringLiteral("x'\"/../y")),
               QStringLiteral("LOAD DATA LOCAL INFILE '/srv/files/x\\'\\\"%2F..%2Fy'\r\nREPLACE INTO TABLE "
-                             "`d`.`x'\"/../y`\r\nFIELDS TERMINATED BY '\t' OPTIONALLY ENCLOSED BY '|' ESCAPED BY "
+                             "`d`.`x'\"/../y` CHARACTER SET binary\r\nFIELDS TERMINATED BY '\t' OPTIONALLY ENCLOSED BY '|' ESCAPED BY "
                              "'\\\\'\r\nLINES TERMINATED BY '\\n'\r\nIGNORE 1 LINES\r\n(`a`,`b``c`)"));
     EXPECT_EQ(TMyBackup::DecodeEscapes(QStringLiteral("\"\"")), QStringLiteral("\""));
     EXPECT_EQ(TMyBackup::CheckResult({{QStringLiteral("t1"), QStringLiteral("status"), QStringLiteral("OK")}}),
@@ -96,6 +96,39 @@ TEST(MyBackupServer, TextRoundTripOfAwkwardValues)
         }
         EXPECT_EQ(clientOk(db, QStringLiteral("SELECT COUNT(*) FROM narrow")).trimmed(), QStringLiteral("0"));
     }
+    conn.reset();
+    clientOk(QString(), QStringLiteral("DROP DATABASE `%1`").arg(db));
+}
+
+TEST(MyBackupServer, BitCharsetFloatAndInvisibleColumnsComeBackExactly)
+{
+    TESSALY_REQUIRE_MARIADB();
+    const QString db = testenv::uniqueDatabaseName(QStringLiteral("mybackup_types"));
+    clientOk(QString(), QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4").arg(db));
+    clientOk(db, QStringLiteral(
+                     "CREATE TABLE t (id INT PRIMARY KEY, flags BIT(5), l VARCHAR(10) CHARACTER SET latin1,"
+                     " c VARCHAR(10) CHARACTER SET cp1251, j VARCHAR(10) CHARACTER SET sjis, f FLOAT,"
+                     " hidden INT INVISIBLE, twice FLOAT AS (f * 2) VIRTUAL);"
+                     "INSERT INTO t (id, flags, l, c, j, f, hidden) VALUES"
+                     " (1, b'10101', 0xE9E0, 0xC0FF, 0x835C82A0, 0.1, 7),"
+                     " (2, b'0', 'plain', NULL, 0x5C5C, 123456.789, NULL), (3, NULL, NULL, NULL, NULL, NULL, 9);"));
+    const QString query = QStringLiteral("SELECT id, HEX(flags), HEX(l), HEX(c), HEX(j), CAST(f AS DOUBLE), hidden FROM t ORDER BY id");
+    const QString before = clientOk(db, query);
+    auto conn = connect(db);
+    QTemporaryDir dir;
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                          QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
+    TMyBackup b;
+    b.Connection = conn.get();
+    b.Database = db;
+    b.Mode = bmText;
+    b.Local = true;
+    b.Path = dir.path();
+    b.SetTableNames(QStringLiteral("t"));
+    b.Backup();
+    clientOk(db, QStringLiteral("TRUNCATE t"));
+    b.Restore();
+    EXPECT_EQ(clientOk(db, query), before);
     conn.reset();
     clientOk(QString(), QStringLiteral("DROP DATABASE `%1`").arg(db));
 }

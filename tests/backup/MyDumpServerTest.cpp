@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -75,6 +76,25 @@ protected:
     QStringList accounts;
     std::unique_ptr<TMyConnection> conn;
 };
+
+/// Runs a script through the mariadb client as another account; false with its errors.
+bool clientAs(const QString& user, const QString& password, const QByteArray& input, QString* errors)
+{
+    const auto m = testenv::mariaDb();
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MYSQL_PWD"), password);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("mariadb"), {QStringLiteral("--no-defaults"), QStringLiteral("-h"), m.host, QStringLiteral("-P"),
+                                        QString::number(m.port), QStringLiteral("-u"), user});
+    if (!p.waitForStarted(10000))
+        return false;
+    p.write(input);
+    p.closeWriteChannel();
+    p.waitForFinished(60000);
+    *errors = QString::fromUtf8(p.readAllStandardError());
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
 
 TMyDumpObjects everything()
 {
@@ -308,7 +328,6 @@ TEST_F(DumpServer, RoutinesTriggersAndDatabaseBlocks)
                             "/*!40101 SET @OLD_CHARACTER_SET_RESULTS=@@CHARACTER_SET_RESULTS */;",
                             "/*!40101 SET @OLD_COLLATION_CONNECTION=@@COLLATION_CONNECTION */;",
                             "/*!40101 SET NAMES utf8mb4 */;",
-                            "USE mysql;",
                             "DROP DATABASE IF EXISTS `" + db + "`;",
                             "CREATE DATABASE `" + db
                                 + "` /*!40100 DEFAULT CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci */;",
@@ -608,4 +627,84 @@ TEST_F(DumpServer, KeylessTablesAreWrittenAsKeyedOnesAndRestore)
         EXPECT_THROW(failing.BackupToStream(&full), std::runtime_error);
         EXPECT_EQ(conn->ExecSQL(QStringLiteral("SELECT 1")), 1u);
     }
+}
+
+TEST_F(DumpServer, AnOwnerWithoutAdminRightsBacksUpAndRestoresTheirDatabase)
+{
+    const QString db = newDatabase(QStringLiteral("dump_own"));
+    const QString tag = db.section(QLatin1Char('_'), 2);
+    const QString user = QStringLiteral("dump_ow_%1").arg(tag), password = QStringLiteral("Owner-pw7");
+    const QString account = QStringLiteral("'%1'@'%'").arg(user);
+    accounts << account;
+    clientOk(QString(), QStringLiteral("CREATE USER %1 IDENTIFIED BY '%2'; GRANT ALL ON `%3`.* TO %1").arg(account, password, db));
+    clientOk(db, QStringLiteral("CREATE TABLE t (id INT PRIMARY KEY, v VARCHAR(10)); INSERT INTO t VALUES (1, 'one'), (2, 'two')"));
+    const QString rows = clientOk(db, QStringLiteral("SELECT * FROM t ORDER BY id"));
+
+    // An administrator's full backup names the accounts of this database only.
+    conn = connect(db);
+    TMyDump admin;
+    admin.SetConnection(conn.get());
+    admin.SetObjects(TMyDumpObjects(doDatabase) | doUsers | doTables | doData);
+    admin.Backup();
+    const QString adminText = admin.SQL().join(QLatin1Char('\n'));
+    EXPECT_TRUE(adminText.contains(QStringLiteral("`%1`@`%`").arg(user))) << adminText.toStdString();
+    EXPECT_FALSE(adminText.contains(QStringLiteral("`root`@"))) << adminText.toStdString();
+    EXPECT_FALSE(adminText.contains(QStringLiteral("`%1`@").arg(testenv::mariaDb().user))) << adminText.toStdString();
+
+    // The owner's own backup: no account list to read, the accounts are left out with a note.
+    TMyConnection owner;
+    {
+        const auto m = testenv::mariaDb();
+        owner.SetServer(m.host);
+        owner.SetPort(m.port);
+        owner.SetUsername(user);
+        owner.SetPassword(password);
+        owner.SetDatabase(db);
+        owner.Open();
+    }
+    for (bool drop : {true, false}) {
+        SCOPED_TRACE(drop ? "with DROP" : "without DROP");
+        TMyDump dump;
+        dump.SetConnection(&owner);
+        dump.SetObjects(TMyDumpObjects(doDatabase) | doUsers | doTables | doData);
+        dump.Options().AddDrop = drop;
+        const QString file = tmp.filePath(QStringLiteral("own.sql"));
+        dump.BackupToFile(file);
+        EXPECT_TRUE(dump.Messages().join(QLatin1Char(' ')).contains(QStringLiteral("accounts are left out"))) << dump.Messages().join(QLatin1Char(' ')).toStdString();
+        QString errors;
+        if (!drop)
+            clientOk(db, QStringLiteral("DROP TABLE t")); // the database itself stays
+        EXPECT_TRUE(clientAs(user, password, readFile(file), &errors)) << errors.toStdString() << readFile(file).toStdString();
+        EXPECT_EQ(clientOk(db, QStringLiteral("SELECT * FROM t ORDER BY id")), rows);
+    }
+    owner.Close();
+}
+
+TEST_F(DumpServer, SequencesComeBeforeTheirTablesAndEventsAfterTheRows)
+{
+    const QString db = newDatabase(QStringLiteral("dump_seq"));
+    clientOk(db, QStringLiteral("CREATE SEQUENCE z_seq START WITH 100;"
+                                "CREATE TABLE a_t (id INT DEFAULT NEXTVAL(z_seq), v INT);"
+                                "INSERT INTO a_t (v) VALUES (1), (2);"
+                                "CREATE EVENT a_ev ON SCHEDULE AT '2037-01-01 00:00:00' ON COMPLETION PRESERVE DISABLE"
+                                " DO INSERT INTO a_t (v) VALUES (99);"));
+    conn = connect(db);
+    TMyDump dump;
+    dump.SetConnection(conn.get());
+    dump.SetObjects(everything());
+    dump.Backup();
+    const QStringList& sql = dump.SQL();
+    const auto at = [&sql](const QString& start) {
+        for (int i = 0; i < sql.size(); ++i)
+            if (sql.at(i).startsWith(start))
+                return i;
+        return -1;
+    };
+    const int sequence = at(QStringLiteral("CREATE SEQUENCE `z_seq`")), table = at(QStringLiteral("CREATE TABLE `a_t`"));
+    const int rows = at(QStringLiteral("INSERT INTO `a_t`")), event = at(QStringLiteral("DROP EVENT IF EXISTS `a_ev`"));
+    ASSERT_GE(sequence, 0);
+    EXPECT_LT(sequence, table);
+    EXPECT_GT(event, rows);
+    const QString target = dumpAndRestore(dump, QStringLiteral("dump_seq_r"));
+    EXPECT_EQ(clientOk(target, QStringLiteral("SELECT id, v FROM a_t ORDER BY v")), clientOk(db, QStringLiteral("SELECT id, v FROM a_t ORDER BY v")));
 }

@@ -49,3 +49,29 @@ TEST(TransferDbServer, TablesViewsRoutinesWithOneFailure)
     target.reset();
     clientOk(QString(), QStringLiteral("DROP DATABASE `%1`; DROP DATABASE `%2`").arg(src, dst));
 }
+
+TEST(TransferDbServer, TriggersAndEventsLeftBehindAreNamed)
+{
+    TESSALY_REQUIRE_MARIADB();
+    const QString src = testenv::uniqueDatabaseName(QStringLiteral("xfer_tes"));
+    const QString dst = testenv::uniqueDatabaseName(QStringLiteral("xfer_ted"));
+    clientOk(QString(), QStringLiteral("CREATE DATABASE `%1`; CREATE DATABASE `%2`").arg(src, dst));
+    clientOk(src, QStringLiteral("CREATE TABLE t (id INT PRIMARY KEY, v VARCHAR(20));"
+                                 "INSERT INTO t VALUES (1, 'one'), (2, 'two\\'s');"
+                                 "CREATE TRIGGER t_stamp BEFORE INSERT ON t FOR EACH ROW SET NEW.v = UPPER(NEW.v);"
+                                 "CREATE EVENT nightly ON SCHEDULE EVERY 1 DAY DISABLE DO DELETE FROM t;"));
+    auto source = connect(QString());
+    auto target = connect(dst);
+    TTransferDb transfer(source.get(), target.get());
+    QStringList memo;
+    transfer.OnLog = [&](const QString& line) { memo << line; };
+    const QStringList failures = transfer.Run(src, {QStringLiteral("t")}, {}, TTransferChoice());
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(transfer.NotTransferred, (QStringList{QStringLiteral("TRIGGER `t_stamp`"), QStringLiteral("EVENT `nightly`")}));
+    EXPECT_TRUE(memo.join(QLatin1Char('\n')).contains(QStringLiteral("Not transferred"))) << memo.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(clientOk(dst, QStringLiteral("CHECKSUM TABLE t")).section(QLatin1Char('\t'), 1),
+              clientOk(src, QStringLiteral("CHECKSUM TABLE t")).section(QLatin1Char('\t'), 1));
+    source.reset();
+    target.reset();
+    clientOk(QString(), QStringLiteral("DROP DATABASE `%1`; DROP DATABASE `%2`").arg(src, dst));
+}

@@ -14,6 +14,7 @@
 #include <QSslConfiguration>
 #include <QSslKey>
 #include <QSslSocket>
+#include <QThread>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
@@ -530,6 +531,87 @@ TEST_F(HttpTunnelTest, OnlyTheOpeningSessionMayUseTheLocalPort)
     EXPECT_EQ(scalarOn(*copy, QStringLiteral("SELECT 5")), QStringLiteral("5"));
 }
 
+TEST_F(HttpTunnelTest, TheLocalPortReadsNoMoreThanALoginBeforeTheLogin)
+{
+    THttpTunnel tunnel;
+    open(tunnel);
+    QTcpSocket peer;
+    peer.connectToHost(QHostAddress::LocalHost, quint16(tunnel.LocalPort()));
+    ASSERT_TRUE(peer.waitForConnected(3000));
+    ASSERT_TRUE(peer.waitForReadyRead(3000));   // the greeting
+    peer.readAll();
+    // Packets of 16 MB announced one after the other, never a login: the endpoint refuses after
+    // the first header instead of collecting them.
+    QByteArray answer;
+    const QByteArray header("\xFF\xFF\xFF\x01", 4);
+    const QByteArray filler(256 * 1024, 'a');
+    peer.write(header);
+    for (int i = 0; i < 64 && peer.state() == QAbstractSocket::ConnectedState; ++i) {
+        peer.write(filler);
+        peer.waitForBytesWritten(200);
+        if (peer.waitForReadyRead(10))
+            answer += peer.readAll();
+    }
+    QElapsedTimer timer;
+    timer.start();
+    while (peer.state() == QAbstractSocket::ConnectedState && timer.elapsed() < 5000) {
+        if (peer.waitForReadyRead(100))
+            answer += peer.readAll();
+    }
+    answer += peer.readAll();
+    EXPECT_NE(peer.state(), QAbstractSocket::ConnectedState);
+    EXPECT_TRUE(answer.contains("malformed handshake")) << answer.left(200).toStdString();
+    // The tunnel still serves its own session.
+    auto c = tunnelConnection(tunnel);
+    c->Open();
+    EXPECT_EQ(scalarOn(*c, QStringLiteral("SELECT 6")), QStringLiteral("6"));
+}
+
+TEST_F(HttpTunnelTest, AQueryToASilentEndpointEndsWithTheTimeOut)
+{
+    // The web server answers the opening check (passed on to the real script), then takes the
+    // next request and never answers it.
+    const QUrl script(tunnelOptions().Url);
+    std::atomic<int> requests{0};
+    TLocalServer silent([&](QTcpSocket& s) {
+        QByteArray rest;
+        QByteArray head = readHead(s, &rest);
+        if (requests++ > 0) {
+            QThread::sleep(4);
+            return;
+        }
+        const qsizetype at = head.toLower().indexOf("content-length:");
+        const qsizetype length = at < 0 ? 0 : head.mid(at + 15, head.indexOf("\r\n", at) - at - 15).trimmed().toLongLong();
+        while (rest.size() < length && s.waitForReadyRead(3000))
+            rest += s.readAll();
+        QTcpSocket up;
+        up.connectToHost(script.host(), quint16(script.port(80)));
+        if (!up.waitForConnected(3000))
+            return;
+        up.write(head + rest);
+        QByteArray answer;
+        while (up.waitForReadyRead(5000) || up.bytesAvailable() > 0)
+            answer += up.readAll();
+        s.write(answer);
+    });
+    THttpTunnelOptions o = tunnelOptions();
+    o.Url = QStringLiteral("http://127.0.0.1:%1%2").arg(silent.Port()).arg(script.path());
+    o.TimeoutSec = 2;
+    THttpTunnel tunnel;
+    open(tunnel, o);
+    auto c = tunnelConnection(tunnel);
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        c->Open();
+        c->ExecSQL(QStringLiteral("DO 1"));
+        ADD_FAILURE() << "a silent web server answered";
+    } catch (const EMyError& e) {
+        EXPECT_TRUE(e.Message().contains(QLatin1String("no answer from"))) << e.Message().toStdString();
+    }
+    EXPECT_LT(timer.elapsed(), 5500);
+}
+
 TEST_F(HttpTunnelTest, OpenStreamsDoNotHoldOtherSessionsBack)
 {
     // Results read on demand keep their answers open, held back while nobody reads: more of
@@ -636,6 +718,23 @@ TEST_F(HttpTunnelTest, EachFailureGivesOneMessageNamingItsStep)
         readHead(s, &rest);
         s.write("HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\nTSY1\nH\x10\0\0\0abc");
     });
+    TLocalServer oversized([](QTcpSocket& s) {
+        QByteArray rest;
+        readHead(s, &rest);
+        // A record announcing about 4 GB: refused from its header, nothing more is read.
+        s.write(QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 2000000000\r\nConnection: close\r\n\r\nTSY1\nH") +
+                QByteArray("\xF0\xFF\xFF\xFF", 4) + QByteArray(64 * 1024, 'x'));
+    });
+    TLocalServer endlessChunkLine([](QTcpSocket& s) {
+        QByteArray rest;
+        readHead(s, &rest);
+        s.write("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n");
+        const QByteArray digits(64 * 1024, 'f');
+        for (int i = 0; i < 16 && s.state() == QAbstractSocket::ConnectedState; ++i) {
+            s.write(digits);
+            s.waitForBytesWritten(500);
+        }
+    });
     QTcpServer closed;  // a port nobody answers on once closed
     closed.listen(QHostAddress::LocalHost, 0);
     const int closedPort = closed.serverPort();
@@ -655,6 +754,10 @@ TEST_F(HttpTunnelTest, EachFailureGivesOneMessageNamingItsStep)
          QStringLiteral("is not the tunnel script's (it begins with \"<html>Parked")},
         {"answer cut short", [&](THttpTunnelOptions& o) { o.Url = QStringLiteral("http://127.0.0.1:%1/t.php").arg(cutShort.Port()); },
          QStringLiteral("broke off")},
+        {"record too large", [&](THttpTunnelOptions& o) { o.Url = QStringLiteral("http://127.0.0.1:%1/t.php").arg(oversized.Port()); },
+         QStringLiteral("announced a record of 4294967280 bytes")},
+        {"chunk-size line without end", [&](THttpTunnelOptions& o) { o.Url = QStringLiteral("http://127.0.0.1:%1/t.php").arg(endlessChunkLine.Port()); },
+         QStringLiteral("is not the tunnel script's")},
         {"no web server", [&](THttpTunnelOptions& o) { o.Url = QStringLiteral("http://127.0.0.1:%1/t.php").arg(closedPort); },
          QStringLiteral("the request to http://127.0.0.1:%1/t.php failed").arg(closedPort)},
         {"not a URL", [](THttpTunnelOptions& o) { o.Url = QStringLiteral("ftp://example/x"); },

@@ -199,10 +199,22 @@ TEST_F(SQLEditorServer, FormatAndUnformatActOnTheSelectionOnly)
     EXPECT_NE(formatted, text);
     EXPECT_TRUE(formatted.startsWith(QStringLiteral("-- head\n")));
     EXPECT_TRUE(formatted.endsWith(QStringLiteral("-- tail\n")));
+    EXPECT_FALSE(formatted.contains(u'\r')) << qPrintable(formatted); // LF text: LF line breaks
     EXPECT_TRUE(doc->actUnformat->isEnabled());
     doc->actUnformat->trigger();
     EXPECT_EQ(memo()->Text(), text);
     EXPECT_FALSE(doc->actUnformat->isEnabled());
+
+    // A text with CR LF line breaks: the formatted selection takes them too.
+    QString crlf = text;
+    crlf.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    memo()->SetText(crlf);
+    memo()->setSelection(1, 0, 1, 28);
+    doc->actFormat->trigger();
+    const QString formattedCrlf = memo()->Text();
+    EXPECT_NE(formattedCrlf, crlf);
+    EXPECT_EQ(formattedCrlf.count(QStringLiteral("\r\n")), formattedCrlf.count(u'\n')) << qPrintable(formattedCrlf);
+    doc->actUnformat->trigger();
 
     // A syntax error in the selection: nothing replaced, its line marked (offset to the selection).
     const QString broken = QStringLiteral("select 1;\n\nselect a from t;\nselect from from where;\n");

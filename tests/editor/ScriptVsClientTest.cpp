@@ -38,6 +38,10 @@ QList<ClientCase> cases()
          QByteArray("CREATE TABLE t (s VARCHAR(10) CHARACTER SET sjis, b VARBINARY(10));\n"
                     "INSERT INTO t VALUES ('\x95\\', '\x95\\');\nINSERT INTO t (s) VALUES ('x');\n"),
          "sjis"},
+        // a statement only a newer server runs is nothing here, in a batch as well
+        {"code for a newer server",
+         "CREATE TABLE t (a INT);\nINSERT INTO t VALUES (1);\n/*!99999 SELECT 1 */;\nINSERT INTO t VALUES (2);\n"
+         "/*!99999 INSERT INTO t VALUES (3) */;\nINSERT INTO t VALUES (4);\n"},
         // a byte order mark before the script is dropped
         {"byte order mark", "\xEF\xBB\xBF" "CREATE TABLE t (a INT);\nSELEC 1;\n"},
         // a routine body without a compound statement ends at the delimiter

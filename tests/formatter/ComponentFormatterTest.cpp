@@ -269,7 +269,7 @@ TEST(ComponentFormatter, BlankSourceAndSyntaxErrors)
     EXPECT_EQ(f.ErrorLine(), 3);
 
     // Linux line ends count lines too.
-    f.setSource(QStringLiteral("SELECT a\nFROM t\nFETCH FIRST 1 ROWS ONLY"));
+    f.setSource(QStringLiteral("SELECT a\nFROM t\nFETCH FIRST 1 ROWS NOW"));
     f.Formatted();
     EXPECT_EQ(f.ErrorLine(), 3);
 
@@ -342,7 +342,7 @@ TEST(ComponentFormatter, MariaDbExecutableCommentsKeepTheirPlace)
     }
     TPLSQLFormatter f;
     f.setSource(QStringLiteral("SELECT /*M!100100 SQL_NO_CACHE */ a FROM t"));
-    EXPECT_EQ(f.Formatted(), QStringLiteral("SELECT /*M!100100 SQL_NO_CACHE */ a\r\nFROM t"));
+    EXPECT_EQ(f.Formatted(), QStringLiteral("SELECT /*M!100100 SQL_NO_CACHE */ a\nFROM t"));
     EXPECT_EQ(f.ErrorLine(), -1);
 }
 
@@ -372,7 +372,7 @@ TEST(ComponentFormatter, LongAfterCommentsAndFarCommentColumnsStillFormat)
         f.setSource(c.source);
         const QString out = f.Formatted();
         ASSERT_EQ(f.ErrorLine(), -1) << qPrintable(f.ErrorMessage());
-        const QStringList outLines = out.split(QStringLiteral("\r\n")).filter(c.comment);
+        const QStringList outLines = out.split(u'\n').filter(c.comment);
         ASSERT_EQ(outLines.size(), 1) << qPrintable(lines(out));
         EXPECT_EQ(outLines[0].indexOf(c.comment), c.commentsMargin) << qPrintable(lines(out));
         EXPECT_TRUE(outLines[0].endsWith(c.comment));
@@ -470,3 +470,43 @@ TEST(ComponentFormatter, BuiltInWordsNamingTablesKeepTheirLetters)
         EXPECT_EQ(lines(out).toStdString(), std::string(c.expected)) << c.source;
     }
 }
+
+TEST(ComponentFormatter, LineBreaksFollowTheText)
+{
+    // A text with LF line ends (or of one line) comes back with LF only, one with CR LF with
+    // CR LF throughout, also where a script is formatted statement by statement around a
+    // statement left as written; a line break set on the formatter wins over the text's.
+    const struct {
+        const char* name;
+        QString source;
+        QString setBreak;
+        QString lineBreak;
+    } cases[] = {
+        {"one line", QStringLiteral("select a from t group by a;"), {}, QStringLiteral("\n")},
+        {"LF", QStringLiteral("select a\nfrom t where b = 1"), {}, QStringLiteral("\n")},
+        {"CR LF", QStringLiteral("select a\r\nfrom t where b = 1"), {}, QStringLiteral("\r\n")},
+        {"script, LF", QStringLiteral("select a from t;\nselect from;\nupdate t set a = 1 where b = 2;"), {},
+         QStringLiteral("\n")},
+        {"script, CR LF", QStringLiteral("select a from t;\r\nselect from;\r\nupdate t set a = 1 where b = 2;"), {},
+         QStringLiteral("\r\n")},
+        {"set CR LF", QStringLiteral("select a from t where b = 1"), QStringLiteral("\r\n"), QStringLiteral("\r\n")},
+        {"set LF", QStringLiteral("select a\r\nfrom t where b = 1"), QStringLiteral("\n"), QStringLiteral("\n")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPLSQLFormatter f;
+        f.setLineBreak(c.setBreak);
+        f.setSource(c.source);
+        const QString out = f.Formatted();
+        ASSERT_EQ(f.ErrorLine(), -1) << qPrintable(f.ErrorMessage());
+        ASSERT_TRUE(out.contains(u'\n')) << qPrintable(out);
+        const qsizetype breaks = out.count(u'\n');
+        if (c.lineBreak == QLatin1String("\n"))
+            EXPECT_FALSE(out.contains(u'\r')) << qPrintable(out);
+        else
+            EXPECT_EQ(out.count(QStringLiteral("\r\n")), breaks) << qPrintable(out);
+        f.setSource(out);
+        EXPECT_EQ(f.Formatted(), out);
+    }
+}
+

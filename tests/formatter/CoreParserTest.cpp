@@ -210,12 +210,12 @@ TEST(FormatterCoreParser, FailuresReportTheirLine)
         const char* text;
         qint32 line;
     } cases[] = {
-        {"SELECT *\nFROM t\nFETCH FIRST 1 ROWS ONLY", 3},
-        {"SELECT *\r\nFROM t\r\nFETCH FIRST 1 ROWS ONLY", 3},
-        {"SELECT *\rFROM t\rFETCH FIRST 1 ROWS ONLY", 3},
+        {"SELECT *\nFROM t\nFETCH FIRST 1 ROWS NOW", 3},
+        {"SELECT *\r\nFROM t\r\nFETCH FIRST 1 ROWS NOW", 3},
+        {"SELECT *\rFROM t\rFETCH FIRST 1 ROWS NOW", 3},
         {"SELECT a FROM t LEFT OUTSIDE JOIN u ON t.id = u.id", 1},
         {"banana", 1},
-        {"-- 1\n-- 2\n-- 3\n-- 4\n-- 5\nGLOBAL x", 6},
+        {"-- 1\n-- 2\n-- 3\n-- 4\n-- 5\nSELECT FROM x", 6},
         {"SELECT a FROM t WHERE x = 1\n/", 2},
         {"SELECT a FROM t WHERE c = 'a\nb' AND x IS y", 2},
         {"UPDATE t SET a = a * * 1 WHERE id = 2", 1},
@@ -409,7 +409,7 @@ TEST(FormatterCoreParser, EveryGrammarAreaRejectsWithTheLine)
         {"script", "BEGIN NULL; END;\nSELECT 1 FROM t", 2},
         {"script", "BEGIN\nNULL\nEND;", 3},
         {"script", "BEGIN NULL; EXCEPTION\nWHEN THEN NULL; END;", 2},
-        {"query", "SELECT a\nFROM t\nFETCH FIRST 1 ROWS ONLY", 3},
+        {"query", "SELECT a\nFROM t\nFETCH FIRST 1 ROWS NOW", 3},
         {"query", "SELECT a FROM t GROUP BY a\nWITH CUBE", 2},
         {"query", "INSERT INTO t\nVALUE (1)", 2},
         {"query", "SELECT a FROM t UNION\nORDER BY a", 2},

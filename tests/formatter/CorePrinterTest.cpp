@@ -80,7 +80,7 @@ TEST(FormatterCorePrinter, BackUpHangsClauseKeywordsLeftOfTheBlock)
         b.printer.backUp(QString::fromLatin1(c.text), c.useBlock);
         EXPECT_EQ(b.printer.FRawChars, c.column) << c.text;
         b.printer.emitSymbol(QStringLiteral("FROM"));
-        EXPECT_EQ(b.printer.dump(), QStringLiteral("SELECT a\r\n") + QString(c.column, u' ')
+        EXPECT_EQ(b.printer.dump(), QStringLiteral("SELECT a\n") + QString(c.column, u' ')
                       + QStringLiteral("FROM"));
     }
 }
@@ -97,7 +97,7 @@ TEST(FormatterCorePrinter, LinesBreakBeforeAWordThatWouldPassTheMargin)
         return b.printer.dump().mid(length);
     };
     EXPECT_EQ(line(77, QStringLiteral("FROM")), QStringLiteral(" FROM"));
-    EXPECT_EQ(line(78, QStringLiteral("FROM")), QStringLiteral("\r\n    FROM"));
+    EXPECT_EQ(line(78, QStringLiteral("FROM")), QStringLiteral("\n    FROM"));
     EXPECT_EQ(line(83, QStringLiteral(",")), QStringLiteral(" ,"));
     EXPECT_EQ(line(83, QStringLiteral(";")), QStringLiteral(" ;"));
     // A name takes the wrap check too; the line goes on one indent step right of where the
@@ -108,7 +108,7 @@ TEST(FormatterCorePrinter, LinesBreakBeforeAWordThatWouldPassTheMargin)
     b.printer.cased(QStringLiteral("name"), ycFixed);
     EXPECT_FALSE(b.printer.dump().contains(u'\n'));
     b.printer.word(QStringLiteral("'lit'"), true);
-    EXPECT_TRUE(b.printer.dump().endsWith(QStringLiteral("name\r\n   'lit'")));
+    EXPECT_TRUE(b.printer.dump().endsWith(QStringLiteral("name\n   'lit'")));
 
     // A word glued to what stands before it ("='x'", "a*2") moves only once the line is past
     // the margin; a literal that spans lines counts its first line.
@@ -118,11 +118,11 @@ TEST(FormatterCorePrinter, LinesBreakBeforeAWordThatWouldPassTheMargin)
     EXPECT_FALSE(glued.printer.dump().contains(u'\n'));
     glued.printer.raw(QStringLiteral("*"));
     glued.printer.word(QStringLiteral("2"));
-    EXPECT_TRUE(glued.printer.dump().endsWith(QStringLiteral("*\r\n   2")));
+    EXPECT_TRUE(glued.printer.dump().endsWith(QStringLiteral("*\n   2")));
     Bare spanning;
     spanning.printer.raw(QString(70, u'a'));
     spanning.printer.word(QStringLiteral("'abc\r\n") + QString(40, u'x') + QStringLiteral("'"), true);
-    EXPECT_FALSE(spanning.printer.dump().startsWith(QString(70, u'a') + QStringLiteral("\r\n")));
+    EXPECT_FALSE(spanning.printer.dump().startsWith(QString(70, u'a') + QStringLiteral("\n")));
 
     // A new line only where it starts further left: a word right after an opening
     // parenthesis (the margin of its contents) stays.
@@ -143,8 +143,8 @@ TEST(FormatterCorePrinter, LinesBreakBeforeAWordThatWouldPassTheMargin)
     deep.printer.backUp(QStringLiteral("  "), false);
     deep.printer.word(QStringLiteral("u"), true);
     const QString indent(300, u' ');
-    EXPECT_EQ(deep.printer.dump(), QStringLiteral("\r\n") + indent + QStringLiteral("FROM\r\n") + indent
-                  + QStringLiteral("   t\r\n") + QString(298, u' ') + QStringLiteral(" u"));
+    EXPECT_EQ(deep.printer.dump(), QStringLiteral("\n") + indent + QStringLiteral("FROM\n") + indent
+                  + QStringLiteral("   t\n") + QString(298, u' ') + QStringLiteral(" u"));
 }
 
 TEST(FormatterCorePrinter, CommentsTakeTheirPlaces)
@@ -160,10 +160,10 @@ TEST(FormatterCorePrinter, CommentsTakeTheirPlaces)
     p.raw(QStringLiteral("y"));
     p.keyComments(2);
     p.newLine();
-    EXPECT_EQ(p.dump(), QStringLiteral("x               -- one\r\n"
-                                       "-- between\r\n"
-                                       "      y /* in */ -- two\r\n"
-                                       "-- three\r\n"
+    EXPECT_EQ(p.dump(), QStringLiteral("x               -- one\n"
+                                       "-- between\n"
+                                       "      y /* in */ -- two\n"
+                                       "-- three\n"
                                        "      "));
 
     // A line already past the comment column: the comment follows with no blank.
@@ -172,7 +172,7 @@ TEST(FormatterCorePrinter, CommentsTakeTheirPlaces)
     c.printer.raw(QString(20, u'a'));
     c.printer.keyComments(1);
     c.printer.newLine();
-    EXPECT_EQ(c.printer.dump(), QString(20, u'a') + QStringLiteral("-- one\r\n"));
+    EXPECT_EQ(c.printer.dump(), QString(20, u'a') + QStringLiteral("-- one\n"));
 }
 
 TEST(FormatterCorePrinter, ClosingABlockOnAnEmptyLineMovesItBack)
@@ -181,18 +181,18 @@ TEST(FormatterCorePrinter, ClosingABlockOnAnEmptyLineMovesItBack)
     b.printer.indentLine();
     b.printer.indentLine();
     b.printer.closeBlock(true);
-    EXPECT_EQ(b.printer.dump(), QStringLiteral("\r\n\r\n   "));
+    EXPECT_EQ(b.printer.dump(), QStringLiteral("\n\n   "));
     b.printer.raw(QStringLiteral("x"));
     b.printer.closeBlock(true);
     EXPECT_EQ(b.printer.FLeft, 0);
     b.printer.newLine();
-    EXPECT_EQ(b.printer.dump(), QStringLiteral("\r\n\r\n   x\r\n"));
+    EXPECT_EQ(b.printer.dump(), QStringLiteral("\n\n   x\n"));
 
     Bare named;
     named.printer.openBlock(QStringLiteral("SELECT "));
     named.printer.newLine();
     named.printer.closeBlock(false);
-    EXPECT_EQ(named.printer.dump(), QStringLiteral("SELECT\r\n"));
+    EXPECT_EQ(named.printer.dump(), QStringLiteral("SELECT\n"));
 }
 
 TEST(FormatterCorePrinter, NoLineEndsInABlank)
@@ -211,7 +211,7 @@ TEST(FormatterCorePrinter, NoLineEndsInABlank)
     b.printer.word(QStringLiteral("'a  \r\n  b'"), false, true);
     b.printer.word(QString(), true, false);
     b.printer.newLine();
-    EXPECT_EQ(b.printer.dump(), QStringLiteral("ORDER\r\n\r\n\t\t 'a  \r\n  b'\r\n\t\t "));
+    EXPECT_EQ(b.printer.dump(), QStringLiteral("ORDER\n\n\t\t 'a  \r\n  b'\n\t\t "));
 
     // Where after-comments end the line they stand where they stood.
     Bare c(QStringLiteral("x -- one"));
@@ -219,7 +219,7 @@ TEST(FormatterCorePrinter, NoLineEndsInABlank)
     c.printer.raw(QStringLiteral("abcd "));
     c.printer.keyComments(1);
     c.printer.newLine();
-    EXPECT_EQ(c.printer.dump(), QStringLiteral("abcd -- one\r\n"));
+    EXPECT_EQ(c.printer.dump(), QStringLiteral("abcd -- one\n"));
 }
 
 TEST(FormatterCorePrinter, LetterCases)
@@ -254,7 +254,7 @@ TEST(FormatterCorePrinter, ListCommaFollowsTheListMode)
     trailing.printer.FCommaTrailing = true;
     trailing.printer.FLeft = 2;
     trailing.printer.listComma(true);
-    EXPECT_EQ(trailing.printer.dump(), QStringLiteral(",\r\n  "));
+    EXPECT_EQ(trailing.printer.dump(), QStringLiteral(",\n  "));
 
     for (bool cdm : {false, true}) {
         Bare leading;
@@ -263,7 +263,7 @@ TEST(FormatterCorePrinter, ListCommaFollowsTheListMode)
         leading.printer.raw(QStringLiteral("a"));
         leading.printer.listComma(false);
         leading.printer.raw(QStringLiteral("b"));
-        EXPECT_EQ(leading.printer.dump(), QStringLiteral("SELECT a\r\n")
+        EXPECT_EQ(leading.printer.dump(), QStringLiteral("SELECT a\n")
                       + QString(cdm ? 6 : 7, u' ') + QStringLiteral(",b"));
     }
 }

@@ -72,7 +72,8 @@ TEST(FormatterCoreScanner, TokensFollowTheRules)
         {"sElEcT a FROM t", "K:sElEcT I:a K:FROM I:t"},
         {"BEGINS begin", "I:BEGINS K:begin"},
         {"a <> b != c ^= d", "I:a NE:<> I:b NE:!= I:c NE:^= I:d"},
-        {"'it''s' \"x\"\"y\"", "L:'it''s' L:\"x\"\"y\""},
+        {"'it''s' \"x\"\"y\"", "L:'it''s' \"x\"\"y\""}, // texts side by side are one text
+        {"'a' -- c\n'b'", "L:'a' L:'b'"}, {"'a' \n'b'", "L:'a' L:'b'"},
         {"@ @x @@y ^ x^y", "@ I:@x I:@@y ^ I:x ^ I:y"},
         {"1..5 1.5e3 7. 2E-4", "N:1 .. N:5 N:1.5e3 N:7. N:2E-4"},
         {".5 -.5e2 (.5) t.5 `t`.5 f(1.) 1.x", "N:.5 - N:.5e2 ( N:.5 ) I:t . N:5 I:`t` . N:5 I:f ( N:1. ) N:1 . I:x"},
@@ -86,7 +87,7 @@ TEST(FormatterCoreScanner, TokensFollowTheRules)
         // Text above 255 and quoted names stay whole.
         {"SELECT 'Привет', имя FROM `my table`",
          "K:SELECT L:'Привет' , I:имя K:FROM I:`my table`"},
-        {"'it\\'s' 'a\\\\'", "L:'it\\'s' L:'a\\\\'"},
+        {"'it\\'s' 'a\\\\'", "L:'it\\'s' 'a\\\\'"}, // texts side by side are one text
         {"'line one\r\nline two' x", "L:'line one\r\nline two' I:x"},
         // MySQL operators, literal forms and "#" comments.
         {"a!b ~c a|b a&b a&&b a||b", "I:a ! I:b ~ I:c I:a | I:b I:a & I:b I:a && I:b I:a || I:b"},

@@ -46,11 +46,11 @@ inline void allOff(TPLSQLFormatter& f)
         (f.*set)(false);
 }
 
-/// The text with CR LF shown as "|" (a bare CR or LF would show as itself).
+/// The text with each line break (LF, or CR LF) shown as "|".
 inline QString lines(const QString& text)
 {
     QString out = text;
-    out.replace(QLatin1String("\r\n"), QLatin1String("|"));
+    out.replace(QLatin1String("\r\n"), QLatin1String("|")).replace(QLatin1Char('\n'), QLatin1Char('|'));
     return out;
 }
 
@@ -169,9 +169,12 @@ inline QStringList linesPastTheMargin(const QString& out, qint32 margin)
     qsizetype lineStart = 0;
     qsizetype next = 0; // first token not before the line
     while (lineStart <= out.size()) {
-        qsizetype lineEnd = out.indexOf(QStringLiteral("\r\n"), lineStart);
+        qsizetype lineEnd = out.indexOf(u'\n', lineStart);
         if (lineEnd < 0)
             lineEnd = out.size();
+        const qsizetype nextStart = lineEnd + 1;
+        if (lineEnd > lineStart && out.at(lineEnd - 1) == u'\r')
+            --lineEnd;
         const QString line = out.mid(lineStart, lineEnd - lineStart);
         while (next < spans.size() && spans[next].first < lineStart)
             ++next;
@@ -200,7 +203,7 @@ inline QStringList linesPastTheMargin(const QString& out, qint32 margin)
             if (words > 1)
                 bad.append(line);
         }
-        lineStart = lineEnd + 2;
+        lineStart = nextStart;
     }
     return bad;
 }
@@ -216,8 +219,8 @@ inline void expectFormatsKeepsTokensAndIsStable(const QString& input, const Opti
     qint32 at = 0;
     QString reason;
     EXPECT_TRUE(YTokenCheck::same(input, out, &at, &reason)) << reason.toStdString();
-    for (const QString& l : out.split(QStringLiteral("\r\n")))
-        EXPECT_FALSE(l.endsWith(u' ') || l.endsWith(u'\t')) << lines(out).toStdString();
+    for (const QString& l : out.split(u'\n'))
+        EXPECT_FALSE(l.endsWith(u' ') || l.endsWith(u'\t') || l.endsWith(u'\r')) << lines(out).toStdString();
     qint32 again = 0;
     EXPECT_EQ(lines(format(out, options, &again)).toStdString(), lines(out).toStdString());
     EXPECT_EQ(again, -1);

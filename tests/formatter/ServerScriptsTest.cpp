@@ -36,12 +36,8 @@ const KnownUnformatted kKnown[] = {
      "FROM ((SELECT ...) UNION (SELECT ...)) events: a parenthesised set operation as a derived table"},
     {"mysql_sys_schema.sql", "CREATE DEFINER='mariadb.sys'@'localhost' FUNCTION ps_thread_trx_info",
      "FROM ((SELECT ...) UNION (SELECT ...)) AS d: a parenthesised set operation as a derived table"},
-    {"mysql_sys_schema.sql", "CREATE DEFINER='mariadb.sys'@'localhost' PROCEDURE diagnostics",
-     "JOIN information_schema.STATISTICS ON STATISTICS.TABLE_SCHEMA: a reserved word of the other dialect as a bare name"},
     {"mysql_sys_schema.sql", "CREATE DEFINER='mariadb.sys'@'localhost' PROCEDURE ps_trace_thread",
      "CONCAT('\\n' 'select scan: ', ...): string literals written side by side"},
-    {"mysql_system_tables.sql", "INSERT INTO tmp_user_sys (Host,Db,User,Table_name,Grantor,Timestamp,",
-     "the column name Timestamp, a type keyword, as a bare name"},
 };
 
 /// The script as one text the token check reads: DELIMITER lines left out and every statement

@@ -255,10 +255,13 @@ TEST(AppPathsTest, UserFilesAndShippedFiles)
     AppPaths::setUserDirs(QString(), QString());
 }
 
-TEST(PasswordCipherTest, ProtectedPasswordsRoundTrip)
+TEST(PasswordCipherTest, ProtectedPasswordsRoundTripUnderTheUsersOwnKey)
 {
     QTemporaryDir dir;
+    qputenv("TESSALY_SECRET_SERVICE", "off");   // no desktop session here: the key file serves
+    AppPaths::setUserDirs(dir.filePath(QStringLiteral("config")), dir.filePath(QStringLiteral("data")));
     RegistryFile::setInstanceFile(dir.filePath(QStringLiteral("registry.reg")));
+    PasswordCipher::resetUserKey();
 
     EXPECT_EQ(EncryptPassword(QString()), QString());
     bool ok = false;
@@ -268,32 +271,78 @@ TEST(PasswordCipherTest, ProtectedPasswordsRoundTrip)
     for (const QString& password : {QStringLiteral("pw"), QStringLiteral("exactly16bytes!!"),
                                     QString::fromUtf8("pässwörd ✓ with blanks ")}) {
         const QString stored = EncryptPassword(password);
-        EXPECT_NE(stored, password);
+        EXPECT_TRUE(stored.startsWith(QLatin1String("v2:"))) << stored.toStdString();
         EXPECT_FALSE(stored.contains(password));
-        EXPECT_EQ(QByteArray::fromBase64(stored.toLatin1()).size() % 16, 0);
-        EXPECT_GE(QByteArray::fromBase64(stored.toLatin1()).size(), 32) << "the initialisation block comes first";
         EXPECT_EQ(DecryptPassword(stored, &ok), password);
         EXPECT_TRUE(ok);
-        EXPECT_NE(EncryptPassword(password), stored) << "a fresh initialisation block every time";
+        EXPECT_NE(EncryptPassword(password), stored) << "a fresh nonce every time";
     }
 
+    // The key is the user's own, in a file only the user may read; the settings never hold it.
+    EXPECT_EQ(PasswordCipher::userKeySource(), QStringLiteral("key file"));
+    const QString keyFile = QDir(dir.filePath(QStringLiteral("data"))).filePath(QStringLiteral("password.key"));
+    ASSERT_TRUE(QFileInfo::exists(keyFile));
+    EXPECT_EQ(QFileInfo(keyFile).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther |
+                                                  QFileDevice::WriteGroup | QFileDevice::WriteOther),
+              QFileDevice::Permissions());
     const QString stored = EncryptPassword(QStringLiteral("secret"));
-    for (const QString& bad : {QStringLiteral("not base64 !"), QStringLiteral("c2hvcnQ="), QStringLiteral("secret")}) {
+    QFile reg(dir.filePath(QStringLiteral("registry.reg")));
+    if (reg.open(QIODevice::ReadOnly)) {
+        EXPECT_FALSE(reg.readAll().contains(PasswordCipher::userKey().toBase64()));
+    }
+
+    // Damaged or altered values are refused, never read as something else.
+    QString altered = stored;
+    altered[altered.size() - 3] = altered[altered.size() - 3] == u'A' ? u'B' : u'A';
+    for (const QString& bad : {QStringLiteral("not base64 !"), QStringLiteral("c2hvcnQ="), QStringLiteral("secret"),
+                               QStringLiteral("v2:c2hvcnQ="), altered}) {
         EXPECT_EQ(DecryptPassword(bad, &ok), QString()) << bad.toStdString();
         EXPECT_FALSE(ok);
     }
 
-    // The key is a setting whose default is the built-in key.
-    EXPECT_EQ(PasswordCipher::key(), PasswordCipher::builtInKey());
-    WriteUserString(opt::PasswordKey, QStringLiteral("00112233445566778899aabbccddeeff"), OptionsKey);
-    EXPECT_EQ(PasswordCipher::key().toHex(), QByteArray("00112233445566778899aabbccddeeff"));
-    DecryptPassword(stored, &ok);
-    EXPECT_FALSE(ok && DecryptPassword(stored) == QStringLiteral("secret"));
-    EXPECT_EQ(PasswordCipher::decrypt(stored, PasswordCipher::builtInKey()), QStringLiteral("secret"));
-    WriteUserString(opt::PasswordKey, QStringLiteral("too short"), OptionsKey);
-    EXPECT_EQ(PasswordCipher::key(), PasswordCipher::builtInKey());
+    // Another user's key (another key file) cannot read it.
+    QTemporaryDir other;
+    AppPaths::setUserDirs(other.filePath(QStringLiteral("config")), other.filePath(QStringLiteral("data")));
+    PasswordCipher::resetUserKey();
+    EXPECT_EQ(DecryptPassword(stored, &ok), QString());
+    EXPECT_FALSE(ok);
+    AppPaths::setUserDirs(dir.filePath(QStringLiteral("config")), dir.filePath(QStringLiteral("data")));
+    PasswordCipher::resetUserKey();
+    EXPECT_EQ(DecryptPassword(stored), QStringLiteral("secret"));
 
     RegistryFile::setInstanceFile(dir.filePath(QStringLiteral("unused.reg")));
+    AppPaths::setUserDirs(QString(), QString());
+    PasswordCipher::resetUserKey();
+    qunsetenv("TESSALY_SECRET_SERVICE");
+}
+
+TEST(PasswordCipherTest, TheOlderFormIsReadOnceAndMoved)
+{
+    QTemporaryDir dir;
+    qputenv("TESSALY_SECRET_SERVICE", "off");
+    AppPaths::setUserDirs(dir.filePath(QStringLiteral("config")), dir.filePath(QStringLiteral("data")));
+    RegistryFile::setInstanceFile(dir.filePath(QStringLiteral("registry.reg")));
+    PasswordCipher::resetUserKey();
+
+    // "secret" as earlier versions stored it: AES-128-CBC under the key they carried, behind
+    // the initialisation block "0123456789abcdef" (made with the openssl command line).
+    const QString stored = QStringLiteral("MDEyMzQ1Njc4OWFiY2RlZtpLFQC/RgdUF5zy48hx2sE=");
+    bool ok = false;
+    EXPECT_EQ(DecryptPassword(stored, &ok), QStringLiteral("secret"));
+    EXPECT_TRUE(ok);
+    const QString moved = ReprotectPassword(stored);
+    EXPECT_TRUE(PasswordCipher::isCurrentForm(moved));
+    EXPECT_EQ(DecryptPassword(moved), QStringLiteral("secret"));
+    EXPECT_EQ(ReprotectPassword(moved), moved) << "the current form stays as it is";
+    // A password stored in the clear by hand is protected when moved.
+    const QString clear = ReprotectPassword(QStringLiteral("typed in"));
+    EXPECT_TRUE(PasswordCipher::isCurrentForm(clear));
+    EXPECT_EQ(DecryptPassword(clear), QStringLiteral("typed in"));
+
+    RegistryFile::setInstanceFile(dir.filePath(QStringLiteral("unused.reg")));
+    AppPaths::setUserDirs(QString(), QString());
+    PasswordCipher::resetUserKey();
+    qunsetenv("TESSALY_SECRET_SERVICE");
 }
 
 TEST(SystemServicesTest, MailArgumentsAreAListNeverAShellLine)

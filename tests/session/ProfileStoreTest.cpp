@@ -143,7 +143,12 @@ TEST(ProfileStore, StoredSshPasswordsAreProtectedOnce)
     WriteUserString("SSH Password", "plain", key("old"));
     WriteUserString("SSH Password", EncryptPassword("done"), key("new"));
     const QString already = ReadUserString("SSH Password", QString(), key("new"));
+    // "secret" in the protected form of earlier versions (AES-128-CBC under the key they carried).
+    WriteUserString("Password", "MDEyMzQ1Njc4OWFiY2RlZtpLFQC/RgdUF5zy48hx2sE=", key("old"));
     EncryptStoredSSHPasswords({"old", "new"});
+    const QString movedPassword = ReadUserString("Password", QString(), key("old"));
+    EXPECT_TRUE(movedPassword.startsWith("v2:")) << movedPassword.toStdString();
+    EXPECT_EQ(DecryptPassword(movedPassword), "secret");
     const QString migrated = ReadUserString("SSH Password", QString(), key("old"));
     EXPECT_NE(migrated, "plain");
     EXPECT_EQ(DecryptPassword(migrated), "plain");

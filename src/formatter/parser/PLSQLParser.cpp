@@ -55,6 +55,13 @@ int TPLSQLParser::nextToken(YYSType* value)
     }
 }
 
+void TPLSQLParser::keyAsName(YYSType* value)
+{
+    ++fScanner->yykey;
+    fScanner->yylval.yykey = fScanner->yykey;
+    value->yykey = fScanner->yykey;
+}
+
 void TPLSQLParser::depthExceeded()
 {
     yyerror(QStringLiteral("yyparse stack overflow"));
@@ -80,9 +87,11 @@ void TPLSQLParser::Execute()
     if (result != 0 || !fHasRoot || !fError.isEmpty()) {
         yyerror(QStringLiteral("syntax error"));
         yyerrorline = qMax(1, fScanner->yylineno);
+        yyerrorposition = fScanner->tokenStart();
         return;
     }
     yyerrorline = -1;
+    yyerrorposition = -1;
     YDataHolder* root = pool()->newNode(fRoot);
     fPrinter = std::make_unique<YPrinter>(root, fScanner.get());
 }

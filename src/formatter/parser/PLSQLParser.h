@@ -29,6 +29,8 @@ public:
 
     /// -1 after a successful parse, else the line of the error (1 = first line).
     qint32 yyerrorline = -1;
+    /// Where the token the parse failed on starts in the source (-1 after a success).
+    qsizetype yyerrorposition = -1;
 
     /// The printer made by the start rule (still owned by the parser), or nullptr.
     YPrinter* yyprinter() const { return fPrinter.get(); }
@@ -42,6 +44,9 @@ public:
     void setRoot(const YYSType& root);
     /// The next token for the parser (0 = end); a scanner failure gives an invalid token.
     int nextToken(YYSType* value);
+    /// The keyword just read stands as a name: it is numbered as a name is, so the comments
+    /// that follow it are filed under it.
+    void keyAsName(YYSType* value);
     /// The tree got deeper than MaxTreeDepth.
     void depthExceeded();
 

@@ -113,7 +113,7 @@ public:
     qint32 FIndent = 3;        ///< indent step
     qint32 FTabSize = 3;       ///< tab width
     qint32 FCommentRight = 82; ///< column of after-comments
-    QString FLineBreak = QStringLiteral("\r\n"); ///< what a line break writes
+    QString FLineBreak = QStringLiteral("\n"); ///< what a line break writes (set from the source)
     YCases FCaseKeyword = ycUpper;
     YCases FCaseBuiltin = ycUpper;
     YCases FCasePackage = ycUpper;

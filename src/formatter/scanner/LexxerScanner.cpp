@@ -4,6 +4,9 @@
 #include "formatter/scanner/Tokens.h"
 
 #include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+#include <array>
 
 namespace {
 
@@ -314,6 +317,66 @@ const QHash<QString, int>& keywordTable()
     return table;
 }
 
+/// The words the server reserves: they never stand as bare names.
+const char* const kReservedWords[] = {
+    "ACCESSIBLE", "ADD", "ALL", "ALTER", "ANALYZE", "AND", "AS", "ASC", "ASENSITIVE", "BEFORE",
+    "BETWEEN", "BIGINT", "BINARY", "BLOB", "BOTH", "BY", "CALL", "CASCADE", "CASE", "CHANGE",
+    "CHAR", "CHARACTER", "CHECK", "COLLATE", "COLUMN", "CONDITION", "CONSTRAINT", "CONTINUE",
+    "CONVERT", "CREATE", "CROSS", "CURRENT_DATE", "CURRENT_ROLE", "CURRENT_TIME",
+    "CURRENT_TIMESTAMP", "CURRENT_USER", "CURSOR", "DATABASE", "DATABASES", "DAY_HOUR",
+    "DAY_MICROSECOND", "DAY_MINUTE", "DAY_SECOND", "DEC", "DECIMAL", "DECLARE", "DEFAULT",
+    "DELAYED", "DELETE", "DELETE_DOMAIN_ID", "DESC", "DESCRIBE", "DETERMINISTIC", "DISTINCT",
+    "DISTINCTROW", "DIV", "DO_DOMAIN_IDS", "DOUBLE", "DROP", "DUAL", "EACH", "ELSE", "ELSEIF",
+    "ENCLOSED", "ESCAPED", "EXCEPT", "EXISTS", "EXIT", "EXPLAIN", "FALSE", "FETCH", "FLOAT",
+    "FLOAT4", "FLOAT8", "FOR", "FORCE", "FOREIGN", "FROM", "FULLTEXT", "GENERAL", "GRANT", "GROUP",
+    "HAVING", "HIGH_PRIORITY", "HOUR_MICROSECOND", "HOUR_MINUTE", "HOUR_SECOND", "IF", "IGNORE",
+    "IGNORE_DOMAIN_IDS", "IGNORE_SERVER_IDS", "IN", "INDEX", "INFILE", "INNER", "INOUT",
+    "INSENSITIVE", "INSERT", "INT", "INT1", "INT2", "INT3", "INT4", "INT8", "INTEGER", "INTERSECT",
+    "INTERVAL", "INTO", "IS", "ITERATE", "JOIN", "KEY", "KEYS", "KILL", "LEADING", "LEAVE", "LEFT",
+    "LIKE", "LIMIT", "LINEAR", "LINES", "LOAD", "LOCALTIME", "LOCALTIMESTAMP", "LOCK", "LONG",
+    "LONGBLOB", "LONGTEXT", "LOOP", "LOW_PRIORITY", "MASTER_HEARTBEAT_PERIOD",
+    "MASTER_SSL_VERIFY_SERVER_CERT", "MATCH", "MAXVALUE", "MEDIUMBLOB", "MEDIUMINT", "MEDIUMTEXT",
+    "MIDDLEINT", "MINUTE_MICROSECOND", "MINUTE_SECOND", "MOD", "MODIFIES", "NATURAL", "NOT",
+    "NO_WRITE_TO_BINLOG", "NULL", "NUMERIC", "OFFSET", "OPTIMIZE", "OPTION", "OPTIONALLY",
+    "OR", "ORDER", "OUT", "OUTER", "OUTFILE", "OVER", "PAGE_CHECKSUM", "PARSE_VCOL_EXPR",
+    "PARTITION", "PRECISION", "PRIMARY", "PROCEDURE", "PURGE", "RANGE", "READ", "READS",
+    "READ_WRITE", "REAL", "RECURSIVE", "REF_SYSTEM_ID", "REFERENCES", "REGEXP", "RELEASE",
+    "RENAME", "REPEAT", "REPLACE", "REQUIRE", "RESIGNAL", "RESTRICT", "RETURN", "RETURNING",
+    "REVOKE", "RIGHT", "RLIKE", "ROW_NUMBER", "ROWS", "SCHEMA", "SCHEMAS", "SECOND_MICROSECOND",
+    "SELECT", "SENSITIVE", "SEPARATOR", "SET", "SHOW", "SIGNAL", "SLOW", "SMALLINT", "SPATIAL",
+    "SPECIFIC", "SQL", "SQLEXCEPTION", "SQLSTATE", "SQLWARNING", "SQL_BIG_RESULT",
+    "SQL_CALC_FOUND_ROWS", "SQL_SMALL_RESULT", "SSL", "STARTING", "STATS_AUTO_RECALC",
+    "STATS_PERSISTENT", "STATS_SAMPLE_PAGES", "STRAIGHT_JOIN", "TABLE", "TERMINATED", "THEN",
+    "TINYBLOB", "TINYINT", "TINYTEXT", "TO", "TRAILING", "TRIGGER", "TRUE", "UNDO", "UNION",
+    "UNIQUE", "UNLOCK", "UNSIGNED", "UPDATE", "USAGE", "USE", "USING", "UTC_DATE", "UTC_TIME",
+    "UTC_TIMESTAMP", "VALUES", "VARBINARY", "VARCHAR", "VARCHARACTER", "VARYING", "WHEN", "WHERE",
+    "WHILE", "WINDOW", "WITH", "WRITE", "XOR", "YEAR_MONTH", "ZEROFILL"
+};
+
+} // namespace
+
+bool TLexxerScanner::isNonReservedKeyword(int token)
+{
+    // One flag per token number, looked up for every keyword the parser reads.
+    static const std::array<bool, 1024> flags = [] {
+        QSet<QString> reserved;
+        for (const char* w : kReservedWords)
+            reserved.insert(QString::fromLatin1(w));
+        std::array<bool, 1024> f{};
+        for (auto it = keywordTable().constBegin(); it != keywordTable().constEnd(); ++it)
+            if (!reserved.contains(it.key()) && it.value() >= 0 && it.value() < 1024)
+                f[std::size_t(it.value())] = true;
+        // ON, BINARY and DEFAULT are reserved, but the server takes them as plain values of a
+        // setting too (SET x = ON, SET NAMES binary, COLLATE DEFAULT).
+        for (int t : {int(K_ON), int(K_BINARY), int(K_DEFAULT)})
+            f[std::size_t(t)] = true;
+        return f;
+    }();
+    return token >= 0 && token < 1024 && flags[std::size_t(token)];
+}
+
+namespace {
+
 inline bool isWs(char16_t c)
 {
     return c == u'\t' || c == u'\n' || c == u'\r' || c == u' ';
@@ -408,6 +471,65 @@ int TLexxerScanner::finishToken(int token, qsizetype start, qsizetype end, bool 
     return token;
 }
 
+namespace {
+
+/// The character sets a text may be introduced with (_latin1'a', _ucs2 0x0420).
+bool isCharsetName(QStringView name)
+{
+    static const QSet<QString> names = [] {
+        QSet<QString> set;
+        for (const char* cs : {"armscii8", "ascii", "big5", "binary", "cp1250", "cp1251", "cp1256", "cp1257",
+                               "cp850", "cp852", "cp866", "cp932", "dec8", "eucjpms", "euckr", "filename",
+                               "gb2312", "gbk", "geostd8", "greek", "hebrew", "hp8", "keybcs2", "koi8r",
+                               "koi8u", "latin1", "latin2", "latin5", "latin7", "macce", "macroman", "sjis",
+                               "swe7", "tis620", "ucs2", "ujis", "utf16", "utf16le", "utf32", "utf8",
+                               "utf8mb3", "utf8mb4"})
+            set.insert(QString::fromLatin1(cs));
+        return set;
+    }();
+    return names.contains(name.toString().toLower());
+}
+
+/// DATE, TIME and TIMESTAMP, the words of a typed literal.
+bool isTypedLiteralWord(QStringView word)
+{
+    return word.compare(QLatin1String("DATE"), Qt::CaseInsensitive) == 0
+        || word.compare(QLatin1String("TIME"), Qt::CaseInsensitive) == 0
+        || word.compare(QLatin1String("TIMESTAMP"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+qsizetype TLexxerScanner::literalAfterBlanks(qsizetype e, bool binary)
+{
+    const qsizetype n = fInput.size();
+    auto at = [&](qsizetype i) -> char16_t { return i < n ? fInput.at(i).unicode() : char16_t(0); };
+    qsizetype w = e;
+    while (isWs(at(w))) {
+        // A blank left at the end of a line would stay there in the formatted text.
+        if ((at(w) == u'\n' || at(w) == u'\r') && w > e && isBlankOrTab(at(w - 1)))
+            return -1;
+        ++w;
+    }
+    if (w == e)
+        return -1;
+    const char16_t q = at(w);
+    if (q == u'\'' || q == u'"')
+        return quotedEnd(w);
+    if (!binary)
+        return -1;
+    const char16_t q1 = at(w + 1);
+    if ((q == u'x' || q == u'X' || q == u'b' || q == u'B') && q1 == u'\'')
+        return quotedEnd(w + 1);
+    if (q == u'0' && (q1 == u'x' || q1 == u'b')) {
+        qsizetype d = w + 2;
+        while (isIdentChar(at(d)))
+            ++d;
+        return d > w + 2 ? d : -1;
+    }
+    return -1;
+}
+
 bool TLexxerScanner::declaresType(qsizetype e) const
 {
     // TYPE name IS: blanks, a name, blanks, IS and no more of a word.
@@ -427,6 +549,59 @@ bool TLexxerScanner::declaresType(qsizetype e) const
     if (!blanks())
         return false;
     return (at(w) == u'I' || at(w) == u'i') && (at(w + 1) == u'S' || at(w + 1) == u's') && !isIdentChar(at(w + 2));
+}
+
+bool TLexxerScanner::startsAdminStatement(qsizetype p, qsizetype e) const
+{
+    if (fLastToken != 0 && fLastToken != T_SEMI)
+        return false;
+    const QStringView word = QStringView(fInput).mid(p, e - p);
+    auto is = [](QStringView w, const char* text) { return w.compare(QLatin1String(text), Qt::CaseInsensitive) == 0; };
+    for (const char* verb : {"XA", "REPAIR", "CACHE", "BACKUP", "CHECKSUM", "OPTIMIZE", "RESET", "PURGE", "BINLOG",
+                             "HELP", "SHUTDOWN", "DESC", "INSTALL", "UNINSTALL"})
+        if (is(word, verb))
+            return true;
+    if (!is(word, "LOAD") && !is(word, "LOCK"))
+        return false;
+    const qsizetype n = fInput.size();
+    qsizetype w = e;
+    while (w < n && isWs(fInput.at(w).unicode()))
+        ++w;
+    const qsizetype from = w;
+    while (w < n && isIdentChar(fInput.at(w).unicode()))
+        ++w;
+    const QStringView next = QStringView(fInput).mid(from, w - from);
+    if (is(word, "LOAD"))
+        return is(next, "INDEX");
+    if (!is(next, "TABLE") && !is(next, "TABLES"))
+        return false;
+    // LOCK TABLE t IN SHARE MODE has a layout of its own.
+    qsizetype end = fInput.indexOf(u';', w);
+    if (end < 0)
+        end = n;
+    static const QRegularExpression mode(QStringLiteral("\\bMODE\\b"), QRegularExpression::CaseInsensitiveOption);
+    return !mode.match(QStringView(fInput).mid(w, end - w)).hasMatch();
+}
+
+bool TLexxerScanner::fetchesRows(qsizetype e) const
+{
+    // FETCH FIRST ..., and FETCH NEXT but for a cursor's FETCH NEXT FROM c.
+    const qsizetype n = fInput.size();
+    auto word = [&](qsizetype& w) {
+        while (w < n && isWs(fInput.at(w).unicode()))
+            ++w;
+        const qsizetype from = w;
+        while (w < n && isIdentChar(fInput.at(w).unicode()))
+            ++w;
+        return QStringView(fInput).mid(from, w - from);
+    };
+    qsizetype w = e;
+    const QStringView second = word(w);
+    if (second.compare(QLatin1String("FIRST"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (second.compare(QLatin1String("NEXT"), Qt::CaseInsensitive) != 0)
+        return false;
+    return word(w).compare(QLatin1String("FROM"), Qt::CaseInsensitive) != 0;
 }
 
 bool TLexxerScanner::startsPair(int token, qsizetype e) const
@@ -600,7 +775,11 @@ int TLexxerScanner::yylex()
         // Quoted literals and quoted names. A doubled quote, or a quote after a backslash,
         // continues the text; line breaks inside stay part of it.
         if (c == u'\'' || c == u'"' || c == u'`') {
-            const qsizetype e = quotedEnd(p);
+            qsizetype e = quotedEnd(p);
+            // Texts written side by side ('a' 'b') are one text to the server: one literal.
+            if (c != u'`')
+                for (qsizetype more = literalAfterBlanks(e, false); more > 0; more = literalAfterBlanks(e, false))
+                    e = more;
             return finishToken(c == u'`' ? T_IDENT : T_LITERAL, p, e, true);
         }
         // Numbers: digits, an optional fraction and an optional exponent.
@@ -724,8 +903,26 @@ int TLexxerScanner::yylex()
             const char16_t next = at(e);
             // x'41', b'01', N'text' and a character set introducer (_utf8mb4'text') glued to
             // a literal are one literal word to the server.
-            if (next == u'\'' && (c == u'_' || (e == p + 1 && QStringView(u"xXbBnN").contains(QChar(c)))))
-                return finishToken(T_LITERAL, p, quotedEnd(e), true);
+            if (next == u'\'' && (c == u'_' || (e == p + 1 && QStringView(u"xXbBnN").contains(QChar(c))))) {
+                qsizetype end = quotedEnd(e);
+                if (c == u'_' || c == u'n' || c == u'N')
+                    for (qsizetype more = literalAfterBlanks(end, false); more > 0; more = literalAfterBlanks(end, false))
+                        end = more;
+                return finishToken(T_LITERAL, p, end, true);
+            }
+            // A character set introducer before a text or a binary literal (_ucs2 X'0420'),
+            // and DATE, TIME or TIMESTAMP before a text (TIME'10:20', DATE '2001-01-01'):
+            // one literal word.
+            if (c == u'_' && isCharsetName(QStringView(fInput).mid(p + 1, e - p - 1))) {
+                const qsizetype end = literalAfterBlanks(e, true);
+                if (end > 0)
+                    return finishToken(T_LITERAL, p, end, true);
+            }
+            if (e - p >= 4 && e - p <= 9 && isTypedLiteralWord(QStringView(fInput).mid(p, e - p))) {
+                const qsizetype end = next == u'\'' ? quotedEnd(e) : literalAfterBlanks(e, false);
+                if (end > 0)
+                    return finishToken(T_LITERAL, p, end, true);
+            }
             // Any other name glued to a quote or a comment mark (a"b", a#b) is one word to
             // the server; refused rather than split.
             if (next == u'\'' || next == u'"' || next == u'`' || next == u'#')
@@ -742,6 +939,13 @@ int TLexxerScanner::yylex()
                 if (at(w) == u'(')
                     return finishToken(K_SOME, p, e, false);
             }
+            if (startsAdminStatement(p, e))
+                return finishToken(T_ADMIN_VERB, p, e, false);
+            // XA COMMIT 'x', XA ROLLBACK 'x': words of XA, not statements of their own.
+            if (fLastToken == T_ADMIN_VERB
+                && (QStringView(fInput).mid(p, e - p).compare(QLatin1String("COMMIT"), Qt::CaseInsensitive) == 0
+                    || QStringView(fInput).mid(p, e - p).compare(QLatin1String("ROLLBACK"), Qt::CaseInsensitive) == 0))
+                return finishToken(T_IDENT, p, e, true);
             bool ascii = e - p <= 19; // the longest keyword: SQL_CALC_FOUND_ROWS
             for (qsizetype i = p; ascii && i < e; ++i)
                 ascii = s[i].unicode() < 128;
@@ -767,6 +971,8 @@ int TLexxerScanner::yylex()
                     // function's name ("MOD(a, 2)").
                     if (token == K_MOD && endsOperand(fLastToken))
                         return finishToken(T_MOD_OPERATOR, p, e, false);
+                    if (token == K_FETCH && fetchesRows(e))
+                        return finishToken(T_FETCH_ROWS, p, e, false);
                     if (startsPair(token, e))
                         return finishToken(token == K_WITH ? T_WITH_ROLLUP
                                            : token == K_USE ? T_USE_INDEX : T_LOCK_IN,

@@ -24,6 +24,11 @@ public:
 
     int yylex() override;
 
+    /// True for a keyword token of the grammar whose word the server does not reserve
+    /// (COMMENT, NUMBER, TIMESTAMP ...): where the grammar takes no such keyword but a name,
+    /// the word is a name.
+    static bool isNonReservedKeyword(int token);
+
     /// The keyed-token counter (0 before the first keyed token).
     qint32 yykey = 0;
     /// The value of the token just returned.
@@ -57,9 +62,18 @@ private:
     /// Where the quoted text starting at p ends (after its closing quote); fails when it
     /// is not closed.
     qsizetype quotedEnd(qsizetype p);
+    /// The end of a literal that follows position e after blanks (a line break among them
+    /// only where no blank or tab comes before it): a quoted text, and when `binary` also
+    /// x'..', b'..', 0x.. or 0b..; -1 when none follows.
+    qsizetype literalAfterBlanks(qsizetype e, bool binary);
     /// True when the keyword ending at e is the first word of a pair (WITH ROLLUP, USE INDEX,
     /// USE KEY, LOCK IN): the next word, past blanks and comments, completes it.
     bool startsPair(int token, qsizetype e) const;
+    /// True when FETCH, ending at e, limits a query's rows (FETCH FIRST, FETCH NEXT n ROWS).
+    bool fetchesRows(qsizetype e) const;
+    /// True when the word from p to e begins a statement of administration that is read as
+    /// words in a row (XA, REPAIR, CACHE INDEX, LOAD INDEX, LOCK TABLES, DESC ...).
+    bool startsAdminStatement(qsizetype p, qsizetype e) const;
     /// True when a PL/SQL type declaration follows the word TYPE ending at e ("TYPE t IS").
     bool declaresType(qsizetype e) const;
 

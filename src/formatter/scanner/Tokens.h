@@ -338,6 +338,8 @@ enum Token : int {
     T_MOD_OPERATOR = 860,
     K_ROLLUP = 861,
     K_SOME = 862,
+    T_FETCH_ROWS = 863,
+    T_ADMIN_VERB = 864,
 };
 
 /// Number of keywords the scanner knows (each its own token, from K_ABS on).
@@ -354,7 +356,7 @@ inline constexpr int MySQLProgramKeywordCount = 4;
 inline constexpr int MySQLQueryKeywordCount = 44;
 
 /// The keywords of the second round of query forms, from T_MOD_OPERATOR on.
-inline constexpr int MySQLQueryFormsKeywordCount = 3;
+inline constexpr int MySQLQueryFormsKeywordCount = 5;
 
 /// True for a keyword token of any range.
 inline constexpr bool isKeywordToken(int token)

@@ -7,6 +7,7 @@
 #include "sync/engine/Objs.h"
 #include "sync/engine/SQLExec.h"
 #include "sync/engine/SqlText.h"
+#include "sync/engine/Statement.h"
 #include "sync/engine/TblData.h"
 #include "sync/engine/ViwData.h"
 #include "sync/engine/parser/CustomExtract.h"
@@ -225,6 +226,9 @@ void TDBComparer::CompareDatabases()
     LinkStructures();
     if (fDatabaseType == dbAbstract)
         fDatabaseType = TObjs()->DatabaseType();
+    fCaseRenames.clear();
+    if (fDatabaseType == dbMySQL && coIn(fCompareObjects, coTable))
+        MatchTablesByCase();
     PrepareCompare();
     if (!SQLExec()) {
         auto* exec = new TSQLExec(this);
@@ -256,13 +260,21 @@ void TDBComparer::CompareDatabases()
     fFkRecreate.clear();
     fAutoIncStripped.clear();
     fCurrentSource.clear();
+    // The target's model gets back the names it was read with: a second run over the same
+    // structures gives the same script.
+    const auto undoRenames = [this] {
+        for (qsizetype i = fCaseRenames.size() - 1; i >= 0; --i)
+            RenameTargetTable(fCaseRenames.at(i).second, fCaseRenames.at(i).first);
+    };
     try {
         RunSteps();
     } catch (...) {
+        undoRenames();
         MObjs()->OnObjError = nullptr;
         TObjs()->OnObjError = nullptr;
         throw;
     }
+    undoRenames();
     MObjs()->OnObjError = nullptr;
     TObjs()->OnObjError = nullptr;
     if (OnAfterCompare)
@@ -482,6 +494,42 @@ void TDBComparer::RunSteps()
     }
     for (int s = 36; s <= 48; ++s)
         Step(s); // triggers, generators, other dialects, events, schemas, grants, roles
+    if (fDatabaseType == dbMySQL && exec)
+        StateScriptSqlMode(exec);
+}
+
+void TDBComparer::StateScriptSqlMode(TCustomSQLExec* exec)
+{
+    // A quote in a literal is written doubled, which reads the same in every mode; a backslash
+    // is written as two, which reads as one only without NO_BACKSLASH_ESCAPES: a script that
+    // holds one says so first, and the apply runs that statement too.
+    const auto backslashInLiteral = [](const QString& sql) {
+        QChar quote;
+        for (qsizetype i = 0; i < sql.size(); ++i) {
+            const QChar c = sql.at(i);
+            if (quote.isNull()) {
+                if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`'))
+                    quote = c;
+            } else if (c == quote) {
+                quote = QChar();
+            } else if (c == QLatin1Char('\\') && quote != QLatin1Char('`')) {
+                return true;
+            }
+        }
+        return false;
+    };
+    bool needed = false;
+    for (const TStatement* st : exec->StatSeq)
+        if (st && st->Typ != stComment && backslashInLiteral(st->SQL())) {
+            needed = true;
+            break;
+        }
+    if (!needed)
+        return;
+    TStatement* mode = exec->Add(QString::fromLatin1(kScriptSqlMode), stSet, QStringLiteral("SET SQL_MODE"), dboUnknown, odbSet);
+    const qsizetype at = exec->StatSeq.indexOf(mode);
+    if (at > 0)
+        exec->StatSeq.move(at, 0);
 }
 
 void TDBComparer::AllowVersionedAlter(int position)
@@ -517,6 +565,74 @@ void TDBComparer::AllowVersionedAlter(int position)
     }
 }
 
+void TDBComparer::RenameTargetTable(const QString& oldName, const QString& newName)
+{
+    ::TObjs* t = TargetObjs();
+    TTblData* match = t ? t->FindTable(oldName) : nullptr;
+    if (!match)
+        return;
+    const QList<TObjStringList*> lists{&t->Tbl, &t->Idx, &t->Ctr, &t->Prk, &t->Frk, &t->Unq, &t->Chk};
+    QList<QPair<TObjStringList*, TDbObj*>> moved;
+    for (TObjStringList* l : lists) {
+        for (int j = l->Count() - 1; j >= 0; --j) {
+            TDbObj* o = l->Objects(j);
+            const auto* idx = dynamic_cast<const TIdxData*>(o);
+            const auto* ctr = dynamic_cast<const TCtrData*>(o);
+            if (o == match || (idx && idx->TblName == oldName) || (ctr && ctr->TblName() == oldName)) {
+                l->Delete(j);
+                moved.append({l, o});
+            }
+        }
+    }
+    match->SetObjName(newName);
+    for (int f = 0; f < match->FieldCount(); ++f)
+        match->Field(f)->OwnName = newName;
+    for (const auto& [l, o] : moved) {
+        if (auto* idx = dynamic_cast<TIdxData*>(o))
+            idx->TblName = newName;
+        else if (auto* ctr = dynamic_cast<TCtrData*>(o))
+            ctr->SetTblName(newName);
+        l->AddObject(o->ObjKeyDef(), o);
+    }
+    for (int j = 0; j < t->Ctr.Count(); ++j)
+        if (auto* ctr = dynamic_cast<TCtrData*>(t->Ctr.Objects(j)); ctr && ctr->RefTblName() == oldName)
+            ctr->SetRefTblName(newName);
+}
+
+void TDBComparer::MatchTablesByCase()
+{
+    // A target table whose name differs from a master table's only in letter case (on a server
+    // that tells them apart) is that table renamed: it is renamed back, never dropped and
+    // re-created with its rows lost. The target's model takes the master's name at once.
+    ::TObjs* m = MasterObjs();
+    ::TObjs* t = TargetObjs();
+    if (!m || !t)
+        return;
+    for (int i = 0; i < m->Tbl.Count(); ++i) {
+        auto* mt = dynamic_cast<TTblData*>(m->Tbl.Objects(i));
+        if (!mt || t->FindTable(mt->ObjName()))
+            continue;
+        TTblData* match = nullptr;
+        int found = 0;
+        for (int j = 0; j < t->Tbl.Count(); ++j) {
+            auto* tt = dynamic_cast<TTblData*>(t->Tbl.Objects(j));
+            if (tt && tt->ObjName().compare(mt->ObjName(), Qt::CaseInsensitive) == 0 && !m->FindTable(tt->ObjName())
+                && tt->IsSequence() == mt->IsSequence()) {
+                match = tt;
+                ++found;
+            }
+        }
+        if (found != 1)
+            continue;
+        const QString oldName = match->ObjName();
+        const QString newName = mt->ObjName();
+        RenameTargetTable(oldName, newName);
+        fCaseRenames.append({oldName, newName});
+        DoLogNextLine(QStringLiteral("Table %1 is renamed to %2 (the names differ in letter case only).")
+                          .arg(MySQLQuoteIdent(oldName), MySQLQuoteIdent(newName)));
+    }
+}
+
 void TDBComparer::WriteScriptHeader()
 {
     TCustomSQLExec* exec = SQLExec();
@@ -532,6 +648,9 @@ void TDBComparer::WriteScriptHeader()
     if (!fConnectionOptions.DatabaseName.isEmpty())
         exec->Add(QStringLiteral("USE ") + MySQLQuoteIdent(fConnectionOptions.DatabaseName), stConnect,
             fConnectionOptions.DatabaseName, dboDatabase, odbUnknown);
+    for (const auto& [from, to] : std::as_const(fCaseRenames))
+        exec->Add(QStringLiteral("RENAME TABLE %1 TO %2").arg(MySQLQuoteIdent(from), MySQLQuoteIdent(to)), stStatement, to,
+            dboTable, odbAlter);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -754,14 +873,24 @@ QString TDBComparer::KeysForAutoIncrement(TTblData* masterTable, TFldData* maste
     QList<TIdxData*> idxs;
     for (TCtrData* c : m->TableConstraints(masterTable->ObjName()))
         if ((c->ctType() == ctPKey || c->ctType() == ctUnique) && c->Flds.Keys().contains(col, Qt::CaseInsensitive)) {
-            if (c->ObjCreated())
-                return QString();
+            if (c->ObjCreated()) {
+                // A key of that name on the target that already holds the column keys it; one
+                // that does not (the column is new) is changed later, and this one goes along.
+                const auto* r = dynamic_cast<const TCtrData*>(c->RefObj());
+                if (!r || r->Flds.Keys().contains(col, Qt::CaseInsensitive))
+                    return QString();
+                continue;
+            }
             ctrs << c;
         }
     for (TIdxData* x : m->TableIndexes(masterTable->ObjName()))
         if (x->FieldNames().contains(col, Qt::CaseInsensitive)) {
-            if (x->ObjCreated())
-                return QString();
+            if (x->ObjCreated()) {
+                const auto* r = dynamic_cast<const TIdxData*>(x->RefObj());
+                if (!r || r->FieldNames().contains(col, Qt::CaseInsensitive))
+                    return QString();
+                continue;
+            }
             idxs << x;
         }
     QString s;

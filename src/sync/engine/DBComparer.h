@@ -11,6 +11,11 @@ class TCtrData;
 class TIdxData;
 class TTblData;
 
+/// The statement that heads every MySQL script the comparer writes: the session's mode without
+/// NO_BACKSLASH_ESCAPES, the mode the script's literals are written for.
+inline constexpr const char kScriptSqlMode[] =
+    "SET SESSION sql_mode = TRIM(BOTH ',' FROM REPLACE(CONCAT(',', @@SESSION.sql_mode, ','), ',NO_BACKSLASH_ESCAPES,', ','))";
+
 /// Matches the objects of two structures and writes the synchronization script in the fixed
 /// step order. The master is the structure to be reached, the target the one to be changed.
 class TDBComparer : public TCustomDBComparer {
@@ -71,6 +76,12 @@ public:
     bool ModifiesColumns(const QString& tableName, const QStringList& columns) const;
     /// Gives AUTO_INCREMENT back to the target columns that lost it to a key change.
     void RestoreAutoIncrement();
+    /// Gives target tables named like a master table but for letter case the master's name.
+    void MatchTablesByCase();
+    /// Files a target table and its keys under another name.
+    void RenameTargetTable(const QString& oldName, const QString& newName);
+    /// Puts the SQL mode the literals are written for at the head of a script that needs it.
+    void StateScriptSqlMode(TCustomSQLExec* exec);
 
 protected:
     void PrepareCompare();
@@ -85,5 +96,6 @@ protected:
     QSet<const TCtrData*> fFkRecreate;
     QHash<QString, QList<TCtrData*>> fFkByTable; ///< target foreign keys by table and referenced table
     QSet<const TFldData*> fAutoIncStripped;
+    QList<QPair<QString, QString>> fCaseRenames; ///< target tables renamed: old name, new name
     QHash<const TFldData*, TFldData*> fCurrentSource;
 };

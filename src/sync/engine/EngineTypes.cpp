@@ -38,8 +38,8 @@ QString SQLStringLiteral(const QString& text, TDatabaseType databaseType)
             case 10: out += QLatin1String("\\n"); break;
             case 13: out += QLatin1String("\\r"); break;
             case 26: out += QLatin1String("\\Z"); break;
-            case '"': out += QLatin1String("\\\""); break;
-            case '\'': out += QLatin1String("\\'"); break;
+            // A quote is doubled: it means the same with and without NO_BACKSLASH_ESCAPES.
+            case '\'': out += QLatin1String("''"); break;
             case '\\': out += QLatin1String("\\\\"); break;
             default: out += c;
             }

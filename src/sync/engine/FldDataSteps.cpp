@@ -124,9 +124,12 @@ void TFldData::AlterFields(TDBComparer* comparer)
             return true;
         };
         // A column that changes between stored, virtual and plain cannot be modified in place:
-        // it is dropped and added again at its place.
+        // it is dropped and added again at its place. A stored column becoming a plain one is
+        // the exception: MODIFY keeps its values there.
         QSet<const TFldData*> readded;
         auto kindChanges = [](const TFldData* a, const TFldData* b) {
+            if (b && a->GeneratedAs.isEmpty() && !b->GeneratedAs.isEmpty() && b->Persisted)
+                return false;
             return b && (a->GeneratedAs.isEmpty() != b->GeneratedAs.isEmpty()
                 || (!a->GeneratedAs.isEmpty() && a->Persisted != b->Persisted));
         };

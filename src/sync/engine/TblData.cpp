@@ -486,8 +486,15 @@ void TTblData::AlterTables(TDBComparer* comparer)
             continue;
         const TMySQLTableOptions& a = mt->MySQLOptions();
         const TMySQLTableOptions& b = tt->MySQLOptions();
-        if (!a.Engine.isEmpty() && !sameWord(a.Engine, b.Engine))
-            alter(QStringLiteral(" ENGINE=") + MySQLQuoteWord(a.Engine));
+        // A row format the old engine had may be one the new one refuses (Aria's PAGE, MyISAM's
+        // FIXED for InnoDB): engine and row format change in one statement.
+        const bool rowFormatChanges = !sameWord(a.RowFormat, b.RowFormat)
+            && !(a.RowFormat.isEmpty() && sameWord(b.RowFormat, QStringLiteral("DEFAULT")));
+        const QString rowFormat = QStringLiteral(" ROW_FORMAT=")
+            + (a.RowFormat.isEmpty() ? QStringLiteral("DEFAULT") : MySQLQuoteWord(a.RowFormat));
+        const bool engineChanges = !a.Engine.isEmpty() && !sameWord(a.Engine, b.Engine);
+        if (engineChanges)
+            alter(QStringLiteral(" ENGINE=") + MySQLQuoteWord(a.Engine) + (rowFormatChanges ? rowFormat : QString()));
         if (!a.DefCharSet.isEmpty() && (!sameWord(a.DefCharSet, b.DefCharSet) || !sameWord(a.DefCollate, b.DefCollate))) {
             QString clause = QStringLiteral(" DEFAULT CHARSET=") + MySQLQuoteWord(a.DefCharSet);
             if (!a.DefCollate.isEmpty())
@@ -496,8 +503,8 @@ void TTblData::AlterTables(TDBComparer* comparer)
         } else if (a.DefCharSet.isEmpty() && !a.DefCollate.isEmpty() && !sameWord(a.DefCollate, b.DefCollate)) {
             alter(QStringLiteral(" DEFAULT COLLATE=") + MySQLQuoteWord(a.DefCollate));
         }
-        if (!sameWord(a.RowFormat, b.RowFormat) && !(a.RowFormat.isEmpty() && sameWord(b.RowFormat, QStringLiteral("DEFAULT"))))
-            alter(QStringLiteral(" ROW_FORMAT=") + (a.RowFormat.isEmpty() ? QStringLiteral("DEFAULT") : MySQLQuoteWord(a.RowFormat)));
+        if (rowFormatChanges && !engineChanges)
+            alter(rowFormat);
         if (!sameWord(a.PackKeys, b.PackKeys) && !(a.PackKeys.isEmpty() && sameWord(b.PackKeys, QStringLiteral("DEFAULT"))))
             alter(QStringLiteral(" PACK_KEYS=") + (a.PackKeys.isEmpty() ? QStringLiteral("DEFAULT") : MySQLQuoteWord(a.PackKeys)));
         // The server keeps these through an engine change, so they are set after it.

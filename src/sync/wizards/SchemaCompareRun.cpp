@@ -8,6 +8,11 @@
 #include "sync/engine/MySQLExec.h"
 #include "sync/engine/Statement.h"
 #include "sync/engine/parser/MySQLScriptExtract.h"
+#include "sync/engine/parser/MySQLParser.h"
+#include "sync/engine/CtrData.h"
+#include "sync/engine/IdxData.h"
+#include "sync/engine/TblData.h"
+#include "sync/engine/ViwData.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -81,6 +86,16 @@ QString keywordsOnly(const QString& sql)
     return out;
 }
 
+/// The table or view an object belongs to (its own name for a table or view).
+QString tableOf(const TDbObj* obj)
+{
+    if (const auto* idx = dynamic_cast<const TIdxData*>(obj))
+        return idx->TblName;
+    if (const auto* ctr = dynamic_cast<const TCtrData*>(obj))
+        return ctr->TblName();
+    return obj ? obj->ObjName() : QString();
+}
+
 } // namespace
 
 QString TSchemaDropCount::Text() const
@@ -147,10 +162,8 @@ void TSchemaCompareRun::progress(int value, int maximum, const QString& what)
 
 void TSchemaCompareRun::readSide(bool source, const TSchemaSide& side)
 {
-    TMySQLScriptExtract& ex = source ? *FExtractSource : *FExtractTarget;
     QStringList& text = source ? FSourceText : FTargetText;
     const QString sideName = source ? QStringLiteral("source") : QStringLiteral("target");
-    bool ok = false;
     QString where;
     if (side.Online) {
         where = QStringLiteral("The %1 database `%2`").arg(sideName, side.Database);
@@ -159,6 +172,9 @@ void TSchemaCompareRun::readSide(bool source, const TSchemaSide& side)
         progress(0, 1, QStringLiteral("Reading the %1 database %2...").arg(sideName, side.Database));
         std::unique_ptr<TMyConnection> c = side.Connection->CreateCopy();
         c->Open();
+        // The server prints literals for the session's mode; the reader takes backslashes as
+        // escapes, as the script it writes does.
+        c->ExecSQL(QString::fromLatin1(kScriptSqlMode));
         TMyDump dump;
         dump.SetConnection(c.get());
         dump.SetDatabase(side.Database);
@@ -167,6 +183,10 @@ void TSchemaCompareRun::readSide(bool source, const TSchemaSide& side)
         dump.Options().AddDrop = false;
         dump.Options().AddLock = false;
         dump.Options().UseExtSyntax = false;
+        // A view broken by a change to its table is read from its definition, so that the
+        // comparison replaces it.
+        dump.Options().KeepInvalidViews = true;
+        dump.Options().ReadConnections = 4;
         dump.OnBackupProgress = [this, sideName](TMyDump&, const QString& name, int num, int count, int) {
             checkCancel();
             progress(num, count, QStringLiteral("Reading the %1: %2").arg(sideName, name));
@@ -180,17 +200,33 @@ void TSchemaCompareRun::readSide(bool source, const TSchemaSide& side)
                                          .toStdString());
         }
         c->Close();
-        text = dump.SQL().join(QLatin1Char('\n')).split(QLatin1Char('\n'));
         if (OnLog)
-            OnLog(QStringLiteral("Parsing the %1 database %2...").arg(sideName, side.Database));
-        ok = ex.ExtractDatabase(text);
+            for (const QString& m : dump.Messages())
+                OnLog(m);
+        text = dump.SQL().join(QLatin1Char('\n')).split(QLatin1Char('\n'));
     } else {
         where = QStringLiteral("The %1 script %2").arg(sideName, side.ScriptFile);
         if (!QFileInfo(side.ScriptFile).isFile())
             throw std::runtime_error(QStringLiteral("The %1 script file was not found: %2").arg(sideName, side.ScriptFile).toStdString());
         progress(0, 1, QStringLiteral("Reading the %1 script...").arg(sideName));
         text = readLines(side.ScriptFile);
-        ex.SetScriptFileNames({side.ScriptFile});
+        (source ? *FExtractSource : *FExtractTarget).SetScriptFileNames({side.ScriptFile});
+    }
+    parseSide(source, side);
+}
+
+void TSchemaCompareRun::parseSide(bool source, const TSchemaSide& side)
+{
+    TMySQLScriptExtract& ex = source ? *FExtractSource : *FExtractTarget;
+    const QString sideName = source ? QStringLiteral("source") : QStringLiteral("target");
+    const QString where = side.Online ? QStringLiteral("The %1 database `%2`").arg(sideName, side.Database)
+                                      : QStringLiteral("The %1 script %2").arg(sideName, side.ScriptFile);
+    bool ok = false;
+    if (side.Online) {
+        if (OnLog)
+            OnLog(QStringLiteral("Parsing the %1 database %2...").arg(sideName, side.Database));
+        ok = ex.ExtractDatabase(source ? FSourceText : FTargetText);
+    } else {
         ok = ex.ExtractDatabase();
     }
     if (!ok) {
@@ -221,6 +257,7 @@ bool TSchemaCompareRun::Run(const TSchemaSide& source, const TSchemaSide& target
 {
     FError.clear();
     FErrors.clear();
+    FLeftOutNames.clear();
     FCancelled = false;
     FSourceText.clear();
     FTargetText.clear();
@@ -278,9 +315,41 @@ bool TSchemaCompareRun::Run(const TSchemaSide& source, const TSchemaSide& target
         progress(step, 48, QStringLiteral("Comparing..."));
     };
 
+    for (TMySQLScriptExtract* ex : {FExtractSource.get(), FExtractTarget.get()}) {
+        if (auto* parser = dynamic_cast<TMySQLParser*>(ex->Parser()))
+            parser->LeaveOutFailedObjects = true;
+        // A table or view one side could not be read is left out of both.
+        ex->OnAccept_Obj = [this](QObject*, TDbObj* obj, bool& accept) {
+            if (!FLeftOut.isEmpty() && FLeftOut.contains(tableOf(obj)))
+                accept = false;
+        };
+    }
+    FLeftOut.clear();
+
     try {
         readSide(true, source);
         readSide(false, target);
+        checkCancel();
+        QStringList leftOut;
+        for (TMySQLScriptExtract* ex : {FExtractSource.get(), FExtractTarget.get()}) {
+            const auto* parser = dynamic_cast<TMySQLParser*>(ex->Parser());
+            if (!parser)
+                continue;
+            for (const QString& name : parser->FailedObjects()) {
+                if (OnLog)
+                    OnLog(QStringLiteral("`%1` of the %2 could not be read and is left out of the comparison: %3")
+                              .arg(name, ex == FExtractSource.get() ? QStringLiteral("source") : QStringLiteral("target"),
+                                   parser->FailedReason(name)));
+                if (!leftOut.contains(name))
+                    leftOut << name;
+            }
+        }
+        if (!leftOut.isEmpty()) {
+            FLeftOut = QSet<QString>(leftOut.cbegin(), leftOut.cend());
+            FLeftOutNames = leftOut;
+            parseSide(true, source);
+            parseSide(false, target);
+        }
         checkCancel();
         FComparer->CompareDatabases();
         progress(48, 48, QStringLiteral("Compared."));
@@ -310,7 +379,7 @@ bool TSchemaCompareRun::HasChanges() const
     for (int i = 0; i < FExec->StatementsCount(); ++i) {
         const TStatement* st = FExec->GetStatement(i);
         if (!st->Disabled && st->Typ != stComment && st->Typ != stConnect && st->Typ != stCharSet
-            && st->Typ != stSetNames && !st->SQL().trimmed().isEmpty())
+            && st->Typ != stSetNames && st->Typ != stSet && !st->SQL().trimmed().isEmpty())
             return true;
     }
     return false;

@@ -7,6 +7,7 @@
 #include "sync/engine/EngineTypes.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <atomic>
@@ -90,6 +91,8 @@ public:
     /// The texts each side was read from (the dump or the file).
     const QStringList& SourceText() const { return FSourceText; }
     const QStringList& TargetText() const { return FTargetText; }
+    /// Tables and views one side could not read, left out of the comparison on both.
+    const QStringList& LeftOut() const { return FLeftOutNames; }
     /// The script, renumbered; empty lines only when there is nothing to do.
     QStringList Script() const;
     /// True when the script changes anything.
@@ -114,6 +117,7 @@ public:
 
 private:
     void readSide(bool source, const TSchemaSide& side);
+    void parseSide(bool source, const TSchemaSide& side);
     void checkCancel() const;
     void progress(int value, int maximum, const QString& what);
 
@@ -123,6 +127,8 @@ private:
     std::unique_ptr<TDBComparer> FComparer;
     QStringList FSourceText, FTargetText;
     QStringList FErrors;
+    QSet<QString> FLeftOut; ///< tables and views left out of both sides
+    QStringList FLeftOutNames;
     QString FError;
     bool FCancelled = false;
 };

@@ -74,7 +74,7 @@ TEST(DataValues, ValueLiteralNeverLosesOrEmptiesAValue)
         {TValueKind::Double, v("42"), QStringLiteral("42")},
         {TValueKind::Float, v("0.10000000149011612"), QStringLiteral("0.1")},
         {TValueKind::Float, v("3.40282e38"), QStringLiteral("3.40282e+38")},
-        {TValueKind::Text, v("it's\\"), QStringLiteral("'it\\'s\\\\'")},
+        {TValueKind::Text, v("it's\\"), QStringLiteral("'it''s\\\\'")},
         {TValueKind::Text, v(""), QStringLiteral("''")},
         {TValueKind::Text, v("2026-12-15 10:11:12.000001"), QStringLiteral("'2026-12-15 10:11:12.000001'")},
         {TValueKind::Text, v("-838:59:59"), QStringLiteral("'-838:59:59'")},

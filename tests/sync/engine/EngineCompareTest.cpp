@@ -116,7 +116,7 @@ static QList<PairCase> pairCases()
                 m.col(a, QStringLiteral("n"), iftInteger);
                 t.col(t.table(QStringLiteral("t")), QStringLiteral("n"), iftInteger);
             },
-            {QStringLiteral("ALTER TABLE `t` COMMENT = 'it\\'s';"), E}},
+            {QStringLiteral("ALTER TABLE `t` COMMENT = 'it''s';"), E}},
         {"target-only column",
             [twoCols](Side& m, Side& t) {
                 m.col(m.table(QStringLiteral("t")), QStringLiteral("a"), iftInteger);
@@ -210,8 +210,9 @@ static QList<PairCase> pairCases()
                 t.col(t.objs->FindTable(QStringLiteral("t")), QStringLiteral("ts"), iftTimeStamp, 0, true,
                     QStringLiteral("current_timestamp()"));
             },
-            {QStringLiteral("ALTER TABLE `t` MODIFY COLUMN `c` VARCHAR(5) CHARACTER SET latin1 COLLATE latin1_bin "
-                            "NOT NULL DEFAULT 'it\\'s \\\\ x' COMMENT 'note';"),
+            {QString::fromLatin1(kScriptSqlMode) + QLatin1Char(';'), E,
+                QStringLiteral("ALTER TABLE `t` MODIFY COLUMN `c` VARCHAR(5) CHARACTER SET latin1 COLLATE latin1_bin "
+                            "NOT NULL DEFAULT 'it''s \\\\ x' COMMENT 'note';"),
                 E,
                 QStringLiteral("ALTER TABLE `t` MODIFY COLUMN `ts` TIMESTAMP NOT NULL DEFAULT current_timestamp() "
                                "ON UPDATE current_timestamp();"),

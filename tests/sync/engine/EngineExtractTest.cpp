@@ -41,7 +41,7 @@ TEST(EngineExtract, ExtractThenCompareScriptFiles)
     const QStringList expected = {QStringLiteral("USE `shop`;"), QString(), QStringLiteral("/* Create Table... */"),
         QStringLiteral("CREATE TABLE `items`(`id` INTEGER NOT NULL,"), QStringLiteral("`order_id` INTEGER NOT NULL,"),
         QStringLiteral("KEY `order_id`(`order_id`))"), QStringLiteral("ENGINE=InnoDB;"), QString(), QString(), QString(),
-        QStringLiteral("ALTER TABLE `orders` MODIFY COLUMN `note` VARCHAR(40) DEFAULT 'it\\'s';"), QString(),
+        QStringLiteral("ALTER TABLE `orders` MODIFY COLUMN `note` VARCHAR(40) DEFAULT 'it''s';"), QString(),
         QStringLiteral("/* Create Foreign Key... */"),
         QStringLiteral("SET @OLD_FOREIGN_KEY_CHECKS=@@FOREIGN_KEY_CHECKS, FOREIGN_KEY_CHECKS=0;"), QString(),
         QStringLiteral("ALTER TABLE `items` ADD CONSTRAINT `fk_items_order` FOREIGN KEY (`order_id`) REFERENCES "

@@ -18,11 +18,11 @@ TEST(EngineVocabulary, MySQLStringLiteral)
         QString out;
     } cases[] = {
         {QString(), QStringLiteral("''")},
-        {QStringLiteral("O'Brien\n"), QStringLiteral("'O\\'Brien\\n'")},
+        {QStringLiteral("O'Brien\n"), QStringLiteral("'O''Brien\\n'")},
         {QStringLiteral("\\n"), QStringLiteral("'\\\\n'")},
         {QString(QChar(0)), QStringLiteral("'\\0'")},
         {QString(QChar(26)), QStringLiteral("'\\Z'")},
-        {QStringLiteral("say \"hi\"\t\r"), QStringLiteral("'say \\\"hi\\\"\\t\\r'")},
+        {QStringLiteral("say \"hi\"\t\r"), QStringLiteral("'say \"hi\"\\t\\r'")},
         {QStringLiteral("é€"), QStringLiteral("'é€'")},
     };
     for (const Case& c : cases)

@@ -117,7 +117,7 @@ TEST(ParserMySQL, MariaDbDumpParsesCleanly)
         {"gc", iftGeometryCollection, 0, 0, 0, ""},
         {"ex", iftInteger, 0, 0, 0, "(1 + 1)"},
         {"big", iftBigInt, 0, 0, 0, "18446744073709551615"},
-        {"q", iftVarChar, 0, 0, 20, "'a\\\\b\\'c'"},
+        {"q", iftVarChar, 0, 0, 20, "'a\\\\b''c'"},
     };
     for (const auto& c : cols) {
         TFldData* f = p->field(QStringLiteral("every_type"), QLatin1String(c.name));
@@ -149,7 +149,7 @@ TEST(ParserMySQL, MariaDbDumpParsesCleanly)
     EXPECT_EQ(ts->OnUpdate, QStringLiteral("current_timestamp()"));
     EXPECT_FALSE(ts->Nullable);
     auto* e = p->field(QStringLiteral("every_type"), QStringLiteral("e"));
-    EXPECT_EQ(e->EnumValues, (QStringList{"'a'", "'it\\'s'", "'b\\\\c'"}));
+    EXPECT_EQ(e->EnumValues, (QStringList{"'a'", "'it''s'", "'b\\\\c'"}));
     auto* j = p->field(QStringLiteral("every_type"), QStringLiteral("j"));
     EXPECT_EQ(j->CheckDef, QStringLiteral("(json_valid(`j`))"));
     EXPECT_EQ(p->field(QStringLiteral("every_type"), QStringLiteral("u"))->NativeTypeName, QStringLiteral("uuid"));
@@ -304,7 +304,7 @@ TEST(ParserMySQL, Defaults)
         {"a int DEFAULT +2", "2", ""},
         {"a decimal(5,2) DEFAULT 1.50", "1.50", ""},
         {"a timestamp DEFAULT CURRENT_TIMESTAMP ON UPDATE CURRENT_TIMESTAMP", "CURRENT_TIMESTAMP", "CURRENT_TIMESTAMP"},
-        {"a varchar(9) DEFAULT 'it''s'", "'it\\'s'", ""},
+        {"a varchar(9) DEFAULT 'it''s'", "'it''s'", ""},
         {"a varchar(9) DEFAULT _utf8mb4'x'", "_utf8mb4'x'", ""},
         {"a binary(2) DEFAULT x'1F2E'", "x'1F2E'", ""},
         {"a datetime DEFAULT now()", "now()", ""},
@@ -458,8 +458,6 @@ TEST(ParserMySQL, ErrorsKeepCutTablesOutOfTheModel)
         {"CREATE TABLE bad (a int, FOREIGN KEY (a) REFERENCES p (id) ON DELETE NO WAY);", "Must be: ACTION"},
         {"CREATE TABLE bad (a int, FOREIGN KEY (a) REFERENCES p (id) ON DELETE SET ZERO);", "Missing: DEFAULT/NULL"},
         {"CREATE TABLE bad (a int, FOREIGN KEY (a) REFERENCES p (id) ON DELETE EXPLODE);", "Unknown action into UPDATE/DELETE rule."},
-        {"CREATE FUNCTION f() RETURNS int RETURN 1;", "Invalid/Unknown CREATE-statement."},
-        {"DROP PROCEDURE p;", "Invalid DROP-statement."},
         {"ALTER TABLE t ADD COLUMN z int;", "Unknown/Invalid symbol in ALTER: <Ident>"},
         {"ALTER TABLE t RENAME TO u;", "Unknown/Invalid symbol in ALTER TABLE statement: <Ident>"},
         {"SET 'x';", "Unknown/Invalid SET-statement."},
@@ -467,7 +465,6 @@ TEST(ParserMySQL, ErrorsKeepCutTablesOutOfTheModel)
         {"SET NAMES 'utf8; DROP TABLE x';", "Invalid character set name: utf8; DROP TABLE x"},
         {"SET BLOBFILE '../../etc/passwd';", "Invalid BLOBFILE name: ../../etc/passwd"},
         {"SET BLOBFILE '/tmp/data.lob';", "Invalid BLOBFILE name: /tmp/data.lob"},
-        {"LOCK TABLES t WRITE;", "Missing: DDL-statement. <Proc: ParseText>"},
         {"CREATE TABLE bad (a int, b int;", "Missing: <)> (<Terminator>)"},
     };
     for (const auto& c : cases) {

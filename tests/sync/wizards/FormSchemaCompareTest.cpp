@@ -136,7 +136,7 @@ TEST(FormSchemaCompare, AScriptThatDoesNotParseKeepsTheOptionsPage)
     TformSchemaCompare& w = z.w;
     w.radiOfflineOffline->setChecked(true);
     w.NextClick();
-    const QString bad = write(dir, QStringLiteral("bad.sql"), "CREATE TABLE a (x int);\nCREATE TABLE b (y int,, z);\n");
+    const QString bad = write(dir, QStringLiteral("bad.sql"), "CREATE TABLE a (x int);\nGRANT SELECT ON a TO someone;\n");
     w.fiedScriptSource->setText(bad);
     w.fiedScriptTarget->setText(bad);
     w.NextClick();

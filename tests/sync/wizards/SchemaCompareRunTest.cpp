@@ -261,7 +261,9 @@ TEST(SchemaCompareRun, AScriptThatDoesNotParseNamesFileLineAndColumn)
     QTemporaryDir dir;
     QFile f(dir.filePath(QStringLiteral("bad.sql")));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("CREATE TABLE a (x int);\nCREATE TABLE b (y int,, z);\n");
+    // A statement of no table (one that cannot be read is left out instead, see the
+    // real-database suite) leaves the side unread.
+    f.write("CREATE TABLE a (x int);\nGRANT SELECT ON a TO someone;\n");
     f.close();
     TSchemaCompareRun run;
     EXPECT_FALSE(run.Run(offline(f.fileName()), offline(f.fileName())));

@@ -8,6 +8,8 @@
 #include "sync/engine/TblData.h"
 #include "sync/engine/ViwData.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 // The dialect's keywords, in table order (kinds 30 to 99).
@@ -37,6 +39,52 @@ const char* const kOtherTableOptions[] = {
     "COMPRESSION", "TABLESPACE", "STORAGE", "SECONDARY_ENGINE", "ENGINE_ATTRIBUTE",
     "SECONDARY_ENGINE_ATTRIBUTE", "AUTOEXTEND_SIZE", "CONNECTION", "IETF_QUOTES",
 };
+
+/// The text without the openers ("/*!50002", "/*M!100301") and closers ("*/") of executable
+/// comments outside quoted text.
+QString WithoutExecMarkers(const QString& text)
+{
+    if (!text.contains(QLatin1String("*/")) && !text.contains(QLatin1String("/*")))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    QChar quote;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (!quote.isNull()) {
+            out += c;
+            if (c == QLatin1Char('\\') && quote != QLatin1Char('`') && i + 1 < n)
+                out += text.at(++i);
+            else if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
+            quote = c;
+            out += c;
+            continue;
+        }
+        if (c == QLatin1Char('*') && i + 1 < n && text.at(i + 1) == QLatin1Char('/')) {
+            ++i;
+            out += QLatin1Char(' ');
+            continue;
+        }
+        if (c == QLatin1Char('/') && i + 2 < n && text.at(i + 1) == QLatin1Char('*')
+            && (text.at(i + 2) == QLatin1Char('!') || (text.at(i + 2) == QLatin1Char('M') && i + 3 < n && text.at(i + 3) == QLatin1Char('!')))) {
+            i += text.at(i + 2) == QLatin1Char('!') ? 3 : 4;
+            while (i < n && text.at(i).isDigit())
+                ++i;
+            --i;
+            out += QLatin1Char(' ');
+            continue;
+        }
+        out += c;
+    }
+    // The blanks the markers leave become one.
+    return out.trimmed().replace(QRegularExpression(QStringLiteral("[ \\t]*\\r?\\n[ \\t]*(?=WITH\\b)")), QStringLiteral(" "))
+        .replace(QRegularExpression(QStringLiteral("\\s+$")), QString());
+}
 
 bool isBareName(const QString& s)
 {
@@ -317,6 +365,7 @@ void TMySQLParser::ParseText()
     // statements for the next one.
     fStmtErrCount = fMsgMngr->ErrCount();
     fExecComments = 0;
+    SetTermStr(QStringLiteral(";")); // every script starts with the plain statement end
     fAtStatementStart = true;
     NextSy();
     fAtStatementStart = false;
@@ -348,6 +397,8 @@ void TMySQLParser::ParseText()
                 ParseIndex(false, fullText, !fullText, nullptr);
             } else if (Sy == syDATABASE || IsWord("SCHEMA")) {
                 ParseCreateDatabase();
+            } else if (IsUncoveredKind()) {
+                SkipUncovered(true);
             } else {
                 ErrMsg(QStringLiteral("Invalid/Unknown CREATE-statement."));
                 NextSy();
@@ -390,11 +441,31 @@ void TMySQLParser::ParseText()
             break;
         }
         case syALTER:
-            ParseAlterTable();
+            NextSy();
+            if (Sy == syDATABASE || IsWord("SCHEMA"))
+                SkipRawStatement(); // a dump's routines section sets the database's character set
+            else if (IsUncoveredKind())
+                SkipUncovered(false);
+            else
+                ParseAlterTable();
             break;
         case syTerminator:
             break; // an empty statement (the dump's framing lines are comments before ";")
         default:
+            if (IsWord("DELIMITER")) {
+                ParseDelimiter();
+                fStmtErrCount = fMsgMngr->ErrCount();
+                fAtStatementStart = true;
+                NextSy();
+                fAtStatementStart = false;
+                continue;
+            }
+            if (IsWord("DO") || IsWord("LOCK") || IsWord("UNLOCK")) {
+                // A dump's session work (a sequence's next value, table locks): nothing for the
+                // structure.
+                SkipRawStatement();
+                break;
+            }
             if (IsWord("COMMIT")) {
                 NextSy();
                 AddStatement(st_Commit, QString(), dboUnknown, odbUnknown, QString(), fStatement);
@@ -417,6 +488,16 @@ void TMySQLParser::ParseText()
         Expect(syTerminator);
         fStmtFailed = false;
         failed = failed || fMsgMngr->ErrCount() > fStmtErrCount;
+        if (failed) {
+            // A table or view whose text could not be read is named, so that a comparison can
+            // leave it out on both sides; any other failure leaves the side unread.
+            if (!fReadingTable.isEmpty()) {
+                if (!fFailedObjects.contains(fReadingTable))
+                    fFailedObjects << fReadingTable;
+            } else {
+                ++fOtherFailures;
+            }
+        }
         fStmtErrCount = fMsgMngr->ErrCount();
         fReadingTable.clear();
         fReadingColumn.clear();
@@ -429,11 +510,125 @@ void TMySQLParser::ParseText()
     FlushPending(false);
 }
 
+bool TMySQLParser::IsUncoveredKind() const
+{
+    return IsWord("TRIGGER") || IsWord("PROCEDURE") || IsWord("FUNCTION") || IsWord("EVENT") || IsWord("SEQUENCE")
+        || IsWord("AGGREGATE") || IsWord("PACKAGE") || IsWord("ROLE") || IsWord("USER") || IsWord("SERVER");
+}
+
+void TMySQLParser::SkipRawStatement()
+{
+    // Character by character to the terminator, past quoted text and comments: a routine's body
+    // is no DDL this reader knows, and its words must not be taken for symbols.
+    QChar quote;
+    bool blockComment = false;
+    while (!(ch == 0 && TextExhausted())) {
+        if (blockComment) {
+            if (ch == u'*' && PeekCh() == u'/') {
+                NextCh();
+                blockComment = false;
+            }
+            NextCh();
+            continue;
+        }
+        if (!quote.isNull()) {
+            if (ch == u'\\' && quote != QLatin1Char('`')) {
+                NextCh();
+            } else if (ch == quote.unicode()) {
+                quote = QChar();
+            }
+            NextCh();
+            continue;
+        }
+        if (ch == u'\'' || ch == u'"' || ch == u'`') {
+            quote = QChar(ch);
+            NextCh();
+            continue;
+        }
+        if (ch == u'/' && PeekCh() == u'*' && CharAt(ix + 1) != u'!' && !(CharAt(ix + 1) == u'M' && CharAt(ix + 2) == u'!')) {
+            blockComment = true;
+            NextCh();
+            NextCh();
+            continue;
+        }
+        if (ch == u'#' || (ch == u'-' && PeekCh() == u'-' && (CharAt(ix + 1) == u' ' || CharAt(ix + 1) == u'\t'))) {
+            while (!(ch == 0 && TextExhausted()) && ch != u'\n' && !(ch == u'\r' && PeekCh() == u'\n'))
+                NextCh();
+            continue;
+        }
+        if (CheckTerm()) {
+            SyBegPos = ix - 1 - fTermStrLen;
+            fExecComments = 0;
+            return;
+        }
+        NextCh();
+    }
+    Sy = syEOF;
+    SyBegPos = ix;
+    fExecComments = 0;
+}
+
+void TMySQLParser::SkipUncovered(bool create)
+{
+    // What the structure comparison does not compare (triggers, routines, events, sequences) is
+    // named in the log and left out; the rest of the script is read on.
+    QString kind = Ident.toUpper();
+    if (kind == QLatin1String("AGGREGATE"))
+        kind = QStringLiteral("FUNCTION");
+    NextSy();
+    if (Sy == syIdent && (Ident.compare(QLatin1String("FUNCTION"), Qt::CaseInsensitive) == 0))
+        NextSy();
+    if (Sy == syIF) {
+        NextSy();
+        if (Sy == syNOT)
+            NextSy();
+        if (Sy == syEXISTS)
+            NextSy();
+    }
+    QString name = Sy == syIdent ? Ident : QString();
+    if (Sy == syIdent) {
+        NextSy();
+        if (Sy == syDot) {
+            NextSy();
+            if (Sy == syIdent)
+                name = Ident;
+        }
+    }
+    if (Sy != syTerminator && Sy != syEOF)
+        SkipRawStatement();
+    if (create) {
+        const QString what = kind + QLatin1Char(' ') + quoteBackquoted(name);
+        if (!fSkippedObjects.contains(what))
+            fSkippedObjects << what;
+        DoLog(QStringLiteral("%1 left out: the structure comparison does not compare this kind of object.").arg(what));
+    }
+}
+
+void TMySQLParser::ParseDelimiter()
+{
+    // "DELIMITER ;;": the rest of the line up to a blank is the new statement end.
+    while (ch == u' ' || ch == u'\t')
+        NextCh();
+    QString d;
+    while (!(ch == 0 && TextExhausted()) && ch != u' ' && ch != u'\t' && ch != u'\r' && ch != u'\n') {
+        d += QChar(ch);
+        NextCh();
+    }
+    if (d.isEmpty())
+        ErrMsg(QStringLiteral("DELIMITER without a delimiter."));
+    else
+        SetTermStr(d);
+}
+
 void TMySQLParser::ParseDrop()
 {
     NextSy();
     if (Sy == syTEMPORARY)
         NextSy();
+    if (IsUncoveredKind()) {
+        SkipUncovered(false);
+        return;
+    }
     if (Sy != syTABLE && !IsWord("VIEW")) {
         ErrMsg(QStringLiteral("Invalid DROP-statement."));
         NextSy();
@@ -957,6 +1152,12 @@ QString TMySQLParser::ReadDefaultValue()
         while (Sy == syDot) {
             NextAndExpect(syIdent);
             NextSy();
+        }
+        if (Sy == syColon) {
+            // An assignment the server keeps as written: DEFAULT @v:=1.
+            NextAndExpect(syEqual);
+            NextSy();
+            ReadDefaultValue();
         }
         return TextAt(start, SyBegPos - start).trimmed();
     }
@@ -1588,6 +1789,12 @@ void TMySQLParser::ParseCreateView(TViwData* given)
             viw->SqlSecurity = Ident;
         NextSy();
     }
+    if (!given && IsUncoveredKind()) {
+        // CREATE DEFINER=... TRIGGER (or PROCEDURE, FUNCTION, EVENT): no view.
+        delete viw;
+        SkipUncovered(true);
+        return;
+    }
     MustBeWord(QStringLiteral("VIEW"));
     NextSy();
     if (Sy == syIF) {
@@ -1596,6 +1803,7 @@ void TMySQLParser::ParseCreateView(TViwData* given)
         NextSy();
     }
     viw->SetObjName(ReadQualifiedName());
+    fReadingTable = viw->ObjName();
     if (Sy == syLParen) {
         viw->Flds.Clear();
         NextSy();
@@ -1612,7 +1820,9 @@ void TMySQLParser::ParseCreateView(TViwData* given)
     ExpectAndNext(syAS);
     const int bodyStart = SyBegPos;
     SkipToSymbols({syEOF, syTerminator});
-    viw->SetBody(TextFrom(bodyStart));
+    // A dump writes the definition in executable comments, its check option in one of its own
+    // ("... FROM t */ /*!50002 WITH CASCADED CHECK OPTION */"): the markers are no part of it.
+    viw->SetBody(WithoutExecMarkers(TextFrom(bodyStart)));
     DoLog(QStringLiteral("View: ") + viw->ObjName());
     if (!given)
         AddParsedObj(viw, true);
@@ -1622,7 +1832,7 @@ void TMySQLParser::ParseCreateView(TViwData* given)
 
 void TMySQLParser::ParseAlterTable()
 {
-    NextAndExpect(syTABLE);
+    Expect(syTABLE);
     NextSy();
     const QString name = ReadQualifiedName();
     TTblData* tbl = Objs ? Objs->FindTable(name) : nullptr;
@@ -1690,6 +1900,17 @@ QString TMySQLParser::GetScriptInfo() const
 
 void TMySQLParser::ErrMsg(const QString& Msg)
 {
+    if (!ParsedObj && LeaveOutFailedObjects && !fReadingTable.isEmpty()) {
+        // The table or view is left out: its first error is kept as a warning with its place.
+        if (fStmtFailed)
+            return;
+        fStmtFailed = true;
+        fMsgMngr->AddScriptMsg(Msg, fScriptFileName, PosX(), PosY(), mt_Wrn);
+        fMsgMngr->Messages().last()->Construct = Construct();
+        if (!fFailedReasons.contains(fReadingTable))
+            fFailedReasons.insert(fReadingTable, Msg + GetScriptInfo());
+        return;
+    }
     if (!ParsedObj) {
         const qsizetype before = fMsgMngr->Messages().size();
         TCustomSQLParser::ErrMsg(Msg);

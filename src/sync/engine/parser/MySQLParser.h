@@ -3,6 +3,8 @@
 // (and scripts of CREATE, ALTER, DROP, USE and SET statements) into one side's object model.
 #include "sync/engine/parser/CustomSQLParser.h"
 
+#include <QHash>
+
 #include <cstring>
 #include <vector>
 
@@ -55,6 +57,27 @@ public:
     TMySQLServerOptions* MySQLServerOptions() const { return fMySQLServerOptions.get(); }
     /// The statement object the listener returned for the last statement event.
     TStatement* LastStatement() const { return fStatement; }
+
+    /// When set, a table or view whose statement cannot be read is left out with its errors
+    /// turned into warnings (named in FailedObjects), and the rest of the script is read.
+    bool LeaveOutFailedObjects = false;
+    /// Objects the script creates that the comparison does not compare ("TRIGGER `t`"), left
+    /// out in the order read.
+    const QStringList& SkippedObjects() const { return fSkippedObjects; }
+    /// Tables and views whose statement could not be read (each named once).
+    const QStringList& FailedObjects() const { return fFailedObjects; }
+    /// Why a table or view of FailedObjects could not be read (with LeaveOutFailedObjects).
+    QString FailedReason(const QString& name) const { return fFailedReasons.value(name); }
+    /// Failed statements that belong to no table or view.
+    int OtherFailures() const { return fOtherFailures; }
+    /// Empties the three lists above before a new read.
+    void ClearReadNotes()
+    {
+        fSkippedObjects.clear();
+        fFailedObjects.clear();
+        fFailedReasons.clear();
+        fOtherFailures = 0;
+    }
 
     /// The kind of an (ASCII upper-cased) name among the 75 MySQL keywords; 1 when none.
     static int MySQLWordSy(const QString& name);
@@ -109,6 +132,13 @@ private:
     void ParseSet();
     void ParseCreateDatabase();
     void ParseDrop();
+    /// True at a word naming a kind of object the comparison does not cover.
+    bool IsUncoveredKind() const;
+    /// Passes over the statement of such an object (logged when it creates one).
+    void SkipUncovered(bool create);
+    /// Passes over the rest of a statement as raw text up to its terminator.
+    void SkipRawStatement();
+    void ParseDelimiter();
     void ReadNameList(TObjStringList& list);
     void ReadRefRule(TUDAction& action);
     QString StatementTableName(TTblData* tbl) const;
@@ -116,6 +146,10 @@ private:
     /// Names a key written without a name as the server names it.
     void NameUnnamedKey(TIdxData* idx, const QString& column);
 
+    QStringList fSkippedObjects;
+    QStringList fFailedObjects;
+    QHash<QString, QString> fFailedReasons;
+    int fOtherFailures = 0;
     TStatement* fStatement = nullptr;
     TDbObj* ParsedObj = nullptr;
     std::unique_ptr<TMySQLServerOptions> fMySQLServerOptions;

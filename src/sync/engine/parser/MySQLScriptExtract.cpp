@@ -17,3 +17,9 @@ void TMySQLScriptExtract::CreateParser()
     TObjs* objs = fStructure ? dynamic_cast<TObjs*>(fStructure->Objs()) : nullptr;
     fParser = std::make_unique<TMySQLParser>(objs);
 }
+
+void TMySQLScriptExtract::BeforeParse()
+{
+    if (auto* p = dynamic_cast<TMySQLParser*>(fParser.get()))
+        p->ClearReadNotes();
+}

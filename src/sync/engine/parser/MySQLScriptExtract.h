@@ -10,4 +10,6 @@ public:
 
 protected:
     void CreateParser() override;
+    /// Forgets what the parser noted about the previous read.
+    void BeforeParse() override;
 };

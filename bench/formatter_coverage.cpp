@@ -1,0 +1,321 @@
+// How much of what MySQL and MariaDB users write the SQL formatter lays out: the statements of the
+// server's own test suite (the *.test files of mysql-test/main, as the mariadb-test package
+// installs them) that the server accepts, each formatted alone under the shipped configuration.
+// A statement counts as formatted when it is not returned unchanged, keeps every token, formats
+// to itself again and ends no line in a blank.
+//
+//   formatter_coverage --one            formats the text read from standard input and prints it
+//   formatter_coverage [DIR [FAILURES]]
+//       DIR       folder of *.test files (default /usr/share/mysql/mysql-test/main)
+//       FAILURES  file that receives each statement not formatted, with its reason
+//
+// Prints "statements N", "formatted N", the share, and the counts of each kind of failure.
+// A statement the test expects to fail (an "--error" before it), one that holds a variable of
+// the test language ($x), and the test language's own commands are left out.
+#include "formatter/PLSQLFormatter.h"
+#include "formatter/parser/PLSQLParser.h"
+#include "formatter/scanner/TokenCheck.h"
+#include "formatter/scanner/WordList.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+#include <cstdio>
+
+namespace {
+
+/// The first words of the test language's own commands (ended by the delimiter like a
+/// statement, or written after "--" on a line of their own).
+const QSet<QString>& commandWords()
+{
+    static const QSet<QString> words = [] {
+        QSet<QString> s;
+        for (const char* w :
+             {"append_file", "cat_file", "change_user", "character_set", "chmod", "connect", "connection",
+              "copy_file", "copy_files_wildcard", "dec", "delimiter", "die", "diff_files", "dirty_close",
+              "disable_abort_on_error", "disable_connect_log", "disable_info", "disable_metadata",
+              "disable_ps_protocol", "disable_query_log", "disable_reconnect", "disable_result_log",
+              "disable_service_connection", "disable_session_track_info", "disable_view_protocol",
+              "disable_warnings", "disable_cursor_protocol", "disable_prepare_warnings", "disable_parsing",
+              "disable_sp_protocol", "disable_ps2_protocol", "disconnect", "echo", "enable_abort_on_error",
+              "enable_connect_log", "enable_info", "enable_metadata", "enable_ps_protocol",
+              "enable_query_log", "enable_reconnect", "enable_result_log", "enable_service_connection",
+              "enable_session_track_info", "enable_view_protocol", "enable_warnings", "enable_cursor_protocol",
+              "enable_prepare_warnings", "enable_parsing", "enable_sp_protocol", "enable_ps2_protocol",
+              "end_timer", "error", "eval", "exec", "exec_in_background", "execw", "exit",
+              "file_exists", "horizontal_results", "if", "inc", "let", "list_files",
+              "list_files_append_file", "list_files_write_file", "lowercase_result", "mkdir", "move_file",
+              "output", "perl", "ping", "query", "query_attributes", "query_get_value", "query_horizontal",
+              "query_vertical", "real_sleep", "reap", "remove_file", "remove_files_wildcard",
+              "replace_column", "replace_regex", "replace_result", "replace_numeric_round", "require",
+              "reset_connection", "result", "result_format", "rmdir", "save_master_pos", "send",
+              "send_eval", "send_quit", "send_shutdown", "shutdown_server", "skip", "sleep",
+              "sorted_result", "partially_sorted_result", "source", "start_timer", "sync_slave_with_master",
+              "sync_with_master", "system", "vertical_results", "wait_for_slave_to_stop", "while",
+              "write_file", "write_line", "assert", "copy_file", "single_query", "disable_testcase",
+              "enable_testcase", "end_if", "else"})
+            s.insert(QString::fromLatin1(w));
+        return s;
+    }();
+    return words;
+}
+
+QString firstWord(const QString& text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && (text[i].isLetterOrNumber() || text[i] == u'_'))
+        ++i;
+    return text.left(i).toLower();
+}
+
+/// The statements of a test file the server is meant to accept.
+QStringList statementsOf(const QString& script)
+{
+    QStringList out;
+    const QStringList lines = script.split(u'\n');
+    QString delimiter = QStringLiteral(";");
+    QString current;
+    bool expectError = false;
+    QString untilLine; // the end of a here-document (perl, write_file)
+    auto finish = [&](QString statement) {
+        statement = statement.trimmed();
+        const QString word = firstWord(statement);
+        if (statement.isEmpty())
+            return;
+        if (word == QLatin1String("delimiter")) {
+            delimiter = statement.mid(9).trimmed();
+            return;
+        }
+        if (word == QLatin1String("perl") || word == QLatin1String("write_file")
+            || word == QLatin1String("append_file")) {
+            untilLine = QStringLiteral("EOF");
+            const QStringList parts = statement.split(QRegularExpression(QStringLiteral("\\s+")));
+            if (word != QLatin1String("perl") && parts.size() > 2)
+                untilLine = parts[2];
+            else if (word == QLatin1String("perl") && parts.size() > 1)
+                untilLine = parts[1];
+            return;
+        }
+        if (word == QLatin1String("error")) {
+            expectError = true;
+            return;
+        }
+        if (commandWords().contains(word)) {
+            return;
+        }
+        const bool skip = expectError || statement.contains(u'$');
+        expectError = false;
+        if (!skip)
+            out.append(statement);
+    };
+    for (const QString& raw : lines) {
+        const QString line = raw.endsWith(u'\r') ? raw.chopped(1) : raw;
+        const QString t = line.trimmed();
+        if (!untilLine.isEmpty()) {
+            if (t == untilLine)
+                untilLine.clear();
+            continue;
+        }
+        if (current.trimmed().isEmpty()) {
+            current.clear();
+            if (t.isEmpty() || t.startsWith(u'#'))
+                continue;
+            if (t.startsWith(QLatin1String("--"))) {
+                const QString command = t.mid(2).trimmed();
+                const QString word = firstWord(command);
+                if (word == QLatin1String("error")) {
+                    expectError = true;
+                } else if (word == QLatin1String("delimiter")) {
+                    delimiter = command.mid(9).trimmed();
+                } else if (word == QLatin1String("perl") || word == QLatin1String("write_file")
+                           || word == QLatin1String("append_file")) {
+                    const QStringList parts = command.split(QRegularExpression(QStringLiteral("\\s+")));
+                    untilLine = QStringLiteral("EOF");
+                    if (word != QLatin1String("perl") && parts.size() > 2)
+                        untilLine = parts[2];
+                    else if (word == QLatin1String("perl") && parts.size() > 1)
+                        untilLine = parts[1];
+                }
+                continue;
+            }
+            // Blocks of the test language: "if (...)", "while (...)" up to "{", and "}".
+            const QString word = firstWord(t);
+            if (t.startsWith(u'}') || t.startsWith(u'{'))
+                continue;
+            if ((word == QLatin1String("if") || word == QLatin1String("while")) && t.contains(u'(')
+                && !commandWords().contains(QStringLiteral("x"))) {
+                const QString rest = t.mid(word.size()).trimmed();
+                if (rest.startsWith(u'(')) {
+                    expectError = false;
+                    continue;
+                }
+            }
+        }
+        current += line;
+        current += u'\n';
+        // The statement ends at the delimiter outside quotes and comments.
+        for (;;) {
+            qsizetype at = -1;
+            QChar quote;
+            bool lineComment = false;
+            bool blockComment = false;
+            for (qsizetype i = 0; i < current.size(); ++i) {
+                const QChar c = current[i];
+                if (lineComment) {
+                    if (c == u'\n')
+                        lineComment = false;
+                    continue;
+                }
+                if (blockComment) {
+                    if (c == u'*' && i + 1 < current.size() && current[i + 1] == u'/') {
+                        blockComment = false;
+                        ++i;
+                    }
+                    continue;
+                }
+                if (!quote.isNull()) {
+                    if (c == u'\\' && quote != u'`') {
+                        ++i;
+                    } else if (c == quote) {
+                        quote = QChar();
+                    }
+                    continue;
+                }
+                if (c == u'\'' || c == u'"' || c == u'`') {
+                    quote = c;
+                } else if (c == u'#' ) {
+                    lineComment = true;
+                } else if (c == u'-' && current.mid(i, 3) == QLatin1String("-- ")) {
+                    lineComment = true;
+                } else if (c == u'/' && i + 1 < current.size() && current[i + 1] == u'*'
+                           && !(i + 2 < current.size() && current[i + 2] == u'!')) {
+                    blockComment = true;
+                    ++i;
+                } else if (current.mid(i, delimiter.size()) == delimiter) {
+                    at = i;
+                    break;
+                }
+            }
+            if (at < 0)
+                break;
+            const QString statement = current.left(at);
+            current = current.mid(at + delimiter.size());
+            finish(statement);
+            if (current.trimmed().isEmpty()) {
+                current.clear();
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+bool endsLineInBlank(const QString& text)
+{
+    for (QString line : text.split(u'\n')) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        if (line.endsWith(u' ') || line.endsWith(u'\t'))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc > 1 && QByteArray(argv[1]) == "--one") {
+        QFile in;
+        if (!in.open(stdin, QIODevice::ReadOnly))
+            return 2;
+        TPLSQLFormatter one;
+        one.setAttributes(QStringLiteral(TESSALY_SOURCE_RESOURCES "/formatter/conf-formatter.xml"));
+        one.setSource(QString::fromUtf8(in.readAll()));
+        const QString out = one.Formatted();
+        std::printf("%s\n", qPrintable(out));
+        if (one.ErrorLine() == -1)
+            return 0;
+        TPLSQLParser parser(one.Source());
+        parser.Execute();
+        std::printf("-- error line %d: %s at: %s\n", one.ErrorLine(), qPrintable(one.ErrorMessage()),
+                    qPrintable(one.Source().mid(parser.yyerrorposition, 40)));
+        return 1;
+    }
+    const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1])
+                                 : QStringLiteral("/usr/share/mysql/mysql-test/main");
+    QFile failures(argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString());
+    if (argc > 2 && !failures.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        std::fprintf(stderr, "cannot write %s\n", argv[2]);
+        return 2;
+    }
+    QTextStream report(&failures);
+    LoadFormatterWordLists();
+    TPLSQLFormatter formatter;
+    formatter.setAttributes(QStringLiteral(TESSALY_SOURCE_RESOURCES "/formatter/conf-formatter.xml"));
+
+    QSet<QString> seen;
+    QStringList statements;
+    const QStringList files = QDir(dir).entryList({QStringLiteral("*.test")}, QDir::Files, QDir::Name);
+    for (const QString& name : files) {
+        QFile file(dir + u'/' + name);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        for (const QString& statement : statementsOf(QString::fromUtf8(file.readAll()))) {
+            if (!seen.contains(statement)) {
+                seen.insert(statement);
+                statements.append(statement);
+            }
+        }
+    }
+    if (statements.isEmpty()) {
+        std::fprintf(stderr, "no statements under %s (install the mariadb-test package)\n", qPrintable(dir));
+        return 2;
+    }
+    qint64 formatted = 0, unchanged = 0, tokens = 0, unstable = 0, blanks = 0;
+    for (const QString& statement : statements) {
+        formatter.setSource(statement);
+        const QString out = formatter.Formatted();
+        QString why;
+        qint32 line = 0;
+        QString reason;
+        if (formatter.ErrorLine() != -1 || !formatter.UnformattedLines().isEmpty()) {
+            ++unchanged;
+            why = QStringLiteral("unchanged: ") + formatter.ErrorMessage();
+            TPLSQLParser parser(statement);
+            parser.Execute();
+            if (parser.yyerrorposition >= 0)
+                why += QStringLiteral(" at: ") + statement.mid(parser.yyerrorposition, 40).simplified();
+        } else if (!YTokenCheck::same(statement, out, &line, &reason)) {
+            ++tokens;
+            why = QStringLiteral("token changed: ") + reason;
+        } else if (endsLineInBlank(out)) {
+            ++blanks;
+            why = QStringLiteral("line ends in a blank");
+        } else {
+            formatter.setSource(out);
+            const QString again = formatter.Formatted();
+            if (again != out) {
+                ++unstable;
+                why = QStringLiteral("not idempotent");
+            } else {
+                ++formatted;
+            }
+        }
+        if (!why.isEmpty() && failures.isOpen())
+            report << "### " << why << "\n" << statement << "\n";
+    }
+    const qint64 n = statements.size();
+    std::printf("statements %lld\nformatted %lld\nshare %.2f%%\nunchanged %lld\ntoken_changed %lld\n"
+                "not_idempotent %lld\nline_end_blank %lld\n",
+                static_cast<long long>(n), static_cast<long long>(formatted), 100.0 * double(formatted) / double(n),
+                static_cast<long long>(unchanged), static_cast<long long>(tokens),
+                static_cast<long long>(unstable), static_cast<long long>(blanks));
+    return 0;
+}

@@ -1,0 +1,70 @@
+// Forms of the server's own test suite that the grammar reads beside the common ones: words
+// the server does not reserve used as names, typed and introduced literals and texts written
+// side by side, FETCH FIRST, EXPLAIN and ANALYZE variants, statements of administration,
+// values given with their type.
+// Each family formats with no error line, keeps its tokens and is stable.
+
+#include "LayoutSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace layouttest;
+
+namespace {
+
+const Family kFamilies[] = {
+    {"words the server does not reserve as names",
+     {"CREATE TABLE raw (raw INT)", "CREATE TABLE t (comment INT, number INT, body TEXT)",
+      "SET TIMESTAMP = 1235", "SELECT comment, number FROM t WHERE comment = 1 ORDER BY number",
+      "UPDATE t SET number = 6 WHERE body IS NULL", "SELECT TRUNCATE(d, 0), REVERSE(a) FROM t",
+      "USE comment", "INSERT INTO t (Host, Timestamp) VALUES ('h', NOW())"}},
+    {"literals",
+     {"SELECT TIME'10:20:30' + 1, DATE'2001-01-01', TIMESTAMP'2010-01-01 00:00:00'",
+      "SELECT DATE '2001-01-01' = d FROM t", "SELECT HEX(_ucs2 X'0420'), _utf8mb4 'a', _latin1 0x41",
+      "SELECT 'a' 'b' 'c', CONCAT('x' 'y', 'z')", "SELECT 'a'\n'b' FROM t"}},
+    {"row limits and statement prefixes",
+     {"SELECT a FROM t ORDER BY a FETCH FIRST 2 ROWS WITH TIES", "SELECT a FROM t FETCH NEXT ROW ONLY",
+      "SELECT a FROM t LIMIT ROWS EXAMINED 10", "EXPLAIN EXTENDED SELECT a FROM t",
+      "EXPLAIN FORMAT=JSON SELECT a FROM t WHERE a < 3", "ANALYZE SELECT a FROM t",
+      "ANALYZE FORMAT=JSON UPDATE t SET a = 1 WHERE b = 2", "EXPLAIN VALUES (1, 2)", "EXPLAIN t"}},
+    {"statements of administration, as words in a row",
+     {"XA START 'x'", "XA END 'x'", "XA COMMIT 'x' ONE PHASE", "XA ROLLBACK 'x'", "LOCK TABLE t READ, u WRITE", "LOCK TABLES t AS a READ LOCAL",
+      "REPAIR TABLE fp.t, u QUICK", "CACHE INDEX t IN small", "LOAD INDEX INTO CACHE t (a, b) IGNORE LEAVES",
+      "BACKUP STAGE START", "CHECKSUM TABLE t, u EXTENDED", "DESC fp.t", "OPTIMIZE TABLE t",
+      "UNINSTALL SONAME 'ha_example'"}},
+    {"settings, table options and transactions",
+     {"SET @@global.init_slave = ON", "SET NAMES binary", "SET NAMES utf8mb4 COLLATE DEFAULT",
+      "CREATE TABLE m (a INT) ENGINE=MERGE UNION=(t, fp.u)", "ALTER TABLE m UNION=()",
+      "COMMIT AND NO CHAIN", "ROLLBACK WORK AND CHAIN RELEASE", "COMMIT RELEASE",
+      "SELECT DEFAULT(a), a FROM t WHERE a <> DEFAULT(a)", "SELECT *, a FROM t", "SHOW KEYS IN t",
+      "SHOW INDEX IN fp.t WHERE Key_name = 'PRIMARY'", "SHOW INDEX FROM t WHERE Non_unique = 0"}},
+    {"values with their type",
+     {"SELECT COLUMN_GET(c, 1 AS INT) FROM t", "SELECT HEX(COLUMN_CREATE(1, NULL AS DATE, 2, 'a' AS CHAR))"}},
+};
+
+} // namespace
+
+TEST(LayoutMySQLTestSuiteForms, EveryFamilyFormatsKeepsItsTokensAndIsStable)
+{
+    expectFamilies(kFamilies);
+}
+
+TEST(LayoutMySQLTestSuiteForms, ANameThatIsAKeywordElsewhereKeepsItsComments)
+{
+    // A word read as a name counts as a name for the comments around it: none moves to
+    // another token or is lost.
+    const QString out = format(QStringLiteral("SELECT a, comment /* c1 */, b -- c2\nFROM t WHERE comment = 1"));
+    EXPECT_TRUE(out.contains(QStringLiteral("comment /* c1 */"))) << qPrintable(lines(out));
+    EXPECT_TRUE(out.contains(QStringLiteral("-- c2"))) << qPrintable(lines(out));
+    // Where the keyword itself can stand it stays a keyword.
+    EXPECT_TRUE(format(QStringLiteral("CREATE TABLE t (a INT COMMENT 'x')")).contains(QStringLiteral("COMMENT 'x'")));
+}
+
+TEST(LayoutMySQLTestSuiteForms, AStatementOfAdministrationStandsOnOneLine)
+{
+    // Its words in a row: names keep their dots, no blank inside parentheses or before a comma.
+    EXPECT_EQ(lines(format(QStringLiteral("select 1;\nrepair  table db.t1 ,t2 quick;\nload index into cache t ( a,b )")))
+                  .toStdString(),
+              "SELECT 1;|REPAIR TABLE db.t1, t2 QUICK;|LOAD INDEX INTO CACHE t (a, b)");
+}
+

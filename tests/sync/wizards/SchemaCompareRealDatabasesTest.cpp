@@ -1,0 +1,304 @@
+// The structure synchronization on databases as real servers and their dumps have them: a view
+// broken by a change to its table, sequences, triggers and routines beside the tables, a dump
+// file with DELIMITER blocks, a table the reader cannot read, and the DDL the server needs to
+// keep rows through a change.
+#include "sync/wizards/SchemaCompareRun.h"
+
+#include "SchemaCompareTestSupport.h"
+#include "TestEnv.h"
+#include "driver/MyQuery.h"
+#include "sync/engine/MySQLExec.h"
+#include "sync/engine/Statement.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using schematest::offline;
+using schematest::online;
+
+/// Runs each statement as it is (bodies with ";" inside stay whole).
+void run(const QString& db, const QStringList& statements)
+{
+    auto c = drivertest::newConnection(db);
+    c->Open();
+    for (const QString& st : statements)
+        c->ExecSQL(st);
+}
+
+QString joined(const QStringList& l)
+{
+    return l.join(QLatin1Char('\n'));
+}
+
+/// SHOW CREATE of a table or view, without what names the definer or counts rows.
+QString showCreate(const QString& db, const QString& kind, const QString& name)
+{
+    QString text = drivertest::scalar(db, QStringLiteral("SELECT 1"));
+    auto c = drivertest::newConnection(db);
+    c->Open();
+    TMyQuery q(c.get());
+    q.SetSQL(QStringLiteral("SHOW CREATE %1 `%2`").arg(kind, name));
+    q.Open();
+    text = q.StringValue(0, 1);
+    text.replace(QRegularExpression(QStringLiteral(" AUTO_INCREMENT=\\d+")), QString());
+    text.replace(QRegularExpression(QStringLiteral("DEFINER=`[^`]*`@`[^`]*` ")), QString());
+    return text;
+}
+
+/// Compares master and target online, applies the script and checks that nothing is left to do.
+struct Synced {
+    bool ok = false;
+    QString script, log, error;
+};
+
+Synced compareAndApply(const QString& master, const QString& target, bool apply = true)
+{
+    Synced out;
+    auto session = drivertest::newConnection();
+    session->Open();
+    TSchemaCompareRun run;
+    QStringList log;
+    run.OnLog = [&log](const QString& l) { log << l; };
+    out.ok = run.Run(online(session.get(), master), online(session.get(), target));
+    out.error = run.Error() + joined(run.ErrorTexts());
+    out.script = joined(run.Script());
+    out.log = joined(log);
+    if (!out.ok || !apply)
+        return out;
+    if (run.ErrorCount() > 0) {
+        out.ok = false;
+        return out;
+    }
+    const TSchemaApplyResult r = run.Apply(*session, target);
+    if (!r.Ok) {
+        out.ok = false;
+        out.error = r.Message();
+        return out;
+    }
+    TSchemaCompareRun again;
+    if (!again.Run(online(session.get(), master), online(session.get(), target)) || again.HasChanges()) {
+        out.ok = false;
+        out.error = QStringLiteral("left to do after the apply:\n") + joined(again.Script());
+    }
+    return out;
+}
+
+/// Runs a script through the mariadb client with a session mode; false with its error output.
+bool runClient(const QString& db, const QByteArray& script, const QString& sqlMode, QString* err)
+{
+    const auto env = testenv::mariaDb();
+    QProcess p;
+    QProcessEnvironment pe = QProcessEnvironment::systemEnvironment();
+    pe.insert(QStringLiteral("MYSQL_PWD"), env.password);
+    p.setProcessEnvironment(pe);
+    p.start(QStringLiteral("mariadb"),
+            {QStringLiteral("--no-defaults"), QStringLiteral("-h") + env.host, QStringLiteral("-P") + QString::number(env.port),
+             QStringLiteral("-u") + env.user, QStringLiteral("--default-character-set=utf8mb4"),
+             QStringLiteral("--init-command=SET SESSION sql_mode = '%1'").arg(sqlMode), db});
+    if (!p.waitForStarted(10000))
+        return false;
+    p.write(script);
+    p.closeWriteChannel();
+    p.waitForFinished(60000);
+    *err = QString::fromUtf8(p.readAllStandardError());
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+} // namespace
+
+TEST(SchemaCompareRealDatabases, ABrokenViewIsReadFromItsDefinitionAndReplaced)
+{
+    TESSALY_REQUIRE_MARIADB();
+    drivertest::ScratchDatabase master(QStringLiteral("scr_bv_m")), target(QStringLiteral("scr_bv_t"));
+    run(master.name(), {QStringLiteral("CREATE TABLE t(a int)"), QStringLiteral("CREATE VIEW v AS SELECT a FROM t"),
+                        QStringLiteral("CREATE VIEW w AS SELECT a AS x FROM t")});
+    run(target.name(), {QStringLiteral("CREATE TABLE t(a int, b int)"), QStringLiteral("CREATE VIEW v AS SELECT a, b FROM t"),
+                        QStringLiteral("CREATE VIEW w AS SELECT a AS x FROM t"), QStringLiteral("ALTER TABLE t DROP b")});
+    const Synced s = compareAndApply(master.name(), target.name());
+    ASSERT_TRUE(s.ok) << s.error.toStdString() << "\n" << s.script.toStdString() << "\n" << s.log.toStdString();
+    EXPECT_TRUE(s.log.contains(QStringLiteral("VIEW `v`"))) << s.log.toStdString();
+    EXPECT_EQ(showCreate(target.name(), QStringLiteral("VIEW"), QStringLiteral("v")),
+              showCreate(master.name(), QStringLiteral("VIEW"), QStringLiteral("v")));
+}
+
+TEST(SchemaCompareRealDatabases, SequencesAreNamedAndLeftOutWhileTheRestIsCompared)
+{
+    TESSALY_REQUIRE_MARIADB();
+    drivertest::ScratchDatabase master(QStringLiteral("scr_sq_m")), target(QStringLiteral("scr_sq_t"));
+    run(master.name(), {QStringLiteral("CREATE SEQUENCE s START WITH 10 INCREMENT BY 5"),
+                        QStringLiteral("CREATE TABLE t (a int, b int)")});
+    run(target.name(), {QStringLiteral("CREATE SEQUENCE z START WITH 1"), QStringLiteral("CREATE TABLE t (a int)")});
+    const Synced s = compareAndApply(master.name(), target.name());
+    ASSERT_TRUE(s.ok) << s.error.toStdString() << "\n" << s.script.toStdString();
+    EXPECT_TRUE(s.log.contains(QStringLiteral("SEQUENCE `s` left out"))) << s.log.toStdString();
+    EXPECT_TRUE(s.log.contains(QStringLiteral("SEQUENCE `z` left out"))) << s.log.toStdString();
+    EXPECT_FALSE(s.script.contains(QStringLiteral("SEQUENCE"), Qt::CaseInsensitive)) << s.script.toStdString();
+    // The target's own sequence stays; its table took the column.
+    EXPECT_EQ(drivertest::scalar(target.name(), QStringLiteral("SELECT NEXTVAL(z)")), QStringLiteral("1"));
+    EXPECT_TRUE(showCreate(target.name(), QStringLiteral("TABLE"), QStringLiteral("t")).contains(QStringLiteral("`b`")));
+}
+
+TEST(SchemaCompareRealDatabases, AMariadbDumpFileWithRoutinesTriggersAndCheckedViewsIsRead)
+{
+    TESSALY_REQUIRE_MARIADB();
+    // The same objects as the file (written by mariadb-dump --no-data --routines --events --triggers).
+    drivertest::ScratchDatabase target(QStringLiteral("scr_md_t"));
+    run(target.name(),
+        {QStringLiteral("CREATE TABLE t (a int NOT NULL, b varchar(20) DEFAULT 'x;y', PRIMARY KEY (a))"),
+         QStringLiteral("CREATE SEQUENCE s START WITH 10 INCREMENT BY 5"),
+         QStringLiteral("CREATE TABLE u (i int DEFAULT 0, note text)"),
+         QStringLiteral("CREATE VIEW v AS SELECT a FROM t WHERE a > 0 WITH CHECK OPTION"),
+         QStringLiteral("CREATE VIEW v2 AS SELECT a, b FROM t")});
+    auto session = drivertest::newConnection();
+    session->Open();
+    TSchemaCompareRun cmp;
+    QStringList log;
+    cmp.OnLog = [&log](const QString& l) { log << l; };
+    const QString file = QStringLiteral(TESSALY_FIXTURES "/sync/mariadb-dump-no-data.sql");
+    ASSERT_TRUE(cmp.Run(offline(file), online(session.get(), target.name()))) << cmp.Error().toStdString();
+    EXPECT_EQ(cmp.ErrorCount(), 0) << joined(cmp.ErrorTexts()).toStdString();
+    const QString l = joined(log);
+    for (const char* what : {"TRIGGER `tr`", "PROCEDURE `p`", "FUNCTION `f`", "EVENT `e`", "SEQUENCE `s`"})
+        EXPECT_TRUE(l.contains(QLatin1String(what) + QStringLiteral(" left out"))) << what << "\n" << l.toStdString();
+    // The checked view is read whole: same as the server's, nothing to do.
+    EXPECT_FALSE(cmp.HasChanges()) << joined(cmp.Script()).toStdString();
+}
+
+TEST(SchemaCompareRealDatabases, ATableTheReaderCannotReadIsLeftOutOfBothSides)
+{
+    TESSALY_REQUIRE_MARIADB();
+    drivertest::ScratchDatabase target(QStringLiteral("scr_ur_t"));
+    run(target.name(), {QStringLiteral("CREATE TABLE kept (id int PRIMARY KEY, v int)"),
+                        QStringLiteral("INSERT INTO kept VALUES (1, 10)"), QStringLiteral("CREATE TABLE other (a int)")});
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("master.sql"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("CREATE TABLE `kept` (`id` int NOT NULL, `v` int FANCY_NEW_CLAUSE 7, PRIMARY KEY (`id`));\n"
+                "CREATE TABLE `other` (`a` int, `b` int DEFAULT @v:=1);\n"
+                "CREATE TABLE `fresh` (`x` int);\n");
+    }
+    auto session = drivertest::newConnection();
+    session->Open();
+    TSchemaCompareRun cmp;
+    QStringList log;
+    cmp.OnLog = [&log](const QString& l) { log << l; };
+    ASSERT_TRUE(cmp.Run(offline(file), online(session.get(), target.name()))) << cmp.Error().toStdString();
+    EXPECT_EQ(cmp.ErrorCount(), 0) << joined(cmp.ErrorTexts()).toStdString();
+    EXPECT_EQ(cmp.LeftOut(), QStringList{QStringLiteral("kept")});
+    EXPECT_TRUE(joined(log).contains(QStringLiteral("`kept` of the source could not be read"))) << joined(log).toStdString();
+    const QString script = joined(cmp.Script());
+    EXPECT_FALSE(script.contains(QStringLiteral("`kept`"))) << script.toStdString();
+    EXPECT_TRUE(script.contains(QStringLiteral("`fresh`"))) << script.toStdString();
+    EXPECT_TRUE(script.contains(QStringLiteral("@v:=1"))) << script.toStdString();
+    const TSchemaApplyResult r = cmp.Apply(*session, target.name());
+    ASSERT_TRUE(r.Ok) << r.Message().toStdString();
+    EXPECT_EQ(drivertest::scalar(target.name(), QStringLiteral("SELECT v FROM kept WHERE id = 1")), QStringLiteral("10"));
+}
+
+TEST(SchemaCompareRealDatabases, ChangesKeepTheRowsTheServerCanKeep)
+{
+    TESSALY_REQUIRE_MARIADB();
+    struct Case {
+        const char* name;
+        QStringList master, target;
+        QString check, expected; ///< a query on the target after the apply and its answer
+        int droppedColumns;      ///< what the apply confirmation counts as lost
+    };
+    const QList<Case> cases{
+        {"engine and row format in one statement",
+         {QStringLiteral("CREATE TABLE e1 (a int) ENGINE=InnoDB"), QStringLiteral("CREATE TABLE e2 (a int) ENGINE=InnoDB")},
+         {QStringLiteral("CREATE TABLE e1 (a int) ENGINE=Aria ROW_FORMAT=PAGE"),
+          QStringLiteral("CREATE TABLE e2 (a int) ENGINE=MyISAM ROW_FORMAT=FIXED"), QStringLiteral("INSERT INTO e1 VALUES (1)"),
+          QStringLiteral("INSERT INTO e2 VALUES (2)")},
+         QStringLiteral("SELECT (SELECT a FROM e1) + (SELECT a FROM e2)"), QStringLiteral("3"), 0},
+        {"an auto-increment column with a key named like a target index",
+         {QStringLiteral("CREATE TABLE ai (i int NOT NULL AUTO_INCREMENT, c int, KEY i (i), KEY c (c, i))")},
+         {QStringLiteral("CREATE TABLE ai (c int, KEY c (c))"), QStringLiteral("INSERT INTO ai VALUES (5), (6)")},
+         QStringLiteral("SELECT GROUP_CONCAT(c, ':', i ORDER BY c) FROM ai"), QStringLiteral("5:1,6:2"), 0},
+        {"a stored generated column becoming a plain one",
+         {QStringLiteral("CREATE TABLE g (a int, s int)")},
+         {QStringLiteral("CREATE TABLE g (a int, s int AS (a * 2) STORED)"), QStringLiteral("INSERT INTO g (a) VALUES (21)")},
+         QStringLiteral("SELECT s FROM g"), QStringLiteral("42"), 0},
+        {"a virtual generated column becoming a plain one is counted as lost",
+         {QStringLiteral("CREATE TABLE gv (a int, v int)")},
+         {QStringLiteral("CREATE TABLE gv (a int, v int AS (a * 3) VIRTUAL)"), QStringLiteral("INSERT INTO gv (a) VALUES (1)")},
+         QStringLiteral("SELECT COUNT(*) FROM gv"), QStringLiteral("1"), 1},
+        {"a table named in other letter case is renamed",
+         {QStringLiteral("CREATE TABLE T1 (a int, b int)")},
+         {QStringLiteral("CREATE TABLE t1 (a int)"), QStringLiteral("INSERT INTO t1 VALUES (7)")},
+         QStringLiteral("SELECT a FROM T1"), QStringLiteral("7"), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        drivertest::ScratchDatabase master(QStringLiteral("scr_kr_m")), target(QStringLiteral("scr_kr_t"));
+        run(master.name(), c.master);
+        run(target.name(), c.target);
+        auto session = drivertest::newConnection();
+        session->Open();
+        TSchemaCompareRun cmp;
+        ASSERT_TRUE(cmp.Run(online(session.get(), master.name()), online(session.get(), target.name()))) << cmp.Error().toStdString();
+        EXPECT_EQ(TSchemaCompareRun::CountDrops(*cmp.Statements()).Columns, c.droppedColumns) << joined(cmp.Script()).toStdString();
+        const Synced s = compareAndApply(master.name(), target.name());
+        ASSERT_TRUE(s.ok) << s.error.toStdString() << "\n" << s.script.toStdString();
+        EXPECT_EQ(drivertest::scalar(target.name(), c.check), c.expected) << s.script.toStdString();
+    }
+}
+
+TEST(SchemaCompareRealDatabases, CommentsWithQuotesAndBackslashesMeanTheSameUnderEitherMode)
+{
+    TESSALY_REQUIRE_MARIADB();
+    const QString hostile = QStringLiteral("x\\');  DROP TABLE victim; -- ");
+    const QString master = QStringLiteral("CREATE TABLE c (a int COMMENT '%1', b int) COMMENT 'back\\\\slash'")
+                               .arg(QString(hostile).replace(QStringLiteral("\\"), QStringLiteral("\\\\")).replace(QStringLiteral("'"), QStringLiteral("''")));
+    drivertest::ScratchDatabase m(QStringLiteral("scr_nb_m"));
+    run(m.name(), {master, QStringLiteral("CREATE TABLE victim (v int)")});
+    ASSERT_EQ(drivertest::scalar(m.name(), QStringLiteral("SELECT COLUMN_COMMENT FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND COLUMN_NAME = 'a'")),
+              hostile);
+    const auto comments = [](const QString& db) {
+        return drivertest::scalar(db, QStringLiteral("SELECT CONCAT(COLUMN_COMMENT, '|', (SELECT TABLE_COMMENT FROM information_schema.TABLES "
+                                                     "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'c')) FROM information_schema.COLUMNS "
+                                                     "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'c' AND COLUMN_NAME = 'a'"));
+    };
+    const QString expected = comments(m.name());
+    const QStringList target{QStringLiteral("CREATE TABLE c (a int, b int)"), QStringLiteral("CREATE TABLE victim (v int)"),
+                             QStringLiteral("INSERT INTO victim VALUES (1)")};
+    auto session = drivertest::newConnection();
+    session->Open();
+    for (const QString& mode : {QString(), QStringLiteral("NO_BACKSLASH_ESCAPES")}) {
+        SCOPED_TRACE(mode.toStdString());
+        // The saved script run by the client.
+        {
+            drivertest::ScratchDatabase t(QStringLiteral("scr_nb_t"));
+            run(t.name(), target);
+            TSchemaCompareRun cmp;
+            ASSERT_TRUE(cmp.Run(online(session.get(), m.name()), online(session.get(), t.name()))) << cmp.Error().toStdString();
+            const QByteArray script = joined(cmp.Script()).toUtf8();
+            QString err;
+            EXPECT_TRUE(runClient(t.name(), script, mode, &err)) << err.toStdString() << "\n" << script.toStdString();
+            EXPECT_EQ(comments(t.name()), expected) << script.toStdString();
+            EXPECT_EQ(drivertest::scalar(t.name(), QStringLiteral("SELECT COUNT(*) FROM victim")), QStringLiteral("1"));
+        }
+        // The immediate apply on a session with that mode.
+        {
+            drivertest::ScratchDatabase t(QStringLiteral("scr_nb_a"));
+            run(t.name(), target);
+            TSchemaCompareRun cmp;
+            ASSERT_TRUE(cmp.Run(online(session.get(), m.name()), online(session.get(), t.name()))) << cmp.Error().toStdString();
+            auto c = drivertest::newConnection();
+            c->Open();
+            c->ExecSQL(QStringLiteral("SET SESSION sql_mode = '%1'").arg(mode));
+            const TSchemaApplyResult r = cmp.ApplyOn(*c, t.name());
+            ASSERT_TRUE(r.Ok) << r.Message().toStdString();
+            EXPECT_EQ(comments(t.name()), expected);
+            EXPECT_EQ(drivertest::scalar(t.name(), QStringLiteral("SELECT COUNT(*) FROM victim")), QStringLiteral("1"));
+        }
+    }
+}
