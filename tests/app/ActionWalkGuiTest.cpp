@@ -130,8 +130,6 @@ TEST_F(ActionWalk, EveryVisibleCommandOpensChangesOrSaysSomething)
         {"actUserMessage", "\"User message\": the workgroup commands have no command of their own"},
         {"Workgroup Enable", "the workgroup switch has no command of its own"},
     };
-    // Built by other work at the same time: allowed to do nothing until it lands.
-    const QSet<QString> othersWork{"actQueryBuilder", "actExportData", "actImportData"};
     // Not triggered here: they end what the walk needs; checked after it.
     const QSet<QString> last{"actExit", "actConect", "actDisconect"};
 
@@ -313,14 +311,15 @@ TEST_F(ActionWalk, EveryVisibleCommandOpensChangesOrSaysSomething)
         const bool did = didSomething() || waitUntil(didSomething, 1500);
         if (did && inert.contains(name))
             ADD_FAILURE() << name.toStdString() << " does something now: take it off the inert list";
-        if (!did && !inert.contains(name) && !othersWork.contains(name))
+        if (!did && !inert.contains(name))
             failures << name + " (" + a->text() + ")";
     }
     EXPECT_TRUE(failures.isEmpty()) << "opened nothing, changed nothing, said nothing:\n"
                                     << failures.join('\n').toStdString();
     for (const char* named : {"actIndex", "actConstraint", "actNewTrigger", "ecCustomizeEditorOptionsAction1",
                               "ecCustomizeKeyMappingAction1", "ecCustomizeSyntaxHighlightingAction1",
-                              "ecCustomizeAutoReplace1", "tbiSubHelp", "WindowTileVertical1"})
+                              "ecCustomizeAutoReplace1", "tbiSubHelp", "WindowTileVertical1", "actQueryBuilder",
+                              "actExportData", "actImportData"})
         EXPECT_TRUE(walked.contains(named)) << named;
 
     // The commands that end the session and the window.
