@@ -40,6 +40,10 @@ const Family kFamilies[] = {
       "SHOW INDEX IN fp.t WHERE Key_name = 'PRIMARY'", "SHOW INDEX FROM t WHERE Non_unique = 0"}},
     {"values with their type",
      {"SELECT COLUMN_GET(c, 1 AS INT) FROM t", "SELECT HEX(COLUMN_CREATE(1, NULL AS DATE, 2, 'a' AS CHAR))"}},
+    {"dynamic statements and diagnostics in a script",
+     {"EXECUTE IMMEDIATE 'SELECT 1'", "EXECUTE IMMEDIATE 'SELECT ?, ?' USING 1, @a + 1",
+      "GET DIAGNOSTICS @n = NUMBER, @r = ROW_COUNT", "GET DIAGNOSTICS CONDITION 1 @m = MESSAGE_TEXT",
+      "GET CURRENT DIAGNOSTICS CONDITION @i @s = RETURNED_SQLSTATE"}},
 };
 
 } // namespace
@@ -68,3 +72,13 @@ TEST(LayoutMySQLTestSuiteForms, AStatementOfAdministrationStandsOnOneLine)
               "SELECT 1;|REPAIR TABLE db.t1, t2 QUICK;|LOAD INDEX INTO CACHE t (a, b)");
 }
 
+
+TEST(LayoutMySQLTestSuiteForms, ADynamicStatementKeepsItsCallsAndItsPlaceInAScript)
+{
+    // The text of EXECUTE IMMEDIATE may be a call: it stays glued to its parenthesis (the
+    // server reads "CONCAT (" as a stored function of the database). After another statement
+    // the form is the same as at the start, and EXECUTE of a prepared statement is untouched.
+    EXPECT_EQ(lines(format(QStringLiteral("select 1;\nexecute  immediate concat('SELECT ', @c) using 2;\nexecute s using @a")))
+                  .toStdString(),
+              "SELECT 1;|EXECUTE IMMEDIATE CONCAT('SELECT ', @c)|  USING 2;|EXECUTE s USING @a");
+}

@@ -561,7 +561,7 @@ bool TLexxerScanner::startsAdminStatement(qsizetype p, qsizetype e) const
                              "HELP", "SHUTDOWN", "DESC", "INSTALL", "UNINSTALL"})
         if (is(word, verb))
             return true;
-    if (!is(word, "LOAD") && !is(word, "LOCK"))
+    if (!is(word, "LOAD") && !is(word, "LOCK") && !is(word, "GET"))
         return false;
     const qsizetype n = fInput.size();
     qsizetype w = e;
@@ -573,6 +573,9 @@ bool TLexxerScanner::startsAdminStatement(qsizetype p, qsizetype e) const
     const QStringView next = QStringView(fInput).mid(from, w - from);
     if (is(word, "LOAD"))
         return is(next, "INDEX");
+    // GET [CURRENT|STACKED] DIAGNOSTICS as a statement of a script.
+    if (is(word, "GET"))
+        return is(next, "DIAGNOSTICS") || is(next, "CURRENT") || is(next, "STACKED");
     if (!is(next, "TABLE") && !is(next, "TABLES"))
         return false;
     // LOCK TABLE t IN SHARE MODE has a layout of its own.
@@ -581,6 +584,22 @@ bool TLexxerScanner::startsAdminStatement(qsizetype p, qsizetype e) const
         end = n;
     static const QRegularExpression mode(QStringLiteral("\\bMODE\\b"), QRegularExpression::CaseInsensitiveOption);
     return !mode.match(QStringView(fInput).mid(w, end - w)).hasMatch();
+}
+
+bool TLexxerScanner::startsExecuteImmediate(qsizetype p, qsizetype e) const
+{
+    // EXECUTE IMMEDIATE at the start of a statement: MySQL's form, with a value as the text.
+    if ((fLastToken != 0 && fLastToken != T_SEMI)
+        || QStringView(fInput).mid(p, e - p).compare(QLatin1String("EXECUTE"), Qt::CaseInsensitive) != 0)
+        return false;
+    const qsizetype n = fInput.size();
+    qsizetype w = e;
+    while (w < n && isWs(fInput.at(w).unicode()))
+        ++w;
+    const qsizetype from = w;
+    while (w < n && isIdentChar(fInput.at(w).unicode()))
+        ++w;
+    return QStringView(fInput).mid(from, w - from).compare(QLatin1String("IMMEDIATE"), Qt::CaseInsensitive) == 0;
 }
 
 bool TLexxerScanner::fetchesRows(qsizetype e) const
@@ -941,6 +960,8 @@ int TLexxerScanner::yylex()
             }
             if (startsAdminStatement(p, e))
                 return finishToken(T_ADMIN_VERB, p, e, false);
+            if (startsExecuteImmediate(p, e))
+                return finishToken(T_EXECUTE_IMMEDIATE, p, e, false);
             // XA COMMIT 'x', XA ROLLBACK 'x': words of XA, not statements of their own.
             if (fLastToken == T_ADMIN_VERB
                 && (QStringView(fInput).mid(p, e - p).compare(QLatin1String("COMMIT"), Qt::CaseInsensitive) == 0
