@@ -44,6 +44,10 @@ const Family kFamilies[] = {
      {"EXECUTE IMMEDIATE 'SELECT 1'", "EXECUTE IMMEDIATE 'SELECT ?, ?' USING 1, @a + 1",
       "GET DIAGNOSTICS @n = NUMBER, @r = ROW_COUNT", "GET DIAGNOSTICS CONDITION 1 @m = MESSAGE_TEXT",
       "GET CURRENT DIAGNOSTICS CONDITION @i @s = RETURNED_SQLSTATE"}},
+    {"settings for one statement of any kind",
+     {"SET STATEMENT sql_mode = '' FOR CREATE TABLE t (a INT)", "SET STATEMENT a = 1, b = 2 FOR UPDATE t SET c = 1",
+      "SET STATEMENT max_statement_time = 180 FOR BACKUP STAGE START",
+      "SET STATEMENT a = 1 FOR EXECUTE IMMEDIATE 'SELECT 1'", "SET STATEMENT a = 1 FOR INSERT INTO t VALUES (1)"}},
 };
 
 } // namespace

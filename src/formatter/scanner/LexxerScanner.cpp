@@ -462,6 +462,21 @@ int TLexxerScanner::finishToken(int token, qsizetype start, qsizetype end, bool 
     if (keyed)
         ++yykey;
     ++fTokens;
+    if (fSetStatement == 2) {
+        if (token == T_LPAREN)
+            ++fSetDepth;
+        else if (token == T_RPAREN)
+            --fSetDepth;
+        else if (token == T_SEMI || token == T_FOR_STATEMENT)
+            fSetStatement = 0;
+    } else if (fSetStatement == 1) {
+        fSetStatement = token == T_IDENT && end - start == 9
+                && QStringView(fInput).mid(start, 9).compare(QLatin1String("STATEMENT"), Qt::CaseInsensitive) == 0
+            ? 2 : 0;
+        fSetDepth = 0;
+    } else if (token == K_SET && atStatementStart()) {
+        fSetStatement = 1;
+    }
     fLastToken = token;
     yylval = YYSType();
     yylval.yykey = yykey;
@@ -551,9 +566,14 @@ bool TLexxerScanner::declaresType(qsizetype e) const
     return (at(w) == u'I' || at(w) == u'i') && (at(w + 1) == u'S' || at(w + 1) == u's') && !isIdentChar(at(w + 2));
 }
 
+bool TLexxerScanner::atStatementStart() const
+{
+    return fLastToken == 0 || fLastToken == T_SEMI || fLastToken == T_FOR_STATEMENT;
+}
+
 bool TLexxerScanner::startsAdminStatement(qsizetype p, qsizetype e) const
 {
-    if (fLastToken != 0 && fLastToken != T_SEMI)
+    if (!atStatementStart())
         return false;
     const QStringView word = QStringView(fInput).mid(p, e - p);
     auto is = [](QStringView w, const char* text) { return w.compare(QLatin1String(text), Qt::CaseInsensitive) == 0; };
@@ -589,7 +609,7 @@ bool TLexxerScanner::startsAdminStatement(qsizetype p, qsizetype e) const
 bool TLexxerScanner::startsExecuteImmediate(qsizetype p, qsizetype e) const
 {
     // EXECUTE IMMEDIATE at the start of a statement: MySQL's form, with a value as the text.
-    if ((fLastToken != 0 && fLastToken != T_SEMI)
+    if (!atStatementStart()
         || QStringView(fInput).mid(p, e - p).compare(QLatin1String("EXECUTE"), Qt::CaseInsensitive) != 0)
         return false;
     const qsizetype n = fInput.size();
@@ -992,6 +1012,9 @@ int TLexxerScanner::yylex()
                     // function's name ("MOD(a, 2)").
                     if (token == K_MOD && endsOperand(fLastToken))
                         return finishToken(T_MOD_OPERATOR, p, e, false);
+                    // The FOR that ends the settings of SET STATEMENT: a statement follows.
+                    if (token == K_FOR && fSetStatement == 2 && fSetDepth == 0)
+                        return finishToken(T_FOR_STATEMENT, p, e, false);
                     if (token == K_FETCH && fetchesRows(e))
                         return finishToken(T_FETCH_ROWS, p, e, false);
                     if (startsPair(token, e))

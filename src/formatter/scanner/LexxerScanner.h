@@ -83,4 +83,10 @@ private:
     qsizetype fCommentStart = 0;
     qint32 fTokens = 0;   // tokens returned so far
     int fLastToken = 0;   // the token returned last
+    // SET STATEMENT settings FOR statement: 1 after SET at a statement's start, 2 inside the
+    // settings (until the FOR outside parentheses that ends them).
+    int fSetStatement = 0;
+    int fSetDepth = 0;
+    /// True when the next token starts a statement.
+    bool atStatementStart() const;
 };
