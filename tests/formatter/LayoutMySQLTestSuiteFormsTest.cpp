@@ -24,7 +24,8 @@ const Family kFamilies[] = {
       "SELECT 'a' 'b' 'c', CONCAT('x' 'y', 'z')", "SELECT 'a'\n'b' FROM t"}},
     {"row limits and statement prefixes",
      {"SELECT a FROM t ORDER BY a FETCH FIRST 2 ROWS WITH TIES", "SELECT a FROM t FETCH NEXT ROW ONLY",
-      "SELECT a FROM t LIMIT ROWS EXAMINED 10", "EXPLAIN EXTENDED SELECT a FROM t",
+      "SELECT a FROM t LIMIT ROWS EXAMINED 10", "SELECT a FROM t ORDER BY a OFFSET 2 ROWS",
+      "SELECT a FROM t OFFSET 1 ROW FETCH FIRST ROW ONLY", "SELECT a FROM t ORDER BY a OFFSET n ROWS FETCH NEXT 2 ROWS WITH TIES", "EXPLAIN EXTENDED SELECT a FROM t",
       "EXPLAIN FORMAT=JSON SELECT a FROM t WHERE a < 3", "ANALYZE SELECT a FROM t",
       "ANALYZE FORMAT=JSON UPDATE t SET a = 1 WHERE b = 2", "EXPLAIN VALUES (1, 2)", "EXPLAIN t"}},
     {"statements of administration, as words in a row",
@@ -85,4 +86,12 @@ TEST(LayoutMySQLTestSuiteForms, ADynamicStatementKeepsItsCallsAndItsPlaceInAScri
     EXPECT_EQ(lines(format(QStringLiteral("select 1;\nexecute  immediate concat('SELECT ', @c) using 2;\nexecute s using @a")))
                   .toStdString(),
               "SELECT 1;|EXECUTE IMMEDIATE CONCAT('SELECT ', @c)|  USING 2;|EXECUTE s USING @a");
+}
+
+TEST(LayoutMySQLTestSuiteForms, OffsetIsAClauseOnlyBeforeRows)
+{
+    // OFFSET n ROWS opens a clause of its own; a table or column named offset stays a name.
+    EXPECT_EQ(lines(format(QStringLiteral("select a from t order by a offset 2 rows fetch first row only"))).toStdString(),
+              "SELECT a|  FROM t| ORDER BY a|OFFSET 2 ROWS| FETCH first ROW only");
+    EXPECT_EQ(lines(format(QStringLiteral("select offset from offset offset"))).toStdString(), "SELECT offset|  FROM offset offset");
 }

@@ -622,6 +622,28 @@ bool TLexxerScanner::startsExecuteImmediate(qsizetype p, qsizetype e) const
     return QStringView(fInput).mid(from, w - from).compare(QLatin1String("IMMEDIATE"), Qt::CaseInsensitive) == 0;
 }
 
+bool TLexxerScanner::offsetsRows(qsizetype p, qsizetype e) const
+{
+    // OFFSET n ROW|ROWS: the rows a query skips (a name or a number, then ROW or ROWS).
+    if (e - p != 6 || QStringView(fInput).mid(p, 6).compare(QLatin1String("OFFSET"), Qt::CaseInsensitive) != 0)
+        return false;
+    const qsizetype n = fInput.size();
+    auto word = [&](qsizetype& w) {
+        while (w < n && isWs(fInput.at(w).unicode()))
+            ++w;
+        const qsizetype from = w;
+        while (w < n && isIdentChar(fInput.at(w).unicode()))
+            ++w;
+        return QStringView(fInput).mid(from, w - from);
+    };
+    qsizetype w = e;
+    if (word(w).isEmpty())
+        return false;
+    const QStringView rows = word(w);
+    return rows.compare(QLatin1String("ROWS"), Qt::CaseInsensitive) == 0
+        || rows.compare(QLatin1String("ROW"), Qt::CaseInsensitive) == 0;
+}
+
 bool TLexxerScanner::fetchesRows(qsizetype e) const
 {
     // FETCH FIRST ..., and FETCH NEXT but for a cursor's FETCH NEXT FROM c.
@@ -982,6 +1004,8 @@ int TLexxerScanner::yylex()
                 return finishToken(T_ADMIN_VERB, p, e, false);
             if (startsExecuteImmediate(p, e))
                 return finishToken(T_EXECUTE_IMMEDIATE, p, e, false);
+            if (offsetsRows(p, e))
+                return finishToken(T_OFFSET_ROWS, p, e, false);
             // XA COMMIT 'x', XA ROLLBACK 'x': words of XA, not statements of their own.
             if (fLastToken == T_ADMIN_VERB
                 && (QStringView(fInput).mid(p, e - p).compare(QLatin1String("COMMIT"), Qt::CaseInsensitive) == 0

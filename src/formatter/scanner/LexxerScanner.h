@@ -73,6 +73,7 @@ private:
     bool fetchesRows(qsizetype e) const;
     /// True when the word from p to e begins a statement of administration that is read as
     /// words in a row (XA, REPAIR, CACHE INDEX, LOAD INDEX, LOCK TABLES, DESC ...).
+    bool offsetsRows(qsizetype p, qsizetype e) const;
     bool startsExecuteImmediate(qsizetype p, qsizetype e) const;
     bool startsAdminStatement(qsizetype p, qsizetype e) const;
     /// True when a PL/SQL type declaration follows the word TYPE ending at e ("TYPE t IS").
