@@ -152,6 +152,16 @@ void registerMySQLLayouts()
     for (const char* kind : {"limit_clause", "limit_clause_comma", "limit_clause_offset"})
         reg(kind, &limitClause);
     // FETCH FIRST n ROWS ONLY: a clause of its own, hung as LIMIT hangs.
+    reg("offset_clause", [](YPrinter& p, YDataHolder& n) {
+        p.trimLineEnd();
+        clause(p, "OFFSET", p.FSelectAlignLeft);
+        YPrinter::ModesScope modes(p, false);
+        words(p, n);
+    });
+    reg("offset_fetch", [](YPrinter& p, YDataHolder& n) {
+        c(p, n, 0);
+        c(p, n, 1);
+    });
     reg("fetch_clause", [](YPrinter& p, YDataHolder& n) {
         p.trimLineEnd();
         clause(p, "FETCH", p.FSelectAlignLeft);

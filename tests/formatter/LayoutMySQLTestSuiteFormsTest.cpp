@@ -24,7 +24,8 @@ const Family kFamilies[] = {
       "SELECT 'a' 'b' 'c', CONCAT('x' 'y', 'z')", "SELECT 'a'\n'b' FROM t"}},
     {"row limits and statement prefixes",
      {"SELECT a FROM t ORDER BY a FETCH FIRST 2 ROWS WITH TIES", "SELECT a FROM t FETCH NEXT ROW ONLY",
-      "SELECT a FROM t LIMIT ROWS EXAMINED 10", "EXPLAIN EXTENDED SELECT a FROM t",
+      "SELECT a FROM t LIMIT ROWS EXAMINED 10", "SELECT a FROM t ORDER BY a OFFSET 2 ROWS",
+      "SELECT a FROM t OFFSET 1 ROW FETCH FIRST ROW ONLY", "SELECT a FROM t ORDER BY a OFFSET n ROWS FETCH NEXT 2 ROWS WITH TIES", "EXPLAIN EXTENDED SELECT a FROM t",
       "EXPLAIN FORMAT=JSON SELECT a FROM t WHERE a < 3", "ANALYZE SELECT a FROM t",
       "ANALYZE FORMAT=JSON UPDATE t SET a = 1 WHERE b = 2", "EXPLAIN VALUES (1, 2)", "EXPLAIN t"}},
     {"statements of administration, as words in a row",
@@ -40,6 +41,14 @@ const Family kFamilies[] = {
       "SHOW INDEX IN fp.t WHERE Key_name = 'PRIMARY'", "SHOW INDEX FROM t WHERE Non_unique = 0"}},
     {"values with their type",
      {"SELECT COLUMN_GET(c, 1 AS INT) FROM t", "SELECT HEX(COLUMN_CREATE(1, NULL AS DATE, 2, 'a' AS CHAR))"}},
+    {"dynamic statements and diagnostics in a script",
+     {"EXECUTE IMMEDIATE 'SELECT 1'", "EXECUTE IMMEDIATE 'SELECT ?, ?' USING 1, @a + 1",
+      "GET DIAGNOSTICS @n = NUMBER, @r = ROW_COUNT", "GET DIAGNOSTICS CONDITION 1 @m = MESSAGE_TEXT",
+      "GET CURRENT DIAGNOSTICS CONDITION @i @s = RETURNED_SQLSTATE"}},
+    {"settings for one statement of any kind",
+     {"SET STATEMENT sql_mode = '' FOR CREATE TABLE t (a INT)", "SET STATEMENT a = 1, b = 2 FOR UPDATE t SET c = 1",
+      "SET STATEMENT max_statement_time = 180 FOR BACKUP STAGE START",
+      "SET STATEMENT a = 1 FOR EXECUTE IMMEDIATE 'SELECT 1'", "SET STATEMENT a = 1 FOR INSERT INTO t VALUES (1)"}},
 };
 
 } // namespace
@@ -68,3 +77,21 @@ TEST(LayoutMySQLTestSuiteForms, AStatementOfAdministrationStandsOnOneLine)
               "SELECT 1;|REPAIR TABLE db.t1, t2 QUICK;|LOAD INDEX INTO CACHE t (a, b)");
 }
 
+
+TEST(LayoutMySQLTestSuiteForms, ADynamicStatementKeepsItsCallsAndItsPlaceInAScript)
+{
+    // The text of EXECUTE IMMEDIATE may be a call: it stays glued to its parenthesis (the
+    // server reads "CONCAT (" as a stored function of the database). After another statement
+    // the form is the same as at the start, and EXECUTE of a prepared statement is untouched.
+    EXPECT_EQ(lines(format(QStringLiteral("select 1;\nexecute  immediate concat('SELECT ', @c) using 2;\nexecute s using @a")))
+                  .toStdString(),
+              "SELECT 1;|EXECUTE IMMEDIATE CONCAT('SELECT ', @c)|  USING 2;|EXECUTE s USING @a");
+}
+
+TEST(LayoutMySQLTestSuiteForms, OffsetIsAClauseOnlyBeforeRows)
+{
+    // OFFSET n ROWS opens a clause of its own; a table or column named offset stays a name.
+    EXPECT_EQ(lines(format(QStringLiteral("select a from t order by a offset 2 rows fetch first row only"))).toStdString(),
+              "SELECT a|  FROM t| ORDER BY a|OFFSET 2 ROWS| FETCH first ROW only");
+    EXPECT_EQ(lines(format(QStringLiteral("select offset from offset offset"))).toStdString(), "SELECT offset|  FROM offset offset");
+}

@@ -462,6 +462,21 @@ int TLexxerScanner::finishToken(int token, qsizetype start, qsizetype end, bool 
     if (keyed)
         ++yykey;
     ++fTokens;
+    if (fSetStatement == 2) {
+        if (token == T_LPAREN)
+            ++fSetDepth;
+        else if (token == T_RPAREN)
+            --fSetDepth;
+        else if (token == T_SEMI || token == T_FOR_STATEMENT)
+            fSetStatement = 0;
+    } else if (fSetStatement == 1) {
+        fSetStatement = token == T_IDENT && end - start == 9
+                && QStringView(fInput).mid(start, 9).compare(QLatin1String("STATEMENT"), Qt::CaseInsensitive) == 0
+            ? 2 : 0;
+        fSetDepth = 0;
+    } else if (token == K_SET && atStatementStart()) {
+        fSetStatement = 1;
+    }
     fLastToken = token;
     yylval = YYSType();
     yylval.yykey = yykey;
@@ -551,9 +566,14 @@ bool TLexxerScanner::declaresType(qsizetype e) const
     return (at(w) == u'I' || at(w) == u'i') && (at(w + 1) == u'S' || at(w + 1) == u's') && !isIdentChar(at(w + 2));
 }
 
+bool TLexxerScanner::atStatementStart() const
+{
+    return fLastToken == 0 || fLastToken == T_SEMI || fLastToken == T_FOR_STATEMENT;
+}
+
 bool TLexxerScanner::startsAdminStatement(qsizetype p, qsizetype e) const
 {
-    if (fLastToken != 0 && fLastToken != T_SEMI)
+    if (!atStatementStart())
         return false;
     const QStringView word = QStringView(fInput).mid(p, e - p);
     auto is = [](QStringView w, const char* text) { return w.compare(QLatin1String(text), Qt::CaseInsensitive) == 0; };
@@ -561,7 +581,7 @@ bool TLexxerScanner::startsAdminStatement(qsizetype p, qsizetype e) const
                              "HELP", "SHUTDOWN", "DESC", "INSTALL", "UNINSTALL"})
         if (is(word, verb))
             return true;
-    if (!is(word, "LOAD") && !is(word, "LOCK"))
+    if (!is(word, "LOAD") && !is(word, "LOCK") && !is(word, "GET"))
         return false;
     const qsizetype n = fInput.size();
     qsizetype w = e;
@@ -573,6 +593,9 @@ bool TLexxerScanner::startsAdminStatement(qsizetype p, qsizetype e) const
     const QStringView next = QStringView(fInput).mid(from, w - from);
     if (is(word, "LOAD"))
         return is(next, "INDEX");
+    // GET [CURRENT|STACKED] DIAGNOSTICS as a statement of a script.
+    if (is(word, "GET"))
+        return is(next, "DIAGNOSTICS") || is(next, "CURRENT") || is(next, "STACKED");
     if (!is(next, "TABLE") && !is(next, "TABLES"))
         return false;
     // LOCK TABLE t IN SHARE MODE has a layout of its own.
@@ -581,6 +604,44 @@ bool TLexxerScanner::startsAdminStatement(qsizetype p, qsizetype e) const
         end = n;
     static const QRegularExpression mode(QStringLiteral("\\bMODE\\b"), QRegularExpression::CaseInsensitiveOption);
     return !mode.match(QStringView(fInput).mid(w, end - w)).hasMatch();
+}
+
+bool TLexxerScanner::startsExecuteImmediate(qsizetype p, qsizetype e) const
+{
+    // EXECUTE IMMEDIATE at the start of a statement: MySQL's form, with a value as the text.
+    if (!atStatementStart()
+        || QStringView(fInput).mid(p, e - p).compare(QLatin1String("EXECUTE"), Qt::CaseInsensitive) != 0)
+        return false;
+    const qsizetype n = fInput.size();
+    qsizetype w = e;
+    while (w < n && isWs(fInput.at(w).unicode()))
+        ++w;
+    const qsizetype from = w;
+    while (w < n && isIdentChar(fInput.at(w).unicode()))
+        ++w;
+    return QStringView(fInput).mid(from, w - from).compare(QLatin1String("IMMEDIATE"), Qt::CaseInsensitive) == 0;
+}
+
+bool TLexxerScanner::offsetsRows(qsizetype p, qsizetype e) const
+{
+    // OFFSET n ROW|ROWS: the rows a query skips (a name or a number, then ROW or ROWS).
+    if (e - p != 6 || QStringView(fInput).mid(p, 6).compare(QLatin1String("OFFSET"), Qt::CaseInsensitive) != 0)
+        return false;
+    const qsizetype n = fInput.size();
+    auto word = [&](qsizetype& w) {
+        while (w < n && isWs(fInput.at(w).unicode()))
+            ++w;
+        const qsizetype from = w;
+        while (w < n && isIdentChar(fInput.at(w).unicode()))
+            ++w;
+        return QStringView(fInput).mid(from, w - from);
+    };
+    qsizetype w = e;
+    if (word(w).isEmpty())
+        return false;
+    const QStringView rows = word(w);
+    return rows.compare(QLatin1String("ROWS"), Qt::CaseInsensitive) == 0
+        || rows.compare(QLatin1String("ROW"), Qt::CaseInsensitive) == 0;
 }
 
 bool TLexxerScanner::fetchesRows(qsizetype e) const
@@ -941,6 +1002,10 @@ int TLexxerScanner::yylex()
             }
             if (startsAdminStatement(p, e))
                 return finishToken(T_ADMIN_VERB, p, e, false);
+            if (startsExecuteImmediate(p, e))
+                return finishToken(T_EXECUTE_IMMEDIATE, p, e, false);
+            if (offsetsRows(p, e))
+                return finishToken(T_OFFSET_ROWS, p, e, false);
             // XA COMMIT 'x', XA ROLLBACK 'x': words of XA, not statements of their own.
             if (fLastToken == T_ADMIN_VERB
                 && (QStringView(fInput).mid(p, e - p).compare(QLatin1String("COMMIT"), Qt::CaseInsensitive) == 0
@@ -971,6 +1036,9 @@ int TLexxerScanner::yylex()
                     // function's name ("MOD(a, 2)").
                     if (token == K_MOD && endsOperand(fLastToken))
                         return finishToken(T_MOD_OPERATOR, p, e, false);
+                    // The FOR that ends the settings of SET STATEMENT: a statement follows.
+                    if (token == K_FOR && fSetStatement == 2 && fSetDepth == 0)
+                        return finishToken(T_FOR_STATEMENT, p, e, false);
                     if (token == K_FETCH && fetchesRows(e))
                         return finishToken(T_FETCH_ROWS, p, e, false);
                     if (startsPair(token, e))

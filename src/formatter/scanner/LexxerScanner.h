@@ -73,6 +73,8 @@ private:
     bool fetchesRows(qsizetype e) const;
     /// True when the word from p to e begins a statement of administration that is read as
     /// words in a row (XA, REPAIR, CACHE INDEX, LOAD INDEX, LOCK TABLES, DESC ...).
+    bool offsetsRows(qsizetype p, qsizetype e) const;
+    bool startsExecuteImmediate(qsizetype p, qsizetype e) const;
     bool startsAdminStatement(qsizetype p, qsizetype e) const;
     /// True when a PL/SQL type declaration follows the word TYPE ending at e ("TYPE t IS").
     bool declaresType(qsizetype e) const;
@@ -82,4 +84,10 @@ private:
     qsizetype fCommentStart = 0;
     qint32 fTokens = 0;   // tokens returned so far
     int fLastToken = 0;   // the token returned last
+    // SET STATEMENT settings FOR statement: 1 after SET at a statement's start, 2 inside the
+    // settings (until the FOR outside parentheses that ends them).
+    int fSetStatement = 0;
+    int fSetDepth = 0;
+    /// True when the next token starts a statement.
+    bool atStatementStart() const;
 };

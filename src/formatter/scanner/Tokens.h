@@ -340,6 +340,9 @@ enum Token : int {
     K_SOME = 862,
     T_FETCH_ROWS = 863,
     T_ADMIN_VERB = 864,
+    T_EXECUTE_IMMEDIATE = 865,
+    T_FOR_STATEMENT = 866,
+    T_OFFSET_ROWS = 867,
 };
 
 /// Number of keywords the scanner knows (each its own token, from K_ABS on).
@@ -356,7 +359,7 @@ inline constexpr int MySQLProgramKeywordCount = 4;
 inline constexpr int MySQLQueryKeywordCount = 44;
 
 /// The keywords of the second round of query forms, from T_MOD_OPERATOR on.
-inline constexpr int MySQLQueryFormsKeywordCount = 5;
+inline constexpr int MySQLQueryFormsKeywordCount = 8;
 
 /// True for a keyword token of any range.
 inline constexpr bool isKeywordToken(int token)
