@@ -1,6 +1,7 @@
 #include "data/DataImport.h"
 
 #include "driver/DriverErrors.h"
+#include "driver/LocalInfileStream.h"
 #include "driver/MyConnection.h"
 #include "driver/MyQuery.h"
 #include "driver/MySQLText.h"
@@ -94,15 +95,22 @@ QList<int> MapByPosition(int fieldCount, int columnCount)
     return map;
 }
 
-bool Literal(const TImportColumn& column, const TCsvReader::Field& value, bool noBackslashEscapes,
-             QString* literal, QString* reason)
+} // namespace ImportMapping
+
+namespace {
+
+enum class ValueForm { Null, Bare, Hex, Text };
+
+// How a value goes in: NULL, a checked number written bare, hex digits of binary bytes, or text.
+bool classify(const TImportColumn& column, const TCsvReader::Field& value, ValueForm* form, QString* bare,
+              QString* reason)
 {
     const QString& text = value.Text;
     const TValueKind kind = DataTransfer::ValueKindOf(column.Desc);
     if (!value.Quoted) {
         if (text.compare(DataTransfer::NullText, Qt::CaseInsensitive) == 0 ||
             (text.isEmpty() && kind != TValueKind::Text && kind != TValueKind::Binary)) {
-            *literal = QStringLiteral("NULL");
+            *form = ValueForm::Null;
             return true;
         }
     }
@@ -111,28 +119,127 @@ bool Literal(const TImportColumn& column, const TCsvReader::Field& value, bool n
     switch (kind) {
     case TValueKind::Integer: case TValueKind::Decimal: case TValueKind::Float: case TValueKind::Year:
     case TValueKind::Bool: case TValueKind::Bit:
+        *form = ValueForm::Bare;
         if (isTrue || isFalse) {
-            *literal = isTrue ? QStringLiteral("1") : QStringLiteral("0");
+            *bare = isTrue ? QStringLiteral("1") : QStringLiteral("0");
             return true;
         }
         if (kind == TValueKind::Bit ? !text.isEmpty() && std::all_of(text.begin(), text.end(),
                                                                         [](QChar c) { return c.isDigit() && c.unicode() < 128; })
                                     : isNumber(text)) {
-            *literal = text;
+            *bare = text;
             return true;
         }
         *reason = tr("\"%1\" is not a number (column %2)").arg(text.left(60), column.Name);
         return false;
     case TValueKind::Binary:
         if (text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) && isHex(QStringView(text).mid(2))) {
-            *literal = text.size() == 2 ? QStringLiteral("''") : QStringLiteral("X'") + text.mid(2) + QLatin1Char('\'');
+            *form = ValueForm::Hex;
+            *bare = text.mid(2);
             return true;
         }
         break;
     default:
         break;
     }
-    *literal = MySQLText::QuoteString(text, noBackslashEscapes);
+    *form = ValueForm::Text;
+    return true;
+}
+
+// Appends bytes in the server's escaped text format (fields split by TAB, rows by LF).
+void appendEscaped(QByteArray& out, const char* data, qsizetype size)
+{
+    const char* start = data;
+    const char* end = data + size;
+    for (const char* p = data; p < end; ++p) {
+        char e;
+        switch (*p) {
+        case '\\': e = '\\'; break;
+        case '\t': e = 't'; break;
+        case '\n': e = 'n'; break;
+        case '\0': e = '0'; break;
+        default: continue;
+        }
+        out.append(start, p - start);
+        out.append('\\');
+        out.append(e);
+        start = p + 1;
+    }
+    out.append(start, end - start);
+}
+
+} // namespace
+
+namespace ImportMapping {
+
+bool Literal(const TImportColumn& column, const TCsvReader::Field& value, bool noBackslashEscapes,
+             QString* literal, QString* reason)
+{
+    ValueForm form;
+    QString bare;
+    if (!classify(column, value, &form, &bare, reason))
+        return false;
+    switch (form) {
+    case ValueForm::Null: *literal = QStringLiteral("NULL"); break;
+    case ValueForm::Bare: *literal = bare; break;
+    case ValueForm::Hex:
+        *literal = bare.isEmpty() ? QStringLiteral("''") : QStringLiteral("X'") + bare + QLatin1Char('\'');
+        break;
+    case ValueForm::Text: *literal = MySQLText::QuoteString(value.Text, noBackslashEscapes); break;
+    }
+    return true;
+}
+
+bool LoadField(const TImportColumn& column, const TCsvReader::Field& value, QByteArray* out, QString* reason)
+{
+    ValueForm form;
+    QString bare;
+    if (!classify(column, value, &form, &bare, reason))
+        return false;
+    switch (form) {
+    case ValueForm::Null: out->append("\\N", 2); break;
+    case ValueForm::Bare: out->append(bare.toLatin1()); break;
+    case ValueForm::Hex: {
+        const QByteArray bytes = QByteArray::fromHex(bare.toLatin1());
+        appendEscaped(*out, bytes.constData(), bytes.size());
+        break;
+    }
+    case ValueForm::Text: {
+        const QByteArray bytes = value.Text.toUtf8();
+        appendEscaped(*out, bytes.constData(), bytes.size());
+        break;
+    }
+    }
+    return true;
+}
+
+bool ParseLoadRow(QByteArrayView row, QList<std::optional<QByteArray>>* values)
+{
+    values->clear();
+    QByteArray cur;
+    bool null = false;
+    for (qsizetype i = 0; i <= row.size(); ++i) {
+        if (i == row.size() || row.at(i) == '\t') {
+            values->append(null ? std::nullopt : std::optional<QByteArray>(cur));
+            cur.clear();
+            null = false;
+            continue;
+        }
+        const char c = row.at(i);
+        if (c != '\\') {
+            cur.append(c);
+            continue;
+        }
+        if (++i == row.size())
+            return false;
+        switch (row.at(i)) {
+        case 'N': null = true; break;
+        case 't': cur.append('\t'); break;
+        case 'n': cur.append('\n'); break;
+        case '0': cur.append('\0'); break;
+        default: cur.append(row.at(i)); break;
+        }
+    }
     return true;
 }
 
@@ -206,6 +313,8 @@ namespace {
 // sent one by one, so only the rows at fault are refused. Into a transactional table, unless
 // the import stops at the first refusal, a statement runs in the background while the next
 // one is read and built (the connection is then used by that task alone).
+// With a load statement, rows come in the server's text format and go in chunks through LOAD
+// DATA LOCAL; a chunk that fails or gives any warning is undone and sent as INSERTs instead.
 class Inserter {
 public:
     Inserter(TMyConnection& c, QString prefix, bool transactional, const TImportOptions& o, TImportResult& r,
@@ -219,12 +328,31 @@ public:
         if (m_pending.valid())
             m_pending.wait();
     }
+    // Switches to chunks of LOAD DATA: `statement` reads the stream, `columns` are the columns
+    // of each row in order (to rebuild INSERTs), `noBackslash` the session's quoting.
+    void UseLoad(QString statement, QList<TImportColumn> columns, bool noBackslash)
+    {
+        m_loadSql = std::move(statement);
+        m_loadColumns = std::move(columns);
+        m_noBackslash = noBackslash;
+    }
+    bool Loading() const { return !m_loadSql.isEmpty(); }
     // Adds a row (its values as literals); false when the import must stop.
     bool Add(qint64 line, const QString& values)
     {
         m_rows << Row{line, values};
         m_bytes += values.size();
         if (m_rows.size() >= (m_transactional ? m_options.BatchRows : 1) || m_bytes > 512 * 1024)
+            return send();
+        return true;
+    }
+    // Adds a row in the load format (without its line end); false when the import must stop.
+    bool AddLoad(qint64 line, const QByteArray& row)
+    {
+        m_chunk.Data += row;
+        m_chunk.Data += '\n';
+        m_chunk.Lines << line;
+        if (m_chunk.Lines.size() >= m_options.LoadChunkRows || m_chunk.Data.size() > 8 * 1024 * 1024)
             return send();
         return true;
     }
@@ -258,6 +386,10 @@ private:
         qint64 Line;
         QString Values;
     };
+    struct Chunk {
+        QByteArray Data;
+        QList<qint64> Lines;
+    };
     bool pipelined() const { return m_transactional && !m_options.StopOnError; }
     bool wait()
     {
@@ -267,6 +399,18 @@ private:
     }
     bool send()
     {
+        if (Loading()) {
+            if (m_chunk.Lines.isEmpty())
+                return true;
+            Chunk chunk = std::move(m_chunk);
+            m_chunk = Chunk();
+            if (!pipelined())
+                return load(chunk);
+            if (!wait())
+                return false;
+            m_pending = std::async(std::launch::async, [this, chunk = std::move(chunk)] { return load(chunk); });
+            return true;
+        }
         if (m_rows.isEmpty())
             return true;
         QList<Row> rows = std::move(m_rows);
@@ -278,6 +422,67 @@ private:
             return false;
         m_pending = std::async(std::launch::async, [this, rows = std::move(rows)] { return execute(rows); });
         return true;
+    }
+    bool load(const Chunk& chunk)
+    {
+        if (!m_loadRefused) {
+            m_conn.ExecSQL(QStringLiteral("SAVEPOINT tessaly_import"));
+            try {
+                const LocalInfileStream::TResult r = LocalInfileStream::Load(m_conn, m_loadSql, chunk.Data);
+                if (r.Warnings == 0 && r.Rows == quint64(chunk.Lines.size())) {
+                    const std::lock_guard<std::mutex> lock(m_mutex);
+                    m_result.Rows += chunk.Lines.size();
+                    return true;
+                }
+            } catch (const EMyError& e) {
+                if (e.IsConnectionLost())
+                    throw;
+                // Not allowed for this session after all: the rest goes as INSERTs.
+                if (e.ErrorCode() == 1148 || e.ErrorCode() == 2000 || e.ErrorCode() == 2068)
+                    m_loadRefused = true;
+            }
+            m_conn.ExecSQL(QStringLiteral("ROLLBACK TO SAVEPOINT tessaly_import"));
+        }
+        // The INSERT path names the rows at fault.
+        QList<Row> rows;
+        QList<std::optional<QByteArray>> values;
+        qsizetype start = 0, bytes = 0;
+        for (qint64 line : chunk.Lines) {
+            const qsizetype end = chunk.Data.indexOf('\n', start);
+            ImportMapping::ParseLoadRow(QByteArrayView(chunk.Data).sliced(start, end - start), &values);
+            start = end + 1;
+            QString sql = QStringLiteral("(");
+            for (qsizetype i = 0; i < values.size() && i < m_loadColumns.size(); ++i) {
+                if (i)
+                    sql += QLatin1Char(',');
+                sql += insertLiteral(m_loadColumns.at(i), values.at(i));
+            }
+            sql += QLatin1Char(')');
+            bytes += sql.size();
+            rows << Row{line, sql};
+            if (rows.size() >= m_options.BatchRows || bytes > 512 * 1024) {
+                if (!execute(rows))
+                    return false;
+                rows.clear();
+                bytes = 0;
+            }
+        }
+        return rows.isEmpty() || execute(rows);
+    }
+    QString insertLiteral(const TImportColumn& column, const std::optional<QByteArray>& value) const
+    {
+        if (!value)
+            return QStringLiteral("NULL");
+        switch (DataTransfer::ValueKindOf(column.Desc)) {
+        case TValueKind::Integer: case TValueKind::Decimal: case TValueKind::Float: case TValueKind::Year:
+        case TValueKind::Bool: case TValueKind::Bit:
+            return QString::fromLatin1(*value);
+        case TValueKind::Binary:
+            return value->isEmpty() ? QStringLiteral("''")
+                                    : QStringLiteral("X'") + QString::fromLatin1(value->toHex()) + QLatin1Char('\'');
+        default:
+            return MySQLText::QuoteString(QString::fromUtf8(*value), m_noBackslash);
+        }
     }
     bool execute(const QList<Row>& rows)
     {
@@ -330,6 +535,11 @@ private:
     QTextStream* m_log;
     QList<Row> m_rows;
     qsizetype m_bytes = 0;
+    QString m_loadSql;
+    QList<TImportColumn> m_loadColumns;
+    bool m_noBackslash = false;
+    bool m_loadRefused = false;
+    Chunk m_chunk;
     std::mutex m_mutex;
     std::future<bool> m_pending;
 };
@@ -417,7 +627,8 @@ TImportResult TDataImport::Run(TMyConnection& connection, const QString& databas
         }
         const bool transactional = transactionalEngine(connection, database, table);
         const bool noBackslash = connection.NoBackslashEscapes();
-        QString prefix;
+        QString prefix, loadSql;
+        QList<TImportColumn> usedColumns;
         QList<int> used;  // positions in the record whose values are inserted
         const auto buildPrefix = [&] {
             prefix = QStringLiteral("INSERT INTO ") + ImportMapping::QualifiedName(database, table) +
@@ -431,15 +642,46 @@ TImportResult TDataImport::Run(TMyConnection& connection, const QString& databas
                 used << i;
             }
             prefix += QStringLiteral(") VALUES ");
+            // The same columns for LOAD DATA; BIT columns go through a variable, so that their
+            // numbers are read as numbers and not as the bytes of the text.
+            QStringList targets, sets;
+            for (int u = 0; u < used.size(); ++u) {
+                const TImportColumn& column = columns.at(map.at(used.at(u)));
+                usedColumns << column;
+                if (DataTransfer::ValueKindOf(column.Desc) == TValueKind::Bit) {
+                    const QString var = QStringLiteral("@tessaly_v%1").arg(u);
+                    targets << var;
+                    sets << MySQLText::QuoteIdentifier(column.Name) + QStringLiteral(" = CAST(") + var +
+                            QStringLiteral(" AS UNSIGNED)");
+                } else {
+                    targets << MySQLText::QuoteIdentifier(column.Name);
+                }
+            }
+            loadSql = QStringLiteral("LOAD DATA LOCAL INFILE '%1' INTO TABLE %2 CHARACTER SET utf8mb4 "
+                                     "FIELDS TERMINATED BY X'09' ENCLOSED BY '' ESCAPED BY X'5C' "
+                                     "LINES STARTING BY '' TERMINATED BY X'0A' (%3)")
+                          .arg(LocalInfileStream::FileName(), ImportMapping::QualifiedName(database, table),
+                               targets.join(QStringLiteral(", ")));
+            if (!sets.isEmpty())
+                loadSql += QStringLiteral(" SET ") + sets.join(QStringLiteral(", "));
+        };
+        // Rows stream through LOAD DATA LOCAL where the server takes it; a chunk the server
+        // does not take whole is undone, which needs a transactional table.
+        const bool canLoad = options.UseLoadData && transactional && LocalInfileStream::Available(connection);
+        std::optional<Inserter> ins;
+        const auto makeInserter = [&] {
+            ins.emplace(connection, prefix, transactional, options, result, log.get());
+            if (canLoad)
+                ins->UseLoad(loadSql, usedColumns, noBackslash);
         };
         if (options.Header)
             buildPrefix();
         connection.StartTransaction();
         inTransaction = true;
-        std::optional<Inserter> ins;
         if (options.Header)
-            ins.emplace(connection, prefix, transactional, options, result, log.get());
+            makeInserter();
         qint64 records = 0;
+        QByteArray loadRow;
         for (;;) {
             if (cancel && cancel->load(std::memory_order_relaxed)) {
                 result.Cancelled = true;
@@ -462,12 +704,27 @@ TImportResult TDataImport::Run(TMyConnection& connection, const QString& databas
                 map = ImportMapping::MapByPosition(int(fields.size()), int(columns.size()));
                 expectedFields = fields.size();
                 buildPrefix();
-                ins.emplace(connection, prefix, transactional, options, result, log.get());
+                makeInserter();
             }
             if (fields.size() != expectedFields) {
                 if (!ins->Refuse(reader.Line(), tr("%1 value(s) where the first line has %2")
                                                     .arg(fields.size()).arg(expectedFields)))
                     break;
+                continue;
+            }
+            if (ins->Loading()) {
+                loadRow.clear();
+                QString reason;
+                bool ok = true;
+                for (qsizetype u = 0; u < used.size() && ok; ++u) {
+                    if (u)
+                        loadRow += '\t';
+                    ok = ImportMapping::LoadField(usedColumns.at(u), fields.at(used.at(u)), &loadRow, &reason);
+                }
+                if (!(ok ? ins->AddLoad(reader.Line(), loadRow) : ins->Refuse(reader.Line(), reason)))
+                    break;
+                if (progress && (++records & 1023) == 0)
+                    progress(reader.BytesRead(), total);
                 continue;
             }
             QString values = QStringLiteral("(");

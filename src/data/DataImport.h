@@ -5,9 +5,12 @@
 #include "data/DataTransfer.h"
 #include "driver/FieldTypes.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 class QIODevice;
 class TMyConnection;
@@ -35,6 +38,12 @@ QList<int> MapByPosition(int fieldCount, int columnCount);
 bool Literal(const TImportColumn& column, const TCsvReader::Field& value, bool noBackslashEscapes,
              QString* literal, QString* reason);
 
+/// The same value in the server's escaped text format for LOAD DATA (the bytes of the text as
+/// UTF-8, of binary columns as decoded; \N for NULL), appended to `out`. False as Literal.
+bool LoadField(const TImportColumn& column, const TCsvReader::Field& value, QByteArray* out, QString* reason);
+/// Splits one row of that format back into its values (nullopt for NULL); false when broken.
+bool ParseLoadRow(QByteArrayView row, QList<std::optional<QByteArray>>* values);
+
 /// The table name as written into SQL: `database`.`table` (database omitted when empty).
 QString QualifiedName(const QString& database, const QString& table);
 /// Splits a name as written into SQL (`db`.`t`, `t`, db.t) into its parts, quotes removed.
@@ -51,6 +60,8 @@ struct TImportOptions {
     bool StopOnError = false;     ///< stop at the first refused row (the rows before it stay)
     QString ErrorLog;             ///< refused rows are listed here (empty: no log)
     int BatchRows = 5000;         ///< rows per INSERT statement at most
+    bool UseLoadData = true;      ///< stream rows through LOAD DATA LOCAL where the server allows it
+    int LoadChunkRows = 50000;    ///< rows per LOAD DATA statement at most
 };
 
 /// The outcome of an import.

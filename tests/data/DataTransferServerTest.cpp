@@ -4,6 +4,9 @@
 #include "ServerTestSupport.h"
 #include "data/DataExport.h"
 #include "data/DataImport.h"
+#include "driver/DriverErrors.h"
+#include "driver/HttpTunnel.h"
+#include "driver/LocalInfileStream.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,6 +67,14 @@ protected:
     {
         return QString::fromUtf8(doc.toJson(QJsonDocument::Compact));
     }
+    /// A statement counter of the test's own session (Com_load, Com_insert).
+    qint64 counter(const char* name) const
+    {
+        TMyQuery q(session.get());
+        q.SetSQL(QStringLiteral("SHOW SESSION STATUS LIKE '%1'").arg(QLatin1String(name)));
+        q.Open();
+        return q.Fields()[1].AsLargeInt();
+    }
     TImportResult importFile(const QString& table, const QString& file, TImportOptions o = {})
     {
         return TDataImport::RunFile(*session, db->name(), table, file, o);
@@ -105,11 +116,20 @@ TEST_F(TransferServer, CsvRoundTripOfEveryColumnType)
     }
 
     // Imported again, the copy equals the source: NULL and empty text, bytes, BIT, dates,
-    // decimals and character sets included.
-    const TImportResult in = importFile(QStringLiteral("every_copy"), file);
+    // decimals and character sets included. Streamed through LOAD DATA (with no statement
+    // redone as INSERTs) and through INSERTs alone.
+    for (const bool load : {true, false}) {
+    SCOPED_TRACE(load ? "LOAD DATA" : "INSERT");
+    session->ExecSQL(QStringLiteral("DELETE FROM every_copy"));
+    TImportOptions o;
+    o.UseLoadData = load;
+    const qint64 loads = counter("Com_load"), inserts = counter("Com_insert");
+    const TImportResult in = importFile(QStringLiteral("every_copy"), file, o);
     EXPECT_TRUE(in.Error.isEmpty()) << in.Error.toStdString();
     EXPECT_EQ(in.Refused, 0) << in.FirstRefusal.toStdString();
     EXPECT_EQ(in.Rows, 3);
+    EXPECT_EQ(counter("Com_load") - loads, load ? 1 : 0);
+    EXPECT_EQ(counter("Com_insert") - inserts == 0, load);
     EXPECT_EQ(scalar(db->name(), QStringLiteral("SELECT COUNT(*) FROM (SELECT * FROM every_type EXCEPT "
                                                 "SELECT * FROM every_copy) x")),
               QStringLiteral("0"));
@@ -119,6 +139,7 @@ TEST_F(TransferServer, CsvRoundTripOfEveryColumnType)
     EXPECT_EQ(scalar(db->name(), QStringLiteral("SELECT CONCAT(t = '', '/', tx, '/', bin IS NULL) FROM every_copy "
                                                 "WHERE id = 2")),
               QStringLiteral("1/Null/1"));
+    }
 }
 
 TEST_F(TransferServer, XlsxHoldsEveryValueForAReaderWeDidNotWrite)
@@ -233,6 +254,103 @@ TEST_F(TransferServer, RefusedRowsAreLoggedByLineAndTheRestImported)
     EXPECT_TRUE(stopped.Stopped);
     EXPECT_EQ(stopped.Rows, 1);
     EXPECT_EQ(scalar(db->name(), QStringLiteral("SELECT COUNT(*) FROM target")), QStringLiteral("1"));
+}
+
+TEST_F(TransferServer, ChunkTheServerDoesNotTakeWholeIsRedoneRowByRowAndNamesItsLines)
+{
+    session->ExecSQL(QStringLiteral("DELETE FROM target"));
+    const QString file = path(QStringLiteral("chunks.csv"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    // Chunks of two rows: lines 2-3 load whole; 4-5, 6-7 and 8-9 each hold a row the server
+    // only warns about in LOAD DATA (a duplicate key, a text too long, NULL into NOT NULL).
+    f.write("id,n,t\n"
+            "1,10,\"a\tb\\c\"\n"
+            "2,20,\\N\n"
+            "3,30,c\n"
+            "1,11,dup\n"              // line 5
+            "4,40,much too long\n"    // line 6
+            "5,50,e\n"
+            "6,Null,nul\n"            // line 8
+            "7,70,\"line\nbreak\"\n"
+            "8,80,Null\n");
+    f.close();
+    TImportOptions o;
+    o.ErrorLog = path(QStringLiteral("import_error.log"));
+    o.LoadChunkRows = 2;
+    const qint64 loads = counter("Com_load");
+    const TImportResult r = importFile(QStringLiteral("target"), file, o);
+    QFile log(o.ErrorLog);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(r.Error.isEmpty()) << r.Error.toStdString();
+    EXPECT_EQ(r.Rows, 6) << text.toStdString();
+    EXPECT_EQ(r.Refused, 3) << text.toStdString();
+    EXPECT_EQ(counter("Com_load") - loads, 5);
+    for (const char* line : {"Line 5: Duplicate entry", "Line 6: Data too long", "Line 8: "})
+        EXPECT_TRUE(text.contains(QLatin1String(line))) << line << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(QLatin1String("Line 7"))) << text.toStdString();
+    EXPECT_EQ(scalar(db->name(), QStringLiteral("SELECT GROUP_CONCAT(id, ':', n, ':', IFNULL(t, 'NULL') ORDER BY id "
+                                                "SEPARATOR '|') FROM target")),
+              QStringLiteral("1:10:a\tb\\c|2:20:\\N|3:30:c|5:50:e|7:70:line\nbreak|8:80:NULL"));
+}
+
+TEST_F(TransferServer, StatementsTypedByTheUserReadNoClientFile)
+{
+    const QString file = path(QStringLiteral("secret.csv"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("id,n,t\n90,90,secret\n");
+    f.close();
+    // Before and after an import streamed its own rows, neither a path nor the import's own
+    // stream name is served to a statement the user runs.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const QString& name : {file, LocalInfileStream::FileName()}) {
+            EXPECT_THROW(session->ExecSQL(QStringLiteral("LOAD DATA LOCAL INFILE %1 INTO TABLE target "
+                                                         "FIELDS TERMINATED BY ',' IGNORE 1 LINES")
+                                              .arg(MySQLText::QuoteString(name))),
+                         EMyError)
+                << name.toStdString();
+        }
+        EXPECT_EQ(scalar(db->name(), QStringLiteral("SELECT COUNT(*) FROM target WHERE id = 90")),
+                  pass ? QStringLiteral("1") : QStringLiteral("0"));
+        if (!pass) {
+            session->ExecSQL(QStringLiteral("DELETE FROM target"));
+            const TImportResult r = importFile(QStringLiteral("target"), file);
+            ASSERT_EQ(r.Rows, 1) << r.Error.toStdString() << r.FirstRefusal.toStdString();
+        }
+    }
+}
+
+TEST_F(TransferServer, LoadDataIsNotUsedThroughTheHttpTunnel)
+{
+    const QString url = qEnvironmentVariable("TESSALY_TEST_HTTP_URL");
+    const QString secret = qEnvironmentVariable("TESSALY_TEST_HTTP_SECRET");
+    if (url.isEmpty() || secret.isEmpty()) {
+        if (testenv::underCi())
+            FAIL() << "PHP tunnel test server not configured";
+        GTEST_SKIP() << "PHP tunnel test server not configured";
+    }
+    const testenv::MariaDb m = testenv::mariaDb();
+    THttpTunnelOptions o;
+    o.Url = url;
+    o.Secret = secret;
+    o.TargetHost = m.host;
+    o.TargetPort = m.port;
+    o.User = m.user;
+    o.Password = m.password;
+    THttpTunnel tunnel;
+    QString error;
+    ASSERT_TRUE(tunnel.Open(o, &error)) << error.toStdString();
+    auto c = drivertest::newConnection(db->name());
+    c->Options().Protocol = mpHttp;
+    c->SetLocalEndpoint(tunnel.LocalHost(), tunnel.LocalPort());
+    c->SetConnectionTimeout(30);
+    c->Open();
+    EXPECT_FALSE(LocalInfileStream::Available(*c));
+    EXPECT_TRUE(LocalInfileStream::Available(*session));
+    c->Close();
+    tunnel.Close();
 }
 
 TEST_F(TransferServer, BrokenFilesEndWithTheLineNamed)
