@@ -67,7 +67,10 @@ TDataMerge::TDataMerge(const QString& targetTable, const QList<TDataColumn>& col
 
 QString TDataMerge::masterLiteral(int column, const TRowSource& master) const
 {
-    QString literal = ValueLiteral(m_columns[column].Kind, master.Value(column), m_columns[column].Charset);
+    const TDataColumn& c = m_columns[column];
+    QString literal = Formats.IsDefault() ? QString() : FormattedLiteral(c.Kind, c.DataType, master.Value(column), Formats);
+    if (literal.isNull())
+        literal = ValueLiteral(c.Kind, master.Value(column), c.Charset);
     if (OnGetDataValue)
         OnGetDataValue(m_columns[column], master.Value(column), literal);
     return literal;

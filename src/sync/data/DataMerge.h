@@ -3,6 +3,7 @@
 // CompareFieldValues over the key columns) are walked once, one current row per side, and
 // turned into the statements that make the target's rows equal to the master's.
 #include "sync/data/DataValues.h"
+#include "sync/data/ValueFormats.h"
 #include "sync/engine/EngineTypes.h"
 
 #include <QList>
@@ -31,6 +32,8 @@ struct TDataColumn {
     /// Text read as the stored bytes of this character set (both sides use it); empty: text of
     /// the session (utf8mb4).
     QString Charset{};
+    /// The column's type when both sides share it (information_schema's DATA_TYPE, lower case).
+    QString DataType{};
 };
 
 /// One side's rows, in key order; Value(i) is the i-th column of the shared list.
@@ -68,6 +71,8 @@ public:
     std::function<int(const TDataColumn& column, const TDataValue& master, const TDataValue& target)> OnCompareFields;
     /// May replace the literal of each master value written (INSERT values, UPDATE assignments).
     std::function<void(const TDataColumn& column, const TDataValue& value, QString& literal)> OnGetDataValue;
+    /// The user's formats for the master values written (key conditions keep the exact text).
+    TValueFormats Formats;
 
     /// Runs the merge: every DELETE and UPDATE as found, then every INSERT (so no insert can
     /// collide with a row still to be deleted). Throws EDataMergeError.

@@ -286,6 +286,12 @@ void TTableDataComparer::SetDBCConnectionTarget(TDBCCustomConnection* connection
         DBCConnectionTarget = my->Database();
 }
 
+void TTableDataComparer::SetUpdateImmediately(bool value)
+{
+    UpdateImmediately = value;
+    ScriptOptions.GenerateScript = !value;
+}
+
 TDataCompareOperations TTableDataComparer::AllowedOperations() const
 {
     return (AllowInsert ? dcopInsert : 0) | (AllowUpdate ? dcopUpdate : 0) | (AllowDelete ? dcopDelete : 0);
@@ -449,6 +455,8 @@ bool TTableDataComparer::run()
         col.Compared = (CompareBlobs && IncludeBlobs) || !isLargeObject(mc.DataType);
         col.TrimText = TrimCharFields;
         col.Bit = mc.DataType == QLatin1String("bit");
+        if (mc.DataType.compare(tc.DataType, Qt::CaseInsensitive) == 0)
+            col.DataType = mc.DataType.toLower();
         // Text of another character set is compared and written as its stored bytes when both
         // sides keep it in that set; otherwise both are read as utf8mb4.
         if (col.Kind == TValueKind::Text && mc.Charset.compare(tc.Charset, Qt::CaseInsensitive) == 0
@@ -554,7 +562,8 @@ bool TTableDataComparer::run()
     // Statements go to the list and the script as they come; for an immediate apply they wait
     // in a spool and run afterwards, in one transaction, on a connection of their own.
     std::unique_ptr<QSaveFile> script;
-    if (!ScriptFileName.isEmpty()) {
+    const bool generate = ScriptOptions.GenerateScript;
+    if (generate && !ScriptFileName.isEmpty()) {
         script = std::make_unique<QSaveFile>(ScriptFileName);
         if (!script->open(QIODevice::WriteOnly))
             throw EStep(QStringLiteral("Cannot create the script file %1: %2").arg(ScriptFileName, script->errorString()));
@@ -576,7 +585,7 @@ bool TTableDataComparer::run()
             OnAddResultSQL(accept, sql, type);
         if (!accept)
             return false;
-        if (SQLExec)
+        if (SQLExec && generate)
             SQLExec->Add(sql, type, data ? TableNameTarget : QString(), data ? dboTable : dboUnknown, op);
         if (script) {
             QString text = sql;
@@ -591,7 +600,7 @@ bool TTableDataComparer::run()
     use(QStringLiteral("SET NAMES utf8mb4"), stSetNames, odbUnknown, false);
     if (useBlobs)
         script->write((QStringLiteral("SET BLOBFILE '") + BlobFileName + QStringLiteral("';\r\n")).toUtf8());
-    if (!target.Database.isEmpty())
+    if (ScriptOptions.Connect && !target.Database.isEmpty())
         use(QStringLiteral("USE ") + MySQLQuoteIdent(target.Database), stConnect, odbUnknown, false);
     use(QStringLiteral("SET @OLD_FOREIGN_KEY_CHECKS=@@FOREIGN_KEY_CHECKS, FOREIGN_KEY_CHECKS=0"), stSet, odbSet, false);
     use(QStringLiteral("SET @OLD_TIME_ZONE=@@TIME_ZONE, TIME_ZONE='+00:00'"), stSet, odbSet, false);
@@ -637,6 +646,7 @@ bool TTableDataComparer::run()
     merge.AllowDelete = AllowDelete;
     merge.OnCompareFields = OnCompareFields;
     merge.OnGetDataValue = OnGetDataValue;
+    merge.Formats = TValueFormats::From(ScriptOptions);
     if (OnProgressUpdateMaster || OnProgressUpdateTarget) {
         merge.OnProgress = [&](qint64 masterRows, qint64 targetRows) {
             if (OnProgress)

@@ -4,6 +4,7 @@
 #include "sync/data/DataMerge.h"
 #include "sync/engine/EngineTypes.h"
 #include "sync/engine/MsgManager.h"
+#include "sync/engine/ScriptOptions.h"
 
 #include <QStringList>
 #include <functional>
@@ -38,6 +39,14 @@ public:
     bool AllowInsert = true, AllowUpdate = true, AllowDelete = true;
     /// Runs the statements on the target at once, in one transaction for the table.
     bool UpdateImmediately = false;
+    /// Sets UpdateImmediately, and GenerateScript to the opposite.
+    void SetUpdateImmediately(bool value);
+    /// GenerateScript: statements go to SQLExec and the script file (counted either way).
+    /// Connect: the script names the target database (USE). The number and date formats apply
+    /// to the master values written, wherever the server reads the text as the same value.
+    /// SQLDialect and DBCharSet: the script always sets utf8mb4, which its text is written in.
+    TScriptOptions ScriptOptions;
+    void SetScriptOptions(const TScriptOptions& options) { ScriptOptions.Assign(&options); }
     /// UTF-8 script of the last call; empty for none. Written whole or not at all.
     QString ScriptFileName;
     /// With a script file: binary values go into this file (a plain name, created next to the

@@ -7,6 +7,8 @@
 #include "sync/data/TableDataComparer.h"
 #include "sync/engine/MySQLExec.h"
 
+#include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -131,4 +133,56 @@ TEST_F(DataFieldsServer, SelectCountAndApplyEvents)
     q.SetSQL(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(id, a, b) ORDER BY id) FROM t"));
     q.Open();
     EXPECT_EQ(q.StringValue(0, 0), QStringLiteral("110x,220y,330z"));
+}
+
+TEST_F(DataFieldsServer, ScriptOptionsAndValueFormats)
+{
+    for (TMyConnection* c : {master.get(), target.get()})
+        c->ExecSQL(QStringLiteral("CREATE TABLE v (id INT PRIMARY KEY, d DOUBLE, n DECIMAL(30,10), dt DATE, "
+                                  "ts DATETIME(6), tm TIME, f FLOAT)"));
+    master->ExecSQL(QStringLiteral("INSERT INTO v VALUES "
+                                   "(1, 2.5, 12.5, '2026-12-15', '2026-12-15 10:11:12', '09:05:00', 0.5), "
+                                   "(2, 0.1, 12345678901234567890.0123456789, '0000-00-00', "
+                                   "'2026-12-15 10:11:12.123456', '100:00:00', 0.1)"));
+    cmp.TableNameMaster = cmp.TableNameTarget = QStringLiteral("v");
+    TScriptOptions options;
+    options.FloatFormat = QStringLiteral("0.00");
+    options.DateFormat = QStringLiteral("yyyy/mm/dd");
+    options.TimeFormat = QStringLiteral("h:nn:ss");
+    options.DateTimeFormat = QStringLiteral("yyyy.mm.dd hh:nn:ss");
+    options.Connect = false;
+    cmp.SetScriptOptions(options);
+    const QString script = master_db->name() + QStringLiteral("-v.sql");
+    cmp.ScriptFileName = QDir::temp().filePath(script);
+    QFile::remove(cmp.ScriptFileName);
+    ASSERT_TRUE(cmp.CompareData()) << cmp.Messages().ErrSummary().toStdString();
+    QStringList inserts = data();
+    ASSERT_EQ(inserts.size(), 2);
+    // Row 1 in the chosen formats; row 2's values would change in them and keep their own text.
+    EXPECT_TRUE(inserts[0].endsWith(QStringLiteral("VALUES(1, 2.50, 12.50, '2026/12/15', '2026.12.15 10:11:12', "
+                                                  "'9:05:00', 0.50)"))) << inserts[0].toStdString();
+    EXPECT_TRUE(inserts[1].contains(QStringLiteral("VALUES(2, 0.10, 12345678901234567890.0123456789, '0000-00-00', "
+                                                  "'2026-12-15 10:11:12.123456', '100:00:00', 0.10)")))
+        << inserts[1].toStdString();
+    bool hasUse = false;
+    for (const TStatement* st : exec.StatSeq)
+        hasUse = hasUse || st->Typ == stConnect;
+    EXPECT_FALSE(hasUse);  // Connect off: the script runs in the database it is run in
+    EXPECT_TRUE(QFile::exists(cmp.ScriptFileName));
+    QFile::remove(cmp.ScriptFileName);
+
+    // Immediate: nothing goes to the list or a script, the rows reach the target, and a second
+    // run finds every value equal (the formatted literals were the same values).
+    exec.Clear();
+    cmp.SetUpdateImmediately(true);
+    EXPECT_FALSE(cmp.ScriptOptions.GenerateScript);
+    ASSERT_TRUE(cmp.CompareData()) << cmp.Messages().ErrSummary().toStdString();
+    EXPECT_EQ(cmp.RecInserted, 2);
+    EXPECT_TRUE(exec.StatSeq.isEmpty());
+    EXPECT_FALSE(QFile::exists(cmp.ScriptFileName));
+    cmp.SetUpdateImmediately(false);
+    ASSERT_TRUE(cmp.CompareData()) << cmp.Messages().ErrSummary().toStdString();
+    EXPECT_EQ(cmp.RecEqual, 2);
+    EXPECT_EQ(cmp.RecInserted + cmp.RecUpdated + cmp.RecDeleted, 0);
+    QFile::remove(cmp.ScriptFileName);
 }

@@ -2,6 +2,7 @@ tessaly_test(test_sync_data LABEL unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/DataValuesTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/DataMergeTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/DataScriptTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/ValueFormatsTest.cpp
   LIBS tessaly_sync_data)
 tessaly_test(test_sync_data_server LABEL server
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/DataCompareServerTest.cpp
