@@ -6,13 +6,18 @@
 // streamed). Then both scripts are applied, each to its own copy of the target, and every copy
 // must checksum as the master does; last our comparer applies its statements itself to a third
 // copy, which must then compare equal. Run by hand:
-//   bench_data_compare [rows] [--no-pt] [--keep]   (TESSALY_TEST_MYSQL_* name the server)
+//   bench_data_compare [rows] [--no-pt] [--keep] [--wizard]   (TESSALY_TEST_MYSQL_* name the server)
 //   --no-pt   our comparer only (for profiling)
+//   --wizard  instead: the data synchronization wizard's run bringing the master's rows into an
+//             empty target (compare, save the script, apply, compare again) and its peak memory,
+//             which must not grow with the rows (run it with 1000000 and 5000000)
 //   --keep    keep the databases (they are reused when they hold the same number of rows)
 #include "BenchSupport.h"
 #include "sync/data/TableDataComparer.h"
+#include "sync/wizards/DataSyncRun.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -57,6 +63,15 @@ void fill(TMyConnection& c, const QString& database, int rows, bool target)
                            "FROM seq_1_to_%1 WHERE seq % 100 <> %2").arg(rows).arg(target ? 2 : 1));
     if (target)
         exec(c, QStringLiteral("UPDATE t SET name = CONCAT(name, ' changed'), ratio = ratio + 1 WHERE id % 100 = 3"));
+    // The same rows keyed by two VARCHAR columns under the default collation.
+    exec(c, QStringLiteral("DROP TABLE IF EXISTS tv"));
+    exec(c, QStringLiteral("CREATE TABLE tv (region VARCHAR(20), code VARCHAR(30), name VARCHAR(40), amount DECIMAL(12,2), "
+                           "PRIMARY KEY (region, code)) ENGINE=InnoDB"));
+    exec(c, QStringLiteral("INSERT INTO tv SELECT CONCAT('Region ', seq % 97), CONCAT('code-', seq), "
+                           "CONCAT('customer name ', seq), seq * 1.25 FROM seq_1_to_%1 WHERE seq % 100 <> %2")
+                .arg(rows).arg(target ? 2 : 1));
+    if (target)
+        exec(c, QStringLiteral("UPDATE tv SET name = CONCAT(name, ' changed') WHERE CAST(SUBSTRING(code, 6) AS UNSIGNED) % 100 = 3"));
 }
 
 /// The rows of `database`.t, or -1 when there is no such table.
@@ -112,12 +127,13 @@ struct Run {
     bool ok = false;
 };
 
-Run compare(TMyConnection& master, TMyConnection& target, const QString& script, bool apply = false)
+Run compare(TMyConnection& master, TMyConnection& target, const QString& script, bool apply = false,
+            const QString& table = QStringLiteral("t"))
 {
     TTableDataComparer cmp;
     cmp.DBCConnectionMaster = &master;
     cmp.DBCConnectionTarget = &target;
-    cmp.TableNameMaster = cmp.TableNameTarget = QStringLiteral("t");
+    cmp.TableNameMaster = cmp.TableNameTarget = table;
     cmp.ScriptFileName = script;
     cmp.UpdateImmediately = apply;
     bench::resetPeak();
@@ -145,10 +161,11 @@ bool writeOptionFile(QTemporaryFile& file, const bench::Server& server)
 }
 
 /// pt-table-sync --print bringing `target`.t to `master`.t; its statements go to `out`.
-Run runPtTableSync(const bench::Server& server, const QString& optionFile, const QString& target, const QString& out)
+Run runPtTableSync(const bench::Server& server, const QString& optionFile, const QString& target, const QString& out,
+                   const QString& table = QStringLiteral("t"))
 {
     auto dsn = [&](const QString& database) {
-        return QStringLiteral("h=%1,P=%2,F=%3,D=%4,t=t").arg(server.host).arg(server.port).arg(optionFile, database);
+        return QStringLiteral("h=%1,P=%2,F=%3,D=%4,t=%5").arg(server.host).arg(server.port).arg(optionFile, database, table);
     };
     QProcess p;
     p.setStandardOutputFile(out);
@@ -206,23 +223,76 @@ void printRun(const char* who, const Run& r)
                 qlonglong(r.counts.deletes));
 }
 
+/// The wizard's run into an empty target: its time and peak memory for each step.
+int wizardRun(TMyConnection& admin, int rows, const QString& folder)
+{
+    const QString emptyDb = QStringLiteral("bench_dcmp_w");
+    if (rowCount(admin, masterDb) != rows - rows / 100)
+        fill(admin, masterDb, rows, false);
+    exec(admin, QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quoted(emptyDb)));
+    exec(admin, QStringLiteral("CREATE DATABASE %1").arg(quoted(emptyDb)));
+    exec(admin, QStringLiteral("CREATE TABLE %1.t LIKE %2.t").arg(quoted(emptyDb), quoted(masterDb)));
+    std::printf("wizard: %d master rows into an empty target\n", rows - rows / 100);
+    int status = 0;
+    std::atomic<bool> cancel{false};
+    QString error;
+    QElapsedTimer timer;
+    bench::resetPeak();
+    timer.start();
+    {
+        TDataSyncRun run(admin, masterDb, admin, emptyDb);
+        if (!run.Compare({{QStringLiteral("t"), QStringLiteral("t")}}, cancel, &error) || run.HasErrors()) {
+            std::fprintf(stderr, "compare failed: %s %s\n", qPrintable(error), qPrintable(run.SummaryText()));
+            return 1;
+        }
+        std::printf("%-22s %9.2f s  peak %8.1f MB  %d inserts\n", "compare", timer.elapsed() / 1000.0,
+                    bench::peakKb() / 1024.0, run.TotalInserted());
+        timer.restart();
+        const QString script = QDir(folder).filePath(QStringLiteral("wizard.sql"));
+        if (!run.WriteScript(script, &error)) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 1;
+        }
+        std::printf("%-22s %9.2f s  peak %8.1f MB  %lld bytes\n", "save the script", timer.elapsed() / 1000.0,
+                    bench::peakKb() / 1024.0, qlonglong(QFileInfo(script).size()));
+        timer.restart();
+        const TDataSyncApplyResult applied = run.Apply(cancel);
+        std::printf("%-22s %9.2f s  peak %8.1f MB  %s\n", "apply", timer.elapsed() / 1000.0, bench::peakKb() / 1024.0,
+                    applied.Ok ? "ok" : qPrintable(applied.Report()));
+        if (!applied.Ok)
+            status = 3;
+    }
+    TDataSyncRun again(admin, masterDb, admin, emptyDb);
+    if (!again.Compare({{QStringLiteral("t"), QStringLiteral("t")}}, cancel, &error)
+        || again.TotalInserted() + again.TotalDeleted() + again.TotalUpdated() != 0) {
+        std::printf("compared again: differences remain\n");
+        status = 3;
+    } else {
+        std::printf("compared again: no differences\n");
+    }
+    exec(admin, QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quoted(emptyDb)));
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     int rows = 1000000;
-    bool withPt = true, keep = false;
+    bool withPt = true, keep = false, wizard = false;
     for (int i = 1; i < argc; ++i) {
         const QByteArray a = argv[i];
         if (a == "--no-pt")
             withPt = false;
         else if (a == "--keep")
             keep = true;
+        else if (a == "--wizard")
+            wizard = true;
         else if (a.toInt() > 0)
             rows = a.toInt();
         else {
-            std::fprintf(stderr, "usage: bench_data_compare [rows] [--no-pt] [--keep]\n");
+            std::fprintf(stderr, "usage: bench_data_compare [rows] [--no-pt] [--keep] [--wizard]\n");
             return 1;
         }
     }
@@ -241,6 +311,17 @@ int main(int argc, char** argv)
         return 1;
     }
     int status = 0;
+    if (wizard) {
+        try {
+            status = wizardRun(admin, rows, dir.path());
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "failed: %s\n", e.what());
+            status = 1;
+        }
+        if (!keep)
+            admin.ExecSQL(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quoted(masterDb)));
+        return status;
+    }
     try {
         const qint64 masterRows = rows - rows / 100, targetRows = masterRows;
         QElapsedTimer timer;
@@ -290,6 +371,31 @@ int main(int argc, char** argv)
             if (pt.counts.total() != our.counts.total())
                 std::printf("statement counts differ: ours %lld, pt-table-sync %lld\n", qlonglong(our.counts.total()),
                             qlonglong(pt.counts.total()));
+        }
+        std::fflush(stdout);
+
+        // The composite VARCHAR key: ours and pt-table-sync on the same pair, both printing.
+        if (withPt) {
+            Run ourV;
+            {
+                auto master = connect(masterDb), target = connect(targetDb);
+                ourV = compare(*master, *target, dir.filePath(QStringLiteral("ResultV.SQL")), false, QStringLiteral("tv"));
+            }
+            if (!ourV.ok)
+                throw std::runtime_error("our comparer failed on the VARCHAR key");
+            printRun("ours (varchar)", ourV);
+            const Run ptV = runPtTableSync(server, options.fileName(), targetPtDb, dir.filePath(QStringLiteral("ptv.sql")),
+                                           QStringLiteral("tv"));
+            if (!ptV.ok)
+                throw std::runtime_error("pt-table-sync failed on the VARCHAR key");
+            printRun("pt (varchar)", ptV);
+            std::printf("time ratio with an INT key:             %.2f (aim: at least 5.00)%s\n", pt.seconds / our.seconds,
+                        pt.seconds / our.seconds < 5 ? "  UNDER" : "");
+            std::printf("time ratio with a composite VARCHAR key: %.2f (aim: at least 2.00)%s\n", ptV.seconds / ourV.seconds,
+                        ptV.seconds / ourV.seconds < 2 ? "  UNDER" : "");
+            if (ourV.counts.total() != ptV.counts.total())
+                std::printf("VARCHAR key statement counts differ: ours %lld, pt-table-sync %lld\n",
+                            qlonglong(ourV.counts.total()), qlonglong(ptV.counts.total()));
         }
         std::fflush(stdout);
 
