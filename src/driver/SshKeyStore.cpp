@@ -96,7 +96,7 @@ bool writeFile(const QString& file, const QByteArray& data, QFile::Permissions p
 bool writePrivate(ssh_key key, const QString& file, const QString& passphrase, QString* error)
 {
     char* b64 = nullptr;
-    const QByteArray pass = passphrase.toUtf8();
+    QByteArray pass = passphrase.toUtf8();
     if (ssh_pki_export_privkey_base64(key, passphrase.isEmpty() ? nullptr : pass.constData(), nullptr, nullptr, &b64)
         != SSH_OK) {
         if (error)
@@ -105,9 +105,48 @@ bool writePrivate(ssh_key key, const QString& file, const QString& passphrase, Q
     }
     QByteArray text(b64);
     ssh_string_free_char(b64);
+    pass.fill('\0');
     if (!text.endsWith('\n'))
         text += '\n';
     return writeFile(file, text, QFile::ReadOwner | QFile::WriteOwner, error);
+}
+
+/// Reads a private key file; \a needPassphrase tells an encrypted file whose pass phrase was
+/// missing or wrong from a file that is no key.
+bool readPrivate(const QString& file, const QString& passphrase, ssh_key* key, bool* needPassphrase, QString* error)
+{
+    const QByteArray path = QFile::encodeName(file);
+    QByteArray pass = passphrase.toUtf8();
+    const int rc = ssh_pki_import_privkey_file(path.constData(), passphrase.isEmpty() ? nullptr : pass.constData(),
+                                               nullptr, nullptr, key);
+    pass.fill('\0');
+    if (rc == SSH_OK)
+        return true;
+    if (rc == SSH_EOF) {
+        if (error)
+            *error = QStringLiteral("Cannot read the key file %1").arg(file);
+        return false;
+    }
+    const bool encrypted = TSshKeyStore::IsEncryptedFile(file);
+    if (encrypted && needPassphrase)
+        *needPassphrase = true;
+    if (error)
+        *error = !encrypted ? QStringLiteral("The file %1 holds no private key this program can read").arg(file)
+                 : passphrase.isEmpty() ? QStringLiteral("The key file %1 is protected by a pass phrase").arg(file)
+                                        : QStringLiteral("The pass phrase of the key file %1 is wrong").arg(file);
+    return false;
+}
+
+/// Writes the public half of \a key as one authorized_keys line (with \a comment).
+bool writePublic(ssh_key key, const QString& file, const QString& comment, QString* error)
+{
+    TSshKeyInfo info;
+    describe(key, QString(), &info);
+    QString line = info.PublicLine;
+    if (!comment.trimmed().isEmpty())
+        line += QLatin1Char(' ') + comment.trimmed();
+    return writeFile(file, (line + QLatin1Char('\n')).toUtf8(),
+                     QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther, error);
 }
 
 } // namespace
@@ -181,16 +220,44 @@ QString TSshKeyStore::KnownHostsFile() const
 
 bool TSshKeyStore::Info(const QString& name, TSshKeyInfo* info, QString* error) const
 {
+    KeyHolder k;
+    if (!ReadPublic(name, &k.key, error))
+        return false;
+    describe(k.key, name, info);
+    return true;
+}
+
+bool TSshKeyStore::ReadPublic(const QString& name, ssh_key_struct** key, QString* error) const
+{
     if (!Contains(name)) {
         if (error)
             *error = QStringLiteral("No SSH key named %1").arg(name);
         return false;
     }
+    // The public key beside the private one needs no pass phrase; a store without it (written by
+    // hand) still works for keys that are not encrypted.
+    const QByteArray pub = QFile::encodeName(KeyFile(name) + QStringLiteral(".pub"));
+    if (QFileInfo::exists(KeyFile(name) + QStringLiteral(".pub"))
+        && ssh_pki_import_pubkey_file(pub.constData(), key) == SSH_OK)
+        return true;
     bool need = false;
-    if (!Inspect(KeyFile(name), QString(), info, &need, error))
-        return false;
-    info->Name = name;
-    return true;
+    return readPrivate(KeyFile(name), QString(), key, &need, error);
+}
+
+bool TSshKeyStore::IsEncrypted(const QString& name) const
+{
+    return Contains(name) && IsEncryptedFile(KeyFile(name));
+}
+
+bool TSshKeyStore::IsEncryptedFile(const QString& file)
+{
+    // The library fails the same way for an encrypted key without its pass phrase and for a file
+    // that is no key: tell them apart by the file's text. OpenSSH's own format names its cipher
+    // right after the magic ("none" when not encrypted); PEM and PKCS#8 say "ENCRYPTED".
+    QFile f(file);
+    const QByteArray head = f.open(QIODevice::ReadOnly) ? f.read(4096) : QByteArray();
+    return head.contains("ENCRYPTED")
+           || (head.contains("BEGIN OPENSSH PRIVATE KEY") && !head.contains("AAAABG5vbmUAAAAEbm9uZ"));
 }
 
 bool TSshKeyStore::Inspect(const QString& file, const QString& passphrase, TSshKeyInfo* info,
@@ -199,28 +266,8 @@ bool TSshKeyStore::Inspect(const QString& file, const QString& passphrase, TSshK
     if (needPassphrase)
         *needPassphrase = false;
     KeyHolder k;
-    const QByteArray path = QFile::encodeName(file), pass = passphrase.toUtf8();
-    const int rc = ssh_pki_import_privkey_file(path.constData(), passphrase.isEmpty() ? nullptr : pass.constData(),
-                                               nullptr, nullptr, &k.key);
-    if (rc != SSH_OK) {
-        if (rc == SSH_EOF) {
-            if (error)
-                *error = QStringLiteral("Cannot read the key file %1").arg(file);
-            return false;
-        }
-        // An encrypted key without (or with a wrong) pass phrase fails the same way as a file
-        // that is no key: tell them apart by the file's text.
-        QFile f(file);
-        const QByteArray head = f.open(QIODevice::ReadOnly) ? f.read(4096) : QByteArray();
-        const bool encrypted = head.contains("ENCRYPTED") || head.contains("Proc-Type: 4,ENCRYPTED")
-                               || (head.contains("BEGIN OPENSSH PRIVATE KEY") && !head.contains("AAAABG5vbmUAAAAEbm9uZ"));
-        if (encrypted && needPassphrase)
-            *needPassphrase = true;
-        if (error)
-            *error = encrypted ? QStringLiteral("The key file is protected by a pass phrase, and the pass phrase is missing or wrong")
-                               : QStringLiteral("The file %1 holds no private key this program can read").arg(file);
+    if (!readPrivate(file, passphrase, &k.key, needPassphrase, error))
         return false;
-    }
     return describe(k.key, QFileInfo(file).fileName(), info);
 }
 
@@ -255,7 +302,7 @@ bool TSshKeyStore::Generate(const QString& name, const QString& algorithm, int b
     }
     if (!writePrivate(k.key, KeyFile(name), QString(), error))
         return false;
-    return ExportPublic(name, KeyFile(name) + QStringLiteral(".pub"), comment, error);
+    return writePublic(k.key, KeyFile(name) + QStringLiteral(".pub"), comment, error);
 }
 
 bool TSshKeyStore::Import(const QString& name, const QString& file, const QString& passphrase, QString* error)
@@ -268,44 +315,38 @@ bool TSshKeyStore::Import(const QString& name, const QString& file, const QStrin
     if (!EnsureFolder(error))
         return false;
     KeyHolder k;
-    const QByteArray path = QFile::encodeName(file), pass = passphrase.toUtf8();
-    if (ssh_pki_import_privkey_file(path.constData(), passphrase.isEmpty() ? nullptr : pass.constData(), nullptr,
-                                    nullptr, &k.key) != SSH_OK) {
-        bool need = false;
-        Inspect(file, passphrase, nullptr, &need, error);
+    bool need = false;
+    if (!readPrivate(file, passphrase, &k.key, &need, error))
         return false;
-    }
-    // Stored without a pass phrase, readable by this user only, so that connecting asks nothing.
-    if (!writePrivate(k.key, KeyFile(name), QString(), error))
+    // A key that came with a pass phrase stays protected by it in the store; connecting asks it.
+    if (!writePrivate(k.key, KeyFile(name), passphrase, error))
         return false;
-    return ExportPublic(name, KeyFile(name) + QStringLiteral(".pub"), QString(), error);
+    return writePublic(k.key, KeyFile(name) + QStringLiteral(".pub"), QString(), error);
 }
 
 bool TSshKeyStore::ExportPrivate(const QString& name, const QString& file, const QString& passphrase,
-                                 QString* error) const
+                                 QString* error, const QString& keyPassphrase, bool* needPassphrase) const
 {
-    KeyHolder k;
-    const QByteArray path = QFile::encodeName(KeyFile(name));
-    if (!Contains(name) || ssh_pki_import_privkey_file(path.constData(), nullptr, nullptr, nullptr, &k.key) != SSH_OK) {
+    if (needPassphrase)
+        *needPassphrase = false;
+    if (!Contains(name)) {
         if (error)
             *error = QStringLiteral("No SSH key named %1").arg(name);
         return false;
     }
+    KeyHolder k;
+    if (!readPrivate(KeyFile(name), keyPassphrase, &k.key, needPassphrase, error))
+        return false;
     return writePrivate(k.key, file, passphrase, error);
 }
 
 bool TSshKeyStore::ExportPublic(const QString& name, const QString& file, const QString& comment,
                                 QString* error) const
 {
-    TSshKeyInfo info;
-    bool need = false;
-    if (!Inspect(KeyFile(name), QString(), &info, &need, error))
+    KeyHolder k;
+    if (!ReadPublic(name, &k.key, error))
         return false;
-    QString line = info.PublicLine;
-    if (!comment.trimmed().isEmpty())
-        line += QLatin1Char(' ') + comment.trimmed();
-    return writeFile(file, (line + QLatin1Char('\n')).toUtf8(),
-                     QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther, error);
+    return writePublic(k.key, file, comment, error);
 }
 
 bool TSshKeyStore::Remove(const QString& name)

@@ -39,8 +39,13 @@ public:
     /// The known host keys file.
     QString KnownHostsFile() const;
 
-    /// Reads a stored key. False with a message when missing or unreadable.
+    /// Describes a stored key from its public key file (no pass phrase needed). False with a
+    /// message when missing or unreadable.
     bool Info(const QString& name, TSshKeyInfo* info, QString* error) const;
+    /// True when the stored private key is protected by a pass phrase.
+    bool IsEncrypted(const QString& name) const;
+    /// True when the private key file is protected by a pass phrase.
+    static bool IsEncryptedFile(const QString& file);
     /// Generates a key pair under \a name (replacing one of that name), optionally with a comment
     /// in the public key. \a bits only counts for RSA.
     bool Generate(const QString& name, const QString& algorithm, int bits, const QString& comment, QString* error);
@@ -49,10 +54,14 @@ public:
     /// was missing or wrong.
     static bool Inspect(const QString& file, const QString& passphrase, TSshKeyInfo* info,
                         bool* needPassphrase, QString* error);
-    /// Stores the private key read from \a file under \a name (replacing one of that name).
+    /// Stores the private key read from \a file under \a name (replacing one of that name). A key
+    /// read with a pass phrase is stored encrypted with that same pass phrase.
     bool Import(const QString& name, const QString& file, const QString& passphrase, QString* error);
     /// Writes the stored private key to \a file, encrypted with \a passphrase when not empty.
-    bool ExportPrivate(const QString& name, const QString& file, const QString& passphrase, QString* error) const;
+    /// An encrypted stored key is opened with \a keyPassphrase; \a needPassphrase is set when
+    /// that was missing or wrong.
+    bool ExportPrivate(const QString& name, const QString& file, const QString& passphrase, QString* error,
+                       const QString& keyPassphrase = QString(), bool* needPassphrase = nullptr) const;
     /// Writes the stored public key to \a file as one line (with \a comment).
     bool ExportPublic(const QString& name, const QString& file, const QString& comment, QString* error) const;
     /// Deletes a key and its public key file.
@@ -63,6 +72,8 @@ public:
     static bool ValidName(const QString& name);
 
 private:
+    /// The public key of a stored key: its ".pub" file, else the unencrypted private key.
+    bool ReadPublic(const QString& name, ssh_key_struct** key, QString* error) const;
     bool EnsureFolder(QString* error) const;
     QString FPath;
 };

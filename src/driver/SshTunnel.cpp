@@ -95,7 +95,11 @@ bool peerIsThisProcess(int fd, quint16 listenPort)
 class TSshTunnelWorker {
 public:
     explicit TSshTunnelWorker(std::function<void(const QString&)> report) : Report(std::move(report)) {}
-    ~TSshTunnelWorker() { Stop(); }
+    ~TSshTunnelWorker()
+    {
+        Stop();
+        ssh_key_free(ClientKey);
+    }
 
     bool Open(const TSshTunnelOptions& options, const TSshHostKeyQuestion& ask, QString* error);
     void Stop();
@@ -110,6 +114,8 @@ private:
         bool channelEof = false;
     };
 
+    /// Reads the client key once: reconnections use it without asking its pass phrase again.
+    bool LoadClientKey(QString* error);
     /// Connects and authenticates a new session; with ask null an unknown host key fails.
     ssh_session Connect(const TSshHostKeyQuestion* ask, QString* error);
     ssh_channel OpenChannel(ssh_session s, QString* error);
@@ -123,6 +129,7 @@ private:
     TSshTunnelOptions Options;
     std::function<void(const QString&)> Report;
     ssh_session Session = nullptr;
+    ssh_key ClientKey = nullptr;
     ssh_channel Spare = nullptr;  // opened by Open to prove forwarding works; used by the first link
     int ListenFd = -1;
     int Wake[2] = {-1, -1};
@@ -205,12 +212,9 @@ ssh_session TSshTunnelWorker::Connect(const TSshHostKeyQuestion* ask, QString* e
     // Authentication.
     int rc = SSH_AUTH_ERROR;
     if (!Options.PrivateKeyFile.isEmpty()) {
-        ssh_key key = nullptr;
-        const QByteArray file = QFile::encodeName(Options.PrivateKeyFile);
-        if (ssh_pki_import_privkey_file(file.constData(), nullptr, nullptr, nullptr, &key) != SSH_OK)
-            return fail(QStringLiteral("SSH authentication: the client key %1 cannot be read").arg(Options.PrivateKeyFile));
-        rc = ssh_userauth_publickey(s, nullptr, key);
-        ssh_key_free(key);
+        if (!ClientKey)
+            return fail(QStringLiteral("SSH authentication: the client key %1 was not read").arg(Options.PrivateKeyFile));
+        rc = ssh_userauth_publickey(s, nullptr, ClientKey);
     } else {
         const QByteArray password = Options.Password.toUtf8();
         rc = ssh_userauth_password(s, nullptr, password.constData());
@@ -238,9 +242,60 @@ ssh_channel TSshTunnelWorker::OpenChannel(ssh_session s, QString* error)
     return ch;
 }
 
+bool TSshTunnelWorker::LoadClientKey(QString* error)
+{
+    const QString& keyFile = Options.PrivateKeyFile;
+    if (keyFile.isEmpty())
+        return true;
+    // Like OpenSSH: a private key that group or others may access is not used at all.
+    const QByteArray file = QFile::encodeName(keyFile);
+    struct stat st {};
+    if (::stat(file.constData(), &st) != 0) {
+        *error = QStringLiteral("SSH authentication: the client key %1 cannot be read: %2")
+                     .arg(keyFile, QString::fromLocal8Bit(strerror(errno)));
+        return false;
+    }
+    if (st.st_uid == getuid() && (st.st_mode & 077) != 0) {
+        *error = QStringLiteral("SSH authentication: permissions %1 for the client key '%2' are too open. "
+                                "A private key file must not be accessible by others (chmod 600); the key was not used.")
+                     .arg(QString::asprintf("0%3.3o", unsigned(st.st_mode & 0777)), keyFile);
+        return false;
+    }
+    if (ssh_pki_import_privkey_file(file.constData(), nullptr, nullptr, nullptr, &ClientKey) == SSH_OK)
+        return true;
+    ClientKey = nullptr;
+    if (!TSshKeyStore::IsEncryptedFile(keyFile)) {
+        *error = QStringLiteral("SSH authentication: the client key %1 holds no private key this program can read")
+                     .arg(keyFile);
+        return false;
+    }
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        QString given;
+        if (!Options.AskPassphrase || !Options.AskPassphrase(keyFile, attempt > 0, &given)) {
+            *error = QStringLiteral("SSH authentication: no pass phrase was given for the client key %1; "
+                                    "the connection was cancelled.")
+                         .arg(keyFile);
+            return false;
+        }
+        QByteArray pass = given.toUtf8();
+        given.fill(QChar(0));
+        const int rc = ssh_pki_import_privkey_file(file.constData(), pass.constData(), nullptr, nullptr, &ClientKey);
+        pass.fill('\0');
+        if (rc == SSH_OK)
+            return true;
+        ClientKey = nullptr;
+    }
+    *error = QStringLiteral("SSH authentication: the pass phrase for the client key %1 is wrong.").arg(keyFile);
+    return false;
+}
+
 bool TSshTunnelWorker::Open(const TSshTunnelOptions& options, const TSshHostKeyQuestion& ask, QString* error)
 {
     Options = options;
+    const bool keyRead = LoadClientKey(error);
+    Options.AskPassphrase = nullptr;  // only asked during Open
+    if (!keyRead)
+        return false;
     Session = Connect(&ask, error);
     if (!Session)
         return false;
@@ -478,7 +533,7 @@ bool TSshTunnel::Open(const TSshTunnelOptions& options, const TSshHostKeyQuestio
     };
     auto worker = std::make_unique<TSshTunnelWorker>(report);
     // The handshake runs on a thread of its own while this thread keeps painting (user input
-    // waits); the host-key question is asked on this thread.
+    // waits); the host-key and pass phrase questions are asked on this thread.
     QString message;
     bool opened = false;
     const TSshHostKeyQuestion askHere = [this, &ask](const TSshHostKey& key) {
@@ -486,9 +541,17 @@ bool TSshTunnel::Open(const TSshTunnelOptions& options, const TSshHostKeyQuestio
         QMetaObject::invokeMethod(this, [&] { answer = ask && ask(key); }, Qt::BlockingQueuedConnection);
         return answer;
     };
+    TSshTunnelOptions here = options;
+    if (options.AskPassphrase)
+        here.AskPassphrase = [this, &options](const QString& keyFile, bool retry, QString* passphrase) {
+            bool answer = false;
+            QMetaObject::invokeMethod(this, [&] { answer = options.AskPassphrase(keyFile, retry, passphrase); },
+                                      Qt::BlockingQueuedConnection);
+            return answer;
+        };
     QEventLoop wait;
     std::thread handshake([&] {
-        opened = worker->Open(options, askHere, &message);
+        opened = worker->Open(here, askHere, &message);
         QMetaObject::invokeMethod(&wait, &QEventLoop::quit, Qt::QueuedConnection);
     });
     wait.exec(QEventLoop::ExcludeUserInputEvents);

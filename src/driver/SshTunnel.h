@@ -11,6 +11,10 @@
 #include <functional>
 #include <memory>
 
+/// Asked for the pass phrase of an encrypted client key file (\a retry: the one given before was
+/// wrong); false when the user cancels. Never stored or logged.
+using TSshPassphraseQuestion = std::function<bool(const QString& keyFile, bool retry, QString* passphrase)>;
+
 /// What the tunnel needs to reach the target through the SSH server.
 struct TSshTunnelOptions {
     QString Host;             ///< SSH server
@@ -18,6 +22,7 @@ struct TSshTunnelOptions {
     QString User;
     QString Password;         ///< password authentication when PrivateKeyFile is empty
     QString PrivateKeyFile;   ///< public-key authentication with this private key (OpenSSH format)
+    TSshPassphraseQuestion AskPassphrase; ///< asked (on the thread calling Open) for an encrypted key
     QString KnownHostsFile;   ///< where accepted host keys are kept ("[host]:port" entries)
     QString TargetHost;       ///< the MySQL server as the SSH server sees it
     int TargetPort = 3306;
@@ -44,8 +49,9 @@ public:
     explicit TSshTunnel(QObject* parent = nullptr);
     ~TSshTunnel() override;
 
-    /// Connects, checks the host key (asking through \a ask for an unknown one; a changed key
-    /// fails), authenticates, checks that the server forwards to the target, and starts the
+    /// Reads the client key (refusing a file that group or others may access, asking the pass
+    /// phrase of an encrypted one), connects, checks the host key (asking through \a ask for an
+    /// unknown one; a changed key fails), authenticates, checks that the server forwards to the target, and starts the
     /// local port. False with one message naming the failed step in *error.
     bool Open(const TSshTunnelOptions& options, const TSshHostKeyQuestion& ask, QString* error);
     /// Stops the local port and the SSH session. No-op when closed.

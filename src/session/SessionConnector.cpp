@@ -3,7 +3,9 @@
 #include "driver/HttpTunnel.h"
 #include "driver/MyConnection.h"
 #include "session/ErrorReport.h"
+#include "session/SshKeyDialogs.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -23,6 +25,9 @@ constexpr int DefaultTimeout = 15;
 TSessionConnector::TSessionConnector(TMyConnection* session)
     : FSession(session), FSsh(std::make_unique<TSshTunnel>()), FHttp(std::make_unique<THttpTunnel>())
 {
+    AskPassphrase = [](const QString& keyFile, bool retry, QString* passphrase) {
+        return AskKeyPassphraseInDialog(QApplication::activeWindow(), keyFile, retry, passphrase);
+    };
 }
 
 TSessionConnector::~TSessionConnector()
@@ -111,6 +116,7 @@ bool TSessionConnector::OpenSsh(const TConnectionProfile& p)
     } else {
         o.Password = p.SSHPassword;
     }
+    o.AskPassphrase = AskPassphrase;
     QString error;
     if (!FSsh->Open(o, AskHostKey, &error)) {
         ShowErrorReport(error);

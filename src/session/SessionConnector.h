@@ -23,6 +23,9 @@ public:
 
     /// Asked for an SSH host key the key folder does not know yet.
     TSshHostKeyQuestion AskHostKey;
+    /// Asked for the pass phrase of an encrypted SSH client key; by default a password input
+    /// dialog over the active window.
+    TSshPassphraseQuestion AskPassphrase;
     /// Folder of the SSH client keys and of the known host keys ("known_hosts").
     std::function<QString()> KeyFolder;
 

@@ -94,6 +94,19 @@ bool AskHostKeyInDialog(QWidget* parent, const TSshHostKey& key)
            == QMessageBox::Yes;
 }
 
+QString KeyPassphrasePrompt(const QString& keyFile, bool retry)
+{
+    return (retry ? QStringLiteral("The pass phrase was wrong.\n") : QString())
+           + QStringLiteral("The SSH client key %1 is protected. Pass phrase:").arg(keyFile);
+}
+
+bool AskKeyPassphraseInDialog(QWidget* parent, const QString& keyFile, bool retry, QString* passphrase)
+{
+    bool ok = false;
+    *passphrase = KeyDialogHooks().AskPassphrase(parent, KeyPassphrasePrompt(keyFile, retry), &ok);
+    return ok;
+}
+
 // --- generate -----------------------------------------------------------------------------------
 
 Tformgeneratekey::Tformgeneratekey(TSshKeyStore& store, QWidget* parent)
@@ -327,7 +340,10 @@ bool ImportKeyFile(QWidget* parent, TSshKeyStore& store, const QString& name, co
         }
         bool ok = false;
         passphrase = KeyDialogHooks().AskPassphrase(
-            parent, QStringLiteral("The key %1 is protected. Pass phrase:").arg(QFileInfo(file).fileName()), &ok);
+            parent,
+            (passphrase.isEmpty() ? QString() : QStringLiteral("The pass phrase was wrong.\n"))
+                + QStringLiteral("The key %1 is protected. Pass phrase:").arg(QFileInfo(file).fileName()),
+            &ok);
         if (!ok)
             return false;
     }
@@ -337,6 +353,31 @@ bool ImportKeyFile(QWidget* parent, TSshKeyStore& store, const QString& name, co
                              + QStringLiteral("Are you want to save the server key?")))
         return false;
     if (!store.Import(name, file, passphrase, &error)) {
+        ShowErrorReport(error);
+        return false;
+    }
+    return true;
+}
+
+bool ExportKeyFile(QWidget* parent, TSshKeyStore& store, const QString& name, const QString& file)
+{
+    // A key stored with a pass phrase is opened with it first.
+    QString keyPassphrase;
+    if (store.IsEncrypted(name)) {
+        bool ok = false;
+        keyPassphrase = KeyDialogHooks().AskPassphrase(
+            parent, QStringLiteral("The SSH key %1 is protected. Its pass phrase:").arg(name), &ok);
+        if (!ok)
+            return false;
+    }
+    bool ok = false;
+    QString passphrase = KeyDialogHooks().AskPassphrase(
+        parent, QStringLiteral("Pass phrase to protect the exported private key (empty: none):"), &ok);
+    if (!ok)
+        return false;
+    QString error;
+    bool need = false;
+    if (!store.ExportPrivate(name, file, passphrase, &error, keyPassphrase, &need)) {
         ShowErrorReport(error);
         return false;
     }
@@ -434,12 +475,5 @@ void TformSSHClientKeyManager::ExportStoredKey()
     const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Export key"), name, qtFilter());
     if (file.isEmpty())
         return;
-    bool ok = false;
-    const QString passphrase = KeyDialogHooks().AskPassphrase(
-        this, QStringLiteral("Pass phrase to protect the exported private key (empty: none):"), &ok);
-    if (!ok)
-        return;
-    QString error;
-    if (!FStore.ExportPrivate(name, file, passphrase, &error))
-        ShowErrorReport(error);
+    ExportKeyFile(this, FStore, name, file);
 }

@@ -21,6 +21,11 @@ QString HostKeyQuestionText(const TSshHostKey& key);
 /// Asks the host-key question in a message box over \a parent.
 bool AskHostKeyInDialog(QWidget* parent, const TSshHostKey& key);
 
+/// The prompt for the pass phrase of an encrypted client key when connecting.
+QString KeyPassphrasePrompt(const QString& keyFile, bool retry);
+/// Asks that pass phrase (password input, through KeyDialogHooks().AskPassphrase); false on Cancel.
+bool AskKeyPassphraseInDialog(QWidget* parent, const QString& keyFile, bool retry, QString* passphrase);
+
 /// The question asked before a key is replaced or deleted, and the pass phrase prompts; tests
 /// replace them.
 struct TKeyDialogHooks {
@@ -39,6 +44,9 @@ bool RunImportKeyDialog(QWidget* parent, TSshKeyStore& store);
 /// Imports a key file under a name: asks for the pass phrase of an encrypted file and confirms
 /// with the fingerprint. True when stored.
 bool ImportKeyFile(QWidget* parent, TSshKeyStore& store, const QString& name, const QString& file);
+/// Writes a stored private key to \a file: asks the pass phrase of an encrypted stored key, then
+/// the one protecting the file (empty: none). True when written.
+bool ExportKeyFile(QWidget* parent, TSshKeyStore& store, const QString& name, const QString& file);
 /// Asks "Do you want delete the SSH key <name>?" and deletes it; true when deleted.
 bool DeleteStoredKey(QWidget* parent, TSshKeyStore& store, const QString& name);
 

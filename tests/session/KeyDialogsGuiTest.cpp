@@ -133,3 +133,43 @@ TEST_F(KeyDialogs, ImportProposesTheNameAndRefusesEmptyFields)
     EXPECT_TRUE(DeleteStoredKey(&manager, store, manager.SelectedKey()));
     EXPECT_TRUE(store.GetKeyNames().isEmpty());
 }
+
+TEST_F(KeyDialogs, ExportOfAProtectedStoredKeyAsksItsPassPhraseFirst)
+{
+    const QString file = settings.dir.filePath("protected.pem");
+    QProcess::execute("ssh-keygen", {"-q", "-t", "ecdsa", "-N", "secret", "-f", file});
+    passphrase = "secret";
+    ASSERT_TRUE(ImportKeyFile(nullptr, store, "protected", file)) << errors.texts().join("\n").toStdString();
+
+    QStringList prompts, answers;
+    KeyDialogHooks().AskPassphrase = [&](QWidget*, const QString& prompt, bool* ok) {
+        prompts << prompt;
+        *ok = !answers.isEmpty() && answers.first() != "<cancel>";
+        return answers.isEmpty() ? QString() : answers.takeFirst();
+    };
+    const QString exported = settings.dir.filePath("exported.pem");
+    const struct {
+        QStringList answers;
+        bool written;
+        int prompts;
+    } cases[] = {
+        {{"<cancel>"}, false, 1},
+        {{"wrong", "new"}, false, 2},
+        {{"secret", "new"}, true, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answers.join(",").toStdString());
+        prompts.clear();
+        errors.clear();
+        answers = c.answers;
+        EXPECT_EQ(ExportKeyFile(nullptr, store, "protected", exported), c.written);
+        EXPECT_EQ(prompts.size(), c.prompts);
+        EXPECT_TRUE(prompts.first().contains("The SSH key protected is protected"));
+        EXPECT_EQ(QFile::exists(exported), c.written);
+        if (c.answers.first() == "wrong") {
+            ASSERT_EQ(errors.texts().size(), 1);
+            EXPECT_TRUE(errors.texts().first().contains("wrong")) << errors.texts().first().toStdString();
+        }
+    }
+    EXPECT_EQ(QProcess::execute("ssh-keygen", {"-y", "-P", "new", "-f", exported}), 0);
+}

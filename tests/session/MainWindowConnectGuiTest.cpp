@@ -7,6 +7,10 @@
 #include "session/SessionConnector.h"
 
 #include <QAction>
+#include <QFile>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QApplication>
 #include <QTest>
@@ -103,4 +107,56 @@ TEST(MainWindowConnect, TheSshTunnelLivesAsLongAsTheSession)
     w.DisconnectSession();
     EXPECT_FALSE(w.Connector()->SshOpen());
     EXPECT_FALSE(w.DSSH());
+}
+
+TEST(MainWindowConnect, AnEncryptedClientKeyAsksItsPassPhraseInAPasswordDialog)
+{
+    TESSALY_REQUIRE_MARIADB();
+    TESSALY_REQUIRE_SSHD();
+    TempSettings settings;
+    ErrorReportCapture errors;
+    const SshServer ssh = sshServer();
+    const QString key = settings.dir.filePath("protected_key");
+    ASSERT_TRUE(QFile::copy(ssh.keyFile, key));
+    ASSERT_TRUE(QFile::setPermissions(key, QFile::ReadOwner | QFile::WriteOwner));
+    ASSERT_EQ(QProcess::execute("ssh-keygen", {"-q", "-p", "-P", "", "-N", "dialog phrase", "-f", key}), 0);
+    TConnectionProfile p = mariaDbProfile();
+    p.UseSSH = true;
+    p.SSHServer = ssh.host;
+    p.SSHPort = QString::number(ssh.port);
+    p.SSHLogin = ssh.keyUser;
+    p.SSHClientKey = key;
+    ASSERT_TRUE(SaveProfile("Protected key", p));
+
+    Tformppal w;
+    w.Connector()->AskHostKey = [](const TSshHostKey&) { return true; };
+    w.show();
+    // The pass phrase prompt: a password-mode input over the window; typed text is not shown.
+    QString prompt;
+    QLineEdit::EchoMode echo = QLineEdit::Normal;
+    auto* timer = new QTimer;
+    timer->setInterval(50);
+    QObject::connect(timer, &QTimer::timeout, timer, [&, timer] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* input = qobject_cast<QInputDialog*>(top); input && input->isVisible()) {
+                timer->stop();
+                timer->deleteLater();
+                prompt = input->labelText();
+                echo = input->textEchoMode();
+                input->setTextValue("dialog phrase");
+                input->accept();
+                return;
+            }
+    });
+    timer->start();
+    whenManagerShown([](TformConnect* dialog) {
+        dialog->btnAccept->click();
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    w.Action("actConect")->trigger();
+    ASSERT_TRUE(w.MydacSession->Connected()) << errors.texts().join("\n").toStdString();
+    EXPECT_TRUE(prompt.contains(key)) << prompt.toStdString();
+    EXPECT_EQ(echo, QLineEdit::Password);
+    w.DisconnectSession();
 }

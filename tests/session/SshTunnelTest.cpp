@@ -263,9 +263,26 @@ TEST_F(SshTunnel, EncryptedKeysImportWithTheirPassPhraseAndExportProtected)
     EXPECT_EQ(store.GetKeyNames(), QStringList{"imported"});
     EXPECT_EQ(QFile::permissions(store.Path()) & 0x0077, 0);
 
-    const QString exported = settings.dir.filePath("exported");
-    ASSERT_TRUE(store.ExportPrivate("imported", exported, "new phrase", &error)) << error.toStdString();
+    // The stored key keeps its pass phrase; its description needs none.
     int code = 0;
+    run("ssh-keygen", {"-y", "-P", "", "-f", store.KeyFile("imported")}, &code);
+    EXPECT_NE(code, 0) << "the stored key lost its pass phrase";
+    run("ssh-keygen", {"-y", "-P", "pass phrase", "-f", store.KeyFile("imported")}, &code);
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(store.IsEncrypted("imported"));
+    TSshKeyInfo stored;
+    ASSERT_TRUE(store.Info("imported", &stored, &error)) << error.toStdString();
+    EXPECT_EQ(stored.Sha256, info.Sha256);
+
+    // Exporting opens the stored key with its pass phrase first.
+    const QString exported = settings.dir.filePath("exported");
+    for (const QString& wrong : {QString(), QStringLiteral("wrong")}) {
+        EXPECT_FALSE(store.ExportPrivate("imported", exported, "new phrase", &error, wrong, &need));
+        EXPECT_TRUE(need) << wrong.toStdString();
+        EXPECT_FALSE(QFile::exists(exported));
+    }
+    ASSERT_TRUE(store.ExportPrivate("imported", exported, "new phrase", &error, "pass phrase", &need))
+        << error.toStdString();
     run("ssh-keygen", {"-y", "-P", "", "-f", exported}, &code);
     EXPECT_NE(code, 0);  // protected
     const QString publicLine = run("ssh-keygen", {"-y", "-P", "new phrase", "-f", exported}, &code);
@@ -273,6 +290,96 @@ TEST_F(SshTunnel, EncryptedKeysImportWithTheirPassPhraseAndExportProtected)
     EXPECT_TRUE(publicLine.startsWith("ssh-ed25519 "));
     EXPECT_TRUE(store.Remove("imported"));
     EXPECT_TRUE(store.GetKeyNames().isEmpty());
+}
+
+TEST_F(SshTunnel, ClientKeyFilesOthersMayAccessAreRefusedBeforeConnecting)
+{
+    const QString key = settings.dir.filePath("direct_key");
+    ASSERT_TRUE(QFile::copy(ssh.keyFile, key));
+    TConnectionProfile p = sshProfile();
+    p.SSHLogin = ssh.keyUser;
+    p.SSHPassword.clear();
+    p.SSHClientKey = key;  // a key file named directly, outside the store
+    for (const QFile::Permissions open : {QFile::Permissions(0x6044), QFile::Permissions(0x6040),
+                                          QFile::Permissions(0x6004)}) {
+        ASSERT_TRUE(QFile::setPermissions(key, open));
+        errors.clear();
+        EXPECT_FALSE(connector.Connect(p));
+        ASSERT_EQ(errors.texts().size(), 1);
+        EXPECT_TRUE(errors.texts().first().contains("are too open")) << errors.texts().first().toStdString();
+        EXPECT_TRUE(errors.texts().first().contains(key));
+        EXPECT_TRUE(asked.isEmpty()) << "no connection may be made with a refused key";
+        EXPECT_FALSE(connector.SshOpen());
+    }
+    ASSERT_TRUE(QFile::setPermissions(key, QFile::ReadOwner | QFile::WriteOwner));
+    errors.clear();
+    EXPECT_TRUE(connector.Connect(p)) << errors.texts().join("\n").toStdString();
+}
+
+TEST_F(SshTunnel, EncryptedClientKeysAskTheirPassPhraseOnTheGuiThread)
+{
+    // The authorized test key, protected by a pass phrase: once named directly, once stored.
+    const QString key = settings.dir.filePath("protected_key");
+    ASSERT_TRUE(QFile::copy(ssh.keyFile, key));
+    ASSERT_TRUE(QFile::setPermissions(key, QFile::ReadOwner | QFile::WriteOwner));
+    int code = 0;
+    run("ssh-keygen", {"-q", "-p", "-P", "", "-N", "right phrase", "-f", key}, &code);
+    ASSERT_EQ(code, 0);
+    TSshKeyStore store(settings.dir.filePath("keys"));
+    QString error;
+    ASSERT_TRUE(store.Import("stored_protected", key, "right phrase", &error)) << error.toStdString();
+
+    struct Case {
+        const char* name;
+        QStringList answers;  // "<cancel>" cancels
+        bool connects;
+        QList<bool> retries;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"right", {"right phrase"}, true, {false}, nullptr},
+        {"wrong then right", {"wrong", "right phrase"}, true, {false, true}, nullptr},
+        {"wrong three times", {"wrong", "wrong", "wrong"}, false, {false, true, true}, "pass phrase for the client key"},
+        {"cancel", {"<cancel>"}, false, {false}, "cancelled"},
+    };
+    for (const QString& keyName : {key, QStringLiteral("stored_protected")}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " / " + keyName.toStdString());
+            QStringList answers = c.answers;
+            QList<bool> retries;
+            bool onGuiThread = true;
+            QString askedFile;
+            connector.AskPassphrase = [&](const QString& file, bool retry, QString* passphrase) {
+                onGuiThread = onGuiThread && QThread::currentThread() == QCoreApplication::instance()->thread();
+                askedFile = file;
+                retries << retry;
+                const QString answer = answers.isEmpty() ? QStringLiteral("<cancel>") : answers.takeFirst();
+                if (answer == "<cancel>")
+                    return false;
+                *passphrase = answer;
+                return true;
+            };
+            TConnectionProfile p = sshProfile();
+            p.SSHLogin = ssh.keyUser;
+            p.SSHPassword.clear();
+            p.SSHClientKey = keyName;
+            errors.clear();
+            EXPECT_EQ(connector.Connect(p), c.connects) << errors.texts().join("\n").toStdString();
+            EXPECT_EQ(retries, c.retries);
+            EXPECT_TRUE(onGuiThread);
+            EXPECT_EQ(askedFile, connector.ClientKeyFile(p));
+            if (c.connects) {
+                EXPECT_EQ(selectOne(session), "1");
+            } else {
+                ASSERT_EQ(errors.texts().size(), 1);
+                EXPECT_TRUE(errors.texts().first().contains(c.message)) << errors.texts().first().toStdString();
+                EXPECT_FALSE(errors.texts().first().contains("right phrase"));
+                EXPECT_FALSE(connector.SshOpen());
+            }
+            session.Close();
+            connector.CloseTunnels();
+        }
+    }
 }
 
 TEST_F(SshTunnel, ADroppedSshConnectionIsReopenedBySilentReconnection)
