@@ -240,8 +240,9 @@ inline QProcessEnvironment childEnvironment()
 
 /// Runs `program args` as a whole process through the bench_rusage launcher (next to this
 /// benchmark), stdin and stdout bound to files when given (stdout to the null device when not).
+/// Exit codes in `okCodes` count as success (and are reported as 0).
 inline ChildRun runMeasured(const QString& program, const QStringList& args, const QString& in = QString(),
-                            const QString& out = QString())
+                            const QString& out = QString(), const QList<int>& okCodes = {0})
 {
     ChildRun run;
     const QString launcher = QCoreApplication::applicationDirPath() + QStringLiteral("/bench_rusage");
@@ -261,6 +262,8 @@ inline ChildRun runMeasured(const QString& program, const QStringList& args, con
     }
     p.waitForFinished(-1);
     run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    if (okCodes.contains(run.exitCode))
+        run.exitCode = 0;
     QFile r(report);
     if (r.open(QIODevice::ReadOnly)) {
         const QList<QByteArray> f = r.readAll().simplified().split(' ');

@@ -5,3 +5,4 @@
 tessaly_bench(bench_data_compare
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/data_compare.cpp
   LIBS tessaly_sync_data)
+add_dependencies(bench_data_compare bench_rusage)
