@@ -189,30 +189,46 @@ inline double fetchAll(TMyConnection& conn, const QString& sql, int* rows, qint6
     return ms;
 }
 
-/// Reads `sql` on the direct connection and through the tunnel's connection `rounds` times and
-/// prints the best time of each and their ratio against the aim. True when both read the same,
-/// non-zero number of rows.
+/// The median of `v` (0 when empty).
+inline double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+/// Reads `sql` on the direct connection and through the tunnel's connection in turns, `rounds`
+/// pairs (at least three), both in this process, and prints every pair, the median ratio
+/// tunnel/direct with its spread against the aim. True when both read the same, non-zero number
+/// of rows.
 inline bool compareTunnelFetch(TMyConnection& direct, TMyConnection& viaTunnel, const QString& sql, int rounds,
                                const char* tunnelName, double aim)
 {
-    double directMs = -1, tunnelMs = -1;
+    rounds = std::max(rounds, 3);
+    std::vector<double> ratios, directTimes, tunnelTimes;
     int directRows = 0, tunnelRows = 0;
     try {
         viaTunnel.Open();
         for (int round = 0; round < rounds; ++round) {
             const double d = fetchAll(direct, sql, &directRows);
             const double t = fetchAll(viaTunnel, sql, &tunnelRows);
-            directMs = directMs < 0 ? d : std::min(directMs, d);
-            tunnelMs = tunnelMs < 0 ? t : std::min(tunnelMs, t);
+            directTimes.push_back(d);
+            tunnelTimes.push_back(t);
+            ratios.push_back(d > 0 ? t / d : 0);
+            std::printf("pair %d: direct %.0f ms, %s %.0f ms, ratio %.3f\n", round + 1, d, tunnelName, t, ratios.back());
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "fetch failed: %s\n", e.what());
     }
     std::printf("rows fetched (direct / tunnel): %d / %d\n", directRows, tunnelRows);
-    std::printf("rounds (best time kept):        %d\n", rounds);
-    std::printf("direct connection:              %.0f ms\n", directMs);
-    std::printf("%-32s%.0f ms\n", (std::string(tunnelName) + ":").c_str(), tunnelMs);
-    std::printf("time ratio tunnel/direct:       %.2f (aim: <= %.2f)\n", directMs > 0 ? tunnelMs / directMs : 0, aim);
+    if (!ratios.empty()) {
+        std::printf("median times (direct / tunnel): %.0f ms / %.0f ms\n", median(directTimes), median(tunnelTimes));
+        std::printf("time ratio tunnel/direct:       median %.2f (spread %.2f-%.2f over %zu alternated pairs; aim: <= %.2f)\n",
+                    median(ratios), *std::min_element(ratios.begin(), ratios.end()),
+                    *std::max_element(ratios.begin(), ratios.end()), ratios.size(), aim);
+    }
     viaTunnel.Close();
     return directRows == tunnelRows && directRows > 0;
 }
@@ -296,14 +312,6 @@ inline QStringList clientServerArgs()
             QString::number(s.port), QStringLiteral("-u"), s.user};
 }
 
-inline double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 /// Runs every side in turns (A B A B..., or A B C A B C... for more sides), `rounds` times, each
 /// side one whole-process run per round. Returns the runs of each side in order; empty when a
