@@ -8,13 +8,18 @@
 // pt-table-sync with its spread. Then both scripts are applied, each to its own copy of the target, and every copy
 // must checksum as the master does; last our comparer applies its statements itself to a third
 // copy, which must then compare equal. Run by hand:
-//   bench_data_compare [rows] [--no-pt] [--keep] [--rounds N]   (TESSALY_TEST_MYSQL_* name the server)
+//   bench_data_compare [rows] [--no-pt] [--keep] [--rounds N] [--wizard]   (TESSALY_TEST_MYSQL_* name the server)
 //   --no-pt   our comparer only (for profiling)
+//   --wizard  instead: the data synchronization wizard's run bringing the master's rows into an
+//             empty target (compare, save the script, apply, compare again) and its peak memory,
+//             which must not grow with the rows (run it with 1000000 and 5000000)
 //   --keep    keep the databases (they are reused when they hold the same number of rows)
 #include "BenchSupport.h"
 #include "sync/data/TableDataComparer.h"
+#include "sync/wizards/DataSyncRun.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -22,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -59,6 +65,15 @@ void fill(TMyConnection& c, const QString& database, int rows, bool target)
                            "FROM seq_1_to_%1 WHERE seq % 100 <> %2").arg(rows).arg(target ? 2 : 1));
     if (target)
         exec(c, QStringLiteral("UPDATE t SET name = CONCAT(name, ' changed'), ratio = ratio + 1 WHERE id % 100 = 3"));
+    // The same rows keyed by two VARCHAR columns under the default collation.
+    exec(c, QStringLiteral("DROP TABLE IF EXISTS tv"));
+    exec(c, QStringLiteral("CREATE TABLE tv (region VARCHAR(20), code VARCHAR(30), name VARCHAR(40), amount DECIMAL(12,2), "
+                           "PRIMARY KEY (region, code)) ENGINE=InnoDB"));
+    exec(c, QStringLiteral("INSERT INTO tv SELECT CONCAT('Region ', seq % 97), CONCAT('code-', seq), "
+                           "CONCAT('customer name ', seq), seq * 1.25 FROM seq_1_to_%1 WHERE seq % 100 <> %2")
+                .arg(rows).arg(target ? 2 : 1));
+    if (target)
+        exec(c, QStringLiteral("UPDATE tv SET name = CONCAT(name, ' changed') WHERE CAST(SUBSTRING(code, 6) AS UNSIGNED) % 100 = 3"));
 }
 
 /// The rows of `database`.t, or -1 when there is no such table.
@@ -114,12 +129,13 @@ struct Run {
     bool ok = false;
 };
 
-Run compare(TMyConnection& master, TMyConnection& target, const QString& script, bool apply = false)
+Run compare(TMyConnection& master, TMyConnection& target, const QString& script, bool apply = false,
+            const QString& table = QStringLiteral("t"))
 {
     TTableDataComparer cmp;
     cmp.DBCConnectionMaster = &master;
     cmp.DBCConnectionTarget = &target;
-    cmp.TableNameMaster = cmp.TableNameTarget = QStringLiteral("t");
+    cmp.TableNameMaster = cmp.TableNameTarget = table;
     cmp.ScriptFileName = script;
     cmp.UpdateImmediately = apply;
     bench::resetPeak();
@@ -149,24 +165,25 @@ bool writeOptionFile(QTemporaryFile& file, const bench::Server& server)
 /// pt-table-sync --print bringing `target`.t to `master`.t, a measured whole process; its
 /// statements go to `out`.
 bench::ChildRun runPtTableSync(const bench::Server& server, const QString& optionFile, const QString& target,
-                               const QString& out)
+                               const QString& out, const QString& table = QStringLiteral("t"))
 {
     auto dsn = [&](const QString& database) {
-        return QStringLiteral("h=%1,P=%2,F=%3,D=%4,t=t").arg(server.host).arg(server.port).arg(optionFile, database);
+        return QStringLiteral("h=%1,P=%2,F=%3,D=%4,t=%5").arg(server.host).arg(server.port).arg(optionFile, database, table);
     };
     // 0: no differences, 2: differences found (and printed); 1 and 3 report an error.
     return bench::runMeasured(QStringLiteral("pt-table-sync"), {QStringLiteral("--print"), dsn(masterDb), dsn(target)},
                               QString(), out, {0, 2});
 }
 
-/// Our comparer writing its script to `out` (master against `target`), a measured whole process.
-bench::ChildRun runOurs(const QString& target, const QString& out)
+/// Our comparer writing its script to `out` (master against `target`, on `table`), a measured
+/// whole process.
+bench::ChildRun runOurs(const QString& target, const QString& out, const QString& table = QStringLiteral("t"))
 {
-    return bench::runSelf({QStringLiteral("--compare-child"), target, out});
+    return bench::runSelf({QStringLiteral("--compare-child"), target, out, table});
 }
 
 /// Child mode: our comparer on its own connections, its script written to `out`.
-int compareChild(const QString& target, const QString& out)
+int compareChild(const QString& target, const QString& out, const QString& table)
 {
     try {
         const bench::Server server;
@@ -175,7 +192,7 @@ int compareChild(const QString& target, const QString& out)
         master.SetDatabase(masterDb);
         bench::openConnection(other, server);
         other.SetDatabase(target);
-        return compare(master, other, out).ok ? 0 : 1;
+        return compare(master, other, out, false, table).ok ? 0 : 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "compare failed: %s\n", e.what());
         return 1;
@@ -218,16 +235,68 @@ void printRun(const char* who, const Run& r)
                 qlonglong(r.counts.deletes));
 }
 
+/// The wizard's run into an empty target: its time and peak memory for each step.
+int wizardRun(TMyConnection& admin, int rows, const QString& folder)
+{
+    const QString emptyDb = QStringLiteral("bench_dcmp_w");
+    if (rowCount(admin, masterDb) != rows - rows / 100)
+        fill(admin, masterDb, rows, false);
+    exec(admin, QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quoted(emptyDb)));
+    exec(admin, QStringLiteral("CREATE DATABASE %1").arg(quoted(emptyDb)));
+    exec(admin, QStringLiteral("CREATE TABLE %1.t LIKE %2.t").arg(quoted(emptyDb), quoted(masterDb)));
+    std::printf("wizard: %d master rows into an empty target\n", rows - rows / 100);
+    int status = 0;
+    std::atomic<bool> cancel{false};
+    QString error;
+    QElapsedTimer timer;
+    bench::resetPeak();
+    timer.start();
+    {
+        TDataSyncRun run(admin, masterDb, admin, emptyDb);
+        if (!run.Compare({{QStringLiteral("t"), QStringLiteral("t")}}, cancel, &error) || run.HasErrors()) {
+            std::fprintf(stderr, "compare failed: %s %s\n", qPrintable(error), qPrintable(run.SummaryText()));
+            return 1;
+        }
+        std::printf("%-22s %9.2f s  peak %8.1f MB  %d inserts\n", "compare", timer.elapsed() / 1000.0,
+                    bench::peakKb() / 1024.0, run.TotalInserted());
+        timer.restart();
+        const QString script = QDir(folder).filePath(QStringLiteral("wizard.sql"));
+        if (!run.WriteScript(script, &error)) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 1;
+        }
+        std::printf("%-22s %9.2f s  peak %8.1f MB  %lld bytes\n", "save the script", timer.elapsed() / 1000.0,
+                    bench::peakKb() / 1024.0, qlonglong(QFileInfo(script).size()));
+        timer.restart();
+        const TDataSyncApplyResult applied = run.Apply(cancel);
+        std::printf("%-22s %9.2f s  peak %8.1f MB  %s\n", "apply", timer.elapsed() / 1000.0, bench::peakKb() / 1024.0,
+                    applied.Ok ? "ok" : qPrintable(applied.Report()));
+        if (!applied.Ok)
+            status = 3;
+    }
+    TDataSyncRun again(admin, masterDb, admin, emptyDb);
+    if (!again.Compare({{QStringLiteral("t"), QStringLiteral("t")}}, cancel, &error)
+        || again.TotalInserted() + again.TotalDeleted() + again.TotalUpdated() != 0) {
+        std::printf("compared again: differences remain\n");
+        status = 3;
+    } else {
+        std::printf("compared again: no differences\n");
+    }
+    exec(admin, QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quoted(emptyDb)));
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc == 4 && QByteArray(argv[1]) == "--compare-child")
-        return compareChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    if (argc == 5 && QByteArray(argv[1]) == "--compare-child")
+        return compareChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                            QString::fromLocal8Bit(argv[4]));
     int rows = 1000000;
     int rounds = 3;
-    bool withPt = true, keep = false;
+    bool withPt = true, keep = false, wizard = false;
     for (int i = 1; i < argc; ++i) {
         const QByteArray a = argv[i];
         if (a == "--rounds" && i + 1 < argc)
@@ -236,10 +305,12 @@ int main(int argc, char** argv)
             withPt = false;
         else if (a == "--keep")
             keep = true;
+        else if (a == "--wizard")
+            wizard = true;
         else if (a.toInt() > 0)
             rows = a.toInt();
         else {
-            std::fprintf(stderr, "usage: bench_data_compare [rows] [--no-pt] [--keep] [--rounds N]\n");
+            std::fprintf(stderr, "usage: bench_data_compare [rows] [--no-pt] [--keep] [--rounds N] [--wizard]\n");
             return 1;
         }
     }
@@ -258,6 +329,17 @@ int main(int argc, char** argv)
         return 1;
     }
     int status = 0;
+    if (wizard) {
+        try {
+            status = wizardRun(admin, rows, dir.path());
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "failed: %s\n", e.what());
+            status = 1;
+        }
+        if (!keep)
+            admin.ExecSQL(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quoted(masterDb)));
+        return status;
+    }
     try {
         const qint64 masterRows = rows - rows / 100, targetRows = masterRows;
         QElapsedTimer timer;
@@ -309,10 +391,39 @@ int main(int argc, char** argv)
             pt.counts = countStatements(theirs);
             printRun("pt-table-sync", pt);
             std::printf("%-16s %lld bytes\n", "its script", qlonglong(QFileInfo(theirs).size()));
-            bench::printRatio("ours", runs[0], "pt-table-sync", runs[1], 0.5);
+            bench::printRatio("ours", runs[0], "pt-table-sync", runs[1], 0.2);
             if (pt.counts.total() != our.counts.total())
                 std::printf("statement counts differ: ours %lld, pt-table-sync %lld\n", qlonglong(our.counts.total()),
                             qlonglong(pt.counts.total()));
+        }
+        std::fflush(stdout);
+
+        // The composite VARCHAR key: ours and pt-table-sync on the same pair, both printing.
+        if (withPt) {
+            const QString ourVScript = dir.filePath(QStringLiteral("ResultV.SQL")),
+                          ptVScript = dir.filePath(QStringLiteral("ptv.sql"));
+            const auto runsV = bench::alternate(
+                rounds, {[&] { return runOurs(targetDb, ourVScript, QStringLiteral("tv")); },
+                         [&] {
+                             return runPtTableSync(server, options.fileName(), targetPtDb, ptVScript, QStringLiteral("tv"));
+                         }});
+            if (runsV.empty())
+                throw std::runtime_error("a comparison on the VARCHAR key failed");
+            Run ourV, ptV;
+            ourV.ok = ptV.ok = true;
+            ourV.seconds = runsV[0].back().seconds;
+            ourV.peakKb = runsV[0].back().peakKb;
+            ourV.counts = countStatements(ourVScript);
+            ptV.seconds = runsV[1].back().seconds;
+            ptV.peakKb = runsV[1].back().peakKb;
+            ptV.counts = countStatements(ptVScript);
+            printRun("ours (varchar)", ourV);
+            printRun("pt (varchar)", ptV);
+            std::printf("composite VARCHAR key:\n");
+            bench::printRatio("ours", runsV[0], "pt-table-sync", runsV[1], 0.5);
+            if (ourV.counts.total() != ptV.counts.total())
+                std::printf("VARCHAR key statement counts differ: ours %lld, pt-table-sync %lld\n",
+                            qlonglong(ourV.counts.total()), qlonglong(ptV.counts.total()));
         }
         std::fflush(stdout);
 

@@ -38,14 +38,17 @@ case "${1:-}" in
 FLUSH PRIVILEGES;
 CREATE USER '%s'@'%%' IDENTIFIED BY '%s';
 CREATE USER '%s'@'localhost' IDENTIFIED BY '%s';
-GRANT ALL PRIVILEGES ON *.* TO '%s'@'%%';
-GRANT ALL PRIVILEGES ON *.* TO '%s'@'localhost';
-" "$USER_NAME" "$initial" "$USER_NAME" "$initial" "$USER_NAME" "$USER_NAME" | root_sql
+" "$USER_NAME" "$initial" "$USER_NAME" "$initial" | root_sql
         unset initial
         root_sql < resources/demo/sample.sql
       fi
       echo "demo-server: MariaDB on 127.0.0.1:$PORT, user $USER_NAME (profile \"$PROFILE_NAME\")" >&2
     fi
+    # The demo account may try everything on this throwaway server: create databases and
+    # users and grant (also on a demo server made before it could).
+    printf "GRANT ALL PRIVILEGES ON *.* TO '%s'@'%%' WITH GRANT OPTION;
+GRANT ALL PRIVILEGES ON *.* TO '%s'@'localhost' WITH GRANT OPTION;
+" "$USER_NAME" "$USER_NAME" | root_sql
     cat <<ENV
 export TESSALY_DEMO_HOST=127.0.0.1
 export TESSALY_DEMO_PORT=$PORT
@@ -53,6 +56,7 @@ export TESSALY_DEMO_USER=$USER_NAME
 export TESSALY_DEMO_DATABASE=sakila_demo
 export TESSALY_DEMO_PROFILE="$PROFILE_NAME"
 export TESSALY_DEMO_FRESH=${fresh:-0}
+export TESSALY_DEMO_DIR="$DEMO_DIR"
 ENV
     ;;
   set-password)

@@ -15,6 +15,7 @@ PACKAGES=(
   xvfb xauth procps psmisc xdg-utils iproute2
   breeze-icon-theme libqt6svg6
   percona-toolkit
+  libxlsxwriter-dev python3-openpyxl
 )
 
 missing=()

@@ -43,10 +43,10 @@
 namespace {
 
 const QString OpenFilter = QStringLiteral(
-    "MySQL Vandrel files (*.sql;*myprj)|*.sql;*.myprj|SQL files (*.sql)|*.sql|XML files (*.xml)|*.xml|"
-    "PHP files (*.php)|*.php|HTML files (*.html)|*.html|Java (*.java)|*.java|"
+    "SQL scripts and projects (*.sql *.myprj)|*.sql;*.myprj|SQL files (*.sql)|*.sql|XML files (*.xml)|*.xml|"
+    "PHP files (*.php)|*.php|HTML files (*.html)|*.html|Java files (*.java)|*.java|"
     "Plain text files (*.txt)|*.txt|All files|*.*");
-const QString ProjectFilter = QStringLiteral("Mysql Project files (*.myprj)|*.myprj");
+const QString ProjectFilter = QStringLiteral("MySQL project files (*.myprj)|*.myprj");
 const QString OutputFilter = QStringLiteral("Plain text files (*.txt)|*.txt|All files|*.*");
 // The placeholder recipient of the mail form.
 const QString MailRecipient = QStringLiteral("recipient@example.com");
@@ -261,8 +261,19 @@ void Tformppal::SetupDocuments()
     SetActionHandler(QStringLiteral("actAddPrj"), [this] { NewProject(); });
     SetActionHandler(QStringLiteral("actCloseProjects"), [this] { CloseProject(true); });
     connect(trviProjects, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
-        if (item && item->parent())
-            CheckParam(item->data(0, Qt::UserRole).toString());
+        if (!item || !item->parent())
+            return;
+        const QString path = item->data(0, Qt::UserRole).toString();
+        // A file that an editor holds already is not opened a second time.
+        const QString key = DocumentPathKey(path);
+        for (QMdiSubWindow* sub : mdiArea->subWindowList()) {
+            const TSynMemo* memo = memoOf(sub->widget());
+            if (memo && !memo->Hint.isEmpty() && DocumentPathKey(memo->Hint) == key) {
+                ShowInformation(QStringLiteral("File is already open!!"));
+                return;
+            }
+        }
+        CheckParam(path);
     });
 }
 
@@ -296,6 +307,7 @@ void Tformppal::CreateDocumentPanes()
     prjLayout->addWidget(trviProjects);
     intmsBar->addTab(paneProjects, TIconTable::Icon(89), QStringLiteral("Project Manager"));
     intmsBar->setTabVisible(1, false);
+    UpdateProjectActions();
 
     // The output pane's buttons.
     auto* paneBottom = new QWidget(paneOut);
@@ -468,7 +480,7 @@ bool Tformppal::CheckSave(QWidget* window, const QString& caption, QsciScintilla
     if (!syn || !syn->Modified())
         return true;
     const QString name = syn->Hint.isEmpty() ? caption : syn->Hint;
-    const int answer = AskYesNoCancel(QStringLiteral("Save editor to  '") + name + QStringLiteral("'?"));
+    const int answer = AskYesNoCancel(QStringLiteral("Save editor to '") + name + QStringLiteral("'?"));
     if (answer < 0)
         return false;
     return answer == 0 || SaveDocument(window);
@@ -613,6 +625,7 @@ void Tformppal::ShowProject()
     trviProjects->expandAll();
     paneSideBar->show();
     intmsBar->setTabVisible(1, true);
+    UpdateProjectActions();
     intmsBar->setCurrentIndex(1);
 }
 
@@ -686,6 +699,7 @@ bool Tformppal::CloseProject(bool closeWindows)
     fProjects.clear();
     Pfile.setFileName(QString());
     intmsBar->setTabVisible(1, false);
+    UpdateProjectActions();
     intmsBar->setCurrentIndex(0);
     return true;
 }
@@ -743,5 +757,6 @@ void Tformppal::DropProject()
     fProjects.clear();
     Pfile.setFileName(QString());
     intmsBar->setTabVisible(1, false);
+    UpdateProjectActions();
     intmsBar->setCurrentIndex(0);
 }

@@ -54,7 +54,7 @@ TExceptionDialog::TExceptionDialog(QWidget* parent)
     SendBtn->setObjectName(QStringLiteral("SendBtn"));
     SendBtn->setToolTip(QStringLiteral("Technical Forum"));
     SendBtn->setEnabled(false);
-    Button1 = new QPushButton(QStringLiteral("&Copy "), this);
+    Button1 = new QPushButton(QStringLiteral("&Copy"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
 
     BevelDetails = new QFrame(this);

@@ -1,6 +1,7 @@
 #include "app/FormEditorEX.h"
 
 #include "editor/EditorProps.h"
+#include "editor/EditorPropsApply.h"
 #include "editor/FrameecSQL.h"
 #include "editor/MemoCommands.h"
 #include "editor/SQLEditorHost.h"
@@ -295,15 +296,15 @@ void TformEditorEX::InitCharset()
 
 void TformEditorEX::ApplyProps(const EditorProps& props)
 {
-    if (!props.Value(editorini::Font).isEmpty())
-        FLexer->setDefaultFont(props.Font());
-    SyntaxMemo->setTabWidth(props.TabWidth());
-    SyntaxMemo->setEdgeMode(props.ShowRightMargin() ? QsciScintilla::EdgeLine : QsciScintilla::EdgeNone);
-    SyntaxMemo->setEdgeColumn(props.RightMargin());
-    SyntaxMemo->setMarginLineNumbers(0, props.LineNumbersVisible());
-    SyntaxMemo->setMarginWidth(0, props.LineNumbersVisible() ? QStringLiteral("00000") : QString());
-    SyntaxMemo->setMarginWidth(1, props.GutterVisible() ? 18 : 0);
+    FLexer->setDefaultFont(props.Font());
+    FLexer->setFont(props.Font());
+    const QColor paper = props.Color();
+    if (paper.isValid()) {
+        FLexer->setDefaultPaper(paper);
+        FLexer->setPaper(paper, -1);
+    }
     SyntaxMemo->setLexer(FLexer); // the styles again, with the font
+    EditorPropsApply::ApplyToMemo(SyntaxMemo, props);
 }
 
 bool TformEditorEX::LoadFromFile(const QString& path, QString* error)

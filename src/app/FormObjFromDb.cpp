@@ -18,7 +18,7 @@ TformObjFromDb::TformObjFromDb(QWidget* parent)
     cobodb->setObjectName(QStringLiteral("cobodb"));
     cobodb->setMinimumWidth(260);
     auto* form = new QFormLayout(group);
-    form->addRow(QStringLiteral("Database "), cobodb);
+    form->addRow(QStringLiteral("Database"), cobodb);
     btnOk = ObjectDialogForms::Button(this, QStringLiteral("btnOk"), QStringLiteral("&Ok"));
     btnCancel = ObjectDialogForms::Button(this, QStringLiteral("btnCancel"), QStringLiteral("&Cancel"));
     auto* layout = new QVBoxLayout(this);

@@ -44,8 +44,8 @@ constexpr GroupPlace GroupPlaces[] = {
     {3, "SQL tree", 1, 0, 1, 1},      {3, "Database tree", 1, 1, 1, 1},
 };
 
-// The look of each "Skin menu" item: "Office XP" (the default) is the application's own style,
-// "Disabled" the plain classic one, "Windows XP" the flat modern one.
+// The look of each "Skin menu" item: the desktop's own style at 1 (the default), else the Qt
+// style of that name.
 QStyle* skinStyle(int skinType, bool& ok)
 {
     ok = true;
@@ -54,8 +54,8 @@ QStyle* skinStyle(int skinType, bool& ok)
     static QHash<int, QStyle*> styles;
     if (QStyle* style = styles.value(skinType))
         return style;
-    const char* name = skinType == 0 ? "Windows" : skinType == 2 ? "Fusion" : nullptr;
-    QStyle* style = name ? QStyleFactory::create(QString::fromLatin1(name)) : nullptr;
+    const QString name = TOptionsStore::SkinNames().value(skinType);
+    QStyle* style = name.isEmpty() ? nullptr : QStyleFactory::create(name);
     if (!style) {
         ok = false;
         return nullptr;
@@ -238,7 +238,7 @@ QWidget* TforOptions::BuildControl(int index, QWidget* parent)
     case TOptionKind::ChoiceText:
     case TOptionKind::ChoicePosition: {
         auto* combo = new QComboBox(parent);
-        combo->addItems(def.items);
+        combo->addItems(def.shown.size() == def.items.size() ? def.shown : def.items);
         control = combo;
         break;
     }

@@ -60,7 +60,7 @@ TUpdateSQLEditForm::TUpdateSQLEditForm(QWidget* parent) : QDialog(parent)
     FieldsPage = new QWidget(PageControl);
     FieldsPage->setObjectName(QStringLiteral("FieldsPage"));
     PageControl->addTab(FieldsPage, TIconTable::Icon(24), QStringLiteral("Options"));
-    auto* group = new QGroupBox(QStringLiteral(" SQL generation "), FieldsPage);
+    auto* group = new QGroupBox(QStringLiteral("SQL generation"), FieldsPage);
     (new QVBoxLayout(FieldsPage))->addWidget(group);
     auto* grid = new QGridLayout(group);
     UpdateTableName = new QComboBox(group);

@@ -8,6 +8,9 @@
 
 #include "app/FormOptions.h"
 #include "app/QueryHelpers.h"
+#include "app/MdiTiling.h"
+#include "app/NavigatorModel.h"
+#include "editor/SyntAutoReplace.h"
 #include "app/FormSelectDatabase.h"
 #include "app/IconTable.h"
 #include "app/Navigator.h"
@@ -140,6 +143,9 @@ Tformppal::Tformppal(QWidget* parent)
     LoadEditorSettings();
     FontCharsetId = 1;
     setWindowTitle(MainCaption::Initial());
+    // The program's own icon, for this window and every window it opens.
+    QApplication::setWindowIcon(TIconTable::ProgramIcon());
+    setWindowIcon(QApplication::windowIcon());
     CreateLayout();
     CreateActions();
     CreateMenus();
@@ -148,6 +154,7 @@ Tformppal::Tformppal(QWidget* parent)
     CreateDocumentPanes();
     SetupDocuments();
     SetupToolOpeners();
+    SetupHelp();
 }
 
 Tformppal::~Tformppal()
@@ -177,6 +184,8 @@ Tformppal::~Tformppal()
         children.append(w);
     for (const QPointer<QWidget>& w : children)
         delete w.data();
+    if (EditorProps::Current() == &PropsManager)
+        EditorProps::SetCurrent(nullptr);
     if (formppal == this)
         formppal = nullptr;
 }
@@ -204,8 +213,12 @@ void Tformppal::CreateLayout()
     SetupMonitorOpeners();
     SetupTemplateOpeners();
     SetupTableUtilityOpeners();
+    SetupQueryBuilderOpeners();
     SetupReportOpeners();
+    SetupDataTransferOpeners();
     connect(Navigator, &TNavigator::CurrentDatabaseChanged, this, [this] {
+        setWindowTitle(MainCaption::Connected(MydacSession->Username(), MydacSession->Database(),
+                                              MydacSession->Server()));
         ClearObjectNameCache();
         LoadObjectNameCache();
     });
@@ -279,8 +292,8 @@ void Tformppal::CreateActions()
     SetActionHandler(QStringLiteral("actOpen"), [this] {
         const QString file = QFileDialog::getOpenFileName(
             this, QString(), QString(),
-            QStringLiteral("MySQL files (*.sql *.myprj);;SQL files (*.sql);;XML files (*.xml);;"
-                           "PHP files (*.php);;HTML files (*.html);;Java (*.java);;"
+            QStringLiteral("SQL scripts and projects (*.sql *.myprj);;SQL files (*.sql);;XML files (*.xml);;"
+                           "PHP files (*.php);;HTML files (*.html);;Java files (*.java);;"
                            "Plain text files (*.txt);;All files (*)"));
         if (!file.isEmpty())
             CheckParam(file);
@@ -306,8 +319,20 @@ void Tformppal::CreateActions()
     SetActionHandler(QStringLiteral("actWebSite"), [] { SystemServices::OpenURL(MakerLinks::WebSiteUrl()); });
     SetActionHandler(QStringLiteral("actUserForum"), [] { SystemServices::OpenURL(MakerLinks::ForumUrl()); });
     SetActionHandler(QStringLiteral("WindowCascade1"), [this] { mdiArea->cascadeSubWindows(); });
-    SetActionHandler(QStringLiteral("WindowTileHorizontal1"), [this] { mdiArea->tileSubWindows(); });
-    SetActionHandler(QStringLiteral("WindowTileVertical1"), [this] { mdiArea->tileSubWindows(); });
+    const auto tile = [this](bool vertical) {
+        QList<QMdiSubWindow*> shown;
+        for (QMdiSubWindow* w : mdiArea->subWindowList())
+            if (!w->isMinimized() && !w->isHidden())
+                shown << w;
+        const QList<QRect> places = MdiTiling::Tile(mdiArea->viewport()->size(), int(shown.size()), vertical);
+        for (int i = 0; i < shown.size(); ++i) {
+            if (shown[i]->isMaximized())
+                shown[i]->showNormal();
+            shown[i]->setGeometry(places[i]);
+        }
+    };
+    SetActionHandler(QStringLiteral("WindowTileHorizontal1"), [tile] { tile(false); });
+    SetActionHandler(QStringLiteral("WindowTileVertical1"), [tile] { tile(true); });
     SetActionHandler(QStringLiteral("WindowClose1"), [this] { mdiArea->closeActiveSubWindow(); });
     // The export manager: for the session's current database, or for the selected database node.
     const auto openExportManager = [this](const QString& db) {
@@ -379,6 +404,8 @@ void Tformppal::CreateActions()
     });
     SetupObjectActions();
     SetupObjectDialogOpeners();
+    SetupKeyOpeners();
+    SetupEditorSettingsOpeners();
 }
 
 void Tformppal::CreateMenus()
@@ -524,6 +551,14 @@ void Tformppal::SetActionsEnabled(bool value)
     for (const MainActionDef& def : MainActionTable())
         if (def.followsConnection())
             FActions.value(QString::fromLatin1(def.name))->setEnabled(value);
+    UpdateProjectActions();
+}
+
+void Tformppal::UpdateProjectActions()
+{
+    // "Close project" has something to close only while a project is shown.
+    if (QAction* close = Action(QStringLiteral("actCloseProjects")))
+        close->setEnabled(intmsBar && ProjectShown());
 }
 
 void Tformppal::EnableEditMenu()
@@ -695,6 +730,19 @@ bool Tformppal::SetCurrentDbIfNone(const QString& db)
 void Tformppal::MarkCurrentDatabaseNode(const QString& db)
 {
     Navigator->MarkCurrentDatabase(db);
+}
+
+void Tformppal::FollowSessionDatabase()
+{
+    if (!MydacSession->Connected())
+        return;
+    const QString db = MydacSession->Database();
+    if (db == Navigator->Model()->CurrentDatabase())
+        return;
+    setWindowTitle(MainCaption::Connected(MydacSession->Username(), db, MydacSession->Server()));
+    MarkCurrentDatabaseNode(db);
+    ClearObjectNameCache();
+    LoadObjectNameCache();
 }
 
 QString Tformppal::GetMySQLinfo()
@@ -1024,6 +1072,8 @@ void Tformppal::LoadEditorSettings()
 {
     const IniFile ini(AppPaths::editorIniFile());
     PropsManager.Load(ini);
+    EditorProps::SetCurrent(&PropsManager);
+    TSyntAutoReplace::Shared().Load(PropsManager);
 }
 
 void Tformppal::SaveEditorSettings()

@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -174,6 +175,8 @@ public:
     EditorProps PropsManager;
     void LoadEditorSettings();
     void SaveEditorSettings();
+    /// Applies the editor settings to every open editor (after an editor settings dialog).
+    void UpdateAllEditors();
     /// The configuration file the formatter reads: the user's "formatter/conf-formatter.xml",
     /// else the shipped default; empty when neither exists.
     static QString FormatterConfigurationFile();
@@ -203,6 +206,9 @@ public:
     /// The history's working table and its store; recording follows the option "SQL Trace".
     std::unique_ptr<TVirtualTable> vitaSQL;
     std::unique_ptr<THsitory> TraceSQL;
+    /// After a statement changed the session's database (USE): the caption and the navigator's
+    /// current database follow, and the object-name cache is read for it. Nothing otherwise.
+    void FollowSessionDatabase();
     /// Switches history recording by "SQL Trace" (at start and after the options are saved).
     void SetupSQLTrace();
     /// A new SQL editor document holding `text`.
@@ -220,6 +226,8 @@ public:
     void CloseWindowsOfMissingDatabases();
     /// After a table's columns changed: its navigator folders and its open window reload.
     void TableStructureChanged(const QString& database, const QString& table);
+    /// The body a new trigger starts with in the trigger manager.
+    static QString NewTriggerBody();
     /// The "SQL history" command.
     void actSQLHistoryExecute();
 
@@ -260,6 +268,9 @@ public:
     bool DescribeEditorAlias(const QString& word, QWidget* memo);
     /// A new "Search database objects" window; null while disconnected.
     class TformSearch* ShowObjectSearch();
+    /// The user's guide (Help > Help, F1): its window comes to the front when open.
+    void ShowHelp();
+    QPointer<QWidget> FHelpViewer;
     /// Runs "Visual Compare" and the About box modally; tests replace it.
     std::function<void(QDialog& dialog)> RunToolDialog;
 
@@ -304,7 +315,7 @@ public:
     void PrintMemo(QsciScintilla* memo);
     /// The print preview of a memo; modal unless asked otherwise (tests look at it shown).
     QPrintPreviewDialog* PreviewMemo(QsciScintilla* memo, bool modal = true);
-    /// Asks "Save editor to  '...'?" for a modified memo; True when the window may close.
+    /// Asks "Save editor to '...'?" for a modified memo; True when the window may close.
     bool CheckSave(QWidget* window, const QString& caption, QsciScintilla* memo);
     /// The mail form with the placeholder recipient and the given attachments (full paths).
     void SendMail(const QString& subject, const QString& message, const QStringList& attachments);
@@ -329,6 +340,8 @@ public:
     void RemoveFileFromProject();
     void DropProject();
     bool ProjectShown() const;
+    /// Enables "Close project" while a project is shown.
+    void UpdateProjectActions();
     QTabWidget* intmsBar = nullptr;
     QWidget* paneProjects = nullptr;
     QTreeWidget* trviProjects = nullptr;
@@ -370,9 +383,14 @@ private:
     void SetupUserOpeners();
     void SetupMonitorOpeners();
     void SetupObjectDialogOpeners();
+    void SetupKeyOpeners();
+    void SetupEditorSettingsOpeners();
+    void SetupHelp();
     void SetupTemplateOpeners();
     void SetupTableUtilityOpeners();
+    void SetupQueryBuilderOpeners();
     void SetupReportOpeners();
+    void SetupDataTransferOpeners();
     void EditOrTestSelectedRoutine(bool edit);
     std::function<void(const QString& database, const QString& name)> FEditTrigger;
     void SetupTableDesigner();

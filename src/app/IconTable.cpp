@@ -12,6 +12,7 @@ struct Table {
     bool loaded = false;
     QHash<int, QString> names;
     QHash<int, QIcon> icons;
+    QString program;
 };
 
 Table& table()
@@ -41,6 +42,10 @@ bool TIconTable::Load(const QString& path)
         const QString name = line.section(QLatin1Char(' '), 1).trimmed();
         if (key == QLatin1String("theme")) {
             theme = name;
+            continue;
+        }
+        if (key == QLatin1String("program")) {
+            t.program = name;
             continue;
         }
         bool ok = false;
@@ -77,4 +82,12 @@ QIcon TIconTable::Icon(int image)
     const QIcon icon = name.isEmpty() ? QIcon() : QIcon::fromTheme(name);
     t.icons.insert(image, icon);
     return icon;
+}
+
+QIcon TIconTable::ProgramIcon()
+{
+    Table& t = table();
+    if (!t.loaded)
+        Load();
+    return t.program.isEmpty() ? QIcon() : QIcon::fromTheme(t.program);
 }

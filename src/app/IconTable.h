@@ -13,4 +13,6 @@ public:
     static QIcon Icon(int image);
     /// The icon name of an image index (empty when none).
     static QString IconName(int image);
+    /// The program's own window icon (the table's "program" line).
+    static QIcon ProgramIcon();
 };

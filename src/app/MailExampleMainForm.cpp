@@ -181,7 +181,7 @@ void TMailExampleMainForm::SendBtnClick()
 void TMailExampleMainForm::AttachBtnClick()
 {
     QFileDialog dialog(this);
-    dialog.setNameFilter(QStringLiteral("All files (*.*)"));
+    dialog.setNameFilter(QStringLiteral("All files (*)"));
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Add"));
     if (dialog.exec() == QDialog::Accepted)

@@ -28,7 +28,7 @@ struct MainActionDef {
     bool followsConnection() const;
 };
 
-/// The 160 actions, in list order.
+/// The 157 actions, in list order.
 const QList<MainActionDef>& MainActionTable();
 /// The row of an action, null when there is none.
 const MainActionDef* FindMainAction(const QString& name);

@@ -31,7 +31,7 @@ TNavigator::TNavigator(QWidget* parent)
 
     paFilter = new QWidget(this);
     paFilter->setObjectName(QStringLiteral("paFilter"));
-    paFilter->setToolTip(QStringLiteral("Use % as many as you need  to filter the object names"));
+    paFilter->setToolTip(QStringLiteral("Use % as many as you need to filter the object names"));
     spbuFilter = new QToolButton(paFilter);
     spbuFilter->setObjectName(QStringLiteral("spbuFilter"));
     spbuFilter->setText(QStringLiteral("Filter"));

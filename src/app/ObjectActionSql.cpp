@@ -59,7 +59,7 @@ TCheckListSetup TObjectActionSql::CheckList(TCheckListAction action, const QStri
             s.caption = nothingSelected ? QString() : QStringLiteral("Drop tables ") + from;
         } else {
             s.statementTemplate = QStringLiteral("DELETE FROM &object");
-            s.caption = nothingSelected ? QString() : QStringLiteral("Delete tablea data ") + from;
+            s.caption = nothingSelected ? QString() : QStringLiteral("Delete tables data ") + from;
         }
         break;
     case TCheckListAction::DropDatabases:
@@ -73,7 +73,7 @@ TCheckListSetup TObjectActionSql::CheckList(TCheckListAction action, const QStri
         s.listSql = QStringLiteral(" SELECT distinct user FROM mysql.user WHERE LENGTH(user)> 0");
         s.field = QStringLiteral("user");
         s.caption = QStringLiteral("Delete Database Users ");
-        s.columnCaption = QStringLiteral("Databse Users");
+        s.columnCaption = QStringLiteral("Database Users");
         break;
     }
     return s;
@@ -170,7 +170,7 @@ TObjectStatement TObjectActionSql::DeleteData(const TObjectNode& node, const QSt
     if (node.kind != TNavKind::Table && node.kind != TNavKind::View)
         return {};
     const QString kind = node.kind == TNavKind::Table ? QStringLiteral("TABLE") : QStringLiteral("VIEW");
-    return {Confirmation(QStringLiteral("DELTE DATA FROM  "), kind, node.text),
+    return {Confirmation(QStringLiteral("DELETE DATA FROM "), kind, node.text),
             QStringLiteral("DELETE FROM ") + Qualified(ResolveDb(node.database, current), node.name), kind};
 }
 

@@ -2,6 +2,8 @@
 
 #include "platform/AppPaths.h"
 #include "platform/RegistryHelpers.h"
+
+#include <QStyleFactory>
 #include "platform/SettingsKeys.h"
 
 #include <QDir>
@@ -77,7 +79,7 @@ QList<TOptionDef> buildDefinitions()
 
     // General / Others
     TOptionDef skin = field(General, "Others", "coboSkinStyle", "Skin menu", O, opt::SkinType, K::ChoicePosition,
-                            QStringLiteral("1"), list({"Disabled", "Office XP", "Windows XP"}));
+                            QStringLiteral("1"), TOptionsStore::SkinNames());
     skin.textName = opt::MenuSkin;
     d << skin;
     d << check(General, "Others", "chkShowAllDb", "Show all databases", O, opt::ShowAllDatabases, false);
@@ -93,7 +95,7 @@ QList<TOptionDef> buildDefinitions()
     // General / Database
     d << edit(General, "Database", "edPort", "Default port", O, opt::DefaultDataBasePort, QStringLiteral("3306"),
               C::Port, 7);
-    d << check(General, "Database", "chkAutoCommit", "&Auto commit ", O, opt::AutoCommit, false);
+    d << check(General, "Database", "chkAutoCommit", "&Auto commit", O, opt::AutoCommit, false);
     d << check(General, "Database", "chkSafeTransaction", "Safe transaction", O, opt::SafeTransaction, false);
     d << check(General, "Database", "chkSavePassword", "&Save passWord", O, opt::SavePassWord, false);
     d << check(General, "Database", "chkSaveHost", "Save host", O, opt::DefaultHostOption, false);
@@ -111,8 +113,12 @@ QList<TOptionDef> buildDefinitions()
                 QStringLiteral("keys"));
 
     // General / Encoding
-    d << field(General, "Encoding", "coboEncoding", "Encoding", O, opt::EditorEncoding, K::ChoiceText,
-               QStringLiteral("ANSI"), list({"ANSI", "Unicode", "Swapped Unicode", "UTF-8"}));
+    TOptionDef encoding = field(General, "Encoding", "coboEncoding", "Encoding", O, opt::EditorEncoding,
+                                K::ChoiceText, QStringLiteral("ANSI"),
+                                list({"ANSI", "Unicode", "Swapped Unicode", "UTF-8"}));
+    // "ANSI" is stored as it is; here it means the 8-bit code page of the charset below.
+    encoding.shown = list({"8-bit, code page of the charset", "UTF-16 little endian", "UTF-16 big endian", "UTF-8"});
+    d << encoding;
     d << field(General, "Encoding", "coboFormat", "Format", O, opt::EditorFormat, K::ChoiceText,
                QStringLiteral("Default"), list({"Default", "Windows (CR/NL)", "Unix (CR)", "Macintosh (NL)"}));
     d << field(General, "Encoding", "coboCharset", "Charset", O, opt::EditorCharset, K::ChoiceText,
@@ -137,16 +143,16 @@ QList<TOptionDef> buildDefinitions()
     d << check(Grid, g, "chkGroupFooters", "Group footers always visible", O, opt::GroupFooters, false);
     d << check(Grid, g, "chkColumnAutoWidth", "Column auto width", O, opt::ColumnAutoWidth, false);
     d << check(Grid, g, "chkRowSizing", "Row sizing", O, opt::RowSizing, true);
-    d << check(Grid, g, "chkNextCellEnter", "Next cell on enter ", O, opt::NextCellOnEnter, false);
-    d << check(Grid, g, "chkNextCellTab", "Next cell on tab ", O, opt::NextCellOnTab, false);
-    d << check(Grid, g, "chkFirstCell", "Firts cell on new record", O, opt::FocusFirstCellOnNewRecord, false);
+    d << check(Grid, g, "chkNextCellEnter", "Next cell on enter", O, opt::NextCellOnEnter, false);
+    d << check(Grid, g, "chkNextCellTab", "Next cell on tab", O, opt::NextCellOnTab, false);
+    d << check(Grid, g, "chkFirstCell", "First cell on new record", O, opt::FocusFirstCellOnNewRecord, false);
     d << check(Grid, g, "chkGroupRowStyle", "Group row style standard", O, opt::GroupRowStyle, true);
     d << check(Grid, g, "chkValueListFK", "Value list for foreign keys", O, opt::ValueListForForeingKeys, false);
     d << check(Grid, g, "chkFilterValueList", "Filter value list", O, opt::FilterValueList, false);
     d << check(Grid, g, "chkCellHints", "Cell hints", O, opt::CellHints, false);
     d << check(Grid, g, "chkColumnsBestFit", "Columns best fit", O, opt::ColumnsBestFit, true);
     d << check(Grid, g, "chkDeletingConfirmation", "Deleting confirmation", O, opt::DeletingConfirmation, false);
-    d << check(Grid, g, "chkColumnHiding", "Column hiding ", O, opt::ColumnHiding, false);
+    d << check(Grid, g, "chkColumnHiding", "Column hiding", O, opt::ColumnHiding, false);
     d << check(Grid, g, "chkColumnHidingGrouping", "Column hiding on grouping", O, opt::ColumnHidingOnGrouping,
                true);
     d << check(Grid, g, "chkRowNumber", "Row Number", O, opt::RowNumber, false);
@@ -408,6 +414,15 @@ void TOptionsStore::Save(const TOptionValues& values)
             break;
         }
     }
+}
+
+QStringList TOptionsStore::SkinNames()
+{
+    QStringList names{QStringLiteral("Windows"), QStringLiteral("Desktop default"), QStringLiteral("Fusion")};
+    for (const QString& key : QStyleFactory::keys())
+        if (!names.contains(key, Qt::CaseInsensitive))
+            names << key;
+    return names;
 }
 
 int TOptionsStore::StoredSkinType()

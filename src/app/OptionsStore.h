@@ -37,6 +37,7 @@ struct TOptionDef {
     TOptionKind kind = TOptionKind::Check;
     QString def;           ///< default: "1"/"0" for a check box, the text, or the item position
     QStringList items;     ///< the list of a choice
+    QStringList shown;     ///< captions shown for the items when they differ (same order)
     TOptionCheck check = TOptionCheck::None;
     int maxLength = 0;     ///< longest text an edit takes (0: no limit)
     QString picker;        ///< object name of a folder's picker button
@@ -71,6 +72,9 @@ public:
 
     /// The tree's nodes, in order: "General", "Starting", "Grid", "Query Builder".
     static QStringList PageNames();
+    /// The looks "Skin menu" offers: the Qt styles present, the plain classic "Windows" at 0,
+    /// the desktop's own at 1 (the default), then "Fusion" and the other styles installed.
+    static QStringList SkinNames();
     /// Image index of a page's node.
     static int PageImage(int page);
     /// The group boxes of a page, in order.

@@ -72,7 +72,7 @@ bool Tformppal::SaveReportDocument(QWidget* window)
     if (!report)
         return false;
     const bool html = report->pacoReport->currentIndex() == 0;
-    const QString path = html ? AskFileName(QStringLiteral("Html files (*.html)|*.html"), QStringLiteral("html"),
+    const QString path = html ? AskFileName(QStringLiteral("HTML files (*.html)|*.html"), QStringLiteral("html"),
                                             QString(), true)
                               : AskFileName(QStringLiteral("XML files (*.xml)|*.xml"), QStringLiteral("xml"),
                                             QString(), true);

@@ -119,6 +119,9 @@ TformSQLEditor* Tformppal::NewSQLEditor(const QString& text)
 {
     auto* doc = new TformSQLEditor(nullptr, text);
     doc->fraecSQL->ApplyProps(PropsManager);
+    // A USE run in the document changes the session's database: the caption and the
+    // navigator follow.
+    connect(doc, &TformSQLEditor::runFinished, this, [this] { FollowSessionDatabase(); });
     QMdiSubWindow* sub = mdiArea->addSubWindow(doc);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->showMaximized();

@@ -1,9 +1,10 @@
 // The main window's small tools: the describe windows ("Describe object", F4), the object
-// search, "Visual Compare" and the About box.
+// search, "Visual Compare", the About box and the user's guide.
 #include "app/DockableForm.h"
 #include "app/FormAboutBox.h"
 #include "app/FormSearch.h"
 #include "app/FormVisualCompare.h"
+#include "app/HelpViewer.h"
 #include "app/Formppal.h"
 #include "app/FrameTableProperties.h"
 #include "app/QueryHelpers.h"
@@ -13,6 +14,7 @@
 #include "driver/MySQLText.h"
 #include "editor/FrameSQLView.h"
 #include "editor/FrameecSQL.h"
+#include "platform/AppPaths.h"
 #include "session/ErrorReport.h"
 
 #include <QComboBox>
@@ -166,4 +168,35 @@ TformSearch* Tformppal::ShowObjectSearch()
     sub->showMaximized();
     search->cxMruSearch->setFocus();
     return search;
+}
+
+void Tformppal::ShowHelp()
+{
+    if (FHelpViewer) {
+        FHelpViewer->showNormal();
+        FHelpViewer->raise();
+        FHelpViewer->activateWindow();
+        return;
+    }
+    const QString index = THelpViewer::IndexFile();
+    if (index.isEmpty()) {
+        ShowErrorReport(QStringLiteral("The user's guide was not found: ")
+                        + AppPaths::sharedFile(QStringLiteral("help/index.html")));
+        return;
+    }
+    auto* viewer = new THelpViewer(index, this);
+    viewer->setAttribute(Qt::WA_DeleteOnClose);
+    FHelpViewer = viewer;
+    viewer->show();
+}
+
+void Tformppal::SetupHelp()
+{
+    SetActionHandler(QStringLiteral("actHelpManual"), [this] { ShowHelp(); });
+    for (QAction* a : menuBar()->findChildren<QAction*>()) {
+        if (a->text() != QLatin1String("Help"))
+            continue;
+        a->setObjectName(QStringLiteral("tbiSubHelp"));
+        connect(a, &QAction::triggered, this, [this] { ShowHelp(); });
+    }
 }

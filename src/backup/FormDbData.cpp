@@ -235,7 +235,7 @@ TformDbDataExport::TformDbDataExport(TMyConnection* connection, QWidget* parent)
 TformdbImport::TformdbImport(TMyConnection* connection, QWidget* parent) : TformDbDataBase(connection, true, parent)
 {
     setObjectName(QStringLiteral("formdbImport"));
-    Log << QStringLiteral("MySQL Vandrel Import Data ") << QStringLiteral("Import date : ") +
+    Log << QStringLiteral("Table data import ") << QStringLiteral("Import date : ") +
             QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
     MyBackup.OnTableMsg = [this](TMyBackup&, const QString& table, const QString& message) {
         Log << QStringLiteral("Table : ") + table + QLatin1Char(' ') << message;

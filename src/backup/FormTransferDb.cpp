@@ -102,7 +102,7 @@ TfrmTransferdatabase::TfrmTransferdatabase(TMyConnection* session, QWidget* pare
     chkTransTables = box("chkTransTables", QStringLiteral("Transfer tables"), true);
     chkTransData = box("chkTransData", QStringLiteral("Transfer data"), true);
     chkTransView = box("chkTransView", QStringLiteral("Transfer Views"), true);
-    chkDrop = box("chkDrop", QStringLiteral("Drop table  if exist"), true);
+    chkDrop = box("chkDrop", QStringLiteral("Drop table if exists"), true);
     chkStored = box("chkStored", QStringLiteral("Stored procedures"), false);
     chklog = box("chklog", QStringLiteral("Create log"), true);
     for (QCheckBox* c : {chkTransTables, chkTransData, chkTransView, chkDrop, chkStored, chklog})
@@ -202,7 +202,7 @@ QString TfrmTransferdatabase::btnOkClick()
         prgrbar->setValue(100);
         add(QStringLiteral("Finish transfer database ....... ") + edDatabase->text());
         MyTransConnect->Close();
-        add(QStringLiteral("Disconect to database ....... ") + edDatabase->text());
+        add(QStringLiteral("Disconnect from database ....... ") + edDatabase->text());
         if (!failures.isEmpty())
             message = QStringLiteral("%1 object(s) failed:\n%2").arg(failures.size()).arg(failures.join(QLatin1Char('\n')));
     } catch (const std::exception& e) {

@@ -1243,7 +1243,7 @@ void TMyDump::Processor::dataPart(const Item& item, int count)
                 // Text of another character set may hold bytes the conversion to utf8mb4 would
                 // change (a lone surrogate in ucs2): such columns are read as their own bytes.
                 const QString set = q->StringValue(row, collation.Index()).section(QLatin1Char('_'), 0, 0).toLower();
-                static const QSet<QString> lossless = {"", "utf8mb4", "utf8mb3", "utf8", "latin1", "ascii", "binary"};
+                static const QSet<QString> lossless = {"", "utf8mb4", "utf8mb3", "utf8", "latin1", "binary"};
                 if (c.kind == ckString && !lossless.contains(set)) {
                     c.charset = set;
                     c.kind = ckLiteral;

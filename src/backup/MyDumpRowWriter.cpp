@@ -1,10 +1,8 @@
 #include "backup/MyDumpRowWriter.h"
 
 #include "backup/MyDumpOutput.h"
-#include "driver/WireCharset.h"
+#include "driver/MySQLValueText.h"
 
-#include <QStringDecoder>
-#include <QStringEncoder>
 
 #include <array>
 #include <cstring>
@@ -51,50 +49,7 @@ QByteArray TMyDumpRowWriter::InsertHead(TMyInsertType type, bool delayed, const 
 
 bool TMyDumpRowWriter::IsValidUtf8(const char* data, qsizetype size)
 {
-    const auto* p = reinterpret_cast<const unsigned char*>(data);
-    qsizetype i = 0;
-    while (i < size) {
-        // Eight ASCII bytes at a time.
-        if (i + 8 <= size) {
-            quint64 word;
-            std::memcpy(&word, p + i, 8);
-            if (!(word & 0x8080808080808080ULL)) {
-                i += 8;
-                continue;
-            }
-        }
-        const unsigned char c = p[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        int extra;
-        unsigned cp;
-        if (c >= 0xC2 && c <= 0xDF) {
-            extra = 1;
-            cp = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            extra = 2;
-            cp = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            extra = 3;
-            cp = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + extra >= size)
-            return false;
-        for (int k = 1; k <= extra; ++k) {
-            const unsigned char cc = p[i + k];
-            if ((cc & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        if ((extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
-            return false;
-        i += extra + 1;
-    }
-    return true;
+    return MySQLValueText::IsValidUtf8(QByteArrayView(data, size));
 }
 
 void TMyDumpRowWriter::AppendEscaped(QByteArray& out, const char* data, qsizetype size)
@@ -200,44 +155,7 @@ void TMyDumpRowWriter::WriteFieldValue(QByteArray& out, TMyDumpColumnKind kind, 
 
 void TMyDumpRowWriter::WriteTextLiteral(QByteArray& out, const QString& charset, const char* data, qsizetype size)
 {
-    const QByteArray raw = QByteArray::fromRawData(data, size);
-    const QString cs = charset.toLower();
-    QString text;
-    bool valid = false;
-    // The Unicode sets Qt converts itself; ucs2 holds no surrogates at all.
-    const QStringConverter::Encoding unicode = cs == QLatin1String("ucs2") || cs == QLatin1String("utf16")
-                                                   ? QStringConverter::Utf16BE
-                                               : cs == QLatin1String("utf16le") ? QStringConverter::Utf16LE
-                                               : cs == QLatin1String("utf32")   ? QStringConverter::Utf32BE
-                                                                                : QStringConverter::Utf8;
-    if (unicode != QStringConverter::Utf8) {
-        QStringDecoder decoder(unicode, QStringConverter::Flag::Stateless);
-        text = decoder.decode(raw);
-        QStringEncoder encoder(unicode, QStringConverter::Flag::Stateless);
-        const QByteArray back = encoder.encode(text);
-        valid = !decoder.hasError() && back == raw && text.isValidUtf16();
-        if (valid && cs == QLatin1String("ucs2"))
-            for (const QChar ch : text)
-                valid = valid && !ch.isSurrogate();
-    } else {
-        const TWireCharset wire = TWireCharset::ForName(cs);
-        if (wire.IsValid()) {
-            text = wire.Decode(raw);
-            valid = wire.Encode(text) == raw && !text.contains(QChar(QChar::ReplacementCharacter));
-        }
-    }
-    if (valid) {
-        const QByteArray utf8 = text.toUtf8();
-        out.append('\'');
-        AppendEscaped(out, utf8.constData(), utf8.size());
-        out.append('\'');
-        return;
-    }
-    out.append('_');
-    out.append(cs.toLatin1());
-    out.append(" X'");
-    out.append(raw.toHex().toUpper());
-    out.append('\'');
+    MySQLValueText::AppendTextLiteral(out, charset, QByteArrayView(data, size));
 }
 
 void TMyDumpRowWriter::WriteRowValues(QByteArray& out, const std::vector<TMyDumpColumnKind>& kinds,

@@ -47,8 +47,8 @@ public:
     /// Appends bytes with the escapes of a string literal (no quotes around).
     static void AppendEscaped(QByteArray& out, const char* data, qsizetype size);
     /// The literal of a text value given in the bytes of its column's character set (MySQL's
-    /// name): a string literal in UTF-8 when the bytes are valid in that set, otherwise a hex
-    /// literal with the set's introducer (_ucs2 X'D800'), which keeps every byte.
+    /// name): a string literal in UTF-8 when the bytes come back unchanged from utf8mb4,
+    /// otherwise a hex literal with the set's introducer (_ucs2 X'D800'), which keeps every byte.
     static void WriteTextLiteral(QByteArray& out, const QString& charset, const char* data, qsizetype size);
     /// True when the bytes are well-formed UTF-8 (at most four bytes a character).
     static bool IsValidUtf8(const char* data, qsizetype size);

@@ -15,7 +15,7 @@ struct TTransferChoice {
     bool Tables = true;     ///< "Transfer tables"
     bool Data = true;       ///< "Transfer data"
     bool Views = true;      ///< "Transfer Views"
-    bool Drop = true;       ///< "Drop table  if exist"
+    bool Drop = true;       ///< "Drop table if exists"
     bool Routines = false;  ///< "Stored procedures"
 };
 

@@ -33,8 +33,8 @@ W* named(W* widget, const char* name)
 QString fileFilter()
 {
     return TBlobView::DialogFilter(QStringLiteral(
-        "MySQL Vandrel files (*.sql;*myprj)|*.sql;*.myprj|SQL files (*.sql)|*.sql|XML files (*.xml)|*.xml|"
-        "PHP files (*.php)|*.php|HTML files (*.html)|*.html|Java (*.java)|*.java|Plain text files (*.txt)|*.txt|"
+        "SQL scripts and projects (*.sql *.myprj)|*.sql;*.myprj|SQL files (*.sql)|*.sql|XML files (*.xml)|*.xml|"
+        "PHP files (*.php)|*.php|HTML files (*.html)|*.html|Java files (*.java)|*.java|Plain text files (*.txt)|*.txt|"
         "All files|*.*"));
 }
 } // namespace

@@ -1,4 +1,5 @@
 #include "data/FrameData.h"
+#include "data/FrameDataTransfer.h"
 
 #include "data/BlobViewerForm.h"
 #include "data/FilterBuilderForm.h"
@@ -351,6 +352,7 @@ TframeData::TframeData(QWidget* parent) : QWidget(parent), d(new TframeDataPriva
     gridOptionsButton->setMenu(gridOptions);
     gridOptionsButton->setPopupMode(QToolButton::InstantPopup);
     d->TBToolbar1->addWidget(gridOptionsButton);
+    SetupDataTransferActions(this, d->TBToolbar1);
     layout->addWidget(d->TBToolbar1);
     QAction* actRefresh = action(QStringLiteral("actRefresh"));
     QAction* actApplyBestFi = action(QStringLiteral("actApplyBestFi"));

@@ -86,7 +86,7 @@ TformConstraintManager::TformConstraintManager(TMyConnection* session, QWidget* 
     for (QComboBox* box : {coboOnDelete, coboOnUpdate})
         box->addItems(TConstraintSql::Rules());
     fr->addRow(QStringLiteral("Refers"), coboRefers);
-    fr->addRow(QStringLiteral("Refered column"), fraRefered);
+    fr->addRow(QStringLiteral("Referred column"), fraRefered);
     fr->addRow(QStringLiteral("On delete"), coboOnDelete);
     fr->addRow(QStringLiteral("On update"), coboOnUpdate);
     side->addWidget(refs);
@@ -253,7 +253,7 @@ bool TformConstraintManager::Apply()
         const QString child = coboRefers->currentText();
         const QStringList childColumns = Checked(fraRefered, 1);
         if (child.isEmpty() || childColumns.size() != columns.size()) {
-            ShowError(QStringLiteral("Check as many refered columns as columns."));
+            ShowError(QStringLiteral("Check as many referred columns as columns."));
             return false;
         }
         const QStringList engine = CatalogueLists::FirstColumn(

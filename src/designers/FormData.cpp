@@ -128,13 +128,13 @@ TformData::TformData(TMyConnection* session, bool view, const QString& database,
                       {{QStringLiteral("Field"), 150}, {QStringLiteral("Type"), 80}, {QStringLiteral("Key"), 50},
                        {QStringLiteral("Null"), 50}, {QStringLiteral("Default"), 100}, {QStringLiteral("Extra"), 100}});
 
-    tabForeing = page(pacoTabs, QStringLiteral("tabForeing"), QStringLiteral("  F&oreign Keys"));
+    tabForeing = page(pacoTabs, QStringLiteral("tabForeing"), QStringLiteral("F&oreign Keys"));
     TBToolbar2 = new QToolBar(tabForeing);
     TBToolbar2->setObjectName(QStringLiteral("TBToolbar2"));
     TBToolbar2->setToolButtonStyle(Qt::ToolButtonTextOnly);
     tabForeing->layout()->addWidget(TBToolbar2);
-    tbiAddConstraint = item(TBToolbar2, QStringLiteral("tbiAddConstraint"), QStringLiteral("Add foreing key"), true);
-    tbiDropConstraint = item(TBToolbar2, QStringLiteral("tbiDropConstraint"), QStringLiteral("Drop foreing key"), false);
+    tbiAddConstraint = item(TBToolbar2, QStringLiteral("tbiAddConstraint"), QStringLiteral("Add foreign key"), true);
+    tbiDropConstraint = item(TBToolbar2, QStringLiteral("tbiDropConstraint"), QStringLiteral("Drop foreign key"), false);
     fradxConstraints = list(tabForeing, QStringLiteral("fradxConstraints"),
                             {{QStringLiteral("Name"), 60}, {QStringLiteral("Comments"), 150}});
 

@@ -112,7 +112,7 @@ TfrmTable::TfrmTable(TMyConnection* session, QWidget* parent) : QDialog(parent),
     dxtrFields->setRootIsDecorated(false);
     dxtrFields->setSelectionMode(QAbstractItemView::ExtendedSelection);
     dxtrFields->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    dxtrFields->setHeaderLabels({"Name", "DataType", "Key", "Mandatory", "Index", "Lenght", "Default",
+    dxtrFields->setHeaderLabels({"Name", "DataType", "Key", "Mandatory", "Index", "Length", "Default",
                                  "Auto Increment", "Foreign Key", "Extra Values", "Unsigned", "Zerofill"});
     dxtrFields->header()->setStretchLastSection(false);
     dxtrFields->header()->setSectionResizeMode(QHeaderView::ResizeToContents);

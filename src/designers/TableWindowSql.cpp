@@ -16,7 +16,9 @@ QString TTableWindowSql::QualifiedName(const QString& database, const QString& n
 
 QString TTableWindowSql::Caption(bool view, const QString& database, const QString& name)
 {
-    return (view ? QStringLiteral("VIEW [ ") : QStringLiteral("TABLE [ ")) + QualifiedName(database, name).toUpper()
+    // The names as the server has them: on a case-sensitive server an upper-cased title would
+    // name another table.
+    return (view ? QStringLiteral("VIEW [ ") : QStringLiteral("TABLE [ ")) + QualifiedName(database, name)
         + QStringLiteral(" ]");
 }
 

@@ -21,13 +21,13 @@ TCodeFileKind KindOf(const QString& type)
     static const Row rows[] = {
         {".php", TCodeLexer::PHP, "php", "PHP files (*.php)|*.php", "php", "//"},
         {".java", TCodeLexer::Java, "java", "Java files (*.java)|*.java", "java", "//"},
-        {".html .htm", TCodeLexer::HTML, "html", "Html files (*.html)|*.html", "html", ""},
+        {".html .htm", TCodeLexer::HTML, "html", "HTML files (*.html)|*.html", "html", ""},
         {".xml", TCodeLexer::XML, "xml", "XML files (*.xml)|*.xml", "xml", ""},
     };
     // Any other kind: the default (PHP) highlighting and a filter of the four kinds.
     static const Row other = {
         "", TCodeLexer::PHP, "",
-        "PHP files (*.php)|*.php|Java (*.java)|*.java|HTML files (*.html)|*.html|XML files (*.xml)|*.xml", "php", "//"};
+        "PHP files (*.php)|*.php|Java files (*.java)|*.java|HTML files (*.html)|*.html|XML files (*.xml)|*.xml", "php", "//"};
     TCodeFileKind k;
     k.Type = type.toLower();
     const Row* row = &other;

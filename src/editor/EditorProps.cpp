@@ -17,7 +17,8 @@ const QStringList& keys()
         editorini::LineNumbersVisible, editorini::LineNumbersFontFont, editorini::Font,
         editorini::AutoReplaceItems, editorini::AutoReplaceEnabled, editorini::AutoReplaceIgnoreCase,
         editorini::AutoReplaceMaintainCase, editorini::AutoReplaceCaseConsistancy,
-        editorini::AutoReplaceActivateExpression, editorini::AutoReplaceSmartReplace};
+        editorini::AutoReplaceActivateExpression, editorini::AutoReplaceSmartReplace,
+        editorini::KeyMappingItems, editorini::HighlightStyles};
     return all;
 }
 
@@ -31,7 +32,7 @@ EditorProps::EditorProps()
     m_values[editorini::RightMargin] = QStringLiteral("80");
     m_values[editorini::BlockIndent] = QStringLiteral("2");
     m_values[editorini::GutterVisible] = QStringLiteral("1");
-    m_values[editorini::GutterWidth] = QStringLiteral("30");
+    m_values[editorini::GutterWidth] = QStringLiteral("18");
     m_values[editorini::TabListAsString] = QStringLiteral("4");
     m_values[editorini::LineNumbersVisible] = QStringLiteral("1");
     m_loaded = m_values;
@@ -92,3 +93,43 @@ bool EditorProps::ShowRightMargin() const { return boolValue(editorini::ShowRigh
 bool EditorProps::GutterVisible() const { return boolValue(editorini::GutterVisible, true); }
 bool EditorProps::LineNumbersVisible() const { return boolValue(editorini::LineNumbersVisible, true); }
 int EditorProps::UndoLimit() const { return qMax(0, intValue(editorini::UndoLimit, 100)); }
+
+int EditorProps::BlockIndent() const { return qBound(1, intValue(editorini::BlockIndent, 2), 16); }
+bool EditorProps::TabsAsSpaces() const { return boolValue(editorini::TabMode, false); }
+bool EditorProps::Overwrite() const { return boolValue(editorini::ReplaceMode, false); }
+
+namespace {
+QColor colorOf(const QString& text)
+{
+    const QColor c = QColor::fromString(text.trimmed());
+    return c.isValid() ? c : QColor();
+}
+const EditorProps* gCurrent = nullptr;
+} // namespace
+
+QColor EditorProps::Color() const { return colorOf(m_values.value(editorini::Color)); }
+QColor EditorProps::RightMarginColor() const { return colorOf(m_values.value(editorini::RightMarginColor)); }
+QColor EditorProps::GutterColor() const { return colorOf(m_values.value(editorini::GutterColor)); }
+int EditorProps::GutterWidth() const { return qBound(0, intValue(editorini::GutterWidth, 18), 200); }
+
+QFont EditorProps::LineNumbersFont() const
+{
+    const QString stored = m_values.value(editorini::LineNumbersFontFont);
+    QFont read;
+    if (!stored.isEmpty() && read.fromString(stored))
+        return read;
+    return Font();
+}
+
+QStringList EditorProps::KeyMapping() const
+{
+    return m_values.value(editorini::KeyMappingItems).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QStringList EditorProps::HighlightStyles() const
+{
+    return m_values.value(editorini::HighlightStyles).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+const EditorProps* EditorProps::Current() { return gCurrent; }
+void EditorProps::SetCurrent(const EditorProps* props) { gCurrent = props; }

@@ -1,7 +1,9 @@
 #pragma once
 // Display settings every editor of the program shares, kept in the editor settings file
 // (section "templateEditor" of AppPaths::editorIniFile()).
+#include <QColor>
 #include <QFont>
+#include <QStringList>
 #include <QMap>
 #include <QString>
 
@@ -36,6 +38,29 @@ public:
     bool LineNumbersVisible() const;
     /// Steps the editor can undo.
     int UndoLimit() const;
+    /// Spaces of one indentation step (BlockIndent; default 2).
+    int BlockIndent() const;
+    /// Tab key and indentation insert spaces instead of tab characters (TabMode 1).
+    bool TabsAsSpaces() const;
+    /// Typing overwrites instead of inserting (ReplaceMode 1).
+    bool Overwrite() const;
+    /// The text background, the right margin's colour and the gutter's colour; invalid when
+    /// the desktop's own is used.
+    QColor Color() const;
+    QColor RightMarginColor() const;
+    QColor GutterColor() const;
+    /// Width of the gutter (the bookmark margin) in pixels.
+    int GutterWidth() const;
+    /// Font of the line numbers; the editor font when none is stored.
+    QFont LineNumbersFont() const;
+    /// The key mapping: "command id=key sequence" items.
+    QStringList KeyMapping() const;
+    /// The SQL highlighting: "style number=#rrggbb,bold,italic" items.
+    QStringList HighlightStyles() const;
+
+    /// The settings every editor takes when it is made (the main window's); null before.
+    static const EditorProps* Current();
+    static void SetCurrent(const EditorProps* props);
 
 private:
     int intValue(const QString& key, int def) const;

@@ -170,7 +170,7 @@ int TMemoSearch::Replace(QsciScintilla* memo, bool all)
         anyMatch = true;
         selectMatch(memo, text, m);
         if (askEach) {
-            const int answer = AskReplace(QStringLiteral("Replace this occurence of '%1'?").arg(SearchText));
+            const int answer = AskReplace(QStringLiteral("Replace this occurrence of '%1'?").arg(SearchText));
             if (answer < 0)
                 break;
             if (answer == 0) {

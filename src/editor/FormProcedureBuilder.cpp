@@ -182,7 +182,7 @@ void TformProcedureBuilder::createLayout()
     execTop->setObjectName(QStringLiteral("paneExecute"));
     buExecute = new QPushButton(QStringLiteral("Run SQL"), execTop);
     buExecute->setObjectName(QStringLiteral("buExecute"));
-    buExecute->setToolTip(QStringLiteral("Play SQL Statment"));
+    buExecute->setToolTip(QStringLiteral("Play SQL Statement"));
     connect(buExecute, &QPushButton::clicked, this, [this] { buExecuteClick(); });
     dxtrData = new QTreeWidget(execTop);
     dxtrData->setObjectName(QStringLiteral("dxtrData"));

@@ -757,7 +757,7 @@ void TformSQLEditor::closeEvent(QCloseEvent* event)
     TSynMemo* memo = fraecSQL->SynecSQL;
     if (memo->Modified() && !memo->Text().isEmpty() && AskSave) {
         const QString name = memo->Hint.isEmpty() ? windowTitle() : memo->Hint;
-        const int answer = AskSave(QStringLiteral("Save editor to  '") + name + QStringLiteral("'?"));
+        const int answer = AskSave(QStringLiteral("Save editor to '") + name + QStringLiteral("'?"));
         if (answer < 0) {
             event->ignore();
             return;

@@ -2,6 +2,8 @@
 
 #include "driver/MyConnection.h"
 #include "editor/EditorProps.h"
+#include "editor/SyntAutoReplace.h"
+#include "editor/EditorPropsApply.h"
 #include "editor/MemoCommands.h"
 #include "editor/ObjectNameSource.h"
 #include "editor/SQLEditorHost.h"
@@ -74,7 +76,6 @@ TSQLLexer::TSQLLexer(QObject* parent)
     setQuotedIdentifiers(true);
     setBackslashEscapes(true);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setFamilies({QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"), mono.family()});
     setDefaultFont(mono);
     setFont(mono);
     setColor(QColor(0x00, 0x00, 0x80), Keyword);
@@ -443,24 +444,15 @@ bool TAutoCompletePopup::eventFilter(QObject* watched, QEvent* event)
 
 void TframeecSQL::ApplyProps(const EditorProps& props)
 {
-    if (!props.Value(editorini::Font).isEmpty()) {
-        const QFont font = props.Font();
-        SyntAnalyzer->setDefaultFont(font);
-        SyntAnalyzer->setFont(font);
-        QFont bold = font;
-        bold.setBold(true);
-        SyntAnalyzer->setFont(bold, QsciLexerSQL::Keyword);
-    }
-    SynecSQL->setTabWidth(props.TabWidth());
-    if (props.ShowRightMargin()) {
-        SynecSQL->setEdgeMode(QsciScintilla::EdgeLine);
-        SynecSQL->setEdgeColumn(props.RightMargin());
-    } else {
-        SynecSQL->setEdgeMode(QsciScintilla::EdgeNone);
-    }
-    SynecSQL->setMarginLineNumbers(0, props.LineNumbersVisible());
-    SynecSQL->setMarginWidth(0, props.LineNumbersVisible() ? QStringLiteral("00000") : QString());
-    SynecSQL->setMarginWidth(1, props.GutterVisible() ? 18 : 0);
+    const QFont font = props.Font();
+    SyntAnalyzer->setDefaultFont(font);
+    SyntAnalyzer->setFont(font);
+    QFont bold = font;
+    bold.setBold(true);
+    SyntAnalyzer->setFont(bold, QsciLexerSQL::Keyword);
+    EditorPropsApply::ApplyStyles(SyntAnalyzer, props);
+    SynecSQL->setLexer(SyntAnalyzer); // the styles again
+    EditorPropsApply::ApplyToMemo(SynecSQL, props);
 }
 
 TframeecSQL::TframeecSQL(QWidget* parent)
@@ -510,6 +502,9 @@ TframeecSQL::TframeecSQL(QWidget* parent)
     connect(SynecSQL, &QsciScintillaBase::SCN_CHARADDED, this, &TframeecSQL::onCharAdded);
     connect(SynecSQL, &QsciScintillaBase::SCN_DOUBLECLICK, this, [this](int, int, int) { onDoubleClick(); });
     SynecSQL->installEventFilter(this);
+    // Every editor takes the user's editor settings.
+    if (const EditorProps* props = EditorProps::Current())
+        ApplyProps(*props);
 }
 
 TframeecSQL::~TframeecSQL()
@@ -636,8 +631,52 @@ QString TframeecSQL::wordBefore(qint64 bytePos, qint64* start) const
 
 // --- completion -------------------------------------------------------------------------------------
 
+void TframeecSQL::AutoReplaceWord(int ch)
+{
+    const TSyntAutoReplace& replace = TSyntAutoReplace::Shared();
+    if (!replace.Enabled || SynecSQL->isReadOnly() || ch == '\r' || ch <= 0 || ch > 0xFFFF
+        || !TSyntAutoReplace::ClosesWord(QChar(ch)))
+        return;
+    const qint64 caret = SynecSQL->CaretPos();
+    qint64 end = caret - 1;
+    if (ch == '\n') {
+        // The word ends the line above the new one.
+        const long line = SynecSQL->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(caret));
+        if (line < 1)
+            return;
+        end = SynecSQL->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line - 1));
+    }
+    if (end <= 0)
+        return;
+    const qint64 start = SynecSQL->SendScintilla(QsciScintillaBase::SCI_WORDSTARTPOSITION,
+                                                 static_cast<unsigned long>(end), static_cast<long>(true));
+    if (start >= end)
+        return;
+    // A qualified name, a variable or a quoted name is no abbreviation.
+    if (start > 0) {
+        const QString before = SynecSQL->TextRange(start - 1, start);
+        if (before == QLatin1String(".") || before == QLatin1String("@") || before == QLatin1String("`")
+            || before == QLatin1String("$"))
+            return;
+    }
+    if (replace.SmartReplace) {
+        const qint64 from = qMax<qint64>(0, start - 65536);
+        if (TSyntAutoReplace::InsideQuoteOrComment(SynecSQL->TextRange(from, start)))
+            return;
+    }
+    QString replacement;
+    if (!replace.Replacement(SynecSQL->TextRange(start, end), replacement))
+        return;
+    const QByteArray bytes = replacement.toUtf8();
+    SynecSQL->SendScintilla(QsciScintillaBase::SCI_SETTARGETSTART, static_cast<unsigned long>(start));
+    SynecSQL->SendScintilla(QsciScintillaBase::SCI_SETTARGETEND, static_cast<unsigned long>(end));
+    SynecSQL->SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, static_cast<unsigned long>(bytes.size()),
+                            bytes.constData());
+}
+
 void TframeecSQL::onCharAdded(int ch)
 {
+    AutoReplaceWord(ch);
     if (ch == '.')
         ShowColumnCompletion();
     else if (ch == '(')

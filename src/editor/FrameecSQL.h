@@ -199,8 +199,11 @@ public:
     int MarkedCount() const { return m_markedCount; }
 
     // --- files -----------------------------------------------------------------------------------------
-    /// Applies the shared editor settings: font (when one is stored), tab width, right
-    /// margin, line numbers and gutter.
+    /// Typing auto-replace: after `ch` closed a word, replaces the word by its item of the
+    /// shared auto-replace list (nothing when none applies).
+    void AutoReplaceWord(int ch);
+    /// Applies the shared editor settings: font, colours, tab width and indentation, right
+    /// margin, line numbers, gutter, key mapping and highlighting.
     void ApplyProps(const EditorProps& props);
     bool LoadFromFile(const QString& path, QString* error = nullptr);
     bool SaveToFile(const QString& path, QString* error = nullptr);

@@ -177,4 +177,7 @@ inline const QString AutoReplaceMaintainCase = QStringLiteral("SyntAutoReplace.M
 inline const QString AutoReplaceCaseConsistancy = QStringLiteral("SyntAutoReplace.CaseConsistancy");
 inline const QString AutoReplaceActivateExpression = QStringLiteral("SyntAutoReplace.ActivateExpression");
 inline const QString AutoReplaceSmartReplace = QStringLiteral("SyntAutoReplace.SmartReplace");
+// The key mapping and the SQL highlighting styles, kept beside the template editor's settings.
+inline const QString KeyMappingItems = QStringLiteral("SyntKeyMapping.Items");
+inline const QString HighlightStyles = QStringLiteral("SyntAnalyzer.Styles");
 } // namespace editorini

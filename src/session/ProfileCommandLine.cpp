@@ -22,7 +22,7 @@ int ProfileCommandLine::Run(int argc, char* argv[])
     const QStringList args = app.arguments();
     QTextStream err(stderr);
     if (args.size() < 3) {
-        err << "usage: " << args.value(0) << " --save-profile NAME [--server H] [--port P] [--login U] [--database D]\n"
+        err << "usage: " << args.value(0) << " --save-profile NAME [--server H] [--port P] [--login U] [--database D] [--show-all-databases]\n"
             << "       " << args.value(0) << " --profile-exists NAME\n";
         return 2;
     }
@@ -32,8 +32,17 @@ int ProfileCommandLine::Run(int argc, char* argv[])
         return existing.contains(name, Qt::CaseInsensitive) ? 0 : 1;
 
     TConnectionProfile p;
-    for (int i = 3; i + 1 < args.size(); i += 2) {
+    for (int i = 3; i < args.size(); i += 2) {
         const QString& option = args.at(i);
+        if (option == QLatin1String("--show-all-databases")) {
+            p.ShowAllDatabases = true;
+            --i; // a switch without a value
+            continue;
+        }
+        if (i + 1 >= args.size()) {
+            err << "option " << option << " needs a value\n";
+            return 2;
+        }
         const QString& value = args.at(i + 1);
         if (option == QLatin1String("--server"))
             p.Server = value;

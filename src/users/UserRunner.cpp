@@ -2,6 +2,9 @@
 
 #include "driver/DriverErrors.h"
 #include "driver/MyConnection.h"
+#include "driver/MySQLText.h"
+
+#include <utility>
 
 namespace UserRunner {
 
@@ -22,6 +25,18 @@ QString Message(const std::exception& e)
     return QString::fromUtf8(e.what());
 }
 
+QString FailureText(const QString& statement, const std::exception& e, int ranBefore)
+{
+    QString reason = MySQLText::MaskPasswordsInMessage(Message(e), statement);
+    if (const auto* my = dynamic_cast<const EMyError*>(&e); my && my->ErrorCode() != 0)
+        reason = QString::number(my->ErrorCode()) + QLatin1Char(' ') + reason;
+    QString text = QStringLiteral("This statement failed:\n") + MySQLText::MaskPasswords(statement)
+                   + QStringLiteral("\n\nThe server's reason: ") + reason;
+    if (ranBefore > 0)
+        text += QStringLiteral("\n\nThe statements before it ran and stay in effect.");
+    return text;
+}
+
 bool Run(TMyConnection* session, const QStringList& statements, const std::function<void(const QString&)>& showError,
          int* ran)
 {
@@ -32,17 +47,24 @@ bool Run(TMyConnection* session, const QStringList& statements, const std::funct
         showError(QStringLiteral("Not connected."));
         return false;
     }
-    try {
-        for (const QString& s : statements) {
+    // A failure is reported here with its statement, not by the session's general handler
+    // (whose bare code and message read like a failed login for "Access denied").
+    struct HandlerPause {
+        TMyConnection* session;
+        TMyErrorEvent saved;
+        ~HandlerPause() { session->OnError = std::move(saved); }
+    } pause{session, std::exchange(session->OnError, TMyErrorEvent())};
+    for (const QString& s : statements) {
+        try {
             session->ExecSQL(s);
-            ++done;
-            if (ran)
-                *ran = done;
+        } catch (const std::exception& e) {
+            if (!AlreadyShown(e))
+                showError(FailureText(s, e, done));
+            return false;
         }
-    } catch (const std::exception& e) {
-        if (!AlreadyShown(e))
-            showError(Message(e));
-        return false;
+        ++done;
+        if (ran)
+            *ran = done;
     }
     return true;
 }

@@ -10,13 +10,16 @@ class TMyConnection;
 
 namespace UserRunner {
 /// Runs `statements` in order; true when every one ran. The first failure stops the rest and
-/// goes to `showError` unless the session's error handler has shown it already. `ran` (when
+/// goes to `showError` with FailureText (the session's own error handler is paused meanwhile). `ran` (when
 /// given) receives how many statements ran before the failure.
 bool Run(TMyConnection* session, const QStringList& statements, const std::function<void(const QString&)>& showError,
          int* ran = nullptr);
 /// True for a failure the session's error handler has shown (the silent abort, or an error
 /// it was given).
 bool AlreadyShown(const std::exception& e);
+/// The message of a statement that failed: the statement (passwords masked), the server's
+/// code and reason, and, when `ranBefore` statements ran before it, that they stay in effect.
+QString FailureText(const QString& statement, const std::exception& e, int ranBefore);
 /// The text of a failure.
 QString Message(const std::exception& e);
 } // namespace UserRunner

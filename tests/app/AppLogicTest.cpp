@@ -1,5 +1,6 @@
 #include "app/Formppal.h"
 #include "app/MailRequest.h"
+#include "app/MdiTiling.h"
 #include "app/MainActions.h"
 #include "app/SystemReport.h"
 
@@ -9,7 +10,7 @@
 TEST(MainActions, TableOfTheActionList)
 {
     const QList<MainActionDef>& table = MainActionTable();
-    EXPECT_EQ(table.size(), 160);
+    EXPECT_EQ(table.size(), 157);
     QSet<QString> names;
     QStringList alwaysAvailable;
     for (const MainActionDef& def : table) {
@@ -163,4 +164,14 @@ TEST(SystemReport, LinesInOrder)
     EXPECT_EQ(lines[4], QString(78, '-'));
     EXPECT_EQ(lines[5], "Stack list : original text");
     EXPECT_EQ(lines[6], QString(78, '-'));
+}
+
+TEST(MdiTiling, VerticallySideBySideHorizontallyOneAboveTheOther)
+{
+    const QSize area(1000, 601);
+    EXPECT_EQ(MdiTiling::Tile(area, 3, true),
+              (QList<QRect>{QRect(0, 0, 333, 601), QRect(333, 0, 333, 601), QRect(666, 0, 334, 601)}));
+    EXPECT_EQ(MdiTiling::Tile(area, 2, false), (QList<QRect>{QRect(0, 0, 1000, 300), QRect(0, 300, 1000, 301)}));
+    EXPECT_EQ(MdiTiling::Tile(area, 1, true), QList<QRect>{QRect(QPoint(0, 0), area)});
+    EXPECT_TRUE(MdiTiling::Tile(area, 0, true).isEmpty());
 }

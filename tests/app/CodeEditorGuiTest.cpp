@@ -176,7 +176,7 @@ TEST_F(CodeEditorTest, TextCodingOnOpenAndSave)
     EXPECT_TRUE(b->SyntaxMemo->Modified());
     answer = -1;
     EXPECT_FALSE(b->parentWidget()->close());
-    EXPECT_EQ(questions.last(), "Save editor to  '" + dir.filePath("wide.xml") + "'?");
+    EXPECT_EQ(questions.last(), "Save editor to '" + dir.filePath("wide.xml") + "'?");
     answer = 1;
     EXPECT_TRUE(b->parentWidget()->close());
     EXPECT_EQ(readFile(dir.filePath("wide.xml")), QByteArray("\xFF\xFE<\0a\0/\0>\0", 10));
@@ -241,7 +241,7 @@ TEST_F(CodeEditorTest, ReplaceAsksEachTimeAndUndoesInOneStep)
     EXPECT_EQ(s->Replace(memo, true), 2);
     EXPECT_EQ(memo->Text(), "b1 a2 b3 a4\n");
     EXPECT_EQ(questions.size(), 4);
-    EXPECT_EQ(questions.first(), "Replace this occurence of 'a(\\d)'?");
+    EXPECT_EQ(questions.first(), "Replace this occurrence of 'a(\\d)'?");
     memo->undo();
     EXPECT_EQ(memo->Text(), "a1 a2 a3 a4\n");
     replies = {0, 2};

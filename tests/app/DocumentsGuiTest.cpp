@@ -133,7 +133,7 @@ TEST_F(DocumentsTest, NewDocumentsSaveAllAndTheCloseQuestion)
     xml->SyntaxMemo->SetText("<a/>");
     answer = -1;
     EXPECT_FALSE(xml->parentWidget()->close());
-    EXPECT_EQ(questions.last(), "Save editor to  '" + xml->windowTitle() + "'?");
+    EXPECT_EQ(questions.last(), "Save editor to '" + xml->windowTitle() + "'?");
     answer = 0;
     EXPECT_TRUE(xml->parentWidget()->close());
 }
@@ -155,6 +155,17 @@ TEST_F(DocumentsTest, ProjectsOpenListAddRemoveAndAskBeforeClosing)
     EXPECT_EQ(root->child(0)->text(0), "gone.txt (missing)");
     EXPECT_EQ(root->child(1)->text(0), "a.sql");
     EXPECT_EQ(root->child(2)->text(0), "b.xml");
+
+    // A double click opens a file; on a file already open it says so and opens nothing.
+    QStringList told;
+    w.ShowInformation = [&told](const QString& text) { told << text; };
+    const int before = documents();
+    emit w.trviProjects->itemDoubleClicked(root->child(1), 0);
+    EXPECT_EQ(documents(), before + 1);
+    EXPECT_TRUE(told.isEmpty());
+    emit w.trviProjects->itemDoubleClicked(root->child(1), 0);
+    EXPECT_EQ(documents(), before + 1);
+    EXPECT_EQ(told, QStringList{"File is already open!!"});
 
     // Add a file with the same name in another folder; remove matches the full path.
     QDir(dir.path()).mkdir("sub");

@@ -109,7 +109,7 @@ TEST(ObjectActionSql, CheckListsOfTablesDatabasesAndUsers)
     EXPECT_EQ(S::CheckListDatabase(&table, "cur"), "cur");
     EXPECT_EQ(S::CheckListDatabase(nullptr, "cur"), "cur");
     const TCheckListSetup del = S::CheckList(TCheckListAction::DeleteData, "cur", "cur", false);
-    EXPECT_EQ(del.caption, "Delete tablea data from cur");
+    EXPECT_EQ(del.caption, "Delete tables data from cur");
     EXPECT_EQ(del.listSql, "show table status ");
     EXPECT_EQ(S::ItemStatement(TCheckListAction::DeleteData, del.statementTemplate, "cur", "cur", "x y"),
               "DELETE FROM `x y`");
@@ -127,7 +127,7 @@ TEST(ObjectActionSql, CheckListsOfTablesDatabasesAndUsers)
     // Users: plain names, no statement (the dialog drops the accounts).
     const TCheckListSetup users = S::CheckList(TCheckListAction::DropUsers, "cur", "cur", false);
     EXPECT_EQ(users.caption, "Delete Database Users ");
-    EXPECT_EQ(users.columnCaption, "Databse Users");
+    EXPECT_EQ(users.columnCaption, "Database Users");
     EXPECT_TRUE(users.statementTemplate.isEmpty());
     EXPECT_EQ(S::ItemCaption(TCheckListAction::DropUsers, "cur", "cur", "o'neil"), "o'neil");
     EXPECT_TRUE(S::ItemStatement(TCheckListAction::DropUsers, users.statementTemplate, "cur", "cur", "o'neil").isEmpty());
@@ -137,11 +137,11 @@ TEST(ObjectActionSql, DeleteTruncateCountRenameAndExportTexts)
 {
     const TObjectNode t1 = node(TNavKind::Table, 24, "Shop", "t1");
     const TObjectStatement del = S::DeleteData(t1, "shop");
-    EXPECT_EQ(del.question, "DELTE DATA FROM  TABLE t1 ?");
+    EXPECT_EQ(del.question, "DELETE DATA FROM TABLE t1 ?");
     // The session's spelling of the same database.
     EXPECT_EQ(del.sql, "DELETE FROM `shop`.`t1`");
     const TObjectNode view = node(TNavKind::View, 151, "x", "Big`V");
-    EXPECT_EQ(S::DeleteData(view, "cur").question, "DELTE DATA FROM  VIEW Big`V ?");
+    EXPECT_EQ(S::DeleteData(view, "cur").question, "DELETE DATA FROM VIEW Big`V ?");
     EXPECT_EQ(S::Truncate(t1, "other").question, "TRUNCATE TABLE t1 ?");
     EXPECT_EQ(S::Truncate(t1, "other").sql, "TRUNCATE `Shop`.`t1`");
     EXPECT_TRUE(S::Truncate(view, "cur").IsEmpty());

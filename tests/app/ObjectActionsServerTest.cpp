@@ -289,7 +289,7 @@ TEST_F(ObjectActions, CheckListsDropAndEmptyWhatIsChecked)
         dialog.btnOkClick();
     };
     run(node({db, "Tables"}), "actDeleteData");
-    EXPECT_EQ(caption, "Delete tablea data from " + db);
+    EXPECT_EQ(caption, "Delete tables data from " + db);
     EXPECT_EQ(count("SELECT COUNT(*) FROM `" + db + "`.`it's`"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM `" + db + "`.t1"), 2);
 
@@ -333,7 +333,7 @@ TEST_F(ObjectActions, DeleteTruncateAndCountOnTablesAndViews)
     const QStringList tables = {db, "Tables"};
     yes = false;
     run(child(node(tables), "t1"), "actDeleteTableData");
-    EXPECT_EQ(questions.last(), "DELTE DATA FROM  TABLE t1 ?");
+    EXPECT_EQ(questions.last(), "DELETE DATA FROM TABLE t1 ?");
     EXPECT_EQ(count("SELECT COUNT(*) FROM `" + db + "`.t1"), 2);
     yes = true;
     ASSERT_TRUE(waitUntil([&] { return doc->FraData->model()->rowCount() == 2; }));

@@ -158,14 +158,14 @@ TEST_F(OptionsDialog, OptionsActionSavesAndTheMainWindowRereads)
         ASSERT_NE(d, nullptr);
         control<QCheckBox>(*d, OptionsKey, opt::SQLTrace)->setChecked(true);
         // The skin applies at once to the main window; Cancel would not undo it.
-        d->coboSkinStyle->setCurrentIndex(0);  // "Disabled": the plain classic look
+        d->coboSkinStyle->setCurrentIndex(0);  // "Windows": the plain classic look
         skinStyle = w.menuBar()->style()->name();
         d->butOK->click();
     });
     w.Action(QStringLiteral("actOptions"))->trigger();
     EXPECT_TRUE(errors.texts().isEmpty()) << errors.texts().join('\n').toStdString();
     EXPECT_EQ(skinStyle, "windows");
-    EXPECT_EQ(ReadUserString(opt::MenuSkin, QString(), OptionsKey), "Disabled");
+    EXPECT_EQ(ReadUserString(opt::MenuSkin, QString(), OptionsKey), "Windows");
     // The history follows "SQL history" and the output flag is read again.
     EXPECT_TRUE(w.TraceSQL->Status);
     EXPECT_TRUE(w.outStatment);

@@ -53,7 +53,7 @@ TEST_F(OptionsStore, EmptyStoreShowsTheDefaults)
     for (const Text& t : texts)
         EXPECT_EQ(v.at(t.key, t.name).text, t.text) << t.name.toStdString();
     struct Choice { QString key, name; int index; } choices[] = {
-        {OptionsKey, opt::SkinType, 1},            // "Office XP"
+        {OptionsKey, opt::SkinType, 1},            // "Desktop default"
         {OptionsKey, opt::Font, 0},                // "MS Sans Serif"
         {OptionsKey, opt::FontCharset, 4},         // "DEFAULT_CHARSET"
         {OptionsKey, opt::EditorEncoding, 0},      // "ANSI"
@@ -87,7 +87,7 @@ TEST_F(OptionsStore, OkWithoutChangesCreatesEveryValueWithItsType)
     ListRegValues(HKEY_CURRENT_USER, StartingUserKey, QString(), starting);
     EXPECT_EQ(starting, QStringList({"Procedures ", "Functions ", "Triggers ", "Tables ", "Wiews ", "UDF "}));
     EXPECT_TRUE(ReadUserBool(QStringLiteral("Wiews "), false, StartingUserKey));
-    EXPECT_EQ(ReadUserString(opt::MenuSkin, QString(), OptionsKey), "Office XP");
+    EXPECT_EQ(ReadUserString(opt::MenuSkin, QString(), OptionsKey), "Desktop default");
     EXPECT_EQ(ReadUserString(opt::SkinType, QString(), OptionsKey), "1");
     EXPECT_EQ(ReadUserString(qbopt::TreeGrouping, QString(), QueryBuilderKey), "5");
     EXPECT_TRUE(ReadUserBool(QStringLiteral("Expand uery Nodes"), false, QueryBuilderKey));

@@ -44,7 +44,7 @@ TEST(TableOpeners, OneWindowPerObjectBroughtToTheFront)
         auto* doc = qobject_cast<TformData*>(area->activeSubWindow()->widget());
         ASSERT_TRUE(doc);
         EXPECT_EQ(doc->DTable(), QStringLiteral("select"));
-        EXPECT_EQ(area->activeSubWindow()->windowTitle(), "TABLE [ `" + db.toUpper() + "`.`SELECT` ]");
+        EXPECT_EQ(area->activeSubWindow()->windowTitle(), "TABLE [ `" + db + "`.`select` ]");
         for (int i = 0; i < 100 && doc->FraData->model()->rowCount() < 2; ++i)
             QTest::qWait(50);
         EXPECT_EQ(doc->FraData->model()->rowCount(), 2);

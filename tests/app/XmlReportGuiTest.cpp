@@ -59,7 +59,7 @@ TEST(XmlReportGui, ReportMenuOpensAndSavesAReport)
     report->pacoReport->setCurrentIndex(1);
     nextFile = dir.filePath(QStringLiteral("r.xml"));
     w.Action(QStringLiteral("actSave"))->trigger();
-    EXPECT_EQ(filters, (QStringList{QStringLiteral("Html files (*.html)|*.html"), QStringLiteral("XML files (*.xml)|*.xml")}));
+    EXPECT_EQ(filters, (QStringList{QStringLiteral("HTML files (*.html)|*.html"), QStringLiteral("XML files (*.xml)|*.xml")}));
     for (const auto& [name, text] : {std::pair{QStringLiteral("r.html"), report->HTML},
                                      std::pair{QStringLiteral("r.xml"), report->XmlText()}}) {
         QFile f(dir.filePath(name));

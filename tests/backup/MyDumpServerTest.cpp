@@ -708,3 +708,54 @@ TEST_F(DumpServer, SequencesComeBeforeTheirTablesAndEventsAfterTheRows)
     const QString target = dumpAndRestore(dump, QStringLiteral("dump_seq_r"));
     EXPECT_EQ(clientOk(target, QStringLiteral("SELECT id, v FROM a_t ORDER BY v")), clientOk(db, QStringLiteral("SELECT id, v FROM a_t ORDER BY v")));
 }
+
+// Text of every character set the server has, with bytes that are invalid or unmappable in it
+// (or that map one way only), comes back byte for byte through the client and our runner.
+TEST_F(DumpServer, EveryStoredByteOfEveryCharacterSetComesBack)
+{
+    const QString src = newDatabase(QStringLiteral("dump_allcs"));
+    conn = connect(src);
+    conn->ExecSQL(QStringLiteral("SET SESSION sql_mode = ''"));
+    const QStringList charsets = clientOk(QString(), QStringLiteral(
+        "SELECT CHARACTER_SET_NAME FROM information_schema.CHARACTER_SETS WHERE CHARACTER_SET_NAME <> 'binary' ORDER BY 1"))
+                                     .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_GT(charsets.size(), 30);
+    const char* values[] = {"C3A9", "7F1A", "5C", "7E", "98", "FF", "EFBBBF61", "81", "8140", "A1A1", "00", "0D0A27",
+                            "D800", "FEFF0041", "0000D800", "0000FEFF", "D83DDE00", "E282AC", "F09F9880", "405B5D5E607B7C7D"};
+    for (const QString& cs : charsets) {
+        conn->ExecSQL(QStringLiteral("CREATE TABLE `t_%1` (id INT PRIMARY KEY, v VARCHAR(40) CHARACTER SET %1)").arg(cs));
+        int id = 0;
+        // The bytes as they are where the server takes them, else as it stores them from binary.
+        for (const char* hex : values) {
+            ++id;
+            try {
+                conn->ExecSQL(QStringLiteral("INSERT INTO `t_%1` VALUES (%2, _%1 X'%3')").arg(cs).arg(id).arg(QLatin1String(hex)));
+            } catch (const std::exception&) {
+                conn->ExecSQL(QStringLiteral("INSERT INTO `t_%1` VALUES (%2, X'%3')").arg(cs).arg(id).arg(QLatin1String(hex)));
+            }
+        }
+    }
+    auto stored = [&](const QString& db) {
+        QString all;
+        for (const QString& cs : charsets)
+            all += cs + QLatin1Char(':') + clientOk(db, QStringLiteral("SELECT id, IFNULL(HEX(v), 'null') FROM `t_%1` ORDER BY id").arg(cs));
+        return all;
+    };
+    const QString expected = stored(src);
+    TMyDump dump;
+    dump.SetConnection(conn.get());
+    dump.SetObjects(TMyDumpObjects(doTables) | doData);
+    const QString dst = dumpAndRestore(dump, QStringLiteral("dump_allcs_r"));
+    EXPECT_EQ(stored(dst).toStdString(), expected.toStdString());
+
+    dump.Backup();
+    const QString dst2 = newDatabase(QStringLiteral("dump_allcs_s"));
+    auto target = connect(dst2);
+    TMyScript script;
+    script.SetConnection(target.get());
+    script.SetSQL(dump.SQL().join('\n'));
+    script.OnError = [](TMyScript&, const std::exception&, const QString&, TErrorAction& action) { action = eaFail; };
+    script.Execute();
+    EXPECT_TRUE(script.Errors().isEmpty()) << script.ErrorsText().toStdString();
+    EXPECT_EQ(stored(dst2).toStdString(), expected.toStdString());
+}

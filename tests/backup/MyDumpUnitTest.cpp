@@ -304,9 +304,17 @@ TEST(MyDumpRowWriter, TextOfOtherCharacterSets)
         {"ucs2", QByteArray::fromHex("D800DFFF0041"), "_ucs2 X'D800DFFF0041'"},
         {"utf16", QByteArray::fromHex("D83DDE00"), QString::fromUtf8("'😀'")},
         {"utf16", QByteArray::fromHex("DC00"), "_utf16 X'DC00'"},
-        {"utf32", QByteArray::fromHex("0000002700000041"), "'\\'A'"},
-        {"sjis", QByteArray::fromHex("8140"), QString::fromUtf8("'\u3000'")},
-        {"cp1251", QByteArray::fromHex("E6"), QString::fromUtf8("'ж'")},
+        {"utf32", QByteArray::fromHex("0000002700000041"), "'''A'"},
+        {"utf16", QByteArray::fromHex("FEFF0041"), QString::fromUtf8("'\uFEFFA'")},
+        {"sjis", QByteArray::fromHex("8140"), "_sjis X'8140'"},
+        {"sjis", QByteArray("a\\"), "_sjis X'615C'"},  // read as '\', which sjis writes as 0x815F
+        {"cp1251", QByteArray::fromHex("98"), "_cp1251 X'98'"},
+        {"cp1251", QByteArray("it's"), "'it''s'"},
+        {"swe7", QByteArray("a@"), "_swe7 X'6140'"},
+        {"ascii", QByteArray::fromHex("C3A9"), "_ascii X'C3A9'"},
+        {"latin1", QByteArray::fromHex("E981"), QString::fromUtf8("'é\u0081'")},
+        {"utf8mb4", QByteArray("a\r\n"), "_utf8mb4 X'610D0A'"},
+        {"utf8mb4", QByteArray("\\\t\n"), "'\\\\\t\n'"},
         {"nosuchset", QByteArray("a"), "_nosuchset X'61'"},
     };
     for (const Case& c : cases) {

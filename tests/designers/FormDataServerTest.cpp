@@ -99,7 +99,7 @@ protected:
 TEST_F(TableWindow, EveryTabOfATableMatchesTheCatalogue)
 {
     TformData* w = open(QStringLiteral("chïld"));
-    EXPECT_EQ(w->windowTitle(), QStringLiteral("TABLE [ `%1`.`CHÏLD` ]").arg(db->name().toUpper()));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("TABLE [ `%1`.`chïld` ]").arg(db->name()));
     EXPECT_EQ(w->FraData->model()->rowCount(), 3);
     EXPECT_TRUE(w->pacoTabs->isTabVisible(w->pacoTabs->indexOf(w->tabTriggers)));
     EXPECT_TRUE(w->pacoTabs->isTabVisible(w->pacoTabs->indexOf(w->tabPartitions)));
@@ -190,7 +190,7 @@ TEST_F(TableWindow, DropsAskForEachAndRunOnlyTheConfirmed)
 TEST_F(TableWindow, AViewHasNoKeysTabNoColumnToolbarAndNoDrop)
 {
     TformData* w = open(QStringLiteral("v w"), true);
-    EXPECT_EQ(w->windowTitle(), QStringLiteral("VIEW [ `%1`.`V W` ]").arg(db->name().toUpper()));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("VIEW [ `%1`.`v w` ]").arg(db->name()));
     EXPECT_FALSE(w->pacoTabs->isTabVisible(w->pacoTabs->indexOf(w->tabForeing)));
     EXPECT_TRUE(w->TBToolbarColumns->isHidden());
     EXPECT_EQ(w->FraData->model()->rowCount(), 3);

@@ -10,9 +10,9 @@ TEST(TableWindowSql, StatementsQuoteEveryName)
     };
     const Case cases[] = {
         {TTableWindowSql::QualifiedName(QStringLiteral("d`b"), QStringLiteral("t")), QStringLiteral("`d``b`.`t`")},
-        {TTableWindowSql::Caption(false, QStringLiteral("shop"), QStringLiteral("order")),
-         QStringLiteral("TABLE [ `SHOP`.`ORDER` ]")},
-        {TTableWindowSql::Caption(true, QStringLiteral("shop"), QStringLiteral("v")), QStringLiteral("VIEW [ `SHOP`.`V` ]")},
+        {TTableWindowSql::Caption(false, QStringLiteral("Shop"), QStringLiteral("Order")),
+         QStringLiteral("TABLE [ `Shop`.`Order` ]")},
+        {TTableWindowSql::Caption(true, QStringLiteral("shop"), QStringLiteral("v")), QStringLiteral("VIEW [ `shop`.`v` ]")},
         {TTableWindowSql::DropColumn(QStringLiteral("db"), QStringLiteral("t"), QStringLiteral("a`b c")),
          QStringLiteral("Alter table `db`.`t` drop `a``b c`")},
         {TTableWindowSql::DropForeignKey(QStringLiteral("db"), QStringLiteral("child"), QStringLiteral("fk 'x'")),

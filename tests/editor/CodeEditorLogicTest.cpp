@@ -37,7 +37,7 @@ void writeFile(const QString& path, const QByteArray& bytes)
 
 TEST(CodeEditorKinds, KindTable)
 {
-    const QString other = "PHP files (*.php)|*.php|Java (*.java)|*.java|HTML files (*.html)|*.html|XML files (*.xml)|*.xml";
+    const QString other = "PHP files (*.php)|*.php|Java files (*.java)|*.java|HTML files (*.html)|*.html|XML files (*.xml)|*.xml";
     struct Case {
         const char* type;
         TCodeLexer lexer;
@@ -48,8 +48,8 @@ TEST(CodeEditorKinds, KindTable)
     const Case cases[] = {
         {".php", TCodeLexer::PHP, "Language : php", "PHP files (*.php)|*.php", "php"},
         {".JAVA", TCodeLexer::Java, "Language : java", "Java files (*.java)|*.java", "java"},
-        {".HTML", TCodeLexer::HTML, "Language : html", "Html files (*.html)|*.html", "html"},
-        {".htm", TCodeLexer::HTML, "Language : html", "Html files (*.html)|*.html", "html"},
+        {".HTML", TCodeLexer::HTML, "Language : html", "HTML files (*.html)|*.html", "html"},
+        {".htm", TCodeLexer::HTML, "Language : html", "HTML files (*.html)|*.html", "html"},
         {".xml", TCodeLexer::XML, "Language : xml", "XML files (*.xml)|*.xml", "xml"},
         {".txt", TCodeLexer::PHP, "", other, "php"},
         {"", TCodeLexer::PHP, "", other, "php"},

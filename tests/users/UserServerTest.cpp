@@ -264,6 +264,11 @@ TEST_F(Users, AFailedOkKeepsTheDialogAndTheSecondSendsTheRest)
     EXPECT_FALSE(d->Apply());
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].contains("no_such_table")) << errors[0].toStdString();
+    // The message names the failing statement and the server's reason, and says that the
+    // account made before it exists.
+    EXPECT_TRUE(errors[0].contains("This statement failed:\nGRANT SELECT")) << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].contains("The server's reason: 1146 ")) << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].contains("stay in effect")) << errors[0].toStdString();
     EXPECT_TRUE(infos.isEmpty());
     EXPECT_NE(d->result(), QDialog::Accepted);
     d->trvObjectPrivs->topLevelItem(0)->setCheckState(0, Qt::Unchecked);

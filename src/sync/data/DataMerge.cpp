@@ -1,23 +1,26 @@
 #include "sync/data/DataMerge.h"
 #include "sync/engine/DbObj.h"
 
+#include <QCryptographicHash>
 #include <QDataStream>
 #include <QTemporaryFile>
+#include <cstring>
 
 namespace {
 
 /// The key of the current row of a side, kept to check that the next row does not sort before it.
 class OrderGuard {
 public:
-    OrderGuard(const QList<TDataColumn>& columns, const QList<int>& key, bool strict, const char* side)
-        : m_columns(columns), m_key(key), m_strict(strict), m_side(side) {}
+    using Compare = std::function<int(int column, const TDataValue& a, const TDataValue& b)>;
+    OrderGuard(const Compare& compare, const QList<int>& key, bool strict, const char* side)
+        : m_compare(compare), m_key(key), m_strict(strict), m_side(side) {}
 
     void check(const TRowSource& row)
     {
         if (m_have) {
             int c = 0;
             for (int i = 0; i < m_key.size() && c == 0; ++i)
-                c = CompareFieldValues(m_columns[m_key[i]].Kind, m_prev[i], row.Value(m_key[i]));
+                c = m_compare(int(i), m_prev[i], row.Value(m_key[i]));
             if (c > 0 || (c == 0 && m_strict))
                 throw EDataMergeError(std::string("The ") + m_side
                     + " rows are not in key order (or the key is not unique); nothing was compared.");
@@ -29,7 +32,7 @@ public:
     }
 
 private:
-    const QList<TDataColumn>& m_columns;
+    const Compare& m_compare;
     const QList<int>& m_key;
     bool m_strict;
     const char* m_side;
@@ -53,11 +56,18 @@ TDataMerge::TDataMerge(const QString& targetTable, const QList<TDataColumn>& col
     if (m_key.isEmpty())  // nothing compared at all: rows are still matched by every column
         for (int i = 0; i < columns.size(); ++i)
             m_key << i;
+    for (int i : m_key) {
+        const TDataColumn& c = columns[i];
+        if (m_keyed && c.WeightIndex >= 0)
+            m_order.append({c.WeightIndex, TValueKind::Binary});
+        else
+            m_order.append({i, c.Kind});
+    }
 }
 
 QString TDataMerge::masterLiteral(int column, const TRowSource& master) const
 {
-    QString literal = ValueLiteral(m_columns[column].Kind, master.Value(column));
+    QString literal = ValueLiteral(m_columns[column].Kind, master.Value(column), m_columns[column].Charset);
     if (OnGetDataValue)
         OnGetDataValue(m_columns[column], master.Value(column), literal);
     return literal;
@@ -87,12 +97,42 @@ bool TDataMerge::differs(int column, const TRowSource& master, const TRowSource&
     return CompareFieldValues(c.Kind, m, t) != 0;
 }
 
+int TDataMerge::compareKeyColumn(int order, const TDataValue& a, const TDataValue& b) const
+{
+    const TValueKind kind = m_order[order].second;
+    if (m_keyed || a.Null || b.Null || (kind != TValueKind::Text && kind != TValueKind::Binary))
+        return CompareFieldValues(kind, a, b);
+    // As the server orders them: by the sort prefix, then by the digest of the whole value.
+    const TDataValue pa = TDataValue::of(QByteArray::fromRawData(a.Raw.constData(), std::min<qsizetype>(a.Raw.size(), SortPrefix)));
+    const TDataValue pb = TDataValue::of(QByteArray::fromRawData(b.Raw.constData(), std::min<qsizetype>(b.Raw.size(), SortPrefix)));
+    if (int c = CompareFieldValues(kind, pa, pb))
+        return c;
+    if (a.Raw == b.Raw)
+        return 0;
+    const QByteArray da = QCryptographicHash::hash(a.Raw, QCryptographicHash::Md5);
+    const QByteArray db = QCryptographicHash::hash(b.Raw, QCryptographicHash::Md5);
+    const int c = std::memcmp(da.constData(), db.constData(), size_t(da.size()));
+    return (c > 0) - (c < 0);
+}
+
 int TDataMerge::CompareKeys(const TRowSource& master, const TRowSource& target) const
 {
-    for (int i : m_key)
-        if (int c = CompareFieldValues(m_columns[i].Kind, master.Value(i), target.Value(i)))
+    for (int k = 0; k < m_order.size(); ++k) {
+        const int i = m_order[k].first;
+        if (int c = compareKeyColumn(k, master.Value(i), target.Value(i)))
             return c;
+    }
     return 0;
+}
+
+bool TDataMerge::changesUnique(const TRowSource& master, const TRowSource& target) const
+{
+    for (int i = 0; i < m_columns.size(); ++i) {
+        const TDataColumn& c = m_columns[i];
+        if (c.Unique && !c.Key && !c.Generated && c.Compared && differs(i, master, target))
+            return true;
+    }
+    return false;
 }
 
 QString TDataMerge::InsertText(const TRowSource& master) const
@@ -118,10 +158,12 @@ QString TDataMerge::keyCondition(const TRowSource& target) const
         const TDataValue& v = target.Value(i);
         // A key of a primary or unique index: plain "=" finds the one row and uses the index;
         // floating-point keys and rows of a table without a key match exactly, byte for byte.
-        if (m_keyed && !v.Null && c.Kind != TValueKind::Float && c.Kind != TValueKind::Double)
-            parts << MySQLQuoteIdent(c.Name) + QStringLiteral(" = ") + ValueLiteral(c.Kind, v);
+        if (c.Bit && !v.Null)  // a BIT column never equals a binary string, only its number
+            parts << MySQLQuoteIdent(c.Name) + QStringLiteral(" = ") + BitLiteral(v.Raw);
+        else if (m_keyed && !v.Null && c.Kind != TValueKind::Float && c.Kind != TValueKind::Double)
+            parts << MySQLQuoteIdent(c.Name) + QStringLiteral(" = ") + ValueLiteral(c.Kind, v, c.Charset);
         else
-            parts << ExactCondition(c.Kind, c.Name, v);
+            parts << ExactCondition(c.Kind, c.Name, v, c.Charset);
     }
     return parts.join(QStringLiteral(" and "));
 }
@@ -131,7 +173,9 @@ QString TDataMerge::UpdateText(const TRowSource& master, const TRowSource& targe
     QString assignments;
     for (int i = 0; i < m_columns.size(); ++i) {
         const TDataColumn& c = m_columns[i];
-        if (c.Key || c.Generated || !c.Compared || !differs(i, master, target))
+        // A key matched by its collation keeps the target's bytes unless they are written too.
+        const bool keyBytes = c.Key && c.WeightIndex >= 0 && CompareFieldValues(c.Kind, master.Value(i), target.Value(i)) != 0;
+        if ((c.Key && !keyBytes) || c.Generated || !c.Compared || (!keyBytes && !differs(i, master, target)))
             continue;
         if (!assignments.isEmpty())
             assignments += QLatin1Char(',');
@@ -161,11 +205,17 @@ void TDataMerge::Run(TRowSource& master, TRowSource& target, const TDataStatemen
 {
     RecEqual = RecInserted = RecUpdated = RecDeleted = 0;
     QTemporaryFile inserts;  // INSERTs wait here until every DELETE is out: memory stays bounded
-    if (AllowInsert && !inserts.open())
+    if ((AllowInsert || AllowUpdate) && !inserts.open())
         throw EDataMergeError("Cannot create a temporary file: " + inserts.errorString().toStdString());
     QDataStream pending(&inserts);
     qint64 pendingCount = 0, mRows = 0, tRows = 0;
-    OrderGuard mGuard(m_columns, m_key, m_keyed, "master"), tGuard(m_columns, m_key, m_keyed, "target");
+    const OrderGuard::Compare compare = [this](int column, const TDataValue& a, const TDataValue& b) {
+        return compareKeyColumn(column, a, b);
+    };
+    QList<int> orderValues;
+    for (const auto& o : std::as_const(m_order))
+        orderValues << o.first;
+    OrderGuard mGuard(compare, orderValues, m_keyed, "master"), tGuard(compare, orderValues, m_keyed, "target");
 
     auto advance = [](TRowSource& src, OrderGuard& guard, qint64& rows) {
         const bool more = src.Next();
@@ -181,7 +231,7 @@ void TDataMerge::Run(TRowSource& master, TRowSource& target, const TDataStatemen
         const QString sql = InsertText(master);
         if (sql.isEmpty())
             return;
-        pending << sql;
+        pending << sql << false;
         ++pendingCount;
     };
     auto remove = [&] {
@@ -203,10 +253,20 @@ void TDataMerge::Run(TRowSource& master, TRowSource& target, const TDataStatemen
             tMore = advance(target, tGuard, tRows);
         } else {
             const QString sql = m_keyed ? UpdateText(master, target) : QString();
-            if (sql.isEmpty())
+            if (sql.isEmpty()) {
                 ++RecEqual;
-            else if (AllowUpdate && sink(sql, stUpdate, odbUpdate))
+            } else if (AllowUpdate && changesUnique(master, target)) {
+                // A new value of a unique column may still belong to a row changed later (two
+                // rows that swap values): the row goes now and comes back after every delete.
+                const QString back = InsertText(master);
+                if (!back.isEmpty() && sink(DeleteText(target), stDelete, odbDelete)) {
+                    pending << back << true;
+                    ++pendingCount;
+                    ++RecUpdated;
+                }
+            } else if (AllowUpdate && sink(sql, stUpdate, odbUpdate)) {
                 ++RecUpdated;
+            }
             mMore = advance(master, mGuard, mRows);
             tMore = advance(target, tGuard, tRows);
         }
@@ -224,10 +284,11 @@ void TDataMerge::Run(TRowSource& master, TRowSource& target, const TDataStatemen
         throw EDataMergeError("Cannot write the temporary file: " + inserts.errorString().toStdString());
     for (qint64 i = 0; i < pendingCount; ++i) {
         QString sql;
-        pending >> sql;
+        bool again = false;
+        pending >> sql >> again;
         if (pending.status() != QDataStream::Ok)
             throw EDataMergeError("Cannot read the temporary file back.");
-        if (sink(sql, stInsert, odbInsert))
+        if (sink(sql, stInsert, odbInsert) && !again)
             ++RecInserted;
     }
 }

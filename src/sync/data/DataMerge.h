@@ -20,6 +20,17 @@ struct TDataColumn {
     bool TrimText = false;   ///< Text compared without blanks and control characters at both ends
     bool AutoUpdated = false; ///< the target server sets it on every UPDATE (ON UPDATE ...): an
                               ///< UPDATE of the row writes the master's value too
+    bool Bit = false;         ///< a BIT column: matched by its number, never by its bytes
+    bool Unique = false;      ///< outside the key but in a unique index of the target: a row
+                              ///< whose value changes is deleted and inserted again (after every
+                              ///< other delete), so that any permutation of values applies
+    /// A key read in its index's order: the select expression of its collation's sort weight,
+    /// read after the shared columns (at WeightIndex) and compared in place of the value.
+    QString SortWeight{};
+    int WeightIndex = -1;
+    /// Text read as the stored bytes of this character set (both sides use it); empty: text of
+    /// the session (utf8mb4).
+    QString Charset{};
 };
 
 /// One side's rows, in key order; Value(i) is the i-th column of the shared list.
@@ -42,6 +53,11 @@ using TDataStatementSink = std::function<bool(const QString& sql, TStatType type
 
 class TDataMerge {
 public:
+    /// The bytes of a value the server sorts by (its max_sort_length for the comparison's reads).
+    /// Without a key, text and binary values are ordered by this prefix, then by the MD5 digest
+    /// of the whole value (so long values sharing a prefix still come in one agreed order).
+    static constexpr int SortPrefix = 65536;
+
     /// columns: the shared list; with no Key column every column is the key (a table without a
     /// primary or unique key) and duplicates are deleted one row at a time.
     TDataMerge(const QString& targetTable, const QList<TDataColumn>& columns);
@@ -67,8 +83,13 @@ public:
 
 private:
     QString keyCondition(const TRowSource& target) const;
+    int compareKeyColumn(int column, const TDataValue& a, const TDataValue& b) const;
+    /// The key as it is compared: per key column the value index and the kind.
+    QList<QPair<int, TValueKind>> m_order;
     QString masterLiteral(int column, const TRowSource& master) const;
     bool differs(int column, const TRowSource& master, const TRowSource& target) const;
+    /// True when the UPDATE of this pair of rows changes a Unique column.
+    bool changesUnique(const TRowSource& master, const TRowSource& target) const;
     QString m_table;  ///< quoted
     QList<TDataColumn> m_columns;
     QList<int> m_key;

@@ -447,3 +447,36 @@ bool LoadDataScript(TCustomSQLExec& list, const QString& fileName, QString* erro
     list.LogLine(QStringLiteral("Script loaded."));
     return true;
 }
+
+TDataScriptResult ExecuteStatements(TMyConnection* connection, const std::function<bool(QString& sql, int& line)>& next)
+{
+    TDataScriptResult r;
+    if (!connection) {
+        r.Error = QStringLiteral("TMySQLExec(ExecuteScript): Connection property not assigned.");
+        return r;
+    }
+    Runner run{connection, QString(), nullptr};
+    QString text;
+    int line = 0;
+    while (next(text, line)) {
+        text = text.trimmed();
+        if (text.isEmpty())
+            continue;
+        try {
+            run.exec(text);
+            ++r.Executed;
+        } catch (const EScript& e) {
+            r.Error = e.message;
+        } catch (const std::exception& e) {
+            r.Error = QString::fromUtf8(e.what());
+        }
+        if (!r.Error.isEmpty()) {
+            r.ErrorLine = line;
+            r.Error = errorText(line, r.Error, text);
+            run.rollback();
+            return r;
+        }
+    }
+    r.Ok = true;
+    return r;
+}

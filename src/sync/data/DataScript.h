@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <functional>
 
 class TMyConnection;
 class TCustomSQLExec;
@@ -55,6 +56,11 @@ TDataScriptResult ExecuteDataScript(TMyConnection* connection, const QString& sc
 /// the list's ScriptFileName, and the first error stops the run, rolls back, is recorded in the
 /// statement's ErrMsg and reported through the list's ErrorMessage.
 TDataScriptResult ExecuteStatementList(TCustomSQLExec& list, TMyConnection* connection);
+
+/// Runs statements one at a time as `next` hands them out (false when there are no more), with
+/// their script lines for the messages; no BLOB file. The first error stops the run and rolls
+/// the open transaction back. Nothing is held but the statement in progress.
+TDataScriptResult ExecuteStatements(TMyConnection* connection, const std::function<bool(QString& sql, int& line)>& next);
 
 /// Fills the list from the UTF-8 script file, one statement per ";" as ExecuteDataScript splits
 /// it, each typed by its first words and numbered by its script line; the list's ScriptFileName

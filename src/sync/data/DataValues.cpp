@@ -1,4 +1,5 @@
 #include "sync/data/DataValues.h"
+#include "driver/MySQLValueText.h"
 #include "sync/engine/DbObj.h"
 #include "sync/engine/EngineTypes.h"
 
@@ -144,7 +145,15 @@ int CompareFieldValues(TValueKind kind, const TDataValue& m, const TDataValue& t
     return compareBytes(m.Raw, t.Raw);
 }
 
-QString ValueLiteral(TValueKind kind, const TDataValue& value)
+QString BitLiteral(const QByteArray& raw)
+{
+    quint64 v = 0;
+    for (const char c : raw)
+        v = (v << 8) | static_cast<unsigned char>(c);
+    return QString::number(v);
+}
+
+QString ValueLiteral(TValueKind kind, const TDataValue& value, const QString& charset)
 {
     if (value.Null)
         return QStringLiteral("Null");
@@ -156,30 +165,35 @@ QString ValueLiteral(TValueKind kind, const TDataValue& value)
         break;
     case TValueKind::Float: return shortestText<float>(value.Raw);
     case TValueKind::Double: return shortestText<double>(value.Raw);
-    case TValueKind::Text: return SQLStringLiteral(QString::fromUtf8(value.Raw), dbMySQL);
+    case TValueKind::Text: return MySQLValueText::TextLiteral(charset, value.Raw);
     case TValueKind::Binary: break;
     }
     return QStringLiteral("X'") + QString::fromLatin1(value.Raw.toHex().toUpper()) + QLatin1Char('\'');
 }
 
-QString OrderExpression(TValueKind kind, const QString& column)
+QString OrderExpression(TValueKind kind, const QString& column, const QString& charset)
 {
     const QString q = MySQLQuoteIdent(column);
     switch (kind) {
-    case TValueKind::Text: return QStringLiteral("CAST(CONVERT(%1 USING utf8mb4) AS BINARY)").arg(q);
+    case TValueKind::Text:
+        if (!MySQLValueText::IsUtf8Charset(charset))
+            return QStringLiteral("CAST(%1 AS BINARY)").arg(q);
+        return QStringLiteral("CAST(CONVERT(%1 USING utf8mb4) AS BINARY)").arg(q);
     case TValueKind::Binary: return QStringLiteral("CAST(%1 AS BINARY)").arg(q);
     default: return q;
     }
 }
 
-QString SelectExpression(TValueKind kind, const QString& column)
+QString SelectExpression(TValueKind kind, const QString& column, const QString& charset)
 {
     const QString q = MySQLQuoteIdent(column);
+    if (kind == TValueKind::Text && !MySQLValueText::IsUtf8Charset(charset))
+        return QStringLiteral("CAST(%1 AS BINARY)").arg(q);
     // The server writes a FLOAT with 6 digits only: read its exact value as a double.
     return kind == TValueKind::Float ? QStringLiteral("CAST(%1 AS DOUBLE)").arg(q) : q;
 }
 
-QString ExactCondition(TValueKind kind, const QString& column, const TDataValue& value)
+QString ExactCondition(TValueKind kind, const QString& column, const TDataValue& value, const QString& charset)
 {
     if (value.Null)
         return MySQLQuoteIdent(column) + QStringLiteral(" is Null");
@@ -195,6 +209,6 @@ QString ExactCondition(TValueKind kind, const QString& column, const TDataValue&
     case TValueKind::Text:
     case TValueKind::Binary: break;
     }
-    return OrderExpression(kind, column) + QStringLiteral(" = X'")
+    return OrderExpression(kind, column, charset) + QStringLiteral(" = X'")
         + QString::fromLatin1(value.Raw.toHex().toUpper()) + QLatin1Char('\'');
 }

@@ -33,18 +33,27 @@ TValueKind ValueKindOf(const QString& dataType, bool binaryCharset);
 /// first, 0 when equal; NULL sorts before every value (the server's ascending order).
 int CompareFieldValues(TValueKind kind, const TDataValue& m, const TDataValue& t);
 
-/// The value as an SQL literal for MySQL with backslash escapes: "Null", a number, a quoted
-/// text or X'..'; never an empty text.
-QString ValueLiteral(TValueKind kind, const TDataValue& value);
+/// The value as an SQL literal: "Null", a number, a quoted text or X'..'; never an empty text.
+/// Text is given in the bytes of `charset` (MySQL's name; empty for utf8mb4 text of the server)
+/// and written so that every byte comes back (MySQLValueText::AppendTextLiteral): the literal
+/// means the same with and without NO_BACKSLASH_ESCAPES except for backslashes, which are
+/// written for a session without it.
+QString ValueLiteral(TValueKind kind, const TDataValue& value, const QString& charset = QString());
+/// A BIT value (its bytes, most significant first) as its unsigned decimal number, the form the
+/// server matches a BIT column by.
+QString BitLiteral(const QByteArray& raw);
 
 /// The expression by which the server must order a column so that its order agrees with
-/// CompareFieldValues (the column name is quoted here).
-QString OrderExpression(TValueKind kind, const QString& column);
+/// CompareFieldValues (the column name is quoted here). `charset`: as for SelectExpression.
+QString OrderExpression(TValueKind kind, const QString& column, const QString& charset = QString());
 
-/// The expression by which the column is read (quoted): the column itself, or for FLOAT its
-/// exact value as a DOUBLE, since the server's own text of a FLOAT keeps 6 digits only.
-QString SelectExpression(TValueKind kind, const QString& column);
+/// The expression by which the column is read (quoted): the column itself, for FLOAT its exact
+/// value as a DOUBLE (the server's own text of a FLOAT keeps 6 digits only), and for text of a
+/// character set other than utf8 (`charset` not empty) its stored bytes, which the conversion
+/// to the session's utf8mb4 could change.
+QString SelectExpression(TValueKind kind, const QString& column, const QString& charset = QString());
 
 /// A condition that matches exactly this value of the column, byte for byte (no collation,
 /// no trailing-blank padding, NULL only by NULL).
-QString ExactCondition(TValueKind kind, const QString& column, const TDataValue& value);
+QString ExactCondition(TValueKind kind, const QString& column, const TDataValue& value,
+                       const QString& charset = QString());

@@ -7,6 +7,7 @@
 #include "driver/DriverErrors.h"
 #include "driver/MyConnection.h"
 #include "driver/MyQuery.h"
+#include "driver/MySQLValueText.h"
 #include "sync/engine/CustomSQLExec.h"
 #include "sync/engine/DbObj.h"
 
@@ -20,7 +21,8 @@
 namespace {
 
 struct ColumnInfo {
-    QString Name, DataType, ColumnType, Charset;
+    QString Name, DataType, ColumnType, Charset, Collation;
+    qint64 CharLength = 0;
     bool Generated = false, Nullable = true, AutoUpdated = false;
 };
 
@@ -30,6 +32,7 @@ struct SideInfo {
     QList<ColumnInfo> Columns;
     QStringList PrimaryKey;
     QList<QStringList> UniqueKeys;  ///< by index name; only those over NOT NULL columns
+    QStringList UniqueColumns;      ///< every column of any unique index (nullable ones too)
 
     int indexOf(const QString& name) const
     {
@@ -87,7 +90,8 @@ SideInfo readSide(TMyConnection* conn, const QString& table)
             + QStringLiteral(").\r\nDatabase: ") + info.Database);
     for (const QStringList& r : selectRows(conn,
              QStringLiteral("SELECT COLUMN_NAME, DATA_TYPE, COLUMN_TYPE, IFNULL(CHARACTER_SET_NAME, ''), "
-                            "EXTRA, IS_NULLABLE FROM information_schema.COLUMNS")
+                            "EXTRA, IS_NULLABLE, IFNULL(COLLATION_NAME, ''), IFNULL(CHARACTER_MAXIMUM_LENGTH, 0) "
+                            "FROM information_schema.COLUMNS")
                  + where + QStringLiteral(" ORDER BY ORDINAL_POSITION"))) {
         ColumnInfo c;
         c.Name = r[0];
@@ -97,12 +101,16 @@ SideInfo readSide(TMyConnection* conn, const QString& table)
         c.Generated = r[4].contains(QLatin1String("GENERATED"), Qt::CaseInsensitive);
         c.AutoUpdated = r[4].contains(QLatin1String("on update"), Qt::CaseInsensitive);
         c.Nullable = r[5] == QLatin1String("YES");
+        c.Collation = r[6].toLower();
+        c.CharLength = r[7].toLongLong();
         info.Columns << c;
     }
     QString current;
     QStringList columns;
     bool unique = false, usable = false;
     auto flush = [&] {
+        if (!current.isEmpty() && unique)
+            info.UniqueColumns << columns;
         if (current.isEmpty() || !unique || !usable)
             return;
         if (current == QLatin1String("PRIMARY"))
@@ -195,8 +203,8 @@ public:
             QStringLiteral("SELECT @@SESSION.max_sort_length, @@SESSION.sort_buffer_size, @@SESSION.time_zone")).value(0);
         m_restore = QStringLiteral("SET SESSION max_sort_length = %1, sort_buffer_size = %2, time_zone = %3")
                         .arg(old.value(0).toLongLong()).arg(old.value(1).toLongLong()).arg(conn->QuoteString(old.value(2)));
-        conn->ExecSQL(QStringLiteral("SET SESSION max_sort_length = 65536, sort_buffer_size = %1, time_zone = '+00:00'")
-                          .arg(sortBuffer));
+        conn->ExecSQL(QStringLiteral("SET SESSION max_sort_length = %2, sort_buffer_size = %1, time_zone = '+00:00'")
+                          .arg(sortBuffer).arg(TDataMerge::SortPrefix));
     }
     ~SessionSettings()
     {
@@ -212,7 +220,32 @@ private:
     QString m_restore;
 };
 
+/// The SQL mode data scripts and the immediate apply run in (the literals are written for it).
+constexpr const char* kScriptSqlMode = "NO_AUTO_VALUE_ON_ZERO";
+
 } // namespace
+
+QString RowCheckStatement(const QString& statement)
+{
+    // The table and the row the statement's WHERE names, as plain text for the message.
+    const bool del = statement.startsWith(QLatin1String("DELETE"));
+    const QString table = statement.section(QLatin1Char(' '), del ? 2 : 1, del ? 2 : 1);
+    const QString row = statement.mid(statement.lastIndexOf(QLatin1String("WHERE ")) + 6);
+    QString text = QStringLiteral("Row not found in %1 (deleted or changed by another client): %2").arg(table, row);
+    for (QChar& c : text) {
+        if (c == u'\'')
+            c = u'"';
+        else if (c == u'\\')
+            c = u'/';
+        else if (c.unicode() < 0x20)
+            c = u' ';
+    }
+    if (text.size() > 120)
+        text = text.left(117) + QStringLiteral("...");
+    // Quoted twice: in the message literal of the SIGNAL, which is itself a literal.
+    return QStringLiteral("EXECUTE IMMEDIATE IF(ROW_COUNT() = 1, 'DO 0', "
+                          "'SIGNAL SQLSTATE ''45000'' SET MESSAGE_TEXT = ''%1''')").arg(text);
+}
 
 TTableDataComparer::TTableDataComparer() = default;
 TTableDataComparer::~TTableDataComparer() = default;
@@ -415,6 +448,12 @@ bool TTableDataComparer::run()
         col.AutoUpdated = tc.AutoUpdated;
         col.Compared = (CompareBlobs && IncludeBlobs) || !isLargeObject(mc.DataType);
         col.TrimText = TrimCharFields;
+        col.Bit = mc.DataType == QLatin1String("bit");
+        // Text of another character set is compared and written as its stored bytes when both
+        // sides keep it in that set; otherwise both are read as utf8mb4.
+        if (col.Kind == TValueKind::Text && mc.Charset.compare(tc.Charset, Qt::CaseInsensitive) == 0
+            && !MySQLValueText::IsUtf8Charset(mc.Charset) && mc.Charset != QLatin1String("binary"))
+            col.Charset = mc.Charset.toLower();
         if (col.Kind != ValueKindOf(tc.DataType, tc.Charset == QLatin1String("binary")))
             DoWrnMsg(QStringLiteral("Column %1 has type %2 in the master table and %3 in the target table.")
                          .arg(mc.Name, mc.ColumnType, tc.ColumnType));
@@ -448,7 +487,21 @@ bool TTableDataComparer::run()
             throw EStep(QStringLiteral("Key column %1 has type %2 in the master table and %3 in the target table.")
                             .arg(mc.Name, mc.ColumnType, tc.ColumnType));
         m_columns[i].Key = true;
+        // A CHAR or VARCHAR key under a collation both sides share is read in the order of its
+        // index, and compared by the collation's sort weights (padded with blanks to the
+        // column's length where the collation pads), as the server orders it.
+        if (m_columns[i].Kind == TValueKind::Text && m_columns[i].Charset.isEmpty()
+            && (mc.DataType == QLatin1String("char") || mc.DataType == QLatin1String("varchar"))
+            && mc.Collation == tc.Collation && !mc.Collation.isEmpty() && !mc.Collation.endsWith(QLatin1String("_bin"))
+            && mc.CharLength > 0 && mc.CharLength == tc.CharLength) {
+            m_columns[i].SortWeight = mc.Collation.contains(QLatin1String("_nopad_"))
+                ? QStringLiteral("WEIGHT_STRING(%1)").arg(MySQLQuoteIdent(mc.Name))
+                : QStringLiteral("WEIGHT_STRING(%1 AS CHAR(%2))").arg(MySQLQuoteIdent(mc.Name)).arg(mc.CharLength);
+        }
     }
+    // A change of a column the target keeps unique may collide with a row not changed yet.
+    for (TDataColumn& c : m_columns)
+        c.Unique = !c.Key && target.UniqueColumns.contains(c.Name, Qt::CaseInsensitive);
     if (key.isEmpty())
         DoLogNextLine(QStringLiteral("Table %1 has no primary or unique key: rows are matched by all columns.")
                           .arg(TableNameMaster));
@@ -466,17 +519,27 @@ bool TTableDataComparer::run()
     }
 
     // Both reads: the same columns, ordered as CompareFieldValues orders them.
-    QStringList names, order;
+    QStringList names, order, weights;
     int textKeys = 0;
-    for (const TDataColumn& c : std::as_const(m_columns)) {
-        names << SelectExpression(c.Kind, c.Name);
+    for (TDataColumn& c : m_columns) {
+        names << SelectExpression(c.Kind, c.Name, c.Charset);
+        if (!c.SortWeight.isEmpty()) {
+            c.WeightIndex = int(m_columns.size() + weights.size());
+            weights << c.SortWeight;
+            order << MySQLQuoteIdent(c.Name);
+            continue;
+        }
         if (c.Key || key.isEmpty()) {
-            order << OrderExpression(c.Kind, c.Name);
+            order << OrderExpression(c.Kind, c.Name, c.Charset);
+            // Without a key, long values that share their sort prefix are told apart by a digest.
+            if (key.isEmpty() && (c.Kind == TValueKind::Text || c.Kind == TValueKind::Binary))
+                order << QStringLiteral("MD5(%1)").arg(OrderExpression(c.Kind, c.Name, c.Charset));
             textKeys += c.Kind == TValueKind::Text || c.Kind == TValueKind::Binary;
         }
     }
     // The sort buffer must hold a merge's worth of such keys (16 of 64 KB each per column).
     const qint64 sortBuffer = 2 * 1024 * 1024 + qint64(textKeys) * 16 * 65536;
+    names << weights;
     auto selectText = [&](const QString& table) {
         return QStringLiteral("select ") + names.join(QStringLiteral(", "))
             + QStringLiteral("\r\nfrom ") + MySQLQuoteIdent(table) + QStringLiteral("\r\n Order by ")
@@ -532,6 +595,8 @@ bool TTableDataComparer::run()
         use(QStringLiteral("USE ") + MySQLQuoteIdent(target.Database), stConnect, odbUnknown, false);
     use(QStringLiteral("SET @OLD_FOREIGN_KEY_CHECKS=@@FOREIGN_KEY_CHECKS, FOREIGN_KEY_CHECKS=0"), stSet, odbSet, false);
     use(QStringLiteral("SET @OLD_TIME_ZONE=@@TIME_ZONE, TIME_ZONE='+00:00'"), stSet, odbSet, false);
+    // The literals are written for this mode: backslashes escape, zero values stay zero.
+    use(QStringLiteral("SET @OLD_SQL_MODE=@@SQL_MODE, SQL_MODE='%1'").arg(QLatin1String(kScriptSqlMode)), stSet, odbSet, false);
     use(QStringLiteral("START TRANSACTION"), stStatement, odbUnknown, false);
 
     // Long values sort by their first 64 KB (the default is 1 KB); rows whose order the server
@@ -565,7 +630,7 @@ bool TTableDataComparer::run()
     qt.SetSQL(selectTarget);
     qm.Open();
     qt.Open();
-    QueryRowSource ms(qm, int(m_columns.size())), ts(qt, int(m_columns.size()));
+    QueryRowSource ms(qm, int(names.size())), ts(qt, int(names.size()));
     TDataMerge merge(TableNameTarget, m_columns);
     merge.AllowInsert = AllowInsert;
     merge.AllowUpdate = AllowUpdate;
@@ -584,29 +649,37 @@ bool TTableDataComparer::run()
     } else {
         merge.OnProgress = OnProgress;
     }
-    merge.Run(ms, ts, [&](const QString& sql, TStatType type, TDbOperation op) { return use(sql, type, op, true); });
+    merge.Run(ms, ts, [&](const QString& sql, TStatType type, TDbOperation op) {
+        if (!use(sql, type, op, true))
+            return false;
+        // A row another client deleted meanwhile fails the table's transaction, naming the row.
+        if (type == stUpdate || type == stDelete)
+            use(RowCheckStatement(sql), stSet, odbSet, false);
+        return true;
+    });
     qm.Close();
     qt.Close();
     use(QStringLiteral("COMMIT"), st_Commit, odbCommit, false);
     use(QStringLiteral("SET FOREIGN_KEY_CHECKS=@OLD_FOREIGN_KEY_CHECKS"), stSet, odbSet, false);
     use(QStringLiteral("SET TIME_ZONE=@OLD_TIME_ZONE"), stSet, odbSet, false);
+    use(QStringLiteral("SET SQL_MODE=@OLD_SQL_MODE"), stSet, odbSet, false);
 
     if (UpdateImmediately && spool.count() > 0) {
         // The target session's sql_mode (zero dates, backslash escapes) and UTC for TIMESTAMP.
-        const QString sqlMode = selectRows(DBCConnectionTarget, QStringLiteral("SELECT @@SESSION.sql_mode")).value(0).value(0);
         std::unique_ptr<TMyConnection> apply = DBCConnectionTarget->CreateCopy();
         apply->Open();
-        apply->ExecSQL(QStringLiteral("SET SESSION FOREIGN_KEY_CHECKS=0, time_zone='+00:00', sql_mode=%1")
-                           .arg(apply->QuoteString(sqlMode)));
+        apply->ExecSQL(QStringLiteral("SET NAMES utf8mb4"));
+        apply->ExecSQL(QStringLiteral("SET SESSION FOREIGN_KEY_CHECKS=0, time_zone='+00:00', sql_mode='%1'")
+                           .arg(QLatin1String(kScriptSqlMode)));
         apply->StartTransaction();
         try {
             spool.replay([&](const QString& sql) {
                 if (BeforeOpen)
                     BeforeOpen(sql);
                 const quint64 affected = apply->ExecSQL(sql);
-                if (sql.startsWith(QLatin1String("DELETE")) && affected != 1)
-                    throw EStep(QStringLiteral("The target row was changed by another client; nothing of table %1 "
-                                               "was applied.\r\n%2").arg(TableNameTarget, sql));
+                if ((sql.startsWith(QLatin1String("DELETE")) || sql.startsWith(QLatin1String("UPDATE"))) && affected != 1)
+                    throw EStep(QStringLiteral("The target row was deleted or changed by another client; nothing of "
+                                               "table %1 was applied.\r\n%2").arg(TableNameTarget, sql));
             });
             apply->Commit();
         } catch (...) {

@@ -16,6 +16,10 @@ class TDBCCustomConnection;
 enum TDataCompareOperation : uint8_t { dcopInsert = 1, dcopUpdate = 2, dcopDelete = 4 };
 using TDataCompareOperations = uint8_t;
 
+/// The statement that follows an UPDATE or DELETE of a data script: it fails, naming the row,
+/// unless the statement before it affected exactly one row.
+QString RowCheckStatement(const QString& statement);
+
 class TTableDataComparer {
 public:
     TTableDataComparer();

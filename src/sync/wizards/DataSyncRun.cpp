@@ -41,24 +41,24 @@ qint64 estimatedRows(TMyConnection* conn, const QString& table)
 /// ends with its transaction rolled back, so the pair's transaction has to open and commit in
 /// one request. The server stops at the first failing statement and the tunnel rolls the
 /// transaction back.
-TDataScriptResult executeAsBatch(TCustomSQLExec& list, TMyConnection* connection)
+TDataScriptResult executeAsBatch(TDataStatementSpool& spool, qint64 firstLine, TMyConnection* connection)
 {
     TDataScriptResult r;
     QStringList texts;
-    QList<const TStatement*> statements;
-    for (int i = 0; i < list.StatementsCount(); ++i) {
-        const TStatement* st = list.GetStatement(i);
-        if (st->Disabled)
-            continue;
-        if (st->Typ == stSetBlobFile) {
-            r.Error = QStringLiteral("A script with a BLOB file cannot be applied through the HTTP tunnel.");
-            return r;
-        }
-        const QString text = st->SQL().trimmed();
+    QList<qint64> lines;
+    qint64 line = firstLine;
+    QString sql;
+    if (!spool.Rewind()) {
+        r.Error = QStringLiteral("Cannot read the statements back from their temporary file.");
+        return r;
+    }
+    while (spool.Next(sql)) {
+        const QString text = sql.trimmed();
         if (!text.isEmpty()) {
             texts << text;
-            statements << st;
+            lines << line;
         }
+        line += TDataStatementSpool::ScriptText(sql).count(QLatin1Char('\n'));
     }
     if (texts.isEmpty()) {
         r.Ok = true;
@@ -79,9 +79,8 @@ TDataScriptResult executeAsBatch(TCustomSQLExec& list, TMyConnection* connection
         r.Error = QString::fromUtf8(e.what());
     }
     r.Executed = std::max(0, failed);
-    if (failed >= 0 && failed < statements.size()) {
-        const TStatement* st = statements[failed];
-        r.ErrorLine = st->Line > 0 ? st->Line : failed + 1;
+    if (failed >= 0 && failed < texts.size()) {
+        r.ErrorLine = int(lines[failed]);
         r.Error = QStringLiteral("Line %1: %2\r\n%3").arg(r.ErrorLine).arg(r.Error, texts[failed].left(200));
     }
     try {
@@ -100,6 +99,43 @@ QString oneLine(QString text)
 }
 
 } // namespace
+
+bool TDataStatementSpool::Open()
+{
+    return m_file.open();
+}
+
+void TDataStatementSpool::Add(const QString& sql)
+{
+    m_stream << sql;
+    ++m_count;
+    m_lines += ScriptText(sql).count(QLatin1Char('\n'));
+}
+
+bool TDataStatementSpool::Rewind()
+{
+    m_read = 0;
+    m_file.flush();
+    return m_stream.status() == QDataStream::Ok && m_file.seek(0);
+}
+
+bool TDataStatementSpool::Next(QString& sql)
+{
+    if (m_read >= m_count)
+        return false;
+    m_stream >> sql;
+    if (m_stream.status() != QDataStream::Ok)
+        return false;
+    ++m_read;
+    return true;
+}
+
+QString TDataStatementSpool::ScriptText(const QString& sql)
+{
+    QString text = sql;
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    return text + QStringLiteral(";\n\n");
+}
 
 QString TDataSyncApplyResult::Report() const
 {
@@ -238,13 +274,22 @@ bool TDataSyncRun::Compare(const QList<QPair<QString, QString>>& pairs, const st
         pair.Target = work[i].second;
         if (OnPair)
             OnPair(i, int(work.size()), pair.Caption());
-        auto list = std::make_shared<TMySQLExec>();
+        auto spool = std::make_shared<TDataStatementSpool>();
+        if (!spool->Open()) {
+            if (error)
+                *error = QStringLiteral("Cannot create a temporary file for the statements.");
+            return false;
+        }
         TTableDataComparer cmp;
         cmp.DBCConnectionMaster = m_source.get();
         cmp.DBCConnectionTarget = m_target.get();
         cmp.TableNameMaster = pair.Source;
         cmp.TableNameTarget = pair.Target;
-        cmp.SQLExec = list.get();
+        // Each statement goes to the pair's file as it is built: nothing accumulates in memory.
+        cmp.OnAddResultSQL = [&](bool& accept, const QString& sql, TStatType) {
+            if (accept)
+                spool->Add(sql);
+        };
         cmp.OnErrorMessage = [&](QObject*, const QString& text) {
             if (pair.Error.isEmpty())
                 pair.Error = text;
@@ -272,7 +317,7 @@ bool TDataSyncRun::Compare(const QList<QPair<QString, QString>>& pairs, const st
             pair.Deleted = cmp.RecDeleted;
             pair.Updated = cmp.RecUpdated;
             if (pair.Inserted + pair.Deleted + pair.Updated > 0)
-                pair.Statements = list;
+                pair.Statements = spool;
             log(QStringLiteral("Compare tables ") + pair.Source + QStringLiteral(" and ") + pair.Target
                 + QStringLiteral(" finalized with out errors"));
         } else if (pair.Error.isEmpty()) {
@@ -280,15 +325,13 @@ bool TDataSyncRun::Compare(const QList<QPair<QString, QString>>& pairs, const st
         }
         m_pairs << pair;
     }
-    // Each statement's line in Script(), so an apply error names the line the user sees.
-    int line = 1;
-    for (const TDataSyncPair& p : std::as_const(m_pairs))
-        if (p.Statements)
-            for (int i = 0; i < p.Statements->StatementsCount(); ++i) {
-                TStatement* st = p.Statements->GetStatement(i);
-                st->Line = line;
-                line += int(st->Text.size()) + 1;
-            }
+    // Each pair's first line in Script(), so an apply error names the line the user sees.
+    qint64 line = 1;
+    for (TDataSyncPair& p : m_pairs)
+        if (p.Statements) {
+            p.FirstLine = line;
+            line += p.Statements->Lines();
+        }
     return true;
 }
 
@@ -296,11 +339,45 @@ QString TDataSyncRun::Script() const
 {
     // Every statement ends with ";" (COMMIT included), so the text runs in any client.
     QString text;
+    QString sql;
     for (const TDataSyncPair& p : m_pairs)
-        if (p.Statements)
-            for (int i = 0; i < p.Statements->StatementsCount(); ++i)
-                text += p.Statements->GetStatement(i)->Text.join(QLatin1Char('\n')) + QStringLiteral(";\n\n");
+        if (p.Statements && p.Statements->Rewind())
+            while (p.Statements->Next(sql))
+                text += TDataStatementSpool::ScriptText(sql);
     return text;
+}
+
+qint64 TDataSyncRun::ScriptLength() const
+{
+    qint64 length = 0;
+    QString sql;
+    for (const TDataSyncPair& p : m_pairs)
+        if (p.Statements && p.Statements->Rewind())
+            while (p.Statements->Next(sql))
+                length += TDataStatementSpool::ScriptText(sql).size();
+    return length;
+}
+
+bool TDataSyncRun::WriteScript(const QString& path, QString* error) const
+{
+    QSaveFile file(path);
+    bool ok = file.open(QIODevice::WriteOnly);
+    QString sql;
+    for (const TDataSyncPair& p : m_pairs) {
+        if (!ok || !p.Statements)
+            continue;
+        if (!p.Statements->Rewind()) {
+            ok = false;
+            break;
+        }
+        for (qint64 i = 0; ok && p.Statements->Next(sql); ++i)
+            ok = file.write(TDataStatementSpool::ScriptText(sql).toUtf8()) >= 0;
+    }
+    if (ok && file.commit())
+        return true;
+    if (error)
+        *error = QStringLiteral("Cannot write the file %1: %2").arg(path, file.errorString());
+    return false;
 }
 
 bool TDataSyncRun::HasErrors() const
@@ -374,11 +451,25 @@ TDataSyncApplyResult TDataSyncRun::Apply(const std::atomic<bool>& cancel)
         if (OnPair)
             OnPair(index++, count, p.Caption());
         log(QStringLiteral("Applying ") + p.Caption());
-        p.Statements->OnLogNextLine = [this](QObject*, const QString& text) { log(text); };
-        p.Statements->OnErrorMessage = [this](QObject*, const QString& text) { log(QStringLiteral("Error: ") + text); };
-        const TDataScriptResult done = m_target->Options().Protocol == mpHttp
-            ? executeAsBatch(*p.Statements, m_target.get())
-            : ExecuteStatementList(*p.Statements, m_target.get());
+        TDataScriptResult done;
+        if (m_target->Options().Protocol == mpHttp) {
+            done = executeAsBatch(*p.Statements, p.FirstLine, m_target.get());
+        } else if (!p.Statements->Rewind()) {
+            done.Error = QStringLiteral("Cannot read the statements back from their temporary file.");
+        } else {
+            log(QStringLiteral("Updating target database..."));
+            qint64 line = p.FirstLine;
+            done = ExecuteStatements(m_target.get(), [&](QString& sql, int& at) {
+                if (!p.Statements->Next(sql))
+                    return false;
+                at = int(line);
+                line += TDataStatementSpool::ScriptText(sql).count(QLatin1Char('\n'));
+                return true;
+            });
+            log(done.Ok ? QStringLiteral("< Script executed succesfully! >") : QStringLiteral("< Script executed: 1 errors... >"));
+        }
+        if (!done.Ok)
+            log(QStringLiteral("Error: ") + done.Error);
         r.Statements += done.Executed;
         if (!done.Ok) {
             m_applySession = 0;

@@ -3,15 +3,38 @@
 // databases, comparing each pair's rows with the table data comparer, the script of all pairs,
 // the summary, the wizard's files and the apply. A run works on connections of its own (copies
 // of the two sides' connections), so it may run on a worker thread while the window paints.
+#include <QDataStream>
 #include <QList>
 #include <QString>
+#include <QTemporaryFile>
 #include <QStringList>
 #include <atomic>
 #include <functional>
 #include <memory>
 
 class TMyConnection;
-class TMySQLExec;
+
+/// A pair's statements in a temporary file, so that memory stays the same whatever their
+/// number: written once by the comparison, then read from the start as often as needed.
+class TDataStatementSpool {
+public:
+    bool Open();
+    void Add(const QString& sql);
+    qint64 Count() const { return m_count; }
+    /// The lines the statements take in the script text (each with ";" and an empty line).
+    qint64 Lines() const { return m_lines; }
+    /// Starts reading from the first statement; false when the file cannot be read.
+    bool Rewind();
+    /// The next statement; false past the last one or on a read error.
+    bool Next(QString& sql);
+    /// One statement as the script text writes it: line breaks as "\n", ";" and an empty line.
+    static QString ScriptText(const QString& sql);
+
+private:
+    QTemporaryFile m_file;
+    QDataStream m_stream{&m_file};
+    qint64 m_count = 0, m_lines = 0, m_read = 0;
+};
 
 /// One table pair and what its comparison found.
 struct TDataSyncPair {
@@ -21,7 +44,8 @@ struct TDataSyncPair {
     bool Applied = false;   ///< its statements were committed on the target
     int Inserted = 0, Deleted = 0, Updated = 0;
     QString Error;          ///< the first error the comparer reported
-    std::shared_ptr<TMySQLExec> Statements;  ///< empty unless Ok
+    std::shared_ptr<TDataStatementSpool> Statements;  ///< empty unless Ok
+    qint64 FirstLine = 1;   ///< the line of its first statement in Script()
     QString Caption() const { return Source + QStringLiteral(" : ") + Target; }
 };
 
@@ -84,6 +108,10 @@ public:
 
     /// The script of every pair without an error, in pair order.
     QString Script() const;
+    /// Writes Script() into a file, a statement at a time, whole or not at all.
+    bool WriteScript(const QString& path, QString* error) const;
+    /// The length of Script() in characters.
+    qint64 ScriptLength() const;
     bool HasErrors() const;
     /// True when there is something to apply and no pair reported an error.
     bool CanApply() const;

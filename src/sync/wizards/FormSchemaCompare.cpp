@@ -85,7 +85,7 @@ TformSchemaCompare::TformSchemaCompare(QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("formSchemaCompare"));
-    setWindowTitle(QStringLiteral("Structure synchronization wizard "));
+    setWindowTitle(QStringLiteral("Structure synchronization wizard"));
     buildPages();
 
     // Default files, in the wizard's folder of the per-user data folder.
@@ -162,9 +162,9 @@ void TformSchemaCompare::buildPages()
     // --- page 0: comparison type
     auto* page0 = new QWidget;
     auto* l0 = new QVBoxLayout(page0);
-    radiOnlineOnline = new QRadioButton(QStringLiteral("Online to online comparation"), page0);
-    radiOnlineOffline = new QRadioButton(QStringLiteral("Online to offline comparation"), page0);
-    radiOfflineOffline = new QRadioButton(QStringLiteral("Offline to offline comparation"), page0);
+    radiOnlineOnline = new QRadioButton(QStringLiteral("Online to online comparison"), page0);
+    radiOnlineOffline = new QRadioButton(QStringLiteral("Online to offline comparison"), page0);
+    radiOfflineOffline = new QRadioButton(QStringLiteral("Offline to offline comparison"), page0);
     radiOnlineOnline->setObjectName(QStringLiteral("radiOnlineOnline"));
     radiOnlineOffline->setObjectName(QStringLiteral("radiOnlineOffline"));
     radiOfflineOffline->setObjectName(QStringLiteral("radiOfflineOffline"));

@@ -35,6 +35,13 @@
 
 namespace {
 
+/// The longest script (in characters) the script view shows.
+constexpr qint64 kLongestScriptShown = 4'000'000;
+
+} // namespace
+
+namespace {
+
 enum { pgConnection, pgSides, pgTables, pgResult };
 
 /// A cell editor that offers only the names of its column's list (an empty entry leaves the
@@ -654,8 +661,13 @@ void TformSynchronization::compareFinished(bool ok, const QString& error)
         return;
     }
     lblStatus->setText(QStringLiteral("Compared %1 table pairs.").arg(FRun->Pairs().size()));
-    const QString script = FRun->Script();
-    // Read-only: what is saved, copied and applied is the comparison's own script.
+    // Read-only: what is saved, copied and applied is the comparison's own script, which stays
+    // in temporary files; a script too long to show is saved and applied all the same.
+    const qint64 length = FRun->ScriptLength();
+    const QString script = length <= kLongestScriptShown
+        ? FRun->Script()
+        : QStringLiteral("/* The script has %1 characters, too many to show here. It is saved and applied whole. */\n")
+              .arg(length);
     fraSourceSQL->SynecSQL->setReadOnly(false);
     fraSourceSQL->SynecSQL->SetText(script, false);
     fraSourceSQL->SynecSQL->setReadOnly(true);
@@ -669,7 +681,7 @@ void TformSynchronization::compareFinished(bool ok, const QString& error)
     // The wizard's own files in the per-user data folder; the result file is the user's choice.
     QString why;
     if (!TDataSyncRun::WriteTextFile(TDataSyncRun::WizardFile(QStringLiteral("Summary.txt")), FRun->SummaryText(), &why)
-        || !TDataSyncRun::WriteTextFile(TDataSyncRun::WizardFile(QStringLiteral("resultscript.sql")), script, &why))
+        || !FRun->WriteScript(TDataSyncRun::WizardFile(QStringLiteral("resultscript.sql")), &why))
         appendLog({why});
     fiedResult->setText(TDataSyncRun::DefaultResultFile(FRun->SourceDatabase()));
     fiedLog->setText(TDataSyncRun::WizardFile(QStringLiteral("Log.txt")));
@@ -691,18 +703,17 @@ void TformSynchronization::accept()
 {
     if (Busy() || currentId() != pgResult || !FRun)
         return;
-    const QString script = fraSourceSQL->SynecSQL->Text();
     const bool saved = underWaitCursor([&] {
         if (chksaveResult->isChecked()) {
             QString why;
-            if (!TDataSyncRun::WriteTextFile(fiedResult->text(), script, &why)
+            if (!FRun->WriteScript(fiedResult->text(), &why)
                 || !TDataSyncRun::WriteTextFile(fiedLog->text(), fraLogSQL->SynecSQL->Text(), &why)) {
                 ShowErrorReport(why);
                 return false;
             }
         }
         if (chkCopyClbrd->isChecked())
-            QApplication::clipboard()->setText(script);
+            QApplication::clipboard()->setText(FRun->Script());
         return true;
     });
     if (!saved)

@@ -514,13 +514,17 @@ TEST_F(DataCompareServer, ColumnsInAnotherOrderArePairedByName)
         QStringLiteral("USE `%1`").arg(m_targetDb),
         QStringLiteral("SET @OLD_FOREIGN_KEY_CHECKS=@@FOREIGN_KEY_CHECKS, FOREIGN_KEY_CHECKS=0"),
         QStringLiteral("SET @OLD_TIME_ZONE=@@TIME_ZONE, TIME_ZONE='+00:00'"),
+        QStringLiteral("SET @OLD_SQL_MODE=@@SQL_MODE, SQL_MODE='NO_AUTO_VALUE_ON_ZERO'"),
         QStringLiteral("START TRANSACTION"),
         QStringLiteral("UPDATE `odd name` SET \r\n`a`=20\r\nWHERE `id` = 2"),
+        RowCheckStatement(QStringLiteral("UPDATE `odd name` SET \r\n`a`=20\r\nWHERE `id` = 2")),
         QStringLiteral("DELETE FROM `odd name` WHERE `id` = 3"),
+        RowCheckStatement(QStringLiteral("DELETE FROM `odd name` WHERE `id` = 3")),
         QStringLiteral("INSERT INTO `odd name` (`id`, `a`, `b`)\r\nVALUES(1, 10, 'x')"),
         QStringLiteral("COMMIT"),
         QStringLiteral("SET FOREIGN_KEY_CHECKS=@OLD_FOREIGN_KEY_CHECKS"),
-        QStringLiteral("SET TIME_ZONE=@OLD_TIME_ZONE")}));
+        QStringLiteral("SET TIME_ZONE=@OLD_TIME_ZONE"),
+        QStringLiteral("SET SQL_MODE=@OLD_SQL_MODE")}));
     EXPECT_EQ(cmp.RecUpdated + cmp.RecDeleted + cmp.RecInserted, 3);
     EXPECT_EQ(orderedRows(*master, QStringLiteral("odd name"), {QStringLiteral("id"), QStringLiteral("a"), QStringLiteral("b")}),
               orderedRows(*target, QStringLiteral("odd name"), {QStringLiteral("id"), QStringLiteral("a"), QStringLiteral("b")}));

@@ -59,10 +59,10 @@ TEST(FormSchemaCompare, PagesAndRoutingOffline)
 {
     Wizard z;
     TformSchemaCompare& w = z.w;
-    EXPECT_EQ(w.windowTitle(), QStringLiteral("Structure synchronization wizard "));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Structure synchronization wizard"));
     EXPECT_EQ(w.CurrentPage(), 0);
     EXPECT_EQ(w.lblTitle->text(), QStringLiteral("Schema synchronization wizard"));
-    EXPECT_EQ(w.radiOnlineOnline->text(), QStringLiteral("Online to online comparation"));
+    EXPECT_EQ(w.radiOnlineOnline->text(), QStringLiteral("Online to online comparison"));
     EXPECT_FALSE(w.radiOnlineOnline->isChecked() || w.radiOnlineOffline->isChecked() || w.radiOfflineOffline->isChecked());
 
     w.NextClick();  // no type chosen: one message, the page stays

@@ -39,7 +39,7 @@ TEST(SchemaCompareOpener, TheMainWindowActionShowsTheWizardModally)
         });
         watch->start();
         w.actdbstructureSynExecute();  // returns once the wizard is closed
-        EXPECT_EQ(caption, QStringLiteral("Structure synchronization wizard "));
+        EXPECT_EQ(caption, QStringLiteral("Structure synchronization wizard"));
         EXPECT_EQ(owner, &w);
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     }

@@ -469,6 +469,11 @@ void TMySQLParser::ParseText()
             if (IsWord("COMMIT")) {
                 NextSy();
                 AddStatement(st_Commit, QString(), dboUnknown, odbUnknown, QString(), fStatement);
+            } else if (IsWord("EXECUTE")) {
+                // A data script's check after an UPDATE or DELETE (EXECUTE IMMEDIATE ...): it runs
+                // inside the table's transaction, as a session statement does.
+                SkipToSymbols({syEOF, syTerminator});
+                AddStatement(stSet, QString(), dboUnknown, odbSet, QString(), fStatement);
             } else if (IsWord("START")) {
                 NextSy();
                 if (!IsWord("TRANSACTION"))

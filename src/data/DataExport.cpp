@@ -1,0 +1,962 @@
+#include "data/DataExport.h"
+
+#include "data/CsvText.h"
+#include "driver/DriverErrors.h"
+#include "driver/Field.h"
+#include "driver/MyConnection.h"
+#include "driver/MyQuery.h"
+#include "driver/MySQLText.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QTemporaryFile>
+#include <QXmlStreamWriter>
+
+#include <xlsxwriter.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("TDataExport", text);
+}
+
+struct Column {
+    QString Name;
+    TFieldDesc Desc;
+    TValueKind Kind = TValueKind::Text;
+    const TWireCharset* Charset = nullptr;
+    bool RawUtf8 = false;  // the wire bytes are the UTF-8 text
+};
+
+struct Cell {
+    const char* Data = nullptr;
+    qsizetype Length = 0;
+    bool Null = true;
+};
+
+QByteArray hexOf(const Cell& c)
+{
+    return QByteArrayLiteral("0x") + QByteArray::fromRawData(c.Data, c.Length).toHex().toUpper();
+}
+
+// The value as display text (not NULL).
+QString textOf(const Column& col, const Cell& c)
+{
+    switch (col.Kind) {
+    case TValueKind::Binary: return QString::fromLatin1(hexOf(c));
+    case TValueKind::Bool:
+        return QByteArray::fromRawData(c.Data, c.Length).toLongLong() != 0 ? DataTransfer::TrueText
+                                                                             : DataTransfer::FalseText;
+    default: break;
+    }
+    return TField::ToString(col.Desc, c.Data, c.Length, col.Charset);
+}
+
+// A number text in canonical form: sign, significant digits and the exponent of the last one.
+bool canonicalNumber(std::string_view t, std::string* out)
+{
+    bool negative = false;
+    size_t i = 0;
+    if (i < t.size() && (t[i] == '-' || t[i] == '+'))
+        negative = t[i++] == '-';
+    std::string digits;
+    long exponent = 0;
+    bool point = false, any = false;
+    for (; i < t.size(); ++i) {
+        const char c = t[i];
+        if (c >= '0' && c <= '9') {
+            digits += c;
+            any = true;
+            if (point)
+                --exponent;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (!any)
+        return false;
+    if (i < t.size()) {
+        if (t[i] != 'e' && t[i] != 'E')
+            return false;
+        long e = 0;
+        const auto r = std::from_chars(t.data() + i + 1 + (i + 1 < t.size() && t[i + 1] == '+'), t.data() + t.size(), e);
+        if (r.ec != std::errc() || r.ptr != t.data() + t.size())
+            return false;
+        exponent += e;
+    }
+    const size_t first = digits.find_first_not_of('0');
+    if (first == std::string::npos) {
+        *out = "0";
+        return true;
+    }
+    digits.erase(0, first);
+    while (digits.back() == '0') {
+        digits.pop_back();
+        ++exponent;
+    }
+    *out = (negative ? "-" : "") + digits + 'e' + std::to_string(exponent);
+    return true;
+}
+
+// A double whose shortest form denotes the same number as the text: the cell then holds the
+// value itself.
+bool exactDouble(const char* data, qsizetype length, double* out)
+{
+    if (length == 0 || length > 60)
+        return false;
+    const std::string s(data, size_t(length));
+    const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), *out);
+    if (ec != std::errc() || ptr != s.data() + s.size() || !std::isfinite(*out))
+        return false;
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, *out);
+    std::string a, b;
+    return canonicalNumber(s, &a) && canonicalNumber(std::string_view(buf, size_t(r.ptr - buf)), &b) &&
+        (a == b || (a == "0" && b == "0"));
+}
+
+// --- writers ---------------------------------------------------------------------------------------
+
+class Writer {
+public:
+    virtual ~Writer() = default;
+    virtual bool Begin(const std::vector<Column>& columns) = 0;
+    virtual bool Row(const std::vector<Column>& columns, const Cell* cells) = 0;
+    virtual bool Finish() = 0;   // makes the file appear
+    virtual void Abandon() = 0;  // leaves no file
+    QString Error;
+    qint64 RowNo = 0;            // 1-based row being written, for messages
+};
+
+// Text formats through a buffer into a file saved atomically, in the chosen encoding.
+class TextWriter : public Writer {
+public:
+    TextWriter(const QString& path, const QString& encoding) : m_file(path), m_encodingName(encoding)
+    {
+        m_utf8 = encoding.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0;
+        if (!m_utf8) {
+            m_encoder = std::make_unique<QStringEncoder>(encoding.toLatin1().constData(),
+                                                         QStringConverter::Flag::Stateless);
+            m_decoder = std::make_unique<QStringDecoder>(encoding.toLatin1().constData(),
+                                                         QStringConverter::Flag::Stateless);
+        }
+    }
+    bool Open()
+    {
+        if (!m_utf8 && !m_encoder->isValid()) {
+            Error = tr("The encoding %1 is not known.").arg(m_encodingName);
+            return false;
+        }
+        if (!m_file.open(QIODevice::WriteOnly)) {
+            Error = tr("Cannot write %1: %2").arg(m_file.fileName(), m_file.errorString());
+            return false;
+        }
+        m_out.reserve(1 << 20);
+        return true;
+    }
+    bool Finish() override
+    {
+        if (!flush(true))
+            return false;
+        if (!m_file.commit()) {
+            Error = tr("Cannot write %1: %2").arg(m_file.fileName(), m_file.errorString());
+            return false;
+        }
+        return true;
+    }
+    void Abandon() override { m_file.cancelWriting(); }
+
+protected:
+    // Text in the file's encoding; false (with Error) when a character has no form in it.
+    bool put(const QString& text)
+    {
+        if (m_utf8) {
+            m_out += text.toUtf8();
+            return true;
+        }
+        QByteArray bytes;
+        if (!encode(text, &bytes))
+            return false;
+        m_out += bytes;
+        return true;
+    }
+    // The text in the file's encoding; a character it lacks is an error, never a '?'.
+    bool encode(const QString& text, QByteArray* bytes)
+    {
+        *bytes = m_encoder->encode(text);
+        bool ok = !m_encoder->hasError();
+        if (ok) {
+            for (QChar c : text)
+                if (c.unicode() >= 0x80) {
+                    ok = m_decoder->decode(*bytes) == text && !m_decoder->hasError();
+                    break;
+                }
+        }
+        if (!ok) {
+            m_encoder->resetState();
+            m_decoder->resetState();
+            Error = tr("Row %1: a character of \"%2\" cannot be written in %3.")
+                        .arg(RowNo).arg(text.left(40), m_encodingName);
+        }
+        return ok;
+    }
+    bool putAscii(const char* text) { m_out += text; return true; }
+    bool flush(bool always = false)
+    {
+        if (!always && m_out.size() < (1 << 20))
+            return true;
+        if (m_file.write(m_out) != m_out.size()) {
+            Error = tr("Cannot write %1: %2").arg(m_file.fileName(), m_file.errorString());
+            return false;
+        }
+        m_out.clear();
+        return true;
+    }
+    bool utf8() const { return m_utf8; }
+
+    QSaveFile m_file;
+    QString m_encodingName;
+    bool m_utf8 = true;
+    std::unique_ptr<QStringEncoder> m_encoder;
+    std::unique_ptr<QStringDecoder> m_decoder;
+    QByteArray m_out;
+};
+
+class CsvWriter : public TextWriter {
+public:
+    CsvWriter(const QString& path, const TExportOptions& o, bool quoting)
+        : TextWriter(path, o.Encoding), m_delimiter(quoting ? o.Delimiter : '\t'), m_header(o.Header),
+          m_quoting(quoting)
+    {
+        m_null = DataTransfer::NullText.toLatin1();
+    }
+    bool Begin(const std::vector<Column>& columns) override
+    {
+        if (!m_header)
+            return true;
+        for (size_t i = 0; i < columns.size(); ++i) {
+            if (i)
+                m_out += m_delimiter;
+            if (!field(columns[i].Name))
+                return false;
+        }
+        m_out += "\r\n";
+        return true;
+    }
+    bool Row(const std::vector<Column>& columns, const Cell* cells) override
+    {
+        for (size_t i = 0; i < columns.size(); ++i) {
+            if (i)
+                m_out += m_delimiter;
+            const Cell& c = cells[i];
+            if (c.Null) {
+                m_out += m_null;
+                continue;
+            }
+            const Column& col = columns[i];
+            if (utf8() && col.RawUtf8) {
+                if (m_quoting)
+                    CsvText::AppendField(m_out, c.Data, c.Length, m_delimiter, m_null);
+                else
+                    m_out.append(c.Data, c.Length);
+            } else if (!field(textOf(col, c))) {
+                return false;
+            }
+        }
+        m_out += "\r\n";
+        return flush();
+    }
+
+private:
+    bool field(const QString& text)
+    {
+        if (!m_quoting)
+            return put(text);
+        QByteArray bytes;
+        if (utf8()) {
+            bytes = text.toUtf8();
+        } else {
+            if (!encode(text, &bytes))
+                return false;
+        }
+        CsvText::AppendField(m_out, bytes, m_delimiter, m_null);
+        return true;
+    }
+    char m_delimiter;
+    bool m_header;
+    bool m_quoting;
+    QByteArray m_null;
+};
+
+QString htmlEscaped(const QString& s)
+{
+    return s.toHtmlEscaped();
+}
+
+class HtmlWriter : public TextWriter {
+public:
+    HtmlWriter(const QString& path, const TExportOptions& o) : TextWriter(path, o.Encoding), m_title(o.Title) {}
+    bool Begin(const std::vector<Column>& columns) override
+    {
+        putAscii("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"");
+        put(m_encodingName);
+        putAscii("\">\n<title>");
+        if (!put(htmlEscaped(m_title)))
+            return false;
+        putAscii("</title>\n</head>\n<body>\n<table border=\"1\">\n<thead>\n<tr>");
+        for (const Column& c : columns) {
+            putAscii("<th>");
+            if (!put(htmlEscaped(c.Name)))
+                return false;
+            putAscii("</th>");
+        }
+        putAscii("</tr>\n</thead>\n<tbody>\n");
+        return true;
+    }
+    bool Row(const std::vector<Column>& columns, const Cell* cells) override
+    {
+        putAscii("<tr>");
+        for (size_t i = 0; i < columns.size(); ++i) {
+            putAscii("<td>");
+            if (!put(htmlEscaped(cells[i].Null ? DataTransfer::NullText : textOf(columns[i], cells[i]))))
+                return false;
+            putAscii("</td>");
+        }
+        putAscii("</tr>\n");
+        return flush();
+    }
+    bool Finish() override
+    {
+        putAscii("</tbody>\n</table>\n</body>\n</html>\n");
+        return TextWriter::Finish();
+    }
+
+private:
+    QString m_title;
+};
+
+class SqlWriter : public TextWriter {
+public:
+    SqlWriter(const QString& path, const TExportOptions& o) : TextWriter(path, o.Encoding)
+    {
+        m_table = MySQLText::QuoteIdentifier(o.TableName.isEmpty() ? QStringLiteral("table") : o.TableName);
+    }
+    bool Begin(const std::vector<Column>& columns) override
+    {
+        m_prefix = QStringLiteral("INSERT INTO ") + m_table + QStringLiteral(" (");
+        for (size_t i = 0; i < columns.size(); ++i)
+            m_prefix += (i ? QStringLiteral(", ") : QString()) + MySQLText::QuoteIdentifier(columns[i].Name);
+        m_prefix += QStringLiteral(") VALUES\n");
+        return true;
+    }
+    bool Row(const std::vector<Column>& columns, const Cell* cells) override
+    {
+        if (m_inStatement == 0) {
+            if (!put(m_prefix))
+                return false;
+        } else {
+            putAscii(",\n");
+        }
+        m_statementStart = m_inStatement == 0 ? m_out.size() : m_statementStart;
+        putAscii("(");
+        for (size_t i = 0; i < columns.size(); ++i) {
+            if (i)
+                putAscii(", ");
+            const Cell& c = cells[i];
+            const Column& col = columns[i];
+            if (c.Null) {
+                putAscii("NULL");
+                continue;
+            }
+            switch (col.Kind) {
+            case TValueKind::Integer: case TValueKind::Decimal: case TValueKind::Float: case TValueKind::Year:
+                m_out.append(c.Data, c.Length);
+                break;
+            case TValueKind::Bit: case TValueKind::Bool:
+                put(TField::ToString(col.Desc, c.Data, c.Length, col.Charset));
+                break;
+            case TValueKind::Binary:
+                if (c.Length == 0)
+                    putAscii("''");
+                else
+                    m_out += hexOf(c);
+                break;
+            default:
+                if (!put(MySQLText::QuoteString(textOf(col, c))))
+                    return false;
+            }
+        }
+        putAscii(")");
+        ++m_inStatement;
+        // Statements of about 1 MB, well under the server's default packet limit.
+        if (m_inStatement >= 1000 || m_out.size() - m_statementStart > 900 * 1024) {
+            putAscii(";\n");
+            m_inStatement = 0;
+        }
+        return m_inStatement ? true : flush();
+    }
+    bool Finish() override
+    {
+        if (m_inStatement)
+            putAscii(";\n");
+        return TextWriter::Finish();
+    }
+
+private:
+    QString m_table, m_prefix;
+    int m_inStatement = 0;
+    qsizetype m_statementStart = 0;
+};
+
+void appendJsonString(QByteArray& out, const QString& s)
+{
+    out += '"';
+    const QByteArray u = s.toUtf8();
+    for (char ch : u) {
+        const auto c = static_cast<unsigned char>(ch);
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                out += buf;
+            } else {
+                out += ch;
+            }
+        }
+    }
+    out += '"';
+}
+
+bool jsonNumber(const char* data, qsizetype length)
+{
+    // JSON numbers: -?(0|[1-9]\d*)(\.\d+)?([eE][+-]?\d+)?
+    qsizetype i = 0;
+    auto digit = [&](qsizetype k) { return k < length && data[k] >= '0' && data[k] <= '9'; };
+    if (i < length && data[i] == '-')
+        ++i;
+    if (!digit(i))
+        return false;
+    if (data[i] == '0' && digit(i + 1))
+        return false;
+    while (digit(i))
+        ++i;
+    if (i < length && data[i] == '.') {
+        ++i;
+        if (!digit(i))
+            return false;
+        while (digit(i))
+            ++i;
+    }
+    if (i < length && (data[i] == 'e' || data[i] == 'E')) {
+        ++i;
+        if (i < length && (data[i] == '+' || data[i] == '-'))
+            ++i;
+        if (!digit(i))
+            return false;
+        while (digit(i))
+            ++i;
+    }
+    return i == length;
+}
+
+class JsonWriter : public TextWriter {
+public:
+    explicit JsonWriter(const QString& path) : TextWriter(path, QStringLiteral("UTF-8")) {}
+    bool Begin(const std::vector<Column>& columns) override
+    {
+        for (const Column& c : columns) {
+            QByteArray key;
+            appendJsonString(key, c.Name);
+            m_keys << key + ':';
+        }
+        putAscii("[");
+        return true;
+    }
+    bool Row(const std::vector<Column>& columns, const Cell* cells) override
+    {
+        putAscii(m_rows++ ? ",\n{" : "\n{");
+        for (size_t i = 0; i < columns.size(); ++i) {
+            if (i)
+                m_out += ',';
+            m_out += m_keys.at(qsizetype(i));
+            const Cell& c = cells[i];
+            const Column& col = columns[i];
+            if (c.Null) {
+                putAscii("null");
+                continue;
+            }
+            switch (col.Kind) {
+            case TValueKind::Integer: case TValueKind::Decimal: case TValueKind::Float: case TValueKind::Year:
+                if (jsonNumber(c.Data, c.Length))
+                    m_out.append(c.Data, c.Length);
+                else
+                    appendJsonString(m_out, textOf(col, c));
+                break;
+            case TValueKind::Bit:
+                m_out += TField::ToString(col.Desc, c.Data, c.Length, col.Charset).toLatin1();
+                break;
+            case TValueKind::Bool:
+                m_out += QByteArray::fromRawData(c.Data, c.Length).toLongLong() ? "true" : "false";
+                break;
+            default:
+                appendJsonString(m_out, textOf(col, c));
+            }
+        }
+        m_out += '}';
+        return flush();
+    }
+    bool Finish() override
+    {
+        putAscii(m_rows ? "\n]\n" : "]\n");
+        return TextWriter::Finish();
+    }
+
+private:
+    QList<QByteArray> m_keys;
+    qint64 m_rows = 0;
+};
+
+bool xmlSafe(const QString& s)
+{
+    for (QChar c : s) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 && u != 0x09 && u != 0x0A && u != 0x0D)
+            return false;
+        if (u == 0xFFFE || u == 0xFFFF)
+            return false;
+    }
+    return true;
+}
+
+class XmlWriter : public Writer {
+public:
+    explicit XmlWriter(const QString& path) : m_file(path) {}
+    bool Open()
+    {
+        if (!m_file.open(QIODevice::WriteOnly)) {
+            Error = tr("Cannot write %1: %2").arg(m_file.fileName(), m_file.errorString());
+            return false;
+        }
+        m_xml.setDevice(&m_file);
+        m_xml.setAutoFormatting(true);
+        m_xml.setAutoFormattingIndent(1);
+        return true;
+    }
+    bool Begin(const std::vector<Column>& columns) override
+    {
+        m_xml.writeStartDocument();
+        m_xml.writeStartElement(QStringLiteral("data"));
+        m_xml.writeStartElement(QStringLiteral("fields"));
+        for (const Column& c : columns) {
+            m_xml.writeEmptyElement(QStringLiteral("field"));
+            m_xml.writeAttribute(QStringLiteral("name"), c.Name);
+            m_xml.writeAttribute(QStringLiteral("type"), c.Desc.TypeName());
+        }
+        m_xml.writeEndElement();
+        m_xml.writeStartElement(QStringLiteral("rows"));
+        return true;
+    }
+    bool Row(const std::vector<Column>& columns, const Cell* cells) override
+    {
+        m_xml.writeStartElement(QStringLiteral("row"));
+        for (size_t i = 0; i < columns.size(); ++i) {
+            const Cell& c = cells[i];
+            const Column& col = columns[i];
+            if (c.Null) {
+                m_xml.writeEmptyElement(QStringLiteral("value"));
+                m_xml.writeAttribute(QStringLiteral("name"), col.Name);
+                m_xml.writeAttribute(QStringLiteral("null"), QStringLiteral("true"));
+                continue;
+            }
+            m_xml.writeStartElement(QStringLiteral("value"));
+            m_xml.writeAttribute(QStringLiteral("name"), col.Name);
+            if (col.Kind == TValueKind::Binary) {
+                m_xml.writeAttribute(QStringLiteral("encoding"), QStringLiteral("hex"));
+                m_xml.writeCharacters(QString::fromLatin1(QByteArray::fromRawData(c.Data, c.Length).toHex().toUpper()));
+            } else {
+                const QString text = textOf(col, c);
+                if (xmlSafe(text)) {
+                    m_xml.writeCharacters(text);
+                } else {
+                    // Characters XML cannot hold: the UTF-8 bytes in hexadecimal.
+                    m_xml.writeAttribute(QStringLiteral("encoding"), QStringLiteral("hex"));
+                    m_xml.writeCharacters(QString::fromLatin1(text.toUtf8().toHex().toUpper()));
+                }
+            }
+            m_xml.writeEndElement();
+        }
+        m_xml.writeEndElement();
+        if (m_xml.hasError()) {
+            Error = tr("Cannot write %1: %2").arg(m_file.fileName(), m_file.errorString());
+            return false;
+        }
+        return true;
+    }
+    bool Finish() override
+    {
+        m_xml.writeEndElement();
+        m_xml.writeEndElement();
+        m_xml.writeEndDocument();
+        if (m_xml.hasError() || !m_file.commit()) {
+            Error = tr("Cannot write %1: %2").arg(m_file.fileName(), m_file.errorString());
+            return false;
+        }
+        return true;
+    }
+    void Abandon() override { m_file.cancelWriting(); }
+
+private:
+    QSaveFile m_file;
+    QXmlStreamWriter m_xml;
+};
+
+// Excel workbooks in the library's constant-memory mode: each row goes to a temporary file as
+// it is written. The workbook is written under a temporary name beside the target and renamed.
+class XlsxWriter : public Writer {
+public:
+    explicit XlsxWriter(const QString& path) : m_path(path) {}
+    ~XlsxWriter() override { Abandon(); }
+    bool Open()
+    {
+        const QFileInfo info(m_path);
+        QTemporaryFile probe(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+        if (!probe.open()) {
+            Error = tr("Cannot write %1: %2").arg(m_path, probe.errorString());
+            return false;
+        }
+        m_temp = probe.fileName();
+        probe.setAutoRemove(false);
+        probe.close();
+        m_tmpDir = QDir::tempPath().toLocal8Bit();
+        lxw_workbook_options options{};
+        options.constant_memory = LXW_TRUE;
+        options.tmpdir = m_tmpDir.data();
+        options.use_zip64 = LXW_TRUE;
+        const QByteArray name = QFile::encodeName(m_temp);
+        m_book = workbook_new_opt(name.constData(), &options);
+        if (!m_book) {
+            Error = tr("Cannot write %1.").arg(m_path);
+            return false;
+        }
+        m_bold = workbook_add_format(m_book);
+        format_set_bold(m_bold);
+        m_dateFormat = workbook_add_format(m_book);
+        format_set_num_format(m_dateFormat, "yyyy-mm-dd");
+        m_dateTimeFormat = workbook_add_format(m_book);
+        format_set_num_format(m_dateTimeFormat, "yyyy-mm-dd hh:mm:ss");
+        return true;
+    }
+    bool Begin(const std::vector<Column>& columns) override
+    {
+        m_columns = &columns;
+        return newSheet();
+    }
+    bool Row(const std::vector<Column>& columns, const Cell* cells) override
+    {
+        if (m_row > LXW_ROW_MAX - 1 && !newSheet())
+            return false;
+        for (size_t i = 0; i < columns.size(); ++i) {
+            const Cell& c = cells[i];
+            if (c.Null)
+                continue;
+            if (!cell(lxw_col_t(i), columns[i], c))
+                return false;
+        }
+        ++m_row;
+        return true;
+    }
+    bool Finish() override
+    {
+        const lxw_error e = workbook_close(m_book);
+        m_book = nullptr;
+        if (e != LXW_NO_ERROR) {
+            Error = tr("Cannot write %1: %2").arg(m_path, QString::fromUtf8(lxw_strerror(e)));
+            return false;
+        }
+        if (std::rename(QFile::encodeName(m_temp).constData(), QFile::encodeName(m_path).constData()) != 0) {
+            Error = tr("Cannot write %1: %2").arg(m_path, QString::fromLocal8Bit(std::strerror(errno)));
+            return false;
+        }
+        m_temp.clear();
+        return true;
+    }
+    void Abandon() override
+    {
+        if (m_book) {
+            workbook_close(m_book);
+            m_book = nullptr;
+        }
+        if (!m_temp.isEmpty()) {
+            QFile::remove(m_temp);
+            m_temp.clear();
+        }
+    }
+
+private:
+    bool newSheet()
+    {
+        const QByteArray name = QStringLiteral("Sheet%1").arg(++m_sheets).toUtf8();
+        m_sheet = workbook_add_worksheet(m_book, name.constData());
+        if (!m_sheet) {
+            Error = tr("Cannot add a worksheet to %1.").arg(m_path);
+            return false;
+        }
+        m_row = 0;
+        for (size_t i = 0; i < m_columns->size(); ++i) {
+            const QByteArray n = (*m_columns)[i].Name.toUtf8();
+            worksheet_write_string(m_sheet, 0, lxw_col_t(i), n.constData(), m_bold);
+        }
+        m_row = 1;
+        return true;
+    }
+    bool text(lxw_col_t col, const Column& column, const QByteArray& utf8)
+    {
+        if (utf8.isEmpty()) {
+            // An empty text, told apart from NULL (an empty cell): a formula giving "".
+            worksheet_write_formula_str(m_sheet, m_row, col, "=\"\"", nullptr, "");
+            return true;
+        }
+        const lxw_error e = worksheet_write_string(m_sheet, m_row, col, utf8.constData(), nullptr);
+        if (e == LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED) {
+            Error = tr("Row %1, column %2: a text of more than 32767 characters does not fit in an Excel cell.")
+                        .arg(RowNo).arg(column.Name);
+            return false;
+        }
+        if (e != LXW_NO_ERROR) {
+            Error = tr("Row %1, column %2: %3").arg(RowNo).arg(column.Name, QString::fromUtf8(lxw_strerror(e)));
+            return false;
+        }
+        return true;
+    }
+    bool cell(lxw_col_t col, const Column& column, const Cell& c)
+    {
+        double number = 0;
+        switch (column.Kind) {
+        case TValueKind::Integer: case TValueKind::Decimal: case TValueKind::Float: case TValueKind::Year:
+            if (exactDouble(c.Data, c.Length, &number) &&
+                (column.Kind == TValueKind::Decimal || column.Kind == TValueKind::Float ||
+                 std::fabs(number) < 9007199254740992.0)) {
+                worksheet_write_number(m_sheet, m_row, col, number, nullptr);
+                return true;
+            }
+            break;
+        case TValueKind::Bit: {
+            const QString n = TField::ToString(column.Desc, c.Data, c.Length, column.Charset);
+            bool ok = false;
+            const qulonglong v = n.toULongLong(&ok);
+            if (ok && v < (1ull << 53)) {
+                worksheet_write_number(m_sheet, m_row, col, double(v), nullptr);
+                return true;
+            }
+            return text(col, column, n.toUtf8());
+        }
+        case TValueKind::Bool:
+            worksheet_write_boolean(m_sheet, m_row, col, QByteArray::fromRawData(c.Data, c.Length).toLongLong() != 0,
+                                    nullptr);
+            return true;
+        case TValueKind::Date: case TValueKind::DateTime: {
+            const QString s = TField::ToString(column.Desc, c.Data, c.Length, column.Charset);
+            const bool dateOnly = column.Kind == TValueKind::Date;
+            // Parsed without a time zone (a zone lookup per cell would cost more than the rest).
+            const QDate date = QDate::fromString(QStringView(s).left(10), QStringLiteral("yyyy-MM-dd"));
+            const QTime time = dateOnly ? QTime(0, 0)
+                                        : (s.size() == 19 ? QTime::fromString(QStringView(s).mid(11), QStringLiteral("HH:mm:ss"))
+                                                          : QTime());
+            const QDateTime dt = date.isValid() && time.isValid() ? QDateTime(date, time, Qt::UTC) : QDateTime();
+            // Excel's dates begin in 1900; zero dates and fractions of seconds stay text.
+            if (dt.isValid() && dt.date().year() >= 1900) {
+                lxw_datetime v{dt.date().year(), dt.date().month(), dt.date().day(), dt.time().hour(),
+                               dt.time().minute(), double(dt.time().second())};
+                worksheet_write_datetime(m_sheet, m_row, col, &v, dateOnly ? m_dateFormat : m_dateTimeFormat);
+                return true;
+            }
+            return text(col, column, s.toUtf8());
+        }
+        case TValueKind::Binary:
+            return text(col, column, hexOf(c));
+        default:
+            break;
+        }
+        if (column.RawUtf8)
+            return text(col, column, QByteArray(c.Data, c.Length));
+        return text(col, column, textOf(column, c).toUtf8());
+    }
+
+    QString m_path, m_temp;
+    QByteArray m_tmpDir;
+    lxw_workbook* m_book = nullptr;
+    lxw_worksheet* m_sheet = nullptr;
+    lxw_format* m_bold = nullptr;
+    lxw_format* m_dateFormat = nullptr;
+    lxw_format* m_dateTimeFormat = nullptr;
+    const std::vector<Column>* m_columns = nullptr;
+    lxw_row_t m_row = 0;
+    int m_sheets = 0;
+};
+
+std::unique_ptr<Writer> makeWriter(const QString& path, const TExportOptions& o, QString* error)
+{
+    switch (o.Format) {
+    case TDataFormat::Csv:
+    case TDataFormat::Text: {
+        auto w = std::make_unique<CsvWriter>(path, o, o.Format == TDataFormat::Csv);
+        if (!w->Open()) {
+            *error = w->Error;
+            return nullptr;
+        }
+        return w;
+    }
+    case TDataFormat::Html: {
+        auto w = std::make_unique<HtmlWriter>(path, o);
+        if (!w->Open()) {
+            *error = w->Error;
+            return nullptr;
+        }
+        return w;
+    }
+    case TDataFormat::Sql: {
+        auto w = std::make_unique<SqlWriter>(path, o);
+        if (!w->Open()) {
+            *error = w->Error;
+            return nullptr;
+        }
+        return w;
+    }
+    case TDataFormat::Json: {
+        auto w = std::make_unique<JsonWriter>(path);
+        if (!w->Open()) {
+            *error = w->Error;
+            return nullptr;
+        }
+        return w;
+    }
+    case TDataFormat::Xml: {
+        auto w = std::make_unique<XmlWriter>(path);
+        if (!w->Open()) {
+            *error = w->Error;
+            return nullptr;
+        }
+        return w;
+    }
+    case TDataFormat::Xlsx: {
+        auto w = std::make_unique<XlsxWriter>(path);
+        if (!w->Open()) {
+            *error = w->Error;
+            return nullptr;
+        }
+        return w;
+    }
+    }
+    *error = tr("Unknown format.");
+    return nullptr;
+}
+
+} // namespace
+
+TExportResult TDataExport::Run(TMyConnection& connection, const QString& sql, const QString& path,
+                               const TExportOptions& options, const DataTransfer::Progress& progress,
+                               const DataTransfer::CancelFlag* cancel)
+{
+    TExportResult result;
+    if (path.trimmed().isEmpty()) {
+        result.Error = tr("No file name given.");
+        return result;
+    }
+    std::unique_ptr<Writer> writer;
+    try {
+        TMyQuery q(&connection);
+        q.SetErrorEvent(false);
+        q.SetParamCheck(false);
+        q.SetFetchAll(false);
+        q.SetUniDirectional(true);
+        q.SetFetchRows(4096);
+        q.SetSQL(sql);
+        q.Open();
+        if (!q.Active()) {
+            result.Error = tr("The statement returns no rows to export.");
+            return result;
+        }
+        std::vector<Column> columns;
+        for (int i = 0; i < q.FieldCount(); ++i) {
+            Column c;
+            c.Desc = q.Fields()[i].Desc();
+            c.Name = c.Desc.Name;
+            c.Kind = DataTransfer::ValueKindOf(c.Desc);
+            c.Charset = &q.ColumnCharset(i);
+            c.RawUtf8 = c.Charset->IsUtf8() && (c.Kind == TValueKind::Text || c.Kind == TValueKind::Integer ||
+                                                c.Kind == TValueKind::Decimal || c.Kind == TValueKind::Float ||
+                                                c.Kind == TValueKind::Date || c.Kind == TValueKind::DateTime ||
+                                                c.Kind == TValueKind::Time || c.Kind == TValueKind::Year);
+            columns.push_back(std::move(c));
+        }
+        writer = makeWriter(path, options, &result.Error);
+        if (!writer)
+            return result;
+        if (!writer->Begin(columns)) {
+            result.Error = writer->Error;
+            writer->Abandon();
+            return result;
+        }
+        std::vector<Cell> cells(columns.size());
+        while (!q.Eof()) {
+            if (cancel && cancel->load(std::memory_order_relaxed)) {
+                writer->Abandon();
+                result.Cancelled = true;
+                return result;
+            }
+            const int r = q.RecNo() - 1;
+            for (size_t i = 0; i < columns.size(); ++i) {
+                Cell& c = cells[i];
+                c.Null = !q.RawData(r, int(i), &c.Data, &c.Length);
+            }
+            writer->RowNo = result.Rows + 1;
+            if (!writer->Row(columns, cells.data())) {
+                result.Error = writer->Error;
+                writer->Abandon();
+                return result;
+            }
+            ++result.Rows;
+            if (progress && (result.Rows & 4095) == 0)
+                progress(result.Rows, 0);
+            q.Next();
+        }
+        q.Close();
+        if (!writer->Finish()) {
+            result.Error = writer->Error;
+            writer->Abandon();
+            return result;
+        }
+        if (progress)
+            progress(result.Rows, result.Rows);
+    } catch (const std::exception& e) {
+        result.Error = QString::fromUtf8(e.what());
+        if (writer)
+            writer->Abandon();
+    }
+    return result;
+}

@@ -1,0 +1,176 @@
+#include "data/FrameDataTransfer.h"
+
+#include "data/DataTransferRun.h"
+#include "data/FormDataExport.h"
+#include "data/FormDataImport.h"
+#include "data/FrameData.h"
+#include "driver/MyConnection.h"
+#include "session/ErrorReport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QIcon>
+#include <QMenu>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+struct QuickExport {
+    const char* name;
+    const char* caption;
+    TDataFormat format;
+    const char* proposed;
+    const char* filter;
+};
+
+const QuickExport QuickExports[] = {
+    {"actExpExcel", "Export custom grid to Excel", TDataFormat::Xlsx, "MyGridExp.xlsx", "Excel Workbook (*.xlsx)"},
+    {"actExpHTML", "Export custom grid to HTML", TDataFormat::Html, "MyGridExp.html", "HTML File (*.html *.htm)"},
+    {"actExpXML", "Export custom grid to XML", TDataFormat::Xml, "DocXML.xml", "XML File (*.xml)"},
+    {"actExpText", "Export custom grid to Text", TDataFormat::Text, "MyGridExp.txt", "Text File (*.txt)"},
+};
+
+QAction* addAction(TframeData* frame, const QString& name, const QString& caption)
+{
+    auto* a = new QAction(caption, frame);
+    a->setObjectName(name);
+    frame->addAction(a);
+    return a;
+}
+
+// The grid's rows as the last run read them; empty (with a message) when there are none.
+QString gridSql(TframeData* frame)
+{
+    if (!frame->connection() || frame->lastSQL().trimmed().isEmpty()) {
+        ShowErrorReport(TframeData::tr("There are no rows to export: run a statement first."));
+        return QString();
+    }
+    return frame->lastSQL();
+}
+
+// The table the grid shows, for the imports; false (with a message) when it shows none.
+bool gridTable(TframeData* frame, QString* database, QString* table)
+{
+    if (!frame->connection() || !frame->DIsTableView() || frame->DTABLENAME().isEmpty() ||
+        !ImportMapping::SplitQualifiedName(frame->DTABLENAME(), database, table)) {
+        ShowErrorReport(TframeData::tr("Rows can only be imported into the grid of a table."));
+        return false;
+    }
+    if (database->isEmpty())
+        *database = frame->connection()->Database();
+    return true;
+}
+
+void afterImport(TframeData* frame, const TImportResult& result)
+{
+    if (result.Rows > 0 && frame->DIsTableView())
+        frame->ExecSQL();
+}
+
+} // namespace
+
+void SetupDataTransferActions(TframeData* frame, QToolBar* toolbar)
+{
+    QStyle* style = frame->style();
+    QAction* actExportData = addAction(frame, QStringLiteral("actExportData"), TframeData::tr("Export Data"));
+    actExportData->setIcon(QIcon::fromTheme(QStringLiteral("document-export"), style->standardIcon(QStyle::SP_ArrowUp)));
+    QAction* actImport = addAction(frame, QStringLiteral("actImport"), TframeData::tr("Import Data"));
+    actImport->setIcon(QIcon::fromTheme(QStringLiteral("document-import"), style->standardIcon(QStyle::SP_DialogOpenButton)));
+    QAction* actImpCSV = addAction(frame, QStringLiteral("actImpCSV"), TframeData::tr("Import records from CSV "));
+    QAction* actPasteRowToGrid = addAction(frame, QStringLiteral("actPasteRowToGrid"), TframeData::tr("Paste rows to grid"));
+
+    QObject::connect(actExportData, &QAction::triggered, frame, [frame] {
+        const QString sql = gridSql(frame);
+        if (sql.isEmpty())
+            return;
+        TformDataExport dialog(frame, *frame->connection(), sql,
+                               DataTransfer::DefaultDataFile(frame->DExpTable(), QStringLiteral("expfile")),
+                               frame->DExpTable());
+        dialog.exec();
+    });
+    QObject::connect(actImport, &QAction::triggered, frame, [frame] {
+        QString database, table;
+        if (!gridTable(frame, &database, &table))
+            return;
+        TformDataImport dialog(frame, *frame->connection(), database, table,
+                               DataTransfer::DefaultDataFile(frame->DExpTable(), QStringLiteral("impfile")));
+        dialog.exec();
+        if (dialog.DImportState())
+            frame->ExecSQL();
+    });
+    QObject::connect(actImpCSV, &QAction::triggered, frame, [frame] {
+        QString database, table;
+        if (!gridTable(frame, &database, &table))
+            return;
+        const QString file = QFileDialog::getOpenFileName(
+            frame, TframeData::tr("Import records from CSV"), QString(),
+            TframeData::tr("CSV files (*.csv);;Text files (*.txt);;All files (*)"));
+        if (file.isEmpty() || !QFileInfo(file).isFile())
+            return;
+        TImportOptions o;
+        o.Format = TDataFormat::Csv;
+        o.StopOnError = true;
+        o.ErrorLog = DataTransfer::ErrorLogPath();
+        const TImportResult r = DataTransferRun::Import(frame, *frame->connection(), database, table, file, o);
+        DataTransferRun::ShowImportResult(frame, r, o.ErrorLog);
+        afterImport(frame, r);
+    });
+    QObject::connect(actPasteRowToGrid, &QAction::triggered, frame, [frame] {
+        const QString text = QApplication::clipboard()->text();
+        // A header line and at least one row.
+        if (text.trimmed().count(QLatin1Char('\n')) < 1)
+            return;
+        QString database, table;
+        if (!gridTable(frame, &database, &table))
+            return;
+        TImportOptions o;
+        o.Format = TDataFormat::Text;
+        o.StopOnError = true;
+        o.ErrorLog = DataTransfer::ErrorLogPath();
+        const TImportResult r = DataTransferRun::ImportText(frame, *frame->connection(), database, table, text, o);
+        DataTransferRun::ShowImportResult(frame, r, o.ErrorLog);
+        afterImport(frame, r);
+    });
+
+    auto* gridOptions = new QMenu(TframeData::tr("Grid options"), frame);
+    gridOptions->setObjectName(QStringLiteral("mnuTransfer"));
+    for (const QuickExport& q : QuickExports) {
+        QAction* a = addAction(frame, QLatin1String(q.name), TframeData::tr(q.caption));
+        gridOptions->addAction(a);
+        QObject::connect(a, &QAction::triggered, frame, [frame, q] {
+            const QString sql = gridSql(frame);
+            if (sql.isEmpty())
+                return;
+            const QString file = QFileDialog::getSaveFileName(
+                frame, TframeData::tr(q.caption),
+                DataTransfer::DefaultDataFile(QLatin1String(q.proposed), QLatin1String(q.proposed)),
+                TframeData::tr(q.filter));
+            if (file.isEmpty())
+                return;  // no name confirmed: no file
+            TExportOptions o;
+            o.Format = q.format;
+            o.TableName = o.Title = frame->DExpTable();
+            const TExportResult r = DataTransferRun::Export(frame, *frame->connection(), sql, file, o);
+            DataTransferRun::ShowExportResult(frame, r, file);
+        });
+    }
+    gridOptions->addSeparator();
+    gridOptions->addAction(actImpCSV);
+    gridOptions->addAction(actPasteRowToGrid);
+
+    toolbar->addAction(actExportData);
+    toolbar->addAction(actImport);
+    auto* button = new QToolButton(toolbar);
+    button->setObjectName(QStringLiteral("btnTransferOptions"));
+    button->setText(TframeData::tr("Export/Import"));
+    button->setToolTip(TframeData::tr("Quick exports and imports of the grid"));
+    button->setIcon(style->standardIcon(QStyle::SP_FileDialogDetailedView));
+    button->setMenu(gridOptions);
+    button->setPopupMode(QToolButton::InstantPopup);
+    toolbar->addWidget(button);
+}

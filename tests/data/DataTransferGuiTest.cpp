@@ -1,0 +1,162 @@
+// The results grid's export and import actions as a user reaches them: the export dialog with
+// its proposed file, pasting tab-separated rows, and the import dialog's default file.
+#include "QtTestSupport.h"
+#include "ServerTestSupport.h"
+#include "data/FormDataExport.h"
+#include "data/FormDataImport.h"
+#include "data/FrameData.h"
+#include "platform/RegistryHelpers.h"
+#include "platform/SettingsKeys.h"
+#include "session/ErrorReport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using drivertest::scalar;
+
+namespace {
+
+class TransferGui : public testsupport::ScratchSuite<TransferGui> {
+public:
+    static constexpr const char* Prefix = "xportgui";
+    static constexpr const char* Statements[] = {
+        "CREATE TABLE src (id INT PRIMARY KEY, name VARCHAR(40))",
+        "INSERT INTO src VALUES (1, 'one'), (2, NULL), (3, 'a,b')",
+    };
+
+protected:
+    void SetUpSession() override
+    {
+        WriteUserString(opt::BackupDirectory, backups.path(), OptionsKey);
+        frame = std::make_unique<TframeData>();
+        frame->setConnection(session.get());
+        frame->resize(900, 500);
+        const QString name = QStringLiteral("`%1`.`src`").arg(db->name());
+        frame->setDExpTable(QStringLiteral("src"));
+        frame->setDSQL(QStringLiteral("select * from ") + name);
+        frame->setDTABLENAME(name);
+        QSignalSpy done(frame.get(), &TframeData::finished);
+        frame->ExecSQL();
+        ASSERT_TRUE(done.wait(10000));
+        frame->setDIsTableView(true);
+        frame->GetDefaultColumns();
+        frame->show();
+    }
+    void TearDown() override
+    {
+        frame.reset();
+        session.reset();
+    }
+    /// Acts on each modal window as it appears, until `act` returns true for one.
+    void onModal(const std::function<bool(QWidget*)>& act)
+    {
+        auto* timer = new QTimer(frame.get());  // ends with the test
+        timer->setInterval(50);
+        QObject::connect(timer, &QTimer::timeout, timer, [timer, act] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (w && act(w)) {
+                timer->stop();
+                timer->deleteLater();
+            }
+        });
+        timer->start();
+    }
+    /// Closes every message box that shows up, keeping its text.
+    void closeMessages(QStringList* texts)
+    {
+        auto* timer = new QTimer(frame.get());  // ends with the test
+        timer->setInterval(50);
+        QObject::connect(timer, &QTimer::timeout, timer, [texts] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                *texts << box->text();
+                box->accept();
+            }
+        });
+        timer->start();
+    }
+
+    QTemporaryDir backups;
+    std::unique_ptr<TframeData> frame;
+};
+
+TEST_F(TransferGui, ExportDataProposesTheTableFileAndWritesTheChosenFormat)
+{
+    QStringList messages;
+    QString proposed;
+    onModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<TformDataExport*>(w);
+        if (!dialog)
+            return false;
+        proposed = dialog->findChild<QLineEdit*>(QStringLiteral("edFileName"))->text();
+        auto* format = dialog->findChild<QComboBox*>(QStringLiteral("cbFormat"));
+        format->setCurrentIndex(format->findData(int(TDataFormat::Xlsx)));
+        if (!qEnvironmentVariableIsEmpty("TESSALY_SHOT_DIR"))
+            dialog->grab().save(qEnvironmentVariable("TESSALY_SHOT_DIR") + QStringLiteral("/export-dialog.png"));
+        closeMessages(&messages);
+        dialog->findChild<QPushButton*>(QStringLiteral("btnExport"))->click();
+        return true;
+    });
+    if (!qEnvironmentVariableIsEmpty("TESSALY_SHOT_DIR"))
+        frame->grab().save(qEnvironmentVariable("TESSALY_SHOT_DIR") + QStringLiteral("/grid.png"));
+    frame->action(QStringLiteral("actExportData"))->trigger();
+    EXPECT_EQ(proposed, backups.filePath(QStringLiteral("src.csv")));
+    EXPECT_TRUE(QFile::exists(backups.filePath(QStringLiteral("src.xlsx"))));
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_TRUE(messages.first().startsWith(QStringLiteral("3 row(s) exported"))) << messages.first().toStdString();
+}
+
+TEST_F(TransferGui, PastedTabSeparatedRowsGoIntoTheTable)
+{
+    QApplication::clipboard()->setText(QStringLiteral("ID\tName\tnot a column\n10\tpasted\tx\n11\tNull\ty\n"));
+    QStringList messages;
+    closeMessages(&messages);
+    QSignalSpy reopened(frame.get(), &TframeData::finished);
+    frame->action(QStringLiteral("actPasteRowToGrid"))->trigger();
+    EXPECT_EQ(scalar(db->name(), QStringLiteral("SELECT CONCAT(name, '/', (SELECT name IS NULL FROM src WHERE id = 11)) "
+                                                "FROM src WHERE id = 10")),
+              QStringLiteral("pasted/1"));
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_TRUE(messages.first().contains(QStringLiteral("2 row(s) imported"))) << messages.first().toStdString();
+    EXPECT_TRUE(reopened.wait(10000));  // the grid shows the new rows
+    session->ExecSQL(QStringLiteral("DELETE FROM src WHERE id > 3"));
+}
+
+TEST_F(TransferGui, ImportsAreRefusedOutsideATableGrid)
+{
+    ErrorReportCapture errors;
+    frame->setDIsTableView(false);
+    QApplication::clipboard()->setText(QStringLiteral("id\n99\n"));
+    frame->action(QStringLiteral("actPasteRowToGrid"))->trigger();
+    frame->action(QStringLiteral("actImport"))->trigger();
+    EXPECT_EQ(errors.texts().size(), 2);
+    EXPECT_EQ(scalar(db->name(), QStringLiteral("SELECT COUNT(*) FROM src")), QStringLiteral("3"));
+}
+
+TEST_F(TransferGui, ImportDialogProposesTheTableFile)
+{
+    QString proposed;
+    onModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<TformDataImport*>(w);
+        if (!dialog)
+            return false;
+        proposed = dialog->findChild<QLineEdit*>(QStringLiteral("edFileName"))->text();
+        if (!qEnvironmentVariableIsEmpty("TESSALY_SHOT_DIR"))
+            dialog->grab().save(qEnvironmentVariable("TESSALY_SHOT_DIR") + QStringLiteral("/import-dialog.png"));
+        dialog->reject();
+        return true;
+    });
+    frame->setDExpTable(QString());
+    frame->action(QStringLiteral("actImport"))->trigger();
+    EXPECT_EQ(proposed, backups.filePath(QStringLiteral("impfile")));
+}
+
+} // namespace

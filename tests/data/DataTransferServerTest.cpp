@@ -1,0 +1,320 @@
+// Export and import against the test server: every column type round-tripped through CSV
+// (read back by Python's csv module and imported again) and written to XLSX (read back by
+// openpyxl); refused rows, broken files and cancels.
+#include "ServerTestSupport.h"
+#include "data/DataExport.h"
+#include "data/DataImport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using drivertest::scalar;
+
+namespace {
+
+TExportOptions as(TDataFormat format)
+{
+    TExportOptions o;
+    o.Format = format;
+    return o;
+}
+
+class TransferServer : public testsupport::ScratchSuite<TransferServer> {
+public:
+    static constexpr const char* Prefix = "xport";
+    static constexpr const char* Statements[] = {
+        "CREATE TABLE every_type (id INT PRIMARY KEY, t VARCHAR(50), tx TEXT, ch CHAR(5), "
+        "lat VARCHAR(20) CHARACTER SET latin1, i BIGINT, u BIGINT UNSIGNED, dc DECIMAL(30,10), f FLOAT, "
+        "dbl DOUBLE, d DATE, dt DATETIME(6), ts TIMESTAMP NULL, tm TIME, y YEAR, b BIT(10), "
+        "bin VARBINARY(20), bl BLOB, e ENUM('a','b'), s SET('x','y'), j JSON) ENGINE=InnoDB",
+        "INSERT INTO every_type VALUES (1, 'plain', 'multi\\nline \"quoted\", comma', 'ab', 'caf\xC3\xA9', "
+        "-9223372036854775808, 18446744073709551615, 12345678901234567890.0123456789, 1.5, 3.141592653589793, "
+        "'2024-02-29', '2024-02-29 13:14:15.123456', '2024-03-01 00:00:00', '-838:59:59', 2155, b'1010101010', "
+        "0x00FF0A0D22, 0x000102, 'b', 'x,y', '{\"k\": [1, 2]}')",
+        "INSERT INTO every_type (id, t, tx) VALUES (2, '', 'Null')",
+        "INSERT INTO every_type VALUES (3, ' lead and trail ', '\xE6\x97\xA5\xE6\x9C\xAC \xE2\x9C\x93 \xF0\x9F\x98\x80', "
+        "'x', 'x\\ty', 0, 0, 0.0000000001, -2.5, 1e300, '0000-00-00', '1000-01-01 00:00:00', NULL, '12:00:00', "
+        "1901, b'0', '', '', 'a', '', '[]')",
+        "CREATE TABLE every_copy LIKE every_type",
+        "CREATE TABLE target (id INT PRIMARY KEY, n INT NOT NULL, t VARCHAR(10)) ENGINE=InnoDB",
+        "CREATE TABLE big (id INT PRIMARY KEY, name VARCHAR(40))",
+        "INSERT INTO big SELECT seq, CONCAT('row ', seq) FROM seq_1_to_50000",
+    };
+
+protected:
+    QTemporaryDir dir;
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    /// Runs a Python script on a file; its standard output parsed as JSON.
+    static QJsonDocument python(const QString& script, const QString& file)
+    {
+        QProcess p;
+        p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, file});
+        EXPECT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        return QJsonDocument::fromJson(p.readAllStandardOutput());
+    }
+    static QString rowsAsText(const QJsonDocument& doc)
+    {
+        return QString::fromUtf8(doc.toJson(QJsonDocument::Compact));
+    }
+    TImportResult importFile(const QString& table, const QString& file, TImportOptions o = {})
+    {
+        return TDataImport::RunFile(*session, db->name(), table, file, o);
+    }
+};
+
+TEST_F(TransferServer, CsvRoundTripOfEveryColumnType)
+{
+    const QString file = path(QStringLiteral("every.csv"));
+    const TExportResult r = TDataExport::Run(*session, QStringLiteral("SELECT * FROM every_type ORDER BY id"), file,
+                                             TExportOptions{});
+    ASSERT_TRUE(r.Ok()) << r.Error.toStdString();
+    EXPECT_EQ(r.Rows, 3);
+
+    // A reader we did not write sees every value as the server's text; NULL as "Null",
+    // binary as 0x + hex, BIT as its number.
+    const QJsonDocument doc = python(QStringLiteral("import csv, json, sys\n"
+                                                    "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
+                                                    "    print(json.dumps(list(csv.reader(f))))\n"),
+                                     file);
+    const QJsonArray rows = doc.array();
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows.at(0).toArray().at(20).toString(), QStringLiteral("j"));
+    TMyQuery q(session.get());
+    q.SetSQL(QStringLiteral("SELECT * FROM every_type ORDER BY id"));
+    q.Open();
+    for (int row = 1; row <= 3; ++row, q.Next()) {
+        const QJsonArray got = rows.at(row).toArray();
+        ASSERT_EQ(got.size(), q.FieldCount());
+        for (int c = 0; c < q.FieldCount(); ++c) {
+            const TField& f = q.Fields()[c];
+            QString expected = f.AsString();
+            if (f.IsNull())
+                expected = QStringLiteral("Null");
+            else if (f.IsBinary() && f.MySQLType() != TMySQLType::Bit)
+                expected = QStringLiteral("0x") + QString::fromLatin1(f.AsBytes().toHex().toUpper());
+            EXPECT_EQ(got.at(c).toString(), expected) << "row " << row << " column " << f.FieldName().toStdString();
+        }
+    }
+
+    // Imported again, the copy equals the source: NULL and empty text, bytes, BIT, dates,
+    // decimals and character sets included.
+    const TImportResult in = importFile(QStringLiteral("every_copy"), file);
+    EXPECT_TRUE(in.Error.isEmpty()) << in.Error.toStdString();
+    EXPECT_EQ(in.Refused, 0) << in.FirstRefusal.toStdString();
+    EXPECT_EQ(in.Rows, 3);
+    EXPECT_EQ(scalar(db->name(), QStringLiteral("SELECT COUNT(*) FROM (SELECT * FROM every_type EXCEPT "
+                                                "SELECT * FROM every_copy) x")),
+              QStringLiteral("0"));
+    EXPECT_EQ(scalar(db->name(), QStringLiteral("SELECT CONCAT(t IS NULL, '/', tx, '/', HEX(bin), '/', b + 0) "
+                                                "FROM every_copy WHERE id = 2")),
+              QString());  // NULL in the row: CONCAT gives NULL
+    EXPECT_EQ(scalar(db->name(), QStringLiteral("SELECT CONCAT(t = '', '/', tx, '/', bin IS NULL) FROM every_copy "
+                                                "WHERE id = 2")),
+              QStringLiteral("1/Null/1"));
+}
+
+TEST_F(TransferServer, XlsxHoldsEveryValueForAReaderWeDidNotWrite)
+{
+    const QString file = path(QStringLiteral("every.xlsx"));
+    const TExportResult r = TDataExport::Run(*session, QStringLiteral("SELECT * FROM every_type ORDER BY id"), file,
+                                             as(TDataFormat::Xlsx));
+    ASSERT_TRUE(r.Ok()) << r.Error.toStdString();
+    const QJsonDocument doc = python(
+        QStringLiteral("import json, sys, datetime, openpyxl\n"
+                       "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                       "def show(v):\n"
+                       "    if v is None: return None\n"
+                       "    if v == '=\"\"': return ''\n"
+                       "    if isinstance(v, bool): return 'True' if v else 'False'\n"
+                       "    if isinstance(v, int): return 'int:' + str(v)\n"
+                       "    if isinstance(v, float): return 'num:' + (str(int(v)) if v.is_integer() and abs(v) < 2**53 else repr(v))\n"
+                       "    if isinstance(v, datetime.datetime): return 'date:' + v.strftime('%Y-%m-%d %H:%M:%S')\n"
+                       "    return v\n"
+                       "print(json.dumps([[show(c.value) for c in row] for row in ws.iter_rows()]))\n"),
+        file);
+    const QJsonArray rows = doc.array();
+    ASSERT_EQ(rows.size(), 4);
+    const QString expected = QString::fromUtf8(
+        "[[\"id\",\"t\",\"tx\",\"ch\",\"lat\",\"i\",\"u\",\"dc\",\"f\",\"dbl\",\"d\",\"dt\",\"ts\",\"tm\",\"y\",\"b\","
+        "\"bin\",\"bl\",\"e\",\"s\",\"j\"],"
+        "[\"int:1\",\"plain\",\"multi\\nline \\\"quoted\\\", comma\",\"ab\",\"caf\xC3\xA9\",\"-9223372036854775808\","
+        "\"18446744073709551615\",\"12345678901234567890.0123456789\",\"num:1.5\",\"num:3.141592653589793\","
+        "\"date:2024-02-29 00:00:00\",\"2024-02-29 13:14:15.123456\",\"date:2024-03-01 00:00:00\",\"-838:59:59\","
+        "\"int:2155\",\"int:682\",\"0x00FF0A0D22\",\"0x000102\",\"b\",\"x,y\",\"{\\\"k\\\": [1, 2]}\"],"
+        "[\"int:2\",\"\",\"Null\",null,null,null,null,null,null,null,null,null,null,null,null,null,null,null,null,"
+        "null,null],"
+        "[\"int:3\",\" lead and trail \",\"\xE6\x97\xA5\xE6\x9C\xAC \xE2\x9C\x93 \xF0\x9F\x98\x80\",\"x\",\"x\\ty\","
+        "\"int:0\",\"int:0\",\"num:1e-10\",\"num:-2.5\",\"num:1e+300\",\"0000-00-00\",\"1000-01-01 00:00:00.000000\","
+        "null,\"12:00:00\",\"int:1901\",\"int:0\",\"0x\",\"0x\",\"a\",\"\",\"[]\"]]");
+    EXPECT_EQ(rowsAsText(doc).toStdString(), expected.toStdString());
+}
+
+TEST_F(TransferServer, OtherFormatsAreWellFormedForTheirReaders)
+{
+    const QString sql = QStringLiteral("SELECT * FROM every_type ORDER BY id");
+    TExportOptions json = as(TDataFormat::Json);
+    ASSERT_TRUE(TDataExport::Run(*session, sql, path(QStringLiteral("e.json")), json).Ok());
+    const QJsonDocument j = python(QStringLiteral("import json, sys\nprint(json.dumps(json.load(open(sys.argv[1]))))\n"),
+                                   path(QStringLiteral("e.json")));
+    ASSERT_EQ(j.array().size(), 3);
+    EXPECT_EQ(j.array().at(1).toObject().value(QStringLiteral("t")).toString(), QString());
+    EXPECT_TRUE(j.array().at(1).toObject().value(QStringLiteral("ch")).isNull());
+    EXPECT_EQ(j.array().at(0).toObject().value(QStringLiteral("bin")).toString(), QStringLiteral("0x00FF0A0D22"));
+
+    TExportOptions xml = as(TDataFormat::Xml);
+    ASSERT_TRUE(TDataExport::Run(*session, sql, path(QStringLiteral("e.xml")), xml).Ok());
+    const QJsonDocument x = python(
+        QStringLiteral("import json, sys, xml.etree.ElementTree as ET\n"
+                       "rows = ET.parse(sys.argv[1]).getroot().find('rows')\n"
+                       "print(json.dumps([[v.get('null') or v.text or '' for v in r] for r in rows]))\n"),
+        path(QStringLiteral("e.xml")));
+    ASSERT_EQ(x.array().size(), 3);
+    EXPECT_EQ(x.array().at(1).toArray().at(3).toString(), QStringLiteral("true"));
+    EXPECT_EQ(x.array().at(2).toArray().at(4).toString(), QStringLiteral("x\ty"));
+
+    // The INSERT statements load back into a table equal to the source.
+    TExportOptions sqlOptions = as(TDataFormat::Sql);
+    sqlOptions.TableName = QStringLiteral("every_sql");
+    ASSERT_TRUE(TDataExport::Run(*session, sql, path(QStringLiteral("e.sql")), sqlOptions).Ok());
+    session->ExecSQL(QStringLiteral("CREATE TABLE every_sql LIKE every_type"));
+    QFile f(path(QStringLiteral("e.sql")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    session->ExecuteBatch(QString::fromUtf8(f.readAll()));
+    EXPECT_EQ(scalar(db->name(), QStringLiteral("SELECT COUNT(*) FROM (SELECT * FROM every_type EXCEPT "
+                                                "SELECT * FROM every_sql) x")),
+              QStringLiteral("0"));
+}
+
+TEST_F(TransferServer, RefusedRowsAreLoggedByLineAndTheRestImported)
+{
+    session->ExecSQL(QStringLiteral("DELETE FROM target"));
+    const QString file = path(QStringLiteral("bad.csv"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("ID,n,t,unknown\n"
+            "1,10,ok,x\n"
+            "2,abc,bad,x\n"          // line 3: not a number
+            "3,30,short\n"           // line 4: a field missing
+            "1,11,dup,x\n"           // line 5: the key exists (the server refuses)
+            "4,40,\xFF\xFE,x\n"      // line 6: not UTF-8
+            "5,Null,nul,x\n"         // line 7: NULL into NOT NULL
+            "6,60,\"a,\"\"b\",x\n"); // line 8: fine
+    f.close();
+    TImportOptions o;
+    o.ErrorLog = path(QStringLiteral("import_error.log"));
+    o.BatchRows = 100;
+    const TImportResult r = importFile(QStringLiteral("target"), file, o);
+    QFile log(o.ErrorLog);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(r.Error.isEmpty()) << r.Error.toStdString();
+    EXPECT_EQ(r.Rows, 2) << text.toStdString();
+    EXPECT_EQ(r.Refused, 5);
+    EXPECT_EQ(r.Unmapped, QStringList{QStringLiteral("unknown")});
+    EXPECT_TRUE(r.FirstRefusal.startsWith(QStringLiteral("Line 3: "))) << r.FirstRefusal.toStdString();
+    EXPECT_EQ(scalar(db->name(), QStringLiteral("SELECT GROUP_CONCAT(id, ':', n, ':', t ORDER BY id) FROM target")),
+              QStringLiteral("1:10:ok,6:60:a,\"b"));
+    for (const char* line : {"Line 3: ", "Line 4: ", "Line 5: ", "Line 6: ", "Line 7: "})
+        EXPECT_TRUE(text.contains(QLatin1String(line))) << line << "\n" << text.toStdString();
+    EXPECT_TRUE(text.contains(QLatin1String("Duplicate entry"))) << text.toStdString();
+
+    // Stopping at the first refused row keeps the rows before it.
+    session->ExecSQL(QStringLiteral("DELETE FROM target"));
+    o.StopOnError = true;
+    const TImportResult stopped = importFile(QStringLiteral("target"), file, o);
+    EXPECT_TRUE(stopped.Stopped);
+    EXPECT_EQ(stopped.Rows, 1);
+    EXPECT_EQ(scalar(db->name(), QStringLiteral("SELECT COUNT(*) FROM target")), QStringLiteral("1"));
+}
+
+TEST_F(TransferServer, BrokenFilesEndWithTheLineNamed)
+{
+    struct Case {
+        const char* name;
+        QByteArray content;
+        const char* error;
+        int rowsKept;
+    };
+    const std::vector<Case> cases = {
+        {"quote not closed", "id,n,t\n1,1,a\n2,2,\"open\n3,3,c\n", "Line 3: the quoted value that starts here is not closed", 1},
+        {"no known column", "x,y\n1,2\n", "No name of the first line is a column of target", 0},
+        {"empty file", "", "The file is empty.", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        session->ExecSQL(QStringLiteral("DELETE FROM target"));
+        const QString file = path(QStringLiteral("broken.csv"));
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.content);
+        f.close();
+        const TImportResult r = importFile(QStringLiteral("target"), file);
+        EXPECT_TRUE(r.Error.startsWith(QString::fromUtf8(c.error))) << r.Error.toStdString();
+        EXPECT_EQ(scalar(db->name(), QStringLiteral("SELECT COUNT(*) FROM target")), QString::number(c.rowsKept));
+    }
+}
+
+TEST_F(TransferServer, CancelledOrFailedExportLeavesTheOldFile)
+{
+    for (TDataFormat format : {TDataFormat::Csv, TDataFormat::Xlsx}) {
+        const QString file = path(QStringLiteral("keep.out"));
+        QFile old(file);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        old.write("old content");
+        old.close();
+        DataTransfer::CancelFlag cancel{false};
+        TExportOptions o;
+        o.Format = format;
+        const TExportResult r = TDataExport::Run(
+            *session, QStringLiteral("SELECT * FROM big"), file, o,
+            [&](qint64 done, qint64) {
+                if (done >= 4096)
+                    cancel = true;
+            },
+            &cancel);
+        EXPECT_TRUE(r.Cancelled);
+        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+        EXPECT_EQ(old.readAll(), QByteArray("old content"));
+        old.close();
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    }
+    const TExportResult bad = TDataExport::Run(*session, QStringLiteral("SELECT * FROM no_such_table"),
+                                               path(QStringLiteral("never.csv")), TExportOptions{});
+    EXPECT_FALSE(bad.Error.isEmpty());
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("never.csv"))));
+
+    // A character the chosen encoding lacks is refused, not written as '?'.
+    TExportOptions latin;
+    latin.Encoding = QStringLiteral("ISO-8859-1");
+    const TExportResult lossy = TDataExport::Run(*session, QStringLiteral("SELECT tx FROM every_type WHERE id = 3"),
+                                                 path(QStringLiteral("latin.csv")), latin);
+    EXPECT_TRUE(lossy.Error.contains(QStringLiteral("ISO-8859-1"))) << lossy.Error.toStdString();
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("latin.csv"))));
+}
+
+TEST_F(TransferServer, TabSeparatedTextAndOtherEncodingsImport)
+{
+    session->ExecSQL(QStringLiteral("DELETE FROM target"));
+    const QString file = path(QStringLiteral("rows.txt"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("id\tN\tt\n 7 \t70\t caf\xE9 \n8\t80\t\n");
+    f.close();
+    TImportOptions o;
+    o.Format = TDataFormat::Text;
+    o.Encoding = QStringLiteral("ISO-8859-1");
+    const TImportResult r = importFile(QStringLiteral("target"), file, o);
+    EXPECT_EQ(r.Rows, 2) << r.Error.toStdString() << r.FirstRefusal.toStdString();
+    EXPECT_EQ(scalar(db->name(), QStringLiteral("SELECT GROUP_CONCAT(id, ':', n, ':', t ORDER BY id) FROM target")),
+              QString::fromUtf8("7:70:caf\xC3\xA9,8:80:"));
+}
+
+} // namespace
