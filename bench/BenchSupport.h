@@ -5,7 +5,10 @@
 #include "driver/MyQuery.h"
 #include "driver/MySQLText.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -13,7 +16,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace bench {
 
@@ -184,32 +189,174 @@ inline double fetchAll(TMyConnection& conn, const QString& sql, int* rows, qint6
     return ms;
 }
 
-/// Reads `sql` on the direct connection and through the tunnel's connection `rounds` times and
-/// prints the best time of each and their ratio against the aim. True when both read the same,
-/// non-zero number of rows.
+/// The median of `v` (0 when empty).
+inline double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+/// Reads `sql` on the direct connection and through the tunnel's connection in turns, `rounds`
+/// pairs (at least three), both in this process, and prints every pair, the median ratio
+/// tunnel/direct with its spread against the aim. True when both read the same, non-zero number
+/// of rows.
 inline bool compareTunnelFetch(TMyConnection& direct, TMyConnection& viaTunnel, const QString& sql, int rounds,
                                const char* tunnelName, double aim)
 {
-    double directMs = -1, tunnelMs = -1;
+    rounds = std::max(rounds, 3);
+    std::vector<double> ratios, directTimes, tunnelTimes;
     int directRows = 0, tunnelRows = 0;
     try {
         viaTunnel.Open();
         for (int round = 0; round < rounds; ++round) {
             const double d = fetchAll(direct, sql, &directRows);
             const double t = fetchAll(viaTunnel, sql, &tunnelRows);
-            directMs = directMs < 0 ? d : std::min(directMs, d);
-            tunnelMs = tunnelMs < 0 ? t : std::min(tunnelMs, t);
+            directTimes.push_back(d);
+            tunnelTimes.push_back(t);
+            ratios.push_back(d > 0 ? t / d : 0);
+            std::printf("pair %d: direct %.0f ms, %s %.0f ms, ratio %.3f\n", round + 1, d, tunnelName, t, ratios.back());
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "fetch failed: %s\n", e.what());
     }
     std::printf("rows fetched (direct / tunnel): %d / %d\n", directRows, tunnelRows);
-    std::printf("rounds (best time kept):        %d\n", rounds);
-    std::printf("direct connection:              %.0f ms\n", directMs);
-    std::printf("%-32s%.0f ms\n", (std::string(tunnelName) + ":").c_str(), tunnelMs);
-    std::printf("time ratio tunnel/direct:       %.2f (aim: <= %.2f)\n", directMs > 0 ? tunnelMs / directMs : 0, aim);
+    if (!ratios.empty()) {
+        std::printf("median times (direct / tunnel): %.0f ms / %.0f ms\n", median(directTimes), median(tunnelTimes));
+        std::printf("time ratio tunnel/direct:       median %.2f (spread %.2f-%.2f over %zu alternated pairs; aim: <= %.2f)\n",
+                    median(ratios), *std::min_element(ratios.begin(), ratios.end()),
+                    *std::max_element(ratios.begin(), ratios.end()), ratios.size(), aim);
+    }
     viaTunnel.Close();
     return directRows == tunnelRows && directRows > 0;
+}
+
+/// One whole-process run of a measured program: wall time, peak resident memory and CPU time,
+/// all from the program's own resource usage (read by bench_rusage), and its exit code.
+struct ChildRun {
+    double seconds = -1;
+    long peakKb = 0;
+    double cpuSeconds = 0;
+    int exitCode = -1;
+    bool ok() const { return exitCode == 0 && seconds >= 0; }
+};
+
+/// The environment measured programs run in: this one, with the test server's password for
+/// the client (never on the command line).
+inline QProcessEnvironment childEnvironment()
+{
+    QProcessEnvironment pe = QProcessEnvironment::systemEnvironment();
+    const QString password = qEnvironmentVariable("TESSALY_TEST_MYSQL_PASSWORD");
+    if (!password.isEmpty())
+        pe.insert(QStringLiteral("MYSQL_PWD"), password);
+    return pe;
+}
+
+/// Runs `program args` as a whole process through the bench_rusage launcher (next to this
+/// benchmark), stdin and stdout bound to files when given (stdout to the null device when not).
+/// Exit codes in `okCodes` count as success (and are reported as 0).
+inline ChildRun runMeasured(const QString& program, const QStringList& args, const QString& in = QString(),
+                            const QString& out = QString(), const QList<int>& okCodes = {0})
+{
+    ChildRun run;
+    const QString launcher = QCoreApplication::applicationDirPath() + QStringLiteral("/bench_rusage");
+    const QString report = QStringLiteral("%1/bench_rusage_%2.txt")
+                               .arg(QDir::tempPath())
+                               .arg(QCoreApplication::applicationPid());
+    QFile::remove(report);
+    QProcess p;
+    p.setProcessEnvironment(childEnvironment());
+    if (!in.isEmpty())
+        p.setStandardInputFile(in);
+    p.setStandardOutputFile(out.isEmpty() ? QProcess::nullDevice() : out);
+    p.start(launcher, QStringList{report, program} + args);
+    if (!p.waitForStarted(-1)) {
+        std::fprintf(stderr, "cannot start %s\n", qPrintable(launcher));
+        return run;
+    }
+    p.waitForFinished(-1);
+    run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    if (okCodes.contains(run.exitCode))
+        run.exitCode = 0;
+    QFile r(report);
+    if (r.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> f = r.readAll().simplified().split(' ');
+        if (f.size() == 4) {
+            run.seconds = f[0].toDouble();
+            run.peakKb = f[1].toLong();
+            run.cpuSeconds = f[2].toDouble() + f[3].toDouble();
+        }
+        r.close();
+        r.remove();
+    }
+    if (run.exitCode != 0)
+        std::fprintf(stderr, "%s exited with %d: %s\n", qPrintable(program), run.exitCode,
+                     p.readAllStandardError().left(2000).constData());
+    return run;
+}
+
+/// This benchmark run again as a whole process with `args` (its child mode), measured.
+inline ChildRun runSelf(const QStringList& args, const QString& in = QString())
+{
+    return runMeasured(QCoreApplication::applicationFilePath(), args, in);
+}
+
+/// The client's arguments for the test server (user, host, port; the password goes through
+/// the environment).
+inline QStringList clientServerArgs()
+{
+    const Server s;
+    return {QStringLiteral("--no-defaults"), QStringLiteral("-h"), s.host, QStringLiteral("-P"),
+            QString::number(s.port), QStringLiteral("-u"), s.user};
+}
+
+
+/// Runs every side in turns (A B A B..., or A B C A B C... for more sides), `rounds` times, each
+/// side one whole-process run per round. Returns the runs of each side in order; empty when a
+/// run failed.
+inline std::vector<std::vector<ChildRun>> alternate(int rounds, const std::vector<std::function<ChildRun()>>& sides)
+{
+    std::vector<std::vector<ChildRun>> runs(sides.size());
+    for (int i = 0; i < rounds; ++i)
+        for (size_t s = 0; s < sides.size(); ++s) {
+            runs[s].push_back(sides[s]());
+            if (!runs[s].back().ok()) {
+                std::printf("  round %d failed: no ratio\n", i + 1);
+                return {};
+            }
+        }
+    return runs;
+}
+
+/// Prints each alternated pair of `a` against `b`, the median ratio a/b with its spread (lowest
+/// to highest pair), the median times and CPU, and both peak memories. Returns the median ratio.
+inline double printRatio(const char* aName, const std::vector<ChildRun>& as, const char* bName,
+                         const std::vector<ChildRun>& bs, double aim)
+{
+    if (as.empty() || as.size() != bs.size())
+        return 0;
+    std::vector<double> ratios, aTimes, bTimes, aCpu, bCpu;
+    long aPeak = 0, bPeak = 0;
+    for (size_t i = 0; i < as.size(); ++i) {
+        ratios.push_back(as[i].seconds / bs[i].seconds);
+        aTimes.push_back(as[i].seconds);
+        bTimes.push_back(bs[i].seconds);
+        aCpu.push_back(as[i].cpuSeconds);
+        bCpu.push_back(bs[i].cpuSeconds);
+        aPeak = std::max(aPeak, as[i].peakKb);
+        bPeak = std::max(bPeak, bs[i].peakKb);
+        std::printf("  pair %zu: %s %.3f s, %s %.3f s, ratio %.3f\n", i + 1, aName, as[i].seconds, bName,
+                    bs[i].seconds, ratios.back());
+    }
+    const double r = median(ratios);
+    std::printf("  %s / %s: median ratio %.2f (spread %.2f-%.2f over %zu alternated pairs; aim <= %.2f)\n", aName,
+                bName, r, *std::min_element(ratios.begin(), ratios.end()),
+                *std::max_element(ratios.begin(), ratios.end()), as.size(), aim);
+    std::printf("    median time %.3f s / %.3f s, median CPU %.3f s / %.3f s, peak memory %.1f MB / %.1f MB\n",
+                median(aTimes), median(bTimes), median(aCpu), median(bCpu), aPeak / 1024.0, bPeak / 1024.0);
+    return r;
 }
 
 } // namespace bench

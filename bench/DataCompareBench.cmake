@@ -6,3 +6,4 @@
 tessaly_bench(bench_data_compare
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/data_compare.cpp
   LIBS tessaly_sync_data tessaly_sync_wizards)
+add_dependencies(bench_data_compare bench_rusage)

@@ -3,10 +3,12 @@
 // only in the target. Prints the time of our comparison writing its script and of
 // pt-table-sync printing its statements for the same pair, their ratio (aim: ours at least 2x
 // faster) and both peak memories (ours must not grow with the table: both sides are
-// streamed). Then both scripts are applied, each to its own copy of the target, and every copy
+// streamed). Both sides are whole processes (ours is this program started again with
+// --compare-child), taken in turns --rounds times (default 3): the median ratio ours /
+// pt-table-sync with its spread. Then both scripts are applied, each to its own copy of the target, and every copy
 // must checksum as the master does; last our comparer applies its statements itself to a third
 // copy, which must then compare equal. Run by hand:
-//   bench_data_compare [rows] [--no-pt] [--keep] [--wizard]   (TESSALY_TEST_MYSQL_* name the server)
+//   bench_data_compare [rows] [--no-pt] [--keep] [--rounds N] [--wizard]   (TESSALY_TEST_MYSQL_* name the server)
 //   --no-pt   our comparer only (for profiling)
 //   --wizard  instead: the data synchronization wizard's run bringing the master's rows into an
 //             empty target (compare, save the script, apply, compare again) and its peak memory,
@@ -160,31 +162,41 @@ bool writeOptionFile(QTemporaryFile& file, const bench::Server& server)
     return file.flush();
 }
 
-/// pt-table-sync --print bringing `target`.t to `master`.t; its statements go to `out`.
-Run runPtTableSync(const bench::Server& server, const QString& optionFile, const QString& target, const QString& out,
-                   const QString& table = QStringLiteral("t"))
+/// pt-table-sync --print bringing `target`.t to `master`.t, a measured whole process; its
+/// statements go to `out`.
+bench::ChildRun runPtTableSync(const bench::Server& server, const QString& optionFile, const QString& target,
+                               const QString& out, const QString& table = QStringLiteral("t"))
 {
     auto dsn = [&](const QString& database) {
         return QStringLiteral("h=%1,P=%2,F=%3,D=%4,t=%5").arg(server.host).arg(server.port).arg(optionFile, database, table);
     };
-    QProcess p;
-    p.setStandardOutputFile(out);
-    QElapsedTimer timer;
-    timer.start();
-    p.start(QStringLiteral("pt-table-sync"), {QStringLiteral("--print"), dsn(masterDb), dsn(target)});
-    Run r;
-    if (!p.waitForStarted(-1)) {
-        std::fprintf(stderr, "pt-table-sync does not start: %s\n", qPrintable(p.errorString()));
-        return r;
-    }
-    r.peakKb = bench::waitWatchingPeak(p);
-    r.seconds = double(timer.nsecsElapsed()) / 1e9;
     // 0: no differences, 2: differences found (and printed); 1 and 3 report an error.
-    r.ok = p.exitStatus() == QProcess::NormalExit && (p.exitCode() == 0 || p.exitCode() == 2);
-    if (!r.ok)
-        std::fprintf(stderr, "pt-table-sync failed (%d): %s\n", p.exitCode(), p.readAllStandardError().constData());
-    r.counts = countStatements(out);
-    return r;
+    return bench::runMeasured(QStringLiteral("pt-table-sync"), {QStringLiteral("--print"), dsn(masterDb), dsn(target)},
+                              QString(), out, {0, 2});
+}
+
+/// Our comparer writing its script to `out` (master against `target`, on `table`), a measured
+/// whole process.
+bench::ChildRun runOurs(const QString& target, const QString& out, const QString& table = QStringLiteral("t"))
+{
+    return bench::runSelf({QStringLiteral("--compare-child"), target, out, table});
+}
+
+/// Child mode: our comparer on its own connections, its script written to `out`.
+int compareChild(const QString& target, const QString& out, const QString& table)
+{
+    try {
+        const bench::Server server;
+        TMyConnection master, other;
+        bench::openConnection(master, server);
+        master.SetDatabase(masterDb);
+        bench::openConnection(other, server);
+        other.SetDatabase(target);
+        return compare(master, other, out, false, table).ok ? 0 : 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "compare failed: %s\n", e.what());
+        return 1;
+    }
 }
 
 /// Runs a script with the mariadb client (in one transaction when `wrap`); the seconds, or -1.
@@ -279,11 +291,17 @@ int wizardRun(TMyConnection& admin, int rows, const QString& folder)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc == 5 && QByteArray(argv[1]) == "--compare-child")
+        return compareChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                            QString::fromLocal8Bit(argv[4]));
     int rows = 1000000;
+    int rounds = 3;
     bool withPt = true, keep = false, wizard = false;
     for (int i = 1; i < argc; ++i) {
         const QByteArray a = argv[i];
-        if (a == "--no-pt")
+        if (a == "--rounds" && i + 1 < argc)
+            rounds = qMax(3, QByteArray(argv[++i]).toInt());
+        else if (a == "--no-pt")
             withPt = false;
         else if (a == "--keep")
             keep = true;
@@ -292,7 +310,7 @@ int main(int argc, char** argv)
         else if (a.toInt() > 0)
             rows = a.toInt();
         else {
-            std::fprintf(stderr, "usage: bench_data_compare [rows] [--no-pt] [--keep] [--wizard]\n");
+            std::fprintf(stderr, "usage: bench_data_compare [rows] [--no-pt] [--keep] [--rounds N] [--wizard]\n");
             return 1;
         }
     }
@@ -341,13 +359,20 @@ int main(int argc, char** argv)
             return c;
         };
         const QString ours = dir.filePath(QStringLiteral("Result.SQL")), theirs = dir.filePath(QStringLiteral("pt.sql"));
+        // Ours and pt-table-sync in turns, whole processes; ours first alone when pt is left out.
+        std::vector<std::vector<bench::ChildRun>> runs;
+        if (withPt)
+            runs = bench::alternate(rounds, {[&] { return runOurs(targetDb, ours); },
+                                             [&] { return runPtTableSync(server, options.fileName(), targetPtDb, theirs); }});
+        else
+            runs = bench::alternate(1, {[&] { return runOurs(targetDb, ours); }});
+        if (runs.empty())
+            throw std::runtime_error("a comparison failed");
         Run our;
-        {
-            auto master = connect(masterDb), target = connect(targetDb);
-            our = compare(*master, *target, ours);
-        }
-        if (!our.ok)
-            throw std::runtime_error("our comparer failed");
+        our.ok = true;
+        our.seconds = runs[0].back().seconds;
+        our.peakKb = runs[0].back().peakKb;
+        our.counts = countStatements(ours);
         printRun("ours (script)", our);
         std::printf("%-16s %lld bytes\n", "our script", qlonglong(QFileInfo(ours).size()));
         std::fflush(stdout);
@@ -358,16 +383,15 @@ int main(int argc, char** argv)
                          qlonglong(expected.inserts));
             status = 3;
         }
-        Run pt;
         if (withPt) {
-            pt = runPtTableSync(server, options.fileName(), targetPtDb, theirs);
-            if (!pt.ok)
-                throw std::runtime_error("pt-table-sync failed");
+            Run pt;
+            pt.ok = true;
+            pt.seconds = runs[1].back().seconds;
+            pt.peakKb = runs[1].back().peakKb;
+            pt.counts = countStatements(theirs);
             printRun("pt-table-sync", pt);
             std::printf("%-16s %lld bytes\n", "its script", qlonglong(QFileInfo(theirs).size()));
-            std::printf("time ratio pt-table-sync / ours: %.2f (aim: at least 2.00)%s\n", pt.seconds / our.seconds,
-                        pt.seconds / our.seconds < 2 ? "  UNDER" : "");
-            std::printf("peak memory ours / pt-table-sync: %.2f\n", double(our.peakKb) / double(std::max(1L, pt.peakKb)));
+            bench::printRatio("ours", runs[0], "pt-table-sync", runs[1], 0.2);
             if (pt.counts.total() != our.counts.total())
                 std::printf("statement counts differ: ours %lld, pt-table-sync %lld\n", qlonglong(our.counts.total()),
                             qlonglong(pt.counts.total()));
@@ -376,23 +400,27 @@ int main(int argc, char** argv)
 
         // The composite VARCHAR key: ours and pt-table-sync on the same pair, both printing.
         if (withPt) {
-            Run ourV;
-            {
-                auto master = connect(masterDb), target = connect(targetDb);
-                ourV = compare(*master, *target, dir.filePath(QStringLiteral("ResultV.SQL")), false, QStringLiteral("tv"));
-            }
-            if (!ourV.ok)
-                throw std::runtime_error("our comparer failed on the VARCHAR key");
+            const QString ourVScript = dir.filePath(QStringLiteral("ResultV.SQL")),
+                          ptVScript = dir.filePath(QStringLiteral("ptv.sql"));
+            const auto runsV = bench::alternate(
+                rounds, {[&] { return runOurs(targetDb, ourVScript, QStringLiteral("tv")); },
+                         [&] {
+                             return runPtTableSync(server, options.fileName(), targetPtDb, ptVScript, QStringLiteral("tv"));
+                         }});
+            if (runsV.empty())
+                throw std::runtime_error("a comparison on the VARCHAR key failed");
+            Run ourV, ptV;
+            ourV.ok = ptV.ok = true;
+            ourV.seconds = runsV[0].back().seconds;
+            ourV.peakKb = runsV[0].back().peakKb;
+            ourV.counts = countStatements(ourVScript);
+            ptV.seconds = runsV[1].back().seconds;
+            ptV.peakKb = runsV[1].back().peakKb;
+            ptV.counts = countStatements(ptVScript);
             printRun("ours (varchar)", ourV);
-            const Run ptV = runPtTableSync(server, options.fileName(), targetPtDb, dir.filePath(QStringLiteral("ptv.sql")),
-                                           QStringLiteral("tv"));
-            if (!ptV.ok)
-                throw std::runtime_error("pt-table-sync failed on the VARCHAR key");
             printRun("pt (varchar)", ptV);
-            std::printf("time ratio with an INT key:             %.2f (aim: at least 5.00)%s\n", pt.seconds / our.seconds,
-                        pt.seconds / our.seconds < 5 ? "  UNDER" : "");
-            std::printf("time ratio with a composite VARCHAR key: %.2f (aim: at least 2.00)%s\n", ptV.seconds / ourV.seconds,
-                        ptV.seconds / ourV.seconds < 2 ? "  UNDER" : "");
+            std::printf("composite VARCHAR key:\n");
+            bench::printRatio("ours", runsV[0], "pt-table-sync", runsV[1], 0.5);
             if (ourV.counts.total() != ptV.counts.total())
                 std::printf("VARCHAR key statement counts differ: ours %lld, pt-table-sync %lld\n",
                             qlonglong(ourV.counts.total()), qlonglong(ptV.counts.total()));

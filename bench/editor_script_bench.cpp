@@ -4,11 +4,14 @@
 //     writer (TMyDump), each through TMyScript without and with batching and through the client.
 // Server settings come from the TESSALY_TEST_MYSQL_* variables (scripts/test-server.sh env).
 // Usage: editor_script_bench [--statements N] [--mb N] [--repeat N] [--no-dump]
-// (each restore is timed --repeat times, default 2, and the best time is kept)
+// Every run is a whole process (the runner is this program started again with --run-script),
+// the client, the runner and the batched runner taken in turns --repeat times (default 3);
+// each prints the median ratio to the client with its spread and both peak memories.
 #include "backup/MyDump.h"
 #include "driver/MyConnection.h"
 #include "driver/MyQuery.h"
 #include "editor/MyScript.h"
+#include "BenchSupport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -44,6 +47,18 @@ QStringList serverArgs()
             qEnvironmentVariable("TESSALY_TEST_MYSQL_USER")};
 }
 
+/// Runs the client on `db` with a script on its stdin, as a measured whole process.
+bench::ChildRun runClient(const QString& in, const QString& db)
+{
+    return bench::runMeasured(QStringLiteral("mariadb"), serverArgs() + QStringList{db}, in);
+}
+
+/// The runner on `db` with a script file, as a measured whole process (this program's child mode).
+bench::ChildRun runRunner(const QString& path, const QString& db, bool batching)
+{
+    return bench::runSelf({QStringLiteral("--run-script"), path, db, batching ? QStringLiteral("1") : QStringLiteral("0")});
+}
+
 /// Runs a client program with stdin/stdout bound to files; returns seconds.
 double runTool(const QString& program, const QStringList& args, const QString& in, const QString& out)
 {
@@ -68,8 +83,9 @@ double runTool(const QString& program, const QStringList& args, const QString& i
     return s;
 }
 
-/// Runs a script file through TMyScript on a fresh connection to `db`; returns seconds.
-double runScript(const QString& path, const QString& db, bool batching)
+/// Runs a script file through TMyScript on a fresh connection to `db`; returns seconds (the
+/// number of errors in *errors when asked).
+double runScript(const QString& path, const QString& db, bool batching, qsizetype* errors = nullptr)
 {
     auto conn = connect(db);
     QFile f(path);
@@ -83,6 +99,8 @@ double runScript(const QString& path, const QString& db, bool batching)
     t.start();
     script.Execute();
     const double s = t.nsecsElapsed() / 1e9;
+    if (errors)
+        *errors = script.Errors().size();
     if (!script.Errors().isEmpty())
         std::fprintf(stderr, "%lld errors, first: %s\n", qlonglong(script.Errors().size()),
                      qPrintable(script.ErrorsText().left(500)));
@@ -121,19 +139,15 @@ double splitOnly(const QString& path, int* statements)
     return t.nsecsElapsed() / 1e9;
 }
 
-void printRow(const char* what, double s, double client)
-{
-    std::printf("  %-28s %8.2f s   ratio to client %.2f\n", what, s, s / client);
-}
-
-void insertBench(TMyConnection& conn, const QString& dir, int count)
+void insertBench(TMyConnection& conn, const QString& dir, int count, int rounds)
 {
     const QString path = dir + QStringLiteral("/inserts.sql");
     {
         QFile f(path);
         f.open(QIODevice::WriteOnly);
         QByteArray chunk;
-        chunk += "CREATE TABLE t (id INT PRIMARY KEY, name VARCHAR(40), note VARCHAR(40)) ENGINE=InnoDB;\n";
+        // MyISAM: no log flush per statement, which would hide both sides behind the disk.
+        chunk += "CREATE TABLE t (id INT PRIMARY KEY, name VARCHAR(40), note VARCHAR(40)) ENGINE=MyISAM;\n";
         for (int i = 0; i < count; ++i) {
             chunk += QStringLiteral("INSERT INTO t (id, name, note) VALUES (%1, 'name %1', 'it''s; a note');\n").arg(i).toUtf8();
             if (chunk.size() > (1 << 20)) {
@@ -143,18 +157,21 @@ void insertBench(TMyConnection& conn, const QString& dir, int count)
         }
         f.write(chunk);
     }
-    double times[3];
-    for (int mode = 0; mode < 3; ++mode) {
+    const QString db = QStringLiteral("bench_script_ins");
+    auto fresh = [&] {
         conn.ExecSQL(QStringLiteral("DROP DATABASE IF EXISTS bench_script_ins"));
         conn.ExecSQL(QStringLiteral("CREATE DATABASE bench_script_ins"));
-        times[mode] = mode == 0 ? runTool(QStringLiteral("mariadb"), {QStringLiteral("bench_script_ins")}, path, QString())
-                                : runScript(path, QStringLiteral("bench_script_ins"), mode == 2);
-    }
+    };
+    std::printf("%d INSERT statements (%.1f MB), %d rounds\n", count, QFileInfo(path).size() / 1e6, rounds);
+    std::fflush(stdout);
+    const auto runs = bench::alternate(rounds, {[&] { fresh(); return runClient(path, db); },
+                                                [&] { fresh(); return runRunner(path, db, false); },
+                                                [&] { fresh(); return runRunner(path, db, true); }});
     conn.ExecSQL(QStringLiteral("DROP DATABASE IF EXISTS bench_script_ins"));
-    std::printf("%d INSERT statements (%.1f MB)\n", count, QFileInfo(path).size() / 1e6);
-    std::printf("  %-28s %8.2f s\n", "mariadb < script.sql", times[0]);
-    printRow("TMyScript", times[1], times[0]);
-    printRow("TMyScript with batching", times[2], times[0]);
+    if (runs.empty())
+        return;
+    bench::printRatio("TMyScript", runs[1], "mariadb < script.sql", runs[0], 0.9);
+    bench::printRatio("TMyScript batched", runs[2], "mariadb < script.sql", runs[0], 0.6);
 }
 
 void fill(TMyConnection& c, int megabytes)
@@ -202,30 +219,30 @@ void dumpBench(TMyConnection& admin, const QString& dir, int megabytes, int repe
     }
     const QString target = QStringLiteral("bench_script_restore");
     for (const QString& file : {toolFile, ourFile}) {
-        double times[3];
         QString sums[3];
-        // The best of `repeat` rounds, the three ways taken in turn, against the server's own noise.
-        for (int round = 0; round < repeat; ++round) {
-            for (int mode = 0; mode < 3; ++mode) {
-                admin.ExecSQL(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(target));
-                admin.ExecSQL(QStringLiteral("CREATE DATABASE `%1`").arg(target));
-                const double s = mode == 0 ? runTool(QStringLiteral("mariadb"), {target}, file, QString())
-                                           : runScript(file, target, mode == 2);
-                times[mode] = round == 0 ? s : qMin(times[mode], s);
-                sums[mode] = checksum(target);
-            }
-        }
+        auto restore = [&](int mode) {
+            admin.ExecSQL(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(target));
+            admin.ExecSQL(QStringLiteral("CREATE DATABASE `%1`").arg(target));
+            const bench::ChildRun run = mode == 0 ? runClient(file, target) : runRunner(file, target, mode == 2);
+            sums[mode] = checksum(target);
+            return run;
+        };
+        std::printf("restore of %s (%.1f MB), %d rounds\n", qPrintable(QFileInfo(file).fileName()),
+                    QFileInfo(file).size() / 1e6, repeat);
+        std::fflush(stdout);
+        const auto runs = bench::alternate(repeat, {[&] { return restore(0); }, [&] { return restore(1); },
+                                                    [&] { return restore(2); }});
         if (sums[1] != sums[0] || sums[2] != sums[0])
             std::fprintf(stderr, "restores differ:\n  client  %s\n  runner  %s\n  batched %s\n", qPrintable(sums[0]),
                          qPrintable(sums[1]), qPrintable(sums[2]));
-        std::printf("restore of %s (%.1f MB)\n", qPrintable(QFileInfo(file).fileName()), QFileInfo(file).size() / 1e6);
         int statements = 0;
         const double split = splitOnly(file, &statements);
         std::printf("  %-28s %8.2f s   %d statements, %.0f MB/s\n", "splitting alone", split, statements,
                     QFileInfo(file).size() / 1e6 / split);
-        std::printf("  %-28s %8.2f s\n", "mariadb < dump", times[0]);
-        printRow("TMyScript", times[1], times[0]);
-        printRow("TMyScript with batching", times[2], times[0]);
+        if (runs.empty())
+            continue;
+        bench::printRatio("TMyScript", runs[1], "mariadb < dump", runs[0], 0.9);
+        bench::printRatio("TMyScript batched", runs[2], "mariadb < dump", runs[0], 0.6);
     }
     admin.ExecSQL(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(target));
 }
@@ -235,10 +252,22 @@ void dumpBench(TMyConnection& admin, const QString& dir, int megabytes, int repe
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    // Child mode: one script run, as a whole process measured by the parent.
+    if (argc == 5 && QByteArray(argv[1]) == "--run-script") {
+        try {
+            qsizetype errors = 0;
+            runScript(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), QByteArray(argv[4]) == "1",
+                      &errors);
+            return errors == 0 ? 0 : 3;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "error: %s\n", e.what());
+            return 1;
+        }
+    }
     int count = 50000;
     int megabytes = 100;
     bool dumps = true;
-    int repeat = 2;
+    int repeat = 3;
     for (int i = 1; i < argc; ++i) {
         const QByteArray a(argv[i]);
         if (a == "--statements" && i + 1 < argc)
@@ -246,7 +275,7 @@ int main(int argc, char** argv)
         else if (a == "--mb" && i + 1 < argc)
             megabytes = QByteArray(argv[++i]).toInt();
         else if (a == "--repeat" && i + 1 < argc)
-            repeat = qMax(1, QByteArray(argv[++i]).toInt());
+            repeat = qMax(3, QByteArray(argv[++i]).toInt());
         else if (a == "--no-dump")
             dumps = false;
     }
@@ -258,13 +287,12 @@ int main(int argc, char** argv)
         auto admin = connect();
         QTemporaryDir dir;
         if (count > 0)
-            insertBench(*admin, dir.path(), count);
+            insertBench(*admin, dir.path(), count, repeat);
         if (dumps)
             dumpBench(*admin, dir.path(), megabytes, repeat);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "error: %s\n", e.what());
         return 1;
     }
-    std::printf("aim: TMyScript with batching at a ratio of 1.00 or less\n");
     return 0;
 }
