@@ -1,5 +1,7 @@
 #include "session/ProfilePages.h"
 
+#include <iterator>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
@@ -272,6 +274,15 @@ QWidget* TProfilePages::BuildAdvancedPage()
     JvSpEditTimeout = spin("JvSpEditTimeout", 15, FMode == ManagerPages ? 180 : 100, 15);
     coboFormat = fixedList("coboFormat", FontFormats());
     coboEncoding = fixedList("coboEncoding", FontEncodings());
+    // What each stored choice does here; the profile keeps the stored names.
+    {
+        static const char* const shown[] = {"8-bit, code page of the charset", "UTF-16 little endian",
+                                            "UTF-16 big endian", "UTF-8"};
+        for (int i = 0; i < coboEncoding->count() && i < int(std::size(shown)); ++i) {
+            coboEncoding->setItemData(i, coboEncoding->itemText(i));
+            coboEncoding->setItemText(i, QString::fromLatin1(shown[i]));
+        }
+    }
     form->addRow(QStringLiteral("Timeout"), JvSpEditTimeout);
     form->addRow(QStringLiteral("Font format"), coboFormat);
     form->addRow(QStringLiteral("Font encoding"), coboEncoding);
@@ -318,7 +329,7 @@ TConnectionProfile TProfilePages::Profile() const
     p.CipherList = JvFeditChipherList->text();
     p.Timeout = QString::number(JvSpEditTimeout->value());
     p.FontFormat = coboFormat->currentText();
-    p.FontEncoding = coboEncoding->currentText();
+    p.FontEncoding = coboEncoding->currentData().toString();
     p.Compression = chkCompression->isChecked();
     p.Unicode = chkUnicode->isChecked();
     return p;
@@ -368,7 +379,10 @@ void TProfilePages::SetProfile(const TConnectionProfile& p)
     JvFeditChipherList->setText(p.CipherList);
     JvSpEditTimeout->setValue(portOf(p.Timeout, 15));
     setComboText(coboFormat, p.FontFormat);
-    setComboText(coboEncoding, p.FontEncoding);
+    {
+        const int at = coboEncoding->findData(p.FontEncoding, Qt::UserRole, Qt::MatchFixedString);
+        coboEncoding->setCurrentIndex(at >= 0 ? at : 0);
+    }
     chkCompression->setChecked(p.Compression);
     chkUnicode->setChecked(p.Unicode);
 }
