@@ -659,11 +659,16 @@ bool TTableDataComparer::run()
     } else {
         merge.OnProgress = OnProgress;
     }
+    // EXECUTE IMMEDIATE, which the written check needs, exists on MariaDB from 10.2.3 only; on
+    // other servers the immediate apply still checks the rows each statement affected.
+    const bool rowChecks = DBCConnectionTarget && DBCConnectionTarget->ServerVersion().contains(
+                                                      QLatin1String("MariaDB"), Qt::CaseInsensitive) &&
+                           DBCConnectionTarget->ServerVersionNumber() >= 100203;
     merge.Run(ms, ts, [&](const QString& sql, TStatType type, TDbOperation op) {
         if (!use(sql, type, op, true))
             return false;
         // A row another client deleted meanwhile fails the table's transaction, naming the row.
-        if (type == stUpdate || type == stDelete)
+        if (rowChecks && (type == stUpdate || type == stDelete))
             use(RowCheckStatement(sql), stSet, odbSet, false);
         return true;
     });
