@@ -368,7 +368,8 @@ TMemoBookmarks::TMemoBookmarks(QsciScintilla* memo)
                 return;
             }
     });
-    m_memo->viewport()->installEventFilter(this);
+    m_viewport = m_memo->viewport();
+    m_viewport->installEventFilter(this);
 }
 
 void TMemoBookmarks::AddMenus(QMenu* menu)
@@ -457,7 +458,9 @@ void TMemoBookmarks::Clear()
 
 bool TMemoBookmarks::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_memo->viewport() && event->type() == QEvent::ToolTip) {
+    // Compared by pointer only: while the memo is destroyed its viewport still gets events, and
+    // the memo must not be called then.
+    if (event->type() == QEvent::ToolTip && watched == m_viewport) {
         auto* help = static_cast<QHelpEvent*>(event);
         if (help->pos().x() < m_memo->marginWidth(0) + m_memo->marginWidth(1)) {
             const long pos = m_memo->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMPOINT, 0UL,

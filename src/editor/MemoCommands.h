@@ -103,5 +103,6 @@ protected:
 
 private:
     QsciScintilla* m_memo;
+    QObject* m_viewport = nullptr;   // the memo's viewport, whose tool tips name the bookmarks
     int m_handles[10];
 };
