@@ -292,8 +292,9 @@ TEST(PasswordCipherTest, ProtectedPasswordsRoundTripUnderTheUsersOwnKey)
     }
 
     // Damaged or altered values are refused, never read as something else.
+    // (A character in the middle: the last ones of Base64 may carry padding bits only.)
     QString altered = stored;
-    altered[altered.size() - 3] = altered[altered.size() - 3] == u'A' ? u'B' : u'A';
+    altered[10] = altered[10] == u'A' ? u'B' : u'A';
     for (const QString& bad : {QStringLiteral("not base64 !"), QStringLiteral("c2hvcnQ="), QStringLiteral("secret"),
                                QStringLiteral("v2:c2hvcnQ="), altered}) {
         EXPECT_EQ(DecryptPassword(bad, &ok), QString()) << bad.toStdString();
