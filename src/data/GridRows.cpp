@@ -49,6 +49,7 @@ void TRowBlock::appendFrom(const TMyQuery& query, int from, int to)
         }
     }
     quint32 start = quint32(data.size());
+    data.reserve(qsizetype(end));  // exactly: resizing alone would leave room to grow
     data.resize(qsizetype(end));
     char* out = data.data();
     for (cell = 0; cell < cells; ++cell) {
