@@ -5,7 +5,7 @@ namespace {
 // name, category, caption, hint, shortcut, image, tag, enabled at start, visible at start
 const MainActionDef Table[] = {
     {"actConect", "Database", "&Connect", "Connect to database", "", 2, -500, true, true},
-    {"actDisconect", "Database", "Disconnect", "Disconnect to database", "", 3, 0, false, true},
+    {"actDisconect", "Database", "Disconnect", "Disconnect from database", "", 3, 0, false, true},
     {"actObjectNavigator", "Database", "Object navigator", "Object navigator", "", 4, 0, false, true},
     {"actSqlEditor", "Database", "SQL editor", "SQL editor", "", 18, -500, true, true},
     {"actOutPut", "Database", "Message output", "Message output", "Shift+Ctrl+O", 47, 0, false, true},
