@@ -87,7 +87,7 @@ QList<TOptionDef> buildDefinitions()
     d << check(General, "Others", "chkFetchAll", "Fetch all records", O, opt::FetchAllRecords, false);
     d << check(General, "Others", "chkSQLHistory", "SQL history", O, opt::SQLTrace, false);
     d << check(General, "Others", "chkSQLTree", "SQL tree enable", O, opt::SQLTreeEnable, true);
-    d << check(General, "Others", "chkOptimeScript", "Optime script execution", O, opt::ScriptExecutionOptime,
+    d << check(General, "Others", "chkOptimeScript", "Optimize script execution", O, opt::ScriptExecutionOptime,
                false);
     d << edit(General, "Others", "edDelimiter", "Delimiter", O, opt::ScriptDelimiter, QStringLiteral(";"),
               C::NotEmpty);
@@ -98,7 +98,7 @@ QList<TOptionDef> buildDefinitions()
               C::Port, 7);
     d << check(General, "Database", "chkAutoCommit", "&Auto commit", O, opt::AutoCommit, false);
     d << check(General, "Database", "chkSafeTransaction", "Safe transaction", O, opt::SafeTransaction, false);
-    d << check(General, "Database", "chkSavePassword", "&Save passWord", O, opt::SavePassWord, false);
+    d << check(General, "Database", "chkSavePassword", "&Save password", O, opt::SavePassWord, false);
     d << check(General, "Database", "chkSaveHost", "Save host", O, opt::DefaultHostOption, false);
     d << check(General, "Database", "chkDropObject", "Drop object before compile", O, opt::DropObject, true);
     TOptionDef loadObjects = check(General, "Database", "chkLoadObjects", "Load objects in database change", O,
