@@ -35,6 +35,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QSet>
 #include <QTabWidget>
 #include <QTableView>
 #include <QThread>
@@ -51,11 +52,25 @@ constexpr int ValueListCap = 1000;  // values offered by a column's filter list
 constexpr int BestFitRecords = 25;  // rows measured by best fit
 
 /// The table view: incremental search only when the option "AutoSearch" is on. Rows added
-/// below a full screen only move the scroll bar: the cells shown are not painted again.
+/// below a full screen only move the scroll bar: the cells shown are not painted again. With
+/// row auto height, the rows on screen take their contents' height as they come into view
+/// (measuring every row of a large result would stop the window).
 class TGridTableView : public QTableView {
 public:
-    using QTableView::QTableView;
+    explicit TGridTableView(QWidget* parent) : QTableView(parent)
+    {
+        m_fitTimer.setSingleShot(true);
+        m_fitTimer.setInterval(0);
+        QObject::connect(&m_fitTimer, &QTimer::timeout, this, [this] { fitShownRows(); });
+        QObject::connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] { refitRows(); });
+    }
     bool autoSearch = false;
+    /// Rows on screen as high as their contents.
+    void setAutoRowHeight(bool on)
+    {
+        m_autoRowHeight = on;
+        refitRows();
+    }
     void keyboardSearch(const QString& search) override
     {
         if (autoSearch)
@@ -70,11 +85,22 @@ public:
             updateGeometries();
         else
             QTableView::doItemsLayout();
+        scheduleFit();
     }
     void reset() override
     {
         m_fullLayout = true;
+        m_fitted.clear();
         QTableView::reset();
+    }
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) override
+    {
+        if (m_autoRowHeight && topLeft.isValid() && bottomRight.isValid()) {
+            for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
+                m_fitted.remove(row);
+            scheduleFit();
+        }
+        QTableView::dataChanged(topLeft, bottomRight, roles);
     }
 
 protected:
@@ -92,10 +118,49 @@ protected:
     void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override
     {
         m_fullLayout = true;
+        m_fitted.clear();
         QTableView::rowsAboutToBeRemoved(parent, start, end);
+    }
+    void scrollContentsBy(int dx, int dy) override
+    {
+        QTableView::scrollContentsBy(dx, dy);
+        if (dy != 0)
+            scheduleFit();
+    }
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QTableView::resizeEvent(event);
+        scheduleFit();
     }
 
 private:
+    void scheduleFit()
+    {
+        if (m_autoRowHeight && !m_fitTimer.isActive())
+            m_fitTimer.start();
+    }
+    void refitRows()
+    {
+        m_fitted.clear();
+        scheduleFit();
+    }
+    void fitShownRows()
+    {
+        if (!m_autoRowHeight || !model())
+            return;
+        const int rows = model()->rowCount();
+        const int height = viewport()->height();
+        for (int row = qMax(0, rowAt(0)); row < rows && rowViewportPosition(row) < height; ++row) {
+            if (!m_fitted.contains(row)) {
+                m_fitted.insert(row);
+                resizeRowToContents(row);
+            }
+        }
+    }
+    bool m_autoRowHeight = false;
+    QSet<int> m_fitted;  // rows measured since their contents last changed
+    QTimer m_fitTimer;
+
     bool m_quiet = false;       // rows were added below the screen since the last layout
     bool m_fullLayout = false;  // something shown changed since the last layout
 };
@@ -518,7 +583,8 @@ TframeData::TframeData(QWidget* parent) : QWidget(parent), d(new TframeDataPriva
     gridView->autoSearch = ReadUserBool(opt::AutoSearch, false, OptionsKey);
     if (ReadUserBool(opt::RowAutoHeight, false, OptionsKey)) {
         cxdbgrData->setWordWrap(true);
-        cxdbgrData->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+        cxdbgrData->verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+        gridView->setAutoRowHeight(true);
     }
     d->columnHiding = ReadUserBool(opt::ColumnHiding, false, OptionsKey);
     d->groupFooters = ReadUserBool(opt::GroupFooters, false, OptionsKey);

@@ -388,3 +388,31 @@ TEST_F(GridServer, BackgroundRowsKeepTheScreenAndArriveWhole)
     EXPECT_GT(counter.paints, 0);
     EXPECT_EQ(view->rowAt(view->viewport()->height() - 1), 59999);
 }
+
+// Row auto height: the rows on screen take their contents' height, also those scrolled to later,
+// and a large result is read whole without every row being measured.
+TEST_F(GridServer, AutoRowHeightFitsTheRowsShown)
+{
+    WriteUserBool(opt::RowAutoHeight, true, OptionsKey);
+    frame = std::make_unique<TframeData>();
+    WriteUserBool(opt::RowAutoHeight, false, OptionsKey);  // the default
+    frame->setConnection(session.get());
+    frame->resize(800, 600);
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    const QString sql = QStringLiteral(
+        "SELECT seq, IF(seq IN (2, 300000), 'one\\ntwo\\nthree', 'x') AS v FROM seq_1_to_300000");
+    ASSERT_TRUE(waitRun([&] { frame->runStatement(sql); })) << lastError.toStdString();
+    QTableView* view = frame->tableView();
+    QTest::qWait(50);
+    EXPECT_GT(view->rowHeight(1), view->rowHeight(0) * 2);
+    QElapsedTimer clock;
+    clock.start();
+    waitAll();
+    ASSERT_FALSE(frame->canFetchMore());
+    EXPECT_LT(clock.elapsed(), 4000);
+    EXPECT_EQ(frame->RecordCount(), 300000);
+    view->scrollToBottom();
+    QTest::qWait(100);
+    EXPECT_GT(view->rowHeight(299999), view->rowHeight(299998) * 2);
+}
