@@ -583,8 +583,7 @@ TframeData::TframeData(QWidget* parent) : QWidget(parent), d(new TframeDataPriva
     gridView->autoSearch = ReadUserBool(opt::AutoSearch, false, OptionsKey);
     if (ReadUserBool(opt::RowAutoHeight, false, OptionsKey)) {
         cxdbgrData->setWordWrap(true);
-        cxdbgrData->verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-        gridView->setAutoRowHeight(true);
+        gridView->setAutoRowHeight(true);  // the rows keep the "Row Sizing" mode
     }
     d->columnHiding = ReadUserBool(opt::ColumnHiding, false, OptionsKey);
     d->groupFooters = ReadUserBool(opt::GroupFooters, false, OptionsKey);
