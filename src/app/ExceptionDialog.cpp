@@ -1,7 +1,7 @@
 #include "app/ExceptionDialog.h"
 
 #include "app/MakerLinks.h"
-#include "app/SystemReport.h"
+#include "monitors/SystemReport.h"
 #include "platform/SystemServices.h"
 #include "platform/ThrowStack.h"
 #include "session/ErrorReport.h"

@@ -1,6 +1,6 @@
 #include "app/FormOptions.h"
 
-#include "app/IconTable.h"
+#include "platform/IconTable.h"
 #include "session/ErrorReport.h"
 
 #include <QApplication>
