@@ -316,8 +316,6 @@ void Tformppal::CreateActions()
     });
     InstallDataSyncAction();
     SetActionHandler(QStringLiteral("actSupport"), [this] { actSupportExecute(); });
-    SetActionHandler(QStringLiteral("actWebSite"), [] { SystemServices::OpenURL(MakerLinks::WebSiteUrl()); });
-    SetActionHandler(QStringLiteral("actUserForum"), [] { SystemServices::OpenURL(MakerLinks::ForumUrl()); });
     SetActionHandler(QStringLiteral("WindowCascade1"), [this] { mdiArea->cascadeSubWindows(); });
     const auto tile = [this](bool vertical) {
         QList<QMdiSubWindow*> shown;

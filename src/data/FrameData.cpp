@@ -14,6 +14,7 @@
 #include "driver/DriverErrors.h"
 #include "driver/MyConnection.h"
 #include "driver/MyQuery.h"
+#include "platform/GridFont.h"
 #include "platform/RegistryHelpers.h"
 #include "platform/SettingsKeys.h"
 #include "session/ErrorReport.h"
@@ -311,7 +312,7 @@ TframeData::TframeData(QWidget* parent) : QWidget(parent), d(new TframeDataPriva
         {"actBlobViewer", QT_TR_NOOP("Blob Viewer"), "", QStyle::SP_FileIcon, Bar},
         {"actViewReport", QT_TR_NOOP("View report"), "", QStyle::SP_FileDialogContentsView, Bar | Popup},
         {"actPrintReport", QT_TR_NOOP("Print report"), "", QStyle::SP_DialogSaveButton, Bar},
-        {"actLoadAllRecords", QT_TR_NOOP("Load All Recods"), "", QStyle::SP_ArrowDown, Bar},
+        {"actLoadAllRecords", QT_TR_NOOP("Load All Records"), "", QStyle::SP_ArrowDown, Bar},
         {"actDeleteRecords", QT_TR_NOOP("Delete records"), "", QStyle::SP_DialogDiscardButton, Bar},
         {"actcopycell", QT_TR_NOOP("Copy cell"), "Ctrl+C", QStyle::SP_FileLinkIcon, Popup},
         {"actpastecell", QT_TR_NOOP("Paste cell"), "Ctrl+V", QStyle::SP_ArrowDown, Popup},
@@ -483,16 +484,11 @@ TframeData::TframeData(QWidget* parent) : QWidget(parent), d(new TframeDataPriva
     d->focusFirstCell = ReadUserBool(opt::FocusFirstCellOnNewRecord, false, OptionsKey);
     d->delegate->wantsReturns = ReadUserBool(opt::WantsReturns, false, OptionsKey);
     {
-        // The grid's font by its stored index; another index keeps the default font.
-        static const char* const families[] = {
-            "MS Sans Serif", "MS Serif", "Arial", "Courier", "Courier New", "Times New Roman",
-            "Verdana", "MVSans", "NSimSun", "Palatino Linotype", "Papyrus", "Perpetua",
-            "Quest Font", "Tahoma", "Terminal", "Eurostile", "Franklin Gothic Book"};
-        bool indexOk = false;
-        const int index = ReadUserString(opt::Font, QStringLiteral("0"), OptionsKey).toInt(&indexOk);
-        if (indexOk && index > 0 && index < int(std::size(families))) {
+        // The grid's font: the desktop's own unless another family was chosen.
+        const QString family = GridFont::FamilyOf(ReadUserString(opt::Font, QStringLiteral("0"), OptionsKey));
+        if (!family.isEmpty()) {
             QFont f = cxdbgrData->font();
-            f.setFamilies({QString::fromLatin1(families[index]), f.family()});
+            f.setFamilies({family, f.family()});
             cxdbgrData->setFont(f);
         }
     }
@@ -503,6 +499,8 @@ TframeData::TframeData(QWidget* parent) : QWidget(parent), d(new TframeDataPriva
         f.setPointSize(qMax(f.pointSize(), fontSize));
         cxdbgrData->setFont(f);
     }
+    // Rows as high as the chosen font needs.
+    cxdbgrData->verticalHeader()->setDefaultSectionSize(cxdbgrData->fontMetrics().height() + 6);
 
     // The worker thread.
     d->loader = new TGridLoader;
