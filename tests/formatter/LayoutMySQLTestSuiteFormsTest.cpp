@@ -49,6 +49,10 @@ const Family kFamilies[] = {
      {"SET STATEMENT sql_mode = '' FOR CREATE TABLE t (a INT)", "SET STATEMENT a = 1, b = 2 FOR UPDATE t SET c = 1",
       "SET STATEMENT max_statement_time = 180 FOR BACKUP STAGE START",
       "SET STATEMENT a = 1 FOR EXECUTE IMMEDIATE 'SELECT 1'", "SET STATEMENT a = 1 FOR INSERT INTO t VALUES (1)"}},
+    {"conditions used as values",
+     {"SELECT * FROM t WHERE (1 AND a) = 1", "SELECT -2 = 2, -(2 = 2), (-2) = 2",
+      "SELECT (a > 1) + (b < 2) FROM t", "SELECT 2 - 3 BETWEEN 1 AND 3",
+      "SELECT a FROM t WHERE NOT (a = 1 AND b = 2) OR (c = 3)", "SELECT SUM((a > 1) * 2) FROM t GROUP BY b"}},
 };
 
 } // namespace
@@ -86,6 +90,15 @@ TEST(LayoutMySQLTestSuiteForms, ADynamicStatementKeepsItsCallsAndItsPlaceInAScri
     EXPECT_EQ(lines(format(QStringLiteral("select 1;\nexecute  immediate concat('SELECT ', @c) using 2;\nexecute s using @a")))
                   .toStdString(),
               "SELECT 1;|EXECUTE IMMEDIATE CONCAT('SELECT ', @c)|  USING 2;|EXECUTE s USING @a");
+}
+
+TEST(LayoutMySQLTestSuiteForms, AConditionInParenthesesIsAValueAndKeepsItsLayoutInWhere)
+{
+    EXPECT_EQ(lines(format(QStringLiteral("select (a>1)+(b<2) from t where (a=1 and b=2)=1")))
+                  .toStdString(),
+              "SELECT (a > 1) + (b < 2)|  FROM t| WHERE (a = 1|    AND b = 2|       ) = 1");
+    EXPECT_EQ(lines(format(QStringLiteral("select a from t where (a=1 or b=2) and c=3"))).toStdString(),
+              "SELECT a|  FROM t| WHERE (a = 1|     OR b = 2|       )|   AND c = 3");
 }
 
 TEST(LayoutMySQLTestSuiteForms, OffsetIsAClauseOnlyBeforeRows)
