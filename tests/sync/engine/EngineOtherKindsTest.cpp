@@ -4,6 +4,7 @@
 #include "EngineTestSupport.h"
 #include "sync/engine/CnvData.h"
 #include "sync/engine/DefData.h"
+#include "sync/engine/DialectQuoting.h"
 #include "sync/engine/DmnData.h"
 #include "sync/engine/EvtData.h"
 #include "sync/engine/ExcData.h"
@@ -21,6 +22,7 @@
 #include "sync/engine/parser/CustomSQLParser.h"
 
 #include <QRegularExpression>
+#include <array>
 #include <functional>
 #include <memory>
 #include <gtest/gtest.h>
@@ -312,6 +314,58 @@ TEST(EngineOtherKinds, DialectIdentifierQuoting)
     // MySQL keeps its own rule.
     EXPECT_EQ(QuoteIdentFor(QStringLiteral("order"), dbMySQL), QStringLiteral("`order`"));
     EXPECT_EQ(QuoteIdentFor(QStringLiteral("orders"), dbMySQL), QuoteIdentFor(QStringLiteral("orders"), dbMySQL));
+}
+
+// Every dialect's rule over one table of names: the columns are the database types in their
+// declared order (dbAbstract to dbCustomOLEDB), then InterBase with SQL dialect 1.
+TEST(EngineOtherKinds, DialectQuotingTableOfNamesAndDialects)
+{
+    struct Row {
+        const char* ident;
+        std::array<const char*, 15> expected;
+    };
+    const Row rows[] = {
+        {"CUSTOMER", {"CUSTOMER", "CUSTOMER", "CUSTOMER", "CUSTOMER", "CUSTOMER", "CUSTOMER", "\"CUSTOMER\"", "CUSTOMER", "CUSTOMER", "CUSTOMER", "CUSTOMER", "CUSTOMER", "CUSTOMER", "CUSTOMER", "CUSTOMER"}},
+        {"customer", {"customer", "\"customer\"", "customer", "customer", "\"customer\"", "customer", "customer", "\"customer\"", "customer", "customer", "customer", "customer", "customer", "customer", "customer"}},
+        {"Customer", {"Customer", "\"Customer\"", "Customer", "Customer", "\"Customer\"", "Customer", "\"Customer\"", "\"Customer\"", "Customer", "Customer", "Customer", "Customer", "Customer", "Customer", "Customer"}},
+        {"_x", {"_x", "\"_x\"", "_x", "_x", "\"_x\"", "_x", "_x", "\"_x\"", "_x", "_x", "_x", "_x", "_x", "_x", "_x"}},
+        {"_X", {"_X", "\"_X\"", "_X", "_X", "\"_X\"", "_X", "\"_X\"", "\"_X\"", "_X", "_X", "_X", "_X", "_X", "_X", "_X"}},
+        {"X_1", {"X_1", "X_1", "X_1", "X_1", "X_1", "X_1", "\"X_1\"", "X_1", "X_1", "X_1", "X_1", "X_1", "X_1", "X_1", "X_1"}},
+        {"1ST", {"1ST", "\"1ST\"", "\"1ST\"", "1ST", "\"1ST\"", "[1ST]", "\"1ST\"", "\"1ST\"", "[1ST]", "1ST", "1ST", "1ST", "1ST", "1ST", "1ST"}},
+        {"A$B", {"A$B", "A$B", "A$B", "A$B", "A$B", "A$B", "\"A$B\"", "A$B", "A$B", "A$B", "A$B", "A$B", "A$B", "A$B", "A$B"}},
+        {"A#B", {"A#B", "\"A#B\"", "A#B", "A#B", "A#B", "A#B", "\"A#B\"", "A#B", "A#B", "A#B", "A#B", "A#B", "A#B", "A#B", "A#B"}},
+        {"A@B", {"A@B", "\"A@B\"", "A@B", "A@B", "\"A@B\"", "A@B", "\"A@B\"", "A@B", "A@B", "A@B", "A@B", "A@B", "A@B", "A@B", "A@B"}},
+        {"a b", {"a b", "\"a b\"", "\"a b\"", "a b", "\"a b\"", "[a b]", "\"a b\"", "\"a b\"", "[a b]", "a b", "a b", "a b", "a b", "a b", "a b"}},
+        {"ORDER", {"ORDER", "\"ORDER\"", "\"ORDER\"", "ORDER", "\"ORDER\"", "[ORDER]", "\"ORDER\"", "\"ORDER\"", "[ORDER]", "ORDER", "ORDER", "\"ORDER\"", "\"ORDER\"", "ORDER", "ORDER"}},
+        {"order", {"order", "\"order\"", "\"ORDER\"", "order", "\"order\"", "[order]", "\"order\"", "\"order\"", "[order]", "order", "order", "\"order\"", "\"order\"", "order", "order"}},
+        {"ROWID", {"ROWID", "ROWID", "ROWID", "ROWID", "\"ROWID\"", "ROWID", "\"ROWID\"", "ROWID", "ROWID", "ROWID", "ROWID", "ROWID", "ROWID", "ROWID", "ROWID"}},
+        {"limit", {"limit", "\"limit\"", "limit", "limit", "\"limit\"", "limit", "\"limit\"", "\"limit\"", "limit", "limit", "limit", "limit", "limit", "limit", "limit"}},
+        {"MONEY", {"MONEY", "MONEY", "MONEY", "MONEY", "MONEY", "MONEY", "\"MONEY\"", "MONEY", "MONEY", "MONEY", "MONEY", "\"MONEY\"", "\"MONEY\"", "MONEY", "MONEY"}},
+        {"package", {"package", "\"package\"", "package", "package", "\"package\"", "package", "package", "\"package\"", "package", "package", "package", "package", "package", "package", "package"}},
+        {"POSITION", {"POSITION", "\"POSITION\"", "POSITION", "POSITION", "POSITION", "POSITION", "\"POSITION\"", "POSITION", "POSITION", "POSITION", "POSITION", "\"POSITION\"", "\"POSITION\"", "POSITION", "POSITION"}},
+        {"RULE", {"RULE", "RULE", "RULE", "RULE", "RULE", "[RULE]", "\"RULE\"", "RULE", "[RULE]", "RULE", "RULE", "RULE", "RULE", "RULE", "RULE"}},
+        {"bottom", {"bottom", "\"bottom\"", "\"BOTTOM\"", "bottom", "\"bottom\"", "bottom", "bottom", "\"bottom\"", "bottom", "bottom", "bottom", "bottom", "bottom", "bottom", "bottom"}},
+        {"Überweisung", {"Überweisung", "\"Überweisung\"", "Überweisung", "Überweisung", "\"Überweisung\"", "Überweisung", "\"Überweisung\"", "\"Überweisung\"", "Überweisung", "Überweisung", "Überweisung", "Überweisung", "Überweisung", "Überweisung", "Überweisung"}},
+        {"émile", {"émile", "\"émile\"", "émile", "émile", "\"émile\"", "émile", "\"émile\"", "\"émile\"", "émile", "émile", "émile", "émile", "émile", "émile", "émile"}},
+        {"#temp", {"#temp", "\"#temp\"", "#temp", "#temp", "\"#temp\"", "#temp", "\"#temp\"", "\"#temp\"", "#temp", "#temp", "#temp", "#temp", "#temp", "#temp", "#temp"}},
+        {"@var", {"@var", "\"@var\"", "@var", "@var", "\"@var\"", "[@var]", "\"@var\"", "\"@var\"", "[@var]", "@var", "@var", "@var", "@var", "@var", "@var"}},
+        {"$x", {"$x", "\"$x\"", "$x", "$x", "\"$x\"", "$x", "\"$x\"", "\"$x\"", "$x", "$x", "$x", "$x", "$x", "$x", "$x"}},
+        {"<none>", {"<none>", "\"<none>\"", "\"<none>\"", "<none>", "\"<none>\"", "<none>", "\"<none>\"", "\"<none>\"", "<none>", "<none>", "<none>", "<none>", "<none>", "<none>", "<none>"}},
+        {"say \"hi\"", {"say \"hi\"", "\"say \"\"hi\"\"\"", "\"say \"\"hi\"\"\"", "say \"hi\"", "\"say \"\"hi\"\"\"", "[say \"hi\"]", "\"say \"\"hi\"\"\"", "\"say \"\"hi\"\"\"", "[say \"hi\"]", "say \"hi\"", "say \"hi\"", "say \"hi\"", "say \"hi\"", "say \"hi\"", "say \"hi\""}},
+        {"x]y", {"x]y", "\"x]y\"", "\"x]y\"", "x]y", "\"x]y\"", "[x]]y]", "\"x]y\"", "\"x]y\"", "[x]]y]", "x]y", "x]y", "x]y", "x]y", "x]y", "x]y"}},
+        {"[x]", {"[x]", "\"[x]\"", "\"[x]\"", "[x]", "\"[x]\"", "[[x]]]", "\"[x]\"", "\"[x]\"", "[[x]]]", "[x]", "[x]", "[x]", "[x]", "[x]", "[x]"}},
+        {"a-b", {"a-b", "\"a-b\"", "\"a-b\"", "a-b", "\"a-b\"", "[a-b]", "\"a-b\"", "\"a-b\"", "[a-b]", "a-b", "a-b", "a-b", "a-b", "a-b", "a-b"}},
+        {"", {"", "", "", "", "", "", "", "", "", "", "", "", "", "", ""}},
+        {"A×B", {"A×B", "\"A×B\"", "\"A×B\"", "A×B", "\"A×B\"", "[A×B]", "\"A×B\"", "\"A×B\"", "[A×B]", "A×B", "A×B", "A×B", "A×B", "A×B", "A×B"}},
+        {"αβ", {"αβ", "\"αβ\"", "αβ", "αβ", "\"αβ\"", "[αβ]", "\"αβ\"", "\"αβ\"", "[αβ]", "αβ", "αβ", "αβ", "αβ", "αβ", "αβ"}},
+    };
+    for (const Row& r : rows) {
+        const QString ident = QString::fromUtf8(r.ident);
+        for (int t = 0; t <= int(dbCustomOLEDB); ++t)
+            EXPECT_EQ(DialectQuoting::Quote(ident, TDatabaseType(t)), QString::fromUtf8(r.expected[size_t(t)]))
+                << "type " << t << ": " << r.ident;
+        EXPECT_EQ(DialectQuoting::Quote(ident, dbInterBase, 1), QString::fromUtf8(r.expected[14])) << "dialect 1: " << r.ident;
+    }
 }
 
 namespace {
