@@ -25,6 +25,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 #include <gtest/gtest.h>
 
 using namespace enginetest;
@@ -715,6 +716,21 @@ TEST(EngineOtherKinds, DomainTypeAndOtherKindTexts)
              d->fData()->CheckDef = QStringLiteral("(VALUE >= 0)");
              return d->Def() + QStringLiteral(" | ") + d->DropDef();
          }, "CREATE DOMAIN D_QTY AS INTEGER DEFAULT 0 NOT NULL CHECK (VALUE >= 0) | /* Drop: D_QTY (TDmnData) */\r\nDROP DOMAIN D_QTY"},
+        {"InterBase text and BLOB domains with character set, sub-type, segment size and collation", dbInterBase,
+         [&](Side& s) {
+             TDmnData* n = domain(s, QStringLiteral("D_NAME"), iftVarChar, 40);
+             n->fData()->CharSet = QStringLiteral("UTF8");
+             n->fData()->Collation = QStringLiteral("UNICODE_CI");
+             TDmnData* b = domain(s, QStringLiteral("D_MEMO"), iftBlob);
+             b->fData()->BlobSubTypeIdent = QStringLiteral("TEXT");
+             b->fData()->BlobSegSize = 80;
+             b->fData()->CharSet = QStringLiteral("WIN1252");
+             TDmnData* r = domain(s, QStringLiteral("D_RAW"), iftBlob);
+             r->fData()->BlobSubType = -3;
+             return n->Def() + QStringLiteral(" | ") + b->Def() + QStringLiteral(" | ") + r->Def();
+         }, "CREATE DOMAIN D_NAME AS VARCHAR(40) CHARACTER SET UTF8 COLLATE UNICODE_CI | "
+            "CREATE DOMAIN D_MEMO AS BLOB SUB_TYPE TEXT SEGMENT SIZE 80 CHARACTER SET WIN1252 | "
+            "CREATE DOMAIN D_RAW AS BLOB SUB_TYPE -3"},
         {"PostgreSQL domain", dbPostgreSQL, [&](Side& s) {
              TDmnData* d = domain(s, QStringLiteral("code"), iftVarChar, 8);
              d->SetSchema(QStringLiteral("public"));
@@ -871,6 +887,85 @@ TEST(EngineOtherKinds, DomainAndExceptionStepsOnInterBase)
     EXPECT_EQ(joined(run.body()), joined(expected));
     EXPECT_TRUE(warnings.contains(QStringLiteral("Warning: Domain D_CHG: Default-value alter"))) << joined(warnings);
     EXPECT_TRUE(warnings.contains(QStringLiteral("Warning: Domain D_CHG: DataType conversion "))) << joined(warnings);
+}
+
+// Character set, collation and BLOB differences of a domain: the TYPE statement carries the
+// master's whole type, and each difference is named in a warning; a collation is only reported.
+TEST(EngineOtherKinds, DomainCharacterSetCollationAndBlobWarnings)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TFldData* master, TFldData* target)> setUp;
+        const char* statements;
+        std::vector<const char*> warnings;
+    };
+    const Case cases[] = {
+        {"character set",
+         [](TFldData* m, TFldData* t) {
+             m->FieldType = t->FieldType = iftVarChar;
+             m->CharLength = t->CharLength = 20;
+             m->CharSet = QStringLiteral("UTF8");
+             t->CharSet = QStringLiteral("WIN1252");
+         },
+         "ALTER DOMAIN D TYPE VARCHAR(20) CHARACTER SET UTF8", {": CharSet difference"}},
+        {"length and character set",
+         [](TFldData* m, TFldData* t) {
+             m->FieldType = t->FieldType = iftVarChar;
+             m->CharLength = 30;
+             t->CharLength = 20;
+             m->CharSet = QStringLiteral("UTF8");
+         },
+         "ALTER DOMAIN D TYPE VARCHAR(30) CHARACTER SET UTF8", {": character length alter", ": CharSet difference"}},
+        {"character set names differing only in case are equal",
+         [](TFldData* m, TFldData* t) {
+             m->FieldType = t->FieldType = iftChar;
+             m->CharLength = t->CharLength = 2;
+             m->CharSet = QStringLiteral("UTF8");
+             t->CharSet = QStringLiteral("utf8");
+         },
+         "ALTER DOMAIN D TYPE CHAR(2) CHARACTER SET UTF8", {}},
+        {"collation only",
+         [](TFldData* m, TFldData* t) {
+             m->FieldType = t->FieldType = iftVarChar;
+             m->CharLength = t->CharLength = 20;
+             m->Collation = QStringLiteral("UNICODE_CI");
+         },
+         "", {": Collation difference"}},
+        {"BLOB sub-type and segment size",
+         [](TFldData* m, TFldData* t) {
+             m->FieldType = t->FieldType = iftBlob;
+             m->BlobSubType = 1;
+             m->BlobSegSize = 100;
+             t->BlobSegSize = 80;
+         },
+         "ALTER DOMAIN D TYPE BLOB SUB_TYPE 1 SEGMENT SIZE 100",
+         {": Blob SUB_TYPE difference", ": Blob SEGMENT SIZE difference"}},
+        {"BLOB segment size only",
+         [](TFldData* m, TFldData* t) {
+             m->FieldType = t->FieldType = iftBlob;
+             m->BlobSubTypeIdent = t->BlobSubTypeIdent = QStringLiteral("TEXT");
+             m->BlobSegSize = 100;
+         },
+         "ALTER DOMAIN D TYPE BLOB SUB_TYPE TEXT SEGMENT SIZE 100", {": Blob SEGMENT SIZE difference"}},
+    };
+    for (const Case& c : cases) {
+        Dialect m(dbInterBase), t(dbInterBase);
+        TDmnData* md = add<TDmnData>(m.side, QStringLiteral("D"));
+        TDmnData* td = add<TDmnData>(t.side, QStringLiteral("D"));
+        c.setUp(md->fData(), td->fData());
+        DialectRun run(dbInterBase, coBit(coDomain));
+        QStringList warnings;
+        run.exec.OnLogNextLine = [&](QObject*, const QString& line) {
+            if (line.startsWith(QStringLiteral("Warning: ")))
+                warnings << line.mid(int(QStringLiteral("Warning: Domain D").size()));
+        };
+        run(m.side, t.side);
+        EXPECT_EQ(joined(run.body()), std::string(c.statements)) << c.name;
+        QStringList expected;
+        for (const char* w : c.warnings)
+            expected << QString::fromUtf8(w);
+        EXPECT_EQ(joined(warnings), joined(expected)) << c.name;
+    }
 }
 
 TEST(EngineOtherKinds, EventAndPackageSteps)
