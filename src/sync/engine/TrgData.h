@@ -18,8 +18,9 @@ public:
 
     /// The create text: Oracle "CREATE OR REPLACE TRIGGER " + name and the body; the InterBase
     /// form "CREATE TRIGGER " + name + " FOR " + table, "ACTIVE"/"INACTIVE", "BEFORE"/"AFTER",
-    /// the events joined by " OR ", " POSITION " and the body; elsewhere "CREATE TRIGGER " +
-    /// name and the body.
+    /// the events joined by " OR ", " POSITION " and the body; DB2 and SQL Anywhere their own
+    /// forms (time, events, table, REFERENCING, FOR EACH, WHEN, body); elsewhere
+    /// "CREATE TRIGGER " + name and the body.
     QString Def() const override;
     /// "ALTER TRIGGER " + name, a line break and the body.
     QString AlterDef() const override;
@@ -59,7 +60,15 @@ public:
     static void AlterTriggers(TDBComparer* comparer);
 
 private:
-    QString EventsText() const;
+    /// The events joined by \a separator; with \a updateColumns "UPDATE OF" and the columns.
+    QString EventsText(const QString& separator, bool updateColumns) const;
+    /// A line "REFERENCING" with the correlation names: old and new rows, and the remote row
+    /// (SQL Anywhere) or the old and new tables (DB2); empty when none is set.
+    QString ReferencingText(bool remote) const;
+    /// SQL Anywhere: the owner ("DBA" when none), "." and the table.
+    QString ASATableName() const;
+    QString DB2Def(const QString& body) const;
+    QString ASADef(const QString& body) const;
     QString fOwnName;
     TDbObj* fOwnObj = nullptr;
 };

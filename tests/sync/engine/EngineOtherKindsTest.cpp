@@ -524,6 +524,85 @@ TEST(EngineOtherKinds, FurtherKindsStatementTexts)
          }, "EXEC sp_addrole N'CLERK' | EXEC sp_droprole N'CLERK' | EXEC sp_addapprole N'APP' | EXEC sp_dropapprole N'APP' | "
             "EXEC sp_addlogin N'oneil_login'\r\nEXEC sp_grantdbaccess N'oneil_login', N'O''NEIL' | "
             "EXEC sp_revokedbaccess N'O''NEIL' | User: O'NEIL | "},
+        {"ASE login, user and role: guarded additions, and their drops", dbSybaseASE, [](Side& s) {
+             QStringList out;
+             auto* l = add<TRolData>(s, QStringLiteral("o'neil"));
+             l->UserType = usrLgn;
+             l->Password = QStringLiteral("secret-from-the-catalogue");
+             out << l->Def() << l->DropDef();
+             auto* u = new TRolData(s.objs);
+             u->UserType = usrUsr;
+             u->SetObjName(QStringLiteral("anna"));
+             u->LoginName = QStringLiteral("anna_login");
+             s.objs->AddObj(u, true);
+             out << u->Def() << u->DropDef();
+             auto* r = new TRolData(s.objs);
+             r->SetObjName(QStringLiteral("clerk"));
+             s.objs->AddObj(r, true);
+             out << r->Def() << r->DropDef();
+             return out.join(QStringLiteral(" | "));
+         }, "if (not exists(select name from master.dbo.syslogins where name = 'o''neil'))\r\nbegin\r\n"
+            "   exec sp_addlogin 'o''neil', null\r\n   exec sp_locklogin 'o''neil', 'lock'\r\nend | "
+            "exec sp_droplogin 'o''neil' | "
+            "if (not exists(select name from dbo.sysusers where name = 'anna'))\r\n   exec sp_adduser 'anna_login', 'anna' | "
+            "exec sp_dropuser 'anna' | "
+            "if (not exists(select name from master.dbo.syssrvroles where name = 'clerk'))\r\n   create role clerk | "
+            "DROP ROLE clerk"},
+        {"DB2 triggers", dbDB2, [](Side& s) {
+             auto* t = add<TTrgData>(s, QStringLiteral("TRG_UPD"));
+             t->SetSchema(QStringLiteral("SALES"));
+             t->SetOwnName(QStringLiteral("ORDERS"));
+             t->BefAft = baBefore;
+             t->InsUpdDel = iudBit(iudUpdate);
+             t->Flds = QStringList{QStringLiteral("QTY"), QStringLiteral("PRICE")};
+             t->RefOld = QStringLiteral("O");
+             t->RefNew = QStringLiteral("N");
+             t->Mode = QStringLiteral("DB2SQL");
+             t->WhenExpr = QStringLiteral("N.QTY < 0");
+             t->SetBody(QStringLiteral("SIGNAL SQLSTATE '75000'"));
+             auto* a = add<TTrgData>(s, QStringLiteral("TRG_LOG"));
+             a->SetOwnName(QStringLiteral("ORDERS"));
+             a->BefAft = baAfter;
+             a->InsUpdDel = iudBit(iudInsert) | iudBit(iudDelete);
+             a->ForEachStatement = true;
+             a->RefNewTbl = QStringLiteral("NT");
+             a->SetBody(QStringLiteral("INSERT INTO LOG VALUES (1)"));
+             return t->Def() + QStringLiteral(" | ") + a->Def() + QStringLiteral(" | ") + a->DropDef();
+         }, "CREATE TRIGGER SALES.TRG_UPD\r\nNO CASCADE BEFORE UPDATE OF QTY, PRICE ON SALES.ORDERS\r\n"
+            "REFERENCING OLD AS O NEW AS N\r\nFOR EACH ROW MODE DB2SQL\r\nWHEN (N.QTY < 0)\r\nSIGNAL SQLSTATE '75000' | "
+            "CREATE TRIGGER TRG_LOG\r\nAFTER INSERT OR DELETE ON ORDERS\r\nREFERENCING NEW_TABLE AS NT\r\n"
+            "FOR EACH STATEMENT\r\nINSERT INTO LOG VALUES (1) | DROP TRIGGER TRG_LOG"},
+        {"SQL Anywhere triggers, Watcom and Transact-SQL dialects", dbSybaseASA, [](Side& s) {
+             auto* t = add<TTrgData>(s, QStringLiteral("trg_qty"));
+             t->SetOwnName(QStringLiteral("orders"));
+             t->OwnUser = QStringLiteral("sales");
+             t->BefAft = baBefore;
+             t->InsUpdDel = iudBit(iudInsert) | iudBit(iudUpdate);
+             t->Flds = QStringList{QStringLiteral("qty")};
+             t->Position = 2;
+             t->RefNew = QStringLiteral("new_row");
+             t->RefRem = QStringLiteral("rem");
+             t->WhenExpr = QStringLiteral("new_row.qty < 0");
+             t->SetBody(QStringLiteral("BEGIN\r\n  SET new_row.qty = 0;\r\nEND"));
+             auto* r = add<TTrgData>(s, QStringLiteral("trg_resolve"));
+             r->SetOwnName(QStringLiteral("orders"));
+             r->BefAft = baResolve;
+             r->InsUpdDel = iudBit(iudUpdate);
+             r->SetBody(QStringLiteral("BEGIN END"));
+             auto* x = add<TTrgData>(s, QStringLiteral("trg_tsql"));
+             x->SetOwnName(QStringLiteral("order"));
+             x->ASADialect = asaTransactSQL;
+             x->BefAft = baFor;
+             x->InsUpdDel = iudBit(iudInsert) | iudBit(iudDelete);
+             x->SetBody(QStringLiteral("PRINT 'changed'"));
+             return t->Def() + QStringLiteral(" | ") + r->Def() + QStringLiteral(" | ") + x->Def() + QStringLiteral(" | ")
+                 + x->DropDef();
+         }, "CREATE TRIGGER trg_qty BEFORE INSERT, UPDATE OF qty ORDER 2 ON sales.orders\r\n"
+            "REFERENCING NEW AS new_row REMOTE AS rem\r\nFOR EACH ROW\r\nWHEN (new_row.qty < 0)\r\n"
+            "BEGIN\r\n  SET new_row.qty = 0;\r\nEND | "
+            "CREATE TRIGGER trg_resolve RESOLVE UPDATE ON DBA.orders\r\nFOR EACH ROW\r\nBEGIN END | "
+            "CREATE TRIGGER trg_tsql ON DBA.\"ORDER\"\r\nFOR INSERT, DELETE\r\nAS\r\nPRINT 'changed' | "
+            "DROP TRIGGER DBA.\"ORDER\".trg_tsql"},
         {"grants", dbInterBase, [](Side& s) {
              auto* g = add<TGntData>(s, QStringLiteral("g1"));
              g->Privilege = (1ull << gntSelect) | (1ull << gntInsert) | (1ull << gntDelete);
