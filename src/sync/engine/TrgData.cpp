@@ -2,6 +2,7 @@
 
 #include "sync/engine/CustomSQLExec.h"
 #include "sync/engine/DBComparer.h"
+#include "sync/engine/DependObj.h"
 #include "sync/engine/NamedKindSteps.h"
 #include "sync/engine/Objs.h"
 
@@ -154,6 +155,22 @@ QString TTrgData::EmptyAlterDef() const
         + CrLf + QStringLiteral("BEGIN I = 0; END");
 }
 
+void TTrgData::EmptyBeforeUsedDrops(const TDbObj* used)
+{
+    Q_UNUSED(used);
+    if (!ObjCreated())
+        return;
+    if (DatabaseType() != dbInterBase) {
+        DropDependDef();
+        return;
+    }
+    const QString stub = QStringLiteral(" AS Declare variable I integer;") + CrLf + QStringLiteral("BEGIN I = 0; END");
+    if ((SourceBody.isEmpty() ? fBody : SourceBody) == stub)
+        return;
+    SourceBody = stub;
+    AddStatement(AlterDef(), stTrigger, fObjName, dboTrigger, odbEmpty, QString());
+}
+
 QString TTrgData::DropDef() const
 {
     switch (DatabaseType()) {
@@ -233,6 +250,7 @@ void TTrgData::CreateTriggers(TDBComparer* comparer)
             exec->AddComment(g->GenComment(QStringLiteral("Create trigger...")));
         wrote = true;
         g->CreateDependDef();
+        DeactivateUses(g->RefObj());
         if (comparer->DatabaseType() == dbSybaseASA && coIn(comparer->CompareObjects(), coDescription)
             && !g->Description().isEmpty())
             exec->Add(QStringLiteral("COMMENT ON TRIGGER ") + g->ObjFullName() + QStringLiteral(" IS ")
@@ -259,6 +277,7 @@ void TTrgData::AlterTriggers(TDBComparer* comparer)
             exec->AddComment(g->GenComment(QStringLiteral("Alter exist trigger...")));
         wrote = true;
         exec->Add(g->AlterDef(), stTrigger, g->ObjName(), dboTrigger, odbAlter);
+        DeactivateUses(other);
     }
     if (wrote)
         exec->AddComment(CrLf);

@@ -29,6 +29,9 @@ public:
     QString DropDef() const override;
     /// The trigger with an empty body (InterBase: a variable and "BEGIN I = 0; END").
     QString EmptyAlterDef() const;
+    /// InterBase: the trigger is given its empty body (an alter statement; the alter step
+    /// restores the master's body); elsewhere it is dropped, and the create step makes it again.
+    void EmptyBeforeUsedDrops(const TDbObj* used) override;
 
     const QString& OwnName() const { return fOwnName; }
     /// Sets the owner's name and finds the owning table, else view, in the container.

@@ -706,6 +706,104 @@ TEST(EngineOtherKinds, FurtherKindStepsOnInterBase)
     EXPECT_TRUE(run.errors.isEmpty()) << run.errors.join(QLatin1Char('|')).toStdString();
 }
 
+// A routine or trigger that uses an object about to be dropped is emptied first and has its
+// body restored once the object exists again; one already given its wanted body is left alone.
+TEST(EngineOtherKinds, DependantsEmptiedWhileWhatTheyUseIsDropped)
+{
+    {
+        Dialect m(dbInterBase), t(dbInterBase);
+        for (Dialect* d : {&m, &t}) {
+            auto* u = add<TUdfData>(d->side, QStringLiteral("U_CHG"));
+            u->EntryPoint = d == &m ? QStringLiteral("e2") : QStringLiteral("e1");
+            u->ModuleName = QStringLiteral("m");
+            auto* p = add<TPrcData>(d->side, QStringLiteral("P_USE"));
+            p->SetBody(QStringLiteral("BEGIN /* calls U_CHG */ EXIT; END"));
+            auto* g = add<TTrgData>(d->side, QStringLiteral("TR_USE"));
+            g->SetOwnName(QStringLiteral("T"));
+            g->BefAft = baBefore;
+            g->InsUpdDel = iudBit(iudInsert);
+            g->SetBody(QStringLiteral("AS BEGIN END"));
+            d->side.objs->LinkDepend(p, u, QString(), 0, 0);
+            d->side.objs->LinkDepend(g, u, QString(), 0, 0);
+        }
+        DialectRun run(dbInterBase, coBit(coFunction) | coBit(coProcedure) | coBit(coTrigger));
+        run(m.side, t.side);
+        const QStringList expected = {
+            QStringLiteral("#/* Alter UDF(Drop/Declare) */"),
+            QStringLiteral("#/* Empty dependent procedure body before Function Alter (Drop/Create) */"),
+            QStringLiteral("ALTER PROCEDURE P_USE AS\r\n BEGIN EXIT; END"),
+            QStringLiteral("ALTER TRIGGER TR_USE\r\n AS Declare variable I integer;\r\nBEGIN I = 0; END"),
+            QStringLiteral("/* Drop: U_CHG (TUdfData) */\r\nDROP EXTERNAL FUNCTION U_CHG"),
+            QStringLiteral("DECLARE EXTERNAL FUNCTION U_CHG\r\n\r\nRETURNS \r\nENTRY_POINT 'e2' MODULE_NAME 'm'"),
+            QStringLiteral("#\r\n"),
+            QStringLiteral("#/* Alter Procedure... */"), QStringLiteral("#/* Restore proc. body: P_USE */"),
+            QStringLiteral("ALTER PROCEDURE P_USE AS\r\nBEGIN /* calls U_CHG */ EXIT; END"), QStringLiteral("#\r\n"),
+            QStringLiteral("#/* Alter exist trigger... */"), QStringLiteral("ALTER TRIGGER TR_USE\r\nAS BEGIN END"),
+            QStringLiteral("#\r\n")};
+        EXPECT_EQ(joined(run.body()), joined(expected));
+        const auto ops = [&] {
+            QList<int> out;
+            for (const TStatement* st : run.exec.StatSeq)
+                if (st->Typ != stComment && st->ObjName == QLatin1String("P_USE"))
+                    out << int(st->Operation);
+            return out;
+        }();
+        EXPECT_EQ(ops, (QList<int>{odbEmpty, odbRestore}));
+    }
+    {
+        // PostgreSQL: p_b no longer calls p_a on the master; its new body is written before
+        // p_a is dropped, and the drop does not empty it again.
+        Dialect m(dbPostgreSQL), t(dbPostgreSQL);
+        const auto fn = [](Side& s, const QString& name, const QString& body) {
+            auto* p = add<TPrcData>(s, name);
+            p->Func = true;
+            p->Language = QStringLiteral("plpgsql");
+            p->SetBody(body);
+            return p;
+        };
+        TPrcData* a = fn(t.side, QStringLiteral("p_a"), QStringLiteral(" BEGIN END; "));
+        TPrcData* b = fn(t.side, QStringLiteral("p_b"), QStringLiteral(" BEGIN PERFORM p_a(); END; "));
+        t.side.objs->LinkDepend(b, a, QString(), 0, 0);
+        fn(m.side, QStringLiteral("p_b"), QStringLiteral(" BEGIN RAISE NOTICE 'b'; END; "));
+        DialectRun run(dbPostgreSQL, coBit(coProcedure));
+        run(m.side, t.side);
+        const QStringList expected = {
+            QStringLiteral("#/* Alter Procedure... */"), QStringLiteral("#/* Alter (p_b) */"),
+            QStringLiteral("CREATE OR REPLACE FUNCTION p_b()\r\nAS $$ BEGIN RAISE NOTICE 'b'; END; $$ LANGUAGE plpgsql"),
+            QStringLiteral("#\r\n"),
+            QStringLiteral("#/* Drop Procedure... */"), QStringLiteral("DROP FUNCTION p_a()"), QStringLiteral("#\r\n")};
+        EXPECT_EQ(joined(run.body()), joined(expected));
+    }
+    {
+        // Without the alter, dropping p_a empties p_b first (PostgreSQL stub), and a dialect
+        // with no stub drops the dependant instead.
+        Dialect t(dbPostgreSQL), m(dbPostgreSQL);
+        auto* a = add<TPrcData>(t.side, QStringLiteral("p_a"));
+        a->Func = true;
+        auto* b = add<TPrcData>(t.side, QStringLiteral("p_b"));
+        b->Func = true;
+        b->Language = QStringLiteral("plpgsql");
+        b->ReturnsTable = QStringLiteral("integer");
+        b->SetBody(QStringLiteral(" BEGIN RETURN p_a(); END; "));
+        t.side.objs->LinkDepend(b, a, QString(), 0, 0);
+        TMySQLExec exec;
+        t.side.objs->SetSQLExec(&exec);
+        a->DropDependDef();
+        EXPECT_EQ(joined(statements(exec)),
+            "CREATE OR REPLACE FUNCTION p_b() RETURNS integer\r\nAS $$ BEGIN RETURN NULL; END; $$ LANGUAGE plpgsql\n"
+            "DROP FUNCTION p_a()");
+        Dialect o(dbOracle);
+        auto* oa = add<TPrcData>(o.side, QStringLiteral("PA"));
+        auto* ob = add<TPrcData>(o.side, QStringLiteral("PB"));
+        ob->SetBody(QStringLiteral("IS BEGIN PA; END;"));
+        o.side.objs->LinkDepend(ob, oa, QString(), 0, 0);
+        TMySQLExec oexec;
+        o.side.objs->SetSQLExec(&oexec);
+        oa->DropDependDef();
+        EXPECT_EQ(joined(statements(oexec)), "DROP PROCEDURE PB\nDROP PROCEDURE PA");
+    }
+}
+
 TEST(EngineOtherKinds, GrantAndOperatorSteps)
 {
     {
