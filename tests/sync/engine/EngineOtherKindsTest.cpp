@@ -1196,11 +1196,17 @@ TEST(EngineOtherKinds, OtherDialectScriptHeaders)
              ib.IBDatabaseOptions.ODSMajorVersion = 11;
              ib.IBDatabaseOptions.ODSMinorVersion = 2;
              ib.IBDatabaseOptions.PageSize = 8192;
+             ib.IBDatabaseOptions.DBSQLDialect = 3;
+             ib.IBDatabaseOptions.ForcedWrites = 1;
+             ib.IBDatabaseOptions.SweepInterval = 20000;
+             ib.IBDatabaseOptions.NumBuffers = 2048;
              t.objs->ConnectionOptions().DatabaseName = QStringLiteral("/data/shop.fdb");
              t.objs->ConnectionOptions().UserName = QStringLiteral("SYSDBA");
              t.objs->ConnectionOptions().Password = QStringLiteral("masterkey");
          },
-         {QStringLiteral("#/* Database: /data/shop.fdb, server version: WI-V2.5.9, ODS: 11.2, page size: 8192, SQL dialect: 3 */\r\n"),
+         {QStringLiteral("#/*   Server version: WI-V2.5.9\r\n   SQL dialect: 3\r\n   ODS version: 11.2\r\n   Forced writes: On\r\n"
+                         "   Sweep interval: 20000\r\n   Page size: 8192\r\n   Cache pages: 2048 (16384 KB)\r\n"
+                         "   Read only: False*/\r\n"),
           QStringLiteral("SET NAMES UTF8"), QStringLiteral("SET SQL DIALECT 3"),
           QStringLiteral("CONNECT '/data/shop.fdb' USER 'SYSDBA'"), QStringLiteral("SET AUTODDL ON")}},
         {"InterBase with COMMIT statements, dialect 1", dbInterBase, [](CompareRun& run, Side&, Side& t) {
@@ -1208,8 +1214,7 @@ TEST(EngineOtherKinds, OtherDialectScriptHeaders)
              run.comparer.IBServerOptions().IBCompareOptions.GenerateCOMMIT = true;
              t.objs->ConnectionOptions().DatabaseName = QStringLiteral("db");
          },
-         {QStringLiteral("#/* Database: db, server version: , ODS: 0.0, page size: 0, SQL dialect: 1 */\r\n"),
-          QStringLiteral("CONNECT 'db'")}},
+         {QStringLiteral("CONNECT 'db'")}},
         {"Oracle", dbOracle, [](CompareRun&, Side&, Side& t) {
              t.objs->ConnectionOptions().DatabaseName = QStringLiteral("HR");
              t.objs->ConnectionOptions().HostName = QStringLiteral("orahost");
