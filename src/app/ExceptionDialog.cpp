@@ -1,6 +1,6 @@
 #include "app/ExceptionDialog.h"
 
-#include "app/SystemReport.h"
+#include "monitors/SystemReport.h"
 #include "platform/ThrowStack.h"
 #include "session/ErrorReport.h"
 #include "sync/engine/EngineTypes.h"

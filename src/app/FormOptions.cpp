@@ -1,7 +1,7 @@
 #include "app/FormOptions.h"
 
-#include "app/IconTable.h"
 #include "platform/GridFont.h"
+#include "platform/IconTable.h"
 #include "session/ErrorReport.h"
 
 #include <QApplication>
