@@ -144,7 +144,7 @@ QString TPrcData::AlterDef() const
     return QStringLiteral("ALTER ") + def.mid(int(QStringLiteral("CREATE ").size()));
 }
 
-void TPrcData::EmptyBeforeUsedDrops(const TDbObj* used)
+void TPrcData::EmptyBeforeUsedDrops(const TDbObj* used, const QString& note)
 {
     if (!ObjCreated())
         return;
@@ -156,7 +156,9 @@ void TPrcData::EmptyBeforeUsedDrops(const TDbObj* used)
     }
     if ((SourceBody.isEmpty() ? fBody : SourceBody) == stub)
         return;
-    if (used && used->ObjType() == dboFunction)
+    if (!note.isEmpty())
+        AddComment(GenComment(note));
+    else if (used && used->ObjType() == dboFunction)
         AddComment(GenComment(QStringLiteral("Empty dependent procedure body before Function Alter (Drop/Create)")));
     SourceBody = stub;
     AddStatement(AlterDef(), stProcedure, fObjName, dboProcedure, odbEmpty, QString());

@@ -802,6 +802,31 @@ TEST(EngineOtherKinds, DependantsEmptiedWhileWhatTheyUseIsDropped)
         oa->DropDependDef();
         EXPECT_EQ(joined(statements(oexec)), "DROP PROCEDURE PB\nDROP PROCEDURE PA");
     }
+    {
+        // A column that a routine reads is dropped: the routine is emptied just before, with a
+        // note naming the column, and gets its body back in the routine step.
+        Dialect m(dbInterBase), t(dbInterBase);
+        TTblData* mt = m.side.table(QStringLiteral("T"));
+        m.side.col(mt, QStringLiteral("C1"), iftInteger);
+        TTblData* tt = t.side.table(QStringLiteral("T"));
+        t.side.col(tt, QStringLiteral("C1"), iftInteger);
+        t.side.col(tt, QStringLiteral("C2"), iftInteger);
+        for (Dialect* d : {&m, &t})
+            add<TPrcData>(d->side, QStringLiteral("P"))->SetBody(QStringLiteral("BEGIN /* reads T.C2 */ EXIT; END"));
+        t.side.objs->LinkDepend(t.side.objs->Prc.ObjectOf(QStringLiteral("P")), tt, QStringLiteral("C2"), 0, 0);
+        DialectRun run(dbInterBase, coBit(coTable) | coBit(coProcedure));
+        run(m.side, t.side);
+        const QStringList body = run.body();
+        const auto at = [&](const QString& text) { return int(body.indexOf(text)); };
+        const int note = at(QStringLiteral("#/* Empty P for drop T(C2) */"));
+        const int empty = at(QStringLiteral("ALTER PROCEDURE P AS\r\n BEGIN EXIT; END"));
+        int drop = -1;
+        for (int i = 0; i < body.size(); ++i)
+            if (body[i].contains(QStringLiteral("DROP C2")))
+                drop = i;
+        const int restore = at(QStringLiteral("ALTER PROCEDURE P AS\r\nBEGIN /* reads T.C2 */ EXIT; END"));
+        EXPECT_TRUE(note >= 0 && empty == note + 1 && drop > empty && restore > drop) << joined(body);
+    }
 }
 
 TEST(EngineOtherKinds, GrantAndOperatorSteps)
