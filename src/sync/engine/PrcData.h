@@ -63,6 +63,8 @@ public:
 protected:
     QString KindWord() const { return Func ? QStringLiteral("FUNCTION ") : QStringLiteral("PROCEDURE "); }
     QString ParamList(bool typesOnly) const;
+    /// The parameters and what the routine returns, to tell a changed parameter list.
+    QString Signature() const;
     QString TextWith(const QString& body) const;
 };
 

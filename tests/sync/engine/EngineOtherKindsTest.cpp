@@ -803,6 +803,30 @@ TEST(EngineOtherKinds, DependantsEmptiedWhileWhatTheyUseIsDropped)
         EXPECT_EQ(joined(statements(oexec)), "DROP PROCEDURE PB\nDROP PROCEDURE PA");
     }
     {
+        // A routine's parameter list changes: its callers are emptied first and their bodies
+        // restored after it, also a caller that comes earlier in the list.
+        Dialect m(dbInterBase), t(dbInterBase);
+        for (Dialect* d : {&m, &t}) {
+            auto* callee = add<TPrcData>(d->side, QStringLiteral("B_CALLEE"));
+            callee->AddParam(field(d->side, QStringLiteral("X"), iftInteger));
+            if (d == &m)
+                callee->AddParam(field(d->side, QStringLiteral("Y"), iftInteger));
+            callee->SetBody(QStringLiteral("BEGIN EXIT; END"));
+            auto* caller = add<TPrcData>(d->side, QStringLiteral("A_CALLER"));
+            caller->SetBody(QStringLiteral("BEGIN EXECUTE PROCEDURE B_CALLEE 1, 2; END"));
+            d->side.objs->LinkDepend(caller, callee, QString(), 0, 0);
+        }
+        DialectRun run(dbInterBase, coBit(coProcedure));
+        run(m.side, t.side);
+        const QStringList expected = {
+            QStringLiteral("#/* Alter Procedure... */"), QStringLiteral("#/* Params list changed into B_CALLEE...  */"),
+            QStringLiteral("ALTER PROCEDURE A_CALLER AS\r\n BEGIN EXIT; END"),
+            QStringLiteral("ALTER PROCEDURE B_CALLEE (X INTEGER, Y INTEGER) AS\r\nBEGIN EXIT; END"),
+            QStringLiteral("#/* Restore proc. body: A_CALLER */"),
+            QStringLiteral("ALTER PROCEDURE A_CALLER AS\r\nBEGIN EXECUTE PROCEDURE B_CALLEE 1, 2; END"), QStringLiteral("#\r\n")};
+        EXPECT_EQ(joined(run.body()), joined(expected));
+    }
+    {
         // A column that a routine reads is dropped: the routine is emptied just before, with a
         // note naming the column, and gets its body back in the routine step.
         Dialect m(dbInterBase), t(dbInterBase);
