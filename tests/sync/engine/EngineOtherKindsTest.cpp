@@ -871,7 +871,7 @@ TEST(EngineOtherKinds, GrantAndOperatorSteps)
         DialectRun run(dbInterBase, coBit(coGrant) | coBit(coObjGrant));
         run(m.side, t.side);
         const QStringList expected = {QStringLiteral("#/* DROP: -- GRANT SELECT ON ORDERS TO BEN */"),
-            QStringLiteral("REVOKE SELECT ON ORDERS FROM BEN"), QStringLiteral("#/* Create(Add) Crant */"),
+            QStringLiteral("REVOKE SELECT ON ORDERS FROM BEN"), QStringLiteral("#/* Create(Add) Grant */"),
             QStringLiteral("GRANT SELECT ON ORDERS TO ANNA"), QStringLiteral("#\r\n")};
         EXPECT_EQ(joined(run.body()), joined(expected));
     }
