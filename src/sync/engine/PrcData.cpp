@@ -7,6 +7,8 @@
 #include "sync/engine/NamedKindSteps.h"
 #include "sync/engine/Objs.h"
 
+#include <QSet>
+
 namespace {
 
 const QString CrLf = QStringLiteral("\r\n");
@@ -144,7 +146,7 @@ QString TPrcData::AlterDef() const
     return QStringLiteral("ALTER ") + def.mid(int(QStringLiteral("CREATE ").size()));
 }
 
-void TPrcData::EmptyBeforeUsedDrops(const TDbObj* used)
+void TPrcData::EmptyBeforeUsedDrops(const TDbObj* used, const QString& note)
 {
     if (!ObjCreated())
         return;
@@ -156,7 +158,9 @@ void TPrcData::EmptyBeforeUsedDrops(const TDbObj* used)
     }
     if ((SourceBody.isEmpty() ? fBody : SourceBody) == stub)
         return;
-    if (used && used->ObjType() == dboFunction)
+    if (!note.isEmpty())
+        AddComment(GenComment(note));
+    else if (used && used->ObjType() == dboFunction)
         AddComment(GenComment(QStringLiteral("Empty dependent procedure body before Function Alter (Drop/Create)")));
     SourceBody = stub;
     AddStatement(AlterDef(), stProcedure, fObjName, dboProcedure, odbEmpty, QString());
@@ -233,6 +237,15 @@ void TPrcData::CreateProcedures(TDBComparer* comparer)
     }
 }
 
+QString TPrcData::Signature() const
+{
+    QStringList returns;
+    for (int i = 0; i < Returns.Count(); ++i)
+        if (auto* f = static_cast<TFldData*>(Returns.Objects(i)))
+            returns << f->Def();
+    return ParamList(false) + QLatin1Char('|') + returns.join(QStringLiteral(", ")) + QLatin1Char('|') + ReturnsTable;
+}
+
 void TPrcData::AlterProcedures(TDBComparer* comparer)
 {
     ::TObjs* m = comparer->MasterObjs();
@@ -240,28 +253,45 @@ void TPrcData::AlterProcedures(TDBComparer* comparer)
     if (!m || !exec)
         return;
     bool wrote = false;
-    for (int i = 0; i < m->Prc.Count(); ++i) {
-        auto* p = static_cast<TPrcData*>(m->Prc.Objects(i));
-        if (!p)
-            continue;
-        const auto* other = dynamic_cast<TPrcData*>(p->RefObj());
-        const bool restore = p->fRestoreBody;
-        const bool changed = other && other->ObjCreated() && other->Def() != p->Def();
-        if (!restore && !changed)
-            continue;
-        if (!wrote)
-            exec->AddComment(p->GenComment(QStringLiteral("Alter Procedure...")));
-        wrote = true;
-        exec->AddComment(p->GenComment(restore ? QStringLiteral("Restore proc. body: ") + p->ObjName()
-                                               : QStringLiteral("Alter (") + p->ObjName() + QLatin1Char(')')));
-        p->fRestoreBody = false;
-        exec->Add(p->AlterDef(), stProcedure, p->ObjName(), dboProcedure, restore ? odbRestore : odbAlter);
-        DeactivateUses(p->RefObj());
-        if (coIn(comparer->CompareObjects(), coDescription) && other && other->Description() != p->Description()
-            && !p->Description().isEmpty() && comparer->DatabaseType() == dbInterBase)
-            exec->Add(QStringLiteral("COMMENT ON PROCEDURE ") + p->QuoteIdent(p->ObjName()) + QStringLiteral(" IS ")
-                    + SQLStringLiteral(p->Description(), comparer->DatabaseType()),
-                stDescription, p->ObjName(), dboProcedure, odbDescription);
+    QSet<const TPrcData*> done;
+    // The second pass restores the bodies of callers emptied while a later routine's parameter
+    // list changed in the first.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < m->Prc.Count(); ++i) {
+            auto* p = static_cast<TPrcData*>(m->Prc.Objects(i));
+            if (!p)
+                continue;
+            auto* other = dynamic_cast<TPrcData*>(p->RefObj());
+            const bool restore = p->fRestoreBody;
+            const bool changed = !done.contains(p) && other && other->ObjCreated() && other->Def() != p->Def();
+            if (!restore && !changed)
+                continue;
+            done.insert(p);
+            if (!wrote)
+                exec->AddComment(p->GenComment(QStringLiteral("Alter Procedure...")));
+            wrote = true;
+            const bool newParams = !restore && other->Signature() != p->Signature();
+            exec->AddComment(p->GenComment(restore ? QStringLiteral("Restore proc. body: ") + p->ObjName()
+                    : newParams ? QStringLiteral("Params list changed into ") + p->ObjName() + QStringLiteral("... ")
+                                : QStringLiteral("Alter (") + p->ObjName() + QLatin1Char(')')));
+            if (newParams) {
+                // The routines that call this one are emptied, so that its parameters can change.
+                for (int j = 0; j < other->UseIn().Count(); ++j) {
+                    auto* d = static_cast<TDependObj*>(other->UseIn().Objects(j));
+                    if (d && d->Active && d->Obj && d->Obj != other && d->Obj->ObjType() == dboProcedure
+                        && d->Obj->ObjCreated())
+                        d->Obj->EmptyBeforeUsedDrops(other);
+                }
+            }
+            p->fRestoreBody = false;
+            exec->Add(p->AlterDef(), stProcedure, p->ObjName(), dboProcedure, restore ? odbRestore : odbAlter);
+            DeactivateUses(p->RefObj());
+            if (coIn(comparer->CompareObjects(), coDescription) && other && other->Description() != p->Description()
+                && !p->Description().isEmpty() && comparer->DatabaseType() == dbInterBase)
+                exec->Add(QStringLiteral("COMMENT ON PROCEDURE ") + p->QuoteIdent(p->ObjName()) + QStringLiteral(" IS ")
+                        + SQLStringLiteral(p->Description(), comparer->DatabaseType()),
+                    stDescription, p->ObjName(), dboProcedure, odbDescription);
+        }
     }
     if (wrote)
         exec->AddComment(CrLf);

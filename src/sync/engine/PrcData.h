@@ -27,7 +27,7 @@ public:
     QString EmptyBody() const;
     /// The routine is given its stub body (an alter statement; the master's counterpart then
     /// has its body restored by the alter step), or dropped where the dialect has no stub.
-    void EmptyBeforeUsedDrops(const TDbObj* used) override;
+    void EmptyBeforeUsedDrops(const TDbObj* used, const QString& note = QString()) override;
     /// Adds a parameter or a returned column (owned).
     void AddParam(TFldData* fld);
     void AddReturn(TFldData* fld);
@@ -63,6 +63,8 @@ public:
 protected:
     QString KindWord() const { return Func ? QStringLiteral("FUNCTION ") : QStringLiteral("PROCEDURE "); }
     QString ParamList(bool typesOnly) const;
+    /// The parameters and what the routine returns, to tell a changed parameter list.
+    QString Signature() const;
     QString TextWith(const QString& body) const;
 };
 

@@ -155,7 +155,7 @@ QString TTrgData::EmptyAlterDef() const
         + CrLf + QStringLiteral("BEGIN I = 0; END");
 }
 
-void TTrgData::EmptyBeforeUsedDrops(const TDbObj* used)
+void TTrgData::EmptyBeforeUsedDrops(const TDbObj* used, const QString& note)
 {
     Q_UNUSED(used);
     if (!ObjCreated())
@@ -167,6 +167,8 @@ void TTrgData::EmptyBeforeUsedDrops(const TDbObj* used)
     const QString stub = QStringLiteral(" AS Declare variable I integer;") + CrLf + QStringLiteral("BEGIN I = 0; END");
     if ((SourceBody.isEmpty() ? fBody : SourceBody) == stub)
         return;
+    if (!note.isEmpty())
+        AddComment(GenComment(note));
     SourceBody = stub;
     AddStatement(AlterDef(), stTrigger, fObjName, dboTrigger, odbEmpty, QString());
 }

@@ -31,7 +31,7 @@ public:
     QString EmptyAlterDef() const;
     /// InterBase: the trigger is given its empty body (an alter statement; the alter step
     /// restores the master's body); elsewhere it is dropped, and the create step makes it again.
-    void EmptyBeforeUsedDrops(const TDbObj* used) override;
+    void EmptyBeforeUsedDrops(const TDbObj* used, const QString& note = QString()) override;
 
     const QString& OwnName() const { return fOwnName; }
     /// Sets the owner's name and finds the owning table, else view, in the container.

@@ -802,6 +802,55 @@ TEST(EngineOtherKinds, DependantsEmptiedWhileWhatTheyUseIsDropped)
         oa->DropDependDef();
         EXPECT_EQ(joined(statements(oexec)), "DROP PROCEDURE PB\nDROP PROCEDURE PA");
     }
+    {
+        // A routine's parameter list changes: its callers are emptied first and their bodies
+        // restored after it, also a caller that comes earlier in the list.
+        Dialect m(dbInterBase), t(dbInterBase);
+        for (Dialect* d : {&m, &t}) {
+            auto* callee = add<TPrcData>(d->side, QStringLiteral("B_CALLEE"));
+            callee->AddParam(field(d->side, QStringLiteral("X"), iftInteger));
+            if (d == &m)
+                callee->AddParam(field(d->side, QStringLiteral("Y"), iftInteger));
+            callee->SetBody(QStringLiteral("BEGIN EXIT; END"));
+            auto* caller = add<TPrcData>(d->side, QStringLiteral("A_CALLER"));
+            caller->SetBody(QStringLiteral("BEGIN EXECUTE PROCEDURE B_CALLEE 1, 2; END"));
+            d->side.objs->LinkDepend(caller, callee, QString(), 0, 0);
+        }
+        DialectRun run(dbInterBase, coBit(coProcedure));
+        run(m.side, t.side);
+        const QStringList expected = {
+            QStringLiteral("#/* Alter Procedure... */"), QStringLiteral("#/* Params list changed into B_CALLEE...  */"),
+            QStringLiteral("ALTER PROCEDURE A_CALLER AS\r\n BEGIN EXIT; END"),
+            QStringLiteral("ALTER PROCEDURE B_CALLEE (X INTEGER, Y INTEGER) AS\r\nBEGIN EXIT; END"),
+            QStringLiteral("#/* Restore proc. body: A_CALLER */"),
+            QStringLiteral("ALTER PROCEDURE A_CALLER AS\r\nBEGIN EXECUTE PROCEDURE B_CALLEE 1, 2; END"), QStringLiteral("#\r\n")};
+        EXPECT_EQ(joined(run.body()), joined(expected));
+    }
+    {
+        // A column that a routine reads is dropped: the routine is emptied just before, with a
+        // note naming the column, and gets its body back in the routine step.
+        Dialect m(dbInterBase), t(dbInterBase);
+        TTblData* mt = m.side.table(QStringLiteral("T"));
+        m.side.col(mt, QStringLiteral("C1"), iftInteger);
+        TTblData* tt = t.side.table(QStringLiteral("T"));
+        t.side.col(tt, QStringLiteral("C1"), iftInteger);
+        t.side.col(tt, QStringLiteral("C2"), iftInteger);
+        for (Dialect* d : {&m, &t})
+            add<TPrcData>(d->side, QStringLiteral("P"))->SetBody(QStringLiteral("BEGIN /* reads T.C2 */ EXIT; END"));
+        t.side.objs->LinkDepend(t.side.objs->Prc.ObjectOf(QStringLiteral("P")), tt, QStringLiteral("C2"), 0, 0);
+        DialectRun run(dbInterBase, coBit(coTable) | coBit(coProcedure));
+        run(m.side, t.side);
+        const QStringList body = run.body();
+        const auto at = [&](const QString& text) { return int(body.indexOf(text)); };
+        const int note = at(QStringLiteral("#/* Empty P for drop T(C2) */"));
+        const int empty = at(QStringLiteral("ALTER PROCEDURE P AS\r\n BEGIN EXIT; END"));
+        int drop = -1;
+        for (int i = 0; i < body.size(); ++i)
+            if (body[i].contains(QStringLiteral("DROP C2")))
+                drop = i;
+        const int restore = at(QStringLiteral("ALTER PROCEDURE P AS\r\nBEGIN /* reads T.C2 */ EXIT; END"));
+        EXPECT_TRUE(note >= 0 && empty == note + 1 && drop > empty && restore > drop) << joined(body);
+    }
 }
 
 TEST(EngineOtherKinds, GrantAndOperatorSteps)
@@ -822,7 +871,7 @@ TEST(EngineOtherKinds, GrantAndOperatorSteps)
         DialectRun run(dbInterBase, coBit(coGrant) | coBit(coObjGrant));
         run(m.side, t.side);
         const QStringList expected = {QStringLiteral("#/* DROP: -- GRANT SELECT ON ORDERS TO BEN */"),
-            QStringLiteral("REVOKE SELECT ON ORDERS FROM BEN"), QStringLiteral("#/* Create(Add) Crant */"),
+            QStringLiteral("REVOKE SELECT ON ORDERS FROM BEN"), QStringLiteral("#/* Create(Add) Grant */"),
             QStringLiteral("GRANT SELECT ON ORDERS TO ANNA"), QStringLiteral("#\r\n")};
         EXPECT_EQ(joined(run.body()), joined(expected));
     }
