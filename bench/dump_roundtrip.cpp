@@ -181,9 +181,15 @@ int main(int argc, char** argv)
             child << QStringLiteral("--export-manager");
         std::printf("dump of %s, %d rounds\n", qPrintable(db), rounds);
         std::fflush(stdout);
+        // Each run writes a new file: the previous run's file is removed first, outside the timed
+        // run (replacing it would charge the freeing of its blocks to whichever side replaces it).
         const auto dumps = bench::alternate(
-            rounds, {[&] { return bench::runSelf(child); },
+            rounds, {[&] {
+                         QFile::remove(ourFile);
+                         return bench::runSelf(child);
+                     },
                      [&] {
+                         QFile::remove(toolFile);
                          return bench::runMeasured(QStringLiteral("mariadb-dump"),
                                                    bench::clientServerArgs()
                                                        + QStringList{QStringLiteral("--single-transaction"),

@@ -1330,6 +1330,7 @@ void TMyDump::Processor::dataPart(const Item& item, int count)
 
         // A primary key (or a unique key without NULLs) lets the rows be read in chunks.
         QList<int> keyCols;
+        bool primaryKey = false;
         {
             auto q = open(QStringLiteral("SHOW KEYS FROM %1").arg(r));
             const int nonUnique = q->FieldByName(QStringLiteral("Non_unique")).Index();
@@ -1362,9 +1363,10 @@ void TMyDump::Processor::dataPart(const Item& item, int count)
                     order << key;
                 candidates[key].append(at);
             }
-            if (order.contains(QStringLiteral("PRIMARY")) && !rejected.contains(QStringLiteral("PRIMARY")))
+            if (order.contains(QStringLiteral("PRIMARY")) && !rejected.contains(QStringLiteral("PRIMARY"))) {
                 keyCols = candidates.value(QStringLiteral("PRIMARY"));
-            else
+                primaryKey = true;
+            } else
                 for (const QString& k : order)
                     if (!rejected.contains(k)) {
                         keyCols = candidates.value(k);
@@ -1392,6 +1394,22 @@ void TMyDump::Processor::dataPart(const Item& item, int count)
                 sql += orderBy + QStringLiteral(" LIMIT %1").arg(limit);
             return sql;
         };
+        // A transactional table the server reads in its primary key's order without sorting
+        // (InnoDB keeps its rows in that order) comes in one ordered pass, as a table without a
+        // key does: the server sends its rows without stopping between chunks.
+        bool onePass = keyCols.isEmpty();
+        if (!onePass && primaryKey && tableInfo(item.db, item.name).transactional) {
+            try {
+                auto plan = open(QStringLiteral("EXPLAIN ") + base + orderBy);
+                const int extra = plan->FieldByName(QStringLiteral("Extra")).Index();
+                const int type = plan->FieldByName(QStringLiteral("type")).Index();
+                onePass = plan->RecordCount() == 1
+                          && plan->StringValue(0, type).compare(QLatin1String("index"), Qt::CaseInsensitive) == 0
+                          && !plan->StringValue(0, extra).contains(QLatin1String("filesort"), Qt::CaseInsensitive);
+            } catch (const std::exception&) {
+                onePass = false;
+            }
+        }
         // The next chunk starts after the last key read.
         auto nextCondition = [&](const TMyQuery& q, int row) {
             QStringList alternatives;
@@ -1475,17 +1493,16 @@ void TMyDump::Processor::dataPart(const Item& item, int count)
             }
         };
         try {
-        if (keyCols.isEmpty()) {
-            // Without a key the rows come in one pass, forward-only: only the block being written
-            // is held. Blocks start at one row and are then sized, as chunks are, to about
-            // kChunkBytes.
+        if (onePass) {
+            // Rows in one pass come forward-only: only the block being written is held. Blocks
+            // start at one row and are then sized, as chunks are, to about kChunkBytes.
             TMyQuery q(rowSession);
             q.SetParamCheck(false);
             q.SetErrorEvent(false);
             q.SetFetchAll(false);
             q.SetUniDirectional(true);
             q.SetFetchRows(1);
-            q.SetSQL(chunkSql(QString()));
+            q.SetSQL(base + orderBy);
             try {
                 q.Open();
                 int blockStart = 0;

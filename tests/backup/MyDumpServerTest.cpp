@@ -546,7 +546,8 @@ TEST_F(DumpServer, ARoutineEndingInACommentRestores)
 
 // A table without a usable key (none, or an ENUM key the chunks cannot follow) is read in one
 // forward-only pass on the dump's own reading session: its text is what the same rows give in
-// a keyed table, and it restores.
+// a keyed table, and it restores. An InnoDB table comes in one pass in its primary key's order,
+// a table keyed otherwise in chunks along its key: the same text either way.
 TEST_F(DumpServer, KeylessTablesAreWrittenAsKeyedOnesAndRestore)
 {
     const QString db = newDatabase(QStringLiteral("dump_nk"));
@@ -558,6 +559,12 @@ TEST_F(DumpServer, KeylessTablesAreWrittenAsKeyedOnesAndRestore)
                  "TIMESTAMP'2020-01-01 00:00:00' + INTERVAL seq SECOND + INTERVAL (seq % 1000) * 1000 MICROSECOND "
                  "FROM seq_1_to_30000;"
                  "INSERT INTO nokey SELECT * FROM keyed ORDER BY n;"
+                 "CREATE TABLE uniqk (n INT NOT NULL, s VARCHAR(40), b VARBINARY(8), d DATETIME(3), UNIQUE KEY (n)) "
+                 "ENGINE=InnoDB;"
+                 "INSERT INTO uniqk SELECT * FROM keyed ORDER BY n DESC;"
+                 "CREATE TABLE myisk (n INT NOT NULL PRIMARY KEY, s VARCHAR(40), b VARBINARY(8), d DATETIME(3)) "
+                 "ENGINE=MyISAM;"
+                 "INSERT INTO myisk SELECT * FROM keyed ORDER BY n DESC;"
                  "CREATE TABLE ekey (k ENUM('z','a','m') NOT NULL PRIMARY KEY, v INT) ENGINE=InnoDB;"
                  "INSERT INTO ekey VALUES ('m', 3), ('a', NULL), ('z', 1);");
     conn = connect(db);
@@ -574,12 +581,18 @@ TEST_F(DumpServer, KeylessTablesAreWrittenAsKeyedOnesAndRestore)
         dump.SetObjects(doData);
         dump.Options().GenerateHeader = false;
         dump.Options().UseExtSyntax = extended;
-        dump.SetTableNames(QStringLiteral("keyed, nokey, ekey"));
+        dump.SetTableNames(QStringLiteral("keyed, nokey, ekey, uniqk, myisk"));
         TMySQLMonitor monitor;
         QList<const TMyConnection*> readers;
+        QHash<QString, QStringList> reads;  // table -> the SELECTs that read its rows
         monitor.OnSQL = [&](const TMyConnection* sender, const QString& text, TMonitorFlag flag) {
-            if (flag == mfExecute && text.startsWith(QLatin1String("SELECT `n`")) && text.contains(QLatin1String("`nokey`")))
+            if (flag != mfExecute || !text.startsWith(QLatin1String("SELECT `n`")))
+                return;
+            if (text.contains(QLatin1String("`nokey`")))
                 readers << sender;
+            for (const char* t : {"keyed", "uniqk", "myisk"})
+                if (text.contains(QStringLiteral("`%1`").arg(QLatin1String(t))))
+                    reads[QLatin1String(t)] << text;
         };
         monitor.SetActive(true);
         dump.Backup();
@@ -587,6 +600,16 @@ TEST_F(DumpServer, KeylessTablesAreWrittenAsKeyedOnesAndRestore)
         QStringList keyed = dataOf(dump.SQL(), QStringLiteral("keyed"));
         const QStringList nokey = dataOf(dump.SQL(), QStringLiteral("nokey"));
         ASSERT_GT(keyed.size(), 3);
+        EXPECT_EQ(dataOf(dump.SQL(), QStringLiteral("uniqk")),
+                  QStringList(keyed).replaceInStrings(QStringLiteral("`keyed`"), QStringLiteral("`uniqk`")));
+        EXPECT_EQ(dataOf(dump.SQL(), QStringLiteral("myisk")),
+                  QStringList(keyed).replaceInStrings(QStringLiteral("`keyed`"), QStringLiteral("`myisk`")));
+        ASSERT_EQ(reads.value(QStringLiteral("keyed")).size(), 1);
+        EXPECT_TRUE(reads.value(QStringLiteral("keyed"))[0].endsWith(QLatin1String(" ORDER BY `n`")));
+        for (const QString& chunked : {QStringLiteral("uniqk"), QStringLiteral("myisk")}) {
+            ASSERT_FALSE(reads.value(chunked).isEmpty()) << chunked.toStdString();
+            EXPECT_TRUE(reads.value(chunked)[0].endsWith(QLatin1String(" ORDER BY `n` LIMIT 1"))) << chunked.toStdString();
+        }
         EXPECT_EQ(nokey, keyed.replaceInStrings(QStringLiteral("`keyed`"), QStringLiteral("`nokey`")));
         if (extended)
             EXPECT_GT(nokey.count(QStringLiteral("INSERT INTO `nokey` VALUES")), 3);
