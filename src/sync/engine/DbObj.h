@@ -42,6 +42,14 @@ public:
     virtual QString QuoteIdent(const QString& ident) const;   ///< an identifier quoted for the dialect
     virtual QString DescriptionDef() const;      ///< the statement that sets the description
     virtual QString ObjKeyDef() const;           ///< the key under which the object is filed and matched
+    /// Called when \a used is about to be dropped and this object (a routine or trigger of
+    /// another dialect) uses it: empties the body, after the comment \a note when one is given,
+    /// or drops the object where the dialect has no empty form. Nothing for the other kinds.
+    virtual void EmptyBeforeUsedDrops(const TDbObj* used, const QString& note = QString())
+    {
+        Q_UNUSED(used);
+        Q_UNUSED(note);
+    }
 
     // ---- properties ----
     const QString& ObjName() const { return fObjName; }

@@ -294,6 +294,10 @@ void TFldData::DoBeforeDrop()
         } else if (auto* cf = dynamic_cast<TFldData*>(dep); cf && cf->Computed()) {
             d->Active = false;
             dep->DropDependDef();
+        } else if (dep->ObjType() == dboProcedure && DatabaseType() != dbMySQL) {
+            d->Active = false;
+            dep->EmptyBeforeUsedDrops(this, QStringLiteral("Empty ") + dep->ObjName() + QStringLiteral(" for drop ")
+                    + OwnName + QLatin1Char('(') + ObjName() + QLatin1Char(')'));
         }
     }
     // The keys of the target that hold this column are dropped first, so that the key steps
