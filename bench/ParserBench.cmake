@@ -1,5 +1,7 @@
-# DDL parser throughput: parses a generated 50 MB script of CREATE TABLE statements.
+# DDL parser throughput and memory: parses a generated 50 MB script of CREATE TABLE statements,
+# each measurement a whole process.
 tessaly_bench(parser_throughput SOURCES ${CMAKE_CURRENT_LIST_DIR}/parser_throughput.cpp LIBS tessaly_sync_engine)
+add_dependencies(parser_throughput bench_rusage)
 
 # DDL parser fuzzing. With clang (configure with -DCMAKE_CXX_COMPILER=clang++ and
 # -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link,address,undefined) this is a libFuzzer target;

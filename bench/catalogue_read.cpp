@@ -1,23 +1,30 @@
 // How long the structure synchronization takes to read one live database, side by side with a
 // plain client loop over the same statements (the mariadb client running SHOW CREATE TABLE for
-// every table), for 2,000 and 10,000 tables. Prints both times and their ratio.
+// every table), for 2,000 and 10,000 tables. Both sides run as whole processes (ours is this
+// benchmark started again in a child mode) through bench_rusage, in turns A B A B for at least
+// three pairs; printed: every pair, the median ratio ours / client with its spread and both peak
+// memories.
 //
-// Usage: bench_catalogue_read [--tables N[,N...]] [--keep]
+// Usage: bench_catalogue_read [--tables N[,N...]] [--rounds N] [--keep]
 //   --tables  table counts (default 2000,10000)
+//   --rounds  alternated pairs (default and least 3)
 //   --keep    keep the generated databases (they are reused when present)
 // Server settings come from TESSALY_TEST_MYSQL_HOST/PORT/USER/PASSWORD.
 #include "driver/MyConnection.h"
 #include "driver/MyQuery.h"
 #include "sync/wizards/SchemaCompareRun.h"
+#include "BenchSupport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -76,12 +83,13 @@ bool prepare(const Server& s, const QString& db, int tables)
 {
     auto c = connect(s);
     TMyQuery q(c.get());
-    q.SetSQL(QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = '%1'").arg(db));
+    q.SetSQL(QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = %1")
+                 .arg(MySQLText::QuoteString(db)));
     q.Open();
     if (q.StringValue(0, 0).toInt() == tables)
         return true;
-    c->ExecSQL(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(db));
-    c->ExecSQL(QStringLiteral("CREATE DATABASE `%1`").arg(db));
+    c->ExecSQL(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(MySQLText::QuoteIdentifier(db)));
+    c->ExecSQL(QStringLiteral("CREATE DATABASE %1").arg(MySQLText::QuoteIdentifier(db)));
     QByteArray script;
     for (int i = 0; i < tables; ++i)
         script += QStringLiteral("CREATE TABLE t%1 (id int NOT NULL AUTO_INCREMENT, name varchar(60) NOT NULL COMMENT 'the name',"
@@ -93,11 +101,44 @@ bool prepare(const Server& s, const QString& db, int tables)
     return client(s, db, script) >= 0;
 }
 
+/// Child mode: our read of one side, the live database read and parsed; the process ends as
+/// soon as the run turns to the other side (an empty script), so it measures the read alone.
+int readChild(const QString& db, const QString& emptyScript)
+{
+    const Server s = server();
+    std::unique_ptr<TMyConnection> session;
+    try {
+        session = connect(s);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    TSchemaCompareRun run;
+    run.OnProgress = [&](int, int, const QString& what) {
+        if (what.startsWith(QLatin1String("Reading the target"))) {
+            std::fflush(nullptr);
+            std::_Exit(0);
+        }
+    };
+    TSchemaSide source;
+    source.Online = true;
+    source.Connection = session.get();
+    source.Database = db;
+    TSchemaSide target;
+    target.ScriptFile = emptyScript;
+    if (!run.Run(source, target))
+        std::fprintf(stderr, "%s\n", qPrintable(run.Error()));
+    return 1; // the target was never reached
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 4 && args.at(1) == QLatin1String("--read"))
+        return readChild(args.at(2), args.at(3));
     const Server s = server();
     if (s.user.isEmpty()) {
         std::fprintf(stderr, "Set TESSALY_TEST_MYSQL_HOST/PORT/USER/PASSWORD (scripts/test-server.sh start).\n");
@@ -105,12 +146,14 @@ int main(int argc, char** argv)
     }
     QList<int> counts{2000, 10000};
     bool keep = false;
-    const QStringList args = app.arguments();
+    int rounds = 3;
     for (int i = 1; i < args.size(); ++i) {
         if (args.at(i) == QLatin1String("--tables") && i + 1 < args.size()) {
             counts.clear();
             for (const QString& n : args.at(++i).split(QLatin1Char(',')))
                 counts << n.toInt();
+        } else if (args.at(i) == QLatin1String("--rounds") && i + 1 < args.size()) {
+            rounds = std::max(3, args.at(++i).toInt());
         } else if (args.at(i) == QLatin1String("--keep")) {
             keep = true;
         }
@@ -118,7 +161,11 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     const QString empty = dir.filePath(QStringLiteral("empty.sql"));
     QFile(empty).open(QIODevice::WriteOnly);
-    std::printf("%8s %14s %14s %8s\n", "tables", "our read (s)", "client (s)", "ratio");
+    const QString client = QStandardPaths::findExecutable(QStringLiteral("mariadb"));
+    if (client.isEmpty()) {
+        std::fprintf(stderr, "mariadb client not found\n");
+        return 1;
+    }
     for (int n : counts) {
         const QString db = QStringLiteral("bench_catalogue_%1").arg(n);
         if (!prepare(s, db, n)) {
@@ -126,36 +173,26 @@ int main(int argc, char** argv)
             return 1;
         }
         // The client loop: one SHOW CREATE TABLE per table, as the statements of one script.
-        QByteArray loop = "SHOW FULL TABLES;\n";
-        for (int i = 0; i < n; ++i)
-            loop += QStringLiteral("SHOW CREATE TABLE t%1;\n").arg(i).toUtf8();
-        const double theirs = client(s, db, loop);
-
-        // Our read of one side: the live database read and parsed (the other side is an empty
-        // script, read once the first is done).
-        auto session = connect(s);
-        TSchemaCompareRun run;
-        QElapsedTimer t;
-        double ours = -1;
-        run.OnProgress = [&](int, int, const QString& what) {
-            if (ours < 0 && what.startsWith(QLatin1String("Reading the target")))
-                ours = t.elapsed() / 1000.0;
-        };
-        TSchemaSide source;
-        source.Online = true;
-        source.Connection = session.get();
-        source.Database = db;
-        TSchemaSide target;
-        target.ScriptFile = empty;
-        t.start();
-        if (!run.Run(source, target) && ours < 0) {
-            std::fprintf(stderr, "%s\n", qPrintable(run.Error()));
-            return 1;
+        const QString loopFile = dir.filePath(QStringLiteral("loop_%1.sql").arg(n));
+        {
+            QFile loop(loopFile);
+            if (!loop.open(QIODevice::WriteOnly))
+                return 1;
+            loop.write("SHOW FULL TABLES;\n");
+            for (int i = 0; i < n; ++i)
+                loop.write(QStringLiteral("SHOW CREATE TABLE t%1;\n").arg(i).toUtf8());
         }
-        std::printf("%8d %14.2f %14.2f %8.2f\n", n, ours, theirs, theirs > 0 ? ours / theirs : 0.0);
+        const QStringList clientArgs =
+            bench::clientServerArgs() + QStringList{QStringLiteral("-N"), QStringLiteral("-B"), db};
+        std::printf("%d tables:\n", n);
+        std::fflush(stdout);
+        const auto runs = bench::alternate(rounds, {[&] { return bench::runSelf({QStringLiteral("--read"), db, empty}); },
+                                                    [&] { return bench::runMeasured(client, clientArgs, loopFile); }});
+        if (!runs.empty())
+            bench::printRatio("our read", runs[0], "mariadb SHOW CREATE loop", runs[1], 1.0);
         std::fflush(stdout);
         if (!keep)
-            connect(s)->ExecSQL(QStringLiteral("DROP DATABASE `%1`").arg(db));
+            connect(s)->ExecSQL(QStringLiteral("DROP DATABASE %1").arg(MySQLText::QuoteIdentifier(db)));
     }
     return 0;
 }

@@ -1,12 +1,17 @@
-// Throughput of the MySQL DDL parser over a generated 50 MB script of CREATE TABLE statements
-// (the text the structure synchronization reads for an online side), printing MB/s; then the
-// growth of reading a whole database into one structure (distinct tables, 5 to 50 MB): the time
-// per MB must stay flat.
+// Throughput and memory of the MySQL DDL parser over a generated 50 MB script of CREATE TABLE
+// statements (the text the structure synchronization reads for an online side); then the growth
+// of reading a whole database into one structure (distinct tables, 5 to 50 MB): the time per MB
+// must stay flat. Every measurement is a whole process (the benchmark started again in a child
+// mode, through bench_rusage), run at least three times; printed: the median with its spread and
+// the peak memory against the input. There is no peer: the figures are the project's own.
+// Usage: parser_throughput [MB, default 50] [largest growth MB, default 50] [rounds, default 3]
 #include "sync/engine/DBStructure.h"
 #include "sync/engine/Objs.h"
 #include "sync/engine/parser/MySQLScriptExtract.h"
 #include "sync/engine/parser/CustomSQLParser.h"
 #include "sync/engine/parser/MySQLParser.h"
+
+#include "BenchSupport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -53,61 +58,127 @@ QStringList generateScript(qint64 targetBytes, qint64& bytes)
     return lines;
 }
 
+/// Child mode: generates `mb` MB of script, then reads it in `mode` ("symbols": the scanner
+/// alone; "parse": the parser into one object list; "extract": a whole structure); writes
+/// "bytes seconds resident-kB-before tables ok" to `reportFile`.
+int parseChild(const QString& mode, qint64 mb, const QString& reportFile)
+{
+    qint64 bytes = 0;
+    const QStringList script = generateScript(mb * 1000 * 1000, bytes);
+    const long before = bench::currentKb();
+    QElapsedTimer t;
+    int tables = 0;
+    bool ok = true;
+    if (mode == QLatin1String("symbols")) {
+        TCustomSQLParser scanner(nullptr);
+        t.start();
+        scanner.ParseScript(script, nullptr);
+    } else if (mode == QLatin1String("parse")) {
+        TObjs objs;
+        TMySQLParser parser(&objs);
+        parser.OnErrorMessage = [](QObject*, const QString& text) { std::fprintf(stderr, "%s\n", qPrintable(text)); };
+        t.start();
+        parser.ParseScript(script, &objs);
+        tables = objs.Tbl.Count();
+        ok = !parser.MsgManager()->IsErr();
+    } else {
+        TDBStructure structure;
+        structure.SetDatabaseType(dbMySQL);
+        TMySQLScriptExtract extract;
+        extract.SetDBStructure(&structure);
+        t.start();
+        ok = extract.ExtractDatabase(script);
+        tables = structure.Objs()->Tbl.Count();
+    }
+    const double seconds = double(t.nsecsElapsed()) / 1e9;
+    QFile report(reportFile);
+    if (!report.open(QIODevice::WriteOnly))
+        return 1;
+    report.write(QStringLiteral("%1 %2 %3 %4 %5\n").arg(bytes).arg(seconds, 0, 'f', 6).arg(before).arg(tables).arg(ok ? 1 : 0).toUtf8());
+    return ok ? 0 : 1;
+}
+
+/// The figures of `rounds` whole-process runs of one child mode.
+struct Measured {
+    double mb = 0;
+    int tables = 0;
+    std::vector<double> seconds, peakMb, inputMb;
+};
+
+bool measure(const QString& mode, qint64 mb, int rounds, const QString& report, Measured& m)
+{
+    for (int i = 0; i < rounds; ++i) {
+        const bench::ChildRun run = bench::runSelf({QStringLiteral("--child"), mode, QString::number(mb), report});
+        QFile f(report);
+        if (!run.ok() || !f.open(QIODevice::ReadOnly)) {
+            std::printf("  %s of %lld MB failed\n", qPrintable(mode), (long long)mb);
+            return false;
+        }
+        const QList<QByteArray> v = f.readAll().simplified().split(' ');
+        m.mb = v.value(0).toDouble() / 1e6;
+        m.seconds.push_back(v.value(1).toDouble());
+        m.inputMb.push_back(v.value(2).toDouble() / 1024.0);
+        m.tables = v.value(3).toInt();
+        m.peakMb.push_back(run.peakKb / 1024.0);
+    }
+    QFile::remove(report);
+    return true;
+}
+
+double low(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+double high(const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); }
+
+/// "median (low-high)" of the time, the rate, and the peak memory: whole, and what reading
+/// added to the process holding the script, both against the script's size.
+void printMeasured(const char* what, const Measured& m)
+{
+    const double s = bench::median(m.seconds), peak = bench::median(m.peakMb);
+    const double added = peak - bench::median(m.inputMb);
+    std::printf("%-13s %6.1f MB, %6d tables: %6.2f s (%.2f-%.2f), %5.1f MB/s; peak %7.1f MB (%.1f-%.1f) = %5.2fx the "
+                "script, %7.1f MB above the loaded script = %5.2fx\n",
+                what, m.mb, m.tables, s, low(m.seconds), high(m.seconds), m.mb / s, peak, low(m.peakMb), high(m.peakMb),
+                peak / m.mb, added, added / m.mb);
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const qint64 target = (argc > 1 ? QByteArray(argv[1]).toLongLong() : 50) * 1000 * 1000;
-    qint64 bytes = 0;
-    const QStringList script = generateScript(target, bytes);
+    const QStringList args = app.arguments();
+    if (args.size() == 5 && args.at(1) == QLatin1String("--child"))
+        return parseChild(args.at(2), args.at(3).toLongLong(), args.at(4));
+    const qint64 size = args.size() > 1 ? args.at(1).toLongLong() : 50;
+    const qint64 largest = args.size() > 2 ? args.at(2).toLongLong() : 50;
+    const int rounds = std::max(3, args.size() > 3 ? args.at(3).toInt() : 3);
+    const QString report =
+        QStringLiteral("%1/parser_throughput_%2.txt").arg(QDir::tempPath()).arg(QCoreApplication::applicationPid());
+    std::printf("%d whole-process runs of each; median (spread)\n", rounds);
 
-    {
-        // The scanner alone: every symbol of the text read, nothing built.
-        TCustomSQLParser scanner(nullptr);
-        QElapsedTimer t;
-        t.start();
-        scanner.ParseScript(script, nullptr);
-        const double s = double(t.nsecsElapsed()) / 1e9;
-        std::printf("symbols only: %.1f MB in %.2f s: %.1f MB/s\n", double(bytes) / 1e6, s, double(bytes) / 1e6 / s);
-    }
-    TObjs objs;
-    TMySQLParser parser(&objs);
-    parser.OnErrorMessage = [](QObject*, const QString& text) { std::fprintf(stderr, "%s\n", qPrintable(text)); };
-    QElapsedTimer timer;
-    timer.start();
-    parser.ParseScript(script, &objs);
-    const double seconds = double(timer.nsecsElapsed()) / 1e9;
-    const double mb = double(bytes) / 1e6;
-    std::printf("parsed %.1f MB (%d tables, %d errors) in %.2f s: %.1f MB/s (aim: above 20 MB/s)\n", mb,
-                objs.Tbl.Count(), parser.MsgManager()->ErrCount(), seconds, mb / seconds);
-    if (parser.MsgManager()->IsErr())
+    Measured symbols, parsed;
+    if (!measure(QStringLiteral("symbols"), size, rounds, report, symbols))
         return 1;
+    printMeasured("symbols only:", symbols);
+    if (!measure(QStringLiteral("parse"), size, rounds, report, parsed))
+        return 1;
+    printMeasured("parsed:", parsed);
+    std::printf("  aims: above 20 MB/s; peak under 5x the script\n");
 
     // Growth: a whole database read into one structure, as the synchronization reads a side.
     std::printf("reading one structure of distinct tables:\n");
     double firstRate = 0;
-    const qint64 largest = argc > 2 ? QByteArray(argv[2]).toLongLong() : 50;
     for (const qint64 mbs : {5, 10, 20, 50}) {
         if (mbs > largest)
             break;
-        qint64 size = 0;
-        const QStringList text = generateScript(mbs * 1000 * 1000, size);
-        TDBStructure structure;
-        structure.SetDatabaseType(dbMySQL);
-        TMySQLScriptExtract extract;
-        extract.SetDBStructure(&structure);
-        QElapsedTimer t;
-        t.start();
-        const bool ok = extract.ExtractDatabase(text);
-        const double s = double(t.nsecsElapsed()) / 1e9;
-        const double rate = s / (double(size) / 1e6);
+        Measured m;
+        if (!measure(QStringLiteral("extract"), mbs, rounds, report, m))
+            return 1;
+        const double rate = bench::median(m.seconds) / m.mb;
         if (firstRate == 0)
             firstRate = rate;
-        std::printf("  %5.1f MB, %6d tables: %6.2f s, %.3f s/MB (x%.2f of the smallest)%s\n", double(size) / 1e6,
-                    structure.Objs()->Tbl.Count(), s, rate, rate / firstRate, ok ? "" : " READ FAILED");
-        if (!ok)
-            return 1;
+        printMeasured("  structure:", m);
+        std::printf("  %.3f s/MB (x%.2f of the smallest)\n", rate, rate / firstRate);
     }
     return 0;
 }

@@ -9,7 +9,7 @@ public:
     QString ClassName() const override { return QStringLiteral("TDependObj"); }
     QString GetCaption() const override;
 
-    QString ObjField;        ///< the column of the other object the link is on, empty for the whole object
+    TSharedText ObjField;    ///< the column of the other object the link is on, empty for the whole object
     TDbObj* Obj = nullptr;   ///< the other object (not owned)
     bool Active = true;      ///< the link still has to be honoured in the current walk
     bool Computed = false;   ///< the dependency comes from a computed column

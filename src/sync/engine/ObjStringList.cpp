@@ -79,19 +79,19 @@ TDbObj* TObjStringList::ObjectOf(const QString& key) const
 int TObjStringList::AddObject(const QString& key, TDbObj* obj)
 {
     if (!fSorted) {
-        fItems.append({key, obj});
+        fItems.append({TSharedText(key), obj});
         return int(fItems.size()) - 1;
     }
     int i = 0;
     if (Find(key, i))
         return -1;
-    fItems.insert(i, {key, obj});
+    fItems.insert(i, {TSharedText(key), obj});
     return i;
 }
 
 void TObjStringList::Insert(int index, const QString& key, TDbObj* obj)
 {
-    fItems.insert(index, {key, obj});
+    fItems.insert(index, {TSharedText(key), obj});
 }
 
 QStringList TObjStringList::Keys() const
@@ -99,7 +99,7 @@ QStringList TObjStringList::Keys() const
     QStringList out;
     out.reserve(fItems.size());
     for (const Item& it : fItems)
-        out << it.key;
+        out << it.key.str();
     return out;
 }
 
@@ -115,7 +115,7 @@ void TObjStringList::PrefixRange(const QString& prefix, int& first, int& last) c
     Find(prefix, first);
     last = first;
     while (last < fItems.size()) {
-        const QString& k = fItems[last].key;
+        const QString& k = fItems[last].key.str();
         if (k.size() < prefix.size() || CompareKeys(k.left(prefix.size()), prefix) != 0)
             break;
         ++last;

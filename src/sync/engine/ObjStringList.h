@@ -1,8 +1,10 @@
 #pragma once
 // A list of keys with attached objects: sorted with binary search (the kind lists of a
 // container) or kept in insertion order (columns, key parts, dependency links).
+#include "sync/engine/SharedText.h"
 #include <QList>
 #include <QString>
+#include <memory>
 
 class TDbObj;
 
@@ -15,7 +17,7 @@ public:
 
     int Count() const { return int(fItems.size()); }          ///< number of entries
     bool IsEmpty() const { return fItems.isEmpty(); }         ///< no entry
-    const QString& Strings(int i) const { return fItems[i].key; } ///< the key at i
+    const QString& Strings(int i) const { return fItems[i].key.str(); } ///< the key at i
     TDbObj* Objects(int i) const { return fItems[i].obj; }    ///< the object at i
     void SetObject(int i, TDbObj* obj) { fItems[i].obj = obj; } ///< replaces the object at i
 
@@ -55,10 +57,48 @@ public:
 
 private:
     struct Item {
-        QString key;
+        TSharedText key;
         TDbObj* obj;
     };
-    QList<Item> fItems;
+    /// The entries, allocated with the first one: most objects' lists stay empty.
+    class Items {
+    public:
+        Items() = default;
+        Items(const Items& other) : fList(other.fList ? std::make_unique<QList<Item>>(*other.fList) : nullptr) {}
+        Items(Items&&) noexcept = default;
+        Items& operator=(const Items& other)
+        {
+            if (this != &other)
+                fList = other.fList ? std::make_unique<QList<Item>>(*other.fList) : nullptr;
+            return *this;
+        }
+        Items& operator=(Items&&) noexcept = default;
+
+        qsizetype size() const { return fList ? fList->size() : 0; }
+        bool isEmpty() const { return !fList || fList->isEmpty(); }
+        const Item& operator[](qsizetype i) const { return (*fList)[i]; }
+        Item& operator[](qsizetype i) { return (*fList)[i]; }
+        const Item* begin() const { return fList ? fList->constData() : nullptr; }
+        const Item* end() const { return fList ? fList->constData() + fList->size() : nullptr; }
+        Item* begin() { return fList ? fList->data() : nullptr; }
+        Item* end() { return fList ? fList->data() + fList->size() : nullptr; }
+        void append(Item item) { list().append(std::move(item)); }
+        void insert(qsizetype i, Item item) { list().insert(i, std::move(item)); }
+        void removeAt(qsizetype i) { list().removeAt(i); }
+        void move(qsizetype from, qsizetype to) { list().move(from, to); }
+        void clear() { fList.reset(); }
+        void reserve(qsizetype n) { list().reserve(n); }
+
+    private:
+        QList<Item>& list()
+        {
+            if (!fList)
+                fList = std::make_unique<QList<Item>>();
+            return *fList;
+        }
+        std::unique_ptr<QList<Item>> fList;
+    };
+    Items fItems;
     bool fSorted = false;
     bool fCaseSensitive = true;
 };

@@ -32,12 +32,37 @@ template <typename E> bool refIfAlive(E* e)
     return false;
 }
 
+/// The texts this thread took last, by the address of their characters: a text handed on from
+/// one object to another (a name filed as a list key, a column's type copied) shares its
+/// characters with the held text and is found here without the pool's lock and look-up.
+struct RecentTexts {
+    static constexpr int kSlots = 16;
+    TSharedText held[kSlots];
+    static int slotOf(const QChar* data) { return int((quintptr(data) >> 4) % kSlots); }
+};
+
+thread_local RecentTexts recent;
+
 } // namespace
 
 TSharedText::Entry* TSharedText::Acquire(const QString& text)
 {
     if (text.isEmpty())
         return nullptr;
+    TSharedText& held = recent.held[RecentTexts::slotOf(text.constData())];
+    if (held.fEntry && held.fEntry->text.constData() == text.constData() && held.fEntry->text.size() == text.size()) {
+        held.fEntry->ref.ref(); // alive: `held` counts
+        return held.fEntry;
+    }
+    Entry* e = AcquireShared(text);
+    e->ref.ref();
+    Release(held.fEntry);
+    held.fEntry = e;
+    return e;
+}
+
+TSharedText::Entry* TSharedText::AcquireShared(const QString& text)
+{
     Pool& p = pool();
     QMutexLocker lock(&p.mutex);
     Entry*& slot = p.entries[text];

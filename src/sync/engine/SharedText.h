@@ -74,6 +74,7 @@ public:
 
 private:
     static Entry* Acquire(const QString& text);
+    static Entry* AcquireShared(const QString& text);
     static void Release(Entry* entry) noexcept;
     static const QString& Null() noexcept;
 

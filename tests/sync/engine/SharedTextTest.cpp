@@ -1,0 +1,101 @@
+// Texts held once for all the objects carrying them: equal texts share one entry, empty texts
+// hold none, the last holder frees the entry, and threads may take and drop texts together.
+#include "sync/engine/FldData.h"
+#include "sync/engine/ObjStringList.h"
+#include "sync/engine/SharedText.h"
+#include <gtest/gtest.h>
+#include <thread>
+#include <vector>
+
+namespace {
+
+TEST(SharedText, EqualTextsShareOneEntryThatTheLastHolderFrees)
+{
+    const qsizetype before = TSharedText::DistinctCount();
+    {
+        // Built separately, so that they share no characters.
+        TSharedText a(QStringLiteral("utf8mb4_") + QStringLiteral("general_ci"));
+        TSharedText b(QString::fromLatin1("utf8mb4_general_ci"));
+        TSharedText c;
+        c = QStringLiteral("latin1");
+        EXPECT_TRUE(a == b);
+        EXPECT_FALSE(a == c);
+        EXPECT_EQ(a.str(), QStringLiteral("utf8mb4_general_ci"));
+        EXPECT_EQ(TSharedText::DistinctCount(), before + 2);
+        TSharedText copy = c;
+        c = QString();
+        EXPECT_EQ(copy, QStringLiteral("latin1"));
+        // Taking its own text back keeps it.
+        copy = copy.str();
+        EXPECT_EQ(copy.str(), QStringLiteral("latin1"));
+    }
+    // Dropped with their last holder (but for the few this thread took last, kept for reuse).
+    std::vector<TSharedText> many;
+    for (int i = 0; i < 1000; ++i)
+        many.emplace_back(QStringLiteral("column_%1").arg(i));
+    EXPECT_GE(TSharedText::DistinctCount(), before + 1000);
+    many.clear();
+    EXPECT_LE(TSharedText::DistinctCount(), before + 16);
+}
+
+TEST(SharedText, EmptyTextsHoldNothingAndStayNull)
+{
+    const qsizetype before = TSharedText::DistinctCount();
+    for (const QString& empty : {QString(), QString(QLatin1String("")), QStringLiteral("")}) {
+        TSharedText t(empty);
+        EXPECT_TRUE(t.isEmpty());
+        EXPECT_TRUE(t.str().isNull());
+    }
+    TFldData column(nullptr);
+    EXPECT_TRUE(column.CharSet.str().isNull());
+    EXPECT_EQ(TSharedText::DistinctCount(), before);
+    column.CharSet = QStringLiteral("latin1");
+    column.CharSet = QString(QLatin1String(""));
+    EXPECT_TRUE(column.CharSet.str().isNull());
+}
+
+TEST(SharedText, ThreadsTakingAndDroppingTheSameTextsLoseNone)
+{
+    const qsizetype before = TSharedText::DistinctCount();
+    auto work = [](int seed) {
+        std::vector<TSharedText> held;
+        for (int i = 0; i < 20000; ++i) {
+            const QString text = QStringLiteral("text_%1").arg((i * 7 + seed) % 50);
+            held.emplace_back(text);
+            if (held.back().str() != text)
+                return false;
+            if (held.size() > 30)
+                held.erase(held.begin(), held.begin() + 20); // drops, often the last holder
+        }
+        return true;
+    };
+    std::vector<std::thread> threads;
+    bool ok[4] = {};
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] { ok[t] = work(t); });
+    for (auto& th : threads)
+        th.join();
+    for (bool b : ok)
+        EXPECT_TRUE(b);
+    EXPECT_LE(TSharedText::DistinctCount(), before + 50 + 16); // what this thread's recent texts still hold
+}
+
+TEST(ObjStringList, CopiesKeepTheirEntriesApart)
+{
+    TObjStringList a(true, false);
+    EXPECT_TRUE(a.IsEmpty());
+    EXPECT_EQ(a.IndexOf(QStringLiteral("x")), -1);
+    a.AddObject(QStringLiteral("Beta"), nullptr);
+    a.AddObject(QStringLiteral("alpha"), nullptr);
+    EXPECT_EQ(a.AddObject(QStringLiteral("ALPHA"), nullptr), -1); // sorted without case: already held
+    TObjStringList b = a;
+    b.Delete(0);
+    b.Add(QStringLiteral("gamma"));
+    EXPECT_EQ(a.Keys(), QStringList({QStringLiteral("alpha"), QStringLiteral("Beta")}));
+    EXPECT_EQ(b.Keys(), QStringList({QStringLiteral("Beta"), QStringLiteral("gamma")}));
+    a = TObjStringList();
+    EXPECT_EQ(a.Count(), 0);
+    EXPECT_EQ(b.IndexOf(QStringLiteral("GAMMA")), 1);
+}
+
+} // namespace
