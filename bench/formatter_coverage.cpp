@@ -2,7 +2,8 @@
 // server's own test suite (the *.test files of mysql-test/main, as the mariadb-test package
 // installs them) that the server accepts, each formatted alone under the shipped configuration.
 // A statement counts as formatted when it is not returned unchanged, keeps every token, formats
-// to itself again and ends no line in a blank.
+// to itself again and ends no line in a blank (a blank inside a quoted text or a comment at the
+// end of a line is the statement's own, kept as written, and counted apart).
 //
 //   formatter_coverage --one            formats the text read from standard input and prints it
 //   formatter_coverage [DIR [FAILURES]]
@@ -215,15 +216,49 @@ QStringList statementsOf(const QString& script)
     return out;
 }
 
-bool endsLineInBlank(const QString& text)
+/// Whether a line of the formatted text ends in a blank the formatter wrote. A blank at the
+/// end of a line inside a quoted text or a block comment (an executable comment too) belongs
+/// to that token, which the formatter keeps as written: it is counted apart (*kept).
+bool endsLineInBlank(const QString& text, bool* kept)
 {
-    for (QString line : text.split(u'\n')) {
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-        if (line.endsWith(u' ') || line.endsWith(u'\t'))
-            return true;
+    QChar quote;
+    bool lineComment = false;
+    bool blockComment = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text[i];
+        if (ch == u'\n' || (ch == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')) {
+            const bool blank = i > 0 && (text[i - 1] == u' ' || text[i - 1] == u'\t');
+            if (blank && (quote.isNull() && !blockComment && !lineComment))
+                return true;
+            if (blank)
+                *kept = true;
+            lineComment = false;
+            continue;
+        }
+        if (lineComment)
+            continue;
+        if (blockComment) {
+            if (ch == u'*' && i + 1 < text.size() && text[i + 1] == u'/') {
+                blockComment = false;
+                ++i;
+            }
+            continue;
+        }
+        if (!quote.isNull()) {
+            if (ch == u'\\' && quote != u'`')
+                ++i;
+            else if (ch == quote)
+                quote = QChar();
+            continue;
+        }
+        if (ch == u'\'' || ch == u'"' || ch == u'`')
+            quote = ch;
+        else if (ch == u'#' || (ch == u'-' && text.mid(i, 3) == QLatin1String("-- ")))
+            lineComment = true;
+        else if (ch == u'/' && i + 1 < text.size() && text[i + 1] == u'*')
+            blockComment = true;
     }
-    return false;
+    return text.endsWith(u' ') || text.endsWith(u'\t');
 }
 
 } // namespace
@@ -278,7 +313,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no statements under %s (install the mariadb-test package)\n", qPrintable(dir));
         return 2;
     }
-    qint64 formatted = 0, unchanged = 0, tokens = 0, unstable = 0, blanks = 0;
+    qint64 formatted = 0, unchanged = 0, tokens = 0, unstable = 0, blanks = 0, blanksKept = 0;
     for (const QString& statement : statements) {
         formatter.setSource(statement);
         const QString out = formatter.Formatted();
@@ -295,10 +330,11 @@ int main(int argc, char** argv)
         } else if (!YTokenCheck::same(statement, out, &line, &reason)) {
             ++tokens;
             why = QStringLiteral("token changed: ") + reason;
-        } else if (endsLineInBlank(out)) {
+        } else if (bool kept = false; endsLineInBlank(out, &kept)) {
             ++blanks;
             why = QStringLiteral("line ends in a blank");
         } else {
+            blanksKept += kept ? 1 : 0;
             formatter.setSource(out);
             const QString again = formatter.Formatted();
             if (again != out) {
@@ -313,9 +349,10 @@ int main(int argc, char** argv)
     }
     const qint64 n = statements.size();
     std::printf("statements %lld\nformatted %lld\nshare %.2f%%\nunchanged %lld\ntoken_changed %lld\n"
-                "not_idempotent %lld\nline_end_blank %lld\n",
+                "not_idempotent %lld\nline_end_blank %lld\nline_end_blank_kept_in_text_or_comment %lld\n",
                 static_cast<long long>(n), static_cast<long long>(formatted), 100.0 * double(formatted) / double(n),
                 static_cast<long long>(unchanged), static_cast<long long>(tokens),
-                static_cast<long long>(unstable), static_cast<long long>(blanks));
+                static_cast<long long>(unstable), static_cast<long long>(blanks),
+                static_cast<long long>(blanksKept));
     return 0;
 }

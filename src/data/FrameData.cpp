@@ -35,9 +35,11 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QSet>
 #include <QTabWidget>
 #include <QTableView>
 #include <QThread>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -45,20 +47,122 @@
 namespace {
 constexpr int FirstRows = 100;      // rows of the first screen
 constexpr int BlockRows = 1000;     // rows per request while scrolling
+constexpr int FlushMs = 16;         // rows read in the background join the grid once a frame
 constexpr int ValueListCap = 1000;  // values offered by a column's filter list
 constexpr int BestFitRecords = 25;  // rows measured by best fit
 
-/// The table view: incremental search only when the option "AutoSearch" is on.
+/// The table view: incremental search only when the option "AutoSearch" is on. Rows added
+/// below a full screen only move the scroll bar: the cells shown are not painted again. With
+/// row auto height, the rows on screen take their contents' height as they come into view
+/// (measuring every row of a large result would stop the window).
 class TGridTableView : public QTableView {
 public:
-    using QTableView::QTableView;
+    explicit TGridTableView(QWidget* parent) : QTableView(parent)
+    {
+        m_fitTimer.setSingleShot(true);
+        m_fitTimer.setInterval(0);
+        QObject::connect(&m_fitTimer, &QTimer::timeout, this, [this] { fitShownRows(); });
+        QObject::connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] { refitRows(); });
+    }
     bool autoSearch = false;
+    /// Rows on screen as high as their contents.
+    void setAutoRowHeight(bool on)
+    {
+        m_autoRowHeight = on;
+        refitRows();
+    }
     void keyboardSearch(const QString& search) override
     {
         if (autoSearch)
             QTableView::keyboardSearch(search);
     }
     bool editing() const { return state() == EditingState; }
+    void doItemsLayout() override
+    {
+        const bool quiet = m_quiet && !m_fullLayout && verticalHeader()->updatesEnabled();
+        m_quiet = m_fullLayout = false;
+        if (quiet)
+            updateGeometries();
+        else
+            QTableView::doItemsLayout();
+        scheduleFit();
+    }
+    void reset() override
+    {
+        m_fullLayout = true;
+        m_fitted.clear();
+        QTableView::reset();
+    }
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) override
+    {
+        if (m_autoRowHeight && topLeft.isValid() && bottomRight.isValid()) {
+            for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
+                m_fitted.remove(row);
+            scheduleFit();
+        }
+        QTableView::dataChanged(topLeft, bottomRight, roles);
+    }
+
+protected:
+    void rowsInserted(const QModelIndex& parent, int start, int end) override
+    {
+        // The header counts the new rows already: a screen full of rows before `start` shows
+        // none of them.
+        const int lastShown = rowAt(viewport()->height() - 1);
+        if (!parent.isValid() && lastShown >= 0 && lastShown < start)
+            m_quiet = true;
+        else
+            m_fullLayout = true;
+        QTableView::rowsInserted(parent, start, end);
+    }
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override
+    {
+        m_fullLayout = true;
+        m_fitted.clear();
+        QTableView::rowsAboutToBeRemoved(parent, start, end);
+    }
+    void scrollContentsBy(int dx, int dy) override
+    {
+        QTableView::scrollContentsBy(dx, dy);
+        if (dy != 0)
+            scheduleFit();
+    }
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QTableView::resizeEvent(event);
+        scheduleFit();
+    }
+
+private:
+    void scheduleFit()
+    {
+        if (m_autoRowHeight && !m_fitTimer.isActive())
+            m_fitTimer.start();
+    }
+    void refitRows()
+    {
+        m_fitted.clear();
+        scheduleFit();
+    }
+    void fitShownRows()
+    {
+        if (!m_autoRowHeight || !model())
+            return;
+        const int rows = model()->rowCount();
+        const int height = viewport()->height();
+        for (int row = qMax(0, rowAt(0)); row < rows && rowViewportPosition(row) < height; ++row) {
+            if (!m_fitted.contains(row)) {
+                m_fitted.insert(row);
+                resizeRowToContents(row);
+            }
+        }
+    }
+    bool m_autoRowHeight = false;
+    QSet<int> m_fitted;  // rows measured since their contents last changed
+    QTimer m_fitTimer;
+
+    bool m_quiet = false;       // rows were added below the screen since the last layout
+    bool m_fullLayout = false;  // something shown changed since the last layout
 };
 
 bool isEditing(const QTableView* view) { return static_cast<const TGridTableView*>(view)->editing(); }
@@ -268,6 +372,14 @@ public:
     void onSort(int column, Qt::SortOrder order);
     void onHeaderMenu(const QPoint& pos);
     void releaseSession(quint64 generation);
+    // Rows read in the background wait here until the next frame (see flushRows).
+    std::vector<TRowBlockPtr> pendingBlocks;
+    bool pendingAtEnd = false;
+    QTimer flushTimer;
+    QElapsedTimer sinceFlush;
+    /// Hands the rows waiting to the model in one insertion.
+    void flushRows();
+    void dropPendingRows();
     void bestFit();
     void refreshReadOnly();
     void startPaging();
@@ -471,7 +583,7 @@ TframeData::TframeData(QWidget* parent) : QWidget(parent), d(new TframeDataPriva
     gridView->autoSearch = ReadUserBool(opt::AutoSearch, false, OptionsKey);
     if (ReadUserBool(opt::RowAutoHeight, false, OptionsKey)) {
         cxdbgrData->setWordWrap(true);
-        cxdbgrData->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+        gridView->setAutoRowHeight(true);  // the rows keep the "Row Sizing" mode
     }
     d->columnHiding = ReadUserBool(opt::ColumnHiding, false, OptionsKey);
     d->groupFooters = ReadUserBool(opt::GroupFooters, false, OptionsKey);
@@ -524,21 +636,18 @@ TframeData::TframeData(QWidget* parent) : QWidget(parent), d(new TframeDataPriva
             [this](quint64 generation, TRowBlockPtr block, bool atEnd) {
                 if (generation != d->generation)
                     return;  // a late block of an earlier run
-                d->model->appendRows(generation, block, atEnd);
-                if (atEnd)
-                    d->fetching = false;
-                if (d->opening) {
-                    d->opening = false;
-                    if (m_bestFit)
-                        d->bestFit();
-                    emit rowCountChanged(d->model->loadedRows());
-                    emit finished(d->clock.elapsed());
-                    if (d->fetchAllRecords || m_ssh)
-                        fetchAll();
-                    return;
-                }
-                emit rowCountChanged(d->model->loadedRows());
+                d->pendingBlocks.push_back(block);
+                d->pendingAtEnd = atEnd;
+                // The first screen, the last rows and rows the view waits for go out at once;
+                // rows read in the background join the grid at most once a frame.
+                if (d->opening || atEnd || d->model->waiting()
+                    || !d->sinceFlush.isValid() || d->sinceFlush.elapsed() >= FlushMs)
+                    d->flushRows();
+                else if (!d->flushTimer.isActive())
+                    d->flushTimer.start(int(qMax<qint64>(1, FlushMs - d->sinceFlush.elapsed())));
             });
+    d->flushTimer.setSingleShot(true);
+    connect(&d->flushTimer, &QTimer::timeout, this, [this] { d->flushRows(); });
     connect(d->loader, &TGridLoader::moreResults, this, [this](quint64 generation, int count) {
         if (generation == d->generation)
             emit moreResults(count);
@@ -556,6 +665,7 @@ TframeData::TframeData(QWidget* parent) : QWidget(parent), d(new TframeDataPriva
             [this](quint64 generation, int code, const QString& message) {
                 if (generation != d->generation)
                     return;
+                d->flushRows();  // the rows read before the failure stay
                 d->opening = false;
                 d->fetching = false;
                 d->model->endRows();
@@ -763,6 +873,7 @@ TframeData::TframeData(QWidget* parent) : QWidget(parent), d(new TframeDataPriva
 
 TframeData::~TframeData()
 {
+    d->dropPendingRows();
     stop();
     d->thread.quit();
     d->thread.wait();
@@ -802,6 +913,7 @@ void TframeData::start(const QString& sql)
     d->ungroup();
     d->showMessage(QString());
     d->clock.start();
+    d->dropPendingRows();
     const quint64 generation = ++d->generation;
     d->loader->wanted() = generation;
     d->model->reset(generation);
@@ -831,6 +943,40 @@ void TframeData::start(const QString& sql)
     QMetaObject::invokeMethod(
         loader, [loader, generation, session, sql] { loader->open(generation, session, sql, FirstRows); },
         Qt::QueuedConnection);
+}
+
+void TframeDataPrivate::flushRows()
+{
+    flushTimer.stop();
+    if (pendingBlocks.empty())
+        return;
+    std::vector<TRowBlockPtr> blocks;
+    blocks.swap(pendingBlocks);
+    const bool atEnd = pendingAtEnd;
+    pendingAtEnd = false;
+    model->appendRows(generation, blocks, atEnd);
+    sinceFlush.start();
+    if (atEnd)
+        fetching = false;
+    if (opening) {
+        opening = false;
+        if (q->m_bestFit)
+            bestFit();
+        emit q->rowCountChanged(model->loadedRows());
+        emit q->finished(clock.elapsed());
+        if (fetchAllRecords || q->m_ssh)
+            q->fetchAll();
+        return;
+    }
+    emit q->rowCountChanged(model->loadedRows());
+}
+
+void TframeDataPrivate::dropPendingRows()
+{
+    flushTimer.stop();
+    pendingBlocks.clear();
+    pendingAtEnd = false;
+    sinceFlush.invalidate();
 }
 
 void TframeDataPrivate::releaseSession(quint64 generation)
@@ -884,6 +1030,7 @@ void TframeData::stop()
     d->pendingSql.clear();
     if (!d->opening && !d->fetching)
         return;
+    d->flushRows();  // the rows read so far stay
     const quint64 thread = d->loader->serverThread();
     const quint64 generation = ++d->generation;
     d->loader->wanted() = generation;
@@ -926,6 +1073,7 @@ void TframeData::fetchAll()
 
 void TframeData::clearColumns()
 {
+    d->dropPendingRows();
     d->model->reset(d->generation);
 }
 

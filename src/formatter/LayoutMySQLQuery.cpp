@@ -148,10 +148,15 @@ void queryChain(YPrinter& p, YDataHolder& n)
         YDataHolder* part = chain.child(i);
         if (part->name == QLatin1String("query_parens")) {
             p.dispatch(part);
+        } else if (part->name == QLatin1String("select_expression")) {
+            // The last operand without parentheses: its SELECT block, then the clauses of the
+            // whole at the margin.
+            p.dispatch(part);
         } else {
             p.newLine();
             p.dispatch(part);
-            p.newLine();
+            if (i == 0 || chain.child(i - 1)->name != QLatin1String("select_expression"))
+                p.newLine();
         }
     }
     wholeOrderAndLimit(p, n, 1);

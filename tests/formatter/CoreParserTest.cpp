@@ -411,7 +411,7 @@ TEST(FormatterCoreParser, EveryGrammarAreaRejectsWithTheLine)
         {"script", "BEGIN NULL; EXCEPTION\nWHEN THEN NULL; END;", 2},
         {"query", "SELECT a\nFROM t\nFETCH FIRST 1 ROWS NOW", 3},
         {"query", "SELECT a FROM t GROUP BY a\nWITH CUBE", 2},
-        {"query", "INSERT INTO t\nVALUE (1)", 2},
+        {"query", "INSERT INTO t\nVALUE 1", 2},
         {"query", "SELECT a FROM t UNION\nORDER BY a", 2},
         {"query", "DELETE t WHERE a = 1", 1},
         {"expression", "SELECT CASE WHEN THEN b END FROM t", 1},

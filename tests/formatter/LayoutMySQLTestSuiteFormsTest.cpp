@@ -49,6 +49,20 @@ const Family kFamilies[] = {
      {"SET STATEMENT sql_mode = '' FOR CREATE TABLE t (a INT)", "SET STATEMENT a = 1, b = 2 FOR UPDATE t SET c = 1",
       "SET STATEMENT max_statement_time = 180 FOR BACKUP STAGE START",
       "SET STATEMENT a = 1 FOR EXECUTE IMMEDIATE 'SELECT 1'", "SET STATEMENT a = 1 FOR INSERT INTO t VALUES (1)"}},
+    {"parenthesised queries before one without parentheses",
+     {"(SELECT a FROM t WHERE a = 1) UNION SELECT a FROM t WHERE a = 3",
+      "(SELECT a FROM t LIMIT 2) UNION ALL SELECT a FROM t ORDER BY a DESC",
+      "((SELECT a FROM t ORDER BY a) EXCEPT SELECT a FROM t WHERE a = 3)", "(SELECT 1) UNION SELECT 2 UNION SELECT 3"}},
+    {"executable comments alone", {"/*!40000 ALTER TABLE t ENABLE KEYS */", "/*!50003 CREATE FUNCTION f() RETURNS INT\nRETURN 42 */"}},
+    {"VALUE for VALUES and REPLACE without INTO",
+     {"INSERT INTO t VALUE (1), (2)", "INSERT t (a) VALUE (1) ON DUPLICATE KEY UPDATE a = VALUE(a) + 1",
+      "REPLACE t VALUES (3, 1)", "REPLACE LOW_PRIORITY t (a) VALUE (1)", "REPLACE t SET a = 1",
+      "LOAD DATA INFILE 'x' REPLACE INTO TABLE t",
+      "BEGIN NOT ATOMIC REPLACE t VALUES (1); REPLACE INTO t VALUE (2); END"}},
+    {"conditions used as values",
+     {"SELECT * FROM t WHERE (1 AND a) = 1", "SELECT -2 = 2, -(2 = 2), (-2) = 2",
+      "SELECT (a > 1) + (b < 2) FROM t", "SELECT 2 - 3 BETWEEN 1 AND 3",
+      "SELECT a FROM t WHERE NOT (a = 1 AND b = 2) OR (c = 3)", "SELECT SUM((a > 1) * 2) FROM t GROUP BY b"}},
 };
 
 } // namespace
@@ -86,6 +100,24 @@ TEST(LayoutMySQLTestSuiteForms, ADynamicStatementKeepsItsCallsAndItsPlaceInAScri
     EXPECT_EQ(lines(format(QStringLiteral("select 1;\nexecute  immediate concat('SELECT ', @c) using 2;\nexecute s using @a")))
                   .toStdString(),
               "SELECT 1;|EXECUTE IMMEDIATE CONCAT('SELECT ', @c)|  USING 2;|EXECUTE s USING @a");
+}
+
+TEST(LayoutMySQLTestSuiteForms, AConditionInParenthesesIsAValueAndKeepsItsLayoutInWhere)
+{
+    EXPECT_EQ(lines(format(QStringLiteral("select (a>1)+(b<2) from t where (a=1 and b=2)=1")))
+                  .toStdString(),
+              "SELECT (a > 1) + (b < 2)|  FROM t| WHERE (a = 1|    AND b = 2|       ) = 1");
+    EXPECT_EQ(lines(format(QStringLiteral("select a from t where (a=1 or b=2) and c=3"))).toStdString(),
+              "SELECT a|  FROM t| WHERE (a = 1|     OR b = 2|       )|   AND c = 3");
+}
+
+TEST(LayoutMySQLTestSuiteForms, TheRowsKeepTheWordTheUserWrote)
+{
+    // VALUE stays VALUE; VALUE(c) and REPLACE(...) stay the functions they are.
+    EXPECT_EQ(lines(format(QStringLiteral("insert into t value (1) on duplicate key update b=value(a)"))).toStdString(),
+              "INSERT INTO t|VALUE (1)|ON DUPLICATE KEY UPDATE b = value(a)");
+    EXPECT_EQ(lines(format(QStringLiteral("replace t select replace(a,'x','y') from u"))).toStdString(),
+              "REPLACE t|SELECT REPLACE(a, 'x', 'y')|  FROM u");
 }
 
 TEST(LayoutMySQLTestSuiteForms, OffsetIsAClauseOnlyBeforeRows)

@@ -298,7 +298,10 @@ void YPrinter::placeHints()
             if (!out.isEmpty() && !isBlank(out.back()))
                 out.append(u' ');
             out.append(joined);
-            out.append(u' ');
+            // The blank keeps it apart from the token it comes before; a text of nothing
+            // but hints ends in none.
+            if (i.at < fOutp.size() && !isBlank(fOutp.at(i.at)))
+                out.append(u' ');
         }
     }
     copyUpTo(fOutp.size());

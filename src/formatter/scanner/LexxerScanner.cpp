@@ -477,6 +477,10 @@ int TLexxerScanner::finishToken(int token, qsizetype start, qsizetype end, bool 
     } else if (token == K_SET && atStatementStart()) {
         fSetStatement = 1;
     }
+    if (token == K_INSERT || token == T_REPLACE_VERB)
+        fInsertStatement = true;
+    else if (token == T_SEMI)
+        fInsertStatement = false;
     fLastToken = token;
     yylval = YYSType();
     yylval.yykey = yykey;
@@ -564,6 +568,14 @@ bool TLexxerScanner::declaresType(qsizetype e) const
     if (!blanks())
         return false;
     return (at(w) == u'I' || at(w) == u'i') && (at(w + 1) == u'S' || at(w + 1) == u's') && !isIdentChar(at(w + 2));
+}
+
+char16_t TLexxerScanner::nextCharAfterBlanks(qsizetype e) const
+{
+    const qsizetype n = fInput.size();
+    while (e < n && isWs(fInput.at(e).unicode()))
+        ++e;
+    return e < n ? fInput.at(e).unicode() : u'\0';
 }
 
 bool TLexxerScanner::atStatementStart() const
@@ -1006,6 +1018,17 @@ int TLexxerScanner::yylex()
                 return finishToken(T_EXECUTE_IMMEDIATE, p, e, false);
             if (offsetsRows(p, e))
                 return finishToken(T_OFFSET_ROWS, p, e, false);
+            // REPLACE not before "(" is MySQL's statement (REPLACE [INTO] t ...) or its word in
+            // CREATE TABLE ... REPLACE SELECT and LOAD DATA, not the function (nor CREATE OR
+            // REPLACE); VALUE before "(" after the table or its columns in INSERT or REPLACE is the
+            // word of the rows (elsewhere VALUE(c) is the function).
+            if (e - p == 7 && fLastToken != K_OR && fLastToken != T_DOT && nextCharAfterBlanks(e) != u'('
+                && QStringView(fInput).mid(p, 7).compare(QLatin1String("REPLACE"), Qt::CaseInsensitive) == 0)
+                return finishToken(T_REPLACE_VERB, p, e, false);
+            if (e - p == 5 && fInsertStatement && (fLastToken == T_IDENT || fLastToken == T_RPAREN)
+                && nextCharAfterBlanks(e) == u'('
+                && QStringView(fInput).mid(p, 5).compare(QLatin1String("VALUE"), Qt::CaseInsensitive) == 0)
+                return finishToken(T_VALUE_ROWS, p, e, false);
             // XA COMMIT 'x', XA ROLLBACK 'x': words of XA, not statements of their own.
             if (fLastToken == T_ADMIN_VERB
                 && (QStringView(fInput).mid(p, e - p).compare(QLatin1String("COMMIT"), Qt::CaseInsensitive) == 0

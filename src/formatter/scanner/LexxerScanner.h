@@ -89,6 +89,11 @@ private:
     // settings (until the FOR outside parentheses that ends them).
     int fSetStatement = 0;
     int fSetDepth = 0;
+    // The statement began with INSERT or REPLACE (until its end): VALUE before "(" is the
+    // word of its rows there.
+    bool fInsertStatement = false;
     /// True when the next token starts a statement.
     bool atStatementStart() const;
+    /// The first character after the blanks from e on (0 at the end of the text).
+    char16_t nextCharAfterBlanks(qsizetype e) const;
 };

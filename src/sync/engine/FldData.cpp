@@ -56,7 +56,7 @@ bool TFldData::Scriptable() const
     const QString def = DefValue();
     if (!def.isEmpty() && !def.startsWith(QLatin1Char('\'')) && !sqltext::IsSafeExpression(def))
         return false;
-    for (const QString* e : {&GeneratedAs, &CheckDef, &OnUpdate})
+    for (const QString* e : {&GeneratedAs.str(), &CheckDef.str(), &OnUpdate.str()})
         if (!e->isEmpty() && !sqltext::IsSafeExpression(*e))
             return false;
     for (const QString& v : EnumValues)
@@ -294,6 +294,10 @@ void TFldData::DoBeforeDrop()
         } else if (auto* cf = dynamic_cast<TFldData*>(dep); cf && cf->Computed()) {
             d->Active = false;
             dep->DropDependDef();
+        } else if (dep->ObjType() == dboProcedure && DatabaseType() != dbMySQL) {
+            d->Active = false;
+            dep->EmptyBeforeUsedDrops(this, QStringLiteral("Empty ") + dep->ObjName() + QStringLiteral(" for drop ")
+                    + OwnName + QLatin1Char('(') + ObjName() + QLatin1Char(')'));
         }
     }
     // The keys of the target that hold this column are dropped first, so that the key steps

@@ -120,7 +120,7 @@ void TGntData::SyncGrants(TDBComparer* comparer)
         if (!g || g->ObjCreated() || !taken(g, co) || g->Def().isEmpty())
             continue;
         if (!wrote)
-            exec->AddComment(QStringLiteral("/* Create(Add) Crant */"));
+            exec->AddComment(QStringLiteral("/* Create(Add) Grant */"));
         wrote = true;
         exec->Add(g->Def(), stStatement, g->User, dboGrant, odbCreate);
         g->SetObjCreated(true);

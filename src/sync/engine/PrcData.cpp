@@ -2,9 +2,12 @@
 
 #include "sync/engine/CustomSQLExec.h"
 #include "sync/engine/DBComparer.h"
+#include "sync/engine/DependObj.h"
 #include "sync/engine/FldData.h"
 #include "sync/engine/NamedKindSteps.h"
 #include "sync/engine/Objs.h"
+
+#include <QSet>
 
 namespace {
 
@@ -104,19 +107,65 @@ QString TPrcData::Def() const
     return TextWith(SourceBody.isEmpty() ? fBody : SourceBody);
 }
 
+QString TPrcData::EmptyBody() const
+{
+    switch (DatabaseType()) {
+    case dbInterBase:
+        return SelectProc ? QStringLiteral(" BEGIN SUSPEND; END") : QStringLiteral(" BEGIN EXIT; END");
+    case dbMSSQL:
+    case dbSybaseASE:
+        return Func || !ExternalName.isEmpty() ? QString() : QStringLiteral("RETURN");
+    case dbSybaseASA:
+        return Func ? QString() : QStringLiteral("BEGIN END");
+    case dbPostgreSQL:
+        if (Language.compare(QLatin1String("plpgsql"), Qt::CaseInsensitive) != 0)
+            return QString();
+        if (ReturnsTable.isEmpty() || ReturnsTable.compare(QLatin1String("void"), Qt::CaseInsensitive) == 0)
+            return QStringLiteral(" BEGIN END; ");
+        return RetSetOf ? QStringLiteral(" BEGIN RETURN; END; ") : QStringLiteral(" BEGIN RETURN NULL; END; ");
+    default:
+        return QString();
+    }
+}
+
 QString TPrcData::EmptyDef() const
 {
-    if (DatabaseType() == dbInterBase)
-        return TextWith(SelectProc ? QStringLiteral(" BEGIN SUSPEND; END") : QStringLiteral(" BEGIN EXIT; END"));
-    return Def();
+    const QString stub = EmptyBody();
+    return stub.isEmpty() ? Def() : TextWith(stub);
 }
 
 QString TPrcData::AlterDef() const
 {
     const QString def = Def();
-    if (def.isEmpty() || DatabaseType() == dbOracle)
+    const TDatabaseType type = DatabaseType();
+    if (def.isEmpty() || type == dbOracle)
         return def;
+    // PostgreSQL and DB2 cannot give an existing routine a new body with ALTER.
+    if (type == dbPostgreSQL || type == dbDB2)
+        return QStringLiteral("CREATE OR REPLACE ") + def.mid(int(QStringLiteral("CREATE ").size()));
     return QStringLiteral("ALTER ") + def.mid(int(QStringLiteral("CREATE ").size()));
+}
+
+void TPrcData::EmptyBeforeUsedDrops(const TDbObj* used, const QString& note)
+{
+    if (!ObjCreated())
+        return;
+    const QString stub = EmptyBody();
+    if (stub.isEmpty()) {
+        // No stub in this dialect: the routine goes, and the create step makes it again.
+        DropDependDef();
+        return;
+    }
+    if ((SourceBody.isEmpty() ? fBody : SourceBody) == stub)
+        return;
+    if (!note.isEmpty())
+        AddComment(GenComment(note));
+    else if (used && used->ObjType() == dboFunction)
+        AddComment(GenComment(QStringLiteral("Empty dependent procedure body before Function Alter (Drop/Create)")));
+    SourceBody = stub;
+    AddStatement(AlterDef(), stProcedure, fObjName, dboProcedure, odbEmpty, QString());
+    if (auto* master = dynamic_cast<TPrcData*>(fRefObj))
+        master->fRestoreBody = true;
 }
 
 QString TPrcData::DropDef() const
@@ -180,11 +229,21 @@ void TPrcData::CreateProcedures(TDBComparer* comparer)
             exec->Add(stub ? p->EmptyDef() : p->Def(), stProcedure, p->ObjName(), dboProcedure,
                 stub ? odbEmptyCreate : odbCreate);
             p->SetObjCreated(true);
+            DeactivateUses(p->RefObj());
             p->fRestoreBody = stub;
         }
         if (wrote)
             exec->AddComment(CrLf);
     }
+}
+
+QString TPrcData::Signature() const
+{
+    QStringList returns;
+    for (int i = 0; i < Returns.Count(); ++i)
+        if (auto* f = static_cast<TFldData*>(Returns.Objects(i)))
+            returns << f->Def();
+    return ParamList(false) + QLatin1Char('|') + returns.join(QStringLiteral(", ")) + QLatin1Char('|') + ReturnsTable;
 }
 
 void TPrcData::AlterProcedures(TDBComparer* comparer)
@@ -194,27 +253,45 @@ void TPrcData::AlterProcedures(TDBComparer* comparer)
     if (!m || !exec)
         return;
     bool wrote = false;
-    for (int i = 0; i < m->Prc.Count(); ++i) {
-        auto* p = static_cast<TPrcData*>(m->Prc.Objects(i));
-        if (!p)
-            continue;
-        const auto* other = dynamic_cast<TPrcData*>(p->RefObj());
-        const bool restore = p->fRestoreBody;
-        const bool changed = other && other->ObjCreated() && other->Def() != p->Def();
-        if (!restore && !changed)
-            continue;
-        if (!wrote)
-            exec->AddComment(p->GenComment(QStringLiteral("Alter Procedure...")));
-        wrote = true;
-        exec->AddComment(p->GenComment(restore ? QStringLiteral("Restore proc. body: ") + p->ObjName()
-                                               : QStringLiteral("Alter (") + p->ObjName() + QLatin1Char(')')));
-        p->fRestoreBody = false;
-        exec->Add(p->AlterDef(), stProcedure, p->ObjName(), dboProcedure, restore ? odbRestore : odbAlter);
-        if (coIn(comparer->CompareObjects(), coDescription) && other && other->Description() != p->Description()
-            && !p->Description().isEmpty() && comparer->DatabaseType() == dbInterBase)
-            exec->Add(QStringLiteral("COMMENT ON PROCEDURE ") + p->QuoteIdent(p->ObjName()) + QStringLiteral(" IS ")
-                    + SQLStringLiteral(p->Description(), comparer->DatabaseType()),
-                stDescription, p->ObjName(), dboProcedure, odbDescription);
+    QSet<const TPrcData*> done;
+    // The second pass restores the bodies of callers emptied while a later routine's parameter
+    // list changed in the first.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < m->Prc.Count(); ++i) {
+            auto* p = static_cast<TPrcData*>(m->Prc.Objects(i));
+            if (!p)
+                continue;
+            auto* other = dynamic_cast<TPrcData*>(p->RefObj());
+            const bool restore = p->fRestoreBody;
+            const bool changed = !done.contains(p) && other && other->ObjCreated() && other->Def() != p->Def();
+            if (!restore && !changed)
+                continue;
+            done.insert(p);
+            if (!wrote)
+                exec->AddComment(p->GenComment(QStringLiteral("Alter Procedure...")));
+            wrote = true;
+            const bool newParams = !restore && other->Signature() != p->Signature();
+            exec->AddComment(p->GenComment(restore ? QStringLiteral("Restore proc. body: ") + p->ObjName()
+                    : newParams ? QStringLiteral("Params list changed into ") + p->ObjName() + QStringLiteral("... ")
+                                : QStringLiteral("Alter (") + p->ObjName() + QLatin1Char(')')));
+            if (newParams) {
+                // The routines that call this one are emptied, so that its parameters can change.
+                for (int j = 0; j < other->UseIn().Count(); ++j) {
+                    auto* d = static_cast<TDependObj*>(other->UseIn().Objects(j));
+                    if (d && d->Active && d->Obj && d->Obj != other && d->Obj->ObjType() == dboProcedure
+                        && d->Obj->ObjCreated())
+                        d->Obj->EmptyBeforeUsedDrops(other);
+                }
+            }
+            p->fRestoreBody = false;
+            exec->Add(p->AlterDef(), stProcedure, p->ObjName(), dboProcedure, restore ? odbRestore : odbAlter);
+            DeactivateUses(p->RefObj());
+            if (coIn(comparer->CompareObjects(), coDescription) && other && other->Description() != p->Description()
+                && !p->Description().isEmpty() && comparer->DatabaseType() == dbInterBase)
+                exec->Add(QStringLiteral("COMMENT ON PROCEDURE ") + p->QuoteIdent(p->ObjName()) + QStringLiteral(" IS ")
+                        + SQLStringLiteral(p->Description(), comparer->DatabaseType()),
+                    stDescription, p->ObjName(), dboProcedure, odbDescription);
+        }
     }
     if (wrote)
         exec->AddComment(CrLf);
