@@ -8,13 +8,6 @@
 
 namespace {
 
-QString messageOf(const std::exception& e)
-{
-    if (const auto* db = dynamic_cast<const EDatabaseError*>(&e))
-        return db->Message();
-    return QString::fromUtf8(e.what());
-}
-
 /// Runs one statement on a connection and returns every value as text.
 void readAll(TMyConnection& connection, const TCatalogueSql& sql, TCatalogueResult& result)
 {
@@ -49,7 +42,7 @@ void capture(TCatalogueResult& result, const std::function<void()>& work)
         work();
     } catch (const std::exception& e) {
         result.ok = false;
-        result.error = messageOf(e);
+        result.error = ErrorMessage(e);
     } catch (...) {
         result.ok = false;
     }

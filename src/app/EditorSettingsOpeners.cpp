@@ -1,14 +1,21 @@
-// The Options menu's editor settings: "Editor options", "Key mapping", "Customize
-// highlighting" and "Auto replace keywords". Each dialog edits the shared editor settings;
-// OK applies them to every open editor and writes the settings file.
-#include "editor/FormEditorEX.h"
+// The Options menu: the Options dialog, "Formatter options" and the editor settings ("Editor
+// options", "Key mapping", "Customize highlighting" and "Auto replace keywords"). Each editor
+// settings dialog edits the shared settings; OK applies them to every open editor and writes
+// the settings file.
+#include "app/FormOptions.h"
 #include "app/Formppal.h"
+#include "driver/MyConnection.h"
 #include "editor/FormAutoReplace.h"
+#include "editor/FormEditorEX.h"
 #include "editor/FormEditorOptions.h"
 #include "editor/FormKeyMapping.h"
 #include "editor/FormSyntHighlight.h"
 #include "editor/FrameecSQL.h"
+#include "editor/QueryHelpers.h"
 #include "editor/SyntAutoReplace.h"
+#include "formatter/dialog/FrmFormatOptions.h"
+#include "platform/RegistryHelpers.h"
+#include "platform/SettingsKeys.h"
 
 #include <QApplication>
 
@@ -24,6 +31,15 @@ void Tformppal::UpdateAllEditors()
 
 void Tformppal::SetupEditorSettingsOpeners()
 {
+    SetActionHandler(QStringLiteral("actFormatterOptions"), [this] { actFormatterOptionsExecute(); });
+    SetActionHandler(QStringLiteral("actOptions"), [this] {
+        TforOptions dialog(this, [this] {
+            return MydacSession->Connected() ? GetServerVariable(QStringLiteral("basedir")) : QString();
+        });
+        dialog.exec();
+        outStatment = ReadUserBool(opt::OutputWithStatment, false, OptionsKey);
+        SetupSQLTrace();
+    });
     const auto run = [this](QDialog& dialog) {
         if (RunToolDialog)
             RunToolDialog(dialog);
@@ -50,4 +66,10 @@ void Tformppal::SetupEditorSettingsOpeners()
         TformAutoReplace dialog(TSyntAutoReplace::Shared(), PropsManager, this);
         run(dialog);
     });
+}
+
+void Tformppal::actFormatterOptionsExecute()
+{
+    TfrmFormatOptions::showOptions(this);
+    ReadFormatterConfiguration();
 }

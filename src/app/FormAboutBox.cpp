@@ -1,7 +1,7 @@
 #include "app/FormAboutBox.h"
 
-#include "platform/IconTable.h"
 #include "driver/MyConnection.h"
+#include "platform/IconTable.h"
 
 #include <Qsci/qsciglobal.h>
 

@@ -1,49 +1,38 @@
 #include "app/Formppal.h"
-#include "sync/wizards/FormSynchronization.h"
-#include "backup/FormCloneObject.h"
-#include "backup/FormDbData.h"
-#include "backup/FormExportDb.h"
-#include "backup/FormTransferDb.h"
 #include "platform/IniFile.h"
 
 #include "app/FormOptions.h"
-#include "editor/QueryHelpers.h"
-#include "app/MdiTiling.h"
-#include "app/NavigatorModel.h"
-#include "editor/SyntAutoReplace.h"
 #include "app/FormSelectDatabase.h"
-#include "platform/IconTable.h"
-#include "app/Navigator.h"
-#include "app/ObjectNameCache.h"
-#include "app/MailExampleMainForm.h"
 #include "app/MainActions.h"
-#include "app/MakerLinks.h"
+#include "app/MdiTiling.h"
+#include "app/Navigator.h"
+#include "app/NavigatorModel.h"
+#include "app/ObjectNameCache.h"
 #include "driver/MySQLMonitor.h"
+#include "editor/QueryHelpers.h"
+#include "editor/SyntAutoReplace.h"
 #include "formatter/PLSQLFormatter.h"
-#include "formatter/dialog/FrmFormatOptions.h"
 #include "formatter/scanner/WordList.h"
 #include "platform/AppPaths.h"
+#include "platform/IconTable.h"
 #include "platform/IdeSettings.h"
 #include "platform/PasswordCipher.h"
 #include "platform/RegistryHelpers.h"
 #include "platform/SettingsKeys.h"
 #include "platform/SystemServices.h"
-#include "driver/SshKeyStore.h"
 #include "session/ConnectionProfiles.h"
 #include "session/ErrorReport.h"
 #include "session/FormConnect.h"
-#include "session/SessionConnector.h"
-#include "session/SshKeyDialogs.h"
-#include "session/SshKeyFolder.h"
 #include "session/MainCaption.h"
 #include "session/ServerInfoText.h"
 #include "session/ServerRelease.h"
+#include "session/SessionConnector.h"
+#include "session/SshKeyDialogs.h"
+#include "session/SshKeyFolder.h"
 #include "session/TextHelpers.h"
 #include "session/VersionGates.h"
-#include "sync/wizards/FormSchemaCompare.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QFile>
@@ -77,13 +66,6 @@ public:
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
-
-QString exceptionMessage(const std::exception& e)
-{
-    if (const auto* db = dynamic_cast<const EDatabaseError*>(&e))
-        return db->Message();
-    return QString::fromUtf8(e.what());
-}
 
 } // namespace
 
@@ -281,11 +263,6 @@ void Tformppal::CreateActions()
     SetActionHandler(QStringLiteral("actConect"), [this] { ToggleConnection(); });
     SetActionHandler(QStringLiteral("actDisconect"), [this] { ToggleConnection(); });
     SetActionHandler(QStringLiteral("actExit"), [this] { close(); });
-    SetActionHandler(QStringLiteral("actKeyManager"), [this] {
-        TSshKeyStore store(SshKeyFolder());
-        TformSSHClientKeyManager manager(store, this);
-        manager.exec();
-    });
     SetActionHandler(QStringLiteral("actObjectNavigator"), [this] { ToggleSideBar(); });
     SetActionHandler(QStringLiteral("actSqlEditor"), [this] { NewSQLEditor(); });
     SetActionHandler(QStringLiteral("actSQLHsitory"), [this] { actSQLHistoryExecute(); });
@@ -305,17 +282,6 @@ void Tformppal::CreateActions()
         if (trvObjects->currentIndex().isValid())
             QApplication::clipboard()->setText(trvObjects->currentIndex().data().toString());
     });
-    SetActionHandler(QStringLiteral("actFormatterOptions"), [this] { actFormatterOptionsExecute(); });
-    SetActionHandler(QStringLiteral("actOptions"), [this] {
-        TforOptions dialog(this, [this] {
-            return MydacSession->Connected() ? GetServerVariable(QStringLiteral("basedir")) : QString();
-        });
-        dialog.exec();
-        outStatment = ReadUserBool(opt::OutputWithStatment, false, OptionsKey);
-        SetupSQLTrace();
-    });
-    InstallDataSyncAction();
-    SetActionHandler(QStringLiteral("actSupport"), [this] { actSupportExecute(); });
     SetActionHandler(QStringLiteral("WindowCascade1"), [this] { mdiArea->cascadeSubWindows(); });
     const auto tile = [this](bool vertical) {
         QList<QMdiSubWindow*> shown;
@@ -332,70 +298,6 @@ void Tformppal::CreateActions()
     SetActionHandler(QStringLiteral("WindowTileHorizontal1"), [tile] { tile(false); });
     SetActionHandler(QStringLiteral("WindowTileVertical1"), [tile] { tile(true); });
     SetActionHandler(QStringLiteral("WindowClose1"), [this] { mdiArea->closeActiveSubWindow(); });
-    // The export manager: for the session's current database, or for the selected database node.
-    const auto openExportManager = [this](const QString& db) {
-        TfrmExportDb dialog(MydacSession, this);
-        dialog.DDb = db;
-        dialog.OpenFile = [this](const QString& path) { CheckParam(path); };
-        dialog.exec();
-    };
-    SetActionHandler(QStringLiteral("actExpDb"), [openExportManager] { openExportManager(QString()); });
-    SetActionHandler(QStringLiteral("actExportDB"), [this, openExportManager] {
-        const QModelIndex node = Navigator->Selected();
-        const int image = node.data(NavRole::Image).toInt();
-        if (!node.isValid() || (image != NavImage::Database && image != NavImage::CurrentDatabase))
-            return;
-        const QString db = node.data(NavRole::Name).toString().isEmpty() ? node.data().toString()
-                                                                         : node.data(NavRole::Name).toString();
-        if (SetCurrentDbIfNone(db))
-            openExportManager(db);
-    });
-    // Server-side table data export and import, for the selected node's database or the current one.
-    const auto openTableData = [this](bool import) {
-        const QModelIndex node = Navigator->Selected();
-        const int image = node.data(NavRole::Image).toInt();
-        const bool dbNode = node.isValid() && (image == NavImage::Database || image == NavImage::CurrentDatabase);
-        QString db = !node.isValid() ? QString() : dbNode ? node.data().toString() : node.data(NavRole::Database).toString();
-        if (db.isEmpty())
-            db = MydacSession->Database();
-        std::unique_ptr<TformDbDataBase> dialog;
-        if (import)
-            dialog = std::make_unique<TformdbImport>(MydacSession, this);
-        else
-            dialog = std::make_unique<TformDbDataExport>(MydacSession, this);
-        dialog->SetDdb(db);
-        dialog->exec();
-    };
-    SetActionHandler(QStringLiteral("actImport"), [openTableData] { openTableData(true); });
-    SetActionHandler(QStringLiteral("actTableDataExport"), [openTableData] { openTableData(false); });
-    // Clone object: the selected table or view (navigator), or a table chosen in the dialog (Tools).
-    const auto openClone = [this](bool fromNode) {
-        if (!currentdb())
-            return;
-        TfrmCloneObject dialog(MydacSession, this);
-        if (fromNode) {
-            const QModelIndex node = Navigator->Selected();
-            const int image = node.data(NavRole::Image).toInt();
-            if (!node.isValid() || (image != NavImage::Table && image != NavImage::View))
-                return;
-            dialog.DObj = node.data().toString();
-            const QString db = node.data(NavRole::Database).toString();
-            if (db.compare(MydacSession->Database(), Qt::CaseInsensitive) != 0)
-                dialog.Ddb = db;
-        }
-        RunObjectDialog(dialog);
-        if (dialog.DCloneState())
-            ExpandDatabaseNode(dialog.cobodb->currentText());
-    };
-    SetActionHandler(QStringLiteral("actCloneObj"), [openClone] { openClone(true); });
-    SetActionHandler(QStringLiteral("actCloneObject"), [openClone] { openClone(false); });
-    SetActionHandler(QStringLiteral("actTransfer"), [this] {
-        if (!currentdb())
-            return;
-        TfrmTransferdatabase dialog(MydacSession, this);
-        dialog.exec();
-    });
-    SetActionHandler(QStringLiteral("actdbstructureSyn"), [this] { actdbstructureSynExecute(); });
     SetActionHandler(QStringLiteral("WindowMinimizeAll1"), [this] {
         for (QMdiSubWindow* w : mdiArea->subWindowList())
             w->showMinimized();
@@ -404,6 +306,8 @@ void Tformppal::CreateActions()
     SetupObjectDialogOpeners();
     SetupKeyOpeners();
     SetupEditorSettingsOpeners();
+    SetupBackupOpeners();
+    SetupSyncOpeners();
 }
 
 void Tformppal::CreateMenus()
@@ -501,7 +405,7 @@ void Tformppal::ReadOptions()
         TforOptions::ApplySkin(this, TOptionsStore::StoredSkinType());
         outStatment = ReadUserBool(opt::OutputWithStatment, false, OptionsKey);
     } catch (const std::exception& e) {
-        ShowErrorReport(exceptionMessage(e));
+        ShowErrorReport(ErrorMessage(e));
     }
     OutputPositionAfterOpen = OutputPaneHeight(ReadUserString(opt::OutputSize, QStringLiteral("80"), OptionsKey));
     MigrateStoredSSHPasswords();
@@ -571,21 +475,6 @@ void Tformppal::DisableEditMenu()
         Action(name)->setEnabled(false);
 }
 
-void Tformppal::SQLOptions()
-{
-    static const char* const runActions[] = {"actRun", "actRunScript", "actRunCurrentSQL",
-                                             "actExplain", "actSendToQB"};
-    const bool connected = MydacSession->Connected();
-    for (QMdiSubWindow* sub : mdiArea->subWindowList()) {
-        QWidget* doc = sub->widget();
-        if (!doc || !doc->inherits("TformSQLEditor"))
-            continue;
-        for (const char* name : runActions)
-            if (auto* a = doc->findChild<QAction*>(QLatin1String(name)))
-                a->setEnabled(connected);
-    }
-}
-
 void Tformppal::FreeMemory()
 {
     try {
@@ -633,12 +522,6 @@ void Tformppal::ReadFormatterConfiguration()
         MySQLFormatter->setAttributes(path);
 }
 
-void Tformppal::actFormatterOptionsExecute()
-{
-    TfrmFormatOptions::showOptions(this);
-    ReadFormatterConfiguration();
-}
-
 bool Tformppal::LoadFormatterWordListsAtStart(const MessageBoxPresenter& show, const std::function<bool()>& load)
 {
     if (load ? load() : LoadFormatterWordLists())
@@ -666,7 +549,7 @@ bool Tformppal::ConnectSession(const QString& host, int port, const QString& use
     } catch (const EAbort&) {
         // The session's error handler has shown the failure.
     } catch (const std::exception& e) {
-        ShowErrorReport(exceptionMessage(e));
+        ShowErrorReport(ErrorMessage(e));
     }
     return MydacSession->Connected();
 }
@@ -718,7 +601,7 @@ bool Tformppal::SetCurrentDbIfNone(const QString& db)
     } catch (const EAbort&) {
         return false; // shown by the session's error handler
     } catch (const std::exception& e) {
-        ShowErrorReport(exceptionMessage(e));
+        ShowErrorReport(ErrorMessage(e));
         return false;
     }
     MarkCurrentDatabaseNode(db);
@@ -754,7 +637,7 @@ QString Tformppal::GetMySQLinfo()
                                                    MydacSession->EffectiveCharset());
         } catch (const EAbort&) {
         } catch (const std::exception& e) {
-            ShowErrorReport(exceptionMessage(e));
+            ShowErrorReport(ErrorMessage(e));
         }
     }
     return ServerInfoText;
@@ -856,7 +739,7 @@ void Tformppal::MydacSessionAfterDisconnect()
         try {
             CloseSSH();
         } catch (const std::exception& e) {
-            ShowErrorReport(exceptionMessage(e));
+            ShowErrorReport(ErrorMessage(e));
         }
         FSSH = false;
     }
@@ -959,7 +842,7 @@ void Tformppal::OpenHandedOverFile(const QString& path)
     try {
         CheckParam(path);
     } catch (const std::exception& e) {
-        ShowErrorReport(QStringLiteral("Error opening ") + path + QStringLiteral(" - ") + exceptionMessage(e));
+        ShowErrorReport(QStringLiteral("Error opening ") + path + QStringLiteral(" - ") + ErrorMessage(e));
     }
 }
 
@@ -1026,16 +909,6 @@ void Tformppal::ApplicationEventsException(const QString& message)
     const QString text = ExceptionReportText(message);
     // A relabelled failure keeps its own words in the details.
     ShowErrorReport(text, text == message ? QString() : message);
-}
-
-void Tformppal::actSupportExecute()
-{
-    TMailExampleMainForm form(this);
-    form.setDRecipient(MakerLinks::SupportMail());
-    form.setDSubject(ServerInfoText::SupportSubject());
-    form.setDMsg(ServerInfoText::SupportMessage(MydacSession->ServerVersion(), MydacSession->ClientVersion(),
-                                                MydacSession->EffectiveCharset(), GetOSVersion()));
-    form.exec();
 }
 
 // --- window life -----------------------------------------------------------------------------------
@@ -1105,29 +978,4 @@ void Tformppal::RestorePlacement()
     const QStringList recent = settings.readStringList(IdeSettings::GeneralSection + IdeSettings::MRUList);
     for (auto it = recent.crbegin(); it != recent.crend(); ++it)
         AddToMRU(*it);
-}
-
-// --- data synchronization wizard --------------------------------------------------------------
-
-void Tformppal::InstallDataSyncAction()
-{
-    SetActionHandler(QStringLiteral("actdbdatasyn"), [this] { actdbdatasynExecute(); });
-}
-
-void Tformppal::actdbdatasynExecute()
-{
-    TformSynchronization wizard(this);
-    wizard.SetDSession(MydacSession);
-    wizard.SetDSessionConnector(Connector());
-    wizard.exec();
-}
-
-// --- structure synchronization -------------------------------------------------------------------
-
-void Tformppal::actdbstructureSynExecute()
-{
-    TformSchemaCompare wizard(this);
-    wizard.SetDSession(MydacSession);
-    wizard.SetSessionConnector(Connector());
-    wizard.exec();
 }

@@ -186,8 +186,6 @@ public:
     /// The "Database data synchronization" command: the data synchronization wizard on the main
     /// session, modal over this window, freed when it closes.
     void actdbdatasynExecute();
-    /// Installs the command's handler (called once while the actions are created).
-    void InstallDataSyncAction();
 
     /// The "Formatter options" command: the options dialog, modal over this window; once it
     /// closes the formatter re-reads its configuration, so the new options apply at once.
@@ -391,6 +389,8 @@ private:
     void SetupQueryBuilderOpeners();
     void SetupReportOpeners();
     void SetupDataTransferOpeners();
+    void SetupBackupOpeners();
+    void SetupSyncOpeners();
     void EditOrTestSelectedRoutine(bool edit);
     std::function<void(const QString& database, const QString& name)> FEditTrigger;
     void SetupTableDesigner();

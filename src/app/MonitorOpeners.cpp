@@ -1,7 +1,6 @@
 // The main window's server tools: the session monitor (one at a time), the parameter monitor,
 // the table status of a database, the database sizes and the table maintenance dialog.
 #include "app/Formppal.h"
-#include "platform/IconTable.h"
 #include "app/Navigator.h"
 #include "app/NavigatorModel.h"
 #include "driver/MyConnection.h"
@@ -10,6 +9,7 @@
 #include "monitors/FormParametersMonitor.h"
 #include "monitors/FormSessions.h"
 #include "monitors/FormTableStatus.h"
+#include "platform/IconTable.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>

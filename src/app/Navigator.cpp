@@ -1,7 +1,6 @@
 #include "app/Navigator.h"
 
 #include "app/CatalogueLoader.h"
-#include "platform/IconTable.h"
 #include "app/MainActions.h"
 #include "app/NavigatorModel.h"
 #include "app/NavigatorPopup.h"
@@ -10,6 +9,7 @@
 #include "driver/DriverErrors.h"
 #include "driver/MyConnection.h"
 #include "driver/MyQuery.h"
+#include "platform/IconTable.h"
 #include "session/ErrorReport.h"
 
 #include <QAction>

@@ -1,8 +1,8 @@
 #include "app/NavigatorModel.h"
 
 #include "app/CatalogueLoader.h"
-#include "platform/IconTable.h"
 #include "app/ObjectNameCache.h"
+#include "platform/IconTable.h"
 
 #include <QFont>
 

@@ -3,18 +3,20 @@
 #include "app/Formppal.h"
 #include "app/Navigator.h"
 #include "app/ObjectNameCache.h"
-#include "editor/QueryHelpers.h"
+#include "driver/MyConnection.h"
 #include "driver/MyQuery.h"
 #include "editor/FormSQLEditor.h"
 #include "editor/FormSQLHistory.h"
 #include "editor/FrameecSQL.h"
 #include "editor/ObjectNameSource.h"
+#include "editor/QueryHelpers.h"
 #include "editor/SQLEditorHost.h"
 #include "platform/AppPaths.h"
 #include "platform/RegistryHelpers.h"
 #include "platform/SettingsKeys.h"
 #include "session/ErrorReport.h"
 
+#include <QAction>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -118,6 +120,21 @@ void Tformppal::SetupSQLTrace()
     else
         vitaSQL->Close();
     TraceSQL->Status = vitaSQL->Active();
+}
+
+void Tformppal::SQLOptions()
+{
+    static const char* const runActions[] = {"actRun", "actRunScript", "actRunCurrentSQL",
+                                             "actExplain", "actSendToQB"};
+    const bool connected = MydacSession->Connected();
+    for (QMdiSubWindow* sub : mdiArea->subWindowList()) {
+        QWidget* doc = sub->widget();
+        if (!doc || !doc->inherits("TformSQLEditor"))
+            continue;
+        for (const char* name : runActions)
+            if (auto* a = doc->findChild<QAction*>(QLatin1String(name)))
+                a->setEnabled(connected);
+    }
 }
 
 TformSQLEditor* Tformppal::NewSQLEditor(const QString& text)

@@ -2,15 +2,15 @@
 // when opened again.
 #include "app/Formppal.h"
 #include "app/Navigator.h"
-#include "data/FrameData.h"
-#include "platform/IconTable.h"
 #include "app/NavigatorModel.h"
+#include "data/FrameData.h"
 #include "designers/FormAlterTable.h"
 #include "designers/FormData.h"
 #include "designers/FormTable.h"
 #include "designers/FormTrgMgr.h"
 #include "designers/TableWindowSql.h"
 #include "driver/MyConnection.h"
+#include "platform/IconTable.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>

@@ -1,10 +1,10 @@
 // The main window's table utilities: the statement generator ("Generate table SQL", from the
 // Tools menu and the navigator's popup) and the master/detail browser.
-#include "designers/FormMasterDetail.h"
-#include "designers/FormUpdateSQLEdit.h"
 #include "app/Formppal.h"
 #include "app/Navigator.h"
 #include "app/NavigatorNodes.h"
+#include "designers/FormMasterDetail.h"
+#include "designers/FormUpdateSQLEdit.h"
 #include "driver/MyConnection.h"
 #include "driver/MySQLText.h"
 #include "editor/FrameecSQL.h"

@@ -1,21 +1,28 @@
 // The main window's small tools: the describe windows ("Describe object", F4), the object
-// search, "Visual Compare", the About box and the user's guide.
+// search, "Visual Compare", the About box, the user's guide, the SSH key manager and the
+// support mail.
 #include "app/DockableForm.h"
 #include "app/FormAboutBox.h"
 #include "app/FormSearch.h"
 #include "app/FormVisualCompare.h"
-#include "app/HelpViewer.h"
 #include "app/Formppal.h"
-#include "designers/FrameTableProperties.h"
-#include "editor/QueryHelpers.h"
+#include "app/HelpViewer.h"
+#include "app/MailExampleMainForm.h"
+#include "app/MakerLinks.h"
 #include "data/FrameData.h"
+#include "designers/FrameTableProperties.h"
 #include "designers/TableWindowSql.h"
 #include "driver/MyConnection.h"
 #include "driver/MySQLText.h"
+#include "driver/SshKeyStore.h"
 #include "editor/FrameSQLView.h"
 #include "editor/FrameecSQL.h"
+#include "editor/QueryHelpers.h"
 #include "platform/AppPaths.h"
 #include "session/ErrorReport.h"
+#include "session/ServerInfoText.h"
+#include "session/SshKeyDialogs.h"
+#include "session/SshKeyFolder.h"
 
 #include <QComboBox>
 #include <QMdiArea>
@@ -26,6 +33,12 @@
 
 void Tformppal::SetupToolOpeners()
 {
+    SetActionHandler(QStringLiteral("actKeyManager"), [this] {
+        TSshKeyStore store(SshKeyFolder());
+        TformSSHClientKeyManager manager(store, this);
+        manager.exec();
+    });
+    SetActionHandler(QStringLiteral("actSupport"), [this] { actSupportExecute(); });
     TDockableForm::PrepareHost(this);
     SetActionHandler(QStringLiteral("actDescObj"), [this] { actDescObjExecute(); });
     SetActionHandler(QStringLiteral("actSearchObj"), [this] { ShowObjectSearch(); });
@@ -199,4 +212,14 @@ void Tformppal::SetupHelp()
         a->setObjectName(QStringLiteral("tbiSubHelp"));
         connect(a, &QAction::triggered, this, [this] { ShowHelp(); });
     }
+}
+
+void Tformppal::actSupportExecute()
+{
+    TMailExampleMainForm form(this);
+    form.setDRecipient(MakerLinks::SupportMail());
+    form.setDSubject(ServerInfoText::SupportSubject());
+    form.setDMsg(ServerInfoText::SupportMessage(MydacSession->ServerVersion(), MydacSession->ClientVersion(),
+                                                MydacSession->EffectiveCharset(), GetOSVersion()));
+    form.exec();
 }

@@ -1,5 +1,6 @@
 #include "data/FormDataExport.h"
 
+#include "data/DataTransferRows.h"
 #include "data/DataTransferRun.h"
 #include "session/ErrorReport.h"
 
@@ -43,26 +44,9 @@ TformDataExport::TformDataExport(QWidget* parent, const TMyConnection& session, 
     for (TDataFormat f : DataTransfer::ExportFormats())
         cbFormat->addItem(DataTransfer::FormatCaption(f), int(f));
     form->addRow(tr("&Format:"), cbFormat);
-    edFileName = new QLineEdit(withExtension(defaultFile, TDataFormat::Csv), this);
-    edFileName->setObjectName(QStringLiteral("edFileName"));
-    edFileName->setMinimumWidth(420);
-    btnBrowse = new QPushButton(tr("&Browse..."), this);
-    btnBrowse->setObjectName(QStringLiteral("btnBrowse"));
-    auto* fileRow = new QHBoxLayout;
-    fileRow->addWidget(edFileName, 1);
-    fileRow->addWidget(btnBrowse);
-    form->addRow(tr("F&ile:"), fileRow);
-    cbDelimiter = new QComboBox(this);
-    cbDelimiter->setObjectName(QStringLiteral("cbDelimiter"));
-    cbDelimiter->addItem(tr("Comma (,)"), QStringLiteral(","));
-    cbDelimiter->addItem(tr("Semicolon (;)"), QStringLiteral(";"));
-    cbDelimiter->addItem(tr("Tab"), QStringLiteral("\t"));
-    cbDelimiter->addItem(tr("Vertical bar (|)"), QStringLiteral("|"));
-    form->addRow(tr("&Delimiter:"), cbDelimiter);
-    cbEncoding = new QComboBox(this);
-    cbEncoding->setObjectName(QStringLiteral("cbEncoding"));
-    cbEncoding->addItems(DataTransfer::Encodings());
-    form->addRow(tr("&Encoding:"), cbEncoding);
+    DataTransferRows::AddFileRow(this, form, withExtension(defaultFile, TDataFormat::Csv), edFileName, btnBrowse);
+    cbDelimiter = DataTransferRows::AddDelimiterRow(this, form);
+    cbEncoding = DataTransferRows::AddEncodingRow(this, form);
     chkHeader = new QCheckBox(tr("Column names in the first line"), this);
     chkHeader->setObjectName(QStringLiteral("chkHeader"));
     chkHeader->setChecked(true);

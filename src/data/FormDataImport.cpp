@@ -1,5 +1,6 @@
 #include "data/FormDataImport.h"
 
+#include "data/DataTransferRows.h"
 #include "data/DataTransferRun.h"
 #include "session/ErrorReport.h"
 
@@ -20,31 +21,14 @@ TformDataImport::TformDataImport(QWidget* parent, const TMyConnection& session, 
     setObjectName(QStringLiteral("TformDataImport"));
     setWindowTitle(tr("Import data into %1").arg(table));
     auto* form = new QFormLayout;
-    edFileName = new QLineEdit(defaultFile, this);
-    edFileName->setObjectName(QStringLiteral("edFileName"));
-    edFileName->setMinimumWidth(420);
-    btnBrowse = new QPushButton(tr("&Browse..."), this);
-    btnBrowse->setObjectName(QStringLiteral("btnBrowse"));
-    auto* fileRow = new QHBoxLayout;
-    fileRow->addWidget(edFileName, 1);
-    fileRow->addWidget(btnBrowse);
-    form->addRow(tr("F&ile:"), fileRow);
+    DataTransferRows::AddFileRow(this, form, defaultFile, edFileName, btnBrowse);
     cbFormat = new QComboBox(this);
     cbFormat->setObjectName(QStringLiteral("cbFormat"));
     for (TDataFormat f : DataTransfer::ImportFormats())
         cbFormat->addItem(DataTransfer::FormatCaption(f), int(f));
     form->addRow(tr("&Format:"), cbFormat);
-    cbDelimiter = new QComboBox(this);
-    cbDelimiter->setObjectName(QStringLiteral("cbDelimiter"));
-    cbDelimiter->addItem(tr("Comma (,)"), QStringLiteral(","));
-    cbDelimiter->addItem(tr("Semicolon (;)"), QStringLiteral(";"));
-    cbDelimiter->addItem(tr("Tab"), QStringLiteral("\t"));
-    cbDelimiter->addItem(tr("Vertical bar (|)"), QStringLiteral("|"));
-    form->addRow(tr("&Delimiter:"), cbDelimiter);
-    cbEncoding = new QComboBox(this);
-    cbEncoding->setObjectName(QStringLiteral("cbEncoding"));
-    cbEncoding->addItems(DataTransfer::Encodings());
-    form->addRow(tr("&Encoding:"), cbEncoding);
+    cbDelimiter = DataTransferRows::AddDelimiterRow(this, form);
+    cbEncoding = DataTransferRows::AddEncodingRow(this, form);
     chkHeader = new QCheckBox(tr("The first line holds the column names"), this);
     chkHeader->setObjectName(QStringLiteral("chkHeader"));
     chkHeader->setChecked(true);

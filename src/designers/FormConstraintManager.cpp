@@ -6,6 +6,7 @@
 #include "driver/Field.h"
 #include "driver/MyConnection.h"
 #include "driver/MyQuery.h"
+#include "session/DialogButtons.h"
 #include "session/ErrorReport.h"
 
 #include <QCheckBox>
@@ -91,16 +92,9 @@ TformConstraintManager::TformConstraintManager(TMyConnection* session, QWidget* 
     fr->addRow(QStringLiteral("On update"), coboOnUpdate);
     side->addWidget(refs);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnOk = new QPushButton(QStringLiteral("&OK"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnClose = new QPushButton(QStringLiteral("&Close"), this);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnClose);
-    layout->addLayout(buttons);
+    btnOk = DialogButtons::Button(this, QStringLiteral("btnOk"), QStringLiteral("&OK"));
+    btnClose = DialogButtons::Button(this, QStringLiteral("btnClose"), QStringLiteral("&Close"));
+    layout->addLayout(DialogButtons::Row({btnOk, btnClose}));
     resize(860, 520);
 
     connect(btnOk, &QPushButton::clicked, this, [this] { Apply(); });

@@ -3,8 +3,9 @@
 #include "designers/FormExecScript.h"
 #include "designers/ObjectDialogForms.h"
 #include "designers/ObjectDialogSql.h"
-#include "editor/QueryHelpers.h"
 #include "driver/MyConnection.h"
+#include "editor/QueryHelpers.h"
+#include "session/DialogButtons.h"
 #include "session/ErrorReport.h"
 
 #include <QComboBox>
@@ -24,11 +25,11 @@ TformDropDatabase::TformDropDatabase(QWidget* parent)
     coboDataBase->setMinimumWidth(260);
     auto* form = new QFormLayout(group);
     form->addRow(QStringLiteral("Name"), coboDataBase);
-    btnOk = ObjectDialogForms::Button(this, QStringLiteral("btnOk"), QStringLiteral("&Ok"));
-    btnClose = ObjectDialogForms::Button(this, QStringLiteral("btnClose"), QStringLiteral("&Close"));
+    btnOk = DialogButtons::Button(this, QStringLiteral("btnOk"), QStringLiteral("&Ok"));
+    btnClose = DialogButtons::Button(this, QStringLiteral("btnClose"), QStringLiteral("&Close"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
-    layout->addLayout(ObjectDialogForms::ButtonRow({btnOk, btnClose}));
+    layout->addLayout(DialogButtons::Row({btnOk, btnClose}));
 
     RunConfirmation = [](TformExecScript& dialog) { return dialog.exec(); };
     connect(btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });

@@ -1,11 +1,12 @@
 #include "designers/FormEventManager.h"
 
 #include "designers/ObjectDialogForms.h"
-#include "editor/QueryHelpers.h"
 #include "driver/Field.h"
 #include "driver/MyConnection.h"
 #include "driver/MyQuery.h"
 #include "editor/FrameecSQL.h"
+#include "editor/QueryHelpers.h"
+#include "session/DialogButtons.h"
 #include "session/ErrorReport.h"
 
 #include <QCheckBox>
@@ -122,11 +123,11 @@ TfrmEventManager::TfrmEventManager(QWidget* parent)
     fraSQL = ObjectDialogForms::SourceFrame(cxpacoEvent);
     cxpacoEvent->addTab(fraSQL, QStringLiteral("&Source"));
 
-    btnOk = ObjectDialogForms::Button(this, QStringLiteral("btnOk"), QStringLiteral("Ok"));
-    btnCancel = ObjectDialogForms::Button(this, QStringLiteral("btnCancel"), QStringLiteral("Cancel"));
+    btnOk = DialogButtons::Button(this, QStringLiteral("btnOk"), QStringLiteral("Ok"));
+    btnCancel = DialogButtons::Button(this, QStringLiteral("btnCancel"), QStringLiteral("Cancel"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(cxpacoEvent, 1);
-    layout->addLayout(ObjectDialogForms::ButtonRow({btnOk, btnCancel}));
+    layout->addLayout(DialogButtons::Row({btnOk, btnCancel}));
     resize(860, 600);
     scheduleChanged();
 

@@ -1,8 +1,9 @@
 #include "designers/FormExecScript.h"
 
 #include "designers/ObjectDialogForms.h"
-#include "editor/QueryHelpers.h"
 #include "editor/FrameecSQL.h"
+#include "editor/QueryHelpers.h"
+#include "session/DialogButtons.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -20,11 +21,11 @@ TformExecScript::TformExecScript(QWidget* parent)
     pane->setContentsMargins(0, 0, 0, 0);
     pane->addWidget(frameSQL);
 
-    btnExecute = ObjectDialogForms::Button(this, QStringLiteral("btnExecute"), QStringLiteral("&Execute"));
-    btnClose = ObjectDialogForms::Button(this, QStringLiteral("btnClose"), QStringLiteral("&Close"));
+    btnExecute = DialogButtons::Button(this, QStringLiteral("btnExecute"), QStringLiteral("&Execute"));
+    btnClose = DialogButtons::Button(this, QStringLiteral("btnClose"), QStringLiteral("&Close"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(paneScript, 1);
-    layout->addLayout(ObjectDialogForms::ButtonRow({btnExecute, btnClose}));
+    layout->addLayout(DialogButtons::Row({btnExecute, btnClose}));
     resize(520, 260);
 
     RunSql = [](const QString& sql) { return RunStatement(sql); };

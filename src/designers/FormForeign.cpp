@@ -3,6 +3,7 @@
 #include "designers/CatalogueLists.h"
 #include "designers/TableDesignSql.h"
 #include "driver/MyConnection.h"
+#include "session/DialogButtons.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -38,16 +39,9 @@ TformForeign::TformForeign(TMyConnection* session, QWidget* parent) : QDialog(pa
     form->addRow(QStringLiteral("Event"), coboEvent);
     form->addRow(QStringLiteral("Rule"), coboRule);
     layout->addLayout(form);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnOk = new QPushButton(QStringLiteral("&Ok"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
+    btnOk = DialogButtons::Button(this, QStringLiteral("btnOk"), QStringLiteral("&Ok"));
+    btnCancel = DialogButtons::Button(this, QStringLiteral("btnCancel"), QStringLiteral("&Cancel"));
+    layout->addLayout(DialogButtons::Row({btnOk, btnCancel}));
     resize(380, 220);
 
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);

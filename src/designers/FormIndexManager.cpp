@@ -6,6 +6,7 @@
 #include "driver/Field.h"
 #include "driver/MyConnection.h"
 #include "driver/MyQuery.h"
+#include "session/DialogButtons.h"
 #include "session/ErrorReport.h"
 
 #include <QCheckBox>
@@ -72,16 +73,9 @@ TformIndexManager::TformIndexManager(TMyConnection* session, QWidget* parent) : 
     pl->addRow(QStringLiteral("Table"), coboTable);
     layout->addWidget(props);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnAdd = new QPushButton(QStringLiteral("&Ok"), this);
-    btnAdd->setObjectName(QStringLiteral("btnAdd"));
-    btnAdd->setDefault(true);
-    btnClose = new QPushButton(QStringLiteral("&Close"), this);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    buttons->addWidget(btnAdd);
-    buttons->addWidget(btnClose);
-    layout->addLayout(buttons);
+    btnAdd = DialogButtons::Button(this, QStringLiteral("btnAdd"), QStringLiteral("&Ok"));
+    btnClose = DialogButtons::Button(this, QStringLiteral("btnClose"), QStringLiteral("&Close"));
+    layout->addLayout(DialogButtons::Row({btnAdd, btnClose}));
     resize(560, 520);
 
     connect(btnAdd, &QPushButton::clicked, this, [this] { Apply(); });

@@ -1,10 +1,10 @@
 #include "designers/FormMasterDetail.h"
 
-#include "platform/IconTable.h"
 #include "data/FrameData.h"
 #include "data/GridModel.h"
 #include "data/GridRows.h"
 #include "driver/MyConnection.h"
+#include "platform/IconTable.h"
 #include "session/ErrorReport.h"
 
 #include <QComboBox>

@@ -2,8 +2,9 @@
 
 #include "designers/ObjectDialogForms.h"
 #include "designers/ObjectDialogSql.h"
-#include "editor/QueryHelpers.h"
 #include "driver/MySQLText.h"
+#include "editor/QueryHelpers.h"
+#include "session/DialogButtons.h"
 #include "session/ErrorReport.h"
 
 #include <QComboBox>
@@ -47,11 +48,11 @@ TformNewDataBase::TformNewDataBase(QWidget* parent)
     form->addRow(QStringLiteral("Charset"), coboCharset);
     form->addRow(QStringLiteral("Collation"), coboCollation);
 
-    btnOk = ObjectDialogForms::Button(this, QStringLiteral("btnOk"), QStringLiteral("&Ok"));
-    btnClose = ObjectDialogForms::Button(this, QStringLiteral("btnClose"), QStringLiteral("&Close"));
+    btnOk = DialogButtons::Button(this, QStringLiteral("btnOk"), QStringLiteral("&Ok"));
+    btnClose = DialogButtons::Button(this, QStringLiteral("btnClose"), QStringLiteral("&Close"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
-    layout->addLayout(ObjectDialogForms::ButtonRow({btnOk, btnClose}));
+    layout->addLayout(DialogButtons::Row({btnOk, btnClose}));
 
     RunSql = [](const QString& sql) { return RunStatement(sql); };
     connect(coboCharset, &QComboBox::currentTextChanged, this, [this] { fillCollations(); });

@@ -2,8 +2,9 @@
 
 #include "designers/ObjectDialogForms.h"
 #include "designers/ObjectDialogSql.h"
-#include "editor/QueryHelpers.h"
 #include "editor/FrameecSQL.h"
+#include "editor/QueryHelpers.h"
+#include "session/DialogButtons.h"
 
 #include <QFormLayout>
 #include <QLabel>
@@ -38,11 +39,11 @@ TformNewView::TformNewView(QWidget* parent)
     fraSQL = ObjectDialogForms::SourceFrame(pacoView);
     pacoView->addTab(fraSQL, QStringLiteral("&Source"));
 
-    btnOk = ObjectDialogForms::Button(this, QStringLiteral("btnOk"), QStringLiteral("&Ok"));
-    btnClose = ObjectDialogForms::Button(this, QStringLiteral("btnClose"), QStringLiteral("&Close"));
+    btnOk = DialogButtons::Button(this, QStringLiteral("btnOk"), QStringLiteral("&Ok"));
+    btnClose = DialogButtons::Button(this, QStringLiteral("btnClose"), QStringLiteral("&Close"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(pacoView, 1);
-    layout->addLayout(ObjectDialogForms::ButtonRow({btnOk, btnClose}));
+    layout->addLayout(DialogButtons::Row({btnOk, btnClose}));
     resize(640, 440);
 
     RunSql = [](const QString& sql) { return RunStatement(sql); };

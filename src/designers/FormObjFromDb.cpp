@@ -1,6 +1,7 @@
 #include "designers/FormObjFromDb.h"
 
 #include "designers/ObjectDialogForms.h"
+#include "session/DialogButtons.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -19,11 +20,11 @@ TformObjFromDb::TformObjFromDb(QWidget* parent)
     cobodb->setMinimumWidth(260);
     auto* form = new QFormLayout(group);
     form->addRow(QStringLiteral("Database"), cobodb);
-    btnOk = ObjectDialogForms::Button(this, QStringLiteral("btnOk"), QStringLiteral("&Ok"));
-    btnCancel = ObjectDialogForms::Button(this, QStringLiteral("btnCancel"), QStringLiteral("&Cancel"));
+    btnOk = DialogButtons::Button(this, QStringLiteral("btnOk"), QStringLiteral("&Ok"));
+    btnCancel = DialogButtons::Button(this, QStringLiteral("btnCancel"), QStringLiteral("&Cancel"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
-    layout->addLayout(ObjectDialogForms::ButtonRow({btnOk, btnCancel}));
+    layout->addLayout(DialogButtons::Row({btnOk, btnCancel}));
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }

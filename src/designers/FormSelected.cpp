@@ -1,7 +1,7 @@
 #include "designers/FormSelected.h"
 
-#include "editor/QueryHelpers.h"
 #include "driver/MyConnection.h"
+#include "editor/QueryHelpers.h"
 
 #include <QApplication>
 #include <QCheckBox>

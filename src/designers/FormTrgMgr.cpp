@@ -7,6 +7,7 @@
 #include "driver/MyConnection.h"
 #include "driver/MyQuery.h"
 #include "editor/FrameecSQL.h"
+#include "session/DialogButtons.h"
 #include "session/ErrorReport.h"
 
 #include <QComboBox>
@@ -74,16 +75,9 @@ TformTrgMgr::TformTrgMgr(TMyConnection* session, QWidget* parent) : QDialog(pare
     fraSQL->SynecSQL->setWrapMode(QsciScintilla::WrapWord);
     pacoTrg->addTab(fraSQL, QStringLiteral("&Source"));
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnOk = new QPushButton(QStringLiteral("&Ok"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("&Close"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
+    btnOk = DialogButtons::Button(this, QStringLiteral("btnOk"), QStringLiteral("&Ok"));
+    btnCancel = DialogButtons::Button(this, QStringLiteral("btnCancel"), QStringLiteral("&Close"));
+    layout->addLayout(DialogButtons::Row({btnOk, btnCancel}));
     resize(760, 480);
 
     connect(btnOk, &QPushButton::clicked, this, [this] { Apply(); });

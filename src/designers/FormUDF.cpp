@@ -2,11 +2,12 @@
 
 #include "designers/ObjectDialogForms.h"
 #include "designers/ObjectDialogSql.h"
-#include "editor/QueryHelpers.h"
 #include "driver/Field.h"
 #include "driver/MyConnection.h"
 #include "driver/MyQuery.h"
 #include "editor/FrameecSQL.h"
+#include "editor/QueryHelpers.h"
+#include "session/DialogButtons.h"
 #include "session/ErrorReport.h"
 
 #include <QCheckBox>
@@ -54,12 +55,12 @@ TformUDF::TformUDF(QWidget* parent)
     fraSQL = ObjectDialogForms::SourceFrame(pacoUDF);
     pacoUDF->addTab(fraSQL, QStringLiteral("  &Source"));
 
-    btnOk = ObjectDialogForms::Button(this, QStringLiteral("btnOk"), QStringLiteral("&Ok"));
+    btnOk = DialogButtons::Button(this, QStringLiteral("btnOk"), QStringLiteral("&Ok"));
     btnOk->setEnabled(false);
-    btnCancel = ObjectDialogForms::Button(this, QStringLiteral("btnCancel"), QStringLiteral("Cancel"));
+    btnCancel = DialogButtons::Button(this, QStringLiteral("btnCancel"), QStringLiteral("Cancel"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(pacoUDF, 1);
-    layout->addLayout(ObjectDialogForms::ButtonRow({btnOk, btnCancel}));
+    layout->addLayout(DialogButtons::Row({btnOk, btnCancel}));
     resize(520, 300);
 
     RunSql = [](const QString& sql) { return RunStatement(sql); };

@@ -1,11 +1,11 @@
 #include "designers/FormUpdateSQLEdit.h"
 
-#include "platform/IconTable.h"
-#include "editor/QueryHelpers.h"
 #include "designers/TableStatementGenerator.h"
 #include "driver/MyQuery.h"
 #include "driver/MySQLText.h"
 #include "editor/FrameecSQL.h"
+#include "editor/QueryHelpers.h"
+#include "platform/IconTable.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

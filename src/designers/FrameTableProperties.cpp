@@ -1,6 +1,5 @@
 #include "designers/FrameTableProperties.h"
 
-#include "platform/IconTable.h"
 #include "backup/MyDump.h"
 #include "data/FrameData.h"
 #include "data/FramecxList.h"
@@ -10,6 +9,7 @@
 #include "driver/MySQLText.h"
 #include "editor/FrameecSQL.h"
 #include "editor/SQLEditorHost.h"
+#include "platform/IconTable.h"
 #include "session/ErrorReport.h"
 
 #include <QApplication>

@@ -1,34 +1,12 @@
 #include "designers/ObjectDialogForms.h"
 
 #include "designers/ObjectDialogSql.h"
-#include "editor/QueryHelpers.h"
 #include "driver/MyConnection.h"
 #include "editor/FrameecSQL.h"
+#include "editor/QueryHelpers.h"
 
-#include <QHBoxLayout>
-#include <QPushButton>
 
 namespace ObjectDialogForms {
-
-QPushButton* Button(QWidget* parent, const QString& name, const QString& caption)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    return button;
-}
-
-QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> buttons)
-{
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    bool first = true;
-    for (QPushButton* b : buttons) {
-        b->setDefault(first);
-        first = false;
-        row->addWidget(b);
-    }
-    return row;
-}
 
 TframeecSQL* SourceFrame(QWidget* parent)
 {

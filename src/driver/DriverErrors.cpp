@@ -35,3 +35,20 @@ EAbort::EAbort(const EMyError& replaced)
       m_transactionLost(replaced.TransactionLost())
 {
 }
+
+QString ErrorMessage(const std::exception& e)
+{
+    if (const auto* db = dynamic_cast<const EDatabaseError*>(&e))
+        return db->Message();
+    if (const auto* abort = dynamic_cast<const EAbort*>(&e))
+        return abort->Message();
+    return QString::fromUtf8(e.what());
+}
+
+bool ErrorAlreadyShown(const std::exception& e)
+{
+    if (dynamic_cast<const EAbort*>(&e))
+        return true;
+    const auto* my = dynamic_cast<const EMyError*>(&e);
+    return my && my->ErrorEventFired();
+}

@@ -79,3 +79,9 @@ private:
     int m_statementIndex = -1;
     bool m_transactionLost = false;
 };
+
+/// The text of a failure: a driver error's or an abort's message, else what() read as UTF-8.
+QString ErrorMessage(const std::exception& e);
+/// True for a failure the session's error handler has shown already (the silent abort, or an
+/// error the handler was given and passed on): callers show it no second time.
+bool ErrorAlreadyShown(const std::exception& e);

@@ -1,7 +1,9 @@
 #include "editor/FormAutoReplace.h"
 
 #include "editor/EditorProps.h"
+#include "editor/EditorSettingsDialogs.h"
 #include "editor/SyntAutoReplace.h"
+#include "session/DialogButtons.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -19,20 +21,15 @@ TformAutoReplace::TformAutoReplace(TSyntAutoReplace& list, EditorProps& props, Q
     setObjectName(QStringLiteral("TformAutoReplace"));
     setWindowTitle(QStringLiteral("Auto Replace"));
     auto* layout = new QVBoxLayout(this);
-    grdItems = new QTableWidget(0, 2, this);
-    grdItems->setObjectName(QStringLiteral("grdItems"));
-    grdItems->setHorizontalHeaderLabels({QStringLiteral("Typed"), QStringLiteral("Replaced by")});
+    grdItems = EditorSettingsDialogs::List(this, QStringLiteral("grdItems"), QStringLiteral("Typed"),
+                                           QStringLiteral("Replaced by"));
     grdItems->horizontalHeader()->setStretchLastSection(true);
-    grdItems->verticalHeader()->hide();
     layout->addWidget(grdItems, 1);
 
     auto* row = new QHBoxLayout;
-    btnAdd = new QPushButton(QStringLiteral("&Add"), this);
-    btnAdd->setObjectName(QStringLiteral("btnAdd"));
-    btnDelete = new QPushButton(QStringLiteral("&Delete"), this);
-    btnDelete->setObjectName(QStringLiteral("btnDelete"));
-    btnDefaults = new QPushButton(QStringLiteral("De&fault items"), this);
-    btnDefaults->setObjectName(QStringLiteral("btnDefaults"));
+    btnAdd = DialogButtons::Button(this, QStringLiteral("btnAdd"), QStringLiteral("&Add"));
+    btnDelete = DialogButtons::Button(this, QStringLiteral("btnDelete"), QStringLiteral("&Delete"));
+    btnDefaults = DialogButtons::Button(this, QStringLiteral("btnDefaults"), QStringLiteral("De&fault items"));
     row->addWidget(btnAdd);
     row->addWidget(btnDelete);
     row->addStretch();
@@ -56,13 +53,7 @@ TformAutoReplace::TformAutoReplace(TSyntAutoReplace& list, EditorProps& props, Q
     chkSmartReplace =
         check("chkSmartReplace", QStringLiteral("Not inside quoted texts and comments"), list.SmartReplace);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-        Save();
-        accept();
-    });
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    layout->addWidget(EditorSettingsDialogs::OkCancel(this, [this] { Save(); }));
 
     connect(btnAdd, &QPushButton::clicked, this, [this] {
         const int r = grdItems->rowCount();

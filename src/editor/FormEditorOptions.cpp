@@ -1,6 +1,7 @@
 #include "editor/FormEditorOptions.h"
 
 #include "editor/EditorProps.h"
+#include "editor/EditorSettingsDialogs.h"
 #include "platform/SettingsKeys.h"
 
 #include <QCheckBox>
@@ -107,13 +108,7 @@ TformEditorOptions::TformEditorOptions(EditorProps& props, QWidget* parent)
     view->addRow(QStringLiteral("Gutter colour"), btnGutterColor);
     layout->addWidget(viewBox);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-        Save();
-        accept();
-    });
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    layout->addWidget(EditorSettingsDialogs::OkCancel(this, [this] { Save(); }));
 
     const QFont font = props.Font();
     cbFont->setCurrentFont(font);

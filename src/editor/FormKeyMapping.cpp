@@ -1,7 +1,9 @@
 #include "editor/FormKeyMapping.h"
 
 #include "editor/EditorProps.h"
+#include "editor/EditorSettingsDialogs.h"
 #include "platform/SettingsKeys.h"
+#include "session/DialogButtons.h"
 
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
@@ -22,12 +24,9 @@ TformKeyMapping::TformKeyMapping(EditorProps& props, QWidget* parent)
     setObjectName(QStringLiteral("TformKeyMapping"));
     setWindowTitle(QStringLiteral("Key Mapping"));
     auto* layout = new QVBoxLayout(this);
-    grdKeys = new QTableWidget(0, 2, this);
-    grdKeys->setObjectName(QStringLiteral("grdKeys"));
-    grdKeys->setHorizontalHeaderLabels({QStringLiteral("Command"), QStringLiteral("Key")});
+    grdKeys = EditorSettingsDialogs::List(this, QStringLiteral("grdKeys"), QStringLiteral("Command"), QStringLiteral("Key"));
     grdKeys->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     grdKeys->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-    grdKeys->verticalHeader()->hide();
     grdKeys->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdKeys->setSelectionMode(QAbstractItemView::SingleSelection);
     grdKeys->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -38,24 +37,15 @@ TformKeyMapping::TformKeyMapping(EditorProps& props, QWidget* parent)
     edKey = new QKeySequenceEdit(this);
     edKey->setObjectName(QStringLiteral("edKey"));
     row->addWidget(edKey, 1);
-    btnAssign = new QPushButton(QStringLiteral("A&ssign"), this);
-    btnAssign->setObjectName(QStringLiteral("btnAssign"));
-    btnClear = new QPushButton(QStringLiteral("&Remove key"), this);
-    btnClear->setObjectName(QStringLiteral("btnClear"));
-    btnDefaults = new QPushButton(QStringLiteral("&Standard keys"), this);
-    btnDefaults->setObjectName(QStringLiteral("btnDefaults"));
+    btnAssign = DialogButtons::Button(this, QStringLiteral("btnAssign"), QStringLiteral("A&ssign"));
+    btnClear = DialogButtons::Button(this, QStringLiteral("btnClear"), QStringLiteral("&Remove key"));
+    btnDefaults = DialogButtons::Button(this, QStringLiteral("btnDefaults"), QStringLiteral("&Standard keys"));
     row->addWidget(btnAssign);
     row->addWidget(btnClear);
     row->addWidget(btnDefaults);
     layout->addLayout(row);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-        Save();
-        accept();
-    });
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    layout->addWidget(EditorSettingsDialogs::OkCancel(this, [this] { Save(); }));
     connect(btnAssign, &QPushButton::clicked, this, [this] {
         // One key a command: the first of what was typed.
         if (grdKeys->currentRow() >= 0 && !edKey->keySequence().isEmpty())

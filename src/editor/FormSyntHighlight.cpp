@@ -1,6 +1,7 @@
 #include "editor/FormSyntHighlight.h"
 
 #include "editor/EditorProps.h"
+#include "editor/EditorSettingsDialogs.h"
 #include "editor/FormEditorOptions.h"
 #include "editor/FrameecSQL.h"
 #include "platform/SettingsKeys.h"
@@ -48,13 +49,7 @@ TformSyntHighlight::TformSyntHighlight(EditorProps& props, QWidget* parent)
     fraSample->setMinimumHeight(140);
     layout->addWidget(fraSample, 1);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-        Save();
-        accept();
-    });
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    layout->addWidget(EditorSettingsDialogs::OkCancel(this, [this] { Save(); }));
 
     // Every style the SQL highlighter describes, as it shows now (the stored settings included).
     TSQLLexer* lexer = fraSample->SyntAnalyzer;

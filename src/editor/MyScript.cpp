@@ -19,20 +19,16 @@ TMyScript::TExceptionHandler& defaultHandler()
 
 QString messageOf(const std::exception& error)
 {
-    if (const auto* db = dynamic_cast<const EDatabaseError*>(&error))
-        return db->Message();
     if (const auto* parser = dynamic_cast<const EParserError*>(&error))
         return parser->Message();
-    return QString::fromUtf8(error.what());
+    return ErrorMessage(error);
 }
 
 // The answer eaException gets when no handler is installed: the Error Manager shows the error
 // (on the GUI thread, also for a run on a worker), unless it was shown already.
 void showInErrorManager(const std::exception& error)
 {
-    if (dynamic_cast<const EAbort*>(&error))
-        return;
-    if (const auto* my = dynamic_cast<const EMyError*>(&error); my && my->ErrorEventFired())
+    if (ErrorAlreadyShown(error))
         return;
     const QString text = messageOf(error);
     QCoreApplication* app = QCoreApplication::instance();

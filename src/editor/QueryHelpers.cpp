@@ -5,8 +5,8 @@
 #include "driver/Macros.h"
 #include "driver/MyConnection.h"
 #include "driver/MyQuery.h"
-#include "driver/MyStoredProc.h"
 #include "driver/MySQLText.h"
+#include "driver/MyStoredProc.h"
 #include "editor/FormParamsManager.h"
 #include "editor/MyScript.h"
 #include "session/ErrorReport.h"
@@ -33,29 +33,12 @@ bool statementErrorsShown()
     return QueryHelperHost().OutputPaneOpen && QueryHelperHost().OutputPaneOpen();
 }
 
-QString messageOf(const std::exception& e)
-{
-    if (auto* db = dynamic_cast<const EDatabaseError*>(&e))
-        return db->Message();
-    if (auto* abort = dynamic_cast<const EAbort*>(&e))
-        return abort->Message();
-    return QString::fromUtf8(e.what());
-}
-
 // A failure the session's error event has already shown (the silent abort, or an error its
 // handler saw and passed on) or that the user chose (a cancelled prompt) gets no second dialog.
-bool alreadyShown(const std::exception& e)
-{
-    if (dynamic_cast<const EAbort*>(&e))
-        return true;
-    const auto* my = dynamic_cast<const EMyError*>(&e);
-    return my && my->ErrorEventFired();
-}
-
 void reportFailure(const std::exception& e)
 {
-    if (!alreadyShown(e))
-        ShowErrorReport(messageOf(e));
+    if (!ErrorAlreadyShown(e))
+        ShowErrorReport(ErrorMessage(e));
 }
 
 std::unique_ptr<TMyQuery> newQuery(const QString& sql)

@@ -1,4 +1,5 @@
 #pragma once
+// The formatter's configuration file as the options dialog edits it.
 
 #include <QString>
 

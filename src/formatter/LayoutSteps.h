@@ -1,4 +1,5 @@
 #pragma once
+// Small printer steps shared by the layout routines.
 
 // Small steps shared by the layout routines of every node kind. Each routine is written as
 // the sequence of printer steps its layout asks for; these helpers keep that sequence short

@@ -1,4 +1,5 @@
 #pragma once
+// The SQL formatter component: source in, laid-out text out, by the configured rules.
 
 #include "formatter/printer/YCases.h"
 

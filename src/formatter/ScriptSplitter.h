@@ -1,4 +1,5 @@
 #pragma once
+// A script split into its statements, DELIMITER lines and the text between them.
 
 #include <QList>
 #include <QString>

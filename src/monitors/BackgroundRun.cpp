@@ -1,5 +1,6 @@
 #include "monitors/BackgroundRun.h"
 
+#include "driver/DriverErrors.h"
 #include "driver/MyConnection.h"
 #include "monitors/StatusReader.h"
 
@@ -56,7 +57,7 @@ bool TBackgroundRun::Start(TMyConnection* session, Job job)
                 job(*connection, context);
         } catch (const std::exception& e) {
             if (!m_cancel)
-                *error = StatusReader::Message(e);
+                *error = ErrorMessage(e);
         }
         try {
             connection->Close();

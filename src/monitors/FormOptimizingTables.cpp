@@ -1,10 +1,12 @@
 #include "monitors/FormOptimizingTables.h"
 
 #include "data/FramecxList.h"
+#include "driver/DriverErrors.h"
 #include "driver/MyConnection.h"
 #include "monitors/BackgroundRun.h"
 #include "monitors/MonitorSql.h"
 #include "monitors/StatusReader.h"
+#include "session/DialogButtons.h"
 #include "session/ErrorReport.h"
 
 #include <QCheckBox>
@@ -91,16 +93,9 @@ TfrmOptimizingTables::TfrmOptimizingTables(TMyConnection* session, QWidget* pare
     fradxList->AddColumn(QStringLiteral("Result"), 150);
     resultLayout->addWidget(fradxList);
     right->addWidget(result, 1);
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch();
-    butOk = new QPushButton(QStringLiteral("&Ok"), this);
-    butOk->setObjectName(QStringLiteral("butOk"));
-    butOk->setDefault(true);
-    butClose = new QPushButton(QStringLiteral("&Close"), this);
-    butClose->setObjectName(QStringLiteral("butClose"));
-    buttons->addWidget(butOk);
-    buttons->addWidget(butClose);
-    right->addLayout(buttons);
+    butOk = DialogButtons::Button(this, QStringLiteral("butOk"), QStringLiteral("&Ok"));
+    butClose = DialogButtons::Button(this, QStringLiteral("butClose"), QStringLiteral("&Close"));
+    right->addLayout(DialogButtons::Row({butOk, butClose}));
     top->addLayout(right, 1);
     resize(900, 520);
 
@@ -145,8 +140,8 @@ void TfrmOptimizingTables::Prepare()
     try {
         names = StatusReader::Databases(m_session);
     } catch (const std::exception& e) {
-        if (!StatusReader::AlreadyShown(e))
-            ShowErrorReport(StatusReader::Message(e));
+        if (!ErrorAlreadyShown(e))
+            ShowErrorReport(ErrorMessage(e));
     }
     const QSignalBlocker block(cobodb);
     cobodb->clear();
@@ -166,8 +161,8 @@ void TfrmOptimizingTables::cobodbChange()
     try {
         rows = StatusReader::TableStatus(m_session, cobodb->currentText());
     } catch (const std::exception& e) {
-        if (!StatusReader::AlreadyShown(e))
-            ShowErrorReport(StatusReader::Message(e));
+        if (!ErrorAlreadyShown(e))
+            ShowErrorReport(ErrorMessage(e));
     }
     for (const TTableStatusRow& r : rows) {
         auto* item = new QTreeWidgetItem(liviData, {r.name});

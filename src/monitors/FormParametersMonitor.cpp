@@ -1,6 +1,7 @@
 #include "monitors/FormParametersMonitor.h"
 
 #include "data/GridPrinter.h"
+#include "driver/DriverErrors.h"
 #include "driver/MyConnection.h"
 #include "monitors/MonitorSql.h"
 #include "monitors/MonitorWidgets.h"
@@ -102,8 +103,8 @@ void TformParametersMonitor::OpenPage(int page)
         m_grids[i]->resizeColumnsToContents();
     } catch (const std::exception& e) {
         m_models[i]->clear();
-        if (!StatusReader::AlreadyShown(e))
-            ShowErrorReport(StatusReader::Message(e));
+        if (!ErrorAlreadyShown(e))
+            ShowErrorReport(ErrorMessage(e));
     }
 }
 

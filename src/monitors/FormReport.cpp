@@ -1,9 +1,9 @@
 #include "monitors/FormReport.h"
 
-#include "monitors/XmlReport.h"
 #include "data/BlobViewerForm.h"
 #include "data/FrameData.h"
 #include "editor/FrameecSQL.h"
+#include "monitors/XmlReport.h"
 #include "session/ErrorReport.h"
 
 #include <Qsci/qscilexerxml.h>

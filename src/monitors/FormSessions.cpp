@@ -1,6 +1,7 @@
 #include "monitors/FormSessions.h"
 
 #include "data/FramecxList.h"
+#include "driver/DriverErrors.h"
 #include "driver/MyConnection.h"
 #include "editor/FrameecSQL.h"
 #include "monitors/StatusReader.h"
@@ -230,12 +231,12 @@ void TfrmSessions::OpenProcessList(bool reportPlainly)
         if (!same)
             cxdbgrData->resizeColumnsToContents();
     } catch (const std::exception& e) {
-        if (StatusReader::AlreadyShown(e))
+        if (ErrorAlreadyShown(e))
             return;
         if (reportPlainly)
-            QMessageBox::warning(this, windowTitle(), StatusReader::Message(e));
+            QMessageBox::warning(this, windowTitle(), ErrorMessage(e));
         else
-            ShowErrorReport(StatusReader::Message(e));
+            ShowErrorReport(ErrorMessage(e));
     }
 }
 
@@ -249,8 +250,8 @@ void TfrmSessions::FillList(TframecxList* list, const QString& sql)
         for (const QStringList& row : rows.rows)
             list->AddRow({row.value(0), row.value(1)});
     } catch (const std::exception& e) {
-        if (!StatusReader::AlreadyShown(e))
-            ShowErrorReport(StatusReader::Message(e));
+        if (!ErrorAlreadyShown(e))
+            ShowErrorReport(ErrorMessage(e));
     }
     list->setUpdatesEnabled(true);
     unsetCursor();
@@ -283,8 +284,8 @@ void TfrmSessions::FeedCharts()
         try {
             read.insert(query, StatusReader::Counters(m_session, query));
         } catch (const std::exception& e) {
-            if (!StatusReader::AlreadyShown(e))
-                ShowErrorReport(StatusReader::Message(e));
+            if (!ErrorAlreadyShown(e))
+                ShowErrorReport(ErrorMessage(e));
             return;
         }
     }
@@ -330,8 +331,8 @@ void TfrmSessions::Kill()
     try {
         m_session->ExecSQL(MonitorSql::KillStatement(*id));
     } catch (const std::exception& e) {
-        if (!StatusReader::AlreadyShown(e))
-            ShowErrorReport(StatusReader::Message(e));
+        if (!ErrorAlreadyShown(e))
+            ShowErrorReport(ErrorMessage(e));
     }
     Refresh();
 }

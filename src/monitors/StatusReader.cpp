@@ -102,21 +102,4 @@ QStringList Databases(TMyConnection* connection)
     return names;
 }
 
-QString Message(const std::exception& e)
-{
-    if (const auto* db = dynamic_cast<const EDatabaseError*>(&e))
-        return db->Message();
-    if (const auto* abort = dynamic_cast<const EAbort*>(&e))
-        return abort->Message();
-    return QString::fromUtf8(e.what());
-}
-
-bool AlreadyShown(const std::exception& e)
-{
-    if (dynamic_cast<const EAbort*>(&e))
-        return true;
-    const auto* my = dynamic_cast<const EMyError*>(&e);
-    return my && my->ErrorEventFired();
-}
-
 } // namespace StatusReader

@@ -31,8 +31,4 @@ QHash<QString, double> Counters(TMyConnection* connection, const QString& sql);
 QList<TMaintenanceResult> Maintain(TMyConnection* connection, const QString& statement, const QString& table);
 /// The database names of "Show databases ".
 QStringList Databases(TMyConnection* connection);
-/// The text of a failure of the driver.
-QString Message(const std::exception& e);
-/// True for a failure the session's error handler has shown already.
-bool AlreadyShown(const std::exception& e);
 } // namespace StatusReader

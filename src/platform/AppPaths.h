@@ -1,4 +1,5 @@
 #pragma once
+// Where the program's files live: per-user data and config folders, shipped files.
 
 #include <QString>
 

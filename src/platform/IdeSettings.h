@@ -1,4 +1,5 @@
 #pragma once
+// The window layout file "ide_settings.xml".
 
 #include <QByteArray>
 #include <QList>

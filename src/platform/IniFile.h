@@ -1,4 +1,5 @@
 #pragma once
+// A small INI file held in memory and written back atomically.
 
 #include <QList>
 #include <QPair>

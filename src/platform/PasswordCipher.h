@@ -1,4 +1,5 @@
 #pragma once
+// The protected form of stored passwords.
 
 #include <QByteArray>
 #include <QString>

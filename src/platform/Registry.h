@@ -1,4 +1,5 @@
 #pragma once
+// The registry stand-in: typed values under keys of the current user.
 
 #include "platform/RegistryFile.h"
 

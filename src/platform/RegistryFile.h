@@ -1,4 +1,5 @@
 #pragma once
+// The per-user registry file: a key tree in a REGEDIT5 text file.
 
 #include <QByteArray>
 #include <QRecursiveMutex>

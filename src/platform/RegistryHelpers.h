@@ -1,4 +1,5 @@
 #pragma once
+// The settings store's read and write functions.
 
 // The one way into the settings store: stateless functions that open a key with create, do one
 // job and close it again. Nothing is cached; a value written by one window is seen by the next

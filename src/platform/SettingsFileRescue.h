@@ -1,4 +1,5 @@
 #pragma once
+// A settings file that cannot be read, set aside with a message.
 
 #include <QString>
 

@@ -1,4 +1,5 @@
 #pragma once
+// Key paths and value names of the settings store.
 
 // Key paths and value names of the settings store, spelled exactly as stored: leading and
 // trailing blanks and misspellings are part of the names and must never be "fixed".

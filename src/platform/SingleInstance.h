@@ -1,4 +1,5 @@
 #pragma once
+// One running copy per user, and the hand-over of files to it.
 
 #include <QObject>
 #include <QString>

@@ -1,4 +1,5 @@
 #pragma once
+// Small services of the operating system the program uses.
 
 #include <QString>
 #include <QStringList>

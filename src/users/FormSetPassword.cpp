@@ -1,5 +1,6 @@
 #include "users/FormSetPassword.h"
 
+#include "session/DialogButtons.h"
 #include "session/ErrorReport.h"
 #include "users/UserCatalogue.h"
 #include "users/UserRunner.h"
@@ -28,16 +29,9 @@ TformSetPassword::TformSetPassword(TMyConnection* session, QWidget* parent)
     form->addRow(QStringLiteral("Password"), edPassword);
     form->addRow(QStringLiteral("Re. Password"), edRePassword);
     layout->addLayout(form);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnOk = new QPushButton(QStringLiteral("&Ok"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnClose = new QPushButton(QStringLiteral("&Close"), this);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnClose);
-    layout->addLayout(buttons);
+    btnOk = DialogButtons::Button(this, QStringLiteral("btnOk"), QStringLiteral("&Ok"));
+    btnClose = DialogButtons::Button(this, QStringLiteral("btnClose"), QStringLiteral("&Close"));
+    layout->addLayout(DialogButtons::Row({btnOk, btnClose}));
     resize(380, 130);
     connect(btnOk, &QPushButton::clicked, this, [this] { Apply(); });
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);

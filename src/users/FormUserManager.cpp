@@ -4,6 +4,7 @@
 #include "driver/DriverErrors.h"
 #include "driver/MyConnection.h"
 #include "editor/FrameecSQL.h"
+#include "session/DialogButtons.h"
 #include "session/ErrorReport.h"
 #include "users/UserCatalogue.h"
 #include "users/UserRunner.h"
@@ -179,16 +180,9 @@ TformUserManager::TformUserManager(TMyConnection* session, QWidget* parent)
     fraSQL->SynecSQL->setWrapMode(QsciScintilla::WrapWord);
     cxpacoUser->addTab(fraSQL, QStringLiteral("SQL"));
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    cxbtnOk = new QPushButton(QStringLiteral("Ok"), this);
-    cxbtnOk->setObjectName(QStringLiteral("cxbtnOk"));
-    cxbtnOk->setDefault(true);
-    cxbtnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cxbtnCancel->setObjectName(QStringLiteral("cxbtnCancel"));
-    buttons->addWidget(cxbtnOk);
-    buttons->addWidget(cxbtnCancel);
-    layout->addLayout(buttons);
+    cxbtnOk = DialogButtons::Button(this, QStringLiteral("cxbtnOk"), QStringLiteral("Ok"));
+    cxbtnCancel = DialogButtons::Button(this, QStringLiteral("cxbtnCancel"), QStringLiteral("Cancel"));
+    layout->addLayout(DialogButtons::Row({cxbtnOk, cxbtnCancel}));
     resize(720, 520);
 
     connect(cxbtnOk, &QPushButton::clicked, this, [this] { Apply(); });
@@ -266,8 +260,8 @@ void TformUserManager::buildSchemaTree()
     try {
         databases = UserCatalogue::Databases(m_session);
     } catch (const std::exception& e) {
-        if (!UserRunner::AlreadyShown(e))
-            ShowError(UserRunner::Message(e));
+        if (!ErrorAlreadyShown(e))
+            ShowError(ErrorMessage(e));
     }
     const int count = UserPrivileges::SchemaCount(m_server);
     for (const QString& db : databases) {
@@ -299,8 +293,8 @@ void TformUserManager::loadAccount()
         }
         found = UserCatalogue::Load(m_session, FUser, host, databases, a);
     } catch (const std::exception& e) {
-        if (!UserRunner::AlreadyShown(e))
-            ShowError(UserRunner::Message(e));
+        if (!ErrorAlreadyShown(e))
+            ShowError(ErrorMessage(e));
     }
     cxedUser->setText(FUser);
     cxedUser->setReadOnly(true);

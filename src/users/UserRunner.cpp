@@ -8,26 +8,9 @@
 
 namespace UserRunner {
 
-bool AlreadyShown(const std::exception& e)
-{
-    if (dynamic_cast<const EAbort*>(&e))
-        return true;
-    const auto* my = dynamic_cast<const EMyError*>(&e);
-    return my && my->ErrorEventFired();
-}
-
-QString Message(const std::exception& e)
-{
-    if (const auto* db = dynamic_cast<const EDatabaseError*>(&e))
-        return db->Message();
-    if (const auto* abort = dynamic_cast<const EAbort*>(&e))
-        return abort->Message();
-    return QString::fromUtf8(e.what());
-}
-
 QString FailureText(const QString& statement, const std::exception& e, int ranBefore)
 {
-    QString reason = MySQLText::MaskPasswordsInMessage(Message(e), statement);
+    QString reason = MySQLText::MaskPasswordsInMessage(ErrorMessage(e), statement);
     if (const auto* my = dynamic_cast<const EMyError*>(&e); my && my->ErrorCode() != 0)
         reason = QString::number(my->ErrorCode()) + QLatin1Char(' ') + reason;
     QString text = QStringLiteral("This statement failed:\n") + MySQLText::MaskPasswords(statement)
@@ -58,7 +41,7 @@ bool Run(TMyConnection* session, const QStringList& statements, const std::funct
         try {
             session->ExecSQL(s);
         } catch (const std::exception& e) {
-            if (!AlreadyShown(e))
+            if (!ErrorAlreadyShown(e))
                 showError(FailureText(s, e, done));
             return false;
         }

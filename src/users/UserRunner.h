@@ -14,12 +14,7 @@ namespace UserRunner {
 /// given) receives how many statements ran before the failure.
 bool Run(TMyConnection* session, const QStringList& statements, const std::function<void(const QString&)>& showError,
          int* ran = nullptr);
-/// True for a failure the session's error handler has shown (the silent abort, or an error
-/// it was given).
-bool AlreadyShown(const std::exception& e);
 /// The message of a statement that failed: the statement (passwords masked), the server's
 /// code and reason, and, when `ranBefore` statements ran before it, that they stay in effect.
 QString FailureText(const QString& statement, const std::exception& e, int ranBefore);
-/// The text of a failure.
-QString Message(const std::exception& e);
 } // namespace UserRunner

@@ -6,17 +6,16 @@
 #include "app/Formppal.h"
 #include "app/Navigator.h"
 #include "app/NavigatorModel.h"
+#include "data/FramecxList.h"
 #include "designers/FormConstraintManager.h"
 #include "designers/FormIndexManager.h"
 #include "designers/FormTrgMgr.h"
-#include "data/FramecxList.h"
 #include "driver/MyConnection.h"
 #include "driver/MySQLMonitor.h"
 #include "editor/FormSQLEditor.h"
 #include "editor/FrameecSQL.h"
 #include "session/ErrorReport.h"
-#include "QtTestSupport.h"
-#include "ServerTestSupport.h"
+#include "ServerWindowTest.h"
 
 #include <QAction>
 #include <QApplication>
@@ -45,20 +44,18 @@ namespace {
 using testsupport::child;
 using testsupport::waitUntil;
 
-class ActionWalk : public ::testing::Test {
+class ActionWalk : public ServerWindowTest {
 protected:
     void SetUp() override
     {
         TESSALY_REQUIRE_MARIADB();
-        m = testenv::mariaDb();
+        openAdmin();
         db = testenv::uniqueDatabaseName("walk");
-        testsupport::openAs(admin, m);
         for (const QString& sql : {"CREATE DATABASE `" + db + "`",
                                    "CREATE TABLE `" + db + "`.t1 (id INT PRIMARY KEY, c INT, d VARCHAR(20)) ENGINE=InnoDB",
                                    "INSERT INTO `" + db + "`.t1 VALUES (1, 10, 'a'), (2, 20, 'b')"})
             admin.ExecSQL(sql);
-        w.resize(1280, 800);
-        w.show();
+        showWindow();
         const auto said = [this](const QString& text) { told << text; };
         w.AskConfirmation = [this](const QString& q) {
             told << q;
@@ -77,7 +74,7 @@ protected:
         w.RunToolDialog = w.RunObjectDialog;
         w.ConnectDialog = [this] { opened << "Connection Manager"; };
         w.SelectDatabase = [this] { return db; };
-        ASSERT_TRUE(w.ConnectSession(m.host, m.port, m.user, m.password, db));
+        ASSERT_TRUE(connectWindow(db));
     }
     void TearDown() override
     {
@@ -85,32 +82,7 @@ protected:
             admin.ExecSQL("DROP DATABASE IF EXISTS `" + db + "`");
     }
 
-    TNavigatorModel* model() { return w.Navigator->Model(); }
-    QModelIndex open(const QModelIndex& at)
-    {
-        w.trvObjects->expand(at);
-        EXPECT_TRUE(waitUntil([&] {
-            return !model()->IsLazy(at) || at.data(NavRole::Loaded).toInt() == TNavigatorModel::Loaded;
-        })) << at.data().toString().toStdString();
-        return at;
-    }
-    QModelIndex node(const QStringList& path)
-    {
-        QModelIndex at = open(model()->RootIndex());
-        for (const QString& text : path) {
-            at = child(at, text);
-            if (!at.isValid())
-                return at;
-            open(at);
-        }
-        return at;
-    }
-
-    testenv::MariaDb m;
     QString db;
-    TMyConnection admin;
-    ErrorReportCapture errors;
-    Tformppal w;
     QStringList told, opened;
 };
 

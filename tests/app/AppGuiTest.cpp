@@ -1,3 +1,4 @@
+// The main window offscreen: the error and mail dialogs, start-up with damaged settings, and the window's own commands.
 #include "app/AmpPromptDialog.h"
 #include "app/Application.h"
 #include "app/ControlHelpers.h"

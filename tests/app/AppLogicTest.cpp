@@ -1,7 +1,8 @@
+// The main window's action list, menus, rules, mail request, system report and window tiling, without server or display.
 #include "app/Formppal.h"
 #include "app/MailRequest.h"
-#include "app/MdiTiling.h"
 #include "app/MainActions.h"
+#include "app/MdiTiling.h"
 #include "monitors/SystemReport.h"
 
 #include <QSet>

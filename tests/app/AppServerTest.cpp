@@ -1,3 +1,4 @@
+// The main window's session against the test server: connect, current database, stored password, errors, lost connections, helpers.
 #include "app/ControlHelpers.h"
 #include "app/FormSelectDatabase.h"
 #include "app/Formppal.h"

@@ -1,8 +1,8 @@
 // The code editor (kinds, highlighting and completion from the word lists, text coding,
 // commands, bookmarks) and the find, replace and print preview commands on the focused editor.
-#include "editor/FormEditorEX.h"
 #include "app/Formppal.h"
 #include "editor/FindReplaceDialogs.h"
+#include "editor/FormEditorEX.h"
 #include "editor/FormSQLEditor.h"
 #include "editor/FrameecSQL.h"
 #include "editor/MemoCommands.h"

@@ -2,10 +2,10 @@
 // trigger's source, and "Describe object" (F4) on the word at the caret of an SQL editor.
 #include "app/DockableForm.h"
 #include "app/Formppal.h"
-#include "designers/FrameTableProperties.h"
 #include "data/FrameData.h"
 #include "data/FramecxList.h"
 #include "data/GridModel.h"
+#include "designers/FrameTableProperties.h"
 #include "driver/MyConnection.h"
 #include "editor/FormSQLEditor.h"
 #include "editor/FrameSQLView.h"

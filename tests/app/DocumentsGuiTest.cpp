@@ -1,8 +1,8 @@
 // The main window's documents: opening by kind and path, saving, Save all, the close question
 // and projects, driven through the window's own commands.
-#include "editor/FormEditorEX.h"
 #include "app/Formppal.h"
 #include "app/MailExampleMainForm.h"
+#include "editor/FormEditorEX.h"
 #include "editor/FormSQLEditor.h"
 #include "editor/FrameecSQL.h"
 #include "session/ErrorReport.h"

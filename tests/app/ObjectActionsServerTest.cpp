@@ -2,8 +2,6 @@
 // the check lists, emptying, counting, rename, clone, the clipboard export, FLUSH, commit and
 // rollback, on names holding blanks, back quotes and quotes. Afterwards the navigator and the
 // open table windows follow.
-#include "designers/FormRenameTable.h"
-#include "designers/FormSelected.h"
 #include "app/Formppal.h"
 #include "app/Navigator.h"
 #include "app/NavigatorModel.h"
@@ -11,11 +9,12 @@
 #include "data/FrameData.h"
 #include "data/GridModel.h"
 #include "designers/FormData.h"
+#include "designers/FormRenameTable.h"
+#include "designers/FormSelected.h"
 #include "driver/MyConnection.h"
 #include "driver/MyQuery.h"
 #include "session/ErrorReport.h"
-#include "QtTestSupport.h"
-#include "ServerTestSupport.h"
+#include "ServerWindowTest.h"
 
 #include <QAction>
 #include <QApplication>
@@ -45,16 +44,15 @@ QStringList itemTexts(const QTreeWidget* list)
 
 /// A main window connected to a fixture database `db` (current) beside `other`, whose questions,
 /// information boxes and dialogs the test answers.
-class ObjectActions : public ::testing::Test {
+class ObjectActions : public ServerWindowTest {
 protected:
     void SetUp() override
     {
         TESSALY_REQUIRE_MARIADB();
-        m = testenv::mariaDb();
+        openAdmin();
         db = testenv::uniqueDatabaseName("oba");
         other = db + " o`t'her";
         user = "obau_" + db.section('_', 1, 1);
-        testsupport::openAs(admin, m);
         const QString q = "`" + db + "`.";
         const QString o = "`" + QString(other).replace("`", "``") + "`.";
         for (const QString& sql : {
@@ -79,18 +77,13 @@ protected:
                  "CREATE USER '" + user + "'@'h2'",
              })
             admin.ExecSQL(sql);
-        w.resize(1280, 800);
-        w.show();
+        showWindow();
         w.AskConfirmation = [this](const QString& question) {
             questions << question;
             return yes;
         };
         w.ShowInformation = [this](const QString& text) { infos << text; };
-        w.RunObjectDialog = [this](QDialog& dialog) {
-            if (onDialog)
-                onDialog(dialog);
-        };
-        ASSERT_TRUE(w.ConnectSession(m.host, m.port, m.user, m.password, db));
+        ASSERT_TRUE(connectWindow(db));
     }
     void TearDown() override
     {
@@ -101,42 +94,6 @@ protected:
         admin.ExecSQL("DROP USER IF EXISTS '" + user + "'@'h1', '" + user + "'@'h2'");
     }
 
-    TNavigatorModel* model() { return w.Navigator->Model(); }
-    /// Expands a node and waits for its children.
-    QModelIndex open(const QModelIndex& at)
-    {
-        w.trvObjects->expand(at);
-        EXPECT_TRUE(waitUntil([&] {
-            return !model()->IsLazy(at) || at.data(NavRole::Loaded).toInt() == TNavigatorModel::Loaded;
-        })) << at.data().toString().toStdString();
-        return at;
-    }
-    /// The node at a path of texts below the root, each level loaded ("" for the root itself).
-    QModelIndex node(const QStringList& path)
-    {
-        QModelIndex at = open(model()->RootIndex());
-        for (const QString& text : path) {
-            at = child(at, text);
-            if (!at.isValid())
-                return at;
-            open(at);
-        }
-        return at;
-    }
-    /// Selects a node and runs an action on it.
-    void run(const QModelIndex& at, const char* action)
-    {
-        ASSERT_TRUE(at.isValid()) << action;
-        w.trvObjects->setCurrentIndex(at);
-        QAction* a = w.Action(QString::fromLatin1(action));
-        ASSERT_TRUE(a && a->isEnabled()) << action;
-        a->trigger();
-    }
-    /// Waits until the folder at `path` lists (or no longer lists) `name`.
-    bool listed(const QStringList& path, const QString& name, bool wanted = true)
-    {
-        return waitUntil([&] { return child(node(path), name).isValid() == wanted; });
-    }
     int count(const QString& sql)
     {
         TMyQuery q(&admin);
@@ -157,14 +114,9 @@ protected:
         return n;
     }
 
-    testenv::MariaDb m;
     QString db, other, user;
-    TMyConnection admin;
-    ErrorReportCapture errors;
-    Tformppal w;
     QStringList questions, infos;
     bool yes = true;
-    std::function<void(QDialog&)> onDialog;
 };
 
 TEST_F(ObjectActions, DropSingleObjectsAsksDropsAndUpdatesTreeAndWindows)

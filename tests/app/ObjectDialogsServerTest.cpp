@@ -2,6 +2,9 @@
 // new and dropped databases with character set and collation, events in every schedule form
 // read back from the catalogue and altered afterwards, the event manager on an existing event of
 // another database, the UDF manager's refused CREATE, and the database choice of ObjectFromDb.
+#include "app/Formppal.h"
+#include "app/Navigator.h"
+#include "app/NavigatorModel.h"
 #include "designers/FormDropDatabase.h"
 #include "designers/FormEventManager.h"
 #include "designers/FormExecScript.h"
@@ -9,16 +12,13 @@
 #include "designers/FormNewView.h"
 #include "designers/FormObjFromDb.h"
 #include "designers/FormUDF.h"
-#include "app/Formppal.h"
-#include "app/Navigator.h"
-#include "app/NavigatorModel.h"
 #include "driver/MyConnection.h"
 #include "driver/MyQuery.h"
-#include "editor/QueryHelpers.h"
 #include "editor/FrameecSQL.h"
+#include "editor/QueryHelpers.h"
 #include "session/ErrorReport.h"
-#include "QtTestSupport.h"
 #include "ServerTestSupport.h"
+#include "ServerWindowTest.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -38,25 +38,19 @@ using testsupport::waitUntil;
 
 /// A main window connected to a fixture database `db` (current) beside `other`; modal dialogs
 /// go to `onDialog` instead of running.
-class ObjectDialogs : public ::testing::Test {
+class ObjectDialogs : public ServerWindowTest {
 protected:
     void SetUp() override
     {
         TESSALY_REQUIRE_MARIADB();
-        m = testenv::mariaDb();
+        openAdmin();
         db = testenv::uniqueDatabaseName("odl");
         other = db + " o`t'her";
         created = db + " n`ew";
-        testsupport::openAs(admin, m);
         admin.ExecSQL("CREATE DATABASE " + ident(db));
         admin.ExecSQL("CREATE DATABASE " + ident(other));
-        w.resize(1280, 800);
-        w.show();
-        w.RunObjectDialog = [this](QDialog& dialog) {
-            if (onDialog)
-                onDialog(dialog);
-        };
-        ASSERT_TRUE(w.ConnectSession(m.host, m.port, m.user, m.password, db));
+        showWindow();
+        ASSERT_TRUE(connectWindow(db));
     }
     void TearDown() override
     {
@@ -82,43 +76,8 @@ protected:
                      "EVENT_COMMENT) FROM information_schema.EVENTS WHERE EVENT_SCHEMA = "
                      + admin.QuoteString(schema) + " AND EVENT_NAME = " + admin.QuoteString(name));
     }
-    TNavigatorModel* model() { return w.Navigator->Model(); }
-    QModelIndex open(const QModelIndex& at)
-    {
-        w.trvObjects->expand(at);
-        EXPECT_TRUE(waitUntil([&] {
-            return !model()->IsLazy(at) || at.data(NavRole::Loaded).toInt() == TNavigatorModel::Loaded;
-        }));
-        return at;
-    }
-    QModelIndex node(const QStringList& path)
-    {
-        QModelIndex at = open(model()->RootIndex());
-        for (const QString& text : path) {
-            at = child(at, text);
-            if (!at.isValid())
-                return at;
-            open(at);
-        }
-        return at;
-    }
-    bool listed(const QStringList& path, const QString& name)
-    {
-        return waitUntil([&] { return child(node(path), name).isValid(); });
-    }
-    void run(const char* action)
-    {
-        QAction* a = w.Action(QString::fromLatin1(action));
-        ASSERT_TRUE(a && a->isEnabled()) << action;
-        a->trigger();
-    }
 
-    testenv::MariaDb m;
     QString db, other, created;
-    TMyConnection admin;
-    ErrorReportCapture errors;
-    Tformppal w;
-    std::function<void(QDialog&)> onDialog;
 };
 
 TEST_F(ObjectDialogs, NewViewShowsItsStatementAndCreatesTheView)

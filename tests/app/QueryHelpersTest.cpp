@@ -2,11 +2,11 @@
 #include "ServerTestSupport.h"
 
 #include "backup/DumpHelpers.h"
-#include "editor/QueryHelpers.h"
 #include "driver/DriverErrors.h"
 #include "driver/Macros.h"
 #include "driver/MyConnection.h"
 #include "driver/MyQuery.h"
+#include "editor/QueryHelpers.h"
 #include "session/ErrorReport.h"
 
 #include <functional>

@@ -1,21 +1,20 @@
 // The table utilities on the test server, opened from the main window: the statement generator
 // on a table with awkward names and a composite key (its statements then run with values bound),
 // and the master/detail browser following a composite foreign key.
-#include "designers/FormMasterDetail.h"
-#include "designers/FormUpdateSQLEdit.h"
 #include "app/Formppal.h"
 #include "app/Navigator.h"
 #include "app/NavigatorModel.h"
 #include "data/FrameData.h"
 #include "data/GridModel.h"
+#include "designers/FormMasterDetail.h"
+#include "designers/FormUpdateSQLEdit.h"
 #include "driver/MyConnection.h"
 #include "driver/MyQuery.h"
 #include "driver/Param.h"
 #include "editor/FormSQLEditor.h"
 #include "editor/FrameecSQL.h"
 #include "session/ErrorReport.h"
-#include "QtTestSupport.h"
-#include "ServerTestSupport.h"
+#include "ServerWindowTest.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -35,14 +34,13 @@ namespace {
 using testsupport::child;
 using testsupport::waitUntil;
 
-class TableUtilities : public ::testing::Test {
+class TableUtilities : public ServerWindowTest {
 protected:
     void SetUp() override
     {
         TESSALY_REQUIRE_MARIADB();
-        m = testenv::mariaDb();
+        openAdmin();
         db = testenv::uniqueDatabaseName("tblu");
-        testsupport::openAs(admin, m);
         admin.ExecSQL("CREATE DATABASE `" + db + "`");
         admin.SetDatabase(db);
         for (const char* sql : {
@@ -56,32 +54,15 @@ protected:
                  "(13, 2, 1, 'd'), (14, 2, 1, 'e'), (15, 2, 1, 'f')",
              })
             admin.ExecSQL(QString::fromUtf8(sql));
-        w.resize(1280, 800);
-        w.show();
-        w.RunObjectDialog = [this](QDialog& dialog) {
-            if (onDialog)
-                onDialog(dialog);
-        };
-        ASSERT_TRUE(w.ConnectSession(m.host, m.port, m.user, m.password, db));
+        showWindow();
+        ASSERT_TRUE(connectWindow(db));
     }
     void TearDown() override
     {
         if (admin.Connected())
             admin.ExecSQL("DROP DATABASE IF EXISTS `" + db + "`");
     }
-    QModelIndex open(const QModelIndex& at)
-    {
-        w.trvObjects->expand(at);
-        EXPECT_TRUE(waitUntil([&] {
-            return !w.Navigator->Model()->IsLazy(at) || at.data(NavRole::Loaded).toInt() == TNavigatorModel::Loaded;
-        }));
-        return at;
-    }
-    QModelIndex tableNode(const QString& name)
-    {
-        const QModelIndex tables = open(child(open(child(open(w.Navigator->Model()->RootIndex()), db)), "Tables"));
-        return child(tables, name);
-    }
+    QModelIndex tableNode(const QString& name) { return child(node({db, "Tables"}), name); }
     /// Runs a generated statement with its ":" parameters bound from `values`.
     quint64 runBound(const QString& sql, const QVariantMap& values)
     {
@@ -107,12 +88,7 @@ protected:
         return out;
     }
 
-    testenv::MariaDb m;
     QString db;
-    TMyConnection admin;
-    ErrorReportCapture errors;
-    Tformppal w;
-    std::function<void(QDialog&)> onDialog;
 };
 
 TEST_F(TableUtilities, GeneratorFromTheNavigatorGeneratesAtOnceAndItsStatementsRunBound)

@@ -1,14 +1,14 @@
 // The Reports menu on a connected main window: a report window with both pages, saved with the
 // File menu's Save as the page shown.
-#include "monitors/FormReport.h"
 #include "app/Formppal.h"
-#include "data/BlobViewerForm.h"
-#include "data/FrameData.h"
-#include "editor/FrameecSQL.h"
-#include "session/ErrorReport.h"
 #include "app/Navigator.h"
 #include "app/NavigatorModel.h"
 #include "app/NavigatorNodes.h"
+#include "data/BlobViewerForm.h"
+#include "data/FrameData.h"
+#include "editor/FrameecSQL.h"
+#include "monitors/FormReport.h"
+#include "session/ErrorReport.h"
 #include "QtTestSupport.h"
 #include "ServerTestSupport.h"
 

@@ -1,12 +1,11 @@
 // The BLOB viewer and the advanced filter builder on a table's grid against the test server:
 // a 1 MB binary value and UTF-8 text through load, save, edit and clear, refusals for rows
 // without a key and values the server rejects, and the builder's WHERE with awkward names.
-#include "QtTestSupport.h"
-#include "ServerTestSupport.h"
 #include "data/BlobViewerForm.h"
 #include "data/FilterBuilderForm.h"
 #include "data/FrameData.h"
 #include "data/GridModel.h"
+#include "GridFrameTestSupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,7 +32,7 @@ using drivertest::scalar;
 
 namespace {
 
-class BlobServer : public testsupport::ScratchSuite<BlobServer> {
+class BlobServer : public testsupport::GridFrameSuite<BlobServer> {
 public:
     static constexpr const char* Prefix = "blob";
     static constexpr const char* Statements[] = {
@@ -48,41 +47,11 @@ public:
     };
 
 protected:
-    void SetUpSession() override
-    {
-        frame = std::make_unique<TframeData>();
-        frame->setConnection(session.get());
-        frame->resize(800, 600);
-    }
-    void TearDown() override
-    {
-        frame.reset();
-        session.reset();
-    }
-    bool waitRun(const std::function<void()>& start)
-    {
-        QSignalSpy done(frame.get(), &TframeData::finished);
-        QSignalSpy failed(frame.get(), &TframeData::failed);
-        start();
-        for (int i = 0; i < 200 && done.isEmpty() && failed.isEmpty(); ++i)
-            done.wait(50);
-        if (!failed.isEmpty())
-            lastError = failed.first().at(1).toString();
-        return !done.isEmpty();
-    }
-    QString table(const QString& name) const
-    {
-        return QStringLiteral("`%1`.`%2`").arg(db->name(), QString(name).replace(QLatin1Char('`'), QLatin1String("``")));
-    }
     void openTable(const QString& name)
     {
-        frame->setDSQL(QStringLiteral("select * from ") + table(name));
-        frame->setDTABLENAME(table(name));
-        ASSERT_TRUE(waitRun([&] { frame->ExecSQL(); })) << lastError.toStdString();
-        frame->setDIsTableView(true);
-        frame->GetDefaultColumns();
-        frame->EnableCxGridSort();
-        frame->EnableFilter();
+        showTable(name, false);
+        if (HasFatalFailure())
+            return;
         frame->fetchAll();
         testsupport::waitUntil([&] { return !frame->canFetchMore(); }, 5000);
     }
@@ -118,8 +87,7 @@ protected:
         return v;
     }
 
-    std::unique_ptr<TframeData> frame;
-    QString lastError, nextFile;
+    QString nextFile;
     QStringList messages;
     QTemporaryDir dir;
 };

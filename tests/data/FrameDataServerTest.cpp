@@ -1,13 +1,12 @@
 // The results grid against the test server: statements sent, paging, sorting and filtering,
 // stale results, stop, editing by key and its refusals.
-#include "QtTestSupport.h"
-#include "ServerTestSupport.h"
 #include "data/FormLimitSetings.h"
 #include "data/FrameData.h"
 #include "data/GridModel.h"
 #include "driver/MySQLMonitor.h"
 #include "platform/RegistryHelpers.h"
 #include "platform/SettingsKeys.h"
+#include "GridFrameTestSupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,7 +27,7 @@ using drivertest::scalar;
 
 namespace {
 
-class GridServer : public testsupport::ScratchSuite<GridServer> {
+class GridServer : public testsupport::GridFrameSuite<GridServer> {
 public:
     static constexpr const char* Prefix = "grid";
     static constexpr const char* Statements[] = {
@@ -45,29 +44,6 @@ public:
     };
 
 protected:
-    void SetUpSession() override
-    {
-        frame = std::make_unique<TframeData>();
-        frame->setConnection(session.get());
-        frame->resize(800, 600);
-    }
-    void TearDown() override
-    {
-        frame.reset();
-        session.reset();
-    }
-    /// Waits for the run to end; false when it failed (message in lastError).
-    bool waitRun(const std::function<void()>& start)
-    {
-        QSignalSpy done(frame.get(), &TframeData::finished);
-        QSignalSpy failed(frame.get(), &TframeData::failed);
-        start();
-        for (int i = 0; i < 200 && done.isEmpty() && failed.isEmpty(); ++i)
-            done.wait(50);
-        if (!failed.isEmpty())
-            lastError = failed.first().at(1).toString();
-        return !done.isEmpty();
-    }
     void waitAll()
     {
         frame->fetchAll();
@@ -75,20 +51,11 @@ protected:
             QTest::qWait(20);
     }
     QString cell(int row, int col) const { return frame->model()->index(row, col).data().toString(); }
-    QString table(const QString& name) const
-    {
-        return QStringLiteral("`%1`.`%2`").arg(db->name(), name);
-    }
     void openTable(const QString& name)
     {
-        frame->setDSQL(QStringLiteral("select * from ") + table(name));
-        frame->setDTABLENAME(table(name));
-        frame->EnableLimit();
-        ASSERT_TRUE(waitRun([&] { frame->ExecSQL(); })) << lastError.toStdString();
-        frame->setDIsTableView(true);
-        frame->GetDefaultColumns();
-        frame->EnableCxGridSort();
-        frame->EnableFilter();
+        showTable(name, true);
+        if (HasFatalFailure())
+            return;
         QSignalSpy counted(frame.get(), &TframeData::recordCounted);
         frame->InitLimit();
         if (frame->gridSql().limitActive()) {
@@ -96,9 +63,6 @@ protected:
         }
     }
     QToolButton* button(const char* name) const { return frame->findChild<QToolButton*>(QLatin1String(name)); }
-
-    std::unique_ptr<TframeData> frame;
-    QString lastError;
 };
 
 TEST_F(GridServer, PagingSendsExactLimitLines)

@@ -1,3 +1,4 @@
+// The session's caption, version gates, release number, retry policy, server text and error report, without a server.
 #include "session/ConnectionRetryPolicy.h"
 #include "session/ErrorReport.h"
 #include "session/MainCaption.h"

@@ -1,3 +1,4 @@
+// The text, macro and charset helpers.
 #include "session/TextHelpers.h"
 
 #include <gtest/gtest.h>

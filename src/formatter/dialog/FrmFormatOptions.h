@@ -1,4 +1,5 @@
 #pragma once
+// The formatter options dialog.
 
 #include "formatter/FormatterConfig.h"
 

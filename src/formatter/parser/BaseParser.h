@@ -1,4 +1,5 @@
 #pragma once
+// The run time under the generated parser, and its failure.
 
 #include <QString>
 #include <stdexcept>

@@ -1,4 +1,5 @@
 #pragma once
+// One text formatted: scan, parse, print and the safety check, with what it gave.
 
 #include <QString>
 #include <functional>

@@ -1,4 +1,5 @@
 #pragma once
+// The formatter's parser over the generated grammar.
 
 #include "formatter/parser/BaseParser.h"
 #include "formatter/scanner/YDataHolder.h"

@@ -1,4 +1,5 @@
 #pragma once
+// The printer that lays out the syntax tree, and its print routines.
 
 /*
  * YPrinter: prints a formatter syntax tree back as text.

@@ -1,4 +1,5 @@
 #pragma once
+// The letter cases the printer gives keywords and names.
 
 /// Letter case the printer gives a kind of word.
 enum YCases : int {

@@ -1,4 +1,5 @@
 #pragma once
+// The run time under the formatter's scanner: input, position, lines, current match.
 
 #include <QString>
 #include <QtGlobal>

@@ -1,4 +1,5 @@
 #pragma once
+// The formatter's scanner: SQL text into tokens.
 
 #include "formatter/scanner/BaseScanner.h"
 #include "formatter/scanner/NodePool.h"

@@ -1,4 +1,5 @@
 #pragma once
+// The pool that owns every text, list and node of one formatting run.
 
 #include "formatter/scanner/YDataHolder.h"
 #include "formatter/scanner/YList.h"

@@ -1,4 +1,5 @@
 #pragma once
+// The scanner's failure.
 
 #include <QString>
 #include <stdexcept>

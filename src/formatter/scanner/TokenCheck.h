@@ -1,4 +1,5 @@
 #pragma once
+// The safety check that a formatted text keeps the same significant tokens.
 
 #include <QList>
 #include <QString>

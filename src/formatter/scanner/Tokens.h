@@ -1,4 +1,5 @@
 #pragma once
+// The token numbers shared by the scanner and the grammar.
 
 /// Token numbers shared by the scanner and the grammar. The grammar declares the same
 /// numbers for its terminals, so the two always agree. 0 is the end of input.

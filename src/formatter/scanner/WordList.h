@@ -1,4 +1,5 @@
 #pragma once
+// Sorted name lists without regard to case, and the formatter's word lists.
 
 #include <QSet>
 #include <QString>

@@ -1,4 +1,5 @@
 #pragma once
+// Comments set aside by the scanner and the map that files them under tokens.
 
 #include <QHash>
 #include <QList>

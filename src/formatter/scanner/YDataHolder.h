@@ -1,4 +1,5 @@
 #pragma once
+// The value record of a token or grammar symbol.
 
 #include <QString>
 #include <QtGlobal>

@@ -1,4 +1,5 @@
 #pragma once
+// Optimizer hints and executable comments, kept between their tokens.
 
 #include <QString>
 #include <QtGlobal>

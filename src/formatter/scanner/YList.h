@@ -1,4 +1,5 @@
 #pragma once
+// The ordered child list of a syntax tree node.
 
 #include "formatter/scanner/YDataHolder.h"
 

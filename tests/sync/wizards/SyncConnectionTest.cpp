@@ -1,3 +1,4 @@
+// The wizards' connection of their own: copied from the main session, refused targets, failed logins.
 #include "sync/wizards/SyncConnection.h"
 
 #include "../../driver/DriverTestSupport.h"

@@ -1,0 +1,49 @@
+#include "data/DataTransferRows.h"
+
+#include "data/DataTransfer.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QObject>
+#include <QPushButton>
+
+namespace DataTransferRows {
+
+void AddFileRow(QWidget* parent, QFormLayout* form, const QString& fileName, QLineEdit*& edFileName,
+                QPushButton*& btnBrowse)
+{
+    edFileName = new QLineEdit(fileName, parent);
+    edFileName->setObjectName(QStringLiteral("edFileName"));
+    edFileName->setMinimumWidth(420);
+    btnBrowse = new QPushButton(QObject::tr("&Browse..."), parent);
+    btnBrowse->setObjectName(QStringLiteral("btnBrowse"));
+    auto* fileRow = new QHBoxLayout;
+    fileRow->addWidget(edFileName, 1);
+    fileRow->addWidget(btnBrowse);
+    form->addRow(QObject::tr("F&ile:"), fileRow);
+}
+
+QComboBox* AddDelimiterRow(QWidget* parent, QFormLayout* form)
+{
+    auto* cbDelimiter = new QComboBox(parent);
+    cbDelimiter->setObjectName(QStringLiteral("cbDelimiter"));
+    cbDelimiter->addItem(QObject::tr("Comma (,)"), QStringLiteral(","));
+    cbDelimiter->addItem(QObject::tr("Semicolon (;)"), QStringLiteral(";"));
+    cbDelimiter->addItem(QObject::tr("Tab"), QStringLiteral("\t"));
+    cbDelimiter->addItem(QObject::tr("Vertical bar (|)"), QStringLiteral("|"));
+    form->addRow(QObject::tr("&Delimiter:"), cbDelimiter);
+    return cbDelimiter;
+}
+
+QComboBox* AddEncodingRow(QWidget* parent, QFormLayout* form)
+{
+    auto* cbEncoding = new QComboBox(parent);
+    cbEncoding->setObjectName(QStringLiteral("cbEncoding"));
+    cbEncoding->addItems(DataTransfer::Encodings());
+    form->addRow(QObject::tr("&Encoding:"), cbEncoding);
+    return cbEncoding;
+}
+
+} // namespace DataTransferRows
