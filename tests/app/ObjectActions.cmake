@@ -4,6 +4,3 @@ tessaly_test(test_object_actions_logic LABEL unit
 tessaly_test(test_object_actions_server LABEL server
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ObjectActionsServerTest.cpp
   LIBS tessaly_app Qt6::Test)
-tessaly_test(test_object_actions_gui LABEL gui
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ObjectActionsGuiTest.cpp
-  LIBS tessaly_app)

@@ -14,7 +14,7 @@
 #include "editor/FormSQLEditor.h"
 #include "editor/FrameecSQL.h"
 #include "session/ErrorReport.h"
-#include "ServerWindowTest.h"
+#include "../app/ServerWindowTest.h"
 
 #include <QAbstractButton>
 #include <QAction>

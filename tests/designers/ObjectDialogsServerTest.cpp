@@ -18,7 +18,7 @@
 #include "editor/QueryHelpers.h"
 #include "session/ErrorReport.h"
 #include "ServerTestSupport.h"
-#include "ServerWindowTest.h"
+#include "../app/ServerWindowTest.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,3 +1,3 @@
 tessaly_test(test_query_helpers LABEL server
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/QueryHelpersTest.cpp
-  LIBS tessaly_app)
+  LIBS tessaly_backup)

@@ -23,8 +23,8 @@
 #include <QTreeWidget>
 #include <Qsci/qscilexerhtml.h>
 #include <Qsci/qscilexerjava.h>
-#include "DocumentTestFiles.h"
-#include "MainWindowTest.h"
+#include "../app/DocumentTestFiles.h"
+#include "../app/MainWindowTest.h"
 
 #include <gtest/gtest.h>
 
