@@ -3,6 +3,7 @@
 #include "driver/MyQuery.h"
 #include "driver/Field.h"
 #include "driver/Fields.h"
+#include "session/DialogButtons.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -31,19 +32,12 @@ TformSelectDatabase::TformSelectDatabase(TMyConnection* session, QWidget* parent
     row->addWidget(label);
     row->addWidget(cobodb, 1);
 
-    OkBtn = new QPushButton(QStringLiteral("&Ok"), this);
-    OkBtn->setObjectName(QStringLiteral("OkBtn"));
-    OkBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("&Cancel"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OkBtn);
-    buttons->addWidget(CancelBtn);
+    OkBtn = DialogButtons::Button(this, QStringLiteral("OkBtn"), QStringLiteral("&Ok"));
+    CancelBtn = DialogButtons::Button(this, QStringLiteral("CancelBtn"), QStringLiteral("&Cancel"));
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
-    layout->addLayout(buttons);
+    layout->addLayout(DialogButtons::Row({OkBtn, CancelBtn}));
 
     connect(OkBtn, &QPushButton::clicked, this, [this] {
         FDb = cobodb->currentText();

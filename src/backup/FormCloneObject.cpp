@@ -2,6 +2,7 @@
 
 #include "backup/MyDumpNames.h"
 #include "driver/MyConnection.h"
+#include "session/DialogButtons.h"
 #include "session/ErrorReport.h"
 
 #include <QApplication>
@@ -9,7 +10,6 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -42,16 +42,9 @@ TfrmCloneObject::TfrmCloneObject(TMyConnection* connection, QWidget* parent)
     form->addRow(QStringLiteral("Database target"), cobodb);
     form->addRow(QString(), chkdata);
     main->addWidget(props);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* btnOk = new QPushButton(QStringLiteral("&Ok"));
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    auto* btnClose = new QPushButton(QStringLiteral("&Close"));
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnClose);
-    main->addLayout(buttons);
+    auto* btnOk = DialogButtons::Button(this, QStringLiteral("btnOk"), QStringLiteral("&Ok"));
+    auto* btnClose = DialogButtons::Button(this, QStringLiteral("btnClose"), QStringLiteral("&Close"));
+    main->addLayout(DialogButtons::Row({btnOk, btnClose}));
     connect(fraListView, &QListWidget::currentTextChanged, this,
             [this](const QString& text) { ednewname->setText(text + QStringLiteral("_new")); });
     connect(btnOk, &QPushButton::clicked, this, [this] {

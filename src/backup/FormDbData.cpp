@@ -6,6 +6,7 @@
 #include "driver/MyConnection.h"
 #include "driver/MyQuery.h"
 #include "platform/AppPaths.h"
+#include "session/DialogButtons.h"
 #include "session/ErrorReport.h"
 
 #include <QApplication>
@@ -14,7 +15,6 @@
 #include <QDateTime>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -118,16 +118,10 @@ TformDbDataBase::TformDbDataBase(TMyConnection* connection, bool import, QWidget
     prgbar->setRange(0, 100);
     prgbar->setValue(0);
     main->addWidget(prgbar);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnImport = new QPushButton(import ? QStringLiteral("&Import") : QStringLiteral("&Export"));
-    btnImport->setObjectName(QStringLiteral("btnImport"));
-    btnImport->setDefault(true);
-    btnClose = new QPushButton(QStringLiteral("&Close"));
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    buttons->addWidget(btnImport);
-    buttons->addWidget(btnClose);
-    main->addLayout(buttons);
+    btnImport = DialogButtons::Button(this, QStringLiteral("btnImport"),
+                                      import ? QStringLiteral("&Import") : QStringLiteral("&Export"));
+    btnClose = DialogButtons::Button(this, QStringLiteral("btnClose"), QStringLiteral("&Close"));
+    main->addLayout(DialogButtons::Row({btnImport, btnClose}));
 
     MyBackup.Connection = connection;
     MyBackup.Mode = bmText;

@@ -1,6 +1,7 @@
 #include "backup/FormExportDb.h"
 
 #include "driver/MyConnection.h"
+#include "session/DialogButtons.h"
 #include "session/ErrorReport.h"
 
 #include <QApplication>
@@ -198,14 +199,9 @@ TfrmExportDb::TfrmExportDb(TMyConnection* connection, QWidget* parent)
     JvSProgres->setFormat(QString());
     JvSProgres->setTextVisible(true);
     main->addWidget(JvSProgres);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnOk = named(new QPushButton(QStringLiteral("&Ok")), "btnOk");
-    btnOk->setDefault(true);
-    btnClose = named(new QPushButton(QStringLiteral("&Close")), "btnClose");
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnClose);
-    main->addLayout(buttons);
+    btnOk = DialogButtons::Button(this, QStringLiteral("btnOk"), QStringLiteral("&Ok"));
+    btnClose = DialogButtons::Button(this, QStringLiteral("btnClose"), QStringLiteral("&Close"));
+    main->addLayout(DialogButtons::Row({btnOk, btnClose}));
 
     // Behaviour.
     connect(cobodb, &QComboBox::currentIndexChanged, this, [this] { cobodbChange(); });

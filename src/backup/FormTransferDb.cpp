@@ -4,6 +4,7 @@
 #include "backup/TransferDb.h"
 #include "driver/MyConnection.h"
 #include "platform/AppPaths.h"
+#include "session/DialogButtons.h"
 #include "session/ErrorReport.h"
 
 #include <QApplication>
@@ -118,16 +119,9 @@ TfrmTransferdatabase::TfrmTransferdatabase(TMyConnection* session, QWidget* pare
     prgrbar = new QProgressBar;
     prgrbar->setObjectName(QStringLiteral("prgrbar"));
     main->addWidget(prgrbar);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* btnOk = new QPushButton(QStringLiteral("&Ok"));
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    auto* btnClose = new QPushButton(QStringLiteral("&Close"));
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnClose);
-    main->addLayout(buttons);
+    auto* btnOk = DialogButtons::Button(this, QStringLiteral("btnOk"), QStringLiteral("&Ok"));
+    auto* btnClose = DialogButtons::Button(this, QStringLiteral("btnClose"), QStringLiteral("&Close"));
+    main->addLayout(DialogButtons::Row({btnOk, btnClose}));
     connect(btnOk, &QPushButton::clicked, this, [this] {
         const QString message = btnOkClick();
         if (!message.isEmpty())

@@ -2,9 +2,9 @@
 
 #include "designers/ObjectDialogSql.h"
 #include "editor/QueryHelpers.h"
+#include "session/DialogButtons.h"
 
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -17,21 +17,14 @@ TfrmRenameTable::TfrmRenameTable(QWidget* parent)
     edNewName = new QLineEdit(this);
     edNewName->setObjectName(QStringLiteral("edNewName"));
     edNewName->setMinimumWidth(260);
-    btnOk = new QPushButton(QStringLiteral("&Ok"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnClose = new QPushButton(QStringLiteral("&Close"), this);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
+    btnOk = DialogButtons::Button(this, QStringLiteral("btnOk"), QStringLiteral("&Ok"));
+    btnClose = DialogButtons::Button(this, QStringLiteral("btnClose"), QStringLiteral("&Close"));
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("New Name"), edNewName);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnClose);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(buttons);
+    layout->addLayout(DialogButtons::Row({btnOk, btnClose}));
 
     RunSql = [](const QString& sql) { return RunStatement(sql); };
     connect(btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });

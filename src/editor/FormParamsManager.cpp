@@ -4,6 +4,7 @@
 #include "editor/ParamsManagerLogic.h"
 #include "platform/AppPaths.h"
 #include "platform/IdeSettings.h"
+#include "session/DialogButtons.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -91,21 +92,14 @@ TformParamsManager::TformParamsManager(QWidget* parent, const QString& folder) :
     optionsLayout->addWidget(chkSaveValue);
     optionsLayout->addWidget(chkOldParam);
 
-    btnOk = new QPushButton(QStringLiteral("&Ok"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
+    btnOk = DialogButtons::Button(this, QStringLiteral("btnOk"), QStringLiteral("&Ok"));
+    btnCancel = DialogButtons::Button(this, QStringLiteral("btnCancel"), QStringLiteral("&Cancel"));
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(grboVars);
     layout->addWidget(grboValues, 1);
     layout->addWidget(grboOptions);
-    layout->addLayout(buttons);
+    layout->addLayout(DialogButtons::Row({btnOk, btnCancel}));
 
     {
         IdeSettings settings;
