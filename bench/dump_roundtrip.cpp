@@ -1,16 +1,19 @@
-// Dump and restore side by side with the server's own tools, on one server in one run:
-//   TMyDump (to a file)   vs  mariadb-dump
-//   TMyScript (restore)   vs  the mariadb client
-// Prints times, their ratios and the peak memory of each side.
+// Dump and restore side by side with the server's own tools, on one server:
+//   TMyDump (to a file)   vs  mariadb-dump --single-transaction --hex-blob (to a file)
+//   TMyScript (restore)   vs  the mariadb client, both restoring our dump
+// Every run is a whole process (ours is this program started again in a child mode) measured
+// through bench_rusage, the two sides taken in turns A B A B for --rounds pairs (at least three);
+// each comparison prints every pair, the median ratio with its spread and both peak memories.
 //
-// Usage: bench_dump_roundtrip [--mb N] [--keep]
-//   --mb N   size of the generated database in megabytes (default 1024)
-//   --keep   keep the generated database for the next run (it is reused when present)
-//   --dump-only  skip the restores
-//   --out D  write the dump files into folder D (kept) instead of a temporary folder
+// Usage: bench_dump_roundtrip [--mb N] [--rounds N] [--keep] [--dump-only] [--out D] [--export-manager]
+//   --mb N      size of the generated database in megabytes (default 1024; about 1.4 GB of dump)
+//   --rounds N  alternated pairs of each comparison (default 3)
+//   --keep      keep the generated database for the next run (it is reused when present)
+//   --dump-only skip the restores
+//   --out D     write the dump files into folder D (kept) instead of a temporary folder
 //   --export-manager  dump through the database export manager's one-file export (its default
-//            boxes: table script, table data, view script; hex blob on), with the database
-//            not current on the session, as the dialog does
+//               boxes: table script, table data, view script; hex blob on), with the database
+//               not current on the session, as the dialog does
 // Server settings come from TESSALY_TEST_MYSQL_HOST/PORT/USER/PASSWORD.
 #include "BenchSupport.h"
 #include "backup/ExportDb.h"
@@ -21,75 +24,71 @@
 #include "editor/MyScript.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
-
-#include <algorithm>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
-struct Server {
-    QString host, user, password;
-    int port = 0;
-};
-
-Server server()
+std::unique_ptr<TMyConnection> connect(const QString& db)
 {
-    return {qEnvironmentVariable("TESSALY_TEST_MYSQL_HOST", "127.0.0.1"), qEnvironmentVariable("TESSALY_TEST_MYSQL_USER"),
-            qEnvironmentVariable("TESSALY_TEST_MYSQL_PASSWORD"),
-            qEnvironmentVariableIntValue("TESSALY_TEST_MYSQL_PORT")};
-}
-
-double cpuSeconds()
-{
-    rusage ru{};
-    getrusage(RUSAGE_SELF, &ru);
-    return ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-}
-
-std::unique_ptr<TMyConnection> connect(const Server& s, const QString& db)
-{
+    const bench::Server s;
     auto c = std::make_unique<TMyConnection>();
-    c->SetServer(s.host);
-    c->SetPort(s.port);
-    c->SetUsername(s.user);
-    c->SetPassword(s.password);
-    c->SetDatabase(db);
-    c->Open();
+    bench::openConnection(*c, s);
+    if (!db.isEmpty())
+        c->SetDatabase(db);
     return c;
 }
 
-/// Runs a client tool with its standard input and output bound to files; returns seconds and
-/// the tool's own peak memory in kB. The peak is read from the tool's /proc entry while it runs:
-/// the resource usage of children would count this process's memory too (a forked child starts
-/// as a copy of it, and that copy's size is what the kernel remembers).
-double runTool(const Server& s, const QString& program, const QStringList& args, const QString& in, const QString& out,
-               long* peak)
+/// Child mode: the dump of `db` into `file`, hex blob on, as the dump window or (with
+/// `exportManager`) the export manager's one-file export writes it.
+int dumpChild(const QString& db, const QString& file, bool exportManager)
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("MYSQL_PWD", s.password);
-    p.setProcessEnvironment(env);
-    if (!in.isEmpty())
-        p.setStandardInputFile(in);
-    if (!out.isEmpty())
-        p.setStandardOutputFile(out);
-    QElapsedTimer t;
-    t.start();
-    p.start(program, QStringList{"--no-defaults", "-h", s.host, "-P", QString::number(s.port), "-u", s.user} + args);
-    p.waitForStarted(-1);
-    *peak = bench::waitWatchingPeak(p);
-    const double secs = t.elapsed() / 1000.0;
-    if (p.exitCode() != 0)
-        std::fprintf(stderr, "%s failed: %s\n", qPrintable(program), p.readAllStandardError().constData());
-    return secs;
+    try {
+        if (exportManager) {
+            auto admin = connect(QString());
+            TExportDb exporter(admin.get());
+            exporter.Options.HexBlob = true;
+            TExportTypeBoxes boxes;
+            boxes.TableScript = boxes.TableData = boxes.ViewScript = true;
+            exporter.ExportOneFile(db, TExportDb::OneFileObjects(boxes), {}, {}, {}, file);
+        } else {
+            auto c = connect(db);
+            TMyDump dump;
+            dump.SetConnection(c.get());
+            dump.Options().HexBlob = true;
+            dump.BackupToFile(file);
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "dump failed: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
+
+/// Child mode: `file` run into `db` by the script runner, stopping at the first error.
+int restoreChild(const QString& file, const QString& db)
+{
+    try {
+        auto target = connect(db);
+        QFile in(file);
+        if (!in.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "cannot read %s\n", qPrintable(file));
+            return 1;
+        }
+        TMyScript script;
+        script.SetConnection(target.get());
+        script.SetDevice(&in);
+        script.OnError = [](TMyScript&, const std::exception&, const QString&, TErrorAction& action) { action = eaFail; };
+        script.Execute();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "restore failed: %s\n", e.what());
+        return 1;
+    }
+    return 0;
 }
 
 void fill(TMyConnection& c, int megabytes)
@@ -123,15 +122,25 @@ void fill(TMyConnection& c, int megabytes)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
+    if (mode == "--dump-child" && argc >= 4)
+        return dumpChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                         argc > 4 && QByteArray(argv[4]) == "--export-manager");
+    if (mode == "--restore-child" && argc == 4)
+        return restoreChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+
     int megabytes = 1024;
+    int rounds = 3;
     bool keep = false;
     QString outDir;
     bool dumpOnly = false;
     bool exportManager = false;
     for (int i = 1; i < argc; ++i) {
-        const QString a = QString::fromLocal8Bit(argv[i]);
+        const QByteArray a(argv[i]);
         if (a == "--mb" && i + 1 < argc)
-            megabytes = QString::fromLocal8Bit(argv[++i]).toInt();
+            megabytes = QByteArray(argv[++i]).toInt();
+        else if (a == "--rounds" && i + 1 < argc)
+            rounds = qMax(3, QByteArray(argv[++i]).toInt());
         else if (a == "--keep")
             keep = true;
         else if (a == "--dump-only")
@@ -141,21 +150,21 @@ int main(int argc, char** argv)
         else if (a == "--out" && i + 1 < argc)
             outDir = QString::fromLocal8Bit(argv[++i]);
     }
-    const Server s = server();
-    if (s.port == 0 || s.user.isEmpty()) {
+    if (qEnvironmentVariableIntValue("TESSALY_TEST_MYSQL_PORT") == 0
+        || qEnvironmentVariable("TESSALY_TEST_MYSQL_USER").isEmpty()) {
         std::fprintf(stderr, "Set TESSALY_TEST_MYSQL_HOST/PORT/USER/PASSWORD (scripts/test-server.sh env)\n");
         return 2;
     }
-    const QString db = QString("tessaly_bench_dump_%1mb").arg(megabytes);
-    const QString ours = db + "_ours", theirs = db + "_client";
+    const QString db = QStringLiteral("tessaly_bench_dump_%1mb").arg(megabytes);
+    const QString ours = db + QStringLiteral("_ours"), theirs = db + QStringLiteral("_client");
     QTemporaryDir dir;
     try {
-        auto admin = connect(s, QString());
-        admin->ExecSQL(QString("CREATE DATABASE IF NOT EXISTS `%1`").arg(db));
-        auto c = connect(s, db);
+        auto admin = connect(QString());
+        admin->ExecSQL(QStringLiteral("CREATE DATABASE IF NOT EXISTS `%1`").arg(db));
         {
+            auto c = connect(db);
             TMyQuery q(c.get());
-            q.SetSQL("SHOW TABLES");
+            q.SetSQL(QStringLiteral("SHOW TABLES"));
             q.Open();
             if (q.RecordCount() == 0) {
                 std::printf("filling %s with about %d MB...\n", qPrintable(db), megabytes);
@@ -164,77 +173,56 @@ int main(int argc, char** argv)
             }
         }
 
-        // Dump: ours into a file, then mariadb-dump with comparable settings.
+        // Dump: ours into a file, and mariadb-dump with comparable settings into another.
         const QString folder = outDir.isEmpty() ? dir.path() : outDir;
-        const QString ourFile = folder + "/ours.sql", toolFile = folder + "/tool.sql";
-        TMyDump dump;
-        dump.SetConnection(c.get());
-        dump.Options().HexBlob = true;
-        const long before = bench::currentKb();
-        bench::resetPeak();
-        QElapsedTimer t;
-        const double cpuBefore = cpuSeconds();
-        t.start();
-        if (exportManager) {
-            TExportDb exporter(admin.get());
-            exporter.Options.HexBlob = true;
-            TExportTypeBoxes boxes;
-            boxes.TableScript = boxes.TableData = boxes.ViewScript = true;
-            exporter.ExportOneFile(db, TExportDb::OneFileObjects(boxes), {}, {}, {}, ourFile);
-        } else {
-            dump.BackupToFile(ourFile);
-        }
-        const double ourDump = t.elapsed() / 1000.0;
-        const double ourCpu = cpuSeconds() - cpuBefore;
-        const long ourPeak = bench::peakKb() - before;
-        long toolPeak = 0;
-        const double toolDump = runTool(s, "mariadb-dump", {"--hex-blob", "--single-transaction", db}, QString(), toolFile,
-                                        &toolPeak);
-        std::printf("dump     TMyDump %8.2f s (cpu %.2f s)  %9lld bytes  peak +%ld kB\n", ourDump, ourCpu,
-                    QFileInfo(ourFile).size(), ourPeak);
-        std::printf("dump     mariadb-dump %3.2f s  %9lld bytes  peak %ld kB\n", toolDump,
-                    QFileInfo(toolFile).size(), toolPeak);
-        std::printf("dump     time ratio TMyDump / mariadb-dump = %.2f\n", ourDump / toolDump);
-        std::printf("dump     peak memory TMyDump - mariadb-dump = %+ld kB (target: at most +65536 kB)%s\n",
-                    ourPeak - toolPeak, ourPeak - toolPeak > 65536 ? "  OVER" : "");
+        const QString ourFile = folder + QStringLiteral("/ours.sql"), toolFile = folder + QStringLiteral("/tool.sql");
+        QStringList child{QStringLiteral("--dump-child"), db, ourFile};
+        if (exportManager)
+            child << QStringLiteral("--export-manager");
+        std::printf("dump of %s, %d rounds\n", qPrintable(db), rounds);
+        std::fflush(stdout);
+        const auto dumps = bench::alternate(
+            rounds, {[&] { return bench::runSelf(child); },
+                     [&] {
+                         return bench::runMeasured(QStringLiteral("mariadb-dump"),
+                                                   bench::clientServerArgs()
+                                                       + QStringList{QStringLiteral("--single-transaction"),
+                                                                     QStringLiteral("--hex-blob"), db},
+                                                   QString(), toolFile);
+                     }});
+        std::printf("  dump files: TMyDump %lld bytes, mariadb-dump %lld bytes\n", QFileInfo(ourFile).size(),
+                    QFileInfo(toolFile).size());
+        if (dumps.empty())
+            return 1;
+        bench::printRatio("TMyDump", dumps[0], "mariadb-dump", dumps[1], 0.9);
+        std::fflush(stdout);
 
-        if (dumpOnly) {
-            if (!keep)
-                admin->ExecSQL(QString("DROP DATABASE IF EXISTS `%1`").arg(db));
-            return 0;
+        if (!dumpOnly) {
+            // Our dump restored by our script runner and by the mariadb client, each into a fresh
+            // database.
+            auto fresh = [&](const QString& name) {
+                admin->ExecSQL(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(name));
+                admin->ExecSQL(QStringLiteral("CREATE DATABASE `%1`").arg(name));
+            };
+            std::printf("restore of TMyDump's file, %d rounds\n", rounds);
+            std::fflush(stdout);
+            const auto restores = bench::alternate(
+                rounds, {[&] {
+                             fresh(ours);
+                             return bench::runSelf({QStringLiteral("--restore-child"), ourFile, ours});
+                         },
+                         [&] {
+                             fresh(theirs);
+                             return bench::runMeasured(QStringLiteral("mariadb"), bench::clientServerArgs() + QStringList{theirs},
+                                                       ourFile);
+                         }});
+            if (!restores.empty())
+                bench::printRatio("TMyScript", restores[0], "mariadb < dump", restores[1], 1.0);
+            admin->ExecSQL(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(ours));
+            admin->ExecSQL(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(theirs));
         }
-        // Restore our dump: with our script runner, and with the mariadb client.
-        admin->ExecSQL(QString("DROP DATABASE IF EXISTS `%1`").arg(ours));
-        admin->ExecSQL(QString("DROP DATABASE IF EXISTS `%1`").arg(theirs));
-        admin->ExecSQL(QString("CREATE DATABASE `%1`").arg(ours));
-        admin->ExecSQL(QString("CREATE DATABASE `%1`").arg(theirs));
-        auto target = connect(s, ours);
-        QFile in(ourFile);
-        in.open(QIODevice::ReadOnly);
-        TMyScript script;
-        script.SetConnection(target.get());
-        script.SetDevice(&in);
-        script.OnError = [](TMyScript&, const std::exception&, const QString&, TErrorAction& action) { action = eaFail; };
-        const long beforeRestore = bench::currentKb();
-        bench::resetPeak();
-        t.restart();
-        try {
-            script.Execute();
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "restore with TMyScript failed: %s\n", e.what());
-        }
-        const double ourRestore = t.elapsed() / 1000.0;
-        const long scriptPeak = bench::peakKb() - beforeRestore;
-        long clientPeak = 0;
-        const double clientRestore = runTool(s, "mariadb", {theirs}, ourFile, QString(), &clientPeak);
-        std::printf("restore  TMyScript %6.2f s  peak +%ld kB\n", ourRestore, scriptPeak);
-        std::printf("restore  mariadb   %6.2f s  peak %ld kB\n", clientRestore, clientPeak);
-        std::printf("restore  time ratio TMyScript / mariadb = %.2f\n", ourRestore / clientRestore);
-
-        admin->ExecSQL(QString("DROP DATABASE IF EXISTS `%1`").arg(ours));
-        admin->ExecSQL(QString("DROP DATABASE IF EXISTS `%1`").arg(theirs));
         if (!keep)
-            admin->ExecSQL(QString("DROP DATABASE IF EXISTS `%1`").arg(db));
+            admin->ExecSQL(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(db));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "error: %s\n", e.what());
         return 1;

@@ -1,8 +1,8 @@
-// Opening a 1,000,000-row result in the results grid: time to the first 100 rows and to the
-// last row, and the memory the grid's model holds, side by side with the command-line client
-// (mariadb --batch --quick -e) reading the same rows. Server settings come from the
-// TESSALY_TEST_MYSQL_* variables. Arguments: [rows, default 1000000] [rounds, default 3].
-// Not run by ctest.
+// Opening a 1,000,000-row result in the results grid: time to the first screen painted (from
+// sending the query, and from the result's first packet) and to the last row, and the memory
+// the grid's model holds, side by side with the command-line client (mariadb --batch --quick
+// -e) reading the same rows. Server settings come from the TESSALY_TEST_MYSQL_* variables.
+// Arguments: [rows, default 1000000] [rounds, default 3]. Not run by ctest.
 #include "data/FrameData.h"
 #include "data/GridModel.h"
 #include "driver/MyConnection.h"
@@ -11,19 +11,45 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QEventLoop>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTableView>
 
+#include <chrono>
+#include <functional>
 #include <cstdio>
 
 
 namespace {
 
-/// Child mode: the grid shown, the query run, the first screen waited for and then every row
-/// read; writes "first-rows-ms last-row-ms" to `reportFile`. Waits on the grid's own signals
-/// (no polling), so the times are those the user sees.
+/// Calls `seen` on every paint event of a widget.
+class TPaintWatch : public QObject {
+public:
+    TPaintWatch(QWidget* widget, std::function<void()> seen) : m_seen(std::move(seen)) { widget->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_seen();
+        return false;
+    }
+
+private:
+    std::function<void()> m_seen;
+};
+
+qint64 steadyNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+/// Child mode: the grid shown, the query run, the first screen waited for and painted, and
+/// then every row read; writes "first-after-sending-ms first-after-first-packet-ms last-row-ms"
+/// to `reportFile`. Waits on the grid's own signals (no polling), so the times are those the
+/// user sees. The first packet's time is when the grid's worker had read the result's header
+/// and its first rows (the grid's clock, taken as the statement returns).
 int gridChild(const QString& database, const QString& sql, const QString& reportFile)
 {
     TMyConnection conn;
@@ -38,6 +64,9 @@ int gridChild(const QString& database, const QString& sql, const QString& report
     frame.setConnection(&conn);
     frame.resize(1000, 700);
     frame.show();
+    // The window is on screen before the query is sent, as it is when a user runs one.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
     bool failed = false;
     QEventLoop first, last;
     QObject::connect(&frame, &TframeData::finished, &first, [&](qint64) { first.quit(); });
@@ -51,22 +80,34 @@ int gridChild(const QString& database, const QString& sql, const QString& report
         if (!frame.canFetchMore())
             last.quit();
     });
-    QElapsedTimer t;
-    t.start();
+    // Set by the first paint of the cells once rows are there (the event loop returns from
+    // that paint before the time is taken).
+    bool painted = false;
+    TPaintWatch watch(frame.tableView()->viewport(), [&] {
+        if (frame.RecordCount() > 0)
+            painted = true;
+    });
+    const qint64 sent = steadyNs();
     frame.runStatement(sql);
     first.exec();
-    const double firstMs = double(t.nsecsElapsed()) / 1e6;
     if (failed)
         return 1;
+    // The first screen counts once the rows are painted: the paint that follows their arrival.
+    while (!painted)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const qint64 shown = steadyNs();
+    const qint64 arrived = frame.model()->columns() ? frame.model()->columns()->arrivedNs : sent;
     frame.fetchAll();
     if (frame.canFetchMore())
         last.exec();
-    const double lastMs = double(t.nsecsElapsed()) / 1e6;
+    const double lastMs = double(steadyNs() - sent) / 1e6;
     if (failed)
         return 1;
     QFile report(reportFile);
     if (report.open(QIODevice::WriteOnly))
-        report.write(QByteArray::number(firstMs, 'f', 3) + ' ' + QByteArray::number(lastMs, 'f', 3) + '\n');
+        report.write(QByteArray::number(double(shown - sent) / 1e6, 'f', 3) + ' '
+                     + QByteArray::number(double(shown - arrived) / 1e6, 'f', 3) + ' '
+                     + QByteArray::number(lastMs, 'f', 3) + '\n');
     return 0;
 }
 
@@ -94,7 +135,7 @@ int main(int argc, char** argv)
     // The grid and the client as whole processes in turns; the grid's child writes its
     // first-screen and last-row times to a report file.
     const QString report = QStringLiteral("%1/grid_times_%2.txt").arg(QDir::tempPath()).arg(QCoreApplication::applicationPid());
-    std::vector<double> firstTimes;
+    std::vector<double> firstTimes, fromPacketTimes;
     if (!client.isEmpty()) {
         std::printf("%d rows, %d rounds\n", rows, rounds);
         std::fflush(stdout);
@@ -105,18 +146,26 @@ int main(int argc, char** argv)
                                                         const bench::ChildRun run = bench::runSelf(
                                                             {QStringLiteral("--grid"), database, sql, report});
                                                         QFile f(report);
-                                                        if (f.open(QIODevice::ReadOnly))
-                                                            firstTimes.push_back(f.readAll().split(' ').value(0).toDouble());
+                                                        if (f.open(QIODevice::ReadOnly)) {
+                                                            const QList<QByteArray> times = f.readAll().split(' ');
+                                                            firstTimes.push_back(times.value(0).toDouble());
+                                                            fromPacketTimes.push_back(times.value(1).toDouble());
+                                                        }
                                                         return run;
                                                     },
                                                     [&] { return bench::runMeasured(client, clientArgs); }});
         QFile::remove(report);
         if (!runs.empty())
             bench::printRatio("grid, last row", runs[0], "mariadb --batch --quick", runs[1], 0.9);
-        if (!firstTimes.empty())
-            std::printf("  grid, first screen after the query is sent: median %.1f ms (spread %.1f-%.1f; aim < 20 ms)\n",
+        if (!firstTimes.empty()) {
+            std::printf("  grid, first screen painted, after the query is sent: median %.1f ms (spread %.1f-%.1f)\n",
                         bench::median(firstTimes), *std::min_element(firstTimes.begin(), firstTimes.end()),
                         *std::max_element(firstTimes.begin(), firstTimes.end()));
+            std::printf("  grid, first screen painted, after the first packet (result header and first rows read): "
+                        "median %.1f ms (spread %.1f-%.1f; aim < 20 ms)\n",
+                        bench::median(fromPacketTimes), *std::min_element(fromPacketTimes.begin(), fromPacketTimes.end()),
+                        *std::max_element(fromPacketTimes.begin(), fromPacketTimes.end()));
+        }
     } else {
         std::printf("mariadb client not found: no comparison\n");
     }

@@ -1,9 +1,9 @@
 // The main window's document commands: opening files by kind, saving, the Edit and Search
 // commands routed to the focused editor, the output pane and projects.
 #include "app/DocumentFiles.h"
-#include "app/FormEditorEX.h"
+#include "editor/FormEditorEX.h"
 #include "app/Formppal.h"
-#include "app/IconTable.h"
+#include "platform/IconTable.h"
 #include "app/MailExampleMainForm.h"
 #include "app/MainStore.h"
 #include "data/FrameData.h"

@@ -1,7 +1,7 @@
 // The Options menu's editor settings: "Editor options", "Key mapping", "Customize
 // highlighting" and "Auto replace keywords". Each dialog edits the shared editor settings;
 // OK applies them to every open editor and writes the settings file.
-#include "app/FormEditorEX.h"
+#include "editor/FormEditorEX.h"
 #include "app/Formppal.h"
 #include "editor/FormAutoReplace.h"
 #include "editor/FormEditorOptions.h"

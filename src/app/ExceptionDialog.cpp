@@ -1,8 +1,6 @@
 #include "app/ExceptionDialog.h"
 
-#include "app/MakerLinks.h"
-#include "app/SystemReport.h"
-#include "platform/SystemServices.h"
+#include "monitors/SystemReport.h"
 #include "platform/ThrowStack.h"
 #include "session/ErrorReport.h"
 #include "sync/engine/EngineTypes.h"
@@ -54,6 +52,8 @@ TExceptionDialog::TExceptionDialog(QWidget* parent)
     SendBtn->setObjectName(QStringLiteral("SendBtn"));
     SendBtn->setToolTip(QStringLiteral("Technical Forum"));
     SendBtn->setEnabled(false);
+    // The button opened the maker's forum; this program has no forum to open.
+    SendBtn->setVisible(false);
     Button1 = new QPushButton(QStringLiteral("&Copy"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
 
@@ -89,7 +89,6 @@ TExceptionDialog::TExceptionDialog(QWidget* parent)
 
     connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(DetailsBtn, &QPushButton::clicked, this, [this] { SetDetailsVisible(!FDetailsVisible); });
-    connect(SendBtn, &QPushButton::clicked, this, [] { SystemServices::OpenURL(MakerLinks::ForumUrl()); });
     connect(Button1, &QPushButton::clicked, this, &TExceptionDialog::CopyReportToClipboard);
     for (QWidget* w : {static_cast<QWidget*>(TextLabel), static_cast<QWidget*>(DetailsMemo)})
         w->installEventFilter(this);

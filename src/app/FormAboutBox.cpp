@@ -1,6 +1,6 @@
 #include "app/FormAboutBox.h"
 
-#include "app/IconTable.h"
+#include "platform/IconTable.h"
 #include "driver/MyConnection.h"
 
 #include <Qsci/qsciglobal.h>

@@ -1,6 +1,7 @@
 #include "app/FormOptions.h"
 
-#include "app/IconTable.h"
+#include "platform/GridFont.h"
+#include "platform/IconTable.h"
 #include "session/ErrorReport.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -185,6 +187,7 @@ QWidget* TforOptions::BuildGroup(int page, const QString& group, int checkColumn
         }
         auto* label = new QLabel(def.caption, box);
         label->setBuddy(control);
+        label->setHidden(def.hidden);
         grid->addWidget(label, row, 0);
         grid->addWidget(control, row, 1, 1, def.picker.isEmpty() ? 2 : 1);
         if (!def.picker.isEmpty()) {
@@ -242,6 +245,18 @@ QWidget* TforOptions::BuildControl(int index, QWidget* parent)
         control = combo;
         break;
     }
+    case TOptionKind::FontFamily: {
+        // The desktop's own font first, then every family installed; each item carries what
+        // is stored for it.
+        auto* combo = new QComboBox(parent);
+        combo->addItem(QStringLiteral("Desktop default (%1)")
+                           .arg(QFontDatabase::systemFont(QFontDatabase::GeneralFont).family()),
+                       GridFont::StoredFor(QString()));
+        for (const QString& family : QFontDatabase::families())
+            combo->addItem(family, GridFont::StoredFor(family));
+        control = combo;
+        break;
+    }
     }
     control->setObjectName(def.control);
     control->setHidden(def.hidden);
@@ -259,6 +274,20 @@ QWidget* TforOptions::BuildControl(int index, QWidget* parent)
     return control;
 }
 
+int TforOptions::FontItem(QComboBox* combo, const QString& stored)
+{
+    int item = combo->findData(stored);
+    if (item < 0) {
+        // A family this desktop lacks stays chosen, so that OK keeps it.
+        const QString family = GridFont::FamilyOf(stored);
+        if (family.isEmpty())
+            return 0;  // a position older versions ignored: the desktop's own font
+        combo->insertItem(1, QStringLiteral("%1 (not installed)").arg(family), stored);
+        item = 1;
+    }
+    return item;
+}
+
 QWidget* TforOptions::Control(const QString& key, const QString& name) const
 {
     return FControls.value(TOptionsStore::IndexOf(key, name));
@@ -273,7 +302,9 @@ void TforOptions::ShowValues(const TOptionValues& values)
         else if (auto* edit = qobject_cast<QLineEdit*>(it.value()))
             edit->setText(v.text);
         else if (auto* combo = qobject_cast<QComboBox*>(it.value()))
-            combo->setCurrentIndex(v.index);
+            combo->setCurrentIndex(TOptionsStore::Definitions().at(it.key()).kind == TOptionKind::FontFamily
+                                       ? FontItem(combo, v.text)
+                                       : v.index);
     }
 }
 
@@ -286,8 +317,12 @@ TOptionValues TforOptions::CurrentValues() const
             v.checked = check->isChecked();
         else if (auto* edit = qobject_cast<QLineEdit*>(it.value()))
             v.text = edit->text();
-        else if (auto* combo = qobject_cast<QComboBox*>(it.value()))
-            v.index = combo->currentIndex();
+        else if (auto* combo = qobject_cast<QComboBox*>(it.value())) {
+            if (TOptionsStore::Definitions().at(it.key()).kind == TOptionKind::FontFamily)
+                v.text = combo->currentData().toString();
+            else
+                v.index = combo->currentIndex();
+        }
     }
     return values;
 }

@@ -53,6 +53,8 @@ private:
     QWidget* BuildPage(int page);
     QWidget* BuildGroup(int page, const QString& group, int checkColumns);
     QWidget* BuildControl(int index, QWidget* parent);
+    /// The item of a font choice for a stored value, added when the family is not installed.
+    static int FontItem(QComboBox* combo, const QString& stored);
     void ShowValues(const TOptionValues& values);
     void tvOptionsChange();
     void butOKClick();

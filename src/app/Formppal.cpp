@@ -7,12 +7,12 @@
 #include "platform/IniFile.h"
 
 #include "app/FormOptions.h"
-#include "app/QueryHelpers.h"
+#include "editor/QueryHelpers.h"
 #include "app/MdiTiling.h"
 #include "app/NavigatorModel.h"
 #include "editor/SyntAutoReplace.h"
 #include "app/FormSelectDatabase.h"
-#include "app/IconTable.h"
+#include "platform/IconTable.h"
 #include "app/Navigator.h"
 #include "app/ObjectNameCache.h"
 #include "app/MailExampleMainForm.h"
@@ -316,8 +316,6 @@ void Tformppal::CreateActions()
     });
     InstallDataSyncAction();
     SetActionHandler(QStringLiteral("actSupport"), [this] { actSupportExecute(); });
-    SetActionHandler(QStringLiteral("actWebSite"), [] { SystemServices::OpenURL(MakerLinks::WebSiteUrl()); });
-    SetActionHandler(QStringLiteral("actUserForum"), [] { SystemServices::OpenURL(MakerLinks::ForumUrl()); });
     SetActionHandler(QStringLiteral("WindowCascade1"), [this] { mdiArea->cascadeSubWindows(); });
     const auto tile = [this](bool vertical) {
         QList<QMdiSubWindow*> shown;

@@ -5,7 +5,7 @@ namespace {
 // name, category, caption, hint, shortcut, image, tag, enabled at start, visible at start
 const MainActionDef Table[] = {
     {"actConect", "Database", "&Connect", "Connect to database", "", 2, -500, true, true},
-    {"actDisconect", "Database", "Disconnect", "Disconnect to database", "", 3, 0, false, true},
+    {"actDisconect", "Database", "Disconnect", "Disconnect from database", "", 3, 0, false, true},
     {"actObjectNavigator", "Database", "Object navigator", "Object navigator", "", 4, 0, false, true},
     {"actSqlEditor", "Database", "SQL editor", "SQL editor", "", 18, -500, true, true},
     {"actOutPut", "Database", "Message output", "Message output", "Shift+Ctrl+O", 47, 0, false, true},
@@ -126,10 +126,10 @@ const MainActionDef Table[] = {
     {"actMessage", "WorkGroup", "Database group message", "Database group message", "", 65, 0, false, true},
     {"actUserMessage", "WorkGroup", "User message", "User message", "", 64, 0, false, true},
     {"actHelpManual", "Help", "Help manual", "Help contents", "F1", 17, 0, false, true},
-    {"actWebSite", "Help", "WebSite", "WebSite", "", 82, 0, true, true},
+    {"actWebSite", "Help", "WebSite", "WebSite", "", 82, 0, true, false},
     {"actSupport", "Help", "Support", "Support", "", 126, 0, false, true},
     {"actKnowledgebase", "Help", "Knowledge base", "Knowledge base", "", 291, 0, true, true},
-    {"actUserForum", "Help", "Forum", "Forum", "", 299, 0, true, true},
+    {"actUserForum", "Help", "Forum", "Forum", "", 299, 0, true, false},
     {"WindowCascade1", "Window", "&Cascade", "Cascade", "", 73, 0, false, true},
     {"WindowTileHorizontal1", "Window", "Tile &Horizontally", "Tile Horizontal", "", 74, 0, false, true},
     {"WindowTileVertical1", "Window", "&Tile Vertically", "Tile Vertical", "", 75, 0, false, true},

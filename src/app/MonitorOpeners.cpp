@@ -1,7 +1,7 @@
 // The main window's server tools: the session monitor (one at a time), the parameter monitor,
 // the table status of a database, the database sizes and the table maintenance dialog.
 #include "app/Formppal.h"
-#include "app/IconTable.h"
+#include "platform/IconTable.h"
 #include "app/Navigator.h"
 #include "app/NavigatorModel.h"
 #include "driver/MyConnection.h"

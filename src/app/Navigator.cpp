@@ -1,7 +1,7 @@
 #include "app/Navigator.h"
 
 #include "app/CatalogueLoader.h"
-#include "app/IconTable.h"
+#include "platform/IconTable.h"
 #include "app/MainActions.h"
 #include "app/NavigatorModel.h"
 #include "app/NavigatorPopup.h"

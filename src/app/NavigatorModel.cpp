@@ -1,7 +1,7 @@
 #include "app/NavigatorModel.h"
 
 #include "app/CatalogueLoader.h"
-#include "app/IconTable.h"
+#include "platform/IconTable.h"
 #include "app/ObjectNameCache.h"
 
 #include <QFont>

@@ -196,12 +196,6 @@ QString TObjectActionSql::CountText(const TObjectNode& node, const QString& coun
         + node.text.toLower() + QStringLiteral(" : ") + count;
 }
 
-QString TObjectActionSql::RenameSql(const QString& db, const QString& old, const QString& newName)
-{
-    return QStringLiteral("RENAME TABLE ") + Qualified(db, old) + QStringLiteral(" TO ") + Qualified(db, newName)
-        + QLatin1Char(' ');
-}
-
 QString TObjectActionSql::ExportDb(const TObjectNode& node, const QString& current)
 {
     // The current database keeps its own spelling: names are case-sensitive on this platform.

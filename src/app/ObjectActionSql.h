@@ -86,8 +86,6 @@ public:
     static QString CountSql(const TObjectNode& node, const QString& current);
     /// "Records for table  name : n" (lower-case name; "view" for views).
     static QString CountText(const TObjectNode& node, const QString& count);
-    /// RENAME TABLE of `old` to `newName` in `db`.
-    static QString RenameSql(const QString& db, const QString& old, const QString& newName);
     /// The database of "Export data to clipboard".
     static QString ExportDb(const TObjectNode& node, const QString& current);
 

@@ -2,12 +2,13 @@
 // rename, the clipboard export, FLUSH, commit and rollback. The statements come from
 // TObjectActionSql; after a change the navigator and the open table windows follow.
 #include "app/Formppal.h"
-#include "app/FormRenameTable.h"
-#include "app/FormSelected.h"
+#include "designers/FormRenameTable.h"
+#include "designers/FormSelected.h"
 #include "app/Navigator.h"
 #include "app/NavigatorModel.h"
 #include "app/ObjectActionSql.h"
-#include "app/QueryHelpers.h"
+#include "backup/DumpHelpers.h"
+#include "editor/QueryHelpers.h"
 #include "driver/DriverErrors.h"
 #include "driver/MyConnection.h"
 #include "driver/MyQuery.h"

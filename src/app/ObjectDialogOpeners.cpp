@@ -1,11 +1,11 @@
 // The main window's object dialogs: new database, view, UDF and event, the UDF dialog of the
 // navigator's double click, the event manager of the "Edit" command on an event, and the
 // database choice of ObjectFromDb.
-#include "app/FormEventManager.h"
-#include "app/FormNewDataBase.h"
-#include "app/FormNewView.h"
-#include "app/FormObjFromDb.h"
-#include "app/FormUDF.h"
+#include "designers/FormEventManager.h"
+#include "designers/FormNewDataBase.h"
+#include "designers/FormNewView.h"
+#include "designers/FormObjFromDb.h"
+#include "designers/FormUDF.h"
 #include "app/Formppal.h"
 #include "app/Navigator.h"
 #include "app/NavigatorModel.h"

@@ -1,6 +1,7 @@
 #include "app/OptionsStore.h"
 
 #include "platform/AppPaths.h"
+#include "platform/GridFont.h"
 #include "platform/RegistryHelpers.h"
 
 #include <QStyleFactory>
@@ -86,7 +87,7 @@ QList<TOptionDef> buildDefinitions()
     d << check(General, "Others", "chkFetchAll", "Fetch all records", O, opt::FetchAllRecords, false);
     d << check(General, "Others", "chkSQLHistory", "SQL history", O, opt::SQLTrace, false);
     d << check(General, "Others", "chkSQLTree", "SQL tree enable", O, opt::SQLTreeEnable, true);
-    d << check(General, "Others", "chkOptimeScript", "Optime script execution", O, opt::ScriptExecutionOptime,
+    d << check(General, "Others", "chkOptimeScript", "Optimize script execution", O, opt::ScriptExecutionOptime,
                false);
     d << edit(General, "Others", "edDelimiter", "Delimiter", O, opt::ScriptDelimiter, QStringLiteral(";"),
               C::NotEmpty);
@@ -97,7 +98,7 @@ QList<TOptionDef> buildDefinitions()
               C::Port, 7);
     d << check(General, "Database", "chkAutoCommit", "&Auto commit", O, opt::AutoCommit, false);
     d << check(General, "Database", "chkSafeTransaction", "Safe transaction", O, opt::SafeTransaction, false);
-    d << check(General, "Database", "chkSavePassword", "&Save passWord", O, opt::SavePassWord, false);
+    d << check(General, "Database", "chkSavePassword", "&Save password", O, opt::SavePassWord, false);
     d << check(General, "Database", "chkSaveHost", "Save host", O, opt::DefaultHostOption, false);
     d << check(General, "Database", "chkDropObject", "Drop object before compile", O, opt::DropObject, true);
     TOptionDef loadObjects = check(General, "Database", "chkLoadObjects", "Load objects in database change", O,
@@ -158,10 +159,8 @@ QList<TOptionDef> buildDefinitions()
     d << check(Grid, g, "chkRowNumber", "Row Number", O, opt::RowNumber, false);
 
     // Grid / &Font
-    d << field(Grid, "&Font", "coboFontName", "Name", O, opt::Font, K::ChoicePosition, QStringLiteral("0"),
-               list({"MS Sans Serif", "MS Serif", "Arial", "Courier", "Courier New", "Times New Roman", "Verdana",
-                     "MVSans", "NSimSun", "Palatino Linotype", "Papyrus", "Perpetua", "Quest Font", "Tahoma",
-                     "Terminal", "Eurostile", "Franklin Gothic Book"}));
+    // Any installed family; the dialog lists what the desktop has.
+    d << field(Grid, "&Font", "coboFontName", "Name", O, opt::Font, K::FontFamily, QStringLiteral("0"));
     d << edit(Grid, "&Font", "edFontSize", "Size", O, opt::FontSizeGrid, QStringLiteral("8"), C::FontSize);
     d << field(Grid, "&Font", "coboFontCharset", "Charset", O, opt::FontCharset, K::ChoicePosition,
                QStringLiteral("4"),
@@ -169,6 +168,8 @@ QList<TOptionDef> buildDefinitions()
                      "EASTEUROPE_CHARSET", "GB2312_CHARSET", "GREEK_CHARSET", "HANGEUL_CHARSET",
                      "HEBREW_CHARSET", "JOHAB_CHARSET", "MAC_CHARSET", "OEM_CHARSET", "RUSSIAN_CHARSET",
                      "SHIFTJIS_CHARSET", "SYMBOL_CHARSET", "THAI_CHARSET", "TURKISH_CHARSET"}));
+    // Fonts here cover Unicode: a script choice does nothing, so it is kept but not shown.
+    d.last().hidden = true;
 
     // Grid / Limit
     d << check(Grid, "Limit", "chkUseLimit", "Use limit", O, opt::UseLimit, false);
@@ -339,6 +340,9 @@ TOptionValues TOptionsStore::Load()
             v.text = ReadUserString(def.name, fallback, def.key);
             v.index = findItem(def.items, v.text);
             break;
+        case K::FontFamily:
+            v.text = GridFont::Normalized(ReadUserString(def.name, fallback, def.key));
+            break;
         case K::ChoicePosition: {
             v.text = ReadUserString(def.name, fallback, def.key);
             bool ok = false;
@@ -402,6 +406,7 @@ void TOptionsStore::Save(const TOptionValues& values)
                             def.key);
             break;
         case K::Folder:
+        case K::FontFamily:
             WriteUserString(def.name, v.text, def.key);
             break;
         case K::ChoiceText:

@@ -14,7 +14,8 @@ enum class TOptionKind {
     Edit,           ///< a text edit; a text value
     Folder,         ///< a read-only edit with a folder picker; a text value
     ChoiceText,     ///< a fixed list; the item's text, found again without regard to case
-    ChoicePosition  ///< a fixed list; the item's position as decimal text
+    ChoicePosition, ///< a fixed list; the item's position as decimal text
+    FontFamily      ///< an installed font family; stored as GridFont says ("0": the desktop's own)
 };
 
 /// What a text edit must hold before "&OK" writes it.

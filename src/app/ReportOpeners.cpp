@@ -1,10 +1,10 @@
 // The main window's reports: the Reports menu's eight kinds, the navigator's "Table information"
 // and saving a report window with the File menu's Save and Save as.
-#include "app/FormReport.h"
+#include "monitors/FormReport.h"
 #include "app/Formppal.h"
 #include "app/Navigator.h"
 #include "app/NavigatorNodes.h"
-#include "app/XmlReport.h"
+#include "monitors/XmlReport.h"
 #include "driver/MyConnection.h"
 #include "session/ErrorReport.h"
 

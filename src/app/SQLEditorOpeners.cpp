@@ -3,7 +3,7 @@
 #include "app/Formppal.h"
 #include "app/Navigator.h"
 #include "app/ObjectNameCache.h"
-#include "app/QueryHelpers.h"
+#include "editor/QueryHelpers.h"
 #include "driver/MyQuery.h"
 #include "editor/FormSQLEditor.h"
 #include "editor/FormSQLHistory.h"
@@ -99,6 +99,11 @@ void Tformppal::SetupSQLEditorHost()
     host.EditorCharset = [this] { return edCharset; };
     host.EnableEditMenu = [this] { EnableEditMenu(); };
     host.DisableEditMenu = [this] { DisableEditMenu(); };
+    // The query helpers reach the main window through the global, which is cleared when it closes.
+    TQueryHelperHost& helpers = QueryHelperHost();
+    helpers.Session = [] { return formppal ? formppal->MydacSession : nullptr; };
+    helpers.OutputPaneOpen = [] { return formppal && formppal->paneOut && formppal->paneOut->width() > 0; };
+    helpers.DialogOwner = []() -> QWidget* { return formppal; };
     // Completion reads the navigator's object-name cache, the catalogue where it has nothing yet.
     SetDefaultObjectNameSource(std::make_shared<TNavigatorNameSource>(
         [this]() -> TObjectNameCache* { return Navigator ? Navigator->Cache() : nullptr; }, MydacSession));

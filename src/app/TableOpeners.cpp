@@ -3,7 +3,7 @@
 #include "app/Formppal.h"
 #include "app/Navigator.h"
 #include "data/FrameData.h"
-#include "app/IconTable.h"
+#include "platform/IconTable.h"
 #include "app/NavigatorModel.h"
 #include "designers/FormAlterTable.h"
 #include "designers/FormData.h"

@@ -1,7 +1,7 @@
 // The main window's table utilities: the statement generator ("Generate table SQL", from the
 // Tools menu and the navigator's popup) and the master/detail browser.
-#include "app/FormMasterDetail.h"
-#include "app/FormUpdateSQLEdit.h"
+#include "designers/FormMasterDetail.h"
+#include "designers/FormUpdateSQLEdit.h"
 #include "app/Formppal.h"
 #include "app/Navigator.h"
 #include "app/NavigatorNodes.h"

@@ -1430,7 +1430,6 @@ void TMyDump::Processor::dataPart(const Item& item, int count)
         };
         std::vector<TMyDumpCell> cells(columns.size());
         QList<QByteArray> converted(columns.size());
-        QByteArray text;
         qint64 recNo = 0;
         int lastPercent = -1;
         auto writeRow = [&](const TMyQuery& q, int row) {
@@ -1461,9 +1460,8 @@ void TMyDump::Processor::dataPart(const Item& item, int count)
                 progress(n, item.index, count, percent);
                 lastPercent = percent;
             }
-            text.resize(0);
-            TMyDumpRowWriter::WriteRowValues(text, kinds, cells, O.HexBlob);
-            writer.AddRow(text);
+            TMyDumpRowWriter::WriteRowValues(writer.BeginRow(), kinds, cells, O.HexBlob);
+            writer.EndRow();
         };
         auto finish = [&] {
             writer.Finish();
@@ -1648,9 +1646,8 @@ void TMyDump::Processor::queryObject(const QString& query)
                     cells[size_t(c)] = TMyDumpCell{converted[c].constData(), converted[c].size()};
                 }
                 progress(n, 0, 1, int(qMin<qint64>(100, ((row + 1) * qint64(100) + total / 2) / total)));
-                QByteArray text;
-                TMyDumpRowWriter::WriteRowValues(text, kinds, cells, O.HexBlob);
-                writer.AddRow(text);
+                TMyDumpRowWriter::WriteRowValues(writer.BeginRow(), kinds, cells, O.HexBlob);
+                writer.EndRow();
             }
             writer.Finish();
             if (O.DisableKeys)

@@ -47,38 +47,82 @@ void TMyDumpStreamOutput::AddLineParts(QByteArrayView a, QByteArrayView b, QByte
     std::memcpy(w, c.data(), size_t(c.size()));
     w += c.size();
     *w = '\n';
-    if (FBuffer.size() >= (1 << 20))
-        Flush();
+    BufferFilled();
 }
 
 void TMyDumpStreamOutput::AddLine(QByteArrayView utf8)
 {
     FBuffer.append(utf8.data(), utf8.size());
     FBuffer.append('\n');
-    if (FBuffer.size() >= (1 << 20))
-        Flush();
+    BufferFilled();
 }
 
-void TMyDumpStreamOutput::Flush()
+TMyDumpStreamOutput::TMyDumpStreamOutput(QIODevice* device)
+    : FDevice(device),
+      // Only a file is written from another thread; other devices may belong to this one.
+      FBackground(qobject_cast<QFileDevice*>(device) != nullptr)
+{
+}
+
+TMyDumpStreamOutput::~TMyDumpStreamOutput()
+{
+    if (FWrite.valid())
+        FWrite.wait();
+}
+
+QString TMyDumpStreamOutput::writeAll(const QByteArray& data)
+{
+    qsizetype done = 0;
+    while (done < data.size()) {
+        const qint64 n = FDevice->write(data.constData() + done, data.size() - done);
+        if (n <= 0) {
+            QString message = FDevice->errorString();
+            if (auto* file = qobject_cast<QFileDevice*>(FDevice); file && !file->fileName().isEmpty())
+                return QStringLiteral("Cannot write \"%1\": %2").arg(file->fileName(), message);
+            return QStringLiteral("Cannot write the dump: %1").arg(message);
+        }
+        done += n;
+    }
+    return QString();
+}
+
+void TMyDumpStreamOutput::waitWritten()
+{
+    if (!FWrite.valid())
+        return;
+    const QString failure = FWrite.get();
+    if (!failure.isNull()) {
+        FBuffer.clear();
+        throw std::runtime_error(failure.toStdString());
+    }
+    FWritten += FWriting.size();
+}
+
+void TMyDumpStreamOutput::handOff()
 {
     if (FBuffer.isEmpty())
         return;
     if (!FDevice)
         throw std::runtime_error("No output stream for the dump");
-    qsizetype done = 0;
-    while (done < FBuffer.size()) {
-        const qint64 n = FDevice->write(FBuffer.constData() + done, FBuffer.size() - done);
-        if (n <= 0) {
-            QString message = FDevice->errorString();
-            if (auto* file = qobject_cast<QFileDevice*>(FDevice); file && !file->fileName().isEmpty())
-                message = QStringLiteral("Cannot write \"%1\": %2").arg(file->fileName(), message);
-            else
-                message = QStringLiteral("Cannot write the dump: %1").arg(message);
+    if (!FBackground) {
+        const QString failure = writeAll(FBuffer);
+        if (!failure.isNull()) {
             FBuffer.clear();
-            throw std::runtime_error(message.toStdString());
+            throw std::runtime_error(failure.toStdString());
         }
-        done += n;
+        FWritten += FBuffer.size();
+        FBuffer.resize(0);  // keeps its capacity for the next lines
+        return;
     }
-    FWritten += FBuffer.size();
-    FBuffer.clear();
+    // The thread gets this buffer; the one it wrote before takes the next lines.
+    waitWritten();
+    FWriting.swap(FBuffer);
+    FBuffer.resize(0);
+    FWrite = std::async(std::launch::async, [this] { return writeAll(FWriting); });
+}
+
+void TMyDumpStreamOutput::Flush()
+{
+    handOff();
+    waitWritten();
 }

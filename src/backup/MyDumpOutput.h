@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <future>
+
 class QIODevice;
 
 /// Receives the dump line by line. Lines are UTF-8 text without their line break.
@@ -22,6 +24,11 @@ public:
     void AddBlock(const QString& text) { AddBlock(QByteArrayView(text.toUtf8())); }
     /// One line given in three pieces (spares building it first).
     virtual void AddLineParts(QByteArrayView a, QByteArrayView b, QByteArrayView c);
+    /// The output's own buffer, for a writer that appends whole lines (each ending in a line
+    /// feed) straight to it; nullptr when lines must go through AddLine.
+    virtual QByteArray* Buffer() { return nullptr; }
+    /// Called after text was appended to Buffer(): writes it out once enough is held.
+    virtual void BufferFilled() {}
 };
 
 /// Appends every line to a string list.
@@ -35,22 +42,44 @@ private:
     QStringList& FList;
 };
 
-/// Writes every line followed by a line feed to a device, through a buffer of its own.
-/// A failed write (a full disk among others) throws `std::runtime_error` with the device's message.
+/// Writes every line followed by a line feed to a device, through a buffer of its own. A file
+/// is written on a thread of its own, one full buffer at a time, while the next one fills.
+/// A failed write (a full disk among others) throws `std::runtime_error` with the device's
+/// message, at the latest from Flush().
 class TMyDumpStreamOutput : public TMyDumpOutput {
 public:
-    explicit TMyDumpStreamOutput(QIODevice* device) : FDevice(device) {}
-    ~TMyDumpStreamOutput() override = default;
+    explicit TMyDumpStreamOutput(QIODevice* device);
+    /// Waits for a write still running (its failure is not reported then).
+    ~TMyDumpStreamOutput() override;
     using TMyDumpOutput::AddLine;
     void AddLine(QByteArrayView utf8) override;
     void AddLineParts(QByteArrayView a, QByteArrayView b, QByteArrayView c) override;
-    /// Writes what the buffer still holds; throws on failure.
+    QByteArray* Buffer() override { return &FBuffer; }
+    void BufferFilled() override
+    {
+        if (FBuffer.size() >= kFlushSize)
+            handOff();
+    }
+    /// Writes what the buffer still holds and waits until the device has it all; throws on failure.
     void Flush();
     /// Bytes handed to the device so far.
     qint64 BytesWritten() const { return FWritten; }
 
 private:
+    /// The buffer is written out once it holds this many bytes.
+    static constexpr qsizetype kFlushSize = 1 << 20;
+
+    /// Starts writing the full buffer (on the writing thread for a file) and empties it.
+    void handOff();
+    /// Waits for the write running on the writing thread; throws its failure.
+    void waitWritten();
+    /// Writes all of `data` to the device; the failure's message, or a null string.
+    QString writeAll(const QByteArray& data);
+
     QIODevice* FDevice;
+    bool FBackground = false;  ///< full buffers are written on the writing thread
     QByteArray FBuffer;
+    QByteArray FWriting;       ///< the buffer the writing thread has
+    std::future<QString> FWrite;
     qint64 FWritten = 0;
 };

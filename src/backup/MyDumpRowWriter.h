@@ -55,6 +55,12 @@ public:
 
     /// Starts a table: the head every statement uses.
     void Start(const QByteArray& head);
+    /// Starts the next row and returns the buffer its values (joined by ", ", as WriteRowValues
+    /// writes them) are appended to; EndRow() completes it. On an output with a buffer of its own
+    /// the row is written straight into that buffer, else it goes through AddRow.
+    QByteArray& BeginRow();
+    /// Completes the row begun by BeginRow().
+    void EndRow();
     /// Adds one row given as its row text (the values joined by ", "). The buffer is taken
     /// over; `rowText` comes back holding an older buffer to reuse (its content is undefined).
     void AddRow(QByteArray& rowText);
@@ -65,6 +71,13 @@ public:
 
 private:
     void emitRow(const QByteArray& text, bool hasNext);
+    void closeDirect();
+
+    QByteArray* FDirect = nullptr;  ///< the output's buffer while rows are written into it
+    QByteArray FRowText;            ///< a row's values when the output has no buffer
+    qsizetype FRowStart = 0;
+    bool FRowOpen = false;          ///< a row of an extended statement was written without its "," or ";"
+    bool FBatchOpen = false;        ///< a BEGIN of one-row statements awaits its COMMIT
 
     const TMyDumpOptions& FOptions;
     TMyDumpOutput& FOutput;

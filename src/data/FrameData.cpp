@@ -14,6 +14,7 @@
 #include "driver/DriverErrors.h"
 #include "driver/MyConnection.h"
 #include "driver/MyQuery.h"
+#include "platform/GridFont.h"
 #include "platform/RegistryHelpers.h"
 #include "platform/SettingsKeys.h"
 #include "session/ErrorReport.h"
@@ -37,6 +38,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QThread>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -44,10 +46,12 @@
 namespace {
 constexpr int FirstRows = 100;      // rows of the first screen
 constexpr int BlockRows = 1000;     // rows per request while scrolling
+constexpr int FlushMs = 16;         // rows read in the background join the grid once a frame
 constexpr int ValueListCap = 1000;  // values offered by a column's filter list
 constexpr int BestFitRecords = 25;  // rows measured by best fit
 
-/// The table view: incremental search only when the option "AutoSearch" is on.
+/// The table view: incremental search only when the option "AutoSearch" is on. Rows added
+/// below a full screen only move the scroll bar: the cells shown are not painted again.
 class TGridTableView : public QTableView {
 public:
     using QTableView::QTableView;
@@ -58,6 +62,42 @@ public:
             QTableView::keyboardSearch(search);
     }
     bool editing() const { return state() == EditingState; }
+    void doItemsLayout() override
+    {
+        const bool quiet = m_quiet && !m_fullLayout && verticalHeader()->updatesEnabled();
+        m_quiet = m_fullLayout = false;
+        if (quiet)
+            updateGeometries();
+        else
+            QTableView::doItemsLayout();
+    }
+    void reset() override
+    {
+        m_fullLayout = true;
+        QTableView::reset();
+    }
+
+protected:
+    void rowsInserted(const QModelIndex& parent, int start, int end) override
+    {
+        // The header counts the new rows already: a screen full of rows before `start` shows
+        // none of them.
+        const int lastShown = rowAt(viewport()->height() - 1);
+        if (!parent.isValid() && lastShown >= 0 && lastShown < start)
+            m_quiet = true;
+        else
+            m_fullLayout = true;
+        QTableView::rowsInserted(parent, start, end);
+    }
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override
+    {
+        m_fullLayout = true;
+        QTableView::rowsAboutToBeRemoved(parent, start, end);
+    }
+
+private:
+    bool m_quiet = false;       // rows were added below the screen since the last layout
+    bool m_fullLayout = false;  // something shown changed since the last layout
 };
 
 bool isEditing(const QTableView* view) { return static_cast<const TGridTableView*>(view)->editing(); }
@@ -267,6 +307,14 @@ public:
     void onSort(int column, Qt::SortOrder order);
     void onHeaderMenu(const QPoint& pos);
     void releaseSession(quint64 generation);
+    // Rows read in the background wait here until the next frame (see flushRows).
+    std::vector<TRowBlockPtr> pendingBlocks;
+    bool pendingAtEnd = false;
+    QTimer flushTimer;
+    QElapsedTimer sinceFlush;
+    /// Hands the rows waiting to the model in one insertion.
+    void flushRows();
+    void dropPendingRows();
     void bestFit();
     void refreshReadOnly();
     void startPaging();
@@ -311,7 +359,7 @@ TframeData::TframeData(QWidget* parent) : QWidget(parent), d(new TframeDataPriva
         {"actBlobViewer", QT_TR_NOOP("Blob Viewer"), "", QStyle::SP_FileIcon, Bar},
         {"actViewReport", QT_TR_NOOP("View report"), "", QStyle::SP_FileDialogContentsView, Bar | Popup},
         {"actPrintReport", QT_TR_NOOP("Print report"), "", QStyle::SP_DialogSaveButton, Bar},
-        {"actLoadAllRecords", QT_TR_NOOP("Load All Recods"), "", QStyle::SP_ArrowDown, Bar},
+        {"actLoadAllRecords", QT_TR_NOOP("Load All Records"), "", QStyle::SP_ArrowDown, Bar},
         {"actDeleteRecords", QT_TR_NOOP("Delete records"), "", QStyle::SP_DialogDiscardButton, Bar},
         {"actcopycell", QT_TR_NOOP("Copy cell"), "Ctrl+C", QStyle::SP_FileLinkIcon, Popup},
         {"actpastecell", QT_TR_NOOP("Paste cell"), "Ctrl+V", QStyle::SP_ArrowDown, Popup},
@@ -483,16 +531,11 @@ TframeData::TframeData(QWidget* parent) : QWidget(parent), d(new TframeDataPriva
     d->focusFirstCell = ReadUserBool(opt::FocusFirstCellOnNewRecord, false, OptionsKey);
     d->delegate->wantsReturns = ReadUserBool(opt::WantsReturns, false, OptionsKey);
     {
-        // The grid's font by its stored index; another index keeps the default font.
-        static const char* const families[] = {
-            "MS Sans Serif", "MS Serif", "Arial", "Courier", "Courier New", "Times New Roman",
-            "Verdana", "MVSans", "NSimSun", "Palatino Linotype", "Papyrus", "Perpetua",
-            "Quest Font", "Tahoma", "Terminal", "Eurostile", "Franklin Gothic Book"};
-        bool indexOk = false;
-        const int index = ReadUserString(opt::Font, QStringLiteral("0"), OptionsKey).toInt(&indexOk);
-        if (indexOk && index > 0 && index < int(std::size(families))) {
+        // The grid's font: the desktop's own unless another family was chosen.
+        const QString family = GridFont::FamilyOf(ReadUserString(opt::Font, QStringLiteral("0"), OptionsKey));
+        if (!family.isEmpty()) {
             QFont f = cxdbgrData->font();
-            f.setFamilies({QString::fromLatin1(families[index]), f.family()});
+            f.setFamilies({family, f.family()});
             cxdbgrData->setFont(f);
         }
     }
@@ -503,6 +546,8 @@ TframeData::TframeData(QWidget* parent) : QWidget(parent), d(new TframeDataPriva
         f.setPointSize(qMax(f.pointSize(), fontSize));
         cxdbgrData->setFont(f);
     }
+    // Rows as high as the chosen font needs.
+    cxdbgrData->verticalHeader()->setDefaultSectionSize(cxdbgrData->fontMetrics().height() + 6);
 
     // The worker thread.
     d->loader = new TGridLoader;
@@ -526,21 +571,18 @@ TframeData::TframeData(QWidget* parent) : QWidget(parent), d(new TframeDataPriva
             [this](quint64 generation, TRowBlockPtr block, bool atEnd) {
                 if (generation != d->generation)
                     return;  // a late block of an earlier run
-                d->model->appendRows(generation, block, atEnd);
-                if (atEnd)
-                    d->fetching = false;
-                if (d->opening) {
-                    d->opening = false;
-                    if (m_bestFit)
-                        d->bestFit();
-                    emit rowCountChanged(d->model->loadedRows());
-                    emit finished(d->clock.elapsed());
-                    if (d->fetchAllRecords || m_ssh)
-                        fetchAll();
-                    return;
-                }
-                emit rowCountChanged(d->model->loadedRows());
+                d->pendingBlocks.push_back(block);
+                d->pendingAtEnd = atEnd;
+                // The first screen, the last rows and rows the view waits for go out at once;
+                // rows read in the background join the grid at most once a frame.
+                if (d->opening || atEnd || d->model->waiting()
+                    || !d->sinceFlush.isValid() || d->sinceFlush.elapsed() >= FlushMs)
+                    d->flushRows();
+                else if (!d->flushTimer.isActive())
+                    d->flushTimer.start(int(qMax<qint64>(1, FlushMs - d->sinceFlush.elapsed())));
             });
+    d->flushTimer.setSingleShot(true);
+    connect(&d->flushTimer, &QTimer::timeout, this, [this] { d->flushRows(); });
     connect(d->loader, &TGridLoader::moreResults, this, [this](quint64 generation, int count) {
         if (generation == d->generation)
             emit moreResults(count);
@@ -558,6 +600,7 @@ TframeData::TframeData(QWidget* parent) : QWidget(parent), d(new TframeDataPriva
             [this](quint64 generation, int code, const QString& message) {
                 if (generation != d->generation)
                     return;
+                d->flushRows();  // the rows read before the failure stay
                 d->opening = false;
                 d->fetching = false;
                 d->model->endRows();
@@ -765,6 +808,7 @@ TframeData::TframeData(QWidget* parent) : QWidget(parent), d(new TframeDataPriva
 
 TframeData::~TframeData()
 {
+    d->dropPendingRows();
     stop();
     d->thread.quit();
     d->thread.wait();
@@ -804,6 +848,7 @@ void TframeData::start(const QString& sql)
     d->ungroup();
     d->showMessage(QString());
     d->clock.start();
+    d->dropPendingRows();
     const quint64 generation = ++d->generation;
     d->loader->wanted() = generation;
     d->model->reset(generation);
@@ -833,6 +878,40 @@ void TframeData::start(const QString& sql)
     QMetaObject::invokeMethod(
         loader, [loader, generation, session, sql] { loader->open(generation, session, sql, FirstRows); },
         Qt::QueuedConnection);
+}
+
+void TframeDataPrivate::flushRows()
+{
+    flushTimer.stop();
+    if (pendingBlocks.empty())
+        return;
+    std::vector<TRowBlockPtr> blocks;
+    blocks.swap(pendingBlocks);
+    const bool atEnd = pendingAtEnd;
+    pendingAtEnd = false;
+    model->appendRows(generation, blocks, atEnd);
+    sinceFlush.start();
+    if (atEnd)
+        fetching = false;
+    if (opening) {
+        opening = false;
+        if (q->m_bestFit)
+            bestFit();
+        emit q->rowCountChanged(model->loadedRows());
+        emit q->finished(clock.elapsed());
+        if (fetchAllRecords || q->m_ssh)
+            q->fetchAll();
+        return;
+    }
+    emit q->rowCountChanged(model->loadedRows());
+}
+
+void TframeDataPrivate::dropPendingRows()
+{
+    flushTimer.stop();
+    pendingBlocks.clear();
+    pendingAtEnd = false;
+    sinceFlush.invalidate();
 }
 
 void TframeDataPrivate::releaseSession(quint64 generation)
@@ -886,6 +965,7 @@ void TframeData::stop()
     d->pendingSql.clear();
     if (!d->opening && !d->fetching)
         return;
+    d->flushRows();  // the rows read so far stay
     const quint64 thread = d->loader->serverThread();
     const quint64 generation = ++d->generation;
     d->loader->wanted() = generation;
@@ -928,6 +1008,7 @@ void TframeData::fetchAll()
 
 void TframeData::clearColumns()
 {
+    d->dropPendingRows();
     d->model->reset(d->generation);
 }
 

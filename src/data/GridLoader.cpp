@@ -4,6 +4,8 @@
 #include "driver/MyConnection.h"
 #include "driver/MyQuery.h"
 
+#include <chrono>
+
 TGridLoader::TGridLoader(QObject* parent) : QObject(parent)
 {
     qRegisterMetaType<TGridColumnsPtr>();
@@ -48,6 +50,8 @@ void TGridLoader::open(quint64 generation, TMyConnection* connection, const QStr
         emitFailure(generation, e);
         return;
     }
+    const qint64 arrivedNs =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
     m_running = nullptr;
     emit connectionReleased(generation);
     if (m_query->MoreResultSets() > 0)
@@ -59,6 +63,7 @@ void TGridLoader::open(quint64 generation, TMyConnection* connection, const QStr
         return;
     }
     auto columns = QSharedPointer<TGridColumns>::create();
+    columns->arrivedNs = arrivedNs;
     for (int col = 0; col < m_query->FieldCount(); ++col) {
         columns->descs.push_back(m_query->Fields()[col].Desc());
         columns->charsets.push_back(m_query->ColumnCharset(col));

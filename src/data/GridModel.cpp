@@ -38,21 +38,32 @@ void TGridModel::setColumns(quint64 generation, const TGridColumnsPtr& columns)
 
 void TGridModel::appendRows(quint64 generation, const TRowBlockPtr& block, bool atEnd)
 {
+    appendRows(generation, std::vector<TRowBlockPtr>{block}, atEnd);
+}
+
+void TGridModel::appendRows(quint64 generation, const std::vector<TRowBlockPtr>& blocks, bool atEnd)
+{
     if (generation != m_generation || !m_columns)
         return;  // a late result of an earlier run
-    const int arrived = block ? block->rows : 0;
-    if (arrived > 0) {
+    // The blocks go in together: the view hears of one insertion, however many blocks came.
+    const int first = m_loaded;
+    for (const TRowBlockPtr& block : blocks) {
+        if (!block || block->rows <= 0)
+            continue;
         m_starts.push_back(m_loaded);
         m_blocks.push_back(block);
+        m_loaded += block->rows;
     }
-    const int first = m_loaded;
+    const int arrived = m_loaded - first;
     const int filled = qMin(arrived, m_placeholders);
-    m_loaded += arrived;
     m_placeholders -= filled;
     if (filled > 0)
         emit dataChanged(index(first, 0), index(first + filled - 1, columnCount() - 1));
     if (arrived > filled) {
-        beginInsertRows(QModelIndex(), first + filled, m_loaded - 1);
+        // The row count moves only inside the insertion (the new row, if any, stays last).
+        m_loaded -= arrived - filled;
+        beginInsertRows(QModelIndex(), first + filled, first + arrived - 1);
+        m_loaded += arrived - filled;
         endInsertRows();
     }
     if (atEnd)

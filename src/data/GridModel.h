@@ -28,6 +28,8 @@ public:
     quint64 generation() const { return m_generation; }
     void setColumns(quint64 generation, const TGridColumnsPtr& columns);
     void appendRows(quint64 generation, const TRowBlockPtr& block, bool atEnd);
+    /// Several blocks in one insertion.
+    void appendRows(quint64 generation, const std::vector<TRowBlockPtr>& blocks, bool atEnd);
     /// No more rows will come (the reading was stopped): placeholders go, no more are asked for.
     void endRows();
     /// Rows per request made by fetchMore.

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QStringDecoder>
 #include <algorithm>
+#include <cstring>
 
 bool TRowBlock::raw(int row, int col, const char** bytes, qsizetype* length) const
 {
@@ -24,30 +25,40 @@ bool TRowBlock::raw(int row, int col, const char** bytes, qsizetype* length) con
 void TRowBlock::appendFrom(const TMyQuery& query, int from, int to)
 {
     columns = query.FieldCount();
-    ends.reserve(ends.size() + size_t(to - from) * columns);
-    qsizetype bytesNeeded = 0;
+    const size_t firstCell = ends.size();
+    const size_t cells = size_t(qMax(0, to - from)) * size_t(columns);
+    // One look-up per value: the ends and the values' places first, then the bytes copied
+    // into a buffer sized once.
+    thread_local std::vector<const char*> sources;
+    sources.resize(cells);
+    ends.resize(firstCell + cells);
+    quint32 end = quint32(data.size());
+    size_t cell = 0;
     for (int row = from; row < to; ++row) {
-        for (int col = 0; col < columns; ++col) {
-            const char* bytes = nullptr;
-            qsizetype length = 0;
-            if (query.RawData(row, col, &bytes, &length))
-                bytesNeeded += length;
-        }
-    }
-    data.reserve(data.size() + bytesNeeded);
-    for (int row = from; row < to; ++row) {
-        for (int col = 0; col < columns; ++col) {
+        for (int col = 0; col < columns; ++col, ++cell) {
             const char* bytes = nullptr;
             qsizetype length = 0;
             if (query.RawData(row, col, &bytes, &length)) {
-                data.append(bytes, length);
-                ends.push_back(quint32(data.size()));
+                sources[cell] = bytes;
+                end += quint32(length);
+                ends[firstCell + cell] = end;
             } else {
-                ends.push_back(quint32(data.size()) | NullBit);
+                sources[cell] = nullptr;
+                ends[firstCell + cell] = end | NullBit;
             }
         }
-        ++rows;
     }
+    quint32 start = quint32(data.size());
+    data.reserve(qsizetype(end));  // exactly: resizing alone would leave room to grow
+    data.resize(qsizetype(end));
+    char* out = data.data();
+    for (cell = 0; cell < cells; ++cell) {
+        const quint32 cellEnd = ends[firstCell + cell] & ~NullBit;
+        if (sources[cell] && cellEnd > start)
+            std::memcpy(out + start, sources[cell], cellEnd - start);
+        start = cellEnd;
+    }
+    rows += qMax(0, to - from);
 }
 
 static QString hexText(const char* bytes, qsizetype length, int maxChars)

@@ -17,6 +17,8 @@ class TMyQuery;
 struct TGridColumns {
     std::vector<TFieldDesc> descs;
     std::vector<TWireCharset> charsets;  ///< the character set each column's text arrived in
+    /// When the result's first packet had been read (steady clock, in nanoseconds).
+    qint64 arrivedNs = 0;
     int count() const { return int(descs.size()); }
 };
 

@@ -2,7 +2,7 @@
 #include "app/MailRequest.h"
 #include "app/MdiTiling.h"
 #include "app/MainActions.h"
-#include "app/SystemReport.h"
+#include "monitors/SystemReport.h"
 
 #include <QSet>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The code editor (kinds, highlighting and completion from the word lists, text coding,
 // commands, bookmarks) and the find, replace and print preview commands on the focused editor.
-#include "app/FormEditorEX.h"
+#include "editor/FormEditorEX.h"
 #include "app/Formppal.h"
 #include "editor/FindReplaceDialogs.h"
 #include "editor/FormSQLEditor.h"

@@ -2,7 +2,7 @@
 // trigger's source, and "Describe object" (F4) on the word at the caret of an SQL editor.
 #include "app/DockableForm.h"
 #include "app/Formppal.h"
-#include "app/FrameTableProperties.h"
+#include "designers/FrameTableProperties.h"
 #include "data/FrameData.h"
 #include "data/FramecxList.h"
 #include "data/GridModel.h"

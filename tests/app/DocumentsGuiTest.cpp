@@ -1,6 +1,6 @@
 // The main window's documents: opening by kind and path, saving, Save all, the close question
 // and projects, driven through the window's own commands.
-#include "app/FormEditorEX.h"
+#include "editor/FormEditorEX.h"
 #include "app/Formppal.h"
 #include "app/MailExampleMainForm.h"
 #include "editor/FormSQLEditor.h"

@@ -1,7 +1,7 @@
 // The navigator's statements, the nodes a result gives, the popup table and the icon table,
 // without a server.
 #include "app/Formppal.h"
-#include "app/IconTable.h"
+#include "platform/IconTable.h"
 #include "app/NavigatorPopup.h"
 #include "app/NavigatorQueries.h"
 #include "driver/MySQLText.h"

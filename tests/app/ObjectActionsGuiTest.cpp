@@ -1,8 +1,8 @@
 // The check-list and rename dialogs of the object actions, with their statements recorded
 // instead of run: every checked item runs even after a failure, and a failure is never
 // reported as success.
-#include "app/FormRenameTable.h"
-#include "app/FormSelected.h"
+#include "designers/FormRenameTable.h"
+#include "designers/FormSelected.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

@@ -151,7 +151,6 @@ TEST(ObjectActionSql, DeleteTruncateCountRenameAndExportTexts)
     const TObjectNode column = node(TNavKind::Column, 39, "x", "c", "t");
     EXPECT_TRUE(S::DeleteData(column, "cur").IsEmpty());
     EXPECT_TRUE(S::CountSql(column, "cur").isEmpty());
-    EXPECT_EQ(S::RenameSql("d b", "t`1", "t`1_new"), "RENAME TABLE `d b`.`t``1` TO `d b`.`t``1_new` ");
     // Names are case-sensitive here: the current database keeps its own spelling.
     EXPECT_EQ(S::ExportDb(node(TNavKind::Table, 24, "MyDb", "t"), "MyDb"), "MyDb");
     EXPECT_EQ(S::ExportDb(node(TNavKind::Table, 24, "Other", "t"), "MyDb"), "Other");

@@ -2,8 +2,8 @@
 // the check lists, emptying, counting, rename, clone, the clipboard export, FLUSH, commit and
 // rollback, on names holding blanks, back quotes and quotes. Afterwards the navigator and the
 // open table windows follow.
-#include "app/FormRenameTable.h"
-#include "app/FormSelected.h"
+#include "designers/FormRenameTable.h"
+#include "designers/FormSelected.h"
 #include "app/Formppal.h"
 #include "app/Navigator.h"
 #include "app/NavigatorModel.h"

@@ -1,6 +1,6 @@
 // The statements of the object dialogs: view, UDF, database and event texts, and the checks
 // that keep typed schedule values from changing an event statement's shape.
-#include "app/ObjectDialogSql.h"
+#include "designers/ObjectDialogSql.h"
 
 #include <QDateTime>
 #include <gtest/gtest.h>
@@ -44,6 +44,7 @@ TEST(ObjectDialogSql, ViewUdfAndDatabaseStatementsQuoteNamesAndLiterals)
     EXPECT_EQ(TObjectDialogSql::CreateDatabaseSql("x`y", "latin1", "latin1_german1_ci"),
               "create database `x``y` CHARACTER SET `latin1` COLLATE `latin1_german1_ci`");
     EXPECT_EQ(TObjectDialogSql::DropDatabaseSql("a`b"), "drop database `a``b`");
+    EXPECT_EQ(TObjectDialogSql::RenameSql("d b", "t`1", "t`1_new"), "RENAME TABLE `d b`.`t``1` TO `d b`.`t``1_new` ");
     EXPECT_EQ(TObjectDialogSql::DropCandidates({"cur", "Cur", "other"}, "cur"), (QStringList{"Cur", "other"}));
 }
 

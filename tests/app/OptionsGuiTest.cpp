@@ -4,6 +4,7 @@
 #include "app/FormOptions.h"
 #include "app/Formppal.h"
 #include "editor/SQLHistory.h"
+#include "platform/GridFont.h"
 #include "platform/RegistryHelpers.h"
 #include "platform/SettingsKeys.h"
 #include "session/ErrorReport.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -102,7 +104,12 @@ TEST_F(OptionsDialog, OkWritesWhatTheControlsHoldAndCancelNothing)
     control<QCheckBox>(d, StartingUserKey, startopt::Triggers)->setChecked(true);
     control<QLineEdit>(d, OptionsKey, opt::DefaultDataBasePort)->setText(QStringLiteral("3310"));
     control<QComboBox>(d, OptionsKey, opt::EditorEncoding)->setCurrentText(QStringLiteral("UTF-8"));
-    control<QComboBox>(d, OptionsKey, opt::Font)->setCurrentIndex(4);
+    // Every installed family can be chosen; the desktop's own font comes first.
+    auto* font = control<QComboBox>(d, OptionsKey, opt::Font);
+    EXPECT_EQ(font->currentIndex(), 0);
+    ASSERT_GT(font->count(), 1);
+    const QString family = QFontDatabase::families().value(0);
+    font->setCurrentIndex(font->findText(family));
     control<QComboBox>(d, QueryBuilderKey, qbopt::BorderStyle)->setCurrentText(QStringLiteral("Flat style"));
     QString startedAt;
     d.ChooseFolder = [&](const QString&, const QString& start) {
@@ -118,9 +125,24 @@ TEST_F(OptionsDialog, OkWritesWhatTheControlsHoldAndCancelNothing)
     EXPECT_TRUE(ReadUserBool(startopt::Triggers, false, StartingUserKey));
     EXPECT_EQ(ReadUserString(opt::DefaultDataBasePort, QString(), OptionsKey), "3310");
     EXPECT_EQ(ReadUserString(opt::EditorEncoding, QString(), OptionsKey), "UTF-8");
-    EXPECT_EQ(ReadUserString(opt::Font, QString(), OptionsKey), "4");
+    EXPECT_EQ(ReadUserString(opt::Font, QString(), OptionsKey), GridFont::StoredFor(family));
     EXPECT_EQ(ReadUserString(qbopt::BorderStyle, QString(), QueryBuilderKey), "Flat style");
     EXPECT_EQ(ReadUserString(opt::BackupDirectory, QString(), OptionsKey), backups.path());
+}
+
+TEST_F(OptionsDialog, AGridFontThisDesktopLacksStaysChosen)
+{
+    // Older versions stored a position of their list; a name chosen elsewhere may be missing here.
+    for (const auto& [stored, shown] : {std::pair{"5", "Times New Roman"}, {"No Such Family", "No Such Family"}}) {
+        if (QFontDatabase::families().contains(QString::fromUtf8(shown)))
+            continue;
+        WriteUserString(opt::Font, QString::fromUtf8(stored), OptionsKey);
+        TforOptions d;
+        EXPECT_EQ(control<QComboBox>(d, OptionsKey, opt::Font)->currentText(),
+                  QStringLiteral("%1 (not installed)").arg(QString::fromUtf8(shown)));
+        d.butOK->click();
+        EXPECT_EQ(ReadUserString(opt::Font, QString(), OptionsKey), QString::fromUtf8(stored));
+    }
 }
 
 TEST_F(OptionsDialog, RefusedInputKeepsTheDialogOpenAndWritesNothing)

@@ -5,6 +5,7 @@
 #include "backup/ExportDb.h"
 #include "editor/EditorTextFile.h"
 #include "platform/AppPaths.h"
+#include "platform/GridFont.h"
 #include "platform/Registry.h"
 #include "platform/RegistryHelpers.h"
 #include "platform/SettingsKeys.h"
@@ -43,6 +44,7 @@ TEST_F(OptionsStore, EmptyStoreShowsTheDefaults)
         {OptionsKey, opt::DefaultDataBasePort, "3306"},
         {OptionsKey, opt::ScriptDelimiter, ";"},
         {OptionsKey, opt::FontSizeGrid, "8"},
+        {OptionsKey, opt::Font, "0"},  // the desktop's own font
         {OptionsKey, opt::LimitSize, "100"},
         {OptionsKey, opt::LimitIncrementValue, "100"},
         {OptionsKey, opt::MysqlBinDirectory, ""},
@@ -54,7 +56,6 @@ TEST_F(OptionsStore, EmptyStoreShowsTheDefaults)
         EXPECT_EQ(v.at(t.key, t.name).text, t.text) << t.name.toStdString();
     struct Choice { QString key, name; int index; } choices[] = {
         {OptionsKey, opt::SkinType, 1},            // "Desktop default"
-        {OptionsKey, opt::Font, 0},                // "MS Sans Serif"
         {OptionsKey, opt::FontCharset, 4},         // "DEFAULT_CHARSET"
         {OptionsKey, opt::EditorEncoding, 0},      // "ANSI"
         {QueryBuilderKey, qbopt::TreeGrouping, 5}, // "Group by Object Type, Database"
@@ -104,7 +105,6 @@ TEST_F(OptionsStore, HandEditedTextsAndPositions)
     } cases[] = {
         {OptionsKey, opt::SkinType, "abc", 1, "1"},           // not a number: the default item
         {OptionsKey, opt::SkinType, "7", -1, "7"},            // outside the list: nothing, kept
-        {OptionsKey, opt::Font, " 3 ", 3, "3"},
         {OptionsKey, opt::EditorEncoding, "utf-8", 3, "UTF-8"},  // other letter case
         {OptionsKey, opt::EditorFormat, "unix (cr)", 2, "Unix (CR)"},
         {QueryBuilderKey, qbopt::SyntaxSQLProvider, "Oracle", -1, "Oracle"},
@@ -119,6 +119,13 @@ TEST_F(OptionsStore, HandEditedTextsAndPositions)
         EXPECT_EQ(v.at(c.key, c.name).index, c.index);
         TOptionsStore::Save(v);
         EXPECT_EQ(ReadUserString(c.name, QString(), c.key), c.written);
+    }
+    // The grid's font: a position of the old list without blanks, a family's name as it stands.
+    for (const auto& [stored, written] : {std::pair{" 3 ", "3"}, {"DejaVu Sans", "DejaVu Sans"}, {"", "0"}}) {
+        SetUp();
+        WriteUserString(opt::Font, QString::fromUtf8(stored), OptionsKey);
+        TOptionsStore::Save(TOptionsStore::Load());
+        EXPECT_EQ(ReadUserString(opt::Font, QString(), OptionsKey), written) << stored;
     }
     // A skin that shows nothing keeps its stored text too.
     SetUp();
@@ -191,4 +198,22 @@ TEST_F(OptionsStore, ReadersElsewhereTakeTheWrittenValues)
     const TEditorTextFormat f = TEditorTextFormat::Resolve(QString(), QString(), QString());
     EXPECT_EQ(f.Encoding, 3);
     EXPECT_EQ(f.LineBreakText(), QStringLiteral("\r\n"));
+}
+
+TEST(GridFontValue, OldPositionsNamesAndTheDesktopFont)
+{
+    struct Case {
+        const char* stored;
+        const char* family;  // "" for the desktop's own font
+    } cases[] = {
+        {"0", ""}, {"", ""}, {" 4 ", "Courier New"}, {"16", "Franklin Gothic Book"},
+        {"17", ""}, {"-1", ""}, {"DejaVu Sans Mono", "DejaVu Sans Mono"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GridFont::FamilyOf(QString::fromUtf8(c.stored)), QString::fromUtf8(c.family)) << c.stored;
+    // What is stored for a choice: older versions read the old positions and "0".
+    EXPECT_EQ(GridFont::StoredFor(QString()), "0");
+    EXPECT_EQ(GridFont::StoredFor(QStringLiteral("courier new")), "4");
+    EXPECT_EQ(GridFont::StoredFor(QStringLiteral("MS Sans Serif")), "MS Sans Serif");
+    EXPECT_EQ(GridFont::StoredFor(QStringLiteral("Noto Serif")), "Noto Serif");
 }

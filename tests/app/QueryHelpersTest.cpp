@@ -1,7 +1,8 @@
 // The query and catalogue helpers on the test server, with their three failure styles.
 #include "ServerTestSupport.h"
 
-#include "app/QueryHelpers.h"
+#include "backup/DumpHelpers.h"
+#include "editor/QueryHelpers.h"
 #include "driver/DriverErrors.h"
 #include "driver/Macros.h"
 #include "driver/MyConnection.h"

@@ -1,8 +1,8 @@
 // The table utilities on the test server, opened from the main window: the statement generator
 // on a table with awkward names and a composite key (its statements then run with values bound),
 // and the master/detail browser following a composite foreign key.
-#include "app/FormMasterDetail.h"
-#include "app/FormUpdateSQLEdit.h"
+#include "designers/FormMasterDetail.h"
+#include "designers/FormUpdateSQLEdit.h"
 #include "app/Formppal.h"
 #include "app/Navigator.h"
 #include "app/NavigatorModel.h"

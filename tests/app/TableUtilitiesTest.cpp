@@ -1,7 +1,7 @@
 // The statement generator's texts and the master/detail browser's detail query, without a
 // server: awkward names stay back-quoted, placeholders stay readable by the parameter reader.
-#include "app/MasterDetailSql.h"
-#include "app/TableStatementGenerator.h"
+#include "designers/MasterDetailSql.h"
+#include "designers/TableStatementGenerator.h"
 #include "driver/MySQLText.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The Reports menu on a connected main window: a report window with both pages, saved with the
 // File menu's Save as the page shown.
-#include "app/FormReport.h"
+#include "monitors/FormReport.h"
 #include "app/Formppal.h"
 #include "data/BlobViewerForm.h"
 #include "data/FrameData.h"

@@ -1,6 +1,6 @@
 // The nine report kinds against the test server: each builds a document of its rows that the
 // kind's style sheet turns into its report.
-#include "app/XmlReport.h"
+#include "monitors/XmlReport.h"
 #include "platform/MxStorage.h"
 #include "ServerTestSupport.h"
 

@@ -1,6 +1,6 @@
 // The report documents: the DATAPACKET written from fixed rows with awkward values, its indented
 // text, the queries of the kinds and the style sheets' HTML.
-#include "app/XmlReport.h"
+#include "monitors/XmlReport.h"
 #include "platform/MxStorage.h"
 
 #include <QXmlStreamReader>

@@ -186,6 +186,43 @@ TEST(MyDumpRowWriter, PlainRowsAndCommitBatches)
                            "COMMIT;"}));
 }
 
+TEST(MyDumpRowWriter, RowsWrittenStraightIntoAStreamMatchTheLines)
+{
+    // A stream output takes rows straight into its buffer; the statements must be the ones the
+    // line-by-line path makes, for every way of grouping rows.
+    QList<QByteArray> shortRows, mixedRows;
+    for (int i = 0; i < 3000; ++i)
+        shortRows << QByteArray::number(i) + ", 'r'";
+    for (int i = 0; i < 40; ++i)
+        mixedRows << QByteArray(i % 7 == 0 ? 6000 : 40 + i * 50, char('a' + i % 26));
+    struct Case {
+        bool ext;
+        int batch;
+    } cases[] = {{true, 0}, {true, 1}, {true, 3}, {false, 0}, {false, 1}, {false, 2}};
+    for (const Case& c : cases)
+        for (const QList<QByteArray>& rows : {QList<QByteArray>(), QList<QByteArray>{"1"}, shortRows, mixedRows}) {
+            SCOPED_TRACE(testing::Message() << "ext " << c.ext << " batch " << c.batch << " rows " << rows.size());
+            TMyDumpOptions o;
+            o.UseExtSyntax = c.ext;
+            o.CommitBatchSize = c.batch;
+            QStringList lines = writeRows(o, rows);
+            QBuffer buffer;
+            buffer.open(QIODevice::WriteOnly);
+            TMyDumpStreamOutput stream(&buffer);
+            TMyDumpRowWriter writer(o, stream);
+            writer.Start("INSERT INTO `t` VALUES");
+            for (const QByteArray& r : rows) {
+                writer.BeginRow().append(r);
+                writer.EndRow();
+            }
+            writer.Finish();
+            stream.AddLine(QByteArrayView("-- end"));
+            stream.Flush();
+            lines << QStringLiteral("-- end");
+            EXPECT_EQ(buffer.data(), (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+        }
+}
+
 TEST(MyDumpOutput, BlocksSplitAtLineFeedsLosslessly)
 {
     QStringList lines;

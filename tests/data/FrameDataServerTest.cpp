@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTimer>
 #include <QCheckBox>
@@ -337,3 +338,53 @@ TEST_F(GridServer, EditsOneRowByKeyAndRefusesOtherwise)
 }
 
 } // namespace
+
+namespace {
+/// Counts the paint events of a widget.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* w) { w->installEventFilter(this); }
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+} // namespace
+
+// Reading the rest of a large result in the background: every row arrives in order (NULLs and
+// empty texts kept), the scroll bar grows while the cells on screen are not painted again, and
+// the rows shown after a scroll to the end are the last ones.
+TEST_F(GridServer, BackgroundRowsKeepTheScreenAndArriveWhole)
+{
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    const QString sql = QStringLiteral(
+        "SELECT seq, IF(seq % 5 = 0, NULL, IF(seq % 7 = 0, '', CONCAT('v', seq))) AS v FROM seq_1_to_60000");
+    ASSERT_TRUE(waitRun([&] { frame->runStatement(sql); })) << lastError.toStdString();
+    QTableView* view = frame->tableView();
+    QTest::qWait(100);  // the first screen is painted
+    const int firstMaximum = view->verticalScrollBar()->maximum();
+    PaintCounter counter(view->viewport());
+    waitAll();
+    QTest::qWait(100);
+    ASSERT_FALSE(frame->canFetchMore());
+    EXPECT_EQ(frame->RecordCount(), 60000);
+    EXPECT_EQ(counter.paints, 0);
+    EXPECT_GT(view->verticalScrollBar()->maximum(), firstMaximum);
+    for (int row : {0, 4, 6, 9999, 10000, 34999, 59999}) {
+        const int seq = row + 1;
+        EXPECT_EQ(cell(row, 0), QString::number(seq)) << row;
+        const QModelIndex v = frame->model()->index(row, 1);
+        EXPECT_EQ(v.data(TGridModel::IsNullRole).toBool(), seq % 5 == 0) << row;
+        if (seq % 5 != 0) {
+            EXPECT_EQ(v.data().toString(), seq % 7 == 0 ? QString() : QStringLiteral("v%1").arg(seq)) << row;
+        }
+    }
+    view->scrollToBottom();
+    QTest::qWait(100);
+    EXPECT_GT(counter.paints, 0);
+    EXPECT_EQ(view->rowAt(view->viewport()->height() - 1), 59999);
+}

@@ -211,4 +211,52 @@ TEST(GridModel, PlaceholdersAndGenerations)
     EXPECT_FALSE(model.canFetchMore(QModelIndex()));
 }
 
+// Blocks handed over together make one insertion: they fill the placeholders first, the rest
+// goes in as one range after them, in order, and a new row typed meanwhile stays last.
+TEST(GridModel, SeveralBlocksMakeOneInsertion)
+{
+    auto columns = QSharedPointer<TGridColumns>::create();
+    TFieldDesc id;
+    id.Name = QStringLiteral("id");
+    id.MySQLType = TMySQLType::Long;
+    columns->descs.push_back(id);
+    columns->charsets.push_back(TWireCharset::ForName(QStringLiteral("utf8mb4")));
+
+    TGridModel model;
+    model.setBlockSize(5);
+    model.reset(1);
+    model.setColumns(1, columns);
+    model.appendRows(1, makeBlock(0, 2), false);
+    model.fetchMore(QModelIndex());  // rows 2..6 wait as placeholders
+    ASSERT_EQ(model.rowCount(), 7);
+    QList<std::pair<int, int>> inserted;
+    QList<int> counts;  // the row count each insertion ends with
+    int changed = 0;
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted, &model, [&](const QModelIndex&, int first, int last) {
+        inserted << std::pair{first, last};
+        counts << model.rowCount();
+    });
+    QObject::connect(&model, &QAbstractItemModel::dataChanged, &model, [&] { ++changed; });
+    model.appendRows(1, {makeBlock(2, 3), makeBlock(5, 4), TRowBlockPtr(), makeBlock(9, 3)}, false);
+    EXPECT_EQ(changed, 1);
+    ASSERT_EQ(inserted.size(), 1);
+    EXPECT_EQ(inserted.first(), (std::pair{7, 11}));
+    EXPECT_EQ(counts, QList<int>{12});
+    EXPECT_EQ(model.loadedRows(), 12);
+    for (int row = 0; row < 12; ++row)
+        EXPECT_EQ(model.index(row, 0).data().toString(), QString::number(row)) << row;
+
+    model.setEditable(true);
+    ASSERT_EQ(model.beginNewRow(), 12);
+    inserted.clear();
+    counts.clear();
+    model.appendRows(1, {makeBlock(12, 2), makeBlock(14, 1)}, true);
+    ASSERT_EQ(inserted.size(), 1);
+    EXPECT_EQ(inserted.first(), (std::pair{12, 14}));
+    EXPECT_EQ(counts, QList<int>{16});
+    EXPECT_EQ(model.newRowIndex(), 15);
+    EXPECT_EQ(model.index(14, 0).data().toString(), QStringLiteral("14"));
+    EXPECT_TRUE(model.atEnd());
+}
+
 } // namespace

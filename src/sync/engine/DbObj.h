@@ -2,6 +2,7 @@
 // The base of every schema object the comparison engine holds.
 #include "sync/engine/EngineTypes.h"
 #include "sync/engine/ObjStringList.h"
+#include "sync/engine/SharedText.h"
 #include <QString>
 
 class TCustomObjs;
@@ -41,6 +42,10 @@ public:
     virtual QString QuoteIdent(const QString& ident) const;   ///< an identifier quoted for the dialect
     virtual QString DescriptionDef() const;      ///< the statement that sets the description
     virtual QString ObjKeyDef() const;           ///< the key under which the object is filed and matched
+    /// Called when \a used is about to be dropped and this object (a routine or trigger of
+    /// another dialect) uses it: empties the body, or drops the object where the dialect has
+    /// no empty form. Nothing for the other kinds.
+    virtual void EmptyBeforeUsedDrops(const TDbObj* used) { Q_UNUSED(used); }
 
     // ---- properties ----
     const QString& ObjName() const { return fObjName; }
@@ -88,12 +93,12 @@ public:
     void ReportError(const QString& text) const;
 
     // ---- plain fields ----
-    QString SysName;        ///< server-generated name of an unnamed object
+    TSharedText SysName;        ///< server-generated name of an unnamed object
     int ObjID = 0;          ///< server object number
-    QString Text;           ///< reader's free text
+    TSharedText Text;           ///< reader's free text
     int Line = 0;           ///< script line where the object was read
-    QString OwnUser;        ///< owner user (other dialects)
-    QString SchemaPath;     ///< schema search path (other dialects)
+    TSharedText OwnUser;        ///< owner user (other dialects)
+    TSharedText SchemaPath;     ///< schema search path (other dialects)
     bool MsQuotedIdent = false;
     bool MsAnsiNulls = false;
     bool CompExclude = false; ///< excluded from the script
@@ -109,15 +114,15 @@ protected:
 
     TDbObj* fRefObj = nullptr;
     TCustomObjs* fObjs = nullptr;
-    QString fDescription;
+    TSharedText fDescription;
     bool fObjCreated = true;
     TObjStringList fUseIn;
     TObjStringList fUseOf;
-    QString fSourceDefinition;
-    QString fCurrentDefinition;
-    QString fBody;
-    QString fObjName;
-    QString fSchema;
+    TSharedText fSourceDefinition;
+    TSharedText fCurrentDefinition;
+    TSharedText fBody;
+    TSharedText fObjName;
+    TSharedText fSchema;
     int fImageIndex = -1;
     TDbObject fObjType = dboUnknown;
     bool fInWalk = false; ///< guards the create and drop walks against cycles

@@ -18,3 +18,8 @@ public:
     int PosX = 0;            ///< column in the script
     int PosY = 0;            ///< line in the script
 };
+
+/// Deactivates both ends of every link through which \a obj uses other objects: once a
+/// routine or trigger has been given its wanted body, dropping what its old body used must no
+/// longer empty or drop it.
+void DeactivateUses(TDbObj* obj);

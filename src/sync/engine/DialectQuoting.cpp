@@ -2,6 +2,7 @@
 
 #include <QSet>
 #include <QStringList>
+#include <cstring>
 
 namespace DialectQuoting {
 
@@ -135,42 +136,70 @@ const QSet<QString>& asaWords()
     return w;
 }
 
-const QSet<QString>* wordsOf(TDatabaseType type)
-{
-    switch (type) {
-    case dbInterBase: return &interBaseWords();
-    case dbOracle: return &oracleWords();
-    case dbDB2: return &db2Words();
-    case dbPostgreSQL: return &postgreSQLWords();
-    case dbParadox:
-    case dbDBASE: return &localSQLWords();
-    case dbMSSQL:
-    case dbSybaseASE: return &msSQLWords();
-    case dbSybaseASA: return &asaWords();
-    default: return nullptr;
+/// Character classes a name's characters are tested against.
+enum CharClass : unsigned {
+    ccUpper = 1,          ///< A to Z
+    ccLower = 2,          ///< a to z
+    ccDigit = 4,          ///< 0 to 9
+    ccLatin1Letter = 8,   ///< the letters of Latin-1 above the ASCII range
+    ccLetter = 16,        ///< any letter
+    ccNumber = 32,        ///< any number
+};
+
+/// The characters allowed at one place of a name: classes and single signs.
+struct Allowed {
+    unsigned classes;
+    const char* signs;
+
+    bool operator()(QChar c) const
+    {
+        const ushort u = c.unicode();
+        return ((classes & ccUpper) && u >= 'A' && u <= 'Z') || ((classes & ccLower) && u >= 'a' && u <= 'z')
+            || ((classes & ccDigit) && u >= '0' && u <= '9')
+            || ((classes & ccLatin1Letter) && u >= 0xC0 && u <= 0xFF && u != 0xD7 && u != 0xF7)
+            || ((classes & ccLetter) && c.isLetter()) || ((classes & ccNumber) && c.isNumber())
+            || (u < 0x80 && u != 0 && std::strchr(signs, char(u)) != nullptr);
     }
-}
+};
 
-bool upperLetter(QChar c)
+constexpr TDatabaseSetType db(TDatabaseType type)
 {
-    return c.unicode() >= 'A' && c.unicode() <= 'Z';
+    return TDatabaseSetType(1u << type);
 }
 
-bool digit(QChar c)
+/// One dialect's identifier rule: a name is quoted when it is a reserved word or, with a shape
+/// given, when its first or a later character is not allowed.
+struct Rule {
+    TDatabaseSetType types;  ///< bit = ordinal of the database type
+    const QSet<QString>& (*reserved)();
+    QChar open, close;
+    bool checkShape;
+    Allowed first, rest;
+    bool reservedUpperCase;  ///< reserved words are written upper-cased inside the quotes
+    QChar neverQuoted;       ///< a name starting with this character stays as it is
+    bool dialect3Only;       ///< InterBase: SQL dialects 1 and 2 have no quoted names
+};
+
+const Rule rules[] = {
+    {db(dbInterBase), interBaseWords, u'"', u'"', true, {ccUpper, ""}, {ccUpper | ccDigit, "$_"}, false, QChar(), true},
+    {db(dbOracle), oracleWords, u'"', u'"', true, {ccUpper, ""}, {ccUpper | ccDigit, "#$_"}, false, QChar(), false},
+    {db(dbDB2), db2Words, u'"', u'"', true, {ccUpper, ""}, {ccUpper | ccDigit, "#$_@"}, false, QChar(), false},
+    {db(dbPostgreSQL), postgreSQLWords, u'"', u'"', true, {ccLower, "_"}, {ccLower | ccDigit, "$_"}, false, QChar(), false},
+    {db(dbParadox) | db(dbDBASE), localSQLWords, u'"', u'"', false, {0, ""}, {0, ""}, false, QChar(), false},
+    {db(dbMSSQL) | db(dbSybaseASE), msSQLWords, u'[', u']', true, {ccUpper | ccLower | ccLatin1Letter, "#$_"},
+        {ccUpper | ccLower | ccLatin1Letter | ccDigit, "#$_@"}, false, QChar(u'<'), false},
+    {db(dbSybaseASA), asaWords, u'"', u'"', true, {ccLetter, "#$@_"}, {ccLetter | ccNumber, "#$@_"}, true, QChar(), false},
+};
+
+const Rule* ruleOf(TDatabaseType type)
 {
-    return c.unicode() >= '0' && c.unicode() <= '9';
+    for (const Rule& r : rules)
+        if (r.types & db(type))
+            return &r;
+    return nullptr;
 }
 
-/// Letters as SQL Server counts them: ASCII letters and the Latin-1 letters.
-bool latinLetter(QChar c)
-{
-    const ushort u = c.unicode();
-    return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= 0xC0 && u <= 0xFF && u != 0xD7 && u != 0xF7);
-}
-
-/// True when the first character passes \a first and every other one \a rest.
-template <class First, class Rest>
-bool shaped(const QString& s, First first, Rest rest)
+bool shaped(const QString& s, const Allowed& first, const Allowed& rest)
 {
     if (s.isEmpty() || !first(s.at(0)))
         return false;
@@ -191,63 +220,22 @@ QString enclose(const QString& ident, QChar open, QChar close)
 
 bool IsReserved(const QString& word, TDatabaseType databaseType)
 {
-    const QSet<QString>* w = wordsOf(databaseType);
-    return w && w->contains(word.toUpper());
+    const Rule* r = ruleOf(databaseType);
+    return r && r->reserved().contains(word.toUpper());
 }
 
 QString Quote(const QString& ident, TDatabaseType databaseType, int sqlDialect)
 {
-    if (ident.isEmpty())
+    const Rule* r = ruleOf(databaseType);
+    if (!r || ident.isEmpty() || (r->dialect3Only && sqlDialect != 3))
         return ident;
-    const bool reserved = IsReserved(ident, databaseType);
-    const QChar dq = QLatin1Char('"');
-    switch (databaseType) {
-    case dbInterBase:
-        if (sqlDialect != 3)
-            return ident;
-        if (reserved || !shaped(ident, upperLetter, [](QChar c) { return upperLetter(c) || digit(c) || c == u'$' || c == u'_'; }))
-            return enclose(ident, dq, dq);
+    if (!r->neverQuoted.isNull() && ident.startsWith(r->neverQuoted))
         return ident;
-    case dbOracle:
-        if (reserved || !shaped(ident, upperLetter,
-                [](QChar c) { return upperLetter(c) || digit(c) || c == u'#' || c == u'$' || c == u'_'; }))
-            return enclose(ident, dq, dq);
-        return ident;
-    case dbDB2:
-        if (reserved || !shaped(ident, upperLetter,
-                [](QChar c) { return upperLetter(c) || digit(c) || c == u'#' || c == u'$' || c == u'_' || c == u'@'; }))
-            return enclose(ident, dq, dq);
-        return ident;
-    case dbPostgreSQL: {
-        const auto lower = [](QChar c) { return c.unicode() >= 'a' && c.unicode() <= 'z'; };
-        if (reserved || !shaped(ident, [&](QChar c) { return lower(c) || c == u'_'; },
-                [&](QChar c) { return lower(c) || digit(c) || c == u'$' || c == u'_'; }))
-            return enclose(ident, dq, dq);
-        return ident;
-    }
-    case dbParadox:
-    case dbDBASE:
-        return reserved ? enclose(ident, dq, dq) : ident;
-    case dbMSSQL:
-    case dbSybaseASE:
-        if (ident.startsWith(QLatin1Char('<')))
-            return ident;
-        if (reserved || !shaped(ident, [](QChar c) { return latinLetter(c) || c == u'#' || c == u'$' || c == u'_'; },
-                [](QChar c) { return latinLetter(c) || digit(c) || c == u'#' || c == u'$' || c == u'_' || c == u'@'; }))
-            return enclose(ident, QLatin1Char('['), QLatin1Char(']'));
-        return ident;
-    case dbSybaseASA: {
-        const auto sign = [](QChar c) { return c == u'#' || c == u'$' || c == u'@' || c == u'_'; };
-        if (reserved)
-            return enclose(ident.toUpper(), dq, dq);
-        if (!shaped(ident, [&](QChar c) { return c.isLetter() || sign(c); },
-                [&](QChar c) { return c.isLetterOrNumber() || sign(c); }))
-            return enclose(ident, dq, dq);
-        return ident;
-    }
-    default:
-        return ident;
-    }
+    if (r->reserved().contains(ident.toUpper()))
+        return enclose(r->reservedUpperCase ? ident.toUpper() : ident, r->open, r->close);
+    if (r->checkShape && !shaped(ident, r->first, r->rest))
+        return enclose(ident, r->open, r->close);
+    return ident;
 }
 
 } // namespace DialectQuoting

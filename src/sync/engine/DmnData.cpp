@@ -106,16 +106,37 @@ void TDmnData::AddAttribute(TFldData* fld)
     Attribute.AddObject(fld->ObjName(), fld);
 }
 
-QString TDmnData::ColumnDef() const
+QString TDmnData::DataTypeDef() const
 {
     const TFldData* f = m_data.get();
     QString s = f->FieldTypeDef();
+    if (DatabaseType() != dbInterBase)
+        return s;
+    if (f->FieldType == iftBlob) {
+        if (!f->BlobSubTypeIdent.isEmpty())
+            s += QStringLiteral(" SUB_TYPE ") + f->BlobSubTypeIdent;
+        else if (f->BlobSubType != 0)
+            s += QStringLiteral(" SUB_TYPE ") + QString::number(f->BlobSubType);
+        if (f->BlobSegSize > 0)
+            s += QStringLiteral(" SEGMENT SIZE ") + QString::number(f->BlobSegSize);
+    }
+    if (!f->CharSet.isEmpty())
+        s += QStringLiteral(" CHARACTER SET ") + f->CharSet;
+    return s;
+}
+
+QString TDmnData::ColumnDef() const
+{
+    const TFldData* f = m_data.get();
+    QString s = DataTypeDef();
     if (!f->DefValue().isEmpty())
         s += QStringLiteral(" DEFAULT ") + f->DefValue();
     if (!f->Nullable)
         s += QStringLiteral(" NOT NULL");
     if (!f->CheckDef.isEmpty())
         s += QStringLiteral(" CHECK ") + f->CheckDef;
+    if (DatabaseType() == dbInterBase && !f->Collation.isEmpty())
+        s += QStringLiteral(" COLLATE ") + f->Collation;
     return s;
 }
 
@@ -240,16 +261,36 @@ void TDmnData::AlterDomains(TDBComparer* comparer)
             alter(QStringLiteral("ALTER DOMAIN ") + name
                     + (mf->DefValue().isEmpty() ? QStringLiteral(" DROP DEFAULT") : QStringLiteral(" SET DEFAULT ") + mf->DefValue()),
                 QStringLiteral(": Default-value alter"));
-        if (mf->FieldTypeDef() != tf->FieldTypeDef()) {
-            const bool dateTime = mf->FieldType != tf->FieldType
-                && (mf->FieldType == iftDate || mf->FieldType == iftTime || mf->FieldType == iftTimeStamp);
+        if (d->DataTypeDef() != other->DataTypeDef()) {
+            // One TYPE statement carries the whole new type; each kind of difference it makes
+            // gets its own warning.
+            exec->Add(QStringLiteral("ALTER DOMAIN ") + name + QStringLiteral(" TYPE ") + d->DataTypeDef(), stStatement,
+                d->ObjName(), dboDomain, odbAlter);
             const bool sameType = mf->FieldType == tf->FieldType;
-            alter(QStringLiteral("ALTER DOMAIN ") + name + QStringLiteral(" TYPE ") + mf->FieldTypeDef(),
-                dateTime ? QStringLiteral(": Date/Time/TimeStamp conversion")
-                         : sameType && mf->Scale != tf->Scale ? QStringLiteral(": Scale conversion")
-                         : sameType ? QStringLiteral(": character length alter")
-                                    : QStringLiteral(": DataType conversion "));
+            QStringList warnings;
+            if (mf->FieldTypeDef() != tf->FieldTypeDef()) {
+                const bool dateTime = !sameType
+                    && (mf->FieldType == iftDate || mf->FieldType == iftTime || mf->FieldType == iftTimeStamp);
+                warnings << (dateTime ? QStringLiteral(": Date/Time/TimeStamp conversion")
+                                : sameType && mf->Scale != tf->Scale ? QStringLiteral(": Scale conversion")
+                                : sameType ? QStringLiteral(": character length alter")
+                                           : QStringLiteral(": DataType conversion "));
+            }
+            if (mf->CharSet.compare(tf->CharSet, Qt::CaseInsensitive) != 0)
+                warnings << QStringLiteral(": CharSet difference");
+            if (sameType && mf->FieldType == iftBlob) {
+                if (mf->BlobSubType != tf->BlobSubType
+                    || mf->BlobSubTypeIdent.compare(tf->BlobSubTypeIdent, Qt::CaseInsensitive) != 0)
+                    warnings << QStringLiteral(": Blob SUB_TYPE difference");
+                if (mf->BlobSegSize != tf->BlobSegSize)
+                    warnings << QStringLiteral(": Blob SEGMENT SIZE difference");
+            }
+            for (const QString& w : warnings)
+                exec->DoMsgWrn(QStringLiteral("Domain ") + d->ObjName() + w, d);
         }
+        // The collation of a domain has no ALTER DOMAIN clause: it is reported, not scripted.
+        if (mf->Collation.compare(tf->Collation, Qt::CaseInsensitive) != 0)
+            exec->DoMsgWrn(QStringLiteral("Domain ") + d->ObjName() + QStringLiteral(": Collation difference"), d);
         if (mf->CheckDef != tf->CheckDef) {
             if (!tf->CheckDef.isEmpty())
                 alter(QStringLiteral("ALTER DOMAIN ") + name + QStringLiteral(" DROP CONSTRAINT"),

@@ -45,7 +45,11 @@ public:
 
     /// The underlying type, nullability, default and check.
     TFldData* fData() const { return m_data.get(); }
-    /// The column text of the underlying type: type, default, NOT NULL, check.
+    /// The underlying type; on InterBase with its BLOB sub-type and segment size and its
+    /// character set.
+    QString DataTypeDef() const;
+    /// The column text of the underlying type: type, default, NOT NULL, check (InterBase: and
+    /// the collation).
     QString ColumnDef() const;
     /// Adds an attribute of an Oracle object type (owned), a member routine (owned), or an
     /// attribute added later with ALTER TYPE (owned).

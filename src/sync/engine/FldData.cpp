@@ -56,7 +56,7 @@ bool TFldData::Scriptable() const
     const QString def = DefValue();
     if (!def.isEmpty() && !def.startsWith(QLatin1Char('\'')) && !sqltext::IsSafeExpression(def))
         return false;
-    for (const QString* e : {&GeneratedAs, &CheckDef, &OnUpdate})
+    for (const QString* e : {&GeneratedAs.str(), &CheckDef.str(), &OnUpdate.str()})
         if (!e->isEmpty() && !sqltext::IsSafeExpression(*e))
             return false;
     for (const QString& v : EnumValues)

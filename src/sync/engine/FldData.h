@@ -68,7 +68,7 @@ public:
     /// True when the array dimensions differ.
     bool ArrayBoundsDiff(const TFldData* other) const;
 
-    QString FDefValue;
+    TSharedText FDefValue;
     TDBFieldType FieldType = iftUnknown;
     TDBFieldType NumericFieldType = iftUnknown;
     int FieldLength = 0;
@@ -86,17 +86,17 @@ public:
     bool AutoInc = false;
     bool Exists = false;
     bool Compare = false;
-    QString DomainName;
-    QString DomainSchema;
-    QString OwnName;         ///< name of the owning table
+    TSharedText DomainName;
+    TSharedText DomainSchema;
+    TSharedText OwnName;         ///< name of the owning table
     TDbObj* OwnObj = nullptr; ///< the owning table
-    QString CharSet;
+    TSharedText CharSet;
     int CharSetID = 0;
-    QString CheckDef;        ///< column CHECK clause, with its parentheses
-    QString Collation;
+    TSharedText CheckDef;        ///< column CHECK clause, with its parentheses
+    TSharedText Collation;
     int CollationID = 0;
     int BlobSubType = 0;
-    QString BlobSubTypeIdent;
+    TSharedText BlobSubTypeIdent;
     int BlobSegSize = 0;
     bool TypeOf = false;
     QList<TDbArrayBound> ArrayBounds;
@@ -110,25 +110,25 @@ public:
     int IdentitySeed = 0;
     int IdentityIncrement = 0;
     QChar Generated = QLatin1Char('D');
-    QString GeneratedAs;     ///< generation expression of a generated column (without the outer parentheses)
+    TSharedText GeneratedAs;     ///< generation expression of a generated column (without the outer parentheses)
     bool NotForReplication = false;
     bool RowGuidCol = false;
-    QString RuleName;
+    TSharedText RuleName;
     bool Persisted = false;  ///< generated column is STORED (PERSISTENT); else VIRTUAL
-    QString XmlBody;
+    TSharedText XmlBody;
     bool RefToType = false;
     bool WithTimeZone = false;
     bool WithLocalTimeZone = false;
-    QString KeyName;
+    TSharedText KeyName;
     int Logged = -1;
     int Compact = -1;
     bool ForBitData = false;
     bool JavaLang = false;
-    QString JavaLangType;
-    QString OnUpdate;        ///< ON UPDATE expression (MySQL)
+    TSharedText JavaLangType;
+    TSharedText OnUpdate;        ///< ON UPDATE expression (MySQL)
     bool Invisible = false;  ///< INVISIBLE column (MySQL)
-    QString RowPeriod;       ///< "START" or "END" for a GENERATED ALWAYS AS ROW START/END column (MariaDB)
-    QString NativeTypeName;  ///< type name as read, for a type without its own FieldType entry
+    TSharedText RowPeriod;       ///< "START" or "END" for a GENERATED ALWAYS AS ROW START/END column (MariaDB)
+    TSharedText NativeTypeName;  ///< type name as read, for a type without its own FieldType entry
     bool LengthStated = false; ///< a character or binary length was written, even (0) (MySQL)
     bool Compressed = false;   ///< COMPRESSED column (MariaDB)
     bool WithoutOverlaps = false; ///< a key part naming a period: "p WITHOUT OVERLAPS" (MariaDB)

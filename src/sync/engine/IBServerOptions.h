@@ -34,6 +34,10 @@ public:
     int ODSMajorVersion = 0, ODSMinorVersion = 0, PageSize = 0, ForcedWrites = 0, SweepInterval = 0,
         ReadOnly = 0, NumBuffers = 0, BuildNumber = 0, BuildClass = 0, DBSQLDialect = 0;
     void Clear() { *this = TIBDatabaseOptions(); }
+    /// The database information comment of a script header: the server version and, with an
+    /// on-disk structure known, the SQL dialect, ODS version, forced writes, sweep interval,
+    /// page size, cache pages and read-only state, one per line; empty with nothing to say.
+    QString Def() const;
     void Assign(const TPersistent* source) override;
     QString ClassName() const override { return QStringLiteral("TIBDatabaseOptions"); }
 };

@@ -19,10 +19,9 @@ void interBaseHeader(TDBComparer* c, TCustomSQLExec* exec)
     const TIBServerOptions& ib = t ? static_cast<const TIBServerOptions&>(t->IBServerOptions())
                                    : static_cast<const TIBServerOptions&>(c->IBServerOptions());
     const TIBDatabaseOptions& db = ib.IBDatabaseOptions;
-    exec->AddComment(QStringLiteral("/* Database: ") + CommentSafe(conn.DatabaseName) + QStringLiteral(", server version: ")
-        + CommentSafe(db.ServerVersion) + QStringLiteral(", ODS: ") + QString::number(db.ODSMajorVersion) + QLatin1Char('.')
-        + QString::number(db.ODSMinorVersion) + QStringLiteral(", page size: ") + QString::number(db.PageSize)
-        + QStringLiteral(", SQL dialect: ") + QString::number(ib.SQLDialect) + QStringLiteral(" */") + CrLf);
+    const QString info = db.Def();
+    if (!info.isEmpty())
+        exec->AddComment(info + CrLf);
     const QString names = ib.DBCharSetDef();
     if (!names.isEmpty())
         exec->Add(names, stSetNames, QStringLiteral("SET NAMES"), dboUnknown, odbSet);

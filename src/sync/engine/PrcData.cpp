@@ -2,6 +2,7 @@
 
 #include "sync/engine/CustomSQLExec.h"
 #include "sync/engine/DBComparer.h"
+#include "sync/engine/DependObj.h"
 #include "sync/engine/FldData.h"
 #include "sync/engine/NamedKindSteps.h"
 #include "sync/engine/Objs.h"
@@ -104,19 +105,63 @@ QString TPrcData::Def() const
     return TextWith(SourceBody.isEmpty() ? fBody : SourceBody);
 }
 
+QString TPrcData::EmptyBody() const
+{
+    switch (DatabaseType()) {
+    case dbInterBase:
+        return SelectProc ? QStringLiteral(" BEGIN SUSPEND; END") : QStringLiteral(" BEGIN EXIT; END");
+    case dbMSSQL:
+    case dbSybaseASE:
+        return Func || !ExternalName.isEmpty() ? QString() : QStringLiteral("RETURN");
+    case dbSybaseASA:
+        return Func ? QString() : QStringLiteral("BEGIN END");
+    case dbPostgreSQL:
+        if (Language.compare(QLatin1String("plpgsql"), Qt::CaseInsensitive) != 0)
+            return QString();
+        if (ReturnsTable.isEmpty() || ReturnsTable.compare(QLatin1String("void"), Qt::CaseInsensitive) == 0)
+            return QStringLiteral(" BEGIN END; ");
+        return RetSetOf ? QStringLiteral(" BEGIN RETURN; END; ") : QStringLiteral(" BEGIN RETURN NULL; END; ");
+    default:
+        return QString();
+    }
+}
+
 QString TPrcData::EmptyDef() const
 {
-    if (DatabaseType() == dbInterBase)
-        return TextWith(SelectProc ? QStringLiteral(" BEGIN SUSPEND; END") : QStringLiteral(" BEGIN EXIT; END"));
-    return Def();
+    const QString stub = EmptyBody();
+    return stub.isEmpty() ? Def() : TextWith(stub);
 }
 
 QString TPrcData::AlterDef() const
 {
     const QString def = Def();
-    if (def.isEmpty() || DatabaseType() == dbOracle)
+    const TDatabaseType type = DatabaseType();
+    if (def.isEmpty() || type == dbOracle)
         return def;
+    // PostgreSQL and DB2 cannot give an existing routine a new body with ALTER.
+    if (type == dbPostgreSQL || type == dbDB2)
+        return QStringLiteral("CREATE OR REPLACE ") + def.mid(int(QStringLiteral("CREATE ").size()));
     return QStringLiteral("ALTER ") + def.mid(int(QStringLiteral("CREATE ").size()));
+}
+
+void TPrcData::EmptyBeforeUsedDrops(const TDbObj* used)
+{
+    if (!ObjCreated())
+        return;
+    const QString stub = EmptyBody();
+    if (stub.isEmpty()) {
+        // No stub in this dialect: the routine goes, and the create step makes it again.
+        DropDependDef();
+        return;
+    }
+    if ((SourceBody.isEmpty() ? fBody : SourceBody) == stub)
+        return;
+    if (used && used->ObjType() == dboFunction)
+        AddComment(GenComment(QStringLiteral("Empty dependent procedure body before Function Alter (Drop/Create)")));
+    SourceBody = stub;
+    AddStatement(AlterDef(), stProcedure, fObjName, dboProcedure, odbEmpty, QString());
+    if (auto* master = dynamic_cast<TPrcData*>(fRefObj))
+        master->fRestoreBody = true;
 }
 
 QString TPrcData::DropDef() const
@@ -180,6 +225,7 @@ void TPrcData::CreateProcedures(TDBComparer* comparer)
             exec->Add(stub ? p->EmptyDef() : p->Def(), stProcedure, p->ObjName(), dboProcedure,
                 stub ? odbEmptyCreate : odbCreate);
             p->SetObjCreated(true);
+            DeactivateUses(p->RefObj());
             p->fRestoreBody = stub;
         }
         if (wrote)
@@ -210,6 +256,7 @@ void TPrcData::AlterProcedures(TDBComparer* comparer)
                                                : QStringLiteral("Alter (") + p->ObjName() + QLatin1Char(')')));
         p->fRestoreBody = false;
         exec->Add(p->AlterDef(), stProcedure, p->ObjName(), dboProcedure, restore ? odbRestore : odbAlter);
+        DeactivateUses(p->RefObj());
         if (coIn(comparer->CompareObjects(), coDescription) && other && other->Description() != p->Description()
             && !p->Description().isEmpty() && comparer->DatabaseType() == dbInterBase)
             exec->Add(QStringLiteral("COMMENT ON PROCEDURE ") + p->QuoteIdent(p->ObjName()) + QStringLiteral(" IS ")

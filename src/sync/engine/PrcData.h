@@ -15,13 +15,19 @@ public:
 
     /// The create text of the database type (empty on MySQL).
     QString Def() const override;
-    /// The same text with "ALTER " (Oracle: "CREATE OR REPLACE ").
+    /// The same text with "ALTER " (Oracle, PostgreSQL and DB2: "CREATE OR REPLACE ").
     QString AlterDef() const override;
     /// "DROP PROCEDURE " or "DROP FUNCTION " and the name (PostgreSQL: with the schema and the
     /// parameter types).
     QString DropDef() const override;
     /// The create text with a stub body, so that what depends on the routine can exist first.
     QString EmptyDef() const;
+    /// The stub body of the dialect (InterBase, SQL Server and ASE procedures, SQL Anywhere
+    /// procedures, PostgreSQL PL/pgSQL routines); empty where the dialect has none.
+    QString EmptyBody() const;
+    /// The routine is given its stub body (an alter statement; the master's counterpart then
+    /// has its body restored by the alter step), or dropped where the dialect has no stub.
+    void EmptyBeforeUsedDrops(const TDbObj* used) override;
     /// Adds a parameter or a returned column (owned).
     void AddParam(TFldData* fld);
     void AddReturn(TFldData* fld);

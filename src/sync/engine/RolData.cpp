@@ -51,6 +51,25 @@ QString TRolData::Def() const
                 + (OwnName.isEmpty() ? QString() : QStringLiteral(", ") + nLiteral(OwnName));
         }
     }
+    if (DatabaseType() == dbSybaseASE) {
+        // Each addition is guarded, so a login, user or role that exists already is left alone.
+        const QString name = SQLStringLiteral(fObjName, dbSybaseASE);
+        switch (UserType) {
+        case usrLgn:
+            // The login gets no password from the script: it is added locked, and the
+            // administrator sets its password (sp_password) and unlocks it.
+            return QStringLiteral("if (not exists(select name from master.dbo.syslogins where name = ") + name
+                + QStringLiteral("))\r\nbegin\r\n   exec sp_addlogin ") + name + QStringLiteral(", null\r\n   exec sp_locklogin ")
+                + name + QStringLiteral(", 'lock'\r\nend");
+        case usrUsr:
+            return QStringLiteral("if (not exists(select name from dbo.sysusers where name = ") + name
+                + QStringLiteral("))\r\n   exec sp_adduser ")
+                + SQLStringLiteral(LoginName.isEmpty() ? fObjName : LoginName, dbSybaseASE) + QStringLiteral(", ") + name;
+        default:
+            return QStringLiteral("if (not exists(select name from master.dbo.syssrvroles where name = ") + name
+                + QStringLiteral("))\r\n   create role ") + QuoteIdent(fObjName);
+        }
+    }
     QString s;
     if (!OwnName.isEmpty())
         s = QStringLiteral("/* Role: ") + CommentSafe(fObjName) + QStringLiteral(", Owner: ") + CommentSafe(OwnName)
@@ -78,6 +97,9 @@ QString TRolData::DropDef() const
                 + nLiteral(fObjName);
         }
     }
+    if (DatabaseType() == dbSybaseASE && UserType != usrRol)
+        return (UserType == usrUsr ? QStringLiteral("exec sp_dropuser ") : QStringLiteral("exec sp_droplogin "))
+            + SQLStringLiteral(fObjName, dbSybaseASE);
     return QStringLiteral("DROP ROLE ") + QuoteIdent(fObjName);
 }
 

@@ -12,11 +12,12 @@ public:
     QString ClassName() const override { return QStringLiteral("TRolData"); }
 
     /// SQL Server: the system procedure calls that add the role, application role or user
-    /// (login and database access); elsewhere "CREATE ROLE " + name, after a comment naming
-    /// the owner when there is one.
+    /// (login and database access); ASE: a block that adds the login (locked, without a
+    /// password), user or role when the server has none of that name; elsewhere "CREATE ROLE "
+    /// + name, after a comment naming the owner when there is one.
     QString Def() const override;
-    /// SQL Server: the calls that remove it (none for SYS, GUEST and INFORMATION_SCHEMA);
-    /// elsewhere "DROP ROLE " + name.
+    /// SQL Server: the calls that remove it (none for SYS, GUEST and INFORMATION_SCHEMA); ASE:
+    /// sp_dropuser or sp_droplogin for a user or login; elsewhere "DROP ROLE " + name.
     QString DropDef() const override;
     /// "Role: ", "Login: " or "User: " and the name.
     QString ObjKeyDef() const override;

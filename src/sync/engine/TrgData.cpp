@@ -2,6 +2,7 @@
 
 #include "sync/engine/CustomSQLExec.h"
 #include "sync/engine/DBComparer.h"
+#include "sync/engine/DependObj.h"
 #include "sync/engine/NamedKindSteps.h"
 #include "sync/engine/Objs.h"
 
@@ -33,16 +34,88 @@ void TTrgData::SetOwnName(const QString& value)
         fOwnObj = fObjs->Viw.ObjectOf(value);
 }
 
-QString TTrgData::EventsText() const
+QString TTrgData::EventsText(const QString& separator, bool updateColumns) const
 {
     QStringList events;
     if (InsUpdDel & (iudBit(iudInsert) | iudBit(iudInsUpd)))
         events << QStringLiteral("INSERT");
-    if (InsUpdDel & (iudBit(iudUpdate) | iudBit(iudInsUpd)))
-        events << QStringLiteral("UPDATE");
+    if (InsUpdDel & (iudBit(iudUpdate) | iudBit(iudInsUpd))) {
+        QString update = QStringLiteral("UPDATE");
+        if (updateColumns && !Flds.isEmpty()) {
+            QStringList cols;
+            for (const QString& f : Flds)
+                cols << QuoteIdent(f);
+            update += QStringLiteral(" OF ") + cols.join(QStringLiteral(", "));
+        }
+        events << update;
+    }
     if (InsUpdDel & iudBit(iudDelete))
         events << QStringLiteral("DELETE");
-    return events.join(QStringLiteral(" OR "));
+    return events.join(separator);
+}
+
+QString TTrgData::ReferencingText(bool remote) const
+{
+    QString s;
+    const auto add = [&](const char* word, const QString& name) {
+        if (!name.isEmpty())
+            s += QLatin1String(word) + QuoteIdent(name);
+    };
+    add(" OLD AS ", RefOld);
+    add(" NEW AS ", RefNew);
+    if (remote)
+        add(" REMOTE AS ", RefRem);
+    else {
+        add(" OLD_TABLE AS ", RefOldTbl);
+        add(" NEW_TABLE AS ", RefNewTbl);
+    }
+    return s.isEmpty() ? s : CrLf + QStringLiteral("REFERENCING") + s;
+}
+
+QString TTrgData::ASATableName() const
+{
+    return (OwnUser.isEmpty() ? QStringLiteral("DBA") : QuoteIdent(OwnUser)) + QLatin1Char('.') + QuoteIdent(fOwnName);
+}
+
+QString TTrgData::DB2Def(const QString& body) const
+{
+    QString s = QStringLiteral("CREATE TRIGGER ") + ObjFullName() + CrLf;
+    switch (BefAft) {
+    case baBefore: s += QStringLiteral("NO CASCADE BEFORE "); break;
+    case baInsteadOf: s += QStringLiteral("INSTEAD OF "); break;
+    default: s += QStringLiteral("AFTER "); break;
+    }
+    s += EventsText(QStringLiteral(" OR "), true) + QStringLiteral(" ON ")
+        + (fSchema.isEmpty() ? QString() : QuoteIdent(fSchema) + QLatin1Char('.')) + QuoteIdent(fOwnName);
+    s += ReferencingText(false);
+    s += CrLf + (ForEachStatement ? QStringLiteral("FOR EACH STATEMENT") : QStringLiteral("FOR EACH ROW"));
+    if (!Mode.isEmpty())
+        s += QStringLiteral(" MODE ") + Mode;
+    if (!WhenExpr.isEmpty())
+        s += CrLf + QStringLiteral("WHEN (") + WhenExpr + QLatin1Char(')');
+    return s + CrLf + body;
+}
+
+QString TTrgData::ASADef(const QString& body) const
+{
+    if (ASADialect == asaTransactSQL)
+        return QStringLiteral("CREATE TRIGGER ") + QuoteIdent(fObjName) + QStringLiteral(" ON ") + ASATableName() + CrLf
+            + QStringLiteral("FOR ") + EventsText(QStringLiteral(", "), false) + CrLf + QStringLiteral("AS") + CrLf + body;
+    QString s = QStringLiteral("CREATE TRIGGER ") + QuoteIdent(fObjName) + QLatin1Char(' ');
+    switch (BefAft) {
+    case baBefore: s += QStringLiteral("BEFORE "); break;
+    case baResolve: s += QStringLiteral("RESOLVE "); break;
+    case baInsteadOf: s += QStringLiteral("INSTEAD OF "); break;
+    default: s += QStringLiteral("AFTER "); break;
+    }
+    s += EventsText(QStringLiteral(", "), true);
+    if (Position > 0)
+        s += QStringLiteral(" ORDER ") + QString::number(Position);
+    s += QStringLiteral(" ON ") + ASATableName() + ReferencingText(true);
+    s += CrLf + (ForEachStatement ? QStringLiteral("FOR EACH STATEMENT") : QStringLiteral("FOR EACH ROW"));
+    if (!WhenExpr.isEmpty())
+        s += CrLf + QStringLiteral("WHEN (") + WhenExpr + QLatin1Char(')');
+    return s + CrLf + body;
 }
 
 QString TTrgData::Def() const
@@ -56,8 +129,12 @@ QString TTrgData::Def() const
     case dbInterBase:
         return QStringLiteral("CREATE TRIGGER ") + QuoteIdent(fObjName) + QStringLiteral(" FOR ") + QuoteIdent(fOwnName)
             + CrLf + (Active ? QStringLiteral("ACTIVE ") : QStringLiteral("INACTIVE "))
-            + (BefAft == baBefore ? QStringLiteral("BEFORE ") : QStringLiteral("AFTER ")) + EventsText()
+            + (BefAft == baBefore ? QStringLiteral("BEFORE ") : QStringLiteral("AFTER ")) + EventsText(QStringLiteral(" OR "), false)
             + QStringLiteral(" POSITION ") + QString::number(Position) + QLatin1Char(' ') + CrLf + body;
+    case dbDB2:
+        return DB2Def(body);
+    case dbSybaseASA:
+        return ASADef(body);
     default:
         return QStringLiteral("CREATE TRIGGER ") + ObjFullName() + CrLf + body;
     }
@@ -78,14 +155,29 @@ QString TTrgData::EmptyAlterDef() const
         + CrLf + QStringLiteral("BEGIN I = 0; END");
 }
 
+void TTrgData::EmptyBeforeUsedDrops(const TDbObj* used)
+{
+    Q_UNUSED(used);
+    if (!ObjCreated())
+        return;
+    if (DatabaseType() != dbInterBase) {
+        DropDependDef();
+        return;
+    }
+    const QString stub = QStringLiteral(" AS Declare variable I integer;") + CrLf + QStringLiteral("BEGIN I = 0; END");
+    if ((SourceBody.isEmpty() ? fBody : SourceBody) == stub)
+        return;
+    SourceBody = stub;
+    AddStatement(AlterDef(), stTrigger, fObjName, dboTrigger, odbEmpty, QString());
+}
+
 QString TTrgData::DropDef() const
 {
     switch (DatabaseType()) {
     case dbMySQL:
         return QString();
     case dbSybaseASA:
-        return QStringLiteral("DROP TRIGGER ") + (OwnUser.isEmpty() ? QStringLiteral("DBA") : QuoteIdent(OwnUser))
-            + QLatin1Char('.') + QuoteIdent(fOwnName) + QLatin1Char('.') + QuoteIdent(fObjName);
+        return QStringLiteral("DROP TRIGGER ") + ASATableName() + QLatin1Char('.') + QuoteIdent(fObjName);
     case dbPostgreSQL:
         return QStringLiteral("DROP TRIGGER ") + QuoteIdent(fObjName) + QStringLiteral(" ON ")
             + (fSchema.isEmpty() ? QString() : QuoteIdent(fSchema) + QLatin1Char('.')) + QuoteIdent(fOwnName);
@@ -158,6 +250,7 @@ void TTrgData::CreateTriggers(TDBComparer* comparer)
             exec->AddComment(g->GenComment(QStringLiteral("Create trigger...")));
         wrote = true;
         g->CreateDependDef();
+        DeactivateUses(g->RefObj());
         if (comparer->DatabaseType() == dbSybaseASA && coIn(comparer->CompareObjects(), coDescription)
             && !g->Description().isEmpty())
             exec->Add(QStringLiteral("COMMENT ON TRIGGER ") + g->ObjFullName() + QStringLiteral(" IS ")
@@ -184,6 +277,7 @@ void TTrgData::AlterTriggers(TDBComparer* comparer)
             exec->AddComment(g->GenComment(QStringLiteral("Alter exist trigger...")));
         wrote = true;
         exec->Add(g->AlterDef(), stTrigger, g->ObjName(), dboTrigger, odbAlter);
+        DeactivateUses(other);
     }
     if (wrote)
         exec->AddComment(CrLf);

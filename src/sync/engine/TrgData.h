@@ -18,8 +18,9 @@ public:
 
     /// The create text: Oracle "CREATE OR REPLACE TRIGGER " + name and the body; the InterBase
     /// form "CREATE TRIGGER " + name + " FOR " + table, "ACTIVE"/"INACTIVE", "BEFORE"/"AFTER",
-    /// the events joined by " OR ", " POSITION " and the body; elsewhere "CREATE TRIGGER " +
-    /// name and the body.
+    /// the events joined by " OR ", " POSITION " and the body; DB2 and SQL Anywhere their own
+    /// forms (time, events, table, REFERENCING, FOR EACH, WHEN, body); elsewhere
+    /// "CREATE TRIGGER " + name and the body.
     QString Def() const override;
     /// "ALTER TRIGGER " + name, a line break and the body.
     QString AlterDef() const override;
@@ -28,6 +29,9 @@ public:
     QString DropDef() const override;
     /// The trigger with an empty body (InterBase: a variable and "BEGIN I = 0; END").
     QString EmptyAlterDef() const;
+    /// InterBase: the trigger is given its empty body (an alter statement; the alter step
+    /// restores the master's body); elsewhere it is dropped, and the create step makes it again.
+    void EmptyBeforeUsedDrops(const TDbObj* used) override;
 
     const QString& OwnName() const { return fOwnName; }
     /// Sets the owner's name and finds the owning table, else view, in the container.
@@ -59,7 +63,15 @@ public:
     static void AlterTriggers(TDBComparer* comparer);
 
 private:
-    QString EventsText() const;
+    /// The events joined by \a separator; with \a updateColumns "UPDATE OF" and the columns.
+    QString EventsText(const QString& separator, bool updateColumns) const;
+    /// A line "REFERENCING" with the correlation names: old and new rows, and the remote row
+    /// (SQL Anywhere) or the old and new tables (DB2); empty when none is set.
+    QString ReferencingText(bool remote) const;
+    /// SQL Anywhere: the owner ("DBA" when none), "." and the table.
+    QString ASATableName() const;
+    QString DB2Def(const QString& body) const;
+    QString ASADef(const QString& body) const;
     QString fOwnName;
     TDbObj* fOwnObj = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "EngineTestSupport.h"
 #include "sync/engine/CnvData.h"
 #include "sync/engine/DefData.h"
+#include "sync/engine/DialectQuoting.h"
 #include "sync/engine/DmnData.h"
 #include "sync/engine/EvtData.h"
 #include "sync/engine/ExcData.h"
@@ -21,8 +22,10 @@
 #include "sync/engine/parser/CustomSQLParser.h"
 
 #include <QRegularExpression>
+#include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 #include <gtest/gtest.h>
 
 using namespace enginetest;
@@ -314,6 +317,58 @@ TEST(EngineOtherKinds, DialectIdentifierQuoting)
     EXPECT_EQ(QuoteIdentFor(QStringLiteral("orders"), dbMySQL), QuoteIdentFor(QStringLiteral("orders"), dbMySQL));
 }
 
+// Every dialect's rule over one table of names: the columns are the database types in their
+// declared order (dbAbstract to dbCustomOLEDB), then InterBase with SQL dialect 1.
+TEST(EngineOtherKinds, DialectQuotingTableOfNamesAndDialects)
+{
+    struct Row {
+        const char* ident;
+        std::array<const char*, 15> expected;
+    };
+    const Row rows[] = {
+        {"CUSTOMER", {"CUSTOMER", "CUSTOMER", "CUSTOMER", "CUSTOMER", "CUSTOMER", "CUSTOMER", "\"CUSTOMER\"", "CUSTOMER", "CUSTOMER", "CUSTOMER", "CUSTOMER", "CUSTOMER", "CUSTOMER", "CUSTOMER", "CUSTOMER"}},
+        {"customer", {"customer", "\"customer\"", "customer", "customer", "\"customer\"", "customer", "customer", "\"customer\"", "customer", "customer", "customer", "customer", "customer", "customer", "customer"}},
+        {"Customer", {"Customer", "\"Customer\"", "Customer", "Customer", "\"Customer\"", "Customer", "\"Customer\"", "\"Customer\"", "Customer", "Customer", "Customer", "Customer", "Customer", "Customer", "Customer"}},
+        {"_x", {"_x", "\"_x\"", "_x", "_x", "\"_x\"", "_x", "_x", "\"_x\"", "_x", "_x", "_x", "_x", "_x", "_x", "_x"}},
+        {"_X", {"_X", "\"_X\"", "_X", "_X", "\"_X\"", "_X", "\"_X\"", "\"_X\"", "_X", "_X", "_X", "_X", "_X", "_X", "_X"}},
+        {"X_1", {"X_1", "X_1", "X_1", "X_1", "X_1", "X_1", "\"X_1\"", "X_1", "X_1", "X_1", "X_1", "X_1", "X_1", "X_1", "X_1"}},
+        {"1ST", {"1ST", "\"1ST\"", "\"1ST\"", "1ST", "\"1ST\"", "[1ST]", "\"1ST\"", "\"1ST\"", "[1ST]", "1ST", "1ST", "1ST", "1ST", "1ST", "1ST"}},
+        {"A$B", {"A$B", "A$B", "A$B", "A$B", "A$B", "A$B", "\"A$B\"", "A$B", "A$B", "A$B", "A$B", "A$B", "A$B", "A$B", "A$B"}},
+        {"A#B", {"A#B", "\"A#B\"", "A#B", "A#B", "A#B", "A#B", "\"A#B\"", "A#B", "A#B", "A#B", "A#B", "A#B", "A#B", "A#B", "A#B"}},
+        {"A@B", {"A@B", "\"A@B\"", "A@B", "A@B", "\"A@B\"", "A@B", "\"A@B\"", "A@B", "A@B", "A@B", "A@B", "A@B", "A@B", "A@B", "A@B"}},
+        {"a b", {"a b", "\"a b\"", "\"a b\"", "a b", "\"a b\"", "[a b]", "\"a b\"", "\"a b\"", "[a b]", "a b", "a b", "a b", "a b", "a b", "a b"}},
+        {"ORDER", {"ORDER", "\"ORDER\"", "\"ORDER\"", "ORDER", "\"ORDER\"", "[ORDER]", "\"ORDER\"", "\"ORDER\"", "[ORDER]", "ORDER", "ORDER", "\"ORDER\"", "\"ORDER\"", "ORDER", "ORDER"}},
+        {"order", {"order", "\"order\"", "\"ORDER\"", "order", "\"order\"", "[order]", "\"order\"", "\"order\"", "[order]", "order", "order", "\"order\"", "\"order\"", "order", "order"}},
+        {"ROWID", {"ROWID", "ROWID", "ROWID", "ROWID", "\"ROWID\"", "ROWID", "\"ROWID\"", "ROWID", "ROWID", "ROWID", "ROWID", "ROWID", "ROWID", "ROWID", "ROWID"}},
+        {"limit", {"limit", "\"limit\"", "limit", "limit", "\"limit\"", "limit", "\"limit\"", "\"limit\"", "limit", "limit", "limit", "limit", "limit", "limit", "limit"}},
+        {"MONEY", {"MONEY", "MONEY", "MONEY", "MONEY", "MONEY", "MONEY", "\"MONEY\"", "MONEY", "MONEY", "MONEY", "MONEY", "\"MONEY\"", "\"MONEY\"", "MONEY", "MONEY"}},
+        {"package", {"package", "\"package\"", "package", "package", "\"package\"", "package", "package", "\"package\"", "package", "package", "package", "package", "package", "package", "package"}},
+        {"POSITION", {"POSITION", "\"POSITION\"", "POSITION", "POSITION", "POSITION", "POSITION", "\"POSITION\"", "POSITION", "POSITION", "POSITION", "POSITION", "\"POSITION\"", "\"POSITION\"", "POSITION", "POSITION"}},
+        {"RULE", {"RULE", "RULE", "RULE", "RULE", "RULE", "[RULE]", "\"RULE\"", "RULE", "[RULE]", "RULE", "RULE", "RULE", "RULE", "RULE", "RULE"}},
+        {"bottom", {"bottom", "\"bottom\"", "\"BOTTOM\"", "bottom", "\"bottom\"", "bottom", "bottom", "\"bottom\"", "bottom", "bottom", "bottom", "bottom", "bottom", "bottom", "bottom"}},
+        {"Überweisung", {"Überweisung", "\"Überweisung\"", "Überweisung", "Überweisung", "\"Überweisung\"", "Überweisung", "\"Überweisung\"", "\"Überweisung\"", "Überweisung", "Überweisung", "Überweisung", "Überweisung", "Überweisung", "Überweisung", "Überweisung"}},
+        {"émile", {"émile", "\"émile\"", "émile", "émile", "\"émile\"", "émile", "\"émile\"", "\"émile\"", "émile", "émile", "émile", "émile", "émile", "émile", "émile"}},
+        {"#temp", {"#temp", "\"#temp\"", "#temp", "#temp", "\"#temp\"", "#temp", "\"#temp\"", "\"#temp\"", "#temp", "#temp", "#temp", "#temp", "#temp", "#temp", "#temp"}},
+        {"@var", {"@var", "\"@var\"", "@var", "@var", "\"@var\"", "[@var]", "\"@var\"", "\"@var\"", "[@var]", "@var", "@var", "@var", "@var", "@var", "@var"}},
+        {"$x", {"$x", "\"$x\"", "$x", "$x", "\"$x\"", "$x", "\"$x\"", "\"$x\"", "$x", "$x", "$x", "$x", "$x", "$x", "$x"}},
+        {"<none>", {"<none>", "\"<none>\"", "\"<none>\"", "<none>", "\"<none>\"", "<none>", "\"<none>\"", "\"<none>\"", "<none>", "<none>", "<none>", "<none>", "<none>", "<none>", "<none>"}},
+        {"say \"hi\"", {"say \"hi\"", "\"say \"\"hi\"\"\"", "\"say \"\"hi\"\"\"", "say \"hi\"", "\"say \"\"hi\"\"\"", "[say \"hi\"]", "\"say \"\"hi\"\"\"", "\"say \"\"hi\"\"\"", "[say \"hi\"]", "say \"hi\"", "say \"hi\"", "say \"hi\"", "say \"hi\"", "say \"hi\"", "say \"hi\""}},
+        {"x]y", {"x]y", "\"x]y\"", "\"x]y\"", "x]y", "\"x]y\"", "[x]]y]", "\"x]y\"", "\"x]y\"", "[x]]y]", "x]y", "x]y", "x]y", "x]y", "x]y", "x]y"}},
+        {"[x]", {"[x]", "\"[x]\"", "\"[x]\"", "[x]", "\"[x]\"", "[[x]]]", "\"[x]\"", "\"[x]\"", "[[x]]]", "[x]", "[x]", "[x]", "[x]", "[x]", "[x]"}},
+        {"a-b", {"a-b", "\"a-b\"", "\"a-b\"", "a-b", "\"a-b\"", "[a-b]", "\"a-b\"", "\"a-b\"", "[a-b]", "a-b", "a-b", "a-b", "a-b", "a-b", "a-b"}},
+        {"", {"", "", "", "", "", "", "", "", "", "", "", "", "", "", ""}},
+        {"A×B", {"A×B", "\"A×B\"", "\"A×B\"", "A×B", "\"A×B\"", "[A×B]", "\"A×B\"", "\"A×B\"", "[A×B]", "A×B", "A×B", "A×B", "A×B", "A×B", "A×B"}},
+        {"αβ", {"αβ", "\"αβ\"", "αβ", "αβ", "\"αβ\"", "[αβ]", "\"αβ\"", "\"αβ\"", "[αβ]", "αβ", "αβ", "αβ", "αβ", "αβ", "αβ"}},
+    };
+    for (const Row& r : rows) {
+        const QString ident = QString::fromUtf8(r.ident);
+        for (int t = 0; t <= int(dbCustomOLEDB); ++t)
+            EXPECT_EQ(DialectQuoting::Quote(ident, TDatabaseType(t)), QString::fromUtf8(r.expected[size_t(t)]))
+                << "type " << t << ": " << r.ident;
+        EXPECT_EQ(DialectQuoting::Quote(ident, dbInterBase, 1), QString::fromUtf8(r.expected[14])) << "dialect 1: " << r.ident;
+    }
+}
+
 namespace {
 
 TFldData* field(Side& s, const QString& name, TDBFieldType type, int length = 0)
@@ -469,6 +524,85 @@ TEST(EngineOtherKinds, FurtherKindsStatementTexts)
          }, "EXEC sp_addrole N'CLERK' | EXEC sp_droprole N'CLERK' | EXEC sp_addapprole N'APP' | EXEC sp_dropapprole N'APP' | "
             "EXEC sp_addlogin N'oneil_login'\r\nEXEC sp_grantdbaccess N'oneil_login', N'O''NEIL' | "
             "EXEC sp_revokedbaccess N'O''NEIL' | User: O'NEIL | "},
+        {"ASE login, user and role: guarded additions, and their drops", dbSybaseASE, [](Side& s) {
+             QStringList out;
+             auto* l = add<TRolData>(s, QStringLiteral("o'neil"));
+             l->UserType = usrLgn;
+             l->Password = QStringLiteral("secret-from-the-catalogue");
+             out << l->Def() << l->DropDef();
+             auto* u = new TRolData(s.objs);
+             u->UserType = usrUsr;
+             u->SetObjName(QStringLiteral("anna"));
+             u->LoginName = QStringLiteral("anna_login");
+             s.objs->AddObj(u, true);
+             out << u->Def() << u->DropDef();
+             auto* r = new TRolData(s.objs);
+             r->SetObjName(QStringLiteral("clerk"));
+             s.objs->AddObj(r, true);
+             out << r->Def() << r->DropDef();
+             return out.join(QStringLiteral(" | "));
+         }, "if (not exists(select name from master.dbo.syslogins where name = 'o''neil'))\r\nbegin\r\n"
+            "   exec sp_addlogin 'o''neil', null\r\n   exec sp_locklogin 'o''neil', 'lock'\r\nend | "
+            "exec sp_droplogin 'o''neil' | "
+            "if (not exists(select name from dbo.sysusers where name = 'anna'))\r\n   exec sp_adduser 'anna_login', 'anna' | "
+            "exec sp_dropuser 'anna' | "
+            "if (not exists(select name from master.dbo.syssrvroles where name = 'clerk'))\r\n   create role clerk | "
+            "DROP ROLE clerk"},
+        {"DB2 triggers", dbDB2, [](Side& s) {
+             auto* t = add<TTrgData>(s, QStringLiteral("TRG_UPD"));
+             t->SetSchema(QStringLiteral("SALES"));
+             t->SetOwnName(QStringLiteral("ORDERS"));
+             t->BefAft = baBefore;
+             t->InsUpdDel = iudBit(iudUpdate);
+             t->Flds = QStringList{QStringLiteral("QTY"), QStringLiteral("PRICE")};
+             t->RefOld = QStringLiteral("O");
+             t->RefNew = QStringLiteral("N");
+             t->Mode = QStringLiteral("DB2SQL");
+             t->WhenExpr = QStringLiteral("N.QTY < 0");
+             t->SetBody(QStringLiteral("SIGNAL SQLSTATE '75000'"));
+             auto* a = add<TTrgData>(s, QStringLiteral("TRG_LOG"));
+             a->SetOwnName(QStringLiteral("ORDERS"));
+             a->BefAft = baAfter;
+             a->InsUpdDel = iudBit(iudInsert) | iudBit(iudDelete);
+             a->ForEachStatement = true;
+             a->RefNewTbl = QStringLiteral("NT");
+             a->SetBody(QStringLiteral("INSERT INTO LOG VALUES (1)"));
+             return t->Def() + QStringLiteral(" | ") + a->Def() + QStringLiteral(" | ") + a->DropDef();
+         }, "CREATE TRIGGER SALES.TRG_UPD\r\nNO CASCADE BEFORE UPDATE OF QTY, PRICE ON SALES.ORDERS\r\n"
+            "REFERENCING OLD AS O NEW AS N\r\nFOR EACH ROW MODE DB2SQL\r\nWHEN (N.QTY < 0)\r\nSIGNAL SQLSTATE '75000' | "
+            "CREATE TRIGGER TRG_LOG\r\nAFTER INSERT OR DELETE ON ORDERS\r\nREFERENCING NEW_TABLE AS NT\r\n"
+            "FOR EACH STATEMENT\r\nINSERT INTO LOG VALUES (1) | DROP TRIGGER TRG_LOG"},
+        {"SQL Anywhere triggers, Watcom and Transact-SQL dialects", dbSybaseASA, [](Side& s) {
+             auto* t = add<TTrgData>(s, QStringLiteral("trg_qty"));
+             t->SetOwnName(QStringLiteral("orders"));
+             t->OwnUser = QStringLiteral("sales");
+             t->BefAft = baBefore;
+             t->InsUpdDel = iudBit(iudInsert) | iudBit(iudUpdate);
+             t->Flds = QStringList{QStringLiteral("qty")};
+             t->Position = 2;
+             t->RefNew = QStringLiteral("new_row");
+             t->RefRem = QStringLiteral("rem");
+             t->WhenExpr = QStringLiteral("new_row.qty < 0");
+             t->SetBody(QStringLiteral("BEGIN\r\n  SET new_row.qty = 0;\r\nEND"));
+             auto* r = add<TTrgData>(s, QStringLiteral("trg_resolve"));
+             r->SetOwnName(QStringLiteral("orders"));
+             r->BefAft = baResolve;
+             r->InsUpdDel = iudBit(iudUpdate);
+             r->SetBody(QStringLiteral("BEGIN END"));
+             auto* x = add<TTrgData>(s, QStringLiteral("trg_tsql"));
+             x->SetOwnName(QStringLiteral("order"));
+             x->ASADialect = asaTransactSQL;
+             x->BefAft = baFor;
+             x->InsUpdDel = iudBit(iudInsert) | iudBit(iudDelete);
+             x->SetBody(QStringLiteral("PRINT 'changed'"));
+             return t->Def() + QStringLiteral(" | ") + r->Def() + QStringLiteral(" | ") + x->Def() + QStringLiteral(" | ")
+                 + x->DropDef();
+         }, "CREATE TRIGGER trg_qty BEFORE INSERT, UPDATE OF qty ORDER 2 ON sales.orders\r\n"
+            "REFERENCING NEW AS new_row REMOTE AS rem\r\nFOR EACH ROW\r\nWHEN (new_row.qty < 0)\r\n"
+            "BEGIN\r\n  SET new_row.qty = 0;\r\nEND | "
+            "CREATE TRIGGER trg_resolve RESOLVE UPDATE ON DBA.orders\r\nFOR EACH ROW\r\nBEGIN END | "
+            "CREATE TRIGGER trg_tsql ON DBA.\"ORDER\"\r\nFOR INSERT, DELETE\r\nAS\r\nPRINT 'changed' | "
+            "DROP TRIGGER DBA.\"ORDER\".trg_tsql"},
         {"grants", dbInterBase, [](Side& s) {
              auto* g = add<TGntData>(s, QStringLiteral("g1"));
              g->Privilege = (1ull << gntSelect) | (1ull << gntInsert) | (1ull << gntDelete);
@@ -572,6 +706,104 @@ TEST(EngineOtherKinds, FurtherKindStepsOnInterBase)
     EXPECT_TRUE(run.errors.isEmpty()) << run.errors.join(QLatin1Char('|')).toStdString();
 }
 
+// A routine or trigger that uses an object about to be dropped is emptied first and has its
+// body restored once the object exists again; one already given its wanted body is left alone.
+TEST(EngineOtherKinds, DependantsEmptiedWhileWhatTheyUseIsDropped)
+{
+    {
+        Dialect m(dbInterBase), t(dbInterBase);
+        for (Dialect* d : {&m, &t}) {
+            auto* u = add<TUdfData>(d->side, QStringLiteral("U_CHG"));
+            u->EntryPoint = d == &m ? QStringLiteral("e2") : QStringLiteral("e1");
+            u->ModuleName = QStringLiteral("m");
+            auto* p = add<TPrcData>(d->side, QStringLiteral("P_USE"));
+            p->SetBody(QStringLiteral("BEGIN /* calls U_CHG */ EXIT; END"));
+            auto* g = add<TTrgData>(d->side, QStringLiteral("TR_USE"));
+            g->SetOwnName(QStringLiteral("T"));
+            g->BefAft = baBefore;
+            g->InsUpdDel = iudBit(iudInsert);
+            g->SetBody(QStringLiteral("AS BEGIN END"));
+            d->side.objs->LinkDepend(p, u, QString(), 0, 0);
+            d->side.objs->LinkDepend(g, u, QString(), 0, 0);
+        }
+        DialectRun run(dbInterBase, coBit(coFunction) | coBit(coProcedure) | coBit(coTrigger));
+        run(m.side, t.side);
+        const QStringList expected = {
+            QStringLiteral("#/* Alter UDF(Drop/Declare) */"),
+            QStringLiteral("#/* Empty dependent procedure body before Function Alter (Drop/Create) */"),
+            QStringLiteral("ALTER PROCEDURE P_USE AS\r\n BEGIN EXIT; END"),
+            QStringLiteral("ALTER TRIGGER TR_USE\r\n AS Declare variable I integer;\r\nBEGIN I = 0; END"),
+            QStringLiteral("/* Drop: U_CHG (TUdfData) */\r\nDROP EXTERNAL FUNCTION U_CHG"),
+            QStringLiteral("DECLARE EXTERNAL FUNCTION U_CHG\r\n\r\nRETURNS \r\nENTRY_POINT 'e2' MODULE_NAME 'm'"),
+            QStringLiteral("#\r\n"),
+            QStringLiteral("#/* Alter Procedure... */"), QStringLiteral("#/* Restore proc. body: P_USE */"),
+            QStringLiteral("ALTER PROCEDURE P_USE AS\r\nBEGIN /* calls U_CHG */ EXIT; END"), QStringLiteral("#\r\n"),
+            QStringLiteral("#/* Alter exist trigger... */"), QStringLiteral("ALTER TRIGGER TR_USE\r\nAS BEGIN END"),
+            QStringLiteral("#\r\n")};
+        EXPECT_EQ(joined(run.body()), joined(expected));
+        const auto ops = [&] {
+            QList<int> out;
+            for (const TStatement* st : run.exec.StatSeq)
+                if (st->Typ != stComment && st->ObjName == QLatin1String("P_USE"))
+                    out << int(st->Operation);
+            return out;
+        }();
+        EXPECT_EQ(ops, (QList<int>{odbEmpty, odbRestore}));
+    }
+    {
+        // PostgreSQL: p_b no longer calls p_a on the master; its new body is written before
+        // p_a is dropped, and the drop does not empty it again.
+        Dialect m(dbPostgreSQL), t(dbPostgreSQL);
+        const auto fn = [](Side& s, const QString& name, const QString& body) {
+            auto* p = add<TPrcData>(s, name);
+            p->Func = true;
+            p->Language = QStringLiteral("plpgsql");
+            p->SetBody(body);
+            return p;
+        };
+        TPrcData* a = fn(t.side, QStringLiteral("p_a"), QStringLiteral(" BEGIN END; "));
+        TPrcData* b = fn(t.side, QStringLiteral("p_b"), QStringLiteral(" BEGIN PERFORM p_a(); END; "));
+        t.side.objs->LinkDepend(b, a, QString(), 0, 0);
+        fn(m.side, QStringLiteral("p_b"), QStringLiteral(" BEGIN RAISE NOTICE 'b'; END; "));
+        DialectRun run(dbPostgreSQL, coBit(coProcedure));
+        run(m.side, t.side);
+        const QStringList expected = {
+            QStringLiteral("#/* Alter Procedure... */"), QStringLiteral("#/* Alter (p_b) */"),
+            QStringLiteral("CREATE OR REPLACE FUNCTION p_b()\r\nAS $$ BEGIN RAISE NOTICE 'b'; END; $$ LANGUAGE plpgsql"),
+            QStringLiteral("#\r\n"),
+            QStringLiteral("#/* Drop Procedure... */"), QStringLiteral("DROP FUNCTION p_a()"), QStringLiteral("#\r\n")};
+        EXPECT_EQ(joined(run.body()), joined(expected));
+    }
+    {
+        // Without the alter, dropping p_a empties p_b first (PostgreSQL stub), and a dialect
+        // with no stub drops the dependant instead.
+        Dialect t(dbPostgreSQL), m(dbPostgreSQL);
+        auto* a = add<TPrcData>(t.side, QStringLiteral("p_a"));
+        a->Func = true;
+        auto* b = add<TPrcData>(t.side, QStringLiteral("p_b"));
+        b->Func = true;
+        b->Language = QStringLiteral("plpgsql");
+        b->ReturnsTable = QStringLiteral("integer");
+        b->SetBody(QStringLiteral(" BEGIN RETURN p_a(); END; "));
+        t.side.objs->LinkDepend(b, a, QString(), 0, 0);
+        TMySQLExec exec;
+        t.side.objs->SetSQLExec(&exec);
+        a->DropDependDef();
+        EXPECT_EQ(joined(statements(exec)),
+            "CREATE OR REPLACE FUNCTION p_b() RETURNS integer\r\nAS $$ BEGIN RETURN NULL; END; $$ LANGUAGE plpgsql\n"
+            "DROP FUNCTION p_a()");
+        Dialect o(dbOracle);
+        auto* oa = add<TPrcData>(o.side, QStringLiteral("PA"));
+        auto* ob = add<TPrcData>(o.side, QStringLiteral("PB"));
+        ob->SetBody(QStringLiteral("IS BEGIN PA; END;"));
+        o.side.objs->LinkDepend(ob, oa, QString(), 0, 0);
+        TMySQLExec oexec;
+        o.side.objs->SetSQLExec(&oexec);
+        oa->DropDependDef();
+        EXPECT_EQ(joined(statements(oexec)), "DROP PROCEDURE PB\nDROP PROCEDURE PA");
+    }
+}
+
 TEST(EngineOtherKinds, GrantAndOperatorSteps)
 {
     {
@@ -661,6 +893,21 @@ TEST(EngineOtherKinds, DomainTypeAndOtherKindTexts)
              d->fData()->CheckDef = QStringLiteral("(VALUE >= 0)");
              return d->Def() + QStringLiteral(" | ") + d->DropDef();
          }, "CREATE DOMAIN D_QTY AS INTEGER DEFAULT 0 NOT NULL CHECK (VALUE >= 0) | /* Drop: D_QTY (TDmnData) */\r\nDROP DOMAIN D_QTY"},
+        {"InterBase text and BLOB domains with character set, sub-type, segment size and collation", dbInterBase,
+         [&](Side& s) {
+             TDmnData* n = domain(s, QStringLiteral("D_NAME"), iftVarChar, 40);
+             n->fData()->CharSet = QStringLiteral("UTF8");
+             n->fData()->Collation = QStringLiteral("UNICODE_CI");
+             TDmnData* b = domain(s, QStringLiteral("D_MEMO"), iftBlob);
+             b->fData()->BlobSubTypeIdent = QStringLiteral("TEXT");
+             b->fData()->BlobSegSize = 80;
+             b->fData()->CharSet = QStringLiteral("WIN1252");
+             TDmnData* r = domain(s, QStringLiteral("D_RAW"), iftBlob);
+             r->fData()->BlobSubType = -3;
+             return n->Def() + QStringLiteral(" | ") + b->Def() + QStringLiteral(" | ") + r->Def();
+         }, "CREATE DOMAIN D_NAME AS VARCHAR(40) CHARACTER SET UTF8 COLLATE UNICODE_CI | "
+            "CREATE DOMAIN D_MEMO AS BLOB SUB_TYPE TEXT SEGMENT SIZE 80 CHARACTER SET WIN1252 | "
+            "CREATE DOMAIN D_RAW AS BLOB SUB_TYPE -3"},
         {"PostgreSQL domain", dbPostgreSQL, [&](Side& s) {
              TDmnData* d = domain(s, QStringLiteral("code"), iftVarChar, 8);
              d->SetSchema(QStringLiteral("public"));
@@ -819,6 +1066,85 @@ TEST(EngineOtherKinds, DomainAndExceptionStepsOnInterBase)
     EXPECT_TRUE(warnings.contains(QStringLiteral("Warning: Domain D_CHG: DataType conversion "))) << joined(warnings);
 }
 
+// Character set, collation and BLOB differences of a domain: the TYPE statement carries the
+// master's whole type, and each difference is named in a warning; a collation is only reported.
+TEST(EngineOtherKinds, DomainCharacterSetCollationAndBlobWarnings)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TFldData* master, TFldData* target)> setUp;
+        const char* statements;
+        std::vector<const char*> warnings;
+    };
+    const Case cases[] = {
+        {"character set",
+         [](TFldData* m, TFldData* t) {
+             m->FieldType = t->FieldType = iftVarChar;
+             m->CharLength = t->CharLength = 20;
+             m->CharSet = QStringLiteral("UTF8");
+             t->CharSet = QStringLiteral("WIN1252");
+         },
+         "ALTER DOMAIN D TYPE VARCHAR(20) CHARACTER SET UTF8", {": CharSet difference"}},
+        {"length and character set",
+         [](TFldData* m, TFldData* t) {
+             m->FieldType = t->FieldType = iftVarChar;
+             m->CharLength = 30;
+             t->CharLength = 20;
+             m->CharSet = QStringLiteral("UTF8");
+         },
+         "ALTER DOMAIN D TYPE VARCHAR(30) CHARACTER SET UTF8", {": character length alter", ": CharSet difference"}},
+        {"character set names differing only in case are equal",
+         [](TFldData* m, TFldData* t) {
+             m->FieldType = t->FieldType = iftChar;
+             m->CharLength = t->CharLength = 2;
+             m->CharSet = QStringLiteral("UTF8");
+             t->CharSet = QStringLiteral("utf8");
+         },
+         "ALTER DOMAIN D TYPE CHAR(2) CHARACTER SET UTF8", {}},
+        {"collation only",
+         [](TFldData* m, TFldData* t) {
+             m->FieldType = t->FieldType = iftVarChar;
+             m->CharLength = t->CharLength = 20;
+             m->Collation = QStringLiteral("UNICODE_CI");
+         },
+         "", {": Collation difference"}},
+        {"BLOB sub-type and segment size",
+         [](TFldData* m, TFldData* t) {
+             m->FieldType = t->FieldType = iftBlob;
+             m->BlobSubType = 1;
+             m->BlobSegSize = 100;
+             t->BlobSegSize = 80;
+         },
+         "ALTER DOMAIN D TYPE BLOB SUB_TYPE 1 SEGMENT SIZE 100",
+         {": Blob SUB_TYPE difference", ": Blob SEGMENT SIZE difference"}},
+        {"BLOB segment size only",
+         [](TFldData* m, TFldData* t) {
+             m->FieldType = t->FieldType = iftBlob;
+             m->BlobSubTypeIdent = t->BlobSubTypeIdent = QStringLiteral("TEXT");
+             m->BlobSegSize = 100;
+         },
+         "ALTER DOMAIN D TYPE BLOB SUB_TYPE TEXT SEGMENT SIZE 100", {": Blob SEGMENT SIZE difference"}},
+    };
+    for (const Case& c : cases) {
+        Dialect m(dbInterBase), t(dbInterBase);
+        TDmnData* md = add<TDmnData>(m.side, QStringLiteral("D"));
+        TDmnData* td = add<TDmnData>(t.side, QStringLiteral("D"));
+        c.setUp(md->fData(), td->fData());
+        DialectRun run(dbInterBase, coBit(coDomain));
+        QStringList warnings;
+        run.exec.OnLogNextLine = [&](QObject*, const QString& line) {
+            if (line.startsWith(QStringLiteral("Warning: ")))
+                warnings << line.mid(int(QStringLiteral("Warning: Domain D").size()));
+        };
+        run(m.side, t.side);
+        EXPECT_EQ(joined(run.body()), std::string(c.statements)) << c.name;
+        QStringList expected;
+        for (const char* w : c.warnings)
+            expected << QString::fromUtf8(w);
+        EXPECT_EQ(joined(warnings), joined(expected)) << c.name;
+    }
+}
+
 TEST(EngineOtherKinds, EventAndPackageSteps)
 {
     {
@@ -870,11 +1196,17 @@ TEST(EngineOtherKinds, OtherDialectScriptHeaders)
              ib.IBDatabaseOptions.ODSMajorVersion = 11;
              ib.IBDatabaseOptions.ODSMinorVersion = 2;
              ib.IBDatabaseOptions.PageSize = 8192;
+             ib.IBDatabaseOptions.DBSQLDialect = 3;
+             ib.IBDatabaseOptions.ForcedWrites = 1;
+             ib.IBDatabaseOptions.SweepInterval = 20000;
+             ib.IBDatabaseOptions.NumBuffers = 2048;
              t.objs->ConnectionOptions().DatabaseName = QStringLiteral("/data/shop.fdb");
              t.objs->ConnectionOptions().UserName = QStringLiteral("SYSDBA");
              t.objs->ConnectionOptions().Password = QStringLiteral("masterkey");
          },
-         {QStringLiteral("#/* Database: /data/shop.fdb, server version: WI-V2.5.9, ODS: 11.2, page size: 8192, SQL dialect: 3 */\r\n"),
+         {QStringLiteral("#/*   Server version: WI-V2.5.9\r\n   SQL dialect: 3\r\n   ODS version: 11.2\r\n   Forced writes: On\r\n"
+                         "   Sweep interval: 20000\r\n   Page size: 8192\r\n   Cache pages: 2048 (16384 KB)\r\n"
+                         "   Read only: False*/\r\n"),
           QStringLiteral("SET NAMES UTF8"), QStringLiteral("SET SQL DIALECT 3"),
           QStringLiteral("CONNECT '/data/shop.fdb' USER 'SYSDBA'"), QStringLiteral("SET AUTODDL ON")}},
         {"InterBase with COMMIT statements, dialect 1", dbInterBase, [](CompareRun& run, Side&, Side& t) {
@@ -882,8 +1214,7 @@ TEST(EngineOtherKinds, OtherDialectScriptHeaders)
              run.comparer.IBServerOptions().IBCompareOptions.GenerateCOMMIT = true;
              t.objs->ConnectionOptions().DatabaseName = QStringLiteral("db");
          },
-         {QStringLiteral("#/* Database: db, server version: , ODS: 0.0, page size: 0, SQL dialect: 1 */\r\n"),
-          QStringLiteral("CONNECT 'db'")}},
+         {QStringLiteral("CONNECT 'db'")}},
         {"Oracle", dbOracle, [](CompareRun&, Side&, Side& t) {
              t.objs->ConnectionOptions().DatabaseName = QStringLiteral("HR");
              t.objs->ConnectionOptions().HostName = QStringLiteral("orahost");

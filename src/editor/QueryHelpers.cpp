@@ -1,7 +1,5 @@
-#include "app/QueryHelpers.h"
+#include "editor/QueryHelpers.h"
 
-#include "app/Formppal.h"
-#include "backup/MyDump.h"
 #include "driver/DriverErrors.h"
 #include "driver/FieldTypes.h"
 #include "driver/Macros.h"
@@ -25,14 +23,14 @@ TMyConnection* session()
 {
     if (gSession)
         return gSession;
-    return formppal ? formppal->MydacSession : nullptr;
+    return QueryHelperHost().Session ? QueryHelperHost().Session() : nullptr;
 }
 
 bool statementErrorsShown()
 {
     if (gErrorsShown)
         return gErrorsShown();
-    return formppal && formppal->paneOut && formppal->paneOut->width() > 0;
+    return QueryHelperHost().OutputPaneOpen && QueryHelperHost().OutputPaneOpen();
 }
 
 QString messageOf(const std::exception& e)
@@ -116,6 +114,12 @@ QString lowerDatabaseLiteral(TMyConnection* c)
 
 
 } // namespace
+
+TQueryHelperHost& QueryHelperHost()
+{
+    static TQueryHelperHost host;
+    return host;
+}
 
 void SetQueryHelperSession(TMyConnection* s) { gSession = s; }
 TMyConnection* QueryHelperSession() { return session(); }
@@ -243,7 +247,7 @@ void PromptMacroValue(const QString& name, bool& abort, QString& value)
         return;
     }
     // The Parameter Manager, owned by the main window, with values formatted by their type.
-    TformParamsManager form(formppal);
+    TformParamsManager form(QueryHelperHost().DialogOwner ? QueryHelperHost().DialogOwner() : nullptr);
     form.SetDVarName(name);
     form.SetDFormatTypes(true);
     form.SetDConnection(session());
@@ -262,49 +266,6 @@ void PromptMacros(TMacros& macros, bool& abort)
         if (abort)
             throw EAbort();
     }
-}
-
-namespace {
-
-// Names for the dump's name lists, each quoted so that no character of it separates names.
-QString quotedNameList(const QStringList& names)
-{
-    QStringList quoted;
-    for (const QString& name : names)
-        quoted << MySQLText::QuoteIdentifier(name);
-    return quoted.join(QStringLiteral(", "));
-}
-
-} // namespace
-
-QString DumpTriggersSQL(const QStringList& triggerNames)
-{
-    TMyDump dump;
-    dump.SetConnection(session());
-    dump.SetObjects(doTriggers);
-    dump.Options().GenerateHeader = false;
-    dump.Options().AddDrop = false;
-    dump.Options().KeepDefiners = false; // the text to edit, as the account would write it
-    dump.SetTriggerNames(quotedNameList(triggerNames));
-    dump.Backup();
-    return dump.SQL().join(QLatin1Char('\n')) + QLatin1Char('\n');
-}
-
-QString DumpTableDataSQL(const QStringList& tableNames, const QString& database)
-{
-    TMyDump dump;
-    dump.SetConnection(session());
-    dump.SetDatabase(database);
-    dump.SetObjects(doData);
-    dump.Options().GenerateHeader = false;
-    dump.Options().AddDrop = false;
-    dump.Options().AddLock = false;
-    dump.Options().UseExtSyntax = false;
-    dump.Options().UseDelayedIns = false;
-    dump.Options().DisableKeys = false;
-    dump.SetTableNames(quotedNameList(tableNames));
-    dump.Backup();
-    return dump.SQL().join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
 QStringList GetStoredProcParams(const QString& routineName)

@@ -1,7 +1,6 @@
-#include "app/FrameTableProperties.h"
+#include "designers/FrameTableProperties.h"
 
-#include "app/Formppal.h"
-#include "app/IconTable.h"
+#include "platform/IconTable.h"
 #include "backup/MyDump.h"
 #include "data/FrameData.h"
 #include "data/FramecxList.h"
@@ -10,6 +9,7 @@
 #include "driver/MyQuery.h"
 #include "driver/MySQLText.h"
 #include "editor/FrameecSQL.h"
+#include "editor/SQLEditorHost.h"
 #include "session/ErrorReport.h"
 
 #include <QApplication>
@@ -68,8 +68,8 @@ TframeTableProperties::TframeTableProperties(TMyConnection* session, QWidget* pa
 void TframeTableProperties::setTable(const QString& qualifiedName)
 {
     m_defaultTable = qualifiedName;
-    if (formppal)
-        formppal->EnableEditMenu();
+    if (SQLEditorHost().EnableEditMenu)
+        SQLEditorHost().EnableEditMenu();
 }
 
 void TframeTableProperties::AddColumns()

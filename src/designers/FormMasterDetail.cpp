@@ -1,6 +1,6 @@
-#include "app/FormMasterDetail.h"
+#include "designers/FormMasterDetail.h"
 
-#include "app/IconTable.h"
+#include "platform/IconTable.h"
 #include "data/FrameData.h"
 #include "data/GridModel.h"
 #include "data/GridRows.h"

@@ -1,4 +1,4 @@
-#include "app/MasterDetailSql.h"
+#include "designers/MasterDetailSql.h"
 
 #include "driver/Field.h"
 #include "driver/MyConnection.h"

@@ -1,4 +1,4 @@
-#include "app/TableStatementGenerator.h"
+#include "designers/TableStatementGenerator.h"
 
 #include "driver/MySQLText.h"
 

@@ -1,10 +1,10 @@
 #pragma once
 // Free functions through which windows and dialogs talk to the main session without owning a
-// query: open queries, read one value, run statements and scripts, ask macro values, get SQL of
-// triggers and table data from the dump writer, and a few catalogue look-ups.
+// query: open queries, read one value, run statements and scripts, ask macro values, and a few
+// catalogue look-ups.
 //
 // Every helper works on the helper session: the one set with SetQueryHelperSession, else the
-// main window's MydacSession. Failures follow one of three styles, per helper: silent (the
+// main window's MydacSession (reached through QueryHelperHost, filled in by the application). Failures follow one of three styles, per helper: silent (the
 // OpenQuery family), shown with ShowErrorReport (the parameter variants, QueryFieldValue,
 // RunStatement and ExecScript), or passed on to the caller (dump and list helpers).
 #include <QString>
@@ -13,16 +13,28 @@
 #include <functional>
 #include <memory>
 
+class QWidget;
 class TMacros;
 class TMyConnection;
 class TMyQuery;
 
-/// Sets the session the helpers use (nullptr: the main window's MydacSession).
+/// What the helpers need of the main window, filled in by the application when it starts.
+struct TQueryHelperHost {
+    /// The main session (null: none).
+    std::function<TMyConnection*()> Session;
+    /// True while the main window's output pane is open (failures are then shown).
+    std::function<bool()> OutputPaneOpen;
+    /// The owner of the macro prompt.
+    std::function<QWidget*()> DialogOwner;
+};
+TQueryHelperHost& QueryHelperHost();
+
+/// Sets the session the helpers use (nullptr: the host's, the main window's MydacSession).
 void SetQueryHelperSession(TMyConnection* session);
 /// The session the helpers use now (may be nullptr).
 TMyConnection* QueryHelperSession();
 /// Sets the test deciding whether RunStatement and ExecScript show their failures; by default
-/// they do while the main window's output pane is wider than 0.
+/// they do while the main window's output pane is open (see TQueryHelperHost).
 void SetStatementErrorsShown(std::function<bool()> test);
 /// Asks the value of one macro; sets `abort` when the user cancels.
 using TMacroPrompter = std::function<QString(const QString& name, bool& abort)>;
@@ -60,12 +72,6 @@ bool ExecScript(const QString& script);
 void PromptMacros(TMacros& macros, bool& abort);
 /// Asks the value of one macro.
 void PromptMacroValue(const QString& name, bool& abort, QString& value);
-/// The SQL text of the given triggers (names as they are: a comma or semicolon in a name is
-/// part of it); dump errors pass on.
-QString DumpTriggersSQL(const QStringList& triggerNames);
-/// INSERT statements (one per row) of the given tables' rows (names as they are) of `database`
-/// (empty: the current one); dump errors pass on.
-QString DumpTableDataSQL(const QStringList& tableNames, const QString& database = QString());
 /// One line per parameter of a routine of the current database: name, a blank, its type name;
 /// empty when the routine cannot be read.
 QStringList GetStoredProcParams(const QString& routineName);

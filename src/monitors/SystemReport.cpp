@@ -1,4 +1,4 @@
-#include "app/SystemReport.h"
+#include "monitors/SystemReport.h"
 
 #include <QFile>
 #include <QGuiApplication>

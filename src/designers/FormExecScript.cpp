@@ -1,7 +1,7 @@
-#include "app/FormExecScript.h"
+#include "designers/FormExecScript.h"
 
-#include "app/ObjectDialogForms.h"
-#include "app/QueryHelpers.h"
+#include "designers/ObjectDialogForms.h"
+#include "editor/QueryHelpers.h"
 #include "editor/FrameecSQL.h"
 
 #include <QPushButton>

@@ -1,4 +1,4 @@
-#include "app/IconTable.h"
+#include "platform/IconTable.h"
 
 #include "platform/AppPaths.h"
 

@@ -1,6 +1,6 @@
-#include "app/FormSelected.h"
+#include "designers/FormSelected.h"
 
-#include "app/QueryHelpers.h"
+#include "editor/QueryHelpers.h"
 #include "driver/MyConnection.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "app/XmlReport.h"
+#include "monitors/XmlReport.h"
 
 #include "driver/Field.h"
 #include "driver/MyConnection.h"

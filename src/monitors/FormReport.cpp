@@ -1,6 +1,6 @@
-#include "app/FormReport.h"
+#include "monitors/FormReport.h"
 
-#include "app/XmlReport.h"
+#include "monitors/XmlReport.h"
 #include "data/BlobViewerForm.h"
 #include "data/FrameData.h"
 #include "editor/FrameecSQL.h"

@@ -1,7 +1,7 @@
-#include "app/FormEventManager.h"
+#include "designers/FormEventManager.h"
 
-#include "app/ObjectDialogForms.h"
-#include "app/QueryHelpers.h"
+#include "designers/ObjectDialogForms.h"
+#include "editor/QueryHelpers.h"
 #include "driver/Field.h"
 #include "driver/MyConnection.h"
 #include "driver/MyQuery.h"

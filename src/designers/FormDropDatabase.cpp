@@ -1,9 +1,9 @@
-#include "app/FormDropDatabase.h"
+#include "designers/FormDropDatabase.h"
 
-#include "app/FormExecScript.h"
-#include "app/ObjectDialogForms.h"
-#include "app/ObjectDialogSql.h"
-#include "app/QueryHelpers.h"
+#include "designers/FormExecScript.h"
+#include "designers/ObjectDialogForms.h"
+#include "designers/ObjectDialogSql.h"
+#include "editor/QueryHelpers.h"
 #include "driver/MyConnection.h"
 #include "session/ErrorReport.h"
 

@@ -1,8 +1,8 @@
-#include "app/FormUpdateSQLEdit.h"
+#include "designers/FormUpdateSQLEdit.h"
 
-#include "app/IconTable.h"
-#include "app/QueryHelpers.h"
-#include "app/TableStatementGenerator.h"
+#include "platform/IconTable.h"
+#include "editor/QueryHelpers.h"
+#include "designers/TableStatementGenerator.h"
 #include "driver/MyQuery.h"
 #include "driver/MySQLText.h"
 #include "editor/FrameecSQL.h"

@@ -1,6 +1,6 @@
-#include "app/FormObjFromDb.h"
+#include "designers/FormObjFromDb.h"
 
-#include "app/ObjectDialogForms.h"
+#include "designers/ObjectDialogForms.h"
 
 #include <QComboBox>
 #include <QFormLayout>

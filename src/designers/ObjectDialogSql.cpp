@@ -1,6 +1,5 @@
-#include "app/ObjectDialogSql.h"
+#include "designers/ObjectDialogSql.h"
 
-#include "app/ObjectActionSql.h"
 #include "driver/MySQLText.h"
 #include "session/TextHelpers.h"
 
@@ -109,8 +108,14 @@ QString TObjectDialogSql::CreateDatabaseSql(const QString& name, const QString& 
 
 QString TObjectDialogSql::DropDatabaseSql(const QString& name)
 {
-    return TObjectActionSql::ItemStatement(TCheckListAction::DropDatabases, QStringLiteral("drop database &object"),
-                                           QString(), QString(), name);
+    return QStringLiteral("drop database ") + ident(name);
+}
+
+QString TObjectDialogSql::RenameSql(const QString& db, const QString& old, const QString& newName)
+{
+    const QString qualifiedOld = ident(db) + QLatin1Char('.') + ident(old);
+    const QString qualifiedNew = ident(db) + QLatin1Char('.') + ident(newName);
+    return QStringLiteral("RENAME TABLE ") + qualifiedOld + QStringLiteral(" TO ") + qualifiedNew + QLatin1Char(' ');
 }
 
 QStringList TObjectDialogSql::DropCandidates(const QStringList& databases, const QString& current)

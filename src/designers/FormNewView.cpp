@@ -1,8 +1,8 @@
-#include "app/FormNewView.h"
+#include "designers/FormNewView.h"
 
-#include "app/ObjectDialogForms.h"
-#include "app/ObjectDialogSql.h"
-#include "app/QueryHelpers.h"
+#include "designers/ObjectDialogForms.h"
+#include "designers/ObjectDialogSql.h"
+#include "editor/QueryHelpers.h"
 #include "editor/FrameecSQL.h"
 
 #include <QFormLayout>

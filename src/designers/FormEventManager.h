@@ -1,7 +1,7 @@
 #pragma once
 // "Event Manager": CREATE EVENT with its schedule, or ALTER EVENT of an existing one. After its
 // first success a new event stays open in alter mode for the same event.
-#include "app/ObjectDialogSql.h"
+#include "designers/ObjectDialogSql.h"
 
 #include <QDialog>
 #include <functional>

@@ -1,7 +1,7 @@
-#include "app/FormRenameTable.h"
+#include "designers/FormRenameTable.h"
 
-#include "app/ObjectActionSql.h"
-#include "app/QueryHelpers.h"
+#include "designers/ObjectDialogSql.h"
+#include "editor/QueryHelpers.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -50,7 +50,7 @@ void TfrmRenameTable::btnOkClick()
     const QString newName = edNewName->text();
     if (newName.isEmpty())
         return;
-    Frenamestate = RunSql(TObjectActionSql::RenameSql(Ddb, FTable, newName));
+    Frenamestate = RunSql(TObjectDialogSql::RenameSql(Ddb, FTable, newName));
     if (Frenamestate)
         accept();
 }

@@ -2,7 +2,7 @@
 // "Master detail browser": a chain of pages, each showing a table's rows; a page linked to the
 // page before it shows only the rows matching that page's current row, and follows it when
 // the current row changes.
-#include "app/MasterDetailSql.h"
+#include "designers/MasterDetailSql.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "app/FormEditorEX.h"
+#include "editor/FormEditorEX.h"
 
 #include "editor/EditorProps.h"
 #include "editor/EditorPropsApply.h"

@@ -1,8 +1,8 @@
-#include "app/FormUDF.h"
+#include "designers/FormUDF.h"
 
-#include "app/ObjectDialogForms.h"
-#include "app/ObjectDialogSql.h"
-#include "app/QueryHelpers.h"
+#include "designers/ObjectDialogForms.h"
+#include "designers/ObjectDialogSql.h"
+#include "editor/QueryHelpers.h"
 #include "driver/Field.h"
 #include "driver/MyConnection.h"
 #include "driver/MyQuery.h"

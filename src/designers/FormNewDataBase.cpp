@@ -1,8 +1,8 @@
-#include "app/FormNewDataBase.h"
+#include "designers/FormNewDataBase.h"
 
-#include "app/ObjectDialogForms.h"
-#include "app/ObjectDialogSql.h"
-#include "app/QueryHelpers.h"
+#include "designers/ObjectDialogForms.h"
+#include "designers/ObjectDialogSql.h"
+#include "editor/QueryHelpers.h"
 #include "driver/MySQLText.h"
 #include "session/ErrorReport.h"
 

@@ -60,6 +60,8 @@ public:
                                      const QString& collation = QString());
     /// The main window's drop template "drop database &object" for one database.
     static QString DropDatabaseSql(const QString& name);
+    /// RENAME TABLE of `old` to `newName` in `db`.
+    static QString RenameSql(const QString& db, const QString& old, const QString& newName);
     /// The databases the drop dialog offers: all but the session's current one (exact match).
     static QStringList DropCandidates(const QStringList& databases, const QString& current);
 

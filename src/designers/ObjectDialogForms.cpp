@@ -1,7 +1,7 @@
-#include "app/ObjectDialogForms.h"
+#include "designers/ObjectDialogForms.h"
 
-#include "app/ObjectDialogSql.h"
-#include "app/QueryHelpers.h"
+#include "designers/ObjectDialogSql.h"
+#include "editor/QueryHelpers.h"
 #include "driver/MyConnection.h"
 #include "editor/FrameecSQL.h"
 

@@ -1,0 +1,112 @@
+#include "sync/engine/SharedText.h"
+
+#include <QAtomicInt>
+#include <QHash>
+#include <QMutex>
+
+struct TSharedText::Entry {
+    QString text; // first: the handle reads the text at the entry's address
+    QAtomicInt ref;
+};
+
+namespace {
+
+struct Pool {
+    QMutex mutex;
+    QHash<QString, TSharedText::Entry*> entries; // keys share their data with the entries' texts
+};
+
+Pool& pool()
+{
+    static Pool* p = new Pool; // never destroyed: handles in static objects outlive any exit order
+    return *p;
+}
+
+/// Takes one more reference unless the count has already fallen to zero (the entry is being freed).
+template <typename E> bool refIfAlive(E* e)
+{
+    int n = e->ref.loadRelaxed();
+    while (n > 0)
+        if (e->ref.testAndSetOrdered(n, n + 1, n))
+            return true;
+    return false;
+}
+
+} // namespace
+
+TSharedText::Entry* TSharedText::Acquire(const QString& text)
+{
+    if (text.isEmpty())
+        return nullptr;
+    Pool& p = pool();
+    QMutexLocker lock(&p.mutex);
+    Entry*& slot = p.entries[text];
+    if (slot && refIfAlive(slot))
+        return slot;
+    // New, or a dying entry its last holder is about to free: a fresh one takes its place.
+    auto* e = new Entry{text, {}};
+    e->ref.storeRelaxed(1);
+    slot = e;
+    return e;
+}
+
+void TSharedText::Release(Entry* entry) noexcept
+{
+    if (!entry || entry->ref.deref())
+        return;
+    Pool& p = pool();
+    {
+        QMutexLocker lock(&p.mutex);
+        const auto it = p.entries.constFind(entry->text);
+        if (it != p.entries.cend() && it.value() == entry)
+            p.entries.erase(it);
+    }
+    delete entry;
+}
+
+const QString& TSharedText::Null() noexcept
+{
+    static const QString null;
+    return null;
+}
+
+TSharedText::TSharedText(const TSharedText& other) noexcept
+    : fEntry(other.fEntry)
+{
+    if (fEntry)
+        fEntry->ref.ref();
+}
+
+TSharedText& TSharedText::operator=(const TSharedText& other) noexcept
+{
+    if (other.fEntry)
+        other.fEntry->ref.ref();
+    Release(fEntry);
+    fEntry = other.fEntry;
+    return *this;
+}
+
+TSharedText& TSharedText::operator=(TSharedText&& other) noexcept
+{
+    if (this != &other) {
+        Release(fEntry);
+        fEntry = other.fEntry;
+        other.fEntry = nullptr;
+    }
+    return *this;
+}
+
+TSharedText& TSharedText::operator=(const QString& text)
+{
+    Entry* e = Acquire(text); // before the old text goes: `text` may be that text
+    Release(fEntry);
+    fEntry = e;
+    return *this;
+}
+
+qsizetype TSharedText::DistinctCount()
+{
+    Pool& p = pool();
+    QMutexLocker lock(&p.mutex);
+    return p.entries.size();
+}
