@@ -80,6 +80,7 @@ const Family kFamilies[] = {
       "SELECT GROUP_CONCAT(DISTINCT c ORDER BY a DESC SEPARATOR ';' LIMIT 2) FROM t", "SELECT GROUP_CONCAT(a, b LIMIT 2) FROM t",
       "SELECT PERCENTILE_CONT(0.5) WITHIN GROUP (ORDER BY s) OVER (PARTITION BY n) AS c FROM t",
       "SELECT f(a) within FROM t"}},
+    {"tables flushed for export", {"FLUSH TABLES t, u FOR EXPORT", "FLUSH LOCAL TABLES fp.t FOR EXPORT"}},
     {"conditions used as values",
      {"SELECT * FROM t WHERE (1 AND a) = 1", "SELECT -2 = 2, -(2 = 2), (-2) = 2",
       "SELECT (a > 1) + (b < 2) FROM t", "SELECT 2 - 3 BETWEEN 1 AND 3",
