@@ -206,6 +206,11 @@ constexpr auto reg = &registerForm;
 void registerMySQLDDLLayouts()
 {
     reg("mysql_ddl", &inRow);
+    // A table option and the comma that sets it apart from the next.
+    reg("option_comma", [](YPrinter& p, YDataHolder& n) {
+        c(p, n, 0);
+        k(p, ",");
+    });
     reg("mysql_routine", &routine);
     // FETCH [NEXT] FROM c and its INTO clause, laid out as FETCH c INTO ...
     reg("mysql_fetch", [](YPrinter& p, YDataHolder& n) {

@@ -336,6 +336,19 @@ void registerMySQLQueryLayouts()
     reg("cte_statement", &cteStatement);
     reg("cte", &cte);
     reg("query_chain", &queryChain);
+    // VALUES and its rows, the set operator on a line of its own, then the other operand.
+    reg("values_set", [](YPrinter& p, YDataHolder& n) {
+        {
+            YPrinter::ModesScope modes(p, p.FInsertStacked);
+            c(p, n, 0);
+            blank(p);
+            c(p, n, 1);
+        }
+        p.newLine();
+        c(p, n, 2);
+        p.newLine();
+        c(p, n, 3);
+    });
     reg("query_parens", [](YPrinter& p, YDataHolder& n) { parenthesis(p, [&] { c(p, n, 0); }); });
     reg("set_clause_words", &setClauseWords);
     reg("values_statement", &valuesStatement);

@@ -1025,6 +1025,16 @@ int TLexxerScanner::yylex()
             if (e - p == 7 && fLastToken != K_OR && fLastToken != T_DOT && nextCharAfterBlanks(e) != u'('
                 && QStringView(fInput).mid(p, 7).compare(QLatin1String("REPLACE"), Qt::CaseInsensitive) == 0)
                 return finishToken(T_REPLACE_VERB, p, e, false);
+            // WITHIN before GROUP after a call: WITHIN GROUP (ORDER BY ...), not an alias.
+            if (e - p == 6 && fLastToken == T_RPAREN
+                && QStringView(fInput).mid(p, 6).compare(QLatin1String("WITHIN"), Qt::CaseInsensitive) == 0) {
+                qsizetype w = e;
+                while (w < n && isWs(s[w].unicode()))
+                    ++w;
+                if (w > e && QStringView(fInput).mid(w, 5).compare(QLatin1String("GROUP"), Qt::CaseInsensitive) == 0
+                    && !isIdentChar(at(w + 5)))
+                    return finishToken(T_WITHIN_GROUP, p, e, false);
+            }
             if (e - p == 5 && fInsertStatement && (fLastToken == T_IDENT || fLastToken == T_RPAREN)
                 && nextCharAfterBlanks(e) == u'('
                 && QStringView(fInput).mid(p, 5).compare(QLatin1String("VALUE"), Qt::CaseInsensitive) == 0)

@@ -346,6 +346,7 @@ enum Token : int {
     T_OFFSET_ROWS = 867,
     T_REPLACE_VERB = 868,
     T_VALUE_ROWS = 869,
+    T_WITHIN_GROUP = 870,
 };
 
 /// Number of keywords the scanner knows (each its own token, from K_ABS on).
@@ -362,7 +363,7 @@ inline constexpr int MySQLProgramKeywordCount = 4;
 inline constexpr int MySQLQueryKeywordCount = 44;
 
 /// The keywords of the second round of query forms, from T_MOD_OPERATOR on.
-inline constexpr int MySQLQueryFormsKeywordCount = 10;
+inline constexpr int MySQLQueryFormsKeywordCount = 11;
 
 /// True for a keyword token of any range.
 inline constexpr bool isKeywordToken(int token)
