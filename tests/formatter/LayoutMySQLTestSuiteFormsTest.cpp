@@ -80,6 +80,9 @@ const Family kFamilies[] = {
       "SELECT GROUP_CONCAT(DISTINCT c ORDER BY a DESC SEPARATOR ';' LIMIT 2) FROM t", "SELECT GROUP_CONCAT(a, b LIMIT 2) FROM t",
       "SELECT PERCENTILE_CONT(0.5) WITHIN GROUP (ORDER BY s) OVER (PARTITION BY n) AS c FROM t",
       "SELECT f(a) within FROM t"}},
+    {"the plural TABLES of DROP and CHECK, CHECK VIEW",
+     {"DROP TABLES t1, t2", "drop temporary tables tm, t1", "DROP TABLES IF EXISTS a.t1, t2", "CHECK TABLES t1",
+      "CHECK VIEW v1 FOR UPGRADE"}},
     {"tables flushed for export", {"FLUSH TABLES t, u FOR EXPORT", "FLUSH LOCAL TABLES fp.t FOR EXPORT"}},
     {"conditions used as values",
      {"SELECT * FROM t WHERE (1 AND a) = 1", "SELECT -2 = 2, -(2 = 2), (-2) = 2",
@@ -113,6 +116,14 @@ TEST(LayoutMySQLTestSuiteForms, AStatementOfAdministrationStandsOnOneLine)
               "SELECT 1;|REPAIR TABLE db.t1, t2 QUICK;|LOAD INDEX INTO CACHE t (a, b)");
 }
 
+TEST(LayoutMySQLTestSuiteForms, TablesIsTheWordOfDropOnlyRightAfterIt)
+{
+    // After DROP [TEMPORARY] at a statement's start TABLES is TABLE; a column named tables
+    // elsewhere stays a name, also when it follows DROP inside ALTER TABLE.
+    EXPECT_EQ(lines(format(QStringLiteral("select tables from t;\ndrop tables t1;\nalter table t drop tables")))
+                  .toStdString(),
+              "SELECT tables|FROM t;|DROP TABLES t1;|ALTER TABLE t DROP tables");
+}
 
 TEST(LayoutMySQLTestSuiteForms, ADynamicStatementKeepsItsCallsAndItsPlaceInAScript)
 {

@@ -477,6 +477,11 @@ int TLexxerScanner::finishToken(int token, qsizetype start, qsizetype end, bool 
     } else if (token == K_SET && atStatementStart()) {
         fSetStatement = 1;
     }
+    if (atStatementStart()) {
+        fStatementToken = token;
+        fStatementTokens = 0;
+    }
+    ++fStatementTokens;
     if (token == K_INSERT || token == T_REPLACE_VERB)
         fInsertStatement = true;
     else if (token == T_SEMI)
@@ -593,7 +598,7 @@ bool TLexxerScanner::startsAdminStatement(qsizetype p, qsizetype e) const
                              "HELP", "SHUTDOWN", "DESC", "INSTALL", "UNINSTALL"})
         if (is(word, verb))
             return true;
-    if (!is(word, "LOAD") && !is(word, "LOCK") && !is(word, "GET"))
+    if (!is(word, "LOAD") && !is(word, "LOCK") && !is(word, "GET") && !is(word, "CHECK"))
         return false;
     const qsizetype n = fInput.size();
     qsizetype w = e;
@@ -605,6 +610,9 @@ bool TLexxerScanner::startsAdminStatement(qsizetype p, qsizetype e) const
     const QStringView next = QStringView(fInput).mid(from, w - from);
     if (is(word, "LOAD"))
         return is(next, "INDEX");
+    // CHECK VIEW v [FOR UPGRADE] (CHECK TABLE has a layout of its own).
+    if (is(word, "CHECK"))
+        return is(next, "VIEW");
     // GET [CURRENT|STACKED] DIAGNOSTICS as a statement of a script.
     if (is(word, "GET"))
         return is(next, "DIAGNOSTICS") || is(next, "CURRENT") || is(next, "STACKED");
@@ -616,6 +624,17 @@ bool TLexxerScanner::startsAdminStatement(qsizetype p, qsizetype e) const
         end = n;
     static const QRegularExpression mode(QStringLiteral("\\bMODE\\b"), QRegularExpression::CaseInsensitiveOption);
     return !mode.match(QStringView(fInput).mid(w, end - w)).hasMatch();
+}
+
+bool TLexxerScanner::tablesAfterVerb(qsizetype p, qsizetype e) const
+{
+    // DROP [TEMPORARY] TABLES t, u and CHECK TABLES t: the plural is the server's other
+    // spelling of TABLE there.
+    if (e - p != 6 || QStringView(fInput).mid(p, 6).compare(QLatin1String("TABLES"), Qt::CaseInsensitive) != 0)
+        return false;
+    if (fStatementTokens == 1)
+        return fLastToken == K_DROP || fLastToken == K_CHECK;
+    return fStatementTokens == 2 && fStatementToken == K_DROP && fLastToken == K_TEMPORARY;
 }
 
 bool TLexxerScanner::startsExecuteImmediate(qsizetype p, qsizetype e) const
@@ -1016,6 +1035,8 @@ int TLexxerScanner::yylex()
                 return finishToken(T_ADMIN_VERB, p, e, false);
             if (startsExecuteImmediate(p, e))
                 return finishToken(T_EXECUTE_IMMEDIATE, p, e, false);
+            if (tablesAfterVerb(p, e))
+                return finishToken(K_TABLE, p, e, false);
             if (offsetsRows(p, e))
                 return finishToken(T_OFFSET_ROWS, p, e, false);
             // REPLACE not before "(" is MySQL's statement (REPLACE [INTO] t ...) or its word in

@@ -92,6 +92,11 @@ private:
     // The statement began with INSERT or REPLACE (until its end): VALUE before "(" is the
     // word of its rows there.
     bool fInsertStatement = false;
+    // The first token of the current statement and the tokens of it returned so far.
+    int fStatementToken = 0;
+    int fStatementTokens = 0;
+    /// True when the word TABLES from p to e is the TABLE of DROP [TEMPORARY] or CHECK.
+    bool tablesAfterVerb(qsizetype p, qsizetype e) const;
     /// True when the next token starts a statement.
     bool atStatementStart() const;
     /// The first character after the blanks from e on (0 at the end of the text).
