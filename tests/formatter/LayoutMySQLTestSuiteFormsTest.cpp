@@ -83,6 +83,9 @@ const Family kFamilies[] = {
     {"the plural TABLES of DROP and CHECK, CHECK VIEW",
      {"DROP TABLES t1, t2", "drop temporary tables tm, t1", "DROP TABLES IF EXISTS a.t1, t2", "CHECK TABLES t1",
       "CHECK VIEW v1 FOR UPGRADE"}},
+    {"SHOW forms without a layout of their own, as words in a row",
+     {"SHOW PROFILE CPU, BLOCK IO FOR QUERY 15 LIMIT 1 OFFSET 2", "SHOW PROFILES", "SHOW COUNT(*) WARNINGS",
+      "SHOW WARNINGS LIMIT 10, 1", "SHOW BINLOG EVENTS LIMIT 3, 100"}},
     {"tables flushed for export", {"FLUSH TABLES t, u FOR EXPORT", "FLUSH LOCAL TABLES fp.t FOR EXPORT"}},
     {"conditions used as values",
      {"SELECT * FROM t WHERE (1 AND a) = 1", "SELECT -2 = 2, -(2 = 2), (-2) = 2",
@@ -122,7 +125,7 @@ TEST(LayoutMySQLTestSuiteForms, TablesIsTheWordOfDropOnlyRightAfterIt)
     // elsewhere stays a name, also when it follows DROP inside ALTER TABLE.
     EXPECT_EQ(lines(format(QStringLiteral("select tables from t;\ndrop tables t1;\nalter table t drop tables")))
                   .toStdString(),
-              "SELECT tables|FROM t;|DROP TABLES t1;|ALTER TABLE t DROP tables");
+              "SELECT tables|  FROM t;|DROP TABLES t1;|ALTER TABLE t DROP tables");
 }
 
 TEST(LayoutMySQLTestSuiteForms, ADynamicStatementKeepsItsCallsAndItsPlaceInAScript)

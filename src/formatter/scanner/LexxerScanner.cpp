@@ -598,7 +598,8 @@ bool TLexxerScanner::startsAdminStatement(qsizetype p, qsizetype e) const
                              "HELP", "SHUTDOWN", "DESC", "INSTALL", "UNINSTALL"})
         if (is(word, verb))
             return true;
-    if (!is(word, "LOAD") && !is(word, "LOCK") && !is(word, "GET") && !is(word, "CHECK"))
+    if (!is(word, "LOAD") && !is(word, "LOCK") && !is(word, "GET") && !is(word, "CHECK")
+        && !is(word, "SHOW"))
         return false;
     const qsizetype n = fInput.size();
     qsizetype w = e;
@@ -610,6 +611,18 @@ bool TLexxerScanner::startsAdminStatement(qsizetype p, qsizetype e) const
     const QStringView next = QStringView(fInput).mid(from, w - from);
     if (is(word, "LOAD"))
         return is(next, "INDEX");
+    // SHOW PROFILE, SHOW COUNT(*) WARNINGS, SHOW BINLOG EVENTS and a SHOW
+    // with LIMIT (SHOW WARNINGS LIMIT 1, 2); the other SHOW forms have a layout of their own.
+    if (is(word, "SHOW")) {
+        for (const char* first : {"PROFILE", "PROFILES", "COUNT", "BINLOG"})
+            if (is(next, first))
+                return true;
+        qsizetype end = fInput.indexOf(u';', w);
+        if (end < 0)
+            end = n;
+        static const QRegularExpression limit(QStringLiteral("\\bLIMIT\\b"), QRegularExpression::CaseInsensitiveOption);
+        return limit.match(QStringView(fInput).mid(w, end - w)).hasMatch();
+    }
     // CHECK VIEW v [FOR UPGRADE] (CHECK TABLE has a layout of its own).
     if (is(word, "CHECK"))
         return is(next, "VIEW");
