@@ -89,6 +89,7 @@ const Family kFamilies[] = {
       "ANALYZE FORMAT=JSON (SELECT a, b FROM t1) EXCEPT (SELECT c, d FROM t2)",
       "EXPLAIN WITH t AS (SELECT a FROM t1 WHERE b >= 'c') SELECT * FROM t2, t WHERE t2.c = t.a",
       "ANALYZE WITH RECURSIVE t AS (SELECT 1) SELECT * FROM t", "ANALYZE INSERT INTO t1 VALUES (1, 1)"}},
+    {"HANDLER opened under a name without AS", {"HANDLER t1 OPEN h", "HANDLER t1 OPEN AS h", "HANDLER t1 OPEN"}},
     {"WITH before parenthesised queries",
      {"WITH t AS (SELECT * FROM t1 WHERE a <= 3) (SELECT * FROM t) ORDER BY a DESC LIMIT 2",
       "WITH t AS (SELECT 1) (SELECT * FROM t) UNION (SELECT 2)", "EXPLAIN WITH t AS (SELECT 1) (SELECT * FROM t)"}},
