@@ -96,6 +96,9 @@ const Family kFamilies[] = {
     {"SHOW forms without a layout of their own, as words in a row",
      {"SHOW PROFILE CPU, BLOCK IO FOR QUERY 15 LIMIT 1 OFFSET 2", "SHOW PROFILES", "SHOW COUNT(*) WARNINGS",
       "SHOW WARNINGS LIMIT 10, 1", "SHOW BINLOG EVENTS LIMIT 3, 100"}},
+    {"accounts of an unquoted name and a quoted host",
+     {"SHOW GRANTS FOR u@'%'", "DROP USER u@'localhost', v@`h`", "GRANT SELECT ON *.* TO u@'%' IDENTIFIED BY 'x'",
+      "CREATE DEFINER=u@'%' VIEW v AS SELECT 1"}},
     {"tables flushed for export", {"FLUSH TABLES t, u FOR EXPORT", "FLUSH LOCAL TABLES fp.t FOR EXPORT"}},
     {"conditions used as values",
      {"SELECT * FROM t WHERE (1 AND a) = 1", "SELECT -2 = 2, -(2 = 2), (-2) = 2",
@@ -127,6 +130,14 @@ TEST(LayoutMySQLTestSuiteForms, AStatementOfAdministrationStandsOnOneLine)
     EXPECT_EQ(lines(format(QStringLiteral("select 1;\nrepair  table db.t1 ,t2 quick;\nload index into cache t ( a,b )")))
                   .toStdString(),
               "SELECT 1;|REPAIR TABLE db.t1, t2 QUICK;|LOAD INDEX INTO CACHE t (a, b)");
+}
+
+TEST(LayoutMySQLTestSuiteForms, AnAccountWithAQuotedHostStaysOneWord)
+{
+    // u@'%' is the account u at host '%': no blank comes between its parts, and a user
+    // variable with a quoted name (@'y') keeps its own reading.
+    EXPECT_EQ(lines(format(QStringLiteral("drop user u@'%',v@`h`;\nselect @'y'"))).toStdString(),
+              "DROP USER u@'%', v@`h`;|SELECT @'y'");
 }
 
 TEST(LayoutMySQLTestSuiteForms, TablesIsTheWordOfDropOnlyRightAfterIt)

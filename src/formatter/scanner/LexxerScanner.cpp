@@ -992,8 +992,12 @@ int TLexxerScanner::yylex()
 
         if (isIdentStart(c)) {
             qsizetype e = p + 1;
-            while (e < n && isIdentChar(s[e].unicode()))
+            while (e < n && isIdentChar(s[e].unicode())) {
+                // An account with a quoted host (u@'%', u@`h`): the name ends before the @.
+                if (s[e] == u'@' && c != u'@' && (at(e + 1) == u'\'' || at(e + 1) == u'"' || at(e + 1) == u'`'))
+                    break;
                 ++e;
+            }
             // A user variable's name takes dots too (@sys.debug.limit is one variable); a
             // system variable's (@@session.x) stays its scope, a dot and its name.
             if (c == u'@' && at(p + 1) != u'@') {
