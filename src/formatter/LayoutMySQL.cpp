@@ -325,6 +325,12 @@ void registerMySQLLayouts()
         p.newLine();
         c(p, n, 2);
     });
+    // SET NAMES cs, x = v, ...: the character set first, then the assignments.
+    reg("set_names_list", [](YPrinter& p, YDataHolder& n) {
+        c(p, n, 0);
+        p.listComma(false);
+        c(p, n, 1);
+    });
     reg("set_command", [](YPrinter& p, YDataHolder& n) {
         YPrinter::ModesScope modes(p, p.FUpdateStacked);
         named(p, "SET ", [&] {

@@ -102,6 +102,8 @@ const Family kFamilies[] = {
     {"ALTER TABLE ... ORDER BY, the last change",
      {"ALTER TABLE t1 ORDER BY t1.id, t1.status DESC, t1.body", "ALTER TABLE t ADD KEY (a), ORDER BY a ASC, b DESC",
       "ALTER TABLE t ENGINE=MyISAM, ORDER BY a", "ALTER TABLE t ORDER BY a"}},
+    {"SET NAMES followed by assignments",
+     {"SET NAMES utf8, character_set_connection = latin1", "SET NAMES utf8, @a = 1, b = 2"}},
     {"tables flushed for export", {"FLUSH TABLES t, u FOR EXPORT", "FLUSH LOCAL TABLES fp.t FOR EXPORT"}},
     {"conditions used as values",
      {"SELECT * FROM t WHERE (1 AND a) = 1", "SELECT -2 = 2, -(2 = 2), (-2) = 2",
@@ -141,6 +143,11 @@ TEST(LayoutMySQLTestSuiteForms, AnAccountWithAQuotedHostStaysOneWord)
     // variable with a quoted name (@'y') keeps its own reading.
     EXPECT_EQ(lines(format(QStringLiteral("drop user u@'%',v@`h`;\nselect @'y'"))).toStdString(),
               "DROP USER u@'%', v@`h`;|SELECT @'y'");
+}
+
+TEST(LayoutMySQLTestSuiteForms, SetNamesKeepsItsCharacterSetBeforeTheAssignments)
+{
+    EXPECT_EQ(lines(format(QStringLiteral("SET NAMES utf8,@a=1,b=2"))).toStdString(), "SET NAMES utf8, @a = 1, b = 2");
 }
 
 TEST(LayoutMySQLTestSuiteForms, TablesIsTheWordOfDropOnlyRightAfterIt)
