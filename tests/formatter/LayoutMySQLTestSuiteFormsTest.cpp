@@ -104,6 +104,8 @@ const Family kFamilies[] = {
       "ALTER TABLE t ENGINE=MyISAM, ORDER BY a", "ALTER TABLE t ORDER BY a"}},
     {"SET NAMES followed by assignments",
      {"SET NAMES utf8, character_set_connection = latin1", "SET NAMES utf8, @a = 1, b = 2"}},
+    {"SHOW with a table and its database",
+     {"SHOW COLUMNS FROM t FROM db", "SHOW FULL COLUMNS FROM t FROM db LIKE 'a%'", "SHOW INDEX FROM t FROM db"}},
     {"tables flushed for export", {"FLUSH TABLES t, u FOR EXPORT", "FLUSH LOCAL TABLES fp.t FOR EXPORT"}},
     {"conditions used as values",
      {"SELECT * FROM t WHERE (1 AND a) = 1", "SELECT -2 = 2, -(2 = 2), (-2) = 2",
