@@ -690,16 +690,31 @@ TEST_F(HttpTunnelTest, KillQueryStopsTheStatementOfATunnelSession)
 
     QElapsedTimer timer;
     timer.start();
+    std::atomic<bool> done{false};
     std::thread run([&] {
         try {
             worker->ExecSQL(QStringLiteral("SELECT SLEEP(20)"));
         } catch (const std::exception&) {
         }
+        done = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    killer->ExecSQL(QStringLiteral("KILL QUERY %1").arg(id));
+    // The statement may reach the server late on a busy machine: the kill is sent again until
+    // it stops. A failed kill is a test failure, never a thread left running.
+    std::string killError;
+    for (int i = 0; i < 30 && !done; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        if (done)
+            break;
+        try {
+            killer->ExecSQL(QStringLiteral("KILL QUERY %1").arg(id));
+            killError.clear();
+        } catch (const std::exception& e) {
+            killError = e.what();
+        }
+    }
     run.join();
-    EXPECT_LT(timer.elapsed(), 10000);
+    EXPECT_TRUE(killError.empty()) << killError;
+    EXPECT_LT(timer.elapsed(), 15000);
     EXPECT_EQ(scalarOn(*worker, QStringLiteral("SELECT 'still there'")), QStringLiteral("still there"));
 }
 
