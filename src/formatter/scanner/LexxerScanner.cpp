@@ -666,20 +666,22 @@ bool TLexxerScanner::startsExecuteImmediate(qsizetype p, qsizetype e) const
     return QStringView(fInput).mid(from, w - from).compare(QLatin1String("IMMEDIATE"), Qt::CaseInsensitive) == 0;
 }
 
+QStringView TLexxerScanner::word(qsizetype& w) const
+{
+    const qsizetype n = fInput.size();
+    while (w < n && isWs(fInput.at(w).unicode()))
+        ++w;
+    const qsizetype from = w;
+    while (w < n && isIdentChar(fInput.at(w).unicode()))
+        ++w;
+    return QStringView(fInput).mid(from, w - from);
+}
+
 bool TLexxerScanner::offsetsRows(qsizetype p, qsizetype e) const
 {
     // OFFSET n ROW|ROWS: the rows a query skips (a name or a number, then ROW or ROWS).
     if (e - p != 6 || QStringView(fInput).mid(p, 6).compare(QLatin1String("OFFSET"), Qt::CaseInsensitive) != 0)
         return false;
-    const qsizetype n = fInput.size();
-    auto word = [&](qsizetype& w) {
-        while (w < n && isWs(fInput.at(w).unicode()))
-            ++w;
-        const qsizetype from = w;
-        while (w < n && isIdentChar(fInput.at(w).unicode()))
-            ++w;
-        return QStringView(fInput).mid(from, w - from);
-    };
     qsizetype w = e;
     if (word(w).isEmpty())
         return false;
@@ -691,15 +693,6 @@ bool TLexxerScanner::offsetsRows(qsizetype p, qsizetype e) const
 bool TLexxerScanner::fetchesRows(qsizetype e) const
 {
     // FETCH FIRST ..., and FETCH NEXT but for a cursor's FETCH NEXT FROM c.
-    const qsizetype n = fInput.size();
-    auto word = [&](qsizetype& w) {
-        while (w < n && isWs(fInput.at(w).unicode()))
-            ++w;
-        const qsizetype from = w;
-        while (w < n && isIdentChar(fInput.at(w).unicode()))
-            ++w;
-        return QStringView(fInput).mid(from, w - from);
-    };
     qsizetype w = e;
     const QStringView second = word(w);
     if (second.compare(QLatin1String("FIRST"), Qt::CaseInsensitive) == 0)
