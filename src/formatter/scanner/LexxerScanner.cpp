@@ -463,7 +463,7 @@ int TLexxerScanner::finishToken(int token, qsizetype start, qsizetype end, bool 
         ++yykey;
     ++fTokens;
     if (fSetStatement == 2) {
-        if (token == T_LPAREN)
+        if (token == T_LPAREN || token == T_LPAREN_QUERY)
             ++fSetDepth;
         else if (token == T_RPAREN)
             --fSetDepth;
@@ -482,10 +482,20 @@ int TLexxerScanner::finishToken(int token, qsizetype start, qsizetype end, bool 
         fStatementTokens = 0;
     }
     ++fStatementTokens;
-    if (token == K_INSERT || token == T_REPLACE_VERB)
+    if (token == K_INSERT || token == T_REPLACE_VERB) {
         fInsertStatement = true;
-    else if (token == T_SEMI)
+        fInsertHead = true;
+    } else if (token == T_SEMI) {
         fInsertStatement = false;
+        fInsertHead = false;
+        fInsertUpdate = false;
+    } else if (fInsertHead && token != K_INTO && token != K_IGNORE && token != K_LOW_PRIORITY
+               && token != K_DELAYED && token != K_HIGH_PRIORITY && token != T_IDENT && token != T_DOT
+               && token != T_COMMA && token != T_LPAREN && token != T_RPAREN) {
+        fInsertHead = false;
+    }
+    if (token == K_DUPLICATE && fInsertStatement)
+        fInsertUpdate = true;
     fLastToken = token;
     yylval = YYSType();
     yylval.yykey = yykey;
@@ -586,6 +596,118 @@ char16_t TLexxerScanner::nextCharAfterBlanks(qsizetype e) const
 bool TLexxerScanner::atStatementStart() const
 {
     return fLastToken == 0 || fLastToken == T_SEMI || fLastToken == T_FOR_STATEMENT;
+}
+
+qsizetype TLexxerScanner::afterBlanksAndComments(qsizetype w) const
+{
+    const qsizetype n = fInput.size();
+    auto at = [&](qsizetype i) -> char16_t { return i < n ? fInput.at(i).unicode() : char16_t(0); };
+    for (;;) {
+        if (w < n && isWs(at(w))) {
+            ++w;
+        } else if ((at(w) == u'-' && at(w + 1) == u'-' && (w + 2 >= n || at(w + 2) <= 32)) || at(w) == u'#'
+                   || (at(w) == u'/' && at(w + 1) == u'/')) {
+            while (w < n && at(w) != u'\n' && at(w) != u'\r')
+                ++w;
+        } else if (at(w) == u'/' && at(w + 1) == u'*') {
+            const qsizetype close = fInput.indexOf(QLatin1String("*/"), w + 2);
+            if (close < 0)
+                return n;
+            w = close + 2;
+        } else {
+            return w;
+        }
+    }
+}
+
+qsizetype TLexxerScanner::groupEnd(qsizetype p) const
+{
+    const qsizetype n = fInput.size();
+    const QChar* s = fInput.constData();
+    int depth = 0;
+    qsizetype w = p;
+    while (w < n) {
+        const char16_t c = s[w].unicode();
+        if (c == u'(') {
+            ++depth;
+            ++w;
+        } else if (c == u')') {
+            ++w;
+            if (--depth == 0)
+                return w;
+        } else if (c == u'\'' || c == u'"' || c == u'`') {
+            ++w;
+            while (w < n && s[w] != c) {
+                if (s[w] == u'\\' && c != u'`')
+                    ++w;
+                ++w;
+            }
+            ++w; // a doubled quote reads as two texts side by side: the same end
+        } else if (c == u'-' || c == u'#' || c == u'/') {
+            const qsizetype after = afterBlanksAndComments(w);
+            w = after > w ? after : w + 1;
+        } else {
+            ++w;
+        }
+    }
+    return -1;
+}
+
+int TLexxerScanner::parenQuery(qsizetype p) const
+{
+    const qsizetype w = afterBlanksAndComments(p + 1);
+    const qsizetype n = fInput.size();
+    if (w < n && fInput.at(w) == u'(') {
+        // A query in parentheses followed by the end of this group, a set operator, ORDER BY
+        // or LIMIT: queries, not a value nor joined tables.
+        if (parenQuery(w) == 0)
+            return 0;
+        const qsizetype e = groupEnd(w);
+        if (e < 0)
+            return 0;
+        qsizetype x = afterBlanksAndComments(e);
+        if (x < n && fInput.at(x) == u')')
+            return 2;
+        const QStringView next = word(x);
+        for (const char* op : {"UNION", "EXCEPT", "INTERSECT", "ORDER", "LIMIT"})
+            if (next.compare(QLatin1String(op), Qt::CaseInsensitive) == 0)
+                return 2;
+        return 0;
+    }
+    qsizetype x = w;
+    const QStringView first = word(x);
+    if (first.compare(QLatin1String("SELECT"), Qt::CaseInsensitive) == 0
+        || first.compare(QLatin1String("WITH"), Qt::CaseInsensitive) == 0)
+        return 1;
+    // VALUES (...) as rows; VALUES(c) of ON DUPLICATE KEY UPDATE stays the function.
+    if (first.compare(QLatin1String("VALUES"), Qt::CaseInsensitive) == 0 && nextCharAfterBlanks(x) == u'('
+        && !fInsertUpdate)
+        return 2;
+    return 0;
+}
+
+bool TLexxerScanner::opensQuery(qsizetype p) const
+{
+    const int query = parenQuery(p);
+    if (query == 0)
+        return false;
+    if (fInsertHead && (fLastToken == T_IDENT || fLastToken == T_RPAREN))
+        return true;
+    if (query != 2)
+        return false;
+    // Not after a name or a function's keyword: f((SELECT 1)) is a call.
+    switch (fLastToken) {
+    case 0: case T_SEMI: case T_FOR_STATEMENT: case T_LPAREN: case T_LPAREN_QUERY: case T_COMMA:
+    case K_FROM: case K_JOIN: case K_STRAIGHT_JOIN: case K_IN: case K_EXISTS: case K_ANY: case K_SOME:
+    case K_ALL: case K_AS: case K_UNION: case K_EXCEPT: case K_INTERSECT: case K_DISTINCT: case K_SELECT:
+    case K_WHERE: case K_HAVING: case K_ON: case K_AND: case K_OR: case K_XOR: case K_NOT: case K_THEN:
+    case K_ELSE: case K_WHEN: case K_RETURN: case K_EXPLAIN: case K_DESCRIBE: case K_ANALYZE:
+    case T_EQ: case T_NE: case T_LT: case T_GT: case T_LE: case T_GE: case T_NSEQ: case T_ASSIGN:
+    case T_PLUS: case T_MINUS_SIGN: case T_STAR: case T_SLASH:
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool TLexxerScanner::startsAdminStatement(qsizetype p, qsizetype e) const
@@ -966,7 +1088,7 @@ int TLexxerScanner::yylex()
             break;
         case u'!': if (c1 == u'=') { punct = T_NE; plen = 2; } else { punct = T_BANG; plen = 1; } break;
         case u'^': if (c1 == u'=') { punct = T_NE; plen = 2; } else { punct = T_CARET; plen = 1; } break;
-        case u'(': punct = T_LPAREN; plen = 1; break;
+        case u'(': punct = opensQuery(p) ? T_LPAREN_QUERY : T_LPAREN; plen = 1; break;
         case u')': punct = T_RPAREN; plen = 1; break;
         case u'-':
             if (c1 == u'>' && at(p + 2) == u'>') { punct = T_ARROW2; plen = 3; }
@@ -1100,6 +1222,12 @@ int TLexxerScanner::yylex()
                     // function's name ("MOD(a, 2)").
                     if (token == K_MOD && endsOperand(fLastToken))
                         return finishToken(T_MOD_OPERATOR, p, e, false);
+                    // IGNORE as a value of INSERT, REPLACE or UPDATE (VALUES (1, IGNORE),
+                    // SET a = IGNORE): MariaDB's word for "leave the column as it is", a
+                    // value where a name stands.
+                    if (token == K_IGNORE && (fLastToken == T_LPAREN || fLastToken == T_COMMA || fLastToken == T_EQ)
+                        && (fInsertStatement || fStatementToken == K_UPDATE))
+                        return finishToken(T_IDENT, p, e, true);
                     // The FOR that ends the settings of SET STATEMENT: a statement follows.
                     if (token == K_FOR && fSetStatement == 2 && fSetDepth == 0)
                         return finishToken(T_FOR_STATEMENT, p, e, false);
