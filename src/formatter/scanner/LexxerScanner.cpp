@@ -496,6 +496,21 @@ int TLexxerScanner::finishToken(int token, qsizetype start, qsizetype end, bool 
     }
     if (token == K_DUPLICATE && fInsertStatement)
         fInsertUpdate = true;
+    // CREATE [OR REPLACE] [TEMPORARY] TABLE [IF NOT EXISTS] t [(columns)]: a "(" holding a
+    // query after the name or the columns is the query that fills the table.
+    if (token == T_SEMI) {
+        fDepth = 0;
+        fTableHead = false;
+    } else if (token == T_LPAREN || token == T_LPAREN_QUERY) {
+        ++fDepth;
+    } else if (token == T_RPAREN) {
+        fDepth = qMax(0, fDepth - 1);
+    } else if (token == K_TABLE && fStatementToken == K_CREATE && fDepth == 0) {
+        fTableHead = true;
+    } else if (fTableHead && fDepth == 0 && token != T_IDENT && token != T_DOT && token != K_IF
+               && token != K_NOT && token != K_EXISTS) {
+        fTableHead = false;
+    }
     fLastToken = token;
     yylval = YYSType();
     yylval.yykey = yykey;
@@ -691,7 +706,7 @@ bool TLexxerScanner::opensQuery(qsizetype p) const
     const int query = parenQuery(p);
     if (query == 0)
         return false;
-    if (fInsertHead && (fLastToken == T_IDENT || fLastToken == T_RPAREN))
+    if ((fInsertHead || (fTableHead && fDepth == 0)) && (fLastToken == T_IDENT || fLastToken == T_RPAREN))
         return true;
     if (query != 2)
         return false;

@@ -115,6 +115,9 @@ private:
     bool fInsertHead = false;
     // ON DUPLICATE KEY UPDATE of INSERT or REPLACE: VALUES(c) there is the function.
     bool fInsertUpdate = false;
+    // CREATE TABLE up to its name and columns, and the depth of parentheses in the statement.
+    bool fTableHead = false;
+    int fDepth = 0;
     /// The first character after the blanks from e on (0 at the end of the text).
     char16_t nextCharAfterBlanks(qsizetype e) const;
 };
