@@ -78,6 +78,13 @@ const Family kFamilies[] = {
      {"INSERT INTO t1 VALUES (), ()", "INSERT INTO t1 () VALUES (), (), ()", "INSERT INTO t1 (a) VALUES (1), (), (2)",
       "INSERT INTO t1 VALUES (1, IGNORE)", "REPLACE INTO t1 VALUES (IGNORE, 2)", "UPDATE t1 SET a = 6, b = IGNORE WHERE a = 5",
       "INSERT INTO t1 SELECT a FROM t2 ON DUPLICATE KEY UPDATE a = IGNORE"}},
+    {"joins nested without parentheses",
+     {"SELECT * FROM t1 LEFT JOIN t2 JOIN t3 ON t3.a = t2.a ON t3.b <> 0",
+      "SELECT a1 FROM t1 LEFT JOIN t2 LEFT JOIN t3 LEFT JOIN t4 ON c1 = d1 ON d1 = b1 ON a1 = b1 LEFT JOIN t5 ON a1 = e1",
+      "SELECT * FROM t1 NATURAL LEFT JOIN t2 LEFT OUTER JOIN t3 ON a ON b",
+      "SELECT * FROM t1 RIGHT JOIN t2 STRAIGHT_JOIN t3 USING (a) ON t2.b = t1.b",
+      "SELECT * FROM (SELECT 1 AS a) d1 LEFT JOIN (SELECT 2 AS b) d2 LEFT JOIN (SELECT 3 AS c) d3 ON b = c ON a = b",
+      "SELECT * FROM t1 JOIN t2 JOIN t3 ON a = b", "SELECT * FROM t1 LEFT JOIN t2 ON a = b JOIN t3 ON b = c"}},
     {"GROUP BY with a direction, PROCEDURE ANALYSE and ROWS EXAMINED",
      {"SELECT userid, COUNT(*) FROM t1 GROUP BY userid DESC", "SELECT a, b FROM t1 GROUP BY a DESC, b ASC HAVING b > 1",
       "SELECT a, b FROM t1 GROUP BY a, b DESC WITH ROLLUP", "SELECT * FROM t1 PROCEDURE ANALYSE()",
@@ -122,4 +129,14 @@ TEST(LayoutMySQLQueriesForms, EmptyRowsAndIgnoreKeepWhatTheUserWrote)
     // keyword.
     EXPECT_EQ(lines(format(QStringLiteral("insert ignore into t1 values (1, ignore),(),(2,3)"))).toStdString(),
               "INSERT IGNORE INTO t1|VALUES (1, ignore), (), (2, 3)");
+}
+
+TEST(LayoutMySQLQueriesForms, AJoinWaitingForItsOnHoldsTheJoinsNestedInIt)
+{
+    // t2 JOIN t3 ON c1 is the target of t1's LEFT JOIN, whose ON comes last; joins one after
+    // the other (each with its ON, or an inner join without one) stay a chain.
+    EXPECT_EQ(lines(format(QStringLiteral("select * from t1 left join t2 join t3 on c1 on c2"))).toStdString(),
+              "SELECT *|  FROM t1|  LEFT JOIN t2|  JOIN t3 ON c1 ON c2");
+    EXPECT_EQ(lines(format(QStringLiteral("select * from t1 join t2 join t3 on c1"))).toStdString(),
+              "SELECT *|  FROM t1|  JOIN t2|  JOIN t3 ON c1");
 }

@@ -501,14 +501,27 @@ int TLexxerScanner::finishToken(int token, qsizetype start, qsizetype end, bool 
     if (token == T_SEMI) {
         fDepth = 0;
         fTableHead = false;
+        std::fill(std::begin(fOpenJoins), std::end(fOpenJoins), 0);
     } else if (token == T_LPAREN || token == T_LPAREN_QUERY) {
         ++fDepth;
+        if (fDepth < kJoinLevels)
+            fOpenJoins[fDepth] = 0;
     } else if (token == T_RPAREN) {
         fDepth = qMax(0, fDepth - 1);
-    } else if (token == K_TABLE && fStatementToken == K_CREATE && fDepth == 0) {
+    } else if (fDepth < kJoinLevels && (token == K_ON || token == K_USING)) {
+        if (fOpenJoins[fDepth] > 0)
+            --fOpenJoins[fDepth];
+    } else if (fDepth < kJoinLevels
+               && (token == K_FROM || token == K_WHERE || token == K_GROUP || token == K_HAVING || token == K_ORDER
+                   || token == K_LIMIT || token == K_UNION || token == K_EXCEPT || token == K_INTERSECT
+                   || token == T_COMMA || token == K_SELECT)) {
+        fOpenJoins[fDepth] = 0;
+    }
+    if (token == K_TABLE && fStatementToken == K_CREATE && fDepth == 0) {
         fTableHead = true;
     } else if (fTableHead && fDepth == 0 && token != T_IDENT && token != T_DOT && token != K_IF
-               && token != K_NOT && token != K_EXISTS) {
+               && token != K_NOT && token != K_EXISTS && token != T_LPAREN && token != T_LPAREN_QUERY
+               && token != T_RPAREN) {
         fTableHead = false;
     }
     fLastToken = token;
@@ -699,6 +712,131 @@ int TLexxerScanner::parenQuery(qsizetype p) const
         && !fInsertUpdate)
         return 2;
     return 0;
+}
+
+int TLexxerScanner::joinStart(int token, qsizetype e) const
+{
+    // The first word of a join: JOIN or STRAIGHT_JOIN alone (1), or INNER, CROSS, NATURAL,
+    // LEFT or RIGHT before [OUTER] JOIN (2); 0 for anything else (LEFT(...) is the function).
+    const bool afterFirst = fLastToken == K_INNER || fLastToken == K_CROSS || fLastToken == K_NATURAL
+        || fLastToken == K_LEFT || fLastToken == K_RIGHT || fLastToken == T_NESTED_JOIN_START;
+    switch (token) {
+    case K_JOIN: {
+        if (afterFirst)
+            return 0;
+        if (fLastToken != T_IDENT)
+            return 1;
+        // LEFT OUTER JOIN: JOIN ends the words OUTER began.
+        qsizetype b = fTokenStart;
+        while (b > 0 && isWs(fInput.at(b - 1).unicode()))
+            --b;
+        return b >= 5 && QStringView(fInput).mid(b - 5, 5).compare(QLatin1String("OUTER"), Qt::CaseInsensitive) == 0
+                && (b == 5 || !isIdentChar(fInput.at(b - 6).unicode()))
+            ? 0 : 1;
+    }
+    case K_STRAIGHT_JOIN:
+        return fLastToken == K_SELECT || fLastToken == K_DISTINCT || fLastToken == K_ALL ? 0 : 1;
+    case K_INNER: case K_CROSS: case K_NATURAL:
+        return afterFirst ? 0 : 2;
+    case K_LEFT: case K_RIGHT: {
+        if (afterFirst)
+            return 0;
+        qsizetype w = e;
+        const QStringView next = word(w);
+        return next.compare(QLatin1String("JOIN"), Qt::CaseInsensitive) == 0
+                || next.compare(QLatin1String("OUTER"), Qt::CaseInsensitive) == 0
+            ? 2 : 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+bool TLexxerScanner::nestedJoin(qsizetype e, int first) const
+{
+    // A join that starts while the join before it waits for its ON is nested in it when, on
+    // the same level of parentheses, the ONs and USINGs that follow outnumber the joins from
+    // this one on: t1 LEFT JOIN t2 JOIN t3 ON c1 ON c2 is t1 LEFT JOIN (t2 JOIN t3 ON c1) ON c2.
+    if (fDepth >= kJoinLevels || fOpenJoins[fDepth] == 0)
+        return false;
+    const qsizetype n = fInput.size();
+    int count = 1;
+    qsizetype w = e;
+    int last = first == 2 ? 1 : 0; // 1 after LEFT, RIGHT, INNER, CROSS, NATURAL or OUTER: JOIN continues them
+    for (;;) {
+        w = afterBlanksAndComments(w);
+        if (w >= n)
+            return false;
+        const char16_t c = fInput.at(w).unicode();
+        if (c == u'(') {
+            const qsizetype end = groupEnd(w);
+            if (end < 0)
+                return false;
+            w = end;
+            last = 0;
+            continue;
+        }
+        if (c == u')' || c == u';')
+            return false;
+        if (c == u'\'' || c == u'"' || c == u'`') {
+            ++w;
+            while (w < n && fInput.at(w) != c) {
+                if (fInput.at(w) == u'\\' && c != u'`')
+                    ++w;
+                ++w;
+            }
+            ++w;
+            last = 0;
+            continue;
+        }
+        if (!isIdentChar(c)) {
+            ++w;
+            last = 0;
+            continue;
+        }
+        const qsizetype from = w;
+        while (w < n && isIdentChar(fInput.at(w).unicode()))
+            ++w;
+        const QStringView x = QStringView(fInput).mid(from, w - from);
+        auto is = [&](const char* text) { return x.compare(QLatin1String(text), Qt::CaseInsensitive) == 0; };
+        if (is("ON")) {
+            qsizetype v = w;
+            if (word(v).compare(QLatin1String("DUPLICATE"), Qt::CaseInsensitive) == 0)
+                return false;
+            if (--count < 0)
+                return true;
+            last = 0;
+        } else if (is("USING")) {
+            if (--count < 0)
+                return true;
+            last = 0;
+        } else if (is("JOIN")) {
+            if (last == 0)
+                ++count;
+            last = 0;
+        } else if (is("STRAIGHT_JOIN")) {
+            ++count;
+            last = 0;
+        } else if (is("LEFT") || is("RIGHT") || is("INNER") || is("CROSS") || is("NATURAL")) {
+            if (last == 0) {
+                qsizetype v = w;
+                const QStringView next = word(v);
+                if (!is("LEFT") && !is("RIGHT"))
+                    ++count, last = 1;
+                else if (next.compare(QLatin1String("JOIN"), Qt::CaseInsensitive) == 0
+                         || next.compare(QLatin1String("OUTER"), Qt::CaseInsensitive) == 0)
+                    ++count, last = 1;
+            }
+        } else if (is("OUTER")) {
+            // LEFT OUTER JOIN: counted at LEFT
+        } else if (is("WHERE") || is("GROUP") || is("HAVING") || is("ORDER") || is("LIMIT") || is("UNION")
+                   || is("EXCEPT") || is("INTERSECT") || is("WINDOW") || is("SELECT") || is("SET")
+                   || is("RETURNING") || is("INTO") || is("FOR") || is("LOCK") || is("PROCEDURE")) {
+            return false;
+        } else {
+            last = 0;
+        }
+    }
 }
 
 bool TLexxerScanner::opensQuery(qsizetype p) const
@@ -1246,6 +1384,14 @@ int TLexxerScanner::yylex()
                     // The FOR that ends the settings of SET STATEMENT: a statement follows.
                     if (token == K_FOR && fSetStatement == 2 && fSetDepth == 0)
                         return finishToken(T_FOR_STATEMENT, p, e, false);
+                    // The first word of a join nested in the join before it, which waits
+                    // for its ON: a token of its own, so that the grammar reads the nested one.
+                    if (const int first = joinStart(token, e)) {
+                        const bool nested = nestedJoin(e, first);
+                        if (fDepth < kJoinLevels)
+                            ++fOpenJoins[fDepth];
+                        return finishToken(nested ? (first == 1 ? T_NESTED_JOIN : T_NESTED_JOIN_START) : token, p, e, false);
+                    }
                     if (token == K_FETCH && fetchesRows(e))
                         return finishToken(T_FETCH_ROWS, p, e, false);
                     if (startsPair(token, e))

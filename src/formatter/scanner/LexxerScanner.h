@@ -118,6 +118,15 @@ private:
     // CREATE TABLE up to its name and columns, and the depth of parentheses in the statement.
     bool fTableHead = false;
     int fDepth = 0;
+    // Joins waiting for their ON, by level of parentheses.
+    static constexpr int kJoinLevels = 32;
+    int fOpenJoins[kJoinLevels] = {};
+    /// 1 for JOIN or STRAIGHT_JOIN that starts a join, 2 for the first of several words
+    /// (LEFT [OUTER] JOIN, NATURAL JOIN ...), 0 for a word that starts none.
+    int joinStart(int token, qsizetype e) const;
+    /// True when the join starting here is nested in the join before it (t1 LEFT JOIN t2 JOIN t3
+    /// ON c1 ON c2); e ends its first word.
+    bool nestedJoin(qsizetype e, int first) const;
     /// The first character after the blanks from e on (0 at the end of the text).
     char16_t nextCharAfterBlanks(qsizetype e) const;
 };
