@@ -681,14 +681,15 @@ qsizetype TLexxerScanner::groupEnd(qsizetype p) const
     return -1;
 }
 
-int TLexxerScanner::parenQuery(qsizetype p) const
+int TLexxerScanner::parenQuery(qsizetype p, int depth) const
 {
     const qsizetype w = afterBlanksAndComments(p + 1);
     const qsizetype n = fInput.size();
     if (w < n && fInput.at(w) == u'(') {
         // A query in parentheses followed by the end of this group, a set operator, ORDER BY
-        // or LIMIT: queries, not a value nor joined tables.
-        if (parenQuery(w) == 0)
+        // or LIMIT: queries, not a value nor joined tables. Deeper than any query a person
+        // writes, a run of parentheses is read as values (and costs no deep recursion).
+        if (depth >= 64 || parenQuery(w, depth + 1) == 0)
             return 0;
         const qsizetype e = groupEnd(w);
         if (e < 0)
@@ -757,27 +758,38 @@ bool TLexxerScanner::nestedJoin(qsizetype e, int first) const
     // A join that starts while the join before it waits for its ON is nested in it when, on
     // the same level of parentheses, the ONs and USINGs that follow outnumber the joins from
     // this one on: t1 LEFT JOIN t2 JOIN t3 ON c1 ON c2 is t1 LEFT JOIN (t2 JOIN t3 ON c1) ON c2.
-    if (fDepth >= kJoinLevels || fOpenJoins[fDepth] == 0)
+    if (fDepth >= kJoinLevels || fOpenJoins[fDepth] == 0
+        || (e < fNoJoinConditionBefore && fDepth == fNoJoinConditionDepth))
         return false;
     const qsizetype n = fInput.size();
     int count = 1;
+    bool conditions = false; // an ON or USING seen
     qsizetype w = e;
+    // Where the joins end with no ON or USING after this one, none of the joins before that
+    // point is nested either: a long chain of joins without ON is scanned once.
+    auto none = [&] {
+        if (!conditions) {
+            fNoJoinConditionBefore = w;
+            fNoJoinConditionDepth = fDepth;
+        }
+        return false;
+    };
     int last = first == 2 ? 1 : 0; // 1 after LEFT, RIGHT, INNER, CROSS, NATURAL or OUTER: JOIN continues them
     for (;;) {
         w = afterBlanksAndComments(w);
         if (w >= n)
-            return false;
+            return none();
         const char16_t c = fInput.at(w).unicode();
         if (c == u'(') {
             const qsizetype end = groupEnd(w);
             if (end < 0)
-                return false;
+                return none();
             w = end;
             last = 0;
             continue;
         }
         if (c == u')' || c == u';')
-            return false;
+            return none();
         if (c == u'\'' || c == u'"' || c == u'`') {
             ++w;
             while (w < n && fInput.at(w) != c) {
@@ -802,13 +814,15 @@ bool TLexxerScanner::nestedJoin(qsizetype e, int first) const
         if (is("ON")) {
             qsizetype v = w;
             if (word(v).compare(QLatin1String("DUPLICATE"), Qt::CaseInsensitive) == 0)
-                return false;
+                return none();
             if (--count < 0)
                 return true;
+            conditions = true;
             last = 0;
         } else if (is("USING")) {
             if (--count < 0)
                 return true;
+            conditions = true;
             last = 0;
         } else if (is("JOIN")) {
             if (last == 0)
@@ -832,7 +846,7 @@ bool TLexxerScanner::nestedJoin(qsizetype e, int first) const
         } else if (is("WHERE") || is("GROUP") || is("HAVING") || is("ORDER") || is("LIMIT") || is("UNION")
                    || is("EXCEPT") || is("INTERSECT") || is("WINDOW") || is("SELECT") || is("SET")
                    || is("RETURNING") || is("INTO") || is("FOR") || is("LOCK") || is("PROCEDURE")) {
-            return false;
+            return none();
         } else {
             last = 0;
         }

@@ -107,7 +107,7 @@ private:
     qsizetype groupEnd(qsizetype p) const;
     /// What the "(" at p holds: 0 no query, 1 a query starting with SELECT or WITH, 2 another
     /// query (queries in parentheses with their operators or ORDER BY and LIMIT, VALUES).
-    int parenQuery(qsizetype p) const;
+    int parenQuery(qsizetype p, int depth = 0) const;
     /// True when the "(" at p opens a query that only a token of its own keeps apart from
     /// the "(" of joined tables, of a column list or of a value.
     bool opensQuery(qsizetype p) const;
@@ -121,6 +121,10 @@ private:
     // Joins waiting for their ON, by level of parentheses.
     static constexpr int kJoinLevels = 32;
     int fOpenJoins[kJoinLevels] = {};
+    // Before this position, on this level of parentheses (the parentheses it holds are
+    // deeper), no join has an ON or USING after it: a long chain is scanned once.
+    mutable qsizetype fNoJoinConditionBefore = 0;
+    mutable int fNoJoinConditionDepth = 0;
     /// 1 for JOIN or STRAIGHT_JOIN that starts a join, 2 for the first of several words
     /// (LEFT [OUTER] JOIN, NATURAL JOIN ...), 0 for a word that starts none.
     int joinStart(int token, qsizetype e) const;
