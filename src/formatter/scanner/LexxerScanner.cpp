@@ -583,6 +583,34 @@ char16_t TLexxerScanner::nextCharAfterBlanks(qsizetype e) const
     return e < n ? fInput.at(e).unicode() : u'\0';
 }
 
+/// True when a parenthesis follows at e (after blanks) and holds a comma of its own:
+/// INTERVAL(n, n1, n2) is the function, INTERVAL (expr) unit the interval.
+bool TLexxerScanner::listFollows(qsizetype e) const
+{
+    const qsizetype n = fInput.size();
+    while (e < n && isWs(fInput.at(e).unicode()))
+        ++e;
+    if (e >= n || fInput.at(e) != u'(')
+        return false;
+    int depth = 0;
+    for (qsizetype i = e; i < n; ++i) {
+        const char16_t d = fInput.at(i).unicode();
+        if (d == u'\'' || d == u'"' || d == u'`') {
+            for (++i; i < n && fInput.at(i).unicode() != d; ++i)
+                if (fInput.at(i) == u'\\' && d != u'`')
+                    ++i;
+        } else if (d == u'(') {
+            ++depth;
+        } else if (d == u')') {
+            if (--depth == 0)
+                return false;
+        } else if (d == u',' && depth == 1) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool TLexxerScanner::atStatementStart() const
 {
     return fLastToken == 0 || fLastToken == T_SEMI || fLastToken == T_FOR_STATEMENT;
@@ -1103,6 +1131,9 @@ int TLexxerScanner::yylex()
                     // The FOR that ends the settings of SET STATEMENT: a statement follows.
                     if (token == K_FOR && fSetStatement == 2 && fSetDepth == 0)
                         return finishToken(T_FOR_STATEMENT, p, e, false);
+                    // INTERVAL(n, n1, ...) is a function like any other.
+                    if (token == K_INTERVAL && listFollows(e))
+                        return finishToken(T_IDENT, p, e, true);
                     if (token == K_FETCH && fetchesRows(e))
                         return finishToken(T_FETCH_ROWS, p, e, false);
                     if (startsPair(token, e))

@@ -103,4 +103,5 @@ private:
     bool atStatementStart() const;
     /// The first character after the blanks from e on (0 at the end of the text).
     char16_t nextCharAfterBlanks(qsizetype e) const;
+    bool listFollows(qsizetype e) const;
 };

@@ -1,0 +1,68 @@
+// Expressions of the server's own test suite: a condition as the operand of a comparison,
+// a test or another condition, the escape character as any value, MATCH with its columns
+// unparenthesised, INTERVAL as an interval of any value and as the function.
+// Each family formats with no error line, keeps its tokens and is stable.
+
+#include "LayoutSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace layouttest;
+
+namespace {
+
+const Family kFamilies[] = {
+    {"a condition as the operand of a comparison or a test",
+     {"SELECT 2 = 3 IS FALSE, 2 <=> (3 IS FALSE), (2 <=> 3) IS FALSE", "SELECT 1 = 3 = 3, 0 <> 3 != 3, 2 < 3 >= 1",
+      "SELECT 2 LIKE 3 IN (0, 1), 2 REGEXP 3 NOT IN (SELECT 0 UNION SELECT 1)",
+      "SELECT 2 BETWEEN 1 AND 3 BETWEEN 1 AND 3, 2 BETWEEN 1 AND 3 LIKE 1, 2 < 3 NOT BETWEEN 1 AND 4",
+      "SELECT * FROM t WHERE a IN (SELECT b FROM u) IS NULL",
+      "SELECT * FROM t WHERE a = ANY (SELECT b FROM u) IS UNKNOWN AND c IS NOT TRUE",
+      "SELECT 2 = 3 IS NOT NULL, 2 LIKE 1 RLIKE 3, 2 >= 3 NOT REGEXP 4",
+      "CREATE OR REPLACE VIEW v AS SELECT 2 = 3 IN (0, 1), 2 = (3 IN (0, 1)), (2 = 3) IN (0, 1)",
+      "SELECT NOT a = b = c, NOT a = b NOT LIKE 'x', a && b = c XOR d IS NULL FROM t"}},
+    {"a condition as an item of a list in parentheses or an argument",
+     {"SELECT 1 IN (2 NOT BETWEEN 3 AND 4)", "SELECT * FROM t WHERE i = '1' IN (i IS NULL)",
+      "SELECT IF(a = 1 IS TRUE, 1, 2) FROM t"}},
+    {"the escape character as any value",
+     {"SELECT a FROM t WHERE a LIKE 'ha\\%an' ESCAPE 0x5c", "SELECT 2 LIKE 2 ESCAPE 3 & 4, 2 LIKE 2 ESCAPE (3 & 4)",
+      "SELECT 1 LIKE 2 ESCAPE (1 IN (SELECT 1 FROM t))", "SELECT '' LIKE '' ESCAPE EXPORT_SET(1, 1, 1, 1, '')",
+      "SELECT 2 LIKE 2 ESCAPE 3 IS FALSE, 2 NOT LIKE 1 ESCAPE '|' = 4"}},
+    {"MATCH with its columns not in parentheses",
+     {"SELECT * FROM t WHERE MATCH a AGAINST ('x' IN BOOLEAN MODE)",
+      "SELECT * FROM t WHERE MATCH a, b AGAINST ('\"text\" more' IN BOOLEAN MODE)",
+      "SELECT ROUND(MATCH t2.item AGAINST ('sushi'), 6) AS x FROM t2", "SELECT * FROM t WHERE MATCH (a, b) AGAINST ('x')"}},
+    {"INTERVAL of any value, and the function INTERVAL",
+     {"SELECT DATE_ADD('2001-01-01', INTERVAL -1 SECOND), '1900-01-01' + INTERVAL 1 << 33 MINUTE",
+      "SELECT d + INTERVAL c.a * 2 + 1 MINUTE FROM t c", "SELECT 1 ^ 1 + INTERVAL 1 + 1 SECOND & 1",
+      "SELECT INTERVAL(55, 10, 20), INTERVAL (MAX(b), 1, 3) + 1 FROM t GROUP BY a",
+      "SELECT '10:00' + INTERVAL (INTERVAL(1, 2, 3) + 1) MINUTE AS time",
+      "SELECT INTERVAL(0.0, CAST(NULL AS DECIMAL), 'a,b') AS x", "CREATE VIEW v AS SELECT INTERVAL(55, 10) AS c"}},
+};
+
+} // namespace
+
+TEST(LayoutMySQLExpressionForms, EveryFamilyFormatsKeepsItsTokensAndIsStable)
+{
+    expectFamilies(kFamilies);
+}
+
+TEST(LayoutMySQLExpressionForms, AConditionOperandStaysWithItsTestInWhere)
+{
+    // The test after a condition belongs to that condition: AND and OR still break the
+    // lines, the comparison and its IS ... stay on one.
+    EXPECT_EQ(lines(format(QStringLiteral("select a from t where a=b is not true and c in (select 1) is null or d between 1 and 3 like 1")))
+                  .toStdString(),
+              "SELECT a|  FROM t| WHERE a = b IS NOT TRUE|   AND c IN (SELECT 1) IS NULL|    OR d BETWEEN 1 AND 3 LIKE 1");
+}
+
+TEST(LayoutMySQLExpressionForms, TheEscapeValueAndTheIntervalFunctionKeepTheirForm)
+{
+    // A literal escape and any other value read alike; INTERVAL with a list is a call and
+    // keeps the word as written, the interval before its unit is the keyword.
+    EXPECT_EQ(lines(format(QStringLiteral("select a like b escape (1 in (1)), a like b escape '|', interval(1,2,3), interval 2+1 day from t")))
+                  .toStdString(),
+              "SELECT a LIKE b ESCAPE (1 IN (1)), a LIKE b ESCAPE '|', interval(1, 2, 3),|       INTERVAL 2 + 1 day|  FROM t");
+    EXPECT_EQ(lines(format(QStringLiteral("select * from t where match a,b against ('x')"))).toStdString(),
+              "SELECT *|  FROM t| WHERE MATCH a, b AGAINST ('x')");
+}
