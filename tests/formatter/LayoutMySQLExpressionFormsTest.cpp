@@ -1,6 +1,7 @@
 // Expressions of the server's own test suite: a condition as the operand of a comparison,
 // a test or another condition, the escape character as any value, MATCH with its columns
-// unparenthesised, INTERVAL as an interval of any value and as the function.
+// unparenthesised, INTERVAL as an interval of any value and as the function, the types of
+// CAST and CONVERT with their character sets, SOUNDS LIKE, a column named date.
 // Each family formats with no error line, keeps its tokens and is stable.
 
 #include "LayoutSupport.h"
@@ -38,6 +39,24 @@ const Family kFamilies[] = {
       "SELECT INTERVAL(55, 10, 20), INTERVAL (MAX(b), 1, 3) + 1 FROM t GROUP BY a",
       "SELECT '10:00' + INTERVAL (INTERVAL(1, 2, 3) + 1) MINUTE AS time",
       "SELECT INTERVAL(0.0, CAST(NULL AS DECIMAL), 'a,b') AS x", "CREATE VIEW v AS SELECT INTERVAL(55, 10) AS c"}},
+    {"types of CAST, CONVERT and the dynamic columns with their character set and attributes",
+     {"SELECT COLLATION(CAST('a' AS CHAR(10) CHARSET utf8 BINARY)), CAST('a' AS CHAR(10) ASCII BINARY)",
+      "SELECT CAST('a' AS CHAR(10) BINARY CHARSET utf8), CAST('a' AS CHAR(10) UNICODE BINARY)",
+      "SELECT CAST('a' AS CHAR CHARACTER SET latin1 COLLATE DEFAULT), CAST(a AS CHAR COLLATE DEFAULT)",
+      "SELECT COLUMN_GET(COLUMN_CREATE(1, '1212' AS CHAR CHARSET utf8), 1 AS CHAR CHARSET utf8) AS ex",
+      "SELECT HEX(COLUMN_CREATE(1, 'a' AS CHAR CHARACTER SET utf8mb3 COLLATE utf8mb3_bin)) AS ex",
+      "SELECT CAST(a AS INTERVAL DAY_SECOND(6)) AS c, CAST(b AS INTERVAL DAY_SECOND) FROM t",
+      "SELECT CONVERT(a, DATE), CAST(a AS CHAR(3)), CAST(a AS CHAR CHARACTER SET utf8)"}},
+    {"SOUNDS LIKE after any operand",
+     {"SELECT 'mood' SOUNDS LIKE 'mud', NULL SOUNDS LIKE NULL", "SELECT * FROM t WHERE a = b SOUNDS LIKE c",
+      "SELECT sounds FROM t WHERE sounds LIKE 'x'"}},
+    {"a column named date",
+     {"SELECT date, format, STR_TO_DATE(date, format) AS d FROM t ORDER BY date DESC",
+      "SELECT id, IF(date IS NULL, '-', FROM_UNIXTIME(date, '%d')) AS o FROM t WHERE date >= '2002-10-21'",
+      "SELECT DATE(d), DATE '2001-01-01', t.date FROM t"}},
+    {"a view's check option with its scope",
+     {"CREATE VIEW v AS SELECT a FROM t WITH LOCAL CHECK OPTION",
+      "CREATE VIEW v (c) AS SELECT * FROM u WHERE a > 0 WITH CASCADED CHECK OPTION"}},
 };
 
 } // namespace

@@ -1084,6 +1084,15 @@ int TLexxerScanner::yylex()
             if (e - p == 7 && fLastToken != K_OR && fLastToken != T_DOT && nextCharAfterBlanks(e) != u'('
                 && QStringView(fInput).mid(p, 7).compare(QLatin1String("REPLACE"), Qt::CaseInsensitive) == 0)
                 return finishToken(T_REPLACE_VERB, p, e, false);
+            // SOUNDS after an operand and before LIKE is the operator SOUNDS LIKE, not an alias.
+            if (e - p == 6 && endsOperand(fLastToken) && QStringView(fInput).mid(p, 6).compare(QLatin1String("SOUNDS"), Qt::CaseInsensitive) == 0) {
+                qsizetype w = e;
+                while (w < n && isWs(s[w].unicode()))
+                    ++w;
+                if (w > e && QStringView(fInput).mid(w, 4).compare(QLatin1String("LIKE"), Qt::CaseInsensitive) == 0
+                    && !isIdentChar(at(w + 4)))
+                    return finishToken(T_SOUNDS, p, e, false);
+            }
             // WITHIN before GROUP after a call: WITHIN GROUP (ORDER BY ...), not an alias.
             if (e - p == 6 && fLastToken == T_RPAREN
                 && QStringView(fInput).mid(p, 6).compare(QLatin1String("WITHIN"), Qt::CaseInsensitive) == 0) {
