@@ -57,6 +57,21 @@ const Family kFamilies[] = {
     {"a view's check option with its scope",
      {"CREATE VIEW v AS SELECT a FROM t WITH LOCAL CHECK OPTION",
       "CREATE VIEW v (c) AS SELECT * FROM u WHERE a > 0 WITH CASCADED CHECK OPTION"}},
+    {"call forms: WEIGHT_STRING with its levels, CHAR with a character set",
+     {"SELECT HEX(WEIGHT_STRING(ch LEVEL 1)) l1, WEIGHT_STRING('ab' LEVEL 1 DESC REVERSE) FROM t",
+      "SELECT WEIGHT_STRING(a LEVEL 1, 2 ASC, 3), WEIGHT_STRING(a LEVEL 1-3), WEIGHT_STRING(a)",
+      "SELECT CHAR(0xd1, 0x8f USING utf8), CHAR(0xff USING utf8) IS NULL, CONVERT(a USING latin1)"}},
+    {"ODBC's escapes in braces",
+     {"SELECT {fn LENGTH('hello')}, { date '1997-10-20' }, {d '2001-01-01'}",
+      "UPDATE t SET a = {d '1789-07-14'} WHERE b = 0", "SELECT a FROM t WHERE a LIKE {fn UCASE('x')}",
+      "SELECT t1.* FROM t1 AS t0, { OJ t2 INNER JOIN t1 ON (t1.a1 = t2.a1) } WHERE t0.a3 = 2",
+      "SELECT t1.* FROM { oj t2 LEFT OUTER JOIN t1 ON t1.a = t2.a LEFT JOIN t3 ON t3.b = t1.b }"}},
+    {"numbers with an exponent after the dot",
+     {"SELECT 1e1, 1.e1, 1.0e1, 1e+1, 1.e+1, 1e-1, 1.e-1, 1.0e-1", "SELECT TRUNCATE(EXP(-1.e-2), -1.e+30) AS c1",
+      "SELECT t.e1, 1.5, .5, 1. FROM t"}},
+    {"conditions as items of a list in parentheses and as arguments of IF",
+     {"SELECT 1 IN (1 LIKE 2, 0) AS f", "SELECT (a = 1, b) = (1, 2) FROM t", "INSERT INTO t VALUES (1, a = 2), (3, 4)",
+      "SELECT * FROM t WHERE a = 1 AND IF(2, t.a = 1 OR t.b > 5, 1 = 1)", "SELECT IF(c = '#', c = 0, c) AS c FROM t"}},
 };
 
 } // namespace
@@ -84,4 +99,12 @@ TEST(LayoutMySQLExpressionForms, TheEscapeValueAndTheIntervalFunctionKeepTheirFo
               "SELECT a LIKE b ESCAPE (1 IN (1)), a LIKE b ESCAPE '|', interval(1, 2, 3),|       INTERVAL 2 + 1 day|  FROM t");
     EXPECT_EQ(lines(format(QStringLiteral("select * from t where match a,b against ('x')"))).toStdString(),
               "SELECT *|  FROM t| WHERE MATCH a, b AGAINST ('x')");
+}
+
+TEST(LayoutMySQLExpressionForms, AnOdbcEscapeKeepsItsBracesAroundItsWords)
+{
+    // The braces are the escape's own: no blank inside them, the words in between as the
+    // expression's.
+    EXPECT_EQ(lines(format(QStringLiteral("select {fn length('x')},{ d '2001-01-01' } from t"))).toStdString(),
+              "SELECT {fn LENGTH('x')}, {d '2001-01-01'}|  FROM t");
 }

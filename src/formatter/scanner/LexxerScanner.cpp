@@ -396,7 +396,7 @@ inline bool isIdentChar(char16_t c)
     case 0: case u'\t': case u'\n': case u'\r': case u' ': case u'!': case u'"': case u'%':
     case u'\'': case u'(': case u')': case u'*': case u'+': case u',': case u'-': case u'.':
     case u'/': case u':': case u';': case u'<': case u'=': case u'>': case u'\\': case u'|':
-    case u'`': case u'#': case u'&': case u'^': case u'~':
+    case u'`': case u'#': case u'&': case u'^': case u'~': case u'{': case u'}':
         return false;
     default:
         return true;
@@ -937,6 +937,9 @@ int TLexxerScanner::yylex()
                     ++e;
             } else if (at(e) == u'.' && !isIdentChar(at(e + 1)) && at(e + 1) != u'.') {
                 e += 1;
+            } else if (at(e) == u'.' && (at(e + 1) == u'e' || at(e + 1) == u'E')
+                       && (isDigit(at(e + 2)) || ((at(e + 2) == u'+' || at(e + 2) == u'-') && isDigit(at(e + 3))))) {
+                e += 1; // "1.e-2": the exponent follows the dot
             }
             if (at(e) == u'e' || at(e) == u'E') {
                 qsizetype x = e + 1;
@@ -976,6 +979,8 @@ int TLexxerScanner::yylex()
         case u'|': if (c1 == u'|') { punct = T_BARBAR; plen = 2; } else { punct = T_PIPE; plen = 1; } break;
         case u'&': if (c1 == u'&') { punct = T_ANDAND; plen = 2; } else { punct = T_AMP; plen = 1; } break;
         case u'~': punct = T_TILDE; plen = 1; break;
+        case u'{': punct = T_LBRACE; plen = 1; break;
+        case u'}': punct = T_RBRACE; plen = 1; break;
         case u',': punct = T_COMMA; plen = 1; break;
         case u'/': punct = T_SLASH; plen = 1; break;
         case u'.': if (c1 == u'.') { punct = T_DOTDOT; plen = 2; } else { punct = T_DOT; plen = 1; } break;

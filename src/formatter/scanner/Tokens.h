@@ -348,6 +348,8 @@ enum Token : int {
     T_VALUE_ROWS = 869,
     T_WITHIN_GROUP = 870,
     T_SOUNDS = 950,
+    T_LBRACE = 951,
+    T_RBRACE = 952,
 };
 
 /// Number of keywords the scanner knows (each its own token, from K_ABS on).
