@@ -72,6 +72,11 @@ const Family kFamilies[] = {
     {"conditions as items of a list in parentheses and as arguments of IF",
      {"SELECT 1 IN (1 LIKE 2, 0) AS f", "SELECT (a = 1, b) = (1, 2) FROM t", "INSERT INTO t VALUES (1, a = 2), (3, 4)",
       "SELECT * FROM t WHERE a = 1 AND IF(2, t.a = 1 OR t.b > 5, 1 = 1)", "SELECT IF(c = '#', c = 0, c) AS c FROM t"}},
+    {"prefix operators before a sign, arguments with an alias or an attribute, chained quantifiers",
+     {"SELECT ! - 1, - ! 1, - BINARY 1, BINARY - 1, - ~ 1, ~ - 1",
+      "SELECT myfunc_int(fn(MIN(b)) xx) AS c, myfunc_int(MIN(b) xx) FROM t GROUP BY a",
+      "SELECT CONVERT(103, CHAR(50) UNICODE), CONVERT(-103.0, CHAR(50) UNICODE)",
+      "SELECT 1 = SOME (SELECT 1) = ALL (SELECT 1)"}},
 };
 
 } // namespace
