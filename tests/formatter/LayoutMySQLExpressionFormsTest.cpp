@@ -77,6 +77,10 @@ const Family kFamilies[] = {
       "SELECT myfunc_int(fn(MIN(b)) xx) AS c, myfunc_int(MIN(b) xx) FROM t GROUP BY a",
       "SELECT CONVERT(103, CHAR(50) UNICODE), CONVERT(-103.0, CHAR(50) UNICODE)",
       "SELECT 1 = SOME (SELECT 1) = ALL (SELECT 1)"}},
+    {"\\N, IGNORE as a value, CONVERT to SIGNED INTEGER, a search with query expansion",
+     {"SELECT NULL, \\N, ISNULL(\\N) FROM t WHERE a = \\N", "UPDATE t SET a = 6, b = IGNORE WHERE a = 5",
+      "INSERT INTO t SELECT a FROM u ON DUPLICATE KEY UPDATE a = IGNORE", "SELECT CONVERT(3, SIGNED INTEGER) > 2.9",
+      "SELECT * FROM t WHERE MATCH (a, b) AGAINST ('x' IN NATURAL LANGUAGE MODE WITH QUERY EXPANSION)"}},
 };
 
 } // namespace

@@ -1012,6 +1012,11 @@ int TLexxerScanner::yylex()
             punct = T_PERCENT; plen = 1;
             break;
         case u'+': punct = T_PLUS; plen = 1; break;
+        case u'\\':
+            // \N is NULL to the server: one literal word.
+            if (c1 == u'N' && !isIdentChar(at(p + 2)))
+                return finishToken(T_LITERAL, p, p + 2, true);
+            break;
         case u';': punct = T_SEMI; plen = 1; break;
         default: break;
         }
