@@ -81,6 +81,11 @@ const Family kFamilies[] = {
      {"SELECT NULL, \\N, ISNULL(\\N) FROM t WHERE a = \\N", "UPDATE t SET a = 6, b = IGNORE WHERE a = 5",
       "INSERT INTO t SELECT a FROM u ON DUPLICATE KEY UPDATE a = IGNORE", "SELECT CONVERT(3, SIGNED INTEGER) > 2.9",
       "SELECT * FROM t WHERE MATCH (a, b) AGAINST ('x' IN NATURAL LANGUAGE MODE WITH QUERY EXPANSION)"}},
+    {"an escape's type glued to its text, a sign after ||, an assignment after +, frame exclusions",
+     {"SELECT {d'2010-01-01'}, {t'10:01:01'}, {ts'2010-01-01 10:10:10'}", "SELECT 1 * 1 || -1 AS a FROM DUAL",
+      "SELECT @t1 := (@t2 := 1) + @t3 := 4, @t1, @t2", "SELECT GET_FORMAT(TIMESTAMP, 'eur') AS a",
+      "SELECT COUNT(*) OVER (ORDER BY a ROWS BETWEEN 1 PRECEDING AND 1 FOLLOWING EXCLUDE NO OTHERS) AS c FROM t",
+      "SELECT SUM(a) OVER (ORDER BY a ROWS UNBOUNDED PRECEDING EXCLUDE CURRENT ROW) FROM t"}},
 };
 
 } // namespace

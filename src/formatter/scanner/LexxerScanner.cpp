@@ -1063,6 +1063,12 @@ int TLexxerScanner::yylex()
                 if (end > 0)
                     return finishToken(T_LITERAL, p, end, true);
             }
+            // The type word of an ODBC escape glued to its text ({d'2001-01-01'}, {ts'...'}).
+            if (next == u'\'' && fLastToken == T_LBRACE && e - p <= 2
+                && (QStringView(fInput).mid(p, e - p).compare(QLatin1String("d"), Qt::CaseInsensitive) == 0
+                    || QStringView(fInput).mid(p, e - p).compare(QLatin1String("t"), Qt::CaseInsensitive) == 0
+                    || QStringView(fInput).mid(p, e - p).compare(QLatin1String("ts"), Qt::CaseInsensitive) == 0))
+                return finishToken(T_IDENT, p, e, true);
             // Any other name glued to a quote or a comment mark (a"b", a#b) is one word to
             // the server; refused rather than split.
             if (next == u'\'' || next == u'"' || next == u'`' || next == u'#')
