@@ -1156,6 +1156,9 @@ int TLexxerScanner::yylex()
                     // The FOR that ends the settings of SET STATEMENT: a statement follows.
                     if (token == K_FOR && fSetStatement == 2 && fSetDepth == 0)
                         return finishToken(T_FOR_STATEMENT, p, e, false);
+                    // CONVERT(x, BINARY): the type after the comma, a name there.
+                    if (token == K_BINARY && fLastToken == T_COMMA && nextCharAfterBlanks(e) == u')')
+                        return finishToken(T_IDENT, p, e, true);
                     // INTERVAL(n, n1, ...) is a function like any other.
                     if (token == K_INTERVAL && listFollows(e))
                         return finishToken(T_IDENT, p, e, true);
