@@ -122,6 +122,11 @@ void cte(YPrinter& p, YDataHolder& n)
         c(p, n, 2);
         p.trimLineEnd(); // a query ending in UNION's empty line leaves no blanks on it
     });
+    // CYCLE columns RESTRICT after the parenthesis.
+    if (n.childCount() > 3) {
+        blank(p);
+        c(p, n, 3);
+    }
 }
 
 /// ORDER BY (child at) and LIMIT (the child after it) of a whole chain of queries or of

@@ -463,7 +463,7 @@ int TLexxerScanner::finishToken(int token, qsizetype start, qsizetype end, bool 
         ++yykey;
     ++fTokens;
     if (fSetStatement == 2) {
-        if (token == T_LPAREN)
+        if (token == T_LPAREN || token == T_LPAREN_QUERY)
             ++fSetDepth;
         else if (token == T_RPAREN)
             --fSetDepth;
@@ -482,10 +482,48 @@ int TLexxerScanner::finishToken(int token, qsizetype start, qsizetype end, bool 
         fStatementTokens = 0;
     }
     ++fStatementTokens;
-    if (token == K_INSERT || token == T_REPLACE_VERB)
+    if (token == K_INSERT || token == T_REPLACE_VERB) {
         fInsertStatement = true;
-    else if (token == T_SEMI)
+        fInsertHead = true;
+    } else if (token == T_SEMI) {
         fInsertStatement = false;
+        fInsertHead = false;
+        fInsertUpdate = false;
+    } else if (fInsertHead && token != K_INTO && token != K_IGNORE && token != K_LOW_PRIORITY
+               && token != K_DELAYED && token != K_HIGH_PRIORITY && token != T_IDENT && token != T_DOT
+               && token != T_COMMA && token != T_LPAREN && token != T_RPAREN) {
+        fInsertHead = false;
+    }
+    if (token == K_DUPLICATE && fInsertStatement)
+        fInsertUpdate = true;
+    // CREATE [OR REPLACE] [TEMPORARY] TABLE [IF NOT EXISTS] t [(columns)]: a "(" holding a
+    // query after the name or the columns is the query that fills the table.
+    if (token == T_SEMI) {
+        fDepth = 0;
+        fTableHead = false;
+        std::fill(std::begin(fOpenJoins), std::end(fOpenJoins), 0);
+    } else if (token == T_LPAREN || token == T_LPAREN_QUERY) {
+        ++fDepth;
+        if (fDepth < kJoinLevels)
+            fOpenJoins[fDepth] = 0;
+    } else if (token == T_RPAREN) {
+        fDepth = qMax(0, fDepth - 1);
+    } else if (fDepth < kJoinLevels && (token == K_ON || token == K_USING)) {
+        if (fOpenJoins[fDepth] > 0)
+            --fOpenJoins[fDepth];
+    } else if (fDepth < kJoinLevels
+               && (token == K_FROM || token == K_WHERE || token == K_GROUP || token == K_HAVING || token == K_ORDER
+                   || token == K_LIMIT || token == K_UNION || token == K_EXCEPT || token == K_INTERSECT
+                   || token == T_COMMA || token == K_SELECT)) {
+        fOpenJoins[fDepth] = 0;
+    }
+    if (token == K_TABLE && fStatementToken == K_CREATE && fDepth == 0) {
+        fTableHead = true;
+    } else if (fTableHead && fDepth == 0 && token != T_IDENT && token != T_DOT && token != K_IF
+               && token != K_NOT && token != K_EXISTS && token != T_LPAREN && token != T_LPAREN_QUERY
+               && token != T_RPAREN) {
+        fTableHead = false;
+    }
     fLastToken = token;
     yylval = YYSType();
     yylval.yykey = yykey;
@@ -614,6 +652,243 @@ bool TLexxerScanner::listFollows(qsizetype e) const
 bool TLexxerScanner::atStatementStart() const
 {
     return fLastToken == 0 || fLastToken == T_SEMI || fLastToken == T_FOR_STATEMENT;
+}
+
+qsizetype TLexxerScanner::afterBlanksAndComments(qsizetype w) const
+{
+    const qsizetype n = fInput.size();
+    auto at = [&](qsizetype i) -> char16_t { return i < n ? fInput.at(i).unicode() : char16_t(0); };
+    for (;;) {
+        if (w < n && isWs(at(w))) {
+            ++w;
+        } else if ((at(w) == u'-' && at(w + 1) == u'-' && (w + 2 >= n || at(w + 2) <= 32)) || at(w) == u'#'
+                   || (at(w) == u'/' && at(w + 1) == u'/')) {
+            while (w < n && at(w) != u'\n' && at(w) != u'\r')
+                ++w;
+        } else if (at(w) == u'/' && at(w + 1) == u'*') {
+            const qsizetype close = fInput.indexOf(QLatin1String("*/"), w + 2);
+            if (close < 0)
+                return n;
+            w = close + 2;
+        } else {
+            return w;
+        }
+    }
+}
+
+qsizetype TLexxerScanner::groupEnd(qsizetype p) const
+{
+    const qsizetype n = fInput.size();
+    const QChar* s = fInput.constData();
+    int depth = 0;
+    qsizetype w = p;
+    while (w < n) {
+        const char16_t c = s[w].unicode();
+        if (c == u'(') {
+            ++depth;
+            ++w;
+        } else if (c == u')') {
+            ++w;
+            if (--depth == 0)
+                return w;
+        } else if (c == u'\'' || c == u'"' || c == u'`') {
+            ++w;
+            while (w < n && s[w] != c) {
+                if (s[w] == u'\\' && c != u'`')
+                    ++w;
+                ++w;
+            }
+            ++w; // a doubled quote reads as two texts side by side: the same end
+        } else if (c == u'-' || c == u'#' || c == u'/') {
+            const qsizetype after = afterBlanksAndComments(w);
+            w = after > w ? after : w + 1;
+        } else {
+            ++w;
+        }
+    }
+    return -1;
+}
+
+int TLexxerScanner::parenQuery(qsizetype p) const
+{
+    const qsizetype w = afterBlanksAndComments(p + 1);
+    const qsizetype n = fInput.size();
+    if (w < n && fInput.at(w) == u'(') {
+        // A query in parentheses followed by the end of this group, a set operator, ORDER BY
+        // or LIMIT: queries, not a value nor joined tables.
+        if (parenQuery(w) == 0)
+            return 0;
+        const qsizetype e = groupEnd(w);
+        if (e < 0)
+            return 0;
+        qsizetype x = afterBlanksAndComments(e);
+        if (x < n && fInput.at(x) == u')')
+            return 2;
+        const QStringView next = word(x);
+        for (const char* op : {"UNION", "EXCEPT", "INTERSECT", "ORDER", "LIMIT"})
+            if (next.compare(QLatin1String(op), Qt::CaseInsensitive) == 0)
+                return 2;
+        return 0;
+    }
+    qsizetype x = w;
+    const QStringView first = word(x);
+    if (first.compare(QLatin1String("SELECT"), Qt::CaseInsensitive) == 0
+        || first.compare(QLatin1String("WITH"), Qt::CaseInsensitive) == 0)
+        return 1;
+    // VALUES (...) as rows; VALUES(c) of ON DUPLICATE KEY UPDATE stays the function.
+    if (first.compare(QLatin1String("VALUES"), Qt::CaseInsensitive) == 0 && nextCharAfterBlanks(x) == u'('
+        && !fInsertUpdate)
+        return 2;
+    return 0;
+}
+
+int TLexxerScanner::joinStart(int token, qsizetype e) const
+{
+    // The first word of a join: JOIN or STRAIGHT_JOIN alone (1), or INNER, CROSS, NATURAL,
+    // LEFT or RIGHT before [OUTER] JOIN (2); 0 for anything else (LEFT(...) is the function).
+    const bool afterFirst = fLastToken == K_INNER || fLastToken == K_CROSS || fLastToken == K_NATURAL
+        || fLastToken == K_LEFT || fLastToken == K_RIGHT || fLastToken == T_NESTED_JOIN_START;
+    switch (token) {
+    case K_JOIN: {
+        if (afterFirst)
+            return 0;
+        if (fLastToken != T_IDENT)
+            return 1;
+        // LEFT OUTER JOIN: JOIN ends the words OUTER began.
+        qsizetype b = fTokenStart;
+        while (b > 0 && isWs(fInput.at(b - 1).unicode()))
+            --b;
+        return b >= 5 && QStringView(fInput).mid(b - 5, 5).compare(QLatin1String("OUTER"), Qt::CaseInsensitive) == 0
+                && (b == 5 || !isIdentChar(fInput.at(b - 6).unicode()))
+            ? 0 : 1;
+    }
+    case K_STRAIGHT_JOIN:
+        return fLastToken == K_SELECT || fLastToken == K_DISTINCT || fLastToken == K_ALL ? 0 : 1;
+    case K_INNER: case K_CROSS: case K_NATURAL:
+        return afterFirst ? 0 : 2;
+    case K_LEFT: case K_RIGHT: {
+        if (afterFirst)
+            return 0;
+        qsizetype w = e;
+        const QStringView next = word(w);
+        return next.compare(QLatin1String("JOIN"), Qt::CaseInsensitive) == 0
+                || next.compare(QLatin1String("OUTER"), Qt::CaseInsensitive) == 0
+            ? 2 : 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+bool TLexxerScanner::nestedJoin(qsizetype e, int first) const
+{
+    // A join that starts while the join before it waits for its ON is nested in it when, on
+    // the same level of parentheses, the ONs and USINGs that follow outnumber the joins from
+    // this one on: t1 LEFT JOIN t2 JOIN t3 ON c1 ON c2 is t1 LEFT JOIN (t2 JOIN t3 ON c1) ON c2.
+    if (fDepth >= kJoinLevels || fOpenJoins[fDepth] == 0)
+        return false;
+    const qsizetype n = fInput.size();
+    int count = 1;
+    qsizetype w = e;
+    int last = first == 2 ? 1 : 0; // 1 after LEFT, RIGHT, INNER, CROSS, NATURAL or OUTER: JOIN continues them
+    for (;;) {
+        w = afterBlanksAndComments(w);
+        if (w >= n)
+            return false;
+        const char16_t c = fInput.at(w).unicode();
+        if (c == u'(') {
+            const qsizetype end = groupEnd(w);
+            if (end < 0)
+                return false;
+            w = end;
+            last = 0;
+            continue;
+        }
+        if (c == u')' || c == u';')
+            return false;
+        if (c == u'\'' || c == u'"' || c == u'`') {
+            ++w;
+            while (w < n && fInput.at(w) != c) {
+                if (fInput.at(w) == u'\\' && c != u'`')
+                    ++w;
+                ++w;
+            }
+            ++w;
+            last = 0;
+            continue;
+        }
+        if (!isIdentChar(c)) {
+            ++w;
+            last = 0;
+            continue;
+        }
+        const qsizetype from = w;
+        while (w < n && isIdentChar(fInput.at(w).unicode()))
+            ++w;
+        const QStringView x = QStringView(fInput).mid(from, w - from);
+        auto is = [&](const char* text) { return x.compare(QLatin1String(text), Qt::CaseInsensitive) == 0; };
+        if (is("ON")) {
+            qsizetype v = w;
+            if (word(v).compare(QLatin1String("DUPLICATE"), Qt::CaseInsensitive) == 0)
+                return false;
+            if (--count < 0)
+                return true;
+            last = 0;
+        } else if (is("USING")) {
+            if (--count < 0)
+                return true;
+            last = 0;
+        } else if (is("JOIN")) {
+            if (last == 0)
+                ++count;
+            last = 0;
+        } else if (is("STRAIGHT_JOIN")) {
+            ++count;
+            last = 0;
+        } else if (is("LEFT") || is("RIGHT") || is("INNER") || is("CROSS") || is("NATURAL")) {
+            if (last == 0) {
+                qsizetype v = w;
+                const QStringView next = word(v);
+                if (!is("LEFT") && !is("RIGHT"))
+                    ++count, last = 1;
+                else if (next.compare(QLatin1String("JOIN"), Qt::CaseInsensitive) == 0
+                         || next.compare(QLatin1String("OUTER"), Qt::CaseInsensitive) == 0)
+                    ++count, last = 1;
+            }
+        } else if (is("OUTER")) {
+            // LEFT OUTER JOIN: counted at LEFT
+        } else if (is("WHERE") || is("GROUP") || is("HAVING") || is("ORDER") || is("LIMIT") || is("UNION")
+                   || is("EXCEPT") || is("INTERSECT") || is("WINDOW") || is("SELECT") || is("SET")
+                   || is("RETURNING") || is("INTO") || is("FOR") || is("LOCK") || is("PROCEDURE")) {
+            return false;
+        } else {
+            last = 0;
+        }
+    }
+}
+
+bool TLexxerScanner::opensQuery(qsizetype p) const
+{
+    const int query = parenQuery(p);
+    if (query == 0)
+        return false;
+    if ((fInsertHead || (fTableHead && fDepth == 0)) && (fLastToken == T_IDENT || fLastToken == T_RPAREN))
+        return true;
+    if (query != 2)
+        return false;
+    // Not after a name or a function's keyword: f((SELECT 1)) is a call.
+    switch (fLastToken) {
+    case 0: case T_SEMI: case T_FOR_STATEMENT: case T_LPAREN: case T_LPAREN_QUERY: case T_COMMA:
+    case K_FROM: case K_JOIN: case K_STRAIGHT_JOIN: case K_IN: case K_EXISTS: case K_ANY: case K_SOME:
+    case K_ALL: case K_AS: case K_UNION: case K_EXCEPT: case K_INTERSECT: case K_DISTINCT: case K_SELECT:
+    case K_WHERE: case K_HAVING: case K_ON: case K_AND: case K_OR: case K_XOR: case K_NOT: case K_THEN:
+    case K_ELSE: case K_WHEN: case K_RETURN: case K_EXPLAIN: case K_DESCRIBE: case K_ANALYZE:
+    case T_EQ: case T_NE: case T_LT: case T_GT: case T_LE: case T_GE: case T_NSEQ: case T_ASSIGN:
+    case T_PLUS: case T_MINUS_SIGN: case T_STAR: case T_SLASH:
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool TLexxerScanner::startsAdminStatement(qsizetype p, qsizetype e) const
@@ -999,7 +1274,7 @@ int TLexxerScanner::yylex()
             break;
         case u'!': if (c1 == u'=') { punct = T_NE; plen = 2; } else { punct = T_BANG; plen = 1; } break;
         case u'^': if (c1 == u'=') { punct = T_NE; plen = 2; } else { punct = T_CARET; plen = 1; } break;
-        case u'(': punct = T_LPAREN; plen = 1; break;
+        case u'(': punct = opensQuery(p) ? T_LPAREN_QUERY : T_LPAREN; plen = 1; break;
         case u')': punct = T_RPAREN; plen = 1; break;
         case u'-':
             if (c1 == u'>' && at(p + 2) == u'>') { punct = T_ARROW2; plen = 3; }
@@ -1153,6 +1428,12 @@ int TLexxerScanner::yylex()
                     // function's name ("MOD(a, 2)").
                     if (token == K_MOD && endsOperand(fLastToken))
                         return finishToken(T_MOD_OPERATOR, p, e, false);
+                    // IGNORE as a value of INSERT, REPLACE or UPDATE (VALUES (1, IGNORE),
+                    // SET a = IGNORE): MariaDB's word for "leave the column as it is", a
+                    // value where a name stands.
+                    if (token == K_IGNORE && (fLastToken == T_LPAREN || fLastToken == T_COMMA || fLastToken == T_EQ)
+                        && (fInsertStatement || fStatementToken == K_UPDATE))
+                        return finishToken(T_IDENT, p, e, true);
                     // The FOR that ends the settings of SET STATEMENT: a statement follows.
                     if (token == K_FOR && fSetStatement == 2 && fSetDepth == 0)
                         return finishToken(T_FOR_STATEMENT, p, e, false);
@@ -1162,6 +1443,14 @@ int TLexxerScanner::yylex()
                     // INTERVAL(n, n1, ...) is a function like any other.
                     if (token == K_INTERVAL && listFollows(e))
                         return finishToken(T_IDENT, p, e, true);
+                    // The first word of a join nested in the join before it, which waits
+                    // for its ON: a token of its own, so that the grammar reads the nested one.
+                    if (const int first = joinStart(token, e)) {
+                        const bool nested = nestedJoin(e, first);
+                        if (fDepth < kJoinLevels)
+                            ++fOpenJoins[fDepth];
+                        return finishToken(nested ? (first == 1 ? T_NESTED_JOIN : T_NESTED_JOIN_START) : token, p, e, false);
+                    }
                     if (token == K_FETCH && fetchesRows(e))
                         return finishToken(T_FETCH_ROWS, p, e, false);
                     if (startsPair(token, e))

@@ -350,6 +350,9 @@ enum Token : int {
     T_SOUNDS = 950,
     T_LBRACE = 951,
     T_RBRACE = 952,
+    T_LPAREN_QUERY = 880,
+    T_NESTED_JOIN = 881,
+    T_NESTED_JOIN_START = 882,
 };
 
 /// Number of keywords the scanner knows (each its own token, from K_ABS on).
@@ -375,6 +378,7 @@ inline constexpr bool isKeywordToken(int token)
         || (token >= K_JOIN && token < K_JOIN + MySQLKeywordCount)
         || (token >= K_ELSEIF && token < K_ELSEIF + MySQLProgramKeywordCount)
         || (token >= K_OVER && token < K_OVER + MySQLQueryKeywordCount)
-        || (token >= T_MOD_OPERATOR && token < T_MOD_OPERATOR + MySQLQueryFormsKeywordCount);
+        || (token >= T_MOD_OPERATOR && token < T_MOD_OPERATOR + MySQLQueryFormsKeywordCount)
+        || token == T_NESTED_JOIN || token == T_NESTED_JOIN_START;
 }
 } // namespace ytok
