@@ -1,0 +1,56 @@
+// Forms of MySQL's and MariaDB's table DDL: keys with names, index types and options,
+// constraints with or without a name, column attributes (KEY, COLLATE DEFAULT, an engine's own
+// attributes, system versioning), national character types.
+// Each family formats with no error line, keeps its tokens and is stable.
+
+#include "LayoutSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace layouttest;
+
+namespace {
+
+const Family kFamilies[] = {
+    {"keys with a name, an index type or options",
+     {"CREATE TABLE t (a INT, UNIQUE u (a), b INT, KEY k (b))", "CREATE TABLE t (a INT, UNIQUE (a) USING HASH)",
+      "CREATE TABLE t (a INT, PRIMARY KEY USING HASH (a), KEY USING BTREE (a) USING HASH)",
+      "CREATE TABLE t (a INT, PRIMARY KEY p (a), UNIQUE i USING HASH (a))",
+      "CREATE TABLE t (a INT, KEY (a) IGNORED, INDEX i (a) NOT IGNORED, UNIQUE INDEX (a) VISIBLE)",
+      "CREATE TABLE t (a INT, KEY k (a) KEY_BLOCK_SIZE=1024, KEY (a) KEY_BLOCK_SIZE 8192) KEY_BLOCK_SIZE=16384",
+      "CREATE TABLE t (a INT, KEY k (a) some_option=2014, FULLTEXT KEY f (a) WITH PARSER simple)",
+      "ALTER TABLE t ADD PRIMARY KEY pk (a), ADD UNIQUE u (b)"}},
+    {"constraints with or without a name",
+     {"CREATE TABLE t (a INT, b INT, CONSTRAINT CHECK (a > b))",
+      "ALTER TABLE t ADD CONSTRAINT IF NOT EXISTS c CHECK (a + b > 100)", "ALTER TABLE t ADD CONSTRAINT CHECK (b < 8)",
+      "ALTER TABLE t ADD CONSTRAINT c PRIMARY KEY (a) USING BTREE",
+      "ALTER TABLE t ADD CONSTRAINT UNIQUE k (a)", "ALTER TABLE t ADD CONSTRAINT c UNIQUE k (a)",
+      "ALTER TABLE t ADD CONSTRAINT FOREIGN KEY (b) REFERENCES u (c)",
+      "ALTER TABLE t ADD FOREIGN KEY IF NOT EXISTS fk (a) REFERENCES u (a) ON DELETE CASCADE",
+      "ALTER TABLE t ADD FOREIGN KEY IF NOT EXISTS (a) REFERENCES u (a)"}},
+    {"column attributes",
+     {"CREATE TABLE t (a INT KEY, b INT AUTO_INCREMENT KEY, c CHAR KEY UNIQUE)",
+      "CREATE TABLE t (a CHAR(10) COLLATE DEFAULT NOT NULL, b TEXT CHARACTER SET 'Binary' COLLATE 'Binary')",
+      "CREATE TABLE t (a INT COMPLEX='c,f' invalid=3) ENGINE=example ULL=10000",
+      "CREATE TABLE t (g GEOMETRY REF_SYSTEM_ID=101, s TIMESTAMP(6) AS ROW START, e TIMESTAMP(6) GENERATED ALWAYS AS ROW END)",
+      "ALTER TABLE t CHANGE a a INT `FKEY1`='v1'"}},
+    {"character and binary types written the long way",
+     {"CREATE TABLE t (a BLOB(1024), b DOUBLE PRECISION (10, 10))",
+      "CREATE TABLE t (a NATIONAL CHAR(10), b NATIONAL VARCHAR(10), c NCHAR VARCHAR(10), d NATIONAL CHAR)"}},
+};
+
+} // namespace
+
+TEST(LayoutMySQLTableDDLForms, EveryFamilyFormatsKeepsItsTokensAndIsStable)
+{
+    expectFamilies(kFamilies);
+}
+
+TEST(LayoutMySQLTableDDLForms, AKeyKeepsItsNameTypeAndOptionsOnItsLine)
+{
+    // Each key on a line of its own, as the other keys of a table (commas first under the test
+    // settings), its words in order.
+    EXPECT_EQ(lines(format(QStringLiteral("create table t (a int,unique u(a) using hash,key using btree (a) ignored)")))
+                  .toStdString(),
+              "CREATE TABLE t (|   a INT|   ,UNIQUE u (a) USING hash|   ,KEY USING btree (a) ignored|)");
+}
