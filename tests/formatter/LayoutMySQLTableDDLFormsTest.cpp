@@ -1,6 +1,6 @@
 // Forms of MySQL's and MariaDB's table DDL: keys with names, index types and options,
 // constraints with or without a name, column attributes (KEY, COLLATE DEFAULT, an engine's own
-// attributes, system versioning), national character types.
+// attributes, system versioning), national character types, partitions and subpartitions.
 // Each family formats with no error line, keeps its tokens and is stable.
 
 #include "LayoutSupport.h"
@@ -37,6 +37,16 @@ const Family kFamilies[] = {
     {"character and binary types written the long way",
      {"CREATE TABLE t (a BLOB(1024), b DOUBLE PRECISION (10, 10))",
       "CREATE TABLE t (a NATIONAL CHAR(10), b NATIONAL VARCHAR(10), c NCHAR VARCHAR(10), d NATIONAL CHAR)"}},
+    {"partitions of other values, subpartitions and options without =",
+     {"CREATE TABLE t (a INT) PARTITION BY LIST (a) (PARTITION p VALUES IN (1, 2), PARTITION pd DEFAULT)",
+      "ALTER TABLE t ADD PARTITION (PARTITION pd DEFAULT)",
+      "CREATE TABLE t (a INT) PARTITION BY RANGE (a) SUBPARTITION BY HASH (a) (PARTITION p0 VALUES LESS THAN (10) "
+      "(SUBPARTITION s0 COMMENT 'c', SUBPARTITION s1 ENGINE MyISAM NODEGROUP 0))",
+      "CREATE TABLE t (a INT) PARTITION BY KEY (a) PARTITIONS 3 (PARTITION x1 TABLESPACE ts1, PARTITION x2 ENGINE = MyISAM)",
+      "CREATE TABLE t (a INT) PARTITION BY HASH (a) (PARTITION p0 DATA DIRECTORY = '/tmp/d' INDEX DIRECTORY '/tmp/i')",
+      "ALTER TABLE t PARTITION BY LINEAR KEY ALGORITHM=2 (a) PARTITIONS 32",
+      "CREATE TABLE t (a INT) WITH SYSTEM VERSIONING PARTITION BY SYSTEM_TIME (PARTITION p1 HISTORY, PARTITION pn CURRENT)",
+      "CREATE TABLE t (a INT) WITH SYSTEM VERSIONING PARTITION BY SYSTEM_TIME"}},
 };
 
 } // namespace
