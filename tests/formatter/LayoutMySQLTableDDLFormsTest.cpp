@@ -79,6 +79,13 @@ const Family kFamilies[] = {
       "CREATE TABLE IF NOT EXISTS t (i INT) ENGINE = MyISAM AS SELECT * FROM u",
       "CREATE TABLE IF NOT EXISTS t (a INT, b DATE) IGNORE SELECT 1 AS b, 2 AS c",
       "CREATE OR REPLACE TABLE t (a INT, b BLOB, UNIQUE (b)) REPLACE AS SELECT * FROM u", "CREATE TABLE t (LIKE u)"}},
+    {"periods, keys without overlaps, partitions named without PARTITION, a table rebuilt",
+     {"CREATE TABLE t (s DATE, e DATE, PERIOD FOR p (s, e))",
+      "CREATE TABLE t (id INT, s DATE, e DATE, PERIOD FOR p (s, e), PRIMARY KEY (id, p WITHOUT OVERLAPS))",
+      "CREATE TABLE t (a INT, s TIMESTAMP(6) AS ROW START, e TIMESTAMP(6) AS ROW END, PERIOD FOR SYSTEM_TIME (s, e))",
+      "ALTER TABLE t ADD PERIOD FOR SYSTEM_TIME (s, e)",
+      "CREATE OR REPLACE TABLE t (x INT) PARTITION BY RANGE (x) (p1 VALUES LESS THAN (10), PARTITION p2 VALUES LESS THAN (20))",
+      "ALTER TABLE t", "ALTER ONLINE TABLE db.`t 1`"}},
 };
 
 } // namespace
@@ -95,4 +102,13 @@ TEST(LayoutMySQLTableDDLForms, AKeyKeepsItsNameTypeAndOptionsOnItsLine)
     EXPECT_EQ(lines(format(QStringLiteral("create table t (a int,unique u(a) using hash,key using btree (a) ignored)")))
                   .toStdString(),
               "CREATE TABLE t (|   a INT|   ,UNIQUE u (a) USING hash|   ,KEY USING btree (a) ignored|)");
+}
+
+TEST(LayoutMySQLTableDDLForms, ATableAloneAfterAlterIsRebuiltAndAnythingAfterItIsAChange)
+{
+    // ALTER TABLE t with nothing after its name stands on its line; a change after the name,
+    // or a statement after a semicolon, keeps its own reading; ONLINE keeps its letters, as in
+    // ALTER ONLINE TABLE t ADD ...
+    EXPECT_EQ(lines(format(QStringLiteral("alter table t1;\nalter table t1 engine=innodb;\nalter online table db.t2"))).toStdString(),
+              "ALTER TABLE t1;|ALTER TABLE t1 engine=innodb;|ALTER online TABLE db.t2");
 }
