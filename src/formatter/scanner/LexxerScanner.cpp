@@ -901,6 +901,8 @@ bool TLexxerScanner::startsAdminStatement(qsizetype p, qsizetype e) const
                              "HELP", "SHUTDOWN", "DESC", "INSTALL", "UNINSTALL"})
         if (is(word, verb))
             return true;
+    if (is(word, "ALTER"))
+        return altersTableAlone(e);
     if (!is(word, "LOAD") && !is(word, "LOCK") && !is(word, "GET") && !is(word, "CHECK")
         && !is(word, "SHOW"))
         return false;
@@ -940,6 +942,54 @@ bool TLexxerScanner::startsAdminStatement(qsizetype p, qsizetype e) const
         end = n;
     static const QRegularExpression mode(QStringLiteral("\\bMODE\\b"), QRegularExpression::CaseInsensitiveOption);
     return !mode.match(QStringView(fInput).mid(w, end - w)).hasMatch();
+}
+
+bool TLexxerScanner::altersTableAlone(qsizetype e) const
+{
+    // ALTER [ONLINE] TABLE t with no change (the table is rebuilt): the statement ends right
+    // after the table's name.
+    const qsizetype n = fInput.size();
+    auto at = [&](qsizetype i) -> char16_t { return i < n ? fInput.at(i).unicode() : char16_t(0); };
+    auto is = [](QStringView w, const char* text) { return w.compare(QLatin1String(text), Qt::CaseInsensitive) == 0; };
+    auto skipBlanks = [&](qsizetype w) {
+        while (w < n && isWs(fInput.at(w).unicode()))
+            ++w;
+        return w;
+    };
+    auto wordAt = [&](qsizetype from) {
+        qsizetype w = from;
+        while (w < n && isIdentChar(fInput.at(w).unicode()))
+            ++w;
+        return w;
+    };
+    qsizetype w = skipBlanks(e);
+    qsizetype end = wordAt(w);
+    if (is(QStringView(fInput).mid(w, end - w), "ONLINE")) {
+        w = skipBlanks(end);
+        end = wordAt(w);
+    }
+    if (end == w || !is(QStringView(fInput).mid(w, end - w), "TABLE"))
+        return false;
+    w = skipBlanks(end);
+    // The name: words or quoted names, set apart by dots.
+    for (;;) {
+        if (at(w) == u'`') {
+            const qsizetype close = fInput.indexOf(u'`', w + 1);
+            if (close < 0)
+                return false;
+            w = close + 1;
+        } else {
+            end = wordAt(w);
+            if (end == w)
+                return false;
+            w = end;
+        }
+        if (at(w) != u'.')
+            break;
+        ++w;
+    }
+    w = skipBlanks(w);
+    return w >= n || fInput.at(w) == u';';
 }
 
 bool TLexxerScanner::tablesAfterVerb(qsizetype p, qsizetype e) const

@@ -97,6 +97,8 @@ private:
     // The first token of the current statement and the tokens of it returned so far.
     int fStatementToken = 0;
     int fStatementTokens = 0;
+    /// True when ALTER, ending at e, starts ALTER [ONLINE] TABLE t with no change.
+    bool altersTableAlone(qsizetype e) const;
     /// True when the word TABLES from p to e is the TABLE of DROP [TEMPORARY] or CHECK.
     bool tablesAfterVerb(qsizetype p, qsizetype e) const;
     /// True when the next token starts a statement.
