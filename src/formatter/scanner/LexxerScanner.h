@@ -97,8 +97,11 @@ private:
     // The first token of the current statement and the tokens of it returned so far.
     int fStatementToken = 0;
     int fStatementTokens = 0;
-    /// True when the word TABLES from p to e is the TABLE of DROP [TEMPORARY] or CHECK.
+    /// True when the word TABLES from p to e is the TABLE of DROP [TEMPORARY], CHECK or ANALYZE.
     bool tablesAfterVerb(qsizetype p, qsizetype e) const;
+    /// True when a setting's value ends with the word ending at e (a comma, the statement's end
+    /// or the FOR of SET STATEMENT follows).
+    bool endsSettingValue(qsizetype e) const;
     /// True when the next token starts a statement.
     bool atStatementStart() const;
     /// The first character after the blanks from e on (0 at the end of the text).
