@@ -58,7 +58,7 @@ const Family kFamilies[] = {
     {"prepared statements, renames, loads, sequences and SHOW",
      {"EXECUTE IMMEDIATE 'INSERT INTO t1 VALUES (?, ?)' USING IGNORE, DEFAULT", "EXECUTE s USING 1, IGNORE",
       "EXECUTE s USING DEFAULT, @a", "RENAME TABLE IF EXISTS a TO b, c TO d", "RENAME TABLE t1 WAIT 1 TO t2",
-      "RENAME TABLE t2 NOWAIT TO t1",
+      "RENAME TABLE t2 NOWAIT TO t1", "TRUNCATE TABLE t1 WAIT 1", "TRUNCATE TABLE t1 NOWAIT",
       "LOAD XML INFILE 'x.xml' INTO TABLE t1 ROWS IDENTIFIED BY '<row>' (a, @b) SET b = CONCAT('!', @b)",
       "LOAD XML INFILE 'x.xml' INTO TABLE t1 ROWS IDENTIFIED BY '<row>' IGNORE 4 ROWS",
       "LOAD DATA INFILE 'x.txt' INTO TABLE t1 PARTITION (p0, `p10-99`)", "CREATE SEQUENCE s CACHE +1",
