@@ -93,8 +93,12 @@ TEST(LayoutMySQLOtherStatementForms, AnEventChangedWithoutABodyKeepsTheLayoutOfI
     EXPECT_EQ(lines(format(QStringLiteral("ALTER SCHEMA s COMMENT 'x'"))).toStdString(), "ALTER SCHEMA s COMMENT 'x'");
 }
 
-TEST(LayoutMySQLOtherStatementForms, AQuotedDefinerAndItsHostStayOneWord)
+TEST(LayoutMySQLOtherStatementForms, AnAccountAndItsHostStayOneWord)
 {
+    // A quoted name before an unquoted host, and an account among words in a row: no blank
+    // comes between the name, the @ and the host.
+    EXPECT_EQ(lines(format(QStringLiteral("kill user u@'h';\nkill hard query user 'u'@'%'"))).toStdString(),
+              "KILL user u@'h';|KILL hard query user 'u'@'%'");
     EXPECT_EQ(lines(format(QStringLiteral("create DEFINER = 'no-such-user'@localhost view v as select a from t1")))
                   .toStdString()
                   .substr(0, 46),
