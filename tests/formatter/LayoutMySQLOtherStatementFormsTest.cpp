@@ -17,7 +17,8 @@ const Family kFamilies[] = {
       "SET STATEMENT max_statement_time = 900 FOR UNLOCK TABLES", "SET STATEMENT a = 0 FOR DO 1",
       "SET STATEMENT binlog_format = ROW FOR EXECUTE stmt1", "SET STATEMENT sql_mode = 'ansi' FOR PREPARE s FROM 'SELECT 1'",
       "SET STATEMENT timestamp = 7 FOR INSERT t1 (a) VALUES (NULL)", "SET STATEMENT a = 1 FOR SET SESSION binlog_format = ROW",
-      "SET STATEMENT sort_buffer_size = 150000, binlog_format = row FOR SELECT *, @@binlog_format FROM t1"}},
+      "SET STATEMENT sort_buffer_size = 150000, binlog_format = row FOR SELECT *, @@binlog_format FROM t1",
+      "SET STATEMENT sql_mode = 'ansi' FOR BEGIN NOT ATOMIC SELECT @@sql_mode; SELECT * FROM t1; END"}},
     {"keywords as the whole value of a setting",
      {"SET GLOBAL delay_key_write = ALL", "SET note_verbosity = all", "SET SESSION binlog_format = ROW",
       "SET @@collation_connection = binary", "SET NAMES utf8, character_set_connection = binary",
@@ -46,7 +47,7 @@ const Family kFamilies[] = {
       "ALTER EVENT e ON SCHEDULE EVERY 1 HOUR DO SELECT 1", "ALTER EVENT e DO SELECT 1",
       "CREATE EVENT e ON SCHEDULE EVERY 15 MINUTE STARTS NOW() ENDS DATE_ADD(NOW(), INTERVAL 5 HOUR) DO BEGIN END",
       "CREATE EVENT e ON SCHEDULE EVERY @step SECOND STARTS FROM_UNIXTIME(@t) DO SELECT f1('<e1>')",
-      "ALTER SCHEMA s COMMENT 'x'"}},
+      "ALTER DEFINER=u@localhost EVENT e ON SCHEDULE EVERY 1 HOUR", "ALTER SCHEMA s COMMENT 'x'"}},
     {"accounts, roles and privileges",
      {"CREATE ROLE IF NOT EXISTS role1 WITH ADMIN user1", "CREATE OR REPLACE ROLE r WITH ADMIN 'u'@'%'",
       "GRANT REPLICATION MASTER ADMIN ON *.* TO user1@localhost", "REVOKE REPLICATION SLAVE ADMIN, SUPER ON *.* FROM u@localhost",
@@ -106,4 +107,11 @@ TEST(LayoutMySQLOtherStatementForms, AnAccountAndItsHostStayOneWord)
     EXPECT_EQ(lines(format(QStringLiteral("create server s foreign data wrapper mysql options (host 'h',port 3306)")))
                   .toStdString(),
               "CREATE server s FOREIGN data wrapper mysql options (host 'h', port 3306)");
+}
+
+TEST(LayoutMySQLOtherStatementForms, SettingsForABlockLeaveNoEmptyLineBeforeIt)
+{
+    // The block opens the next line as after any other statement's settings.
+    EXPECT_EQ(lines(format(QStringLiteral("set STATEMENT a=1 for begin not ATOMIC select 1; end"))).toStdString(),
+              "SET STATEMENT a = 1 FOR|BEGIN NOT ATOMIC|   SELECT 1;|END");
 }
