@@ -114,4 +114,8 @@ TEST(LayoutMySQLOtherStatementForms, SettingsForABlockLeaveNoEmptyLineBeforeIt)
     // The block opens the next line as after any other statement's settings.
     EXPECT_EQ(lines(format(QStringLiteral("set STATEMENT a=1 for begin not ATOMIC select 1; end"))).toStdString(),
               "SET STATEMENT a = 1 FOR|BEGIN NOT ATOMIC|   SELECT 1;|END");
+    // In a script the ";" inside the block does not cut it.
+    EXPECT_EQ(lines(format(QStringLiteral("select 1;\nset STATEMENT a=1 for begin not ATOMIC select 1; select 2; end;\nselect 3")))
+                  .toStdString(),
+              "SELECT 1;|SET STATEMENT a = 1 FOR|BEGIN NOT ATOMIC|   SELECT 1;|   SELECT 2;|END;|SELECT 3");
 }
