@@ -48,6 +48,10 @@ const Family kFamilies[] = {
       "CREATE EVENT e ON SCHEDULE EVERY 15 MINUTE STARTS NOW() ENDS DATE_ADD(NOW(), INTERVAL 5 HOUR) DO BEGIN END",
       "CREATE EVENT e ON SCHEDULE EVERY @step SECOND STARTS FROM_UNIXTIME(@t) DO SELECT f1('<e1>')",
       "ALTER DEFINER=u@localhost EVENT e ON SCHEDULE EVERY 1 HOUR", "ALTER SCHEMA s COMMENT 'x'"}},
+    {"the current database's options",
+     {"ALTER DATABASE COMMENT 'db1 comment' CHARACTER SET 'utf8'", "ALTER DATABASE CHARACTER SET 'latin1'",
+      "ALTER DATABASE COMMENT = 'x'", "alter database default character set = latin1",
+      "ALTER DATABASE comment COMMENT 'comment comment'", "ALTER DATABASE d CHARACTER SET utf8"}},
     {"accounts, roles and privileges",
      {"CREATE ROLE IF NOT EXISTS role1 WITH ADMIN user1", "CREATE OR REPLACE ROLE r WITH ADMIN 'u'@'%'",
       "GRANT REPLICATION MASTER ADMIN ON *.* TO user1@localhost", "REVOKE REPLICATION SLAVE ADMIN, SUPER ON *.* FROM u@localhost",
@@ -90,7 +94,10 @@ TEST(LayoutMySQLOtherStatementForms, AnEventChangedWithoutABodyKeepsTheLayoutOfI
               "ALTER event e|   ON completion NOT preserve");
     EXPECT_EQ(lines(format(QStringLiteral("ALTER EVENT e RENAME TO e2 ENABLE"))).toStdString(),
               "ALTER EVENT e|   RENAME TO e2 ENABLE");
-    // ALTER SCHEMA takes the same words and keeps its own layout.
+    // DATABASE is a keyword whether a name follows or not; ALTER SCHEMA takes the same words
+    // and keeps its own layout.
+    EXPECT_EQ(lines(format(QStringLiteral("alter database comment 'x';\nalter database comment comment 'y'"))).toStdString(),
+              "ALTER DATABASE COMMENT 'x';|ALTER DATABASE comment COMMENT 'y'");
     EXPECT_EQ(lines(format(QStringLiteral("ALTER SCHEMA s COMMENT 'x'"))).toStdString(), "ALTER SCHEMA s COMMENT 'x'");
 }
 

@@ -664,6 +664,25 @@ bool TLexxerScanner::endsSettingValue(qsizetype e) const
     return fSetStatement == 2 && fSetDepth == 0 && word(w).compare(QLatin1String("FOR"), Qt::CaseInsensitive) == 0;
 }
 
+bool TLexxerScanner::optionsAfterDatabase(qsizetype p, qsizetype e) const
+{
+    // ALTER DATABASE COMMENT 'x', ALTER DATABASE CHARACTER SET x, ALTER DATABASE DEFAULT ...: an
+    // option, not the database's name, follows (ALTER DATABASE comment COMMENT 'x' names it).
+    if (QStringView(fInput).mid(p, e - p).compare(QLatin1String("DATABASE"), Qt::CaseInsensitive) != 0)
+        return false;
+    auto is = [](QStringView w, const char* text) { return w.compare(QLatin1String(text), Qt::CaseInsensitive) == 0; };
+    qsizetype w = e;
+    const QStringView first = word(w);
+    if (is(first, "DEFAULT"))
+        return true;
+    if (!is(first, "COMMENT") && !is(first, "CHARACTER") && !is(first, "CHARSET") && !is(first, "COLLATE"))
+        return false;
+    const char16_t next = nextCharAfterBlanks(w);
+    if (next == u'=' || next == u'\'' || next == u'"')
+        return true;
+    return is(first, "CHARACTER") && is(word(w), "SET");
+}
+
 bool TLexxerScanner::tablesAfterVerb(qsizetype p, qsizetype e) const
 {
     // DROP [TEMPORARY] TABLES t, u, CHECK TABLES t and ANALYZE TABLES t: the plural is the server's other
@@ -1081,6 +1100,8 @@ int TLexxerScanner::yylex()
             if (e - p == 5 && fStatementTokens == 1 && fLastToken == K_ALTER
                 && QStringView(fInput).mid(p, 5).compare(QLatin1String("EVENT"), Qt::CaseInsensitive) == 0)
                 return finishToken(T_ALTER_EVENT, p, e, false);
+            if (e - p == 8 && fStatementTokens == 1 && fLastToken == K_ALTER && optionsAfterDatabase(p, e))
+                return finishToken(T_DATABASE_OPTIONS, p, e, false);
             if (offsetsRows(p, e))
                 return finishToken(T_OFFSET_ROWS, p, e, false);
             // REPLACE not before "(" is MySQL's statement (REPLACE [INTO] t ...) or its word in

@@ -102,6 +102,9 @@ private:
     /// True when a setting's value ends with the word ending at e (a comma, the statement's end
     /// or the FOR of SET STATEMENT follows).
     bool endsSettingValue(qsizetype e) const;
+    /// True when the word DATABASE from p to e, after ALTER, is followed by an option rather
+    /// than a name.
+    bool optionsAfterDatabase(qsizetype p, qsizetype e) const;
     /// True when the next token starts a statement.
     bool atStatementStart() const;
     /// The first character after the blanks from e on (0 at the end of the text).
