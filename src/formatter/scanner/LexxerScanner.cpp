@@ -685,8 +685,8 @@ bool TLexxerScanner::optionsAfterDatabase(qsizetype p, qsizetype e) const
 
 bool TLexxerScanner::tablesAfterVerb(qsizetype p, qsizetype e) const
 {
-    // DROP [TEMPORARY] TABLES t, u, CHECK TABLES t and ANALYZE TABLES t: the plural is the server's other
-    // spelling of TABLE there.
+    // DROP [TEMPORARY] TABLES t, u, CHECK TABLES t and ANALYZE TABLES t: the plural is the
+    // server's other spelling of TABLE there.
     if (e - p != 6 || QStringView(fInput).mid(p, 6).compare(QLatin1String("TABLES"), Qt::CaseInsensitive) != 0)
         return false;
     if (fStatementTokens == 1)
