@@ -904,7 +904,8 @@ bool TLexxerScanner::startsAdminStatement(qsizetype p, qsizetype e) const
     if (is(word, "ALTER"))
         return altersTableAlone(e);
     if (!is(word, "LOAD") && !is(word, "LOCK") && !is(word, "GET") && !is(word, "CHECK")
-        && !is(word, "SHOW"))
+        && !is(word, "SHOW") && !is(word, "CHANGE") && !is(word, "START") && !is(word, "STOP")
+        && !is(word, "KILL"))
         return false;
     const qsizetype n = fInput.size();
     qsizetype w = e;
@@ -914,6 +915,20 @@ bool TLexxerScanner::startsAdminStatement(qsizetype p, qsizetype e) const
     while (w < n && isIdentChar(fInput.at(w).unicode()))
         ++w;
     const QStringView next = QStringView(fInput).mid(from, w - from);
+    // CHANGE MASTER|REPLICATION [name] TO ..., START|STOP SLAVE|REPLICA|ALL SLAVES ...
+    if (is(word, "CHANGE"))
+        return is(next, "MASTER") || is(next, "REPLICATION");
+    if (is(word, "START") || is(word, "STOP"))
+        return is(next, "SLAVE") || is(next, "SLAVES") || is(next, "REPLICA") || is(next, "REPLICAS")
+            || is(next, "ALL");
+    // KILL [HARD|SOFT] [CONNECTION|QUERY] USER u and KILL QUERY ID n (KILL [QUERY] n has a
+    // layout of its own).
+    if (is(word, "KILL")) {
+        if (is(next, "HARD") || is(next, "SOFT") || is(next, "USER"))
+            return true;
+        const QStringView third = this->word(w);
+        return (is(next, "QUERY") || is(next, "CONNECTION")) && (is(third, "ID") || is(third, "USER"));
+    }
     if (is(word, "LOAD"))
         return is(next, "INDEX");
     // SHOW PROFILE, SHOW COUNT(*) WARNINGS, SHOW BINLOG EVENTS and a SHOW
@@ -992,14 +1007,43 @@ bool TLexxerScanner::altersTableAlone(qsizetype e) const
     return w >= n || fInput.at(w) == u';';
 }
 
+bool TLexxerScanner::endsSettingValue(qsizetype e) const
+{
+    // A comma, the statement's end or the FOR of SET STATEMENT follows.
+    const char16_t next = nextCharAfterBlanks(e);
+    if (next == u',' || next == u';' || next == u'\0')
+        return true;
+    qsizetype w = e;
+    return fSetStatement == 2 && fSetDepth == 0 && word(w).compare(QLatin1String("FOR"), Qt::CaseInsensitive) == 0;
+}
+
+bool TLexxerScanner::optionsAfterDatabase(qsizetype p, qsizetype e) const
+{
+    // ALTER DATABASE COMMENT 'x', ALTER DATABASE CHARACTER SET x, ALTER DATABASE DEFAULT ...: an
+    // option, not the database's name, follows (ALTER DATABASE comment COMMENT 'x' names it).
+    if (QStringView(fInput).mid(p, e - p).compare(QLatin1String("DATABASE"), Qt::CaseInsensitive) != 0)
+        return false;
+    auto is = [](QStringView w, const char* text) { return w.compare(QLatin1String(text), Qt::CaseInsensitive) == 0; };
+    qsizetype w = e;
+    const QStringView first = word(w);
+    if (is(first, "DEFAULT"))
+        return true;
+    if (!is(first, "COMMENT") && !is(first, "CHARACTER") && !is(first, "CHARSET") && !is(first, "COLLATE"))
+        return false;
+    const char16_t next = nextCharAfterBlanks(w);
+    if (next == u'=' || next == u'\'' || next == u'"')
+        return true;
+    return is(first, "CHARACTER") && is(word(w), "SET");
+}
+
 bool TLexxerScanner::tablesAfterVerb(qsizetype p, qsizetype e) const
 {
-    // DROP [TEMPORARY] TABLES t, u and CHECK TABLES t: the plural is the server's other
-    // spelling of TABLE there.
+    // DROP [TEMPORARY] TABLES t, u, CHECK TABLES t and ANALYZE TABLES t: the plural is the
+    // server's other spelling of TABLE there.
     if (e - p != 6 || QStringView(fInput).mid(p, 6).compare(QLatin1String("TABLES"), Qt::CaseInsensitive) != 0)
         return false;
     if (fStatementTokens == 1)
-        return fLastToken == K_DROP || fLastToken == K_CHECK;
+        return fLastToken == K_DROP || fLastToken == K_CHECK || fLastToken == K_ANALYZE;
     return fStatementTokens == 2 && fStatementToken == K_DROP && fLastToken == K_TEMPORARY;
 }
 
@@ -1299,6 +1343,11 @@ int TLexxerScanner::yylex()
                 && !(p > 0 && (isIdentChar(at(p - 1)) || at(p - 1) == u'`' || at(p - 1) == u'\''
                                || at(p - 1) == u'"')))
                 return finishToken(T_IDENT, p, quotedEnd(p + 1), true);
+            // A quoted name before an unquoted host in CREATE or ALTER (DEFINER='u'@localhost,
+            // CREATE USER 'u'@h): the @ alone, then the host.
+            if (p > 0 && (at(p - 1) == u'`' || at(p - 1) == u'\'' || at(p - 1) == u'"') && isIdentStart(c1)
+                && c1 != u'@' && (fStatementToken == K_CREATE || fStatementToken == K_ALTER))
+                return finishToken(T_AT, p, p + 1, false);
             punct = T_AT; plen = 1;
             break;
         case u'|': if (c1 == u'|') { punct = T_BARBAR; plen = 2; } else { punct = T_PIPE; plen = 1; } break;
@@ -1416,6 +1465,12 @@ int TLexxerScanner::yylex()
                 return finishToken(T_EXECUTE_IMMEDIATE, p, e, false);
             if (tablesAfterVerb(p, e))
                 return finishToken(K_TABLE, p, e, false);
+            // ALTER EVENT e ...: the word of the event (ALTER SCHEMA s takes the same options).
+            if (e - p == 5 && fStatementTokens == 1 && fLastToken == K_ALTER
+                && QStringView(fInput).mid(p, 5).compare(QLatin1String("EVENT"), Qt::CaseInsensitive) == 0)
+                return finishToken(T_ALTER_EVENT, p, e, false);
+            if (e - p == 8 && fStatementTokens == 1 && fLastToken == K_ALTER && optionsAfterDatabase(p, e))
+                return finishToken(T_DATABASE_OPTIONS, p, e, false);
             if (offsetsRows(p, e))
                 return finishToken(T_OFFSET_ROWS, p, e, false);
             // REPLACE not before "(" is MySQL's statement (REPLACE [INTO] t ...) or its word in
@@ -1448,10 +1503,12 @@ int TLexxerScanner::yylex()
                 && nextCharAfterBlanks(e) == u'('
                 && QStringView(fInput).mid(p, 5).compare(QLatin1String("VALUE"), Qt::CaseInsensitive) == 0)
                 return finishToken(T_VALUE_ROWS, p, e, false);
-            // XA COMMIT 'x', XA ROLLBACK 'x': words of XA, not statements of their own.
+            // XA COMMIT 'x', XA ROLLBACK 'x', BACKUP LOCK t: words of the verb, not statements of
+            // their own.
             if (fLastToken == T_ADMIN_VERB
                 && (QStringView(fInput).mid(p, e - p).compare(QLatin1String("COMMIT"), Qt::CaseInsensitive) == 0
-                    || QStringView(fInput).mid(p, e - p).compare(QLatin1String("ROLLBACK"), Qt::CaseInsensitive) == 0))
+                    || QStringView(fInput).mid(p, e - p).compare(QLatin1String("ROLLBACK"), Qt::CaseInsensitive) == 0
+                    || QStringView(fInput).mid(p, e - p).compare(QLatin1String("LOCK"), Qt::CaseInsensitive) == 0))
                 return finishToken(T_IDENT, p, e, true);
             bool ascii = e - p <= 19; // the longest keyword: SQL_CALC_FOUND_ROWS
             for (qsizetype i = p; ascii && i < e; ++i)
@@ -1483,6 +1540,12 @@ int TLexxerScanner::yylex()
                     // value where a name stands.
                     if (token == K_IGNORE && (fLastToken == T_LPAREN || fLastToken == T_COMMA || fLastToken == T_EQ)
                         && (fInsertStatement || fStatementToken == K_UPDATE))
+                        return finishToken(T_IDENT, p, e, true);
+                    // BINARY, ALL and ROW as the whole value of a setting (SET x = ALL,
+                    // SET STATEMENT binlog_format = ROW FOR ...): a word, not an operator.
+                    if ((token == K_BINARY || token == K_ALL || token == K_ROW)
+                        && (fLastToken == T_EQ || fLastToken == T_ASSIGN) && fStatementToken == K_SET
+                        && endsSettingValue(e))
                         return finishToken(T_IDENT, p, e, true);
                     // The FOR that ends the settings of SET STATEMENT: a statement follows.
                     if (token == K_FOR && fSetStatement == 2 && fSetDepth == 0)

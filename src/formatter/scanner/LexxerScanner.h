@@ -99,8 +99,14 @@ private:
     int fStatementTokens = 0;
     /// True when ALTER, ending at e, starts ALTER [ONLINE] TABLE t with no change.
     bool altersTableAlone(qsizetype e) const;
-    /// True when the word TABLES from p to e is the TABLE of DROP [TEMPORARY] or CHECK.
+    /// True when the word TABLES from p to e is the TABLE of DROP [TEMPORARY], CHECK or ANALYZE.
     bool tablesAfterVerb(qsizetype p, qsizetype e) const;
+    /// True when a setting's value ends with the word ending at e (a comma, the statement's end
+    /// or the FOR of SET STATEMENT follows).
+    bool endsSettingValue(qsizetype e) const;
+    /// True when the word DATABASE from p to e, after ALTER, is followed by an option rather
+    /// than a name.
+    bool optionsAfterDatabase(qsizetype p, qsizetype e) const;
     /// True when the next token starts a statement.
     bool atStatementStart() const;
     /// Past blanks and comments from w.

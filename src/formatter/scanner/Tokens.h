@@ -353,10 +353,16 @@ enum Token : int {
     T_LPAREN_QUERY = 880,
     T_NESTED_JOIN = 881,
     T_NESTED_JOIN_START = 882,
+    T_ALTER_EVENT = 930,
+    T_DATABASE_OPTIONS = 931,
 };
 
 /// Number of keywords the scanner knows (each its own token, from K_ABS on).
 inline constexpr int KeywordCount = 222;
+
+/// The words of statements the scanner marks by the words around them (EVENT after ALTER,
+/// DATABASE before an option), from T_ALTER_EVENT on.
+inline constexpr int StatementMarkKeywordCount = 2;
 
 /// The MySQL keywords the scanner knows besides those (each its own token, from K_JOIN on).
 inline constexpr int MySQLKeywordCount = 21;
@@ -375,6 +381,7 @@ inline constexpr int MySQLQueryFormsKeywordCount = 11;
 inline constexpr bool isKeywordToken(int token)
 {
     return (token >= K_ABS && token < K_ABS + KeywordCount)
+        || (token >= T_ALTER_EVENT && token < T_ALTER_EVENT + StatementMarkKeywordCount)
         || (token >= K_JOIN && token < K_JOIN + MySQLKeywordCount)
         || (token >= K_ELSEIF && token < K_ELSEIF + MySQLProgramKeywordCount)
         || (token >= K_OVER && token < K_OVER + MySQLQueryKeywordCount)
