@@ -1,4 +1,5 @@
 tessaly_test(test_formatter_mysql_suite_forms LABEL unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/LayoutMySQLTestSuiteFormsTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/LayoutMySQLRoutineFormsTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/LayoutSupport.h
   LIBS tessaly_formatter)

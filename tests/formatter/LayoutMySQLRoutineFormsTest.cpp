@@ -1,0 +1,57 @@
+// Forms of stored programs beside the common ones: a routine, trigger or event whose body is
+// one statement of any kind, MariaDB's structured variables (ROW, ROW TYPE OF, TYPE OF),
+// aggregate functions.
+// Each family formats with no error line, keeps its tokens and is stable.
+
+#include "LayoutSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace layouttest;
+
+namespace {
+
+const Family kFamilies[] = {
+    {"a body of one statement of any kind",
+     {"CREATE PROCEDURE p() SHOW CREATE TABLE t", "CREATE PROCEDURE p() DETERMINISTIC TRUNCATE t",
+      "CREATE PROCEDURE p() ALTER TABLE t ADD k INT", "CREATE PROCEDURE p() CREATE TABLE t (a INT)",
+      "CREATE PROCEDURE p() DROP TEMPORARY TABLE IF EXISTS t", "CREATE PROCEDURE p() RENAME TABLE t TO u",
+      "CREATE PROCEDURE p() WITH c AS (SELECT 1 AS a) SELECT * FROM c", "CREATE PROCEDURE p() VALUES (1), (2)",
+      "CREATE PROCEDURE p() CREATE VIEW v AS SELECT * FROM t", "CREATE PROCEDURE p() ANALYZE TABLE t",
+      "CREATE FUNCTION f() RETURNS INT DETERMINISTIC RETURN 1",
+      "CREATE TRIGGER tr BEFORE INSERT ON t FOR EACH ROW CREATE TABLE u (a INT)",
+      "CREATE PROCEDURE p() BEGIN DECLARE EXIT HANDLER FOR SQLEXCEPTION ROLLBACK; SELECT 1; END"}},
+    {"structured variables and parameters",
+     {"CREATE PROCEDURE p() BEGIN DECLARE a ROW(a INT, b INT) DEFAULT ROW(1, 2); SELECT a.a; END",
+      "CREATE PROCEDURE p() BEGIN DECLARE r ROW(a INT, b VARCHAR(10) CHARACTER SET utf8) DEFAULT r0; END",
+      "CREATE PROCEDURE p() BEGIN DECLARE r ROW TYPE OF db1.t1; DECLARE c ROW TYPE OF cur; END",
+      "CREATE PROCEDURE p() BEGIN DECLARE v TYPE OF t1.a DEFAULT 10; DECLARE w TYPE OF db.t.b; END",
+      "CREATE FUNCTION f(a ROW(a INT, b INT), b ROW TYPE OF t) RETURNS INT RETURN a.a",
+      "CREATE FUNCTION f(a INT) RETURNS TYPE OF t.a RETURN a"}},
+    {"aggregate functions",
+     {"CREATE AGGREGATE FUNCTION f(x INT) RETURNS INT BEGIN DECLARE m INT DEFAULT 0; "
+      "DECLARE CONTINUE HANDLER FOR NOT FOUND RETURN m; LOOP FETCH GROUP NEXT ROW; SET m = m + x; END LOOP; END",
+      "CREATE OR REPLACE AGGREGATE FUNCTION IF NOT EXISTS f() RETURNS DOUBLE BEGIN FETCH GROUP NEXT ROW; RETURN 0; END",
+      "CREATE DEFINER=u@localhost AGGREGATE FUNCTION f(x INT) RETURNS INT BEGIN LOOP FETCH GROUP NEXT ROW; END LOOP; END"}},
+};
+
+} // namespace
+
+TEST(LayoutMySQLRoutineForms, EveryFamilyFormatsKeepsItsTokensAndIsStable)
+{
+    expectFamilies(kFamilies);
+}
+
+TEST(LayoutMySQLRoutineForms, AOneStatementBodyStandsIndentedUnderItsHeader)
+{
+    // The body starts a line of its own, indented under the header, like a query body.
+    EXPECT_EQ(lines(format(QStringLiteral("create procedure p() show create table t"))).toStdString(),
+              "CREATE PROCEDURE p()|   SHOW CREATE TABLE t");
+}
+
+TEST(LayoutMySQLRoutineForms, AStructuredTypeStaysGluedToItsFields)
+{
+    // ROW(...) is a type, written like VARCHAR(10): no blank before its parenthesis.
+    const QString out = format(QStringLiteral("create procedure p() begin declare r row (a int,b int) default row(1,2); end"));
+    EXPECT_TRUE(out.contains(QStringLiteral("DECLARE r ROW(a INT, b INT) DEFAULT ROW(1, 2);"))) << qPrintable(lines(out));
+}
