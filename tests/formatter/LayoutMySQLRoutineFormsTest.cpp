@@ -33,6 +33,17 @@ const Family kFamilies[] = {
       "DECLARE CONTINUE HANDLER FOR NOT FOUND RETURN m; LOOP FETCH GROUP NEXT ROW; SET m = m + x; END LOOP; END",
       "CREATE OR REPLACE AGGREGATE FUNCTION IF NOT EXISTS f() RETURNS DOUBLE BEGIN FETCH GROUP NEXT ROW; RETURN 0; END",
       "CREATE DEFINER=u@localhost AGGREGATE FUNCTION f(x INT) RETURNS INT BEGIN LOOP FETCH GROUP NEXT ROW; END LOOP; END"}},
+    {"FOR loops over a range, a cursor or a query",
+     {"CREATE PROCEDURE p() BEGIN FOR i IN 1..10 DO SET t = t + i; END FOR; END",
+      "CREATE PROCEDURE p() BEGIN l: FOR r IN cur(1, 2) DO SELECT r.a; END FOR l; END",
+      "CREATE PROCEDURE p() BEGIN FOR r IN (SELECT a FROM t WHERE a > 1) DO SELECT r.a; END FOR; END",
+      "CREATE PROCEDURE p() BEGIN FOR j IN REVERSE 0 .. n DO ITERATE j; END FOR; END",
+      "BEGIN NOT ATOMIC FOR r IN c DO SELECT r.a; END FOR; END"}},
+    {"SIGNAL and RESIGNAL",
+     {"CREATE PROCEDURE p() BEGIN DECLARE EXIT HANDLER FOR SQLEXCEPTION RESIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'x'; END",
+      "CREATE PROCEDURE p() BEGIN DECLARE CONTINUE HANDLER FOR c RESIGNAL; SIGNAL c; END",
+      "CREATE PROCEDURE p() BEGIN SIGNAL SQLSTATE VALUE '45000' SET MYSQL_ERRNO = 2, MESSAGE_TEXT = 'x'; RESIGNAL SET MYSQL_ERRNO = 5; END",
+      "CREATE TRIGGER tr BEFORE UPDATE ON t FOR EACH ROW SIGNAL SQLSTATE '45000'", "SELECT t.signal FROM t"}},
 };
 
 } // namespace
@@ -54,4 +65,24 @@ TEST(LayoutMySQLRoutineForms, AStructuredTypeStaysGluedToItsFields)
     // ROW(...) is a type, written like VARCHAR(10): no blank before its parenthesis.
     const QString out = format(QStringLiteral("create procedure p() begin declare r row (a int,b int) default row(1,2); end"));
     EXPECT_TRUE(out.contains(QStringLiteral("DECLARE r ROW(a INT, b INT) DEFAULT ROW(1, 2);"))) << qPrintable(lines(out));
+}
+
+TEST(LayoutMySQLRoutineForms, AForLoopIsLaidOutLikeAWhileLoop)
+{
+    // FOR ... DO, its statements indented, END FOR and its label, as WHILE ... DO ... END WHILE
+    // (DO keeps the letters it was written with, there as here).
+    EXPECT_EQ(lines(format(QStringLiteral("create procedure p() begin l: for i in 1..3 do select i; end for l; end")))
+                  .toStdString(),
+              "CREATE PROCEDURE p()|BEGIN|   l: FOR i IN 1 .. 3 do|      SELECT i;|   END FOR l;|END");
+}
+
+TEST(LayoutMySQLRoutineForms, AHandlerMayResignalAndSignalIsNoName)
+{
+    // The handler's statement goes under it; SIGNAL is reserved, so it never reads as a column.
+    EXPECT_EQ(lines(format(QStringLiteral("create procedure p() begin declare exit handler for sqlexception resignal; end")))
+                  .toStdString(),
+              "CREATE PROCEDURE p()|BEGIN|   DECLARE EXIT handler FOR sqlexception|      resignal;|END");
+    qint32 errorLine = -1;
+    format(QStringLiteral("select signal from t"), {}, &errorLine);
+    EXPECT_EQ(errorLine, 1);
 }

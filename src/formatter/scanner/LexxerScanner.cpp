@@ -486,6 +486,10 @@ int TLexxerScanner::finishToken(int token, qsizetype start, qsizetype end, bool 
         fInsertStatement = true;
     else if (token == T_SEMI)
         fInsertStatement = false;
+    if (token == T_SIGNAL)
+        fSignalStatement = true;
+    else if (token == T_SEMI || token == T_SIGNAL_SET)
+        fSignalStatement = false;
     fLastToken = token;
     yylval = YYSType();
     yylval.yykey = yykey;
@@ -1075,6 +1079,11 @@ int TLexxerScanner::yylex()
                 && (QStringView(fInput).mid(p, e - p).compare(QLatin1String("COMMIT"), Qt::CaseInsensitive) == 0
                     || QStringView(fInput).mid(p, e - p).compare(QLatin1String("ROLLBACK"), Qt::CaseInsensitive) == 0))
                 return finishToken(T_IDENT, p, e, true);
+            // SIGNAL and RESIGNAL are reserved: the statement, never a name (but after a dot).
+            if ((e - p == 6 || e - p == 8) && fLastToken != T_DOT
+                && (QStringView(fInput).mid(p, e - p).compare(QLatin1String("SIGNAL"), Qt::CaseInsensitive) == 0
+                    || QStringView(fInput).mid(p, e - p).compare(QLatin1String("RESIGNAL"), Qt::CaseInsensitive) == 0))
+                return finishToken(T_SIGNAL, p, e, true);
             bool ascii = e - p <= 19; // the longest keyword: SQL_CALC_FOUND_ROWS
             for (qsizetype i = p; ascii && i < e; ++i)
                 ascii = s[i].unicode() < 128;
@@ -1103,6 +1112,9 @@ int TLexxerScanner::yylex()
                     // The FOR that ends the settings of SET STATEMENT: a statement follows.
                     if (token == K_FOR && fSetStatement == 2 && fSetDepth == 0)
                         return finishToken(T_FOR_STATEMENT, p, e, false);
+                    // The SET of SIGNAL ... SET MESSAGE_TEXT = 'x': no statement starts there.
+                    if (token == K_SET && fSignalStatement)
+                        return finishToken(T_SIGNAL_SET, p, e, false);
                     if (token == K_FETCH && fetchesRows(e))
                         return finishToken(T_FETCH_ROWS, p, e, false);
                     if (startsPair(token, e))

@@ -94,6 +94,8 @@ private:
     // The statement began with INSERT or REPLACE (until its end): VALUE before "(" is the
     // word of its rows there.
     bool fInsertStatement = false;
+    // Inside a SIGNAL or RESIGNAL statement: its SET is the one of its items.
+    bool fSignalStatement = false;
     // The first token of the current statement and the tokens of it returned so far.
     int fStatementToken = 0;
     int fStatementTokens = 0;

@@ -347,6 +347,8 @@ enum Token : int {
     T_REPLACE_VERB = 868,
     T_VALUE_ROWS = 869,
     T_WITHIN_GROUP = 870,
+    T_SIGNAL = 880,
+    T_SIGNAL_SET = 881,
 };
 
 /// Number of keywords the scanner knows (each its own token, from K_ABS on).
@@ -366,12 +368,16 @@ inline constexpr int MySQLQueryKeywordCount = 44;
 inline constexpr int MySQLQueryFormsKeywordCount = 11;
 
 /// True for a keyword token of any range.
+/// The words of stored programs the scanner marks (each its own token, from T_SIGNAL on).
+inline constexpr int StoredProgramKeywordCount = 2;
+
 inline constexpr bool isKeywordToken(int token)
 {
     return (token >= K_ABS && token < K_ABS + KeywordCount)
         || (token >= K_JOIN && token < K_JOIN + MySQLKeywordCount)
         || (token >= K_ELSEIF && token < K_ELSEIF + MySQLProgramKeywordCount)
         || (token >= K_OVER && token < K_OVER + MySQLQueryKeywordCount)
-        || (token >= T_MOD_OPERATOR && token < T_MOD_OPERATOR + MySQLQueryFormsKeywordCount);
+        || (token >= T_MOD_OPERATOR && token < T_MOD_OPERATOR + MySQLQueryFormsKeywordCount)
+        || (token >= T_SIGNAL && token < T_SIGNAL + StoredProgramKeywordCount);
 }
 } // namespace ytok
