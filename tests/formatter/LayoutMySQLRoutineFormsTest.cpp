@@ -1,6 +1,8 @@
 // Forms of stored programs beside the common ones: a routine, trigger or event whose body is
 // one statement of any kind, MariaDB's structured variables (ROW, ROW TYPE OF, TYPE OF),
-// aggregate functions.
+// aggregate functions, FOR loops, SIGNAL and RESIGNAL; and words the scanner reads as the
+// server does: names that begin with digits, introducers before double-quoted texts, a
+// reserved word glued to a quoted text.
 // Each family formats with no error line, keeps its tokens and is stable.
 
 #include "LayoutSupport.h"
@@ -44,6 +46,12 @@ const Family kFamilies[] = {
       "CREATE PROCEDURE p() BEGIN DECLARE CONTINUE HANDLER FOR c RESIGNAL; SIGNAL c; END",
       "CREATE PROCEDURE p() BEGIN SIGNAL SQLSTATE VALUE '45000' SET MYSQL_ERRNO = 2, MESSAGE_TEXT = 'x'; RESIGNAL SET MYSQL_ERRNO = 5; END",
       "CREATE TRIGGER tr BEFORE UPDATE ON t FOR EACH ROW SIGNAL SQLSTATE '45000'", "SELECT t.signal FROM t"}},
+    {"names that begin with digits",
+     {"CREATE TABLE 1ea10 (1a20 INT, 1e INT)", "SELECT 1ea10.1a20, 1e + 1e+10 FROM 1ea10", "SELECT 1b FROM test.1a",
+      "SELECT a AS 31_levels FROM t", "CALL 15298_1()", "SELECT 0x1G, 0x1F, 12, 1.5e3"}},
+    {"introducers and reserved words glued to quoted texts",
+     {"SELECT DATABASE() = _utf8\"test\", N\"x\", n'y'", "SET @a = _latin2\"aa\"",
+      "PREPARE s FROM\"SELECT 1\"", "SELECT a FROM t WHERE k LIKE'601%'AND`b`='D'"}},
 };
 
 } // namespace
@@ -85,4 +93,18 @@ TEST(LayoutMySQLRoutineForms, AHandlerMayResignalAndSignalIsNoName)
     qint32 errorLine = -1;
     format(QStringLiteral("select signal from t"), {}, &errorLine);
     EXPECT_EQ(errorLine, 1);
+}
+
+TEST(LayoutMySQLRoutineForms, TheScannerSplitsOnlyWhereTheServerDoes)
+{
+    // A word of digits and letters is one name; a reserved word ends before a quote. A
+    // name glued to a quote, or a number glued to letters after its fraction, stays refused:
+    // the server reads it as one word the formatter cannot tell.
+    EXPECT_EQ(lines(format(QStringLiteral("select 1a,1e+ 1 from 1t"))).toStdString(), "SELECT 1a, 1e + 1|  FROM 1t");
+    EXPECT_EQ(lines(format(QStringLiteral("prepare s from\"select 1\""))).toStdString(), "PREPARE s FROM \"select 1\"");
+    for (const char* refused : {"select a\"b\"", "select 1.5abc", "select x\"y\" from t"}) {
+        qint32 errorLine = -1;
+        EXPECT_EQ(format(QString::fromUtf8(refused), {}, &errorLine), QString::fromUtf8(refused));
+        EXPECT_EQ(errorLine, 1) << refused;
+    }
 }

@@ -353,6 +353,18 @@ const char* const kReservedWords[] = {
     "WHILE", "WINDOW", "WITH", "WRITE", "XOR", "YEAR_MONTH", "ZEROFILL"
 };
 
+/// True for a word the server reserves, in any letters.
+bool isReservedWord(QStringView word)
+{
+    static const QSet<QString> reserved = [] {
+        QSet<QString> set;
+        for (const char* w : kReservedWords)
+            set.insert(QString::fromLatin1(w));
+        return set;
+    }();
+    return reserved.contains(word.toString().toUpper());
+}
+
 } // namespace
 
 bool TLexxerScanner::isNonReservedKeyword(int token)
@@ -925,7 +937,17 @@ int TLexxerScanner::yylex()
                 }
             }
             const char16_t next = at(e);
-            // 0x1F, 1abc and the like are single words to the server; spreading them over
+            // A word of digits and letters that is no number (1a, 31_levels, 1e, 1ea10) is a
+            // name to the server, written without quotes.
+            if (!leadingDot && isIdentChar(next) && next != u'@'
+                && QStringView(fInput).mid(p, e - p).indexOf(u'.') < 0) {
+                qsizetype w = e;
+                while (w < n && isIdentChar(at(w)) && at(w) != u'@')
+                    ++w;
+                if (!(at(w) == u'\'' || at(w) == u'"' || at(w) == u'`' || at(w) == u'#'))
+                    return finishToken(T_IDENT, p, w, true);
+            }
+            // 1.5abc, 1a'b' and the like are single words to the server; spreading them over
             // two tokens could change what the text means, so they are refused.
             if (e < n && (isIdentChar(next) || next == u'\'' || next == u'"' || next == u'`'
                           || next == u'#'))
@@ -1009,7 +1031,10 @@ int TLexxerScanner::yylex()
             const char16_t next = at(e);
             // x'41', b'01', N'text' and a character set introducer (_utf8mb4'text') glued to
             // a literal are one literal word to the server.
-            if (next == u'\'' && (c == u'_' || (e == p + 1 && QStringView(u"xXbBnN").contains(QChar(c))))) {
+            // So are N"text" and _utf8"text", with the other quote.
+            if ((next == u'\'' && (c == u'_' || (e == p + 1 && QStringView(u"xXbBnN").contains(QChar(c)))))
+                || (next == u'"' && ((e == p + 1 && (c == u'n' || c == u'N'))
+                                     || (c == u'_' && isCharsetName(QStringView(fInput).mid(p + 1, e - p - 1)))))) {
                 qsizetype end = quotedEnd(e);
                 if (c == u'_' || c == u'n' || c == u'N')
                     for (qsizetype more = literalAfterBlanks(end, false); more > 0; more = literalAfterBlanks(end, false))
@@ -1030,8 +1055,10 @@ int TLexxerScanner::yylex()
                     return finishToken(T_LITERAL, p, end, true);
             }
             // Any other name glued to a quote or a comment mark (a"b", a#b) is one word to
-            // the server; refused rather than split.
-            if (next == u'\'' || next == u'"' || next == u'`' || next == u'#')
+            // the server; refused rather than split. A reserved word ends before a quote
+            // (FROM"SELECT 1", LIKE'a%', AND`c`): the quoted text is a word of its own.
+            if ((next == u'\'' || next == u'"' || next == u'`' || next == u'#')
+                && (next == u'#' || !isReservedWord(QStringView(fInput).mid(p, e - p))))
                 fail(QStringLiteral("unsupported token"), e);
             // ROLLUP is a keyword only after WITH.
             if (fLastToken == T_WITH_ROLLUP)
