@@ -52,6 +52,10 @@ const Family kFamilies[] = {
     {"introducers and reserved words glued to quoted texts",
      {"SELECT DATABASE() = _utf8\"test\", N\"x\", n'y'", "SET @a = _latin2\"aa\"",
       "PREPARE s FROM\"SELECT 1\"", "SELECT a FROM t WHERE k LIKE'601%'AND`b`='D'"}},
+    {"SQL SECURITY as the first attribute of a view",
+     {"CREATE SQL SECURITY INVOKER VIEW db.v AS SELECT * FROM t", "CREATE OR REPLACE SQL SECURITY DEFINER VIEW v AS SELECT 1",
+      "ALTER SQL SECURITY INVOKER VIEW v AS SELECT 2", "CREATE SQL SECURITY INVOKER DEFINER=u@localhost VIEW v AS SELECT 1",
+      "CREATE DATABASE sql", "CREATE PROCEDURE p() SQL SECURITY INVOKER SELECT 1"}},
 };
 
 } // namespace

@@ -693,6 +693,18 @@ QStringView TLexxerScanner::word(qsizetype& w) const
     return QStringView(fInput).mid(from, w - from);
 }
 
+bool TLexxerScanner::sqlSecurityFirst(qsizetype p, qsizetype e) const
+{
+    if (e - p != 3 || QStringView(fInput).mid(p, 3).compare(QLatin1String("SQL"), Qt::CaseInsensitive) != 0)
+        return false;
+    const bool afterVerb = fStatementTokens == 1 && (fLastToken == K_CREATE || fLastToken == K_ALTER);
+    const bool afterReplace = fStatementTokens == 3 && fStatementToken == K_CREATE && fLastToken == K_REPLACE;
+    if (!afterVerb && !afterReplace)
+        return false;
+    qsizetype w = e;
+    return word(w).compare(QLatin1String("SECURITY"), Qt::CaseInsensitive) == 0;
+}
+
 bool TLexxerScanner::offsetsRows(qsizetype p, qsizetype e) const
 {
     // OFFSET n ROW|ROWS: the rows a query skips (a name or a number, then ROW or ROWS).
@@ -1151,6 +1163,9 @@ int TLexxerScanner::yylex()
                     return finishToken(token, p, e, token == K_BEGIN);
                 }
             }
+            // SQL SECURITY as the first attribute of a view: no database or event follows.
+            if (sqlSecurityFirst(p, e))
+                return finishToken(T_SQL_SECURITY, p, e, true);
             return finishToken(T_IDENT, p, e, true);
         }
         if (punct)

@@ -72,6 +72,9 @@ private:
     bool startsPair(int token, qsizetype e) const;
     /// True when FETCH, ending at e, limits a query's rows (FETCH FIRST, FETCH NEXT n ROWS).
     bool fetchesRows(qsizetype e) const;
+    /// True when the word SQL from p to e opens SQL SECURITY right after CREATE [OR REPLACE]
+    /// or ALTER (CREATE SQL SECURITY INVOKER VIEW v ...).
+    bool sqlSecurityFirst(qsizetype p, qsizetype e) const;
     /// The word after blanks from `w` (empty at a non-word), `w` left after it.
     QStringView word(qsizetype& w) const;
     /// True when the word from p to e begins a statement of administration that is read as
