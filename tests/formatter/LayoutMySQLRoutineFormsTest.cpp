@@ -22,7 +22,10 @@ const Family kFamilies[] = {
       "CREATE PROCEDURE p() CREATE VIEW v AS SELECT * FROM t", "CREATE PROCEDURE p() ANALYZE TABLE t",
       "CREATE FUNCTION f() RETURNS INT DETERMINISTIC RETURN 1",
       "CREATE TRIGGER tr BEFORE INSERT ON t FOR EACH ROW CREATE TABLE u (a INT)",
-      "CREATE PROCEDURE p() BEGIN DECLARE EXIT HANDLER FOR SQLEXCEPTION ROLLBACK; SELECT 1; END"}},
+      "CREATE PROCEDURE p() BEGIN DECLARE EXIT HANDLER FOR SQLEXCEPTION ROLLBACK; SELECT 1; END",
+      "CREATE PROCEDURE p() FLUSH TABLES WITH READ LOCK", "CREATE PROCEDURE p(a INT) KILL a", "CREATE PROCEDURE p() EXECUTE s",
+      "CREATE PROCEDURE p() DETERMINISTIC START TRANSACTION",
+      "CREATE FUNCTION f() RETURNS INT BEGIN DECLARE CONTINUE HANDLER FOR NOT FOUND RETURN 0; RETURN 1; END"}},
     {"structured variables and parameters",
      {"CREATE PROCEDURE p() BEGIN DECLARE a ROW(a INT, b INT) DEFAULT ROW(1, 2); SELECT a.a; END",
       "CREATE PROCEDURE p() BEGIN DECLARE r ROW(a INT, b VARCHAR(10) CHARACTER SET utf8) DEFAULT r0; END",
@@ -40,7 +43,8 @@ const Family kFamilies[] = {
       "CREATE PROCEDURE p() BEGIN l: FOR r IN cur(1, 2) DO SELECT r.a; END FOR l; END",
       "CREATE PROCEDURE p() BEGIN FOR r IN (SELECT a FROM t WHERE a > 1) DO SELECT r.a; END FOR; END",
       "CREATE PROCEDURE p() BEGIN FOR j IN REVERSE 0 .. n DO ITERATE j; END FOR; END",
-      "BEGIN NOT ATOMIC FOR r IN c DO SELECT r.a; END FOR; END"}},
+      "BEGIN NOT ATOMIC FOR r IN c DO SELECT r.a; END FOR; END", "FOR i IN 1..3 DO INSERT INTO t VALUES (i); END FOR",
+      "BEGIN FOR r IN c LOOP NULL; END LOOP; FOR i IN 1..3 LOOP NULL; END LOOP; END;"}},
     {"SIGNAL and RESIGNAL",
      {"CREATE PROCEDURE p() BEGIN DECLARE EXIT HANDLER FOR SQLEXCEPTION RESIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'x'; END",
       "CREATE PROCEDURE p() BEGIN DECLARE CONTINUE HANDLER FOR c RESIGNAL; SIGNAL c; END",
@@ -111,4 +115,12 @@ TEST(LayoutMySQLRoutineForms, TheScannerSplitsOnlyWhereTheServerDoes)
         EXPECT_EQ(format(QString::fromUtf8(refused), {}, &errorLine), QString::fromUtf8(refused));
         EXPECT_EQ(errorLine, 1) << refused;
     }
+}
+
+TEST(LayoutMySQLRoutineForms, AForLoopOfAScriptIsJoinedAcrossItsSemicolons)
+{
+    // A FOR loop written in a script without DELIMITER lines is one statement, like WHILE;
+    // the statement after it keeps its own place.
+    EXPECT_EQ(lines(format(QStringLiteral("for i in 1..3 do select i; end for;\nselect 2;"))).toStdString(),
+              "FOR i IN 1 .. 3 do|   SELECT i;|END FOR;|SELECT 2;|");
 }

@@ -705,6 +705,39 @@ bool TLexxerScanner::sqlSecurityFirst(qsizetype p, qsizetype e) const
     return word(w).compare(QLatin1String("SECURITY"), Qt::CaseInsensitive) == 0;
 }
 
+bool TLexxerScanner::forLoopDo(qsizetype e) const
+{
+    qsizetype w = e;
+    if (word(w).isEmpty() || word(w).compare(QLatin1String("IN"), Qt::CaseInsensitive) != 0)
+        return false;
+    // The first DO or LOOP outside quotes, up to the statement's end, tells the two apart.
+    const qsizetype n = fInput.size();
+    const qsizetype end = qMin(n, w + 4096);
+    while (w < end) {
+        const char16_t c = fInput.at(w).unicode();
+        if (c == u';')
+            return false;
+        if (c == u'\'' || c == u'"' || c == u'`') {
+            const qsizetype close = fInput.indexOf(QChar(c), w + 1);
+            if (close < 0)
+                return false;
+            w = close + 1;
+        } else if (isIdentChar(c)) {
+            const qsizetype from = w;
+            while (w < n && isIdentChar(fInput.at(w).unicode()))
+                ++w;
+            const QStringView next = QStringView(fInput).mid(from, w - from);
+            if (next.compare(QLatin1String("DO"), Qt::CaseInsensitive) == 0)
+                return true;
+            if (next.compare(QLatin1String("LOOP"), Qt::CaseInsensitive) == 0)
+                return false;
+        } else {
+            ++w;
+        }
+    }
+    return false;
+}
+
 bool TLexxerScanner::offsetsRows(qsizetype p, qsizetype e) const
 {
     // OFFSET n ROW|ROWS: the rows a query skips (a name or a number, then ROW or ROWS).
@@ -1154,6 +1187,8 @@ int TLexxerScanner::yylex()
                     // The SET of SIGNAL ... SET MESSAGE_TEXT = 'x': no statement starts there.
                     if (token == K_SET && fSignalStatement)
                         return finishToken(T_SIGNAL_SET, p, e, false);
+                    if (token == K_FOR && fLastToken != K_END && forLoopDo(e))
+                        return finishToken(T_FOR_LOOP, p, e, false);
                     if (token == K_FETCH && fetchesRows(e))
                         return finishToken(T_FETCH_ROWS, p, e, false);
                     if (startsPair(token, e))

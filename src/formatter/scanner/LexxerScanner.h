@@ -75,6 +75,9 @@ private:
     /// True when the word SQL from p to e opens SQL SECURITY right after CREATE [OR REPLACE]
     /// or ALTER (CREATE SQL SECURITY INVOKER VIEW v ...).
     bool sqlSecurityFirst(qsizetype p, qsizetype e) const;
+    /// True when the FOR that ends at e opens FOR x IN ... DO (not the other dialect's FOR x
+    /// IN ... LOOP, nor any other FOR).
+    bool forLoopDo(qsizetype e) const;
     /// The word after blanks from `w` (empty at a non-word), `w` left after it.
     QStringView word(qsizetype& w) const;
     /// True when the word from p to e begins a statement of administration that is read as
