@@ -28,7 +28,8 @@ const Family kFamilies[] = {
       "CREATE FUNCTION f() RETURNS INT BEGIN DECLARE CONTINUE HANDLER FOR NOT FOUND RETURN 0; RETURN 1; END",
       "CREATE TRIGGER tr BEFORE INSERT ON t FOR EACH ROW INSERT DELAYED INTO u VALUES (NEW.i)",
       "CREATE DEFINER=u@h TRIGGER tr BEFORE UPDATE ON t FOR EACH ROW INSERT u VALUES (NEW.c)",
-      "CREATE PROCEDURE p() DELETE t1 FROM t1 JOIN v ON v.c = t1.c", "CREATE TRIGGER tr AFTER INSERT ON t FOR EACH ROW UPDATE LOW_PRIORITY u SET a = 7"}},
+      "CREATE PROCEDURE p() DELETE t1 FROM t1 JOIN v ON v.c = t1.c", "CREATE PROCEDURE p() RESET QUERY CACHE",
+      "CREATE PROCEDURE p() COMMENT 'x' NOT DETERMINISTIC INSTALL PLUGIN x SONAME 'x.so'", "CREATE PROCEDURE p() CACHE INDEX t IN c", "CREATE TRIGGER tr AFTER INSERT ON t FOR EACH ROW UPDATE LOW_PRIORITY u SET a = 7"}},
     {"structured variables and parameters",
      {"CREATE PROCEDURE p() BEGIN DECLARE a ROW(a INT, b INT) DEFAULT ROW(1, 2); SELECT a.a; END",
       "CREATE PROCEDURE p() BEGIN DECLARE r ROW(a INT, b VARCHAR(10) CHARACTER SET utf8) DEFAULT r0; END",
@@ -127,4 +128,14 @@ TEST(LayoutMySQLRoutineForms, AForLoopOfAScriptIsJoinedAcrossItsSemicolons)
     // the statement after it keeps its own place.
     EXPECT_EQ(lines(format(QStringLiteral("for i in 1..3 do select i; end for;\nselect 2;"))).toStdString(),
               "FOR i IN 1 .. 3 do|   SELECT i;|END FOR;|SELECT 2;|");
+}
+
+TEST(LayoutMySQLRoutineForms, AnAdministrationVerbOpensOnlyTheBodyOfAProcedure)
+{
+    // After a procedure's parameters and characteristics RESET starts its body, as at a
+    // statement's start; a column named like a verb further on stays a name.
+    EXPECT_EQ(lines(format(QStringLiteral("create procedure p() deterministic reset master"))).toStdString(),
+              "CREATE PROCEDURE p() deterministic|   RESET master");
+    EXPECT_EQ(lines(format(QStringLiteral("create procedure p() select xa, cache from t"))).toStdString(),
+              "CREATE PROCEDURE p()|   SELECT xa, cache|     FROM t");
 }

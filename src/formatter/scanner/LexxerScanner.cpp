@@ -498,6 +498,19 @@ int TLexxerScanner::finishToken(int token, qsizetype start, qsizetype end, bool 
         fInsertStatement = true;
     else if (token == T_SEMI)
         fInsertStatement = false;
+    if (token == K_PROCEDURE && fStatementToken == K_CREATE && fRoutineHead == 0) {
+        fRoutineHead = 1;
+        fRoutineDepth = 0;
+    } else if (fRoutineHead == 1) {
+        if (token == T_LPAREN)
+            ++fRoutineDepth;
+        else if (token == T_RPAREN && --fRoutineDepth == 0)
+            fRoutineHead = 2;
+        else if (token == T_SEMI)
+            fRoutineHead = 0;
+    } else if (fRoutineHead == 2 && !routineCharacteristic(token, start, end)) {
+        fRoutineHead = 0;
+    }
     if (token == T_SIGNAL)
         fSignalStatement = true;
     else if (token == T_SEMI || token == T_SIGNAL_SET)
@@ -604,9 +617,26 @@ bool TLexxerScanner::atStatementStart() const
     return fLastToken == 0 || fLastToken == T_SEMI || fLastToken == T_FOR_STATEMENT;
 }
 
+bool TLexxerScanner::routineCharacteristic(int token, qsizetype start, qsizetype end) const
+{
+    // LANGUAGE SQL, [NOT] DETERMINISTIC, CONTAINS SQL, NO SQL, READS|MODIFIES SQL DATA,
+    // SQL SECURITY DEFINER|INVOKER, COMMENT 'x'.
+    if (token == K_NOT || token == K_COMMENT || token == T_LITERAL)
+        return true;
+    if (token != T_IDENT)
+        return false;
+    const QStringView w = QStringView(fInput).mid(start, end - start);
+    for (const char* word : {"LANGUAGE", "SQL", "DETERMINISTIC", "CONTAINS", "NO", "READS", "MODIFIES", "DATA",
+                             "SECURITY", "DEFINER", "INVOKER"})
+        if (w.compare(QLatin1String(word), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 bool TLexxerScanner::startsAdminStatement(qsizetype p, qsizetype e) const
 {
-    if (!atStatementStart())
+    // At a statement's start, or as the body of CREATE PROCEDURE p() RESET MASTER.
+    if (!atStatementStart() && fRoutineHead != 2)
         return false;
     const QStringView word = QStringView(fInput).mid(p, e - p);
     auto is = [](QStringView w, const char* text) { return w.compare(QLatin1String(text), Qt::CaseInsensitive) == 0; };
