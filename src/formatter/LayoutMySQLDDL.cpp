@@ -152,6 +152,22 @@ void whileLoop(YPrinter& p, YDataHolder& n)
     endLabel(p, n, 4);
 }
 
+void forLoop(YPrinter& p, YDataHolder& n)
+{
+    c(p, n, 0);
+    if (!isEmpty(n, 0))
+        blank(p);
+    k(p, "FOR", false, true);
+    c(p, n, 1);
+    p.trimLineEnd();
+    lineOrBlank(p, p.FLoopAtNewLine);
+    c(p, n, 2);
+    statements(p, n, 3);
+    k(p, "END", false, true);
+    k(p, "FOR");
+    endLabel(p, n, 4);
+}
+
 void repeatLoop(YPrinter& p, YDataHolder& n)
 {
     k(p, "REPEAT");
@@ -318,6 +334,7 @@ void registerMySQLDDLLayouts()
     });
     reg("mysql_while", &whileLoop);
     reg("mysql_repeat", &repeatLoop);
+    reg("mysql_for", &forLoop);
     reg("mysql_case_statement", &caseStatement);
     reg("mysql_case_when", [](YPrinter& p, YDataHolder& n) {
         k(p, "WHEN", false, true);

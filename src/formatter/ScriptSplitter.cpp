@@ -90,7 +90,7 @@ bool YScriptSplitter::opensCompound(const QString& text)
         return false;
     static const QStringList openers = {QStringLiteral("IF"), QStringLiteral("CASE"),
                                         QStringLiteral("LOOP"), QStringLiteral("WHILE"),
-                                        QStringLiteral("REPEAT")};
+                                        QStringLiteral("REPEAT"), QStringLiteral("FOR")};
     if (openers.contains(words.first()))
         return true;
     if (words.size() > 2 && words.at(1) == QLatin1String(":"))

@@ -353,6 +353,18 @@ const char* const kReservedWords[] = {
     "WHILE", "WINDOW", "WITH", "WRITE", "XOR", "YEAR_MONTH", "ZEROFILL"
 };
 
+/// True for a word the server reserves, in any letters.
+bool isReservedWord(QStringView word)
+{
+    static const QSet<QString> reserved = [] {
+        QSet<QString> set;
+        for (const char* w : kReservedWords)
+            set.insert(QString::fromLatin1(w));
+        return set;
+    }();
+    return reserved.contains(word.toString().toUpper());
+}
+
 } // namespace
 
 bool TLexxerScanner::isNonReservedKeyword(int token)
@@ -524,6 +536,23 @@ int TLexxerScanner::finishToken(int token, qsizetype start, qsizetype end, bool 
                && token != T_RPAREN) {
         fTableHead = false;
     }
+    if (token == K_PROCEDURE && fStatementToken == K_CREATE && fRoutineHead == 0) {
+        fRoutineHead = 1;
+        fRoutineDepth = 0;
+    } else if (fRoutineHead == 1) {
+        if (token == T_LPAREN)
+            ++fRoutineDepth;
+        else if (token == T_RPAREN && --fRoutineDepth == 0)
+            fRoutineHead = 2;
+        else if (token == T_SEMI)
+            fRoutineHead = 0;
+    } else if (fRoutineHead == 2 && !routineCharacteristic(token, start, end)) {
+        fRoutineHead = 0;
+    }
+    if (token == T_SIGNAL)
+        fSignalStatement = true;
+    else if (token == T_SEMI || token == T_SIGNAL_SET)
+        fSignalStatement = false;
     fLastToken = token;
     yylval = YYSType();
     yylval.yykey = yykey;
@@ -889,11 +918,26 @@ bool TLexxerScanner::opensQuery(qsizetype p) const
     default:
         return false;
     }
+bool TLexxerScanner::routineCharacteristic(int token, qsizetype start, qsizetype end) const
+{
+    // LANGUAGE SQL, [NOT] DETERMINISTIC, CONTAINS SQL, NO SQL, READS|MODIFIES SQL DATA,
+    // SQL SECURITY DEFINER|INVOKER, COMMENT 'x'.
+    if (token == K_NOT || token == K_COMMENT || token == T_LITERAL)
+        return true;
+    if (token != T_IDENT)
+        return false;
+    const QStringView w = QStringView(fInput).mid(start, end - start);
+    for (const char* word : {"LANGUAGE", "SQL", "DETERMINISTIC", "CONTAINS", "NO", "READS", "MODIFIES", "DATA",
+                             "SECURITY", "DEFINER", "INVOKER"})
+        if (w.compare(QLatin1String(word), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
 }
 
 bool TLexxerScanner::startsAdminStatement(qsizetype p, qsizetype e) const
 {
-    if (!atStatementStart())
+    // At a statement's start, or as the body of CREATE PROCEDURE p() RESET MASTER.
+    if (!atStatementStart() && fRoutineHead != 2)
         return false;
     const QStringView word = QStringView(fInput).mid(p, e - p);
     auto is = [](QStringView w, const char* text) { return w.compare(QLatin1String(text), Qt::CaseInsensitive) == 0; };
@@ -1072,6 +1116,51 @@ QStringView TLexxerScanner::word(qsizetype& w) const
     while (w < n && isIdentChar(fInput.at(w).unicode()))
         ++w;
     return QStringView(fInput).mid(from, w - from);
+}
+
+bool TLexxerScanner::sqlSecurityFirst(qsizetype p, qsizetype e) const
+{
+    if (e - p != 3 || QStringView(fInput).mid(p, 3).compare(QLatin1String("SQL"), Qt::CaseInsensitive) != 0)
+        return false;
+    const bool afterVerb = fStatementTokens == 1 && (fLastToken == K_CREATE || fLastToken == K_ALTER);
+    const bool afterReplace = fStatementTokens == 3 && fStatementToken == K_CREATE && fLastToken == K_REPLACE;
+    if (!afterVerb && !afterReplace)
+        return false;
+    qsizetype w = e;
+    return word(w).compare(QLatin1String("SECURITY"), Qt::CaseInsensitive) == 0;
+}
+
+bool TLexxerScanner::forLoopDo(qsizetype e) const
+{
+    qsizetype w = e;
+    if (word(w).isEmpty() || word(w).compare(QLatin1String("IN"), Qt::CaseInsensitive) != 0)
+        return false;
+    // The first DO or LOOP outside quotes, up to the statement's end, tells the two apart.
+    const qsizetype n = fInput.size();
+    const qsizetype end = qMin(n, w + 4096);
+    while (w < end) {
+        const char16_t c = fInput.at(w).unicode();
+        if (c == u';')
+            return false;
+        if (c == u'\'' || c == u'"' || c == u'`') {
+            const qsizetype close = fInput.indexOf(QChar(c), w + 1);
+            if (close < 0)
+                return false;
+            w = close + 1;
+        } else if (isIdentChar(c)) {
+            const qsizetype from = w;
+            while (w < n && isIdentChar(fInput.at(w).unicode()))
+                ++w;
+            const QStringView next = QStringView(fInput).mid(from, w - from);
+            if (next.compare(QLatin1String("DO"), Qt::CaseInsensitive) == 0)
+                return true;
+            if (next.compare(QLatin1String("LOOP"), Qt::CaseInsensitive) == 0)
+                return false;
+        } else {
+            ++w;
+        }
+    }
+    return false;
 }
 
 bool TLexxerScanner::offsetsRows(qsizetype p, qsizetype e) const
@@ -1321,7 +1410,17 @@ int TLexxerScanner::yylex()
                 }
             }
             const char16_t next = at(e);
-            // 0x1F, 1abc and the like are single words to the server; spreading them over
+            // A word of digits and letters that is no number (1a, 31_levels, 1e, 1ea10) is a
+            // name to the server, written without quotes.
+            if (!leadingDot && isIdentChar(next) && next != u'@'
+                && QStringView(fInput).mid(p, e - p).indexOf(u'.') < 0) {
+                qsizetype w = e;
+                while (w < n && isIdentChar(at(w)) && at(w) != u'@')
+                    ++w;
+                if (!(at(w) == u'\'' || at(w) == u'"' || at(w) == u'`' || at(w) == u'#'))
+                    return finishToken(T_IDENT, p, w, true);
+            }
+            // 1.5abc, 1a'b' and the like are single words to the server; spreading them over
             // two tokens could change what the text means, so they are refused.
             if (e < n && (isIdentChar(next) || next == u'\'' || next == u'"' || next == u'`'
                           || next == u'#'))
@@ -1417,7 +1516,10 @@ int TLexxerScanner::yylex()
             const char16_t next = at(e);
             // x'41', b'01', N'text' and a character set introducer (_utf8mb4'text') glued to
             // a literal are one literal word to the server.
-            if (next == u'\'' && (c == u'_' || (e == p + 1 && QStringView(u"xXbBnN").contains(QChar(c))))) {
+            // So are N"text" and _utf8"text", with the other quote.
+            if ((next == u'\'' && (c == u'_' || (e == p + 1 && QStringView(u"xXbBnN").contains(QChar(c)))))
+                || (next == u'"' && ((e == p + 1 && (c == u'n' || c == u'N'))
+                                     || (c == u'_' && isCharsetName(QStringView(fInput).mid(p + 1, e - p - 1)))))) {
                 qsizetype end = quotedEnd(e);
                 if (c == u'_' || c == u'n' || c == u'N')
                     for (qsizetype more = literalAfterBlanks(end, false); more > 0; more = literalAfterBlanks(end, false))
@@ -1444,8 +1546,10 @@ int TLexxerScanner::yylex()
                     || QStringView(fInput).mid(p, e - p).compare(QLatin1String("ts"), Qt::CaseInsensitive) == 0))
                 return finishToken(T_IDENT, p, e, true);
             // Any other name glued to a quote or a comment mark (a"b", a#b) is one word to
-            // the server; refused rather than split.
-            if (next == u'\'' || next == u'"' || next == u'`' || next == u'#')
+            // the server; refused rather than split. A reserved word ends before a quote
+            // (FROM"SELECT 1", LIKE'a%', AND`c`): the quoted text is a word of its own.
+            if ((next == u'\'' || next == u'"' || next == u'`' || next == u'#')
+                && (next == u'#' || !isReservedWord(QStringView(fInput).mid(p, e - p))))
                 fail(QStringLiteral("unsupported token"), e);
             // ROLLUP is a keyword only after WITH.
             if (fLastToken == T_WITH_ROLLUP)
@@ -1510,6 +1614,11 @@ int TLexxerScanner::yylex()
                     || QStringView(fInput).mid(p, e - p).compare(QLatin1String("ROLLBACK"), Qt::CaseInsensitive) == 0
                     || QStringView(fInput).mid(p, e - p).compare(QLatin1String("LOCK"), Qt::CaseInsensitive) == 0))
                 return finishToken(T_IDENT, p, e, true);
+            // SIGNAL and RESIGNAL are reserved: the statement, never a name (but after a dot).
+            if ((e - p == 6 || e - p == 8) && fLastToken != T_DOT
+                && (QStringView(fInput).mid(p, e - p).compare(QLatin1String("SIGNAL"), Qt::CaseInsensitive) == 0
+                    || QStringView(fInput).mid(p, e - p).compare(QLatin1String("RESIGNAL"), Qt::CaseInsensitive) == 0))
+                return finishToken(T_SIGNAL, p, e, true);
             bool ascii = e - p <= 19; // the longest keyword: SQL_CALC_FOUND_ROWS
             for (qsizetype i = p; ascii && i < e; ++i)
                 ascii = s[i].unicode() < 128;
@@ -1564,6 +1673,11 @@ int TLexxerScanner::yylex()
                             ++fOpenJoins[fDepth];
                         return finishToken(nested ? (first == 1 ? T_NESTED_JOIN : T_NESTED_JOIN_START) : token, p, e, false);
                     }
+                    // The SET of SIGNAL ... SET MESSAGE_TEXT = 'x': no statement starts there.
+                    if (token == K_SET && fSignalStatement)
+                        return finishToken(T_SIGNAL_SET, p, e, false);
+                    if (token == K_FOR && fLastToken != K_END && forLoopDo(e))
+                        return finishToken(T_FOR_LOOP, p, e, false);
                     if (token == K_FETCH && fetchesRows(e))
                         return finishToken(T_FETCH_ROWS, p, e, false);
                     if (startsPair(token, e))
@@ -1573,6 +1687,9 @@ int TLexxerScanner::yylex()
                     return finishToken(token, p, e, token == K_BEGIN);
                 }
             }
+            // SQL SECURITY as the first attribute of a view: no database or event follows.
+            if (sqlSecurityFirst(p, e))
+                return finishToken(T_SQL_SECURITY, p, e, true);
             return finishToken(T_IDENT, p, e, true);
         }
         if (punct)

@@ -355,6 +355,10 @@ enum Token : int {
     T_NESTED_JOIN_START = 882,
     T_ALTER_EVENT = 930,
     T_DATABASE_OPTIONS = 931,
+    T_SIGNAL = 980,
+    T_SIGNAL_SET = 981,
+    T_SQL_SECURITY = 982,
+    T_FOR_LOOP = 983,
 };
 
 /// Number of keywords the scanner knows (each its own token, from K_ABS on).
@@ -377,6 +381,9 @@ inline constexpr int MySQLQueryKeywordCount = 44;
 /// The keywords of the second round of query forms, from T_MOD_OPERATOR on.
 inline constexpr int MySQLQueryFormsKeywordCount = 11;
 
+/// The words of stored programs the scanner marks (each its own token, from T_SIGNAL on).
+inline constexpr int StoredProgramKeywordCount = 4;
+
 /// True for a keyword token of any range.
 inline constexpr bool isKeywordToken(int token)
 {
@@ -386,6 +393,7 @@ inline constexpr bool isKeywordToken(int token)
         || (token >= K_ELSEIF && token < K_ELSEIF + MySQLProgramKeywordCount)
         || (token >= K_OVER && token < K_OVER + MySQLQueryKeywordCount)
         || (token >= T_MOD_OPERATOR && token < T_MOD_OPERATOR + MySQLQueryFormsKeywordCount)
-        || token == T_NESTED_JOIN || token == T_NESTED_JOIN_START;
+        || token == T_NESTED_JOIN || token == T_NESTED_JOIN_START
+        || (token >= T_SIGNAL && token < T_SIGNAL + StoredProgramKeywordCount);
 }
 } // namespace ytok
