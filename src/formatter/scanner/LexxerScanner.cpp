@@ -918,6 +918,8 @@ bool TLexxerScanner::opensQuery(qsizetype p) const
     default:
         return false;
     }
+}
+
 bool TLexxerScanner::routineCharacteristic(int token, qsizetype start, qsizetype end) const
 {
     // LANGUAGE SQL, [NOT] DETERMINISTIC, CONTAINS SQL, NO SQL, READS|MODIFIES SQL DATA,
