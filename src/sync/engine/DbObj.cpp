@@ -137,9 +137,23 @@ QString CommentSafe(const QString& text)
 
 // ---------------------------------------------------------------------------------------------
 
+const TDbObjDialectFields TDbObj::NoDialect;
+
 TDbObj::TDbObj(TCustomObjs* aObjs)
     : fObjs(aObjs)
 {
+}
+
+TDbObjDialectFields& TDbObj::EditDialect()
+{
+    if (!fDialect)
+        fDialect = NewDialectFields();
+    return *fDialect;
+}
+
+std::unique_ptr<TDbObjDialectFields> TDbObj::NewDialectFields() const
+{
+    return std::make_unique<TDbObjDialectFields>();
 }
 
 TDbObj::~TDbObj()
@@ -186,7 +200,7 @@ QString TDbObj::GetCaption() const
     if (!name.isEmpty()) {
         switch (DatabaseType()) {
         case dbSybaseASA:
-            return OwnUser.isEmpty() ? name : OwnUser + QLatin1Char('.') + name;
+            return Dialect().OwnUser.isEmpty() ? name : Dialect().OwnUser + QLatin1Char('.') + name;
         case dbDB2:
             return fSchema.isEmpty() ? name : fSchema + QLatin1Char('.') + name;
         case dbMSSQL:
@@ -299,7 +313,7 @@ QString TDbObj::ObjFullName() const
     switch (DatabaseType()) {
     case dbSybaseASA:
         if (fObjType == dboTable || fObjType == dboProcedure || fObjType == dboView)
-            return (OwnUser.isEmpty() ? QStringLiteral("DBA") : QuoteIdent(OwnUser)) + QLatin1Char('.') + QuoteIdent(fObjName);
+            return (Dialect().OwnUser.isEmpty() ? QStringLiteral("DBA") : QuoteIdent(Dialect().OwnUser)) + QLatin1Char('.') + QuoteIdent(fObjName);
         return QuoteIdent(fObjName);
     case dbOracle:
     case dbMSSQL:
