@@ -228,7 +228,7 @@ QString TCtrData::ObjKeyDef() const
 void TCtrData::DoBeforeCreate()
 {
     for (int i = 0; i < fUseOf.Count(); ++i) {
-        auto* d = static_cast<TDependObj*>(fUseOf.Objects(i));
+        auto* d = fUseOf.Objects(i);
         if (!d || !d->Obj)
             continue;
         if (auto* t = dynamic_cast<TTblData*>(d->Obj)) {
@@ -248,7 +248,7 @@ void TCtrData::DoBeforeDrop()
         if (TCustomSQLExec* e = SQLExec())
             e->AddReConnect();
     for (int i = 0; i < fUseIn.Count(); ++i) {
-        auto* d = static_cast<TDependObj*>(fUseIn.Objects(i));
+        auto* d = fUseIn.Objects(i);
         auto* fk = d ? dynamic_cast<TCtrData*>(d->Obj) : nullptr;
         if (fk && fk->ctType() == ctFKey)
             fk->DropDependDef();

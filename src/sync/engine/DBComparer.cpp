@@ -157,10 +157,9 @@ void TDBComparer::MarkObjCreated()
     ::TObjs* m = MasterObjs();
     ::TObjs* t = TargetObjs();
     auto resetLinks = [](TDbObj* o) {
-        for (TObjStringList* l : {&o->UseIn(), &o->UseOf()})
+        for (TDependList* l : {&o->UseIn(), &o->UseOf()})
             for (int i = 0; i < l->Count(); ++i)
-                if (auto* d = static_cast<TDependObj*>(l->Objects(i)))
-                    d->Active = true;
+                l->Objects(i)->Active = true;
     };
     for (::TObjs* side : {m, t}) {
         if (!side)

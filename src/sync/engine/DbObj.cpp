@@ -156,15 +156,7 @@ std::unique_ptr<TDbObjDialectFields> TDbObj::NewDialectFields() const
     return std::make_unique<TDbObjDialectFields>();
 }
 
-TDbObj::~TDbObj()
-{
-    for (int i = 0; i < fUseIn.Count(); ++i)
-        delete fUseIn.Objects(i);
-    for (int i = 0; i < fUseOf.Count(); ++i)
-        delete fUseOf.Objects(i);
-    fUseIn.Clear();
-    fUseOf.Clear();
-}
+TDbObj::~TDbObj() = default;
 
 void TDbObj::SetObjName(const QString& value)
 {
@@ -357,7 +349,7 @@ QString TDbObj::db_prefix() const
 bool TDbObj::UseInActive() const
 {
     for (int i = 0; i < fUseIn.Count(); ++i) {
-        auto* d = static_cast<TDependObj*>(fUseIn.Objects(i));
+        auto* d = fUseIn.Objects(i);
         if (d && d->Active && d->Obj && d->Obj != this && d->Obj->ObjCreated())
             return true;
     }
@@ -367,7 +359,7 @@ bool TDbObj::UseInActive() const
 bool TDbObj::UseOfActive() const
 {
     for (int i = 0; i < fUseOf.Count(); ++i) {
-        auto* d = static_cast<TDependObj*>(fUseOf.Objects(i));
+        auto* d = fUseOf.Objects(i);
         if (d && d->Active && d->Obj && d->Obj != this && !d->Obj->ObjCreated())
             return true;
     }
@@ -462,7 +454,7 @@ void TDbObj::DoBeforeDrop()
 {
     auto* thisFld = fObjType == dboField ? static_cast<TFldData*>(this) : nullptr;
     for (int i = 0; i < fUseIn.Count(); ++i) {
-        auto* d = static_cast<TDependObj*>(fUseIn.Objects(i));
+        auto* d = fUseIn.Objects(i);
         if (!d || !d->Obj)
             continue;
         TDbObj* dep = d->Obj;
@@ -507,13 +499,13 @@ void TDbObj::DoBeforeCreate()
     if (fObjType == dboField) {
         auto* f = static_cast<TFldData*>(this);
         for (int i = 0; i < fUseOf.Count(); ++i) {
-            auto* d = static_cast<TDependObj*>(fUseOf.Objects(i));
+            auto* d = fUseOf.Objects(i);
             if (d && d->Obj && d->Obj->ObjType() == dboTable && d->Obj->ObjName() == f->OwnName)
                 d->Active = false;
         }
     }
     for (int i = 0; i < fUseOf.Count(); ++i) {
-        auto* d = static_cast<TDependObj*>(fUseOf.Objects(i));
+        auto* d = fUseOf.Objects(i);
         if (!d || !d->Active || !d->Obj)
             continue;
         TDbObj* used = d->Obj;

@@ -1,5 +1,6 @@
 #pragma once
 // The base of every schema object the comparison engine holds.
+#include "sync/engine/DependObj.h"
 #include "sync/engine/EngineTypes.h"
 #include "sync/engine/ObjStringList.h"
 #include "sync/engine/SharedText.h"
@@ -8,7 +9,6 @@
 
 class TCustomObjs;
 class TCustomSQLExec;
-class TDependObj;
 
 /// The fields of an object that only the other dialects set: a block of their own, allocated
 /// with the first one set (a MySQL object leaves them all at their defaults).
@@ -84,10 +84,10 @@ public:
     void SetRefObj(TDbObj* value) { fRefObj = value; }
     TCustomObjs* Objs() const { return fObjs; }
     void SetObjs(TCustomObjs* value) { fObjs = value; }
-    TObjStringList& UseIn() { return fUseIn; }   ///< links to the objects that use this one (owned TDependObj)
-    TObjStringList& UseOf() { return fUseOf; }   ///< links to the objects this one uses (owned TDependObj)
-    const TObjStringList& UseIn() const { return fUseIn; }
-    const TObjStringList& UseOf() const { return fUseOf; }
+    TDependList& UseIn() { return fUseIn; }   ///< links to the objects that use this one
+    TDependList& UseOf() { return fUseOf; }   ///< links to the objects this one uses
+    const TDependList& UseIn() const { return fUseIn; }
+    const TDependList& UseOf() const { return fUseOf; }
     bool ObjCreated() const { return GetObjCreated(); }
     QString Caption() const { return GetCaption(); }
     QString ShortObjName() const;  ///< the name without the structure's db_prefix
@@ -139,8 +139,8 @@ protected:
     TSharedText fBody;
     TSharedText fObjName;
     TSharedText fSchema;
-    TObjStringList fUseIn;
-    TObjStringList fUseOf;
+    TDependList fUseIn;
+    TDependList fUseOf;
     std::unique_ptr<TDbObjDialectFields> fDialect;
     int fImageIndex = -1;
     TDbObject fObjType = dboUnknown;

@@ -292,7 +292,7 @@ void TFldData::DoBeforeCreate()
 void TFldData::DoBeforeDrop()
 {
     for (int i = 0; i < fUseIn.Count(); ++i) {
-        auto* d = static_cast<TDependObj*>(fUseIn.Objects(i));
+        auto* d = fUseIn.Objects(i);
         if (!d || !d->Active || !d->Obj)
             continue;
         TDbObj* dep = d->Obj;
@@ -324,7 +324,7 @@ void TFldData::DoBeforeDrop()
         for (int i = 0; i < objs->Viw.Count(); ++i) {
             auto* v = static_cast<TViwData*>(objs->Viw.Objects(i));
             for (int j = 0; v && j < v->UseOf().Count(); ++j) {
-                auto* d = static_cast<TDependObj*>(v->UseOf().Objects(j));
+                auto* d = v->UseOf().Objects(j);
                 if (d && d->Active && d->Obj && d->Obj->ObjType() == dboTable && d->Obj->ObjName() == OwnName) {
                     d->Active = false;
                     v->DropDependDef();

@@ -104,7 +104,7 @@ void TTblData::CreateComputedFields()
 void TTblData::SetViewsReCreateFlag()
 {
     for (int i = 0; i < fUseIn.Count(); ++i) {
-        auto* d = static_cast<TDependObj*>(fUseIn.Objects(i));
+        auto* d = fUseIn.Objects(i);
         if (auto* v = d ? dynamic_cast<TViwData*>(d->Obj) : nullptr)
             v->SetReCreate(true);
     }
@@ -285,7 +285,7 @@ void TTblData::DoBeforeDrop()
         }
     }
     for (int i = 0; i < fUseIn.Count(); ++i) {
-        auto* d = static_cast<TDependObj*>(fUseIn.Objects(i));
+        auto* d = fUseIn.Objects(i);
         if (!d || !d->Obj)
             continue;
         if (d->Obj == this) {
