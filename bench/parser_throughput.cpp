@@ -64,7 +64,7 @@ QStringList generateScript(qint64 targetBytes, qint64& bytes)
 int parseChild(const QString& mode, qint64 mb, const QString& reportFile)
 {
     qint64 bytes = 0;
-    const QStringList script = generateScript(mb * 1000 * 1000, bytes);
+    QStringList script = generateScript(mb * 1000 * 1000, bytes);
     const long before = bench::currentKb();
     QElapsedTimer t;
     int tables = 0;
@@ -87,7 +87,8 @@ int parseChild(const QString& mode, qint64 mb, const QString& reportFile)
         TMySQLScriptExtract extract;
         extract.SetDBStructure(&structure);
         t.start();
-        ok = extract.ExtractDatabase(script);
+        // A side read whole hands its lines over, as a script file does.
+        ok = extract.ExtractDatabase(std::move(script));
         tables = structure.Objs()->Tbl.Count();
     }
     const double seconds = double(t.nsecsElapsed()) / 1e9;

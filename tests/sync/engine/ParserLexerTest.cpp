@@ -172,3 +172,51 @@ TEST(ParserLexer, KeywordDisplayNames)
     EXPECT_EQ(TMySQLParser::MySQLWordSy(QStringLiteral("varchar")), 41);
     EXPECT_EQ(TMySQLParser::MySQLWordSy(QStringLiteral("VARCHARACTER")), 1);
 }
+
+namespace {
+
+/// Keeps the text the parser would read instead of reading it.
+class JoinedText : public TCustomSQLParser {
+public:
+    JoinedText()
+        : TCustomSQLParser(nullptr)
+    {
+    }
+    QString text;
+    int lines = 0;
+
+protected:
+    void ParseJoinedScript(QString aText, int lineCount, TObjs*) override
+    {
+        text = std::move(aText);
+        lines = lineCount;
+    }
+};
+
+} // namespace
+
+TEST(ParserLexer, ScriptLinesJoinWithCrLfWhetherKeptOrHandedOver)
+{
+    const QStringList script{QStringLiteral("a"), QStringLiteral("b\rc"), QStringLiteral("d\ne\r\nf"),
+        QStringLiteral("g\r"), QStringLiteral("\nh"), QString(), QStringLiteral("i")};
+    const QString expected = QStringLiteral("a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\n\r\n\r\nh\r\n\r\ni");
+
+    JoinedText kept;
+    kept.ParseScript(script, nullptr);
+    EXPECT_EQ(kept.text, expected);
+    EXPECT_EQ(kept.lines, 7);
+
+    // Handed over, the lines are let go as they are read; a copy the caller kept stays whole.
+    QStringList handed = script;
+    const QStringList copy = handed;
+    JoinedText taken;
+    taken.ParseScript(std::move(handed), nullptr);
+    EXPECT_EQ(taken.text, expected);
+    EXPECT_EQ(taken.lines, 7);
+    EXPECT_EQ(copy, script);
+
+    QStringList alone{QStringLiteral("x"), QStringLiteral("y")};
+    JoinedText only;
+    only.ParseScript(std::move(alone), nullptr);
+    EXPECT_EQ(only.text, QStringLiteral("x\r\ny"));
+}

@@ -82,9 +82,9 @@ QString TCustomParser::db_prefix() const
 
 // ---- text ----------------------------------------------------------------------------------
 
-void TCustomParser::LoadText(const QString& text)
+void TCustomParser::LoadText(QString text)
 {
-    fText = text;
+    fText = std::move(text);
     fData = fText.constData();
     fLen = fText.size();
     fHasText = true;
@@ -106,39 +106,63 @@ QString TCustomParser::TextAt(int pos, int count) const
     return fText.mid(pos - 1, count);
 }
 
-void TCustomParser::ParseScript(const QStringList& aScript, TObjs* aObjs)
+namespace {
+
+/// The lines joined with CR LF; a line break inside a line (a bare CR or LF, or CR LF) becomes
+/// CR LF too. With \a release, each line is let go as soon as it is in the text.
+QString joinScript(QStringList& lines, bool release)
 {
-    Objs = aObjs;
-    // The lines joined with CR LF; a line break inside a line (a bare CR or LF) becomes CR LF too.
-    bool inner = false;
-    for (const QString& l : aScript) {
-        if (l.contains(QLatin1Char('\n')) || l.contains(QLatin1Char('\r'))) {
-            inner = true;
-            break;
-        }
-    }
-    QString text = aScript.join(QStringLiteral("\r\n"));
-    if (inner) {
-        QString norm;
-        norm.reserve(text.size() + text.size() / 32);
-        const QChar* d = text.constData();
-        const qsizetype n = text.size();
+    qsizetype size = 0;
+    for (const QString& l : std::as_const(lines))
+        size += l.size() + 2;
+    QString text;
+    text.reserve(size);
+    for (qsizetype n = 0; n < lines.size(); ++n) {
+        if (n > 0)
+            text += QLatin1String("\r\n");
+        const QString& l = std::as_const(lines)[n];
+        const QChar* d = l.constData();
+        const qsizetype len = l.size();
         qsizetype runStart = 0;
-        for (qsizetype i = 0; i < n; ++i) {
+        for (qsizetype i = 0; i < len; ++i) {
             const QChar c = d[i];
             if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
                 continue;
-            norm.append(d + runStart, i - runStart);
-            norm += QLatin1String("\r\n");
-            if (c == QLatin1Char('\r') && i + 1 < n && d[i + 1] == QLatin1Char('\n'))
+            text.append(d + runStart, i - runStart);
+            text += QLatin1String("\r\n");
+            if (c == QLatin1Char('\r') && i + 1 < len && d[i + 1] == QLatin1Char('\n'))
                 ++i;
             runStart = i + 1;
         }
-        norm.append(d + runStart, n - runStart);
-        text = std::move(norm);
+        text.append(d + runStart, len - runStart);
+        if (release)
+            lines[n] = QString();
     }
-    LoadText(text);
-    fLinesCount = int(aScript.size());
+    return text;
+}
+
+} // namespace
+
+void TCustomParser::ParseScript(const QStringList& aScript, TObjs* aObjs)
+{
+    QStringList lines = aScript;
+    ParseJoinedScript(joinScript(lines, false), int(aScript.size()), aObjs);
+}
+
+void TCustomParser::ParseScript(QStringList&& aScript, TObjs* aObjs)
+{
+    QStringList lines = std::move(aScript);
+    QString text = joinScript(lines, true);
+    const int lineCount = int(lines.size());
+    lines = QStringList();
+    ParseJoinedScript(std::move(text), lineCount, aObjs);
+}
+
+void TCustomParser::ParseJoinedScript(QString text, int lineCount, TObjs* aObjs)
+{
+    Objs = aObjs;
+    LoadText(std::move(text));
+    fLinesCount = lineCount;
     DoProgress();
     DoLog(QStringLiteral("Parse Script: ") + fScriptFileName);
     ParseText();

@@ -41,7 +41,10 @@ public:
     virtual QString ClassName() const { return QStringLiteral("TCustomParser"); }
 
     /// Parses a whole script into `aObjs`.
-    virtual void ParseScript(const QStringList& aScript, TObjs* aObjs);
+    void ParseScript(const QStringList& aScript, TObjs* aObjs);
+    /// Parses a whole script into `aObjs`, taking its lines over: each line is let go once it is
+    /// in the text the parser reads, so that a large script is never held twice.
+    void ParseScript(QStringList&& aScript, TObjs* aObjs);
     /// The statement grammar; the base only reads symbols up to the end of the text.
     virtual void ParseText();
     /// Reports an error at the current position.
@@ -80,7 +83,10 @@ public:
     TDebugLogOptions DebugLogOptions;      ///< extra log lines
 
     /// Loads a text (line breaks as given) and reads its first character.
-    void LoadText(const QString& text);
+    void LoadText(QString text);
+    /// Parses a script's lines joined into one text (CR LF between lines, \a lineCount lines)
+    /// into `aObjs`.
+    virtual void ParseJoinedScript(QString text, int lineCount, TObjs* aObjs);
     /// `count` characters from the 1-based position `pos`; empty without a text.
     QString TextAt(int pos, int count) const;
     /// Characters in the text.

@@ -30,9 +30,9 @@ TCustomSQLParser::TCustomSQLParser(TObjs* aObjs)
 
 TCustomSQLParser::~TCustomSQLParser() = default;
 
-void TCustomSQLParser::ParseScript(const QStringList& aScript, TObjs* aObjs)
+void TCustomSQLParser::ParseJoinedScript(QString text, int lineCount, TObjs* aObjs)
 {
-    TCustomParser::ParseScript(aScript, aObjs);
+    TCustomParser::ParseJoinedScript(std::move(text), lineCount, aObjs);
     if (Objs)
         Objs->ConnectionOptions().Assign(fConnectionOptions.get());
 }

@@ -14,7 +14,7 @@ public:
     QString ClassName() const override { return QStringLiteral("TCustomSQLParser"); }
 
     /// Parses a script, then copies the connection options it read into the container.
-    void ParseScript(const QStringList& aScript, TObjs* aObjs) override;
+    void ParseJoinedScript(QString text, int lineCount, TObjs* aObjs) override;
     /// Links indexes and constraints to their tables, columns and referenced keys.
     void Link_Depend() override;
 
