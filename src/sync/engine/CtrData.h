@@ -45,20 +45,20 @@ public:
     TTableSpace& TblSpace() { return fTblSpace; }
 
     TObjStringList Flds{false, true};    ///< the constraint's columns
-    QString RefUser;
-    QString FkRoleName;
+    TSharedText RefUser;
+    TSharedText FkRoleName;
     TObjStringList RefFlds{false, true}; ///< the referenced columns
     TMatchAction Match = maSimple;
     TUDAction OnUpdate = udaNoAction;
     TUDAction OnDelete = udaNoAction;
     bool UsingDescIndex = false;
-    QString UsingIndex;   ///< MySQL: the name given to a unique key
+    TSharedText UsingIndex;   ///< MySQL: the name given to a unique key
     bool CheckOnCommit = false;
     bool Clustered = false;
     bool WithCheck = false;
     bool WithNoCheck = false;
     int FillFactor = 0;
-    QString FileGroup;
+    TSharedText FileGroup;
     bool NotForReplication = false;
     bool DeferrableInitiallyDeferred = false;
     TIndexOptions IndexOptions;
@@ -77,7 +77,7 @@ public:
 private:
     TConstraintType fCtType = ctFKey;
     TTableSpace fTblSpace;
-    QString fTblName;
-    QString fRefTblName;
-    QString fRefSchema;
+    TSharedText fTblName;
+    TSharedText fRefTblName;
+    TSharedText fRefSchema;
 };

@@ -37,20 +37,20 @@ public:
 
     bool Unique = false;
     bool Desc = false;
-    QString TblName;              ///< name of the indexed table
+    TSharedText TblName;              ///< name of the indexed table
     TObjStringList Flds{false, true}; ///< key parts (owned TFldData)
     bool Active = true;
     int SegmentCount = 0;
     bool Clustered = false;
-    QString FileGroup;
+    TSharedText FileGroup;
     bool Primary = false;
     bool Xml = false;
     TObjStringList IncludeCols{false, true};
-    QString UsingIndex;
+    TSharedText UsingIndex;
     TIndexOptions XmlIndexOptions;
-    QString IndexType, Parameters, ClusterName;
+    TSharedText IndexType, Parameters, ClusterName;
     bool NoLogging = false;
-    QString TableSpace;
+    TSharedText TableSpace;
     bool Compress = false;
     bool NoCompress = false;
     int FillFactor = 0;
