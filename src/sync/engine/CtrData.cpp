@@ -72,8 +72,8 @@ QString TCtrData::GetCaption() const
 {
     if (!ObjName().isEmpty())
         return ObjName();
-    if (!SysName.isEmpty())
-        return SysName;
+    if (!Dialect().SysName.isEmpty())
+        return Dialect().SysName;
     return Def();
 }
 
@@ -170,7 +170,7 @@ QString TCtrData::Def() const
 QString TCtrData::DropDef() const
 {
     QString s = QStringLiteral("ALTER TABLE ") + QuoteIdent(fTblName) + QStringLiteral(" DROP ");
-    const QString name = ObjName().isEmpty() ? SysName : ObjName();
+    const QString name = ObjName().isEmpty() ? Dialect().SysName.str() : ObjName();
     switch (fCtType) {
     case ctPKey:
         return s + QStringLiteral("PRIMARY KEY");

@@ -892,7 +892,7 @@ void TDBComparer::DropConstraint(TCtrData* c)
 {
     if (!c || !c->ObjCreated())
         return;
-    const QString name = c->ObjName().isEmpty() ? c->SysName : c->ObjName();
+    const QString name = c->ObjName().isEmpty() ? c->Dialect().SysName.str() : c->ObjName();
     const bool nameless = name.isEmpty()
         && (c->ctType() == ctFKey || (c->ctType() == ctUnique && c->UsingIndex.isEmpty())
             || (c->ctType() != ctPKey && c->ctType() != ctUnique));

@@ -201,8 +201,8 @@ QString TDbObj::GetCaption() const
             return name;
         }
     }
-    if (!SysName.isEmpty())
-        return SysName;
+    if (!Dialect().SysName.isEmpty())
+        return Dialect().SysName;
     return Def();
 }
 
@@ -442,7 +442,7 @@ void TDbObj::DropDependDef()
                 if (TDbObj* f = v->Flds.Objects(i))
                     f->SetObjCreated(false);
         }
-        const QString name = fObjName.isEmpty() ? SysName : fObjName;
+        const QString name = fObjName.isEmpty() ? Dialect().SysName : fObjName;
         AddStatement(DropDef(), stStatement, name, fObjType, odbDrop, OwnerNameForStatement());
         SetObjCreated(false);
     }

@@ -14,6 +14,8 @@ class TCustomSQLExec;
 /// with the first one set (a MySQL object leaves them all at their defaults).
 struct TDbObjDialectFields {
     virtual ~TDbObjDialectFields() = default;
+    TSharedText SysName;        ///< server-generated name of an unnamed object
+    TSharedText Text;           ///< reader's free text
     TSharedText OwnUser;        ///< owner user
     TSharedText SchemaPath;     ///< schema search path
     int ObjID = 0;              ///< server object number
@@ -109,8 +111,6 @@ public:
     void ReportError(const QString& text) const;
 
     // ---- plain fields ----
-    TSharedText SysName;        ///< server-generated name of an unnamed object
-    TSharedText Text;           ///< reader's free text
     int Line = 0;           ///< script line where the object was read
     bool CompExclude = false; ///< excluded from the script
 

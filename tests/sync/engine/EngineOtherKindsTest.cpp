@@ -140,7 +140,7 @@ TEST(EngineOtherKinds, StatementTexts)
          }, "CREATE RULE [RANGE RULE] AS @v BETWEEN 1 AND 9"},
         {"rule on SQL Server from its source", dbMSSQL, [&](Side& s) {
              auto* r = add<TRulData>(s, QStringLiteral("r"));
-             r->Text = QStringLiteral("@v > 0");
+             r->EditDialect().Text = QStringLiteral("@v > 0");
              return r->Def();
          }, "CREATE RULE [R] AS @v > 0"},
         {"rule elsewhere", dbInterBase, [&](Side& s) {
