@@ -30,9 +30,8 @@ TCustomSQLParser::TCustomSQLParser(TObjs* aObjs)
 
 TCustomSQLParser::~TCustomSQLParser() = default;
 
-void TCustomSQLParser::ParseJoinedScript(QString text, int lineCount, TObjs* aObjs)
+void TCustomSQLParser::AfterParseScript()
 {
-    TCustomParser::ParseJoinedScript(std::move(text), lineCount, aObjs);
     if (Objs)
         Objs->ConnectionOptions().Assign(fConnectionOptions.get());
 }
