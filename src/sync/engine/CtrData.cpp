@@ -26,10 +26,17 @@ QString actionWord(TUDAction a)
 }
 } // namespace
 
+const TCtrDialectFields TCtrData::NoCtrDialect;
+
 TCtrData::TCtrData(TCustomObjs* aObjs)
     : TDbObj(aObjs)
 {
     fObjType = dboConstraint;
+}
+
+std::unique_ptr<TDbObjDialectFields> TCtrData::NewDialectFields() const
+{
+    return std::make_unique<TCtrDialectFields>();
 }
 
 TCtrData::~TCtrData()
@@ -121,14 +128,14 @@ QString TCtrData::ConstraintDef(bool forField) const
             s += QStringLiteral(" ON UPDATE ") + actionWord(OnUpdate);
         if (OnDelete != udaNoAction)
             s += QStringLiteral(" ON DELETE ") + actionWord(OnDelete);
-        if (NotForReplication)
+        if (CtrDialect().NotForReplication)
             s += QStringLiteral(" NOT FOR REPLICATION");
-        if (CheckOnCommit)
+        if (CtrDialect().CheckOnCommit)
             s += QStringLiteral(" CHECK ON COMMIT");
         break;
     case ctCheck:
         s += QStringLiteral("CHECK");
-        if (NotForReplication)
+        if (CtrDialect().NotForReplication)
             s += QStringLiteral(" NOT FOR REPLICATION");
         s += Body();
         break;
@@ -149,14 +156,14 @@ QString TCtrData::ConstraintDef(bool forField) const
     default:
         break;
     }
-    if (DeferrableInitiallyDeferred)
+    if (CtrDialect().DeferrableInitiallyDeferred)
         s += QStringLiteral("\r\nDEFERRABLE INITIALLY DEFERRED");
     if ((DatabaseType() == dbMSSQL || DatabaseType() == dbSybaseASE) && fCtType == ctDefault) {
         s += QStringLiteral("DEFAULT ") + Body();
         if (!Flds.IsEmpty() && !(forField && Flds.Count() == 1))
             s += QStringLiteral(" FOR ") + FieldsSeq();
     }
-    const QString ts = fTblSpace.Def();
+    const QString ts = CtrDialect().TblSpace.Def();
     if (!ts.isEmpty())
         s += QStringLiteral("\r\n") + ts;
     return s;

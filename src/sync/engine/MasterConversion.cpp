@@ -301,7 +301,7 @@ void clusteredPrimaryKeys(::TObjs* m)
 {
     forEachConstraint(m, [](TCtrData* c) {
         if (c->ctType() == ctPKey)
-            c->Clustered = true;
+            c->EditCtrDialect().Clustered = true;
     });
 }
 

@@ -1484,7 +1484,7 @@ TEST(EngineOtherKinds, MasterConvertedForOtherTargets)
             if (ctr->ctType() == ctDefault) {
                 defaults << ctr->Flds.Strings(0) + QLatin1Char('=') + ctr->Body();
             } else if (ctr->ctType() == ctPKey) {
-                EXPECT_TRUE(ctr->Clustered);
+                EXPECT_TRUE(ctr->CtrDialect().Clustered);
             } else if (ctr->ctType() == ctFKey) {
                 EXPECT_EQ(ctr->OnDelete, udaNoAction);
             }
