@@ -16,8 +16,8 @@ bool isSymbol(const YDataHolder* n, const char* symbol)
 }
 
 /// The children in order (or from the last, for a right-recursive list), set apart by one
-/// blank (none before a comma or ")", none after "("); empty ones leave no blank. Lists
-/// inside stay on the line.
+/// blank (none before a comma or ")", none after "(", none around the "@" of an account such
+/// as u@'h'); empty ones leave no blank. Lists inside stay on the line.
 void phraseIn(YPrinter& p, YDataHolder& n, bool reversed)
 {
     YPrinter::ModesScope modes(p, false);
@@ -28,7 +28,8 @@ void phraseIn(YPrinter& p, YDataHolder& n, bool reversed)
         if (isEmpty(n, i))
             continue;
         const YDataHolder* part = n.child(i);
-        if (previous && !isSymbol(previous, "(") && !isSymbol(part, ",") && !isSymbol(part, ")")) {
+        if (previous && !isSymbol(previous, "(") && !isSymbol(part, ",") && !isSymbol(part, ")")
+            && !isSymbol(previous, "@") && !isSymbol(part, "@")) {
             p.trimLineEnd(); // an order item without direction ends in a blank of its own
             blank(p);
         }

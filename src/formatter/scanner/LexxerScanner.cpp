@@ -353,6 +353,18 @@ const char* const kReservedWords[] = {
     "WHILE", "WINDOW", "WITH", "WRITE", "XOR", "YEAR_MONTH", "ZEROFILL"
 };
 
+/// True for a word the server reserves, in any letters.
+bool isReservedWord(QStringView word)
+{
+    static const QSet<QString> reserved = [] {
+        QSet<QString> set;
+        for (const char* w : kReservedWords)
+            set.insert(QString::fromLatin1(w));
+        return set;
+    }();
+    return reserved.contains(word.toString().toUpper());
+}
+
 } // namespace
 
 bool TLexxerScanner::isNonReservedKeyword(int token)
@@ -396,7 +408,7 @@ inline bool isIdentChar(char16_t c)
     case 0: case u'\t': case u'\n': case u'\r': case u' ': case u'!': case u'"': case u'%':
     case u'\'': case u'(': case u')': case u'*': case u'+': case u',': case u'-': case u'.':
     case u'/': case u':': case u';': case u'<': case u'=': case u'>': case u'\\': case u'|':
-    case u'`': case u'#': case u'&': case u'^': case u'~':
+    case u'`': case u'#': case u'&': case u'^': case u'~': case u'{': case u'}':
         return false;
     default:
         return true;
@@ -524,6 +536,23 @@ int TLexxerScanner::finishToken(int token, qsizetype start, qsizetype end, bool 
                && token != T_RPAREN) {
         fTableHead = false;
     }
+    if (token == K_PROCEDURE && fStatementToken == K_CREATE && fRoutineHead == 0) {
+        fRoutineHead = 1;
+        fRoutineDepth = 0;
+    } else if (fRoutineHead == 1) {
+        if (token == T_LPAREN)
+            ++fRoutineDepth;
+        else if (token == T_RPAREN && --fRoutineDepth == 0)
+            fRoutineHead = 2;
+        else if (token == T_SEMI)
+            fRoutineHead = 0;
+    } else if (fRoutineHead == 2 && !routineCharacteristic(token, start, end)) {
+        fRoutineHead = 0;
+    }
+    if (token == T_SIGNAL)
+        fSignalStatement = true;
+    else if (token == T_SEMI || token == T_SIGNAL_SET)
+        fSignalStatement = false;
     fLastToken = token;
     yylval = YYSType();
     yylval.yykey = yykey;
@@ -619,6 +648,34 @@ char16_t TLexxerScanner::nextCharAfterBlanks(qsizetype e) const
     while (e < n && isWs(fInput.at(e).unicode()))
         ++e;
     return e < n ? fInput.at(e).unicode() : u'\0';
+}
+
+/// True when a parenthesis follows at e (after blanks) and holds a comma of its own:
+/// INTERVAL(n, n1, n2) is the function, INTERVAL (expr) unit the interval.
+bool TLexxerScanner::listFollows(qsizetype e) const
+{
+    const qsizetype n = fInput.size();
+    while (e < n && isWs(fInput.at(e).unicode()))
+        ++e;
+    if (e >= n || fInput.at(e) != u'(')
+        return false;
+    int depth = 0;
+    for (qsizetype i = e; i < n; ++i) {
+        const char16_t d = fInput.at(i).unicode();
+        if (d == u'\'' || d == u'"' || d == u'`') {
+            for (++i; i < n && fInput.at(i).unicode() != d; ++i)
+                if (fInput.at(i) == u'\\' && d != u'`')
+                    ++i;
+        } else if (d == u'(') {
+            ++depth;
+        } else if (d == u')') {
+            if (--depth == 0)
+                return false;
+        } else if (d == u',' && depth == 1) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool TLexxerScanner::atStatementStart() const
@@ -877,9 +934,26 @@ bool TLexxerScanner::opensQuery(qsizetype p) const
     }
 }
 
+bool TLexxerScanner::routineCharacteristic(int token, qsizetype start, qsizetype end) const
+{
+    // LANGUAGE SQL, [NOT] DETERMINISTIC, CONTAINS SQL, NO SQL, READS|MODIFIES SQL DATA,
+    // SQL SECURITY DEFINER|INVOKER, COMMENT 'x'.
+    if (token == K_NOT || token == K_COMMENT || token == T_LITERAL)
+        return true;
+    if (token != T_IDENT)
+        return false;
+    const QStringView w = QStringView(fInput).mid(start, end - start);
+    for (const char* word : {"LANGUAGE", "SQL", "DETERMINISTIC", "CONTAINS", "NO", "READS", "MODIFIES", "DATA",
+                             "SECURITY", "DEFINER", "INVOKER"})
+        if (w.compare(QLatin1String(word), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 bool TLexxerScanner::startsAdminStatement(qsizetype p, qsizetype e) const
 {
-    if (!atStatementStart())
+    // At a statement's start, or as the body of CREATE PROCEDURE p() RESET MASTER.
+    if (!atStatementStart() && fRoutineHead != 2)
         return false;
     const QStringView word = QStringView(fInput).mid(p, e - p);
     auto is = [](QStringView w, const char* text) { return w.compare(QLatin1String(text), Qt::CaseInsensitive) == 0; };
@@ -887,8 +961,11 @@ bool TLexxerScanner::startsAdminStatement(qsizetype p, qsizetype e) const
                              "HELP", "SHUTDOWN", "DESC", "INSTALL", "UNINSTALL"})
         if (is(word, verb))
             return true;
+    if (is(word, "ALTER"))
+        return altersTableAlone(e);
     if (!is(word, "LOAD") && !is(word, "LOCK") && !is(word, "GET") && !is(word, "CHECK")
-        && !is(word, "SHOW"))
+        && !is(word, "SHOW") && !is(word, "CHANGE") && !is(word, "START") && !is(word, "STOP")
+        && !is(word, "KILL"))
         return false;
     const qsizetype n = fInput.size();
     qsizetype w = e;
@@ -898,6 +975,20 @@ bool TLexxerScanner::startsAdminStatement(qsizetype p, qsizetype e) const
     while (w < n && isIdentChar(fInput.at(w).unicode()))
         ++w;
     const QStringView next = QStringView(fInput).mid(from, w - from);
+    // CHANGE MASTER|REPLICATION [name] TO ..., START|STOP SLAVE|REPLICA|ALL SLAVES ...
+    if (is(word, "CHANGE"))
+        return is(next, "MASTER") || is(next, "REPLICATION");
+    if (is(word, "START") || is(word, "STOP"))
+        return is(next, "SLAVE") || is(next, "SLAVES") || is(next, "REPLICA") || is(next, "REPLICAS")
+            || is(next, "ALL");
+    // KILL [HARD|SOFT] [CONNECTION|QUERY] USER u and KILL QUERY ID n (KILL [QUERY] n has a
+    // layout of its own).
+    if (is(word, "KILL")) {
+        if (is(next, "HARD") || is(next, "SOFT") || is(next, "USER"))
+            return true;
+        const QStringView third = this->word(w);
+        return (is(next, "QUERY") || is(next, "CONNECTION")) && (is(third, "ID") || is(third, "USER"));
+    }
     if (is(word, "LOAD"))
         return is(next, "INDEX");
     // SHOW PROFILE, SHOW COUNT(*) WARNINGS, SHOW BINLOG EVENTS and a SHOW
@@ -928,14 +1019,91 @@ bool TLexxerScanner::startsAdminStatement(qsizetype p, qsizetype e) const
     return !mode.match(QStringView(fInput).mid(w, end - w)).hasMatch();
 }
 
+bool TLexxerScanner::altersTableAlone(qsizetype e) const
+{
+    // ALTER [ONLINE] TABLE t with no change (the table is rebuilt): the statement ends right
+    // after the table's name.
+    const qsizetype n = fInput.size();
+    auto at = [&](qsizetype i) -> char16_t { return i < n ? fInput.at(i).unicode() : char16_t(0); };
+    auto is = [](QStringView w, const char* text) { return w.compare(QLatin1String(text), Qt::CaseInsensitive) == 0; };
+    auto skipBlanks = [&](qsizetype w) {
+        while (w < n && isWs(fInput.at(w).unicode()))
+            ++w;
+        return w;
+    };
+    auto wordAt = [&](qsizetype from) {
+        qsizetype w = from;
+        while (w < n && isIdentChar(fInput.at(w).unicode()))
+            ++w;
+        return w;
+    };
+    qsizetype w = skipBlanks(e);
+    qsizetype end = wordAt(w);
+    if (is(QStringView(fInput).mid(w, end - w), "ONLINE")) {
+        w = skipBlanks(end);
+        end = wordAt(w);
+    }
+    if (end == w || !is(QStringView(fInput).mid(w, end - w), "TABLE"))
+        return false;
+    w = skipBlanks(end);
+    // The name: words or quoted names, set apart by dots.
+    for (;;) {
+        if (at(w) == u'`') {
+            const qsizetype close = fInput.indexOf(u'`', w + 1);
+            if (close < 0)
+                return false;
+            w = close + 1;
+        } else {
+            end = wordAt(w);
+            if (end == w)
+                return false;
+            w = end;
+        }
+        if (at(w) != u'.')
+            break;
+        ++w;
+    }
+    w = skipBlanks(w);
+    return w >= n || fInput.at(w) == u';';
+}
+
+bool TLexxerScanner::endsSettingValue(qsizetype e) const
+{
+    // A comma, the statement's end or the FOR of SET STATEMENT follows.
+    const char16_t next = nextCharAfterBlanks(e);
+    if (next == u',' || next == u';' || next == u'\0')
+        return true;
+    qsizetype w = e;
+    return fSetStatement == 2 && fSetDepth == 0 && word(w).compare(QLatin1String("FOR"), Qt::CaseInsensitive) == 0;
+}
+
+bool TLexxerScanner::optionsAfterDatabase(qsizetype p, qsizetype e) const
+{
+    // ALTER DATABASE COMMENT 'x', ALTER DATABASE CHARACTER SET x, ALTER DATABASE DEFAULT ...: an
+    // option, not the database's name, follows (ALTER DATABASE comment COMMENT 'x' names it).
+    if (QStringView(fInput).mid(p, e - p).compare(QLatin1String("DATABASE"), Qt::CaseInsensitive) != 0)
+        return false;
+    auto is = [](QStringView w, const char* text) { return w.compare(QLatin1String(text), Qt::CaseInsensitive) == 0; };
+    qsizetype w = e;
+    const QStringView first = word(w);
+    if (is(first, "DEFAULT"))
+        return true;
+    if (!is(first, "COMMENT") && !is(first, "CHARACTER") && !is(first, "CHARSET") && !is(first, "COLLATE"))
+        return false;
+    const char16_t next = nextCharAfterBlanks(w);
+    if (next == u'=' || next == u'\'' || next == u'"')
+        return true;
+    return is(first, "CHARACTER") && is(word(w), "SET");
+}
+
 bool TLexxerScanner::tablesAfterVerb(qsizetype p, qsizetype e) const
 {
-    // DROP [TEMPORARY] TABLES t, u and CHECK TABLES t: the plural is the server's other
-    // spelling of TABLE there.
+    // DROP [TEMPORARY] TABLES t, u, CHECK TABLES t and ANALYZE TABLES t: the plural is the
+    // server's other spelling of TABLE there.
     if (e - p != 6 || QStringView(fInput).mid(p, 6).compare(QLatin1String("TABLES"), Qt::CaseInsensitive) != 0)
         return false;
     if (fStatementTokens == 1)
-        return fLastToken == K_DROP || fLastToken == K_CHECK;
+        return fLastToken == K_DROP || fLastToken == K_CHECK || fLastToken == K_ANALYZE;
     return fStatementTokens == 2 && fStatementToken == K_DROP && fLastToken == K_TEMPORARY;
 }
 
@@ -964,6 +1132,51 @@ QStringView TLexxerScanner::word(qsizetype& w) const
     while (w < n && isIdentChar(fInput.at(w).unicode()))
         ++w;
     return QStringView(fInput).mid(from, w - from);
+}
+
+bool TLexxerScanner::sqlSecurityFirst(qsizetype p, qsizetype e) const
+{
+    if (e - p != 3 || QStringView(fInput).mid(p, 3).compare(QLatin1String("SQL"), Qt::CaseInsensitive) != 0)
+        return false;
+    const bool afterVerb = fStatementTokens == 1 && (fLastToken == K_CREATE || fLastToken == K_ALTER);
+    const bool afterReplace = fStatementTokens == 3 && fStatementToken == K_CREATE && fLastToken == K_REPLACE;
+    if (!afterVerb && !afterReplace)
+        return false;
+    qsizetype w = e;
+    return word(w).compare(QLatin1String("SECURITY"), Qt::CaseInsensitive) == 0;
+}
+
+bool TLexxerScanner::forLoopDo(qsizetype e) const
+{
+    qsizetype w = e;
+    if (word(w).isEmpty() || word(w).compare(QLatin1String("IN"), Qt::CaseInsensitive) != 0)
+        return false;
+    // The first DO or LOOP outside quotes, up to the statement's end, tells the two apart.
+    const qsizetype n = fInput.size();
+    const qsizetype end = qMin(n, w + 4096);
+    while (w < end) {
+        const char16_t c = fInput.at(w).unicode();
+        if (c == u';')
+            return false;
+        if (c == u'\'' || c == u'"' || c == u'`') {
+            const qsizetype close = fInput.indexOf(QChar(c), w + 1);
+            if (close < 0)
+                return false;
+            w = close + 1;
+        } else if (isIdentChar(c)) {
+            const qsizetype from = w;
+            while (w < n && isIdentChar(fInput.at(w).unicode()))
+                ++w;
+            const QStringView next = QStringView(fInput).mid(from, w - from);
+            if (next.compare(QLatin1String("DO"), Qt::CaseInsensitive) == 0)
+                return true;
+            if (next.compare(QLatin1String("LOOP"), Qt::CaseInsensitive) == 0)
+                return false;
+        } else {
+            ++w;
+        }
+    }
+    return false;
 }
 
 bool TLexxerScanner::offsetsRows(qsizetype p, qsizetype e) const
@@ -1198,6 +1411,9 @@ int TLexxerScanner::yylex()
                     ++e;
             } else if (at(e) == u'.' && !isIdentChar(at(e + 1)) && at(e + 1) != u'.') {
                 e += 1;
+            } else if (at(e) == u'.' && (at(e + 1) == u'e' || at(e + 1) == u'E')
+                       && (isDigit(at(e + 2)) || ((at(e + 2) == u'+' || at(e + 2) == u'-') && isDigit(at(e + 3))))) {
+                e += 1; // "1.e-2": the exponent follows the dot
             }
             if (at(e) == u'e' || at(e) == u'E') {
                 qsizetype x = e + 1;
@@ -1210,7 +1426,17 @@ int TLexxerScanner::yylex()
                 }
             }
             const char16_t next = at(e);
-            // 0x1F, 1abc and the like are single words to the server; spreading them over
+            // A word of digits and letters that is no number (1a, 31_levels, 1e, 1ea10) is a
+            // name to the server, written without quotes.
+            if (!leadingDot && isIdentChar(next) && next != u'@'
+                && QStringView(fInput).mid(p, e - p).indexOf(u'.') < 0) {
+                qsizetype w = e;
+                while (w < n && isIdentChar(at(w)) && at(w) != u'@')
+                    ++w;
+                if (!(at(w) == u'\'' || at(w) == u'"' || at(w) == u'`' || at(w) == u'#'))
+                    return finishToken(T_IDENT, p, w, true);
+            }
+            // 1.5abc, 1a'b' and the like are single words to the server; spreading them over
             // two tokens could change what the text means, so they are refused.
             if (e < n && (isIdentChar(next) || next == u'\'' || next == u'"' || next == u'`'
                           || next == u'#'))
@@ -1232,11 +1458,18 @@ int TLexxerScanner::yylex()
                 && !(p > 0 && (isIdentChar(at(p - 1)) || at(p - 1) == u'`' || at(p - 1) == u'\''
                                || at(p - 1) == u'"')))
                 return finishToken(T_IDENT, p, quotedEnd(p + 1), true);
+            // A quoted name before an unquoted host in CREATE or ALTER (DEFINER='u'@localhost,
+            // CREATE USER 'u'@h): the @ alone, then the host.
+            if (p > 0 && (at(p - 1) == u'`' || at(p - 1) == u'\'' || at(p - 1) == u'"') && isIdentStart(c1)
+                && c1 != u'@' && (fStatementToken == K_CREATE || fStatementToken == K_ALTER))
+                return finishToken(T_AT, p, p + 1, false);
             punct = T_AT; plen = 1;
             break;
         case u'|': if (c1 == u'|') { punct = T_BARBAR; plen = 2; } else { punct = T_PIPE; plen = 1; } break;
         case u'&': if (c1 == u'&') { punct = T_ANDAND; plen = 2; } else { punct = T_AMP; plen = 1; } break;
         case u'~': punct = T_TILDE; plen = 1; break;
+        case u'{': punct = T_LBRACE; plen = 1; break;
+        case u'}': punct = T_RBRACE; plen = 1; break;
         case u',': punct = T_COMMA; plen = 1; break;
         case u'/': punct = T_SLASH; plen = 1; break;
         case u'.': if (c1 == u'.') { punct = T_DOTDOT; plen = 2; } else { punct = T_DOT; plen = 1; } break;
@@ -1268,6 +1501,11 @@ int TLexxerScanner::yylex()
             punct = T_PERCENT; plen = 1;
             break;
         case u'+': punct = T_PLUS; plen = 1; break;
+        case u'\\':
+            // \N is NULL to the server: one literal word.
+            if (c1 == u'N' && !isIdentChar(at(p + 2)))
+                return finishToken(T_LITERAL, p, p + 2, true);
+            break;
         case u';': punct = T_SEMI; plen = 1; break;
         default: break;
         }
@@ -1294,7 +1532,10 @@ int TLexxerScanner::yylex()
             const char16_t next = at(e);
             // x'41', b'01', N'text' and a character set introducer (_utf8mb4'text') glued to
             // a literal are one literal word to the server.
-            if (next == u'\'' && (c == u'_' || (e == p + 1 && QStringView(u"xXbBnN").contains(QChar(c))))) {
+            // So are N"text" and _utf8"text", with the other quote.
+            if ((next == u'\'' && (c == u'_' || (e == p + 1 && QStringView(u"xXbBnN").contains(QChar(c)))))
+                || (next == u'"' && ((e == p + 1 && (c == u'n' || c == u'N'))
+                                     || (c == u'_' && isCharsetName(QStringView(fInput).mid(p + 1, e - p - 1)))))) {
                 qsizetype end = quotedEnd(e);
                 if (c == u'_' || c == u'n' || c == u'N')
                     for (qsizetype more = literalAfterBlanks(end, false); more > 0; more = literalAfterBlanks(end, false))
@@ -1314,9 +1555,17 @@ int TLexxerScanner::yylex()
                 if (end > 0)
                     return finishToken(T_LITERAL, p, end, true);
             }
+            // The type word of an ODBC escape glued to its text ({d'2001-01-01'}, {ts'...'}).
+            if (next == u'\'' && fLastToken == T_LBRACE && e - p <= 2
+                && (QStringView(fInput).mid(p, e - p).compare(QLatin1String("d"), Qt::CaseInsensitive) == 0
+                    || QStringView(fInput).mid(p, e - p).compare(QLatin1String("t"), Qt::CaseInsensitive) == 0
+                    || QStringView(fInput).mid(p, e - p).compare(QLatin1String("ts"), Qt::CaseInsensitive) == 0))
+                return finishToken(T_IDENT, p, e, true);
             // Any other name glued to a quote or a comment mark (a"b", a#b) is one word to
-            // the server; refused rather than split.
-            if (next == u'\'' || next == u'"' || next == u'`' || next == u'#')
+            // the server; refused rather than split. A reserved word ends before a quote
+            // (FROM"SELECT 1", LIKE'a%', AND`c`): the quoted text is a word of its own.
+            if ((next == u'\'' || next == u'"' || next == u'`' || next == u'#')
+                && (next == u'#' || !isReservedWord(QStringView(fInput).mid(p, e - p))))
                 fail(QStringLiteral("unsupported token"), e);
             // ROLLUP is a keyword only after WITH.
             if (fLastToken == T_WITH_ROLLUP)
@@ -1336,6 +1585,12 @@ int TLexxerScanner::yylex()
                 return finishToken(T_EXECUTE_IMMEDIATE, p, e, false);
             if (tablesAfterVerb(p, e))
                 return finishToken(K_TABLE, p, e, false);
+            // ALTER EVENT e ...: the word of the event (ALTER SCHEMA s takes the same options).
+            if (e - p == 5 && fStatementTokens == 1 && fLastToken == K_ALTER
+                && QStringView(fInput).mid(p, 5).compare(QLatin1String("EVENT"), Qt::CaseInsensitive) == 0)
+                return finishToken(T_ALTER_EVENT, p, e, false);
+            if (e - p == 8 && fStatementTokens == 1 && fLastToken == K_ALTER && optionsAfterDatabase(p, e))
+                return finishToken(T_DATABASE_OPTIONS, p, e, false);
             if (offsetsRows(p, e))
                 return finishToken(T_OFFSET_ROWS, p, e, false);
             // REPLACE not before "(" is MySQL's statement (REPLACE [INTO] t ...) or its word in
@@ -1345,6 +1600,15 @@ int TLexxerScanner::yylex()
             if (e - p == 7 && fLastToken != K_OR && fLastToken != T_DOT && nextCharAfterBlanks(e) != u'('
                 && QStringView(fInput).mid(p, 7).compare(QLatin1String("REPLACE"), Qt::CaseInsensitive) == 0)
                 return finishToken(T_REPLACE_VERB, p, e, false);
+            // SOUNDS after an operand and before LIKE is the operator SOUNDS LIKE, not an alias.
+            if (e - p == 6 && endsOperand(fLastToken) && QStringView(fInput).mid(p, 6).compare(QLatin1String("SOUNDS"), Qt::CaseInsensitive) == 0) {
+                qsizetype w = e;
+                while (w < n && isWs(s[w].unicode()))
+                    ++w;
+                if (w > e && QStringView(fInput).mid(w, 4).compare(QLatin1String("LIKE"), Qt::CaseInsensitive) == 0
+                    && !isIdentChar(at(w + 4)))
+                    return finishToken(T_SOUNDS, p, e, false);
+            }
             // WITHIN before GROUP after a call: WITHIN GROUP (ORDER BY ...), not an alias.
             if (e - p == 6 && fLastToken == T_RPAREN
                 && QStringView(fInput).mid(p, 6).compare(QLatin1String("WITHIN"), Qt::CaseInsensitive) == 0) {
@@ -1359,11 +1623,18 @@ int TLexxerScanner::yylex()
                 && nextCharAfterBlanks(e) == u'('
                 && QStringView(fInput).mid(p, 5).compare(QLatin1String("VALUE"), Qt::CaseInsensitive) == 0)
                 return finishToken(T_VALUE_ROWS, p, e, false);
-            // XA COMMIT 'x', XA ROLLBACK 'x': words of XA, not statements of their own.
+            // XA COMMIT 'x', XA ROLLBACK 'x', BACKUP LOCK t: words of the verb, not statements of
+            // their own.
             if (fLastToken == T_ADMIN_VERB
                 && (QStringView(fInput).mid(p, e - p).compare(QLatin1String("COMMIT"), Qt::CaseInsensitive) == 0
-                    || QStringView(fInput).mid(p, e - p).compare(QLatin1String("ROLLBACK"), Qt::CaseInsensitive) == 0))
+                    || QStringView(fInput).mid(p, e - p).compare(QLatin1String("ROLLBACK"), Qt::CaseInsensitive) == 0
+                    || QStringView(fInput).mid(p, e - p).compare(QLatin1String("LOCK"), Qt::CaseInsensitive) == 0))
                 return finishToken(T_IDENT, p, e, true);
+            // SIGNAL and RESIGNAL are reserved: the statement, never a name (but after a dot).
+            if ((e - p == 6 || e - p == 8) && fLastToken != T_DOT
+                && (QStringView(fInput).mid(p, e - p).compare(QLatin1String("SIGNAL"), Qt::CaseInsensitive) == 0
+                    || QStringView(fInput).mid(p, e - p).compare(QLatin1String("RESIGNAL"), Qt::CaseInsensitive) == 0))
+                return finishToken(T_SIGNAL, p, e, true);
             bool ascii = e - p <= 19; // the longest keyword: SQL_CALC_FOUND_ROWS
             for (qsizetype i = p; ascii && i < e; ++i)
                 ascii = s[i].unicode() < 128;
@@ -1395,9 +1666,21 @@ int TLexxerScanner::yylex()
                     if (token == K_IGNORE && (fLastToken == T_LPAREN || fLastToken == T_COMMA || fLastToken == T_EQ)
                         && (fInsertStatement || fStatementToken == K_UPDATE))
                         return finishToken(T_IDENT, p, e, true);
+                    // BINARY, ALL and ROW as the whole value of a setting (SET x = ALL,
+                    // SET STATEMENT binlog_format = ROW FOR ...): a word, not an operator.
+                    if ((token == K_BINARY || token == K_ALL || token == K_ROW)
+                        && (fLastToken == T_EQ || fLastToken == T_ASSIGN) && fStatementToken == K_SET
+                        && endsSettingValue(e))
+                        return finishToken(T_IDENT, p, e, true);
                     // The FOR that ends the settings of SET STATEMENT: a statement follows.
                     if (token == K_FOR && fSetStatement == 2 && fSetDepth == 0)
                         return finishToken(T_FOR_STATEMENT, p, e, false);
+                    // CONVERT(x, BINARY): the type after the comma, a name there.
+                    if (token == K_BINARY && fLastToken == T_COMMA && nextCharAfterBlanks(e) == u')')
+                        return finishToken(T_IDENT, p, e, true);
+                    // INTERVAL(n, n1, ...) is a function like any other.
+                    if (token == K_INTERVAL && listFollows(e))
+                        return finishToken(T_IDENT, p, e, true);
                     // The first word of a join nested in the join before it, which waits
                     // for its ON: a token of its own, so that the grammar reads the nested one.
                     if (const int first = joinStart(token, e)) {
@@ -1406,6 +1689,11 @@ int TLexxerScanner::yylex()
                             ++fOpenJoins[fDepth];
                         return finishToken(nested ? (first == 1 ? T_NESTED_JOIN : T_NESTED_JOIN_START) : token, p, e, false);
                     }
+                    // The SET of SIGNAL ... SET MESSAGE_TEXT = 'x': no statement starts there.
+                    if (token == K_SET && fSignalStatement)
+                        return finishToken(T_SIGNAL_SET, p, e, false);
+                    if (token == K_FOR && fLastToken != K_END && forLoopDo(e))
+                        return finishToken(T_FOR_LOOP, p, e, false);
                     if (token == K_FETCH && fetchesRows(e))
                         return finishToken(T_FETCH_ROWS, p, e, false);
                     if (startsPair(token, e))
@@ -1415,6 +1703,9 @@ int TLexxerScanner::yylex()
                     return finishToken(token, p, e, token == K_BEGIN);
                 }
             }
+            // SQL SECURITY as the first attribute of a view: no database or event follows.
+            if (sqlSecurityFirst(p, e))
+                return finishToken(T_SQL_SECURITY, p, e, true);
             return finishToken(T_IDENT, p, e, true);
         }
         if (punct)
