@@ -1217,6 +1217,10 @@ int TLexxerScanner::yylex()
                     // The SET of SIGNAL ... SET MESSAGE_TEXT = 'x': no statement starts there.
                     if (token == K_SET && fSignalStatement)
                         return finishToken(T_SIGNAL_SET, p, e, false);
+                    // A word the server does not reserve before ".name" qualifies it (row.a
+                    // of FOR row IN ..., comment.id): a name.
+                    if (at(e) == u'.' && isIdentStart(at(e + 1)) && isNonReservedKeyword(token))
+                        return finishToken(T_IDENT, p, e, true);
                     if (token == K_FOR && fLastToken != K_END && forLoopDo(e))
                         return finishToken(T_FOR_LOOP, p, e, false);
                     if (token == K_FETCH && fetchesRows(e))
