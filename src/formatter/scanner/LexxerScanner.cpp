@@ -486,7 +486,7 @@ int TLexxerScanner::finishToken(int token, qsizetype start, qsizetype end, bool 
                 && QStringView(fInput).mid(start, 9).compare(QLatin1String("STATEMENT"), Qt::CaseInsensitive) == 0
             ? 2 : 0;
         fSetDepth = 0;
-    } else if (token == K_SET && atStatementStart()) {
+    } else if (token == K_SET && (atStatementStart() || fLastToken == K_BEGIN)) {
         fSetStatement = 1;
     }
     if (atStatementStart()) {
