@@ -1232,6 +1232,11 @@ int TLexxerScanner::yylex()
                     return finishToken(token, p, e, token == K_BEGIN);
                 }
             }
+            // FOLLOWS|PRECEDES t after FOR EACH ROW: the trigger's order, before its body.
+            if (fLastToken == K_ROW && (e - p == 7 || e - p == 8)
+                && (QStringView(fInput).mid(p, e - p).compare(QLatin1String("FOLLOWS"), Qt::CaseInsensitive) == 0
+                    || QStringView(fInput).mid(p, e - p).compare(QLatin1String("PRECEDES"), Qt::CaseInsensitive) == 0))
+                return finishToken(T_TRIGGER_ORDER, p, e, true);
             // SQL SECURITY as the first attribute of a view: no database or event follows.
             if (sqlSecurityFirst(p, e))
                 return finishToken(T_SQL_SECURITY, p, e, true);

@@ -351,6 +351,7 @@ enum Token : int {
     T_SIGNAL_SET = 881,
     T_SQL_SECURITY = 882,
     T_FOR_LOOP = 883,
+    T_TRIGGER_ORDER = 884,
 };
 
 /// Number of keywords the scanner knows (each its own token, from K_ABS on).
@@ -371,7 +372,7 @@ inline constexpr int MySQLQueryFormsKeywordCount = 11;
 
 /// True for a keyword token of any range.
 /// The words of stored programs the scanner marks (each its own token, from T_SIGNAL on).
-inline constexpr int StoredProgramKeywordCount = 4;
+inline constexpr int StoredProgramKeywordCount = 5;
 
 inline constexpr bool isKeywordToken(int token)
 {
