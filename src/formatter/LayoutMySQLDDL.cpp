@@ -277,6 +277,19 @@ void registerMySQLDDLLayouts()
         }
         routineBody(p, n, 2);
     });
+    // ALTER EVENT without a body: its heading, then its changes indented on the next line, as
+    // CREATE EVENT lays out its schedule.
+    reg("mysql_event_change", [](YPrinter& p, YDataHolder& n) {
+        YPrinter::ModesScope modes(p, false);
+        c(p, n, 0);
+        indented(p, [&] {
+            if (!isEmpty(n, 1)) {
+                c(p, n, 1);
+                blank(p);
+            }
+            c(p, n, 2);
+        });
+    });
     reg("mysql_labeled", &labeled);
     reg("mysql_labeled_statement", &labeled);
     reg("mysql_labeled_end", [](YPrinter& p, YDataHolder& n) {

@@ -112,10 +112,45 @@ private:
     // The first token of the current statement and the tokens of it returned so far.
     int fStatementToken = 0;
     int fStatementTokens = 0;
-    /// True when the word TABLES from p to e is the TABLE of DROP [TEMPORARY] or CHECK.
+    /// True when ALTER, ending at e, starts ALTER [ONLINE] TABLE t with no change.
+    bool altersTableAlone(qsizetype e) const;
+    /// True when the word TABLES from p to e is the TABLE of DROP [TEMPORARY], CHECK or ANALYZE.
     bool tablesAfterVerb(qsizetype p, qsizetype e) const;
+    /// True when a setting's value ends with the word ending at e (a comma, the statement's end
+    /// or the FOR of SET STATEMENT follows).
+    bool endsSettingValue(qsizetype e) const;
+    /// True when the word DATABASE from p to e, after ALTER, is followed by an option rather
+    /// than a name.
+    bool optionsAfterDatabase(qsizetype p, qsizetype e) const;
     /// True when the next token starts a statement.
     bool atStatementStart() const;
+    /// Past blanks and comments from w.
+    qsizetype afterBlanksAndComments(qsizetype w) const;
+    /// Where the group opened by the "(" at p ends (after its ")"), -1 when it is not closed.
+    qsizetype groupEnd(qsizetype p) const;
+    /// What the "(" at p holds: 0 no query, 1 a query starting with SELECT or WITH, 2 another
+    /// query (queries in parentheses with their operators or ORDER BY and LIMIT, VALUES).
+    int parenQuery(qsizetype p) const;
+    /// True when the "(" at p opens a query that only a token of its own keeps apart from
+    /// the "(" of joined tables, of a column list or of a value.
+    bool opensQuery(qsizetype p) const;
+    // INSERT or REPLACE up to its table and columns: a "(" holding a query there is its source.
+    bool fInsertHead = false;
+    // ON DUPLICATE KEY UPDATE of INSERT or REPLACE: VALUES(c) there is the function.
+    bool fInsertUpdate = false;
+    // CREATE TABLE up to its name and columns, and the depth of parentheses in the statement.
+    bool fTableHead = false;
+    int fDepth = 0;
+    // Joins waiting for their ON, by level of parentheses.
+    static constexpr int kJoinLevels = 32;
+    int fOpenJoins[kJoinLevels] = {};
+    /// 1 for JOIN or STRAIGHT_JOIN that starts a join, 2 for the first of several words
+    /// (LEFT [OUTER] JOIN, NATURAL JOIN ...), 0 for a word that starts none.
+    int joinStart(int token, qsizetype e) const;
+    /// True when the join starting here is nested in the join before it (t1 LEFT JOIN t2 JOIN t3
+    /// ON c1 ON c2); e ends its first word.
+    bool nestedJoin(qsizetype e, int first) const;
     /// The first character after the blanks from e on (0 at the end of the text).
     char16_t nextCharAfterBlanks(qsizetype e) const;
+    bool listFollows(qsizetype e) const;
 };
