@@ -486,7 +486,7 @@ int TLexxerScanner::finishToken(int token, qsizetype start, qsizetype end, bool 
                 && QStringView(fInput).mid(start, 9).compare(QLatin1String("STATEMENT"), Qt::CaseInsensitive) == 0
             ? 2 : 0;
         fSetDepth = 0;
-    } else if (token == K_SET && (atStatementStart() || fLastToken == K_BEGIN)) {
+    } else if (token == K_SET && (atStatementStart() || fLastToken == K_BEGIN || fRoutineHead == 2)) {
         fSetStatement = 1;
     }
     if (atStatementStart()) {
@@ -938,8 +938,10 @@ bool TLexxerScanner::routineCharacteristic(int token, qsizetype start, qsizetype
 
 bool TLexxerScanner::startsAdminStatement(qsizetype p, qsizetype e) const
 {
-    // At a statement's start, or as the body of CREATE PROCEDURE p() RESET MASTER.
-    if (!atStatementStart() && fRoutineHead != 2)
+    // At a statement's start, as the body of CREATE PROCEDURE p() RESET MASTER, or as the
+    // first statement of a block (BEGIN REPAIR TABLE t; ...; not BEGIN cache := 1).
+    if (!atStatementStart() && fRoutineHead != 2
+        && !(fLastToken == K_BEGIN && nextCharAfterBlanks(e) != u':' && nextCharAfterBlanks(e) != u'='))
         return false;
     const QStringView word = QStringView(fInput).mid(p, e - p);
     auto is = [](QStringView w, const char* text) { return w.compare(QLatin1String(text), Qt::CaseInsensitive) == 0; };
@@ -1096,7 +1098,7 @@ bool TLexxerScanner::tablesAfterVerb(qsizetype p, qsizetype e) const
 bool TLexxerScanner::startsExecuteImmediate(qsizetype p, qsizetype e) const
 {
     // EXECUTE IMMEDIATE at the start of a statement: MySQL's form, with a value as the text.
-    if (!atStatementStart()
+    if ((!atStatementStart() && fRoutineHead != 2)
         || QStringView(fInput).mid(p, e - p).compare(QLatin1String("EXECUTE"), Qt::CaseInsensitive) != 0)
         return false;
     const qsizetype n = fInput.size();
