@@ -159,3 +159,16 @@ TEST(LayoutMySQLRoutineForms, AVerbOpensTheFirstStatementOfABlockButNotAnAssignm
               "CREATE PROCEDURE p()|BEGIN|   REPAIR TABLE t;|END");
     EXPECT_EQ(lines(format(QStringLiteral("begin cache := 1; end;"))).toStdString(), "|BEGIN|   cache := 1;|END;|");
 }
+
+TEST(LayoutMySQLRoutineForms, ACommentAfterDoIsKeptOnce)
+{
+    // A comment between DO and the first statement of a loop is printed once, not dropped nor
+    // written twice (the text would not format at all then).
+    for (const char* loop : {"create procedure p() begin while a do /* c */ set b = 1; end while; end",
+                             "create procedure p() begin for i in 1..3 do -- c\nselect i; end for; end"}) {
+        qint32 errorLine = 0;
+        const QString out = format(QString::fromUtf8(loop), {}, &errorLine);
+        EXPECT_EQ(errorLine, -1) << loop;
+        EXPECT_EQ(out.count(QStringLiteral(" c")), 1) << qPrintable(lines(out));
+    }
+}
