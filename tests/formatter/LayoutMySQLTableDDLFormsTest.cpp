@@ -88,7 +88,7 @@ const Family kFamilies[] = {
       "CREATE TABLE t (a INT, s TIMESTAMP(6) AS ROW START, e TIMESTAMP(6) AS ROW END, PERIOD FOR SYSTEM_TIME (s, e))",
       "ALTER TABLE t ADD PERIOD FOR SYSTEM_TIME (s, e)",
       "CREATE OR REPLACE TABLE t (x INT) PARTITION BY RANGE (x) (p1 VALUES LESS THAN (10), PARTITION p2 VALUES LESS THAN (20))",
-      "ALTER TABLE t", "ALTER ONLINE TABLE db.`t 1`"}},
+      "ALTER TABLE t", "ALTER ONLINE TABLE db.`t 1`", "CREATE TABLE t (t.index INT, db.t.name VARCHAR(3) NOT NULL)"}},
 };
 
 } // namespace
