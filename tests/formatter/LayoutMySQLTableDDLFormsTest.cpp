@@ -116,3 +116,17 @@ TEST(LayoutMySQLTableDDLForms, ATableAloneAfterAlterIsRebuiltAndAnythingAfterItI
     EXPECT_EQ(lines(format(QStringLiteral("alter table t1;\nalter table t1 engine=innodb;\nalter online table db.t2"))).toStdString(),
               "ALTER TABLE t1;|ALTER TABLE t1 engine=innodb;|ALTER online TABLE db.t2");
 }
+
+TEST(LayoutMySQLTableDDLForms, SubpartitionsStandUnderTheirPartitionAndAQueryUnderTheOptions)
+{
+    // The subpartitions of a partition open a list of their own, one a line, under it, as the
+    // partitions do under the table (commas first under the test settings); a new
+    // table with options and no columns keeps them on its first line, its query below.
+    EXPECT_EQ(lines(format(QStringLiteral("create table t (a int) partition by range (a) subpartition by hash (a) "
+                                          "(partition p0 values less than (10) (subpartition s0, subpartition s1 engine myisam))")))
+                  .toStdString(),
+              "CREATE TABLE t (|   a INT|)|partition BY range (a) subpartition BY hash (a)|(partition p0 VALUES less than (10)|"
+              " ( subpartition s0|   ,subpartition s1 engine myisam))");
+    EXPECT_EQ(lines(format(QStringLiteral("create table t engine=myisam as select 1 as i"))).toStdString(),
+              "CREATE TABLE t engine=myisam AS|   SELECT 1 AS i");
+}
