@@ -39,6 +39,7 @@ const Family kFamilies[] = {
      {"CREATE TABLE t (a BLOB(1024), b DOUBLE PRECISION (10, 10))",
       "CREATE TABLE t (a NATIONAL CHAR(10), b NATIONAL VARCHAR(10), c NCHAR VARCHAR(10), d NATIONAL CHAR)",
       "CREATE TABLE t (a CHARACTER VARYING(64), b NCHAR VARYING(10), c CHARACTER, d NCHAR NOT NULL)",
+      "CREATE TABLE t (a NATIONAL CHAR VARYING(3), b BLOB(3), c DOUBLE PRECISION(10, 2))",
       "ALTER TABLE t MODIFY type CHAR(64) NOT NULL, ADD COLUMN timestamp TIMESTAMP NULL AFTER type",
       "ALTER TABLE t MODIFY b LONGBLOB, MODIFY comment TEXT CHARACTER SET utf8mb4 NOT NULL DEFAULT ''",
       "ALTER TABLE t ADD e TIMESTAMP NOT NULL DEFAULT NOW() ON UPDATE NOW() AFTER d, FORCE"}},
@@ -133,4 +134,16 @@ TEST(LayoutMySQLTableDDLForms, SubpartitionsStandUnderTheirPartitionAndAQueryUnd
               " ( subpartition s0|   ,subpartition s1 engine myisam))");
     EXPECT_EQ(lines(format(QStringLiteral("create table t engine=myisam as select 1 as i"))).toStdString(),
               "CREATE TABLE t engine=myisam AS|   SELECT 1 AS i");
+}
+
+TEST(LayoutMySQLTableDDLForms, VaryingIsAWordOfTheTypeOnlyRightAfterIt)
+{
+    // CHARACTER VARYING is one type; CHARACTER alone stays a type before a routine's
+    // characteristics, and varying elsewhere, or NCHAR in a CAST, keep their own readings.
+    EXPECT_EQ(lines(format(QStringLiteral("create table t (a character varying(64))"))).toStdString(),
+              "CREATE TABLE t (|   a CHARACTER varying(64)|)");
+    EXPECT_EQ(lines(format(QStringLiteral("create function f() returns character deterministic return 'a'"))).toStdString(),
+              "CREATE FUNCTION f() returns CHARACTER deterministic|   RETURN 'a'");
+    EXPECT_EQ(lines(format(QStringLiteral("select varying, cast(1 as nchar(4)) from t"))).toStdString(),
+              "SELECT varying, CAST(1 AS nchar(4))|  FROM t");
 }

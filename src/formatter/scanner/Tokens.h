@@ -347,6 +347,7 @@ enum Token : int {
     T_REPLACE_VERB = 868,
     T_VALUE_ROWS = 869,
     T_WITHIN_GROUP = 870,
+    T_VARYING = 899,
 };
 
 /// Number of keywords the scanner knows (each its own token, from K_ABS on).
