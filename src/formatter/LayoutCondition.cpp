@@ -164,6 +164,10 @@ void registerConditionLayouts()
         p.word(n.yyString);
         p.nodeComments(n);
     });
+    YPrinter::registerLayout(QStringLiteral("escape_expression"), [](YPrinter& p, YDataHolder& n) {
+        k(p, "ESCAPE", true, true);
+        c(p, n, 0);
+    });
     YPrinter::registerLayout(QStringLiteral("in"),
                              [](YPrinter& p, YDataHolder&) { k(p, "IN", true, true); });
     YPrinter::registerLayout(QStringLiteral("any"), [](YPrinter& p, YDataHolder&) { k(p, "ANY"); });

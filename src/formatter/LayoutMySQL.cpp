@@ -190,6 +190,18 @@ void registerMySQLLayouts()
         c(p, n, 0);
         c(p, n, 1);
     });
+    // ODBC's escape in its braces: {d '2001-01-01'}, {fn LENGTH(a)}, {oj t LEFT JOIN u ON ...}.
+    reg("odbc_escape", [](YPrinter& p, YDataHolder& n) {
+        YPrinter::ModesScope modes(p, false);
+        k(p, "{");
+        for (int i = 0; i < n.childCount(); ++i) {
+            if (i > 0)
+                blank(p);
+            c(p, n, i);
+        }
+        k(p, "}");
+        p.nodeComments(n);
+    });
     reg("interval", [](YPrinter& p, YDataHolder& n) {
         statement(p, n, "INTERVAL");
     });
@@ -323,6 +335,18 @@ void registerMySQLLayouts()
             k(p, "FOR", true, false);
         }
         p.newLine();
+        c(p, n, 2);
+    });
+    // SET STATEMENT ... FOR BEGIN ... END: the block opens its own line.
+    reg("mysql_set_block", [](YPrinter& p, YDataHolder& n) {
+        {
+            YPrinter::ModesScope modes(p, false);
+            k(p, "SET", false, true);
+            c(p, n, 0);
+            blank(p);
+            c(p, n, 1);
+            k(p, "FOR", true, false);
+        }
         c(p, n, 2);
     });
     // SET NAMES cs, x = v, ...: the character set first, then the assignments.
