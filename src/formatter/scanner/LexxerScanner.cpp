@@ -1626,6 +1626,11 @@ int TLexxerScanner::yylex()
                 && nextCharAfterBlanks(e) == u'('
                 && QStringView(fInput).mid(p, 5).compare(QLatin1String("VALUE"), Qt::CaseInsensitive) == 0)
                 return finishToken(T_VALUE_ROWS, p, e, false);
+            // VARYING right after CHARACTER, NCHAR or CHAR: the word of a varying character
+            // type (CHARACTER VARYING(64)), which the type's name alone could not tell apart.
+            if (e - p == 7 && (fLastToken == K_CHARACTER || fLastToken == K_NCHAR || fLastToken == K_CHAR)
+                && QStringView(fInput).mid(p, 7).compare(QLatin1String("VARYING"), Qt::CaseInsensitive) == 0)
+                return finishToken(T_VARYING, p, e, true);
             // XA COMMIT 'x', XA ROLLBACK 'x', BACKUP LOCK t: words of the verb, not statements of
             // their own.
             if (fLastToken == T_ADMIN_VERB
