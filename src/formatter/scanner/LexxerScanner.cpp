@@ -553,6 +553,7 @@ int TLexxerScanner::finishToken(int token, qsizetype start, qsizetype end, bool 
         fSignalStatement = true;
     else if (token == T_SEMI || token == T_SIGNAL_SET)
         fSignalStatement = false;
+    fTokenBeforeLast = fLastToken;
     fLastToken = token;
     yylval = YYSType();
     yylval.yykey = yykey;
@@ -1065,6 +1066,22 @@ bool TLexxerScanner::endsSettingValue(qsizetype e) const
     return fSetStatement == 2 && fSetDepth == 0 && word(w).compare(QLatin1String("FOR"), Qt::CaseInsensitive) == 0;
 }
 
+bool TLexxerScanner::alterStartsStatement() const
+{
+    // ALTER begins the statement, also the first one of a block or a branch (BEGIN ALTER EVENT
+    // ..., DO ALTER EVENT ..., THEN ALTER DATABASE ...); inside ALTER TABLE it names a column.
+    if (fLastToken != K_ALTER)
+        return false;
+    if (fStatementTokens == 1)
+        return true;
+    switch (fTokenBeforeLast) {
+    case K_BEGIN: case K_DO: case K_THEN: case K_ELSE: case K_LOOP: case K_REPEAT:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool TLexxerScanner::optionsAfterDatabase(qsizetype p, qsizetype e) const
 {
     // ALTER DATABASE COMMENT 'x', ALTER DATABASE CHARACTER SET x, ALTER DATABASE DEFAULT ...: an
@@ -1574,10 +1591,10 @@ int TLexxerScanner::yylex()
             if (tablesAfterVerb(p, e))
                 return finishToken(K_TABLE, p, e, false);
             // ALTER EVENT e ...: the word of the event (ALTER SCHEMA s takes the same options).
-            if (e - p == 5 && fStatementTokens == 1 && fLastToken == K_ALTER
+            if (e - p == 5 && alterStartsStatement()
                 && QStringView(fInput).mid(p, 5).compare(QLatin1String("EVENT"), Qt::CaseInsensitive) == 0)
                 return finishToken(T_ALTER_EVENT, p, e, false);
-            if (e - p == 8 && fStatementTokens == 1 && fLastToken == K_ALTER && optionsAfterDatabase(p, e))
+            if (e - p == 8 && alterStartsStatement() && optionsAfterDatabase(p, e))
                 return finishToken(T_DATABASE_OPTIONS, p, e, false);
             if (offsetsRows(p, e))
                 return finishToken(T_OFFSET_ROWS, p, e, false);
@@ -1611,6 +1628,11 @@ int TLexxerScanner::yylex()
                 && nextCharAfterBlanks(e) == u'('
                 && QStringView(fInput).mid(p, 5).compare(QLatin1String("VALUE"), Qt::CaseInsensitive) == 0)
                 return finishToken(T_VALUE_ROWS, p, e, false);
+            // VARYING right after CHARACTER, NCHAR or CHAR: the word of a varying character
+            // type (CHARACTER VARYING(64)), which the type's name alone could not tell apart.
+            if (e - p == 7 && (fLastToken == K_CHARACTER || fLastToken == K_NCHAR || fLastToken == K_CHAR)
+                && QStringView(fInput).mid(p, 7).compare(QLatin1String("VARYING"), Qt::CaseInsensitive) == 0)
+                return finishToken(T_VARYING, p, e, true);
             // XA COMMIT 'x', XA ROLLBACK 'x', BACKUP LOCK t: words of the verb, not statements of
             // their own.
             if (fLastToken == T_ADMIN_VERB

@@ -347,6 +347,7 @@ enum Token : int {
     T_REPLACE_VERB = 868,
     T_VALUE_ROWS = 869,
     T_WITHIN_GROUP = 870,
+    T_VARYING = 899,
     T_SOUNDS = 950,
     T_LBRACE = 951,
     T_RBRACE = 952,
