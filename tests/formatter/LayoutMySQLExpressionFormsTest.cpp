@@ -89,7 +89,7 @@ const Family kFamilies[] = {
     {"conditions as the operand and the results of CASE, CONVERT to BINARY",
      {"SELECT CASE WHEN a THEN b = 1 ELSE c IS NULL END FROM t", "SELECT CASE a = 1 WHEN TRUE THEN 1 END FROM t",
       "SELECT CONVERT(a, BINARY), CONVERT(a, BINARY(4)), CONVERT(a USING binary) FROM t",
-      "CREATE TABLE t (a INT, b BINARY, c CHAR(1) BINARY)"}},
+      "CREATE TABLE t (a INT, b BINARY, c CHAR(1) BINARY)", "DO 1 IN (SELECT * FROM t), SLEEP(1), a = b"}},
     {"a function that returns a condition",
      {"CREATE FUNCTION f(a VARCHAR(128)) RETURNS INT RETURN LENGTH(a) = 0",
       "CREATE FUNCTION f(a INT) RETURNS INT DETERMINISTIC BEGIN RETURN a = 0 OR a = SLEEP(0); END",
