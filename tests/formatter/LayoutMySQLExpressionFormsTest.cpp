@@ -60,6 +60,8 @@ const Family kFamilies[] = {
     {"call forms: WEIGHT_STRING with its levels, CHAR with a character set",
      {"SELECT HEX(WEIGHT_STRING(ch LEVEL 1)) l1, WEIGHT_STRING('ab' LEVEL 1 DESC REVERSE) FROM t",
       "SELECT WEIGHT_STRING(a LEVEL 1, 2 ASC, 3), WEIGHT_STRING(a LEVEL 1-3), WEIGHT_STRING(a)",
+      "SELECT HEX(WEIGHT_STRING(c AS CHAR(3) LEVEL 1)), level FROM t WHERE level = 1",
+      "SELECT POSITION('0' IN 'baaa' IN (1)), POSITION('sql' IN ('mysql'))",
       "SELECT CHAR(0xd1, 0x8f USING utf8), CHAR(0xff USING utf8) IS NULL, CONVERT(a USING latin1)"}},
     {"ODBC's escapes in braces",
      {"SELECT {fn LENGTH('hello')}, { date '1997-10-20' }, {d '2001-01-01'}",

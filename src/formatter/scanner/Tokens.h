@@ -350,6 +350,7 @@ enum Token : int {
     T_SOUNDS = 950,
     T_LBRACE = 951,
     T_RBRACE = 952,
+    T_LEVEL = 953,
 };
 
 /// Number of keywords the scanner knows (each its own token, from K_ABS on).
