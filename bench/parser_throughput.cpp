@@ -1,7 +1,7 @@
 // Throughput and memory of the MySQL DDL parser over a generated 50 MB script of CREATE TABLE
 // statements (the text the structure synchronization reads for an online side); then the growth
-// of reading a whole database into one structure (distinct tables, 5 to 50 MB): the time per MB
-// must stay flat. Every measurement is a whole process (the benchmark started again in a child
+// of reading a whole database into one structure (distinct tables, 5 to 50 MB), the lines handed
+// over to the parser as a script file's are: the time per MB must stay flat. Every measurement is a whole process (the benchmark started again in a child
 // mode, through bench_rusage), run at least three times; printed: the median with its spread and
 // the peak memory against the input. There is no peer: the figures are the project's own.
 // Usage: parser_throughput [MB, default 50] [largest growth MB, default 50] [rounds, default 3]
@@ -64,7 +64,7 @@ QStringList generateScript(qint64 targetBytes, qint64& bytes)
 int parseChild(const QString& mode, qint64 mb, const QString& reportFile)
 {
     qint64 bytes = 0;
-    const QStringList script = generateScript(mb * 1000 * 1000, bytes);
+    QStringList script = generateScript(mb * 1000 * 1000, bytes);
     const long before = bench::currentKb();
     QElapsedTimer t;
     int tables = 0;
@@ -87,7 +87,8 @@ int parseChild(const QString& mode, qint64 mb, const QString& reportFile)
         TMySQLScriptExtract extract;
         extract.SetDBStructure(&structure);
         t.start();
-        ok = extract.ExtractDatabase(script);
+        // A side read whole hands its lines over, as a script file does.
+        ok = extract.ExtractDatabase(std::move(script));
         tables = structure.Objs()->Tbl.Count();
     }
     const double seconds = double(t.nsecsElapsed()) / 1e9;

@@ -5,6 +5,7 @@
 // and the memory per column above an empty run. There is no peer: the figures are the project's
 // own (aim: 20,000 tables under 400 MB).
 // Usage: bench_sync_engine_compare [rounds, default 3] [table counts, default 500,2000,5000,20000]
+//        bench_sync_engine_compare --run <tables> <report file> [script file]  (one run, writing its script)
 // A plain program (not a test).
 #include "EngineTestSupport.h"
 #include "BenchSupport.h"
@@ -43,8 +44,9 @@ void fill(Side& s, int tables, bool master)
 }
 
 /// Child mode: builds both sides of `tables` tables, compares them and writes the script;
-/// writes "build-ms compare-ms script-ms statements lines" to `reportFile`.
-int compareChild(int tables, const QString& reportFile)
+/// writes "build-ms compare-ms script-ms statements lines" to `reportFile`, and the script itself
+/// to `scriptFile` when one is given (to check that a change to the model leaves it as it was).
+int compareChild(int tables, const QString& reportFile, const QString& scriptFile = QString())
 {
     QElapsedTimer timer;
     timer.start();
@@ -63,6 +65,12 @@ int compareChild(int tables, const QString& reportFile)
     QStringList lines;
     run.exec.GetScript(lines, true);
     const double scripted = double(timer.nsecsElapsed()) / 1e6;
+    if (!scriptFile.isEmpty()) {
+        QFile script(scriptFile);
+        if (!script.open(QIODevice::WriteOnly))
+            return 1;
+        script.write(lines.join(QLatin1Char('\n')).toUtf8());
+    }
     QFile report(reportFile);
     if (!report.open(QIODevice::WriteOnly))
         return 1;
@@ -85,8 +93,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() == 4 && args.at(1) == QLatin1String("--run"))
-        return compareChild(args.at(2).toInt(), args.at(3));
+    if ((args.size() == 4 || args.size() == 5) && args.at(1) == QLatin1String("--run"))
+        return compareChild(args.at(2).toInt(), args.at(3), args.value(4));
 
     const int rounds = std::max(3, args.size() > 1 ? args.at(1).toInt() : 3);
     QList<int> counts{500, 2000, 5000, 20000};

@@ -337,6 +337,18 @@ void registerMySQLLayouts()
         p.newLine();
         c(p, n, 2);
     });
+    // SET STATEMENT ... FOR BEGIN ... END: the block opens its own line.
+    reg("mysql_set_block", [](YPrinter& p, YDataHolder& n) {
+        {
+            YPrinter::ModesScope modes(p, false);
+            k(p, "SET", false, true);
+            c(p, n, 0);
+            blank(p);
+            c(p, n, 1);
+            k(p, "FOR", true, false);
+        }
+        c(p, n, 2);
+    });
     // SET NAMES cs, x = v, ...: the character set first, then the assignments.
     reg("set_names_list", [](YPrinter& p, YDataHolder& n) {
         c(p, n, 0);

@@ -152,6 +152,22 @@ void whileLoop(YPrinter& p, YDataHolder& n)
     endLabel(p, n, 4);
 }
 
+void forLoop(YPrinter& p, YDataHolder& n)
+{
+    c(p, n, 0);
+    if (!isEmpty(n, 0))
+        blank(p);
+    k(p, "FOR", false, true);
+    c(p, n, 1);
+    p.trimLineEnd();
+    lineOrBlank(p, p.FLoopAtNewLine);
+    c(p, n, 2);
+    statements(p, n, 3);
+    k(p, "END", false, true);
+    k(p, "FOR");
+    endLabel(p, n, 4);
+}
+
 void repeatLoop(YPrinter& p, YDataHolder& n)
 {
     k(p, "REPEAT");
@@ -261,6 +277,19 @@ void registerMySQLDDLLayouts()
         }
         routineBody(p, n, 2);
     });
+    // ALTER EVENT without a body: its heading, then its changes indented on the next line, as
+    // CREATE EVENT lays out its schedule.
+    reg("mysql_event_change", [](YPrinter& p, YDataHolder& n) {
+        YPrinter::ModesScope modes(p, false);
+        c(p, n, 0);
+        indented(p, [&] {
+            if (!isEmpty(n, 1)) {
+                c(p, n, 1);
+                blank(p);
+            }
+            c(p, n, 2);
+        });
+    });
     reg("mysql_labeled", &labeled);
     reg("mysql_labeled_statement", &labeled);
     reg("mysql_labeled_end", [](YPrinter& p, YDataHolder& n) {
@@ -305,6 +334,7 @@ void registerMySQLDDLLayouts()
     });
     reg("mysql_while", &whileLoop);
     reg("mysql_repeat", &repeatLoop);
+    reg("mysql_for", &forLoop);
     reg("mysql_case_statement", &caseStatement);
     reg("mysql_case_when", [](YPrinter& p, YDataHolder& n) {
         k(p, "WHEN", false, true);

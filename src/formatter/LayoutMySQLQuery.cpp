@@ -16,8 +16,8 @@ bool isSymbol(const YDataHolder* n, const char* symbol)
 }
 
 /// The children in order (or from the last, for a right-recursive list), set apart by one
-/// blank (none before a comma or ")", none after "("); empty ones leave no blank. Lists
-/// inside stay on the line.
+/// blank (none before a comma or ")", none after "(", none around the "@" of an account such
+/// as u@'h'); empty ones leave no blank. Lists inside stay on the line.
 void phraseIn(YPrinter& p, YDataHolder& n, bool reversed)
 {
     YPrinter::ModesScope modes(p, false);
@@ -28,7 +28,8 @@ void phraseIn(YPrinter& p, YDataHolder& n, bool reversed)
         if (isEmpty(n, i))
             continue;
         const YDataHolder* part = n.child(i);
-        if (previous && !isSymbol(previous, "(") && !isSymbol(part, ",") && !isSymbol(part, ")")) {
+        if (previous && !isSymbol(previous, "(") && !isSymbol(part, ",") && !isSymbol(part, ")")
+            && !isSymbol(previous, "@") && !isSymbol(part, "@")) {
             p.trimLineEnd(); // an order item without direction ends in a blank of its own
             blank(p);
         }
@@ -122,6 +123,11 @@ void cte(YPrinter& p, YDataHolder& n)
         c(p, n, 2);
         p.trimLineEnd(); // a query ending in UNION's empty line leaves no blanks on it
     });
+    // CYCLE columns RESTRICT after the parenthesis.
+    if (n.childCount() > 3) {
+        blank(p);
+        c(p, n, 3);
+    }
 }
 
 /// ORDER BY (child at) and LIMIT (the child after it) of a whole chain of queries or of

@@ -90,13 +90,18 @@ bool YScriptSplitter::opensCompound(const QString& text)
         return false;
     static const QStringList openers = {QStringLiteral("IF"), QStringLiteral("CASE"),
                                         QStringLiteral("LOOP"), QStringLiteral("WHILE"),
-                                        QStringLiteral("REPEAT")};
+                                        QStringLiteral("REPEAT"), QStringLiteral("FOR")};
     if (openers.contains(words.first()))
         return true;
     if (words.size() > 2 && words.at(1) == QLatin1String(":"))
         return true;
     if (words.size() > 1 && words.first() == QLatin1String("BEGIN"))
         return words.at(1) == QLatin1String("NOT");
+    // SET STATEMENT ... FOR BEGIN ... END: settings for the run of one block.
+    if (words.size() > 3 && words.first() == QLatin1String("SET") && words.at(1) == QLatin1String("STATEMENT")) {
+        const qsizetype f = words.indexOf(QLatin1String("FOR"));
+        return f > 1 && f + 1 < words.size() && words.at(f + 1) == QLatin1String("BEGIN");
+    }
     if (words.first() != QLatin1String("CREATE"))
         return false;
     static const QStringList kinds = {QStringLiteral("PROCEDURE"), QStringLiteral("FUNCTION"),

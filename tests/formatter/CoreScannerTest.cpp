@@ -112,7 +112,7 @@ TEST(FormatterCoreScanner, RefusesTextItCouldOnlyDropOrSplit)
         {"a %% b", "error OLexLib: unexpected character @1"},
         {"x\n\ny = 'open", "error OLexLib: unterminated quoted text @3"},
         {"x\ny = N'open", "error OLexLib: unterminated quoted text @2"},
-        {"SELECT 0x1G", "error OLexLib: unsupported token @1"},
+        {"SELECT 1.5abc", "error OLexLib: unsupported token @1"},
         {"SELECT ab'c'", "error OLexLib: unsupported token @1"},
     };
     for (const auto& c : cases)

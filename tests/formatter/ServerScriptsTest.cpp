@@ -32,12 +32,8 @@ const char* const kScripts[] = {
 const KnownUnformatted kKnown[] = {
     {"mysql_sys_schema.sql", "CREATE DEFINER='mariadb.sys'@'localhost' FUNCTION format_path",
      "IF v LIKE CONCAT(...) ESCAPE '|' THEN: a condition of IF with ESCAPE and without parentheses"},
-    {"mysql_sys_schema.sql", "CREATE DEFINER='mariadb.sys'@'localhost' FUNCTION ps_thread_stack",
-     "FROM ((SELECT ...) UNION (SELECT ...)) events: a parenthesised set operation as a derived table"},
     {"mysql_sys_schema.sql", "CREATE DEFINER='mariadb.sys'@'localhost' FUNCTION ps_thread_trx_info",
-     "FROM ((SELECT ...) UNION (SELECT ...)) AS d: a parenthesised set operation as a derived table"},
-    {"mysql_sys_schema.sql", "CREATE DEFINER='mariadb.sys'@'localhost' PROCEDURE ps_trace_thread",
-     "CONCAT('\\n' 'select scan: ', ...): string literals written side by side"},
+     "-- comments before DECLARE EXIT HANDLER: the comments of the formatted text differ"},
 };
 
 /// The script as one text the token check reads: DELIMITER lines left out and every statement

@@ -268,7 +268,8 @@ TEST(PasswordCipherTest, ProtectedPasswordsRoundTripUnderTheUsersOwnKey)
     EXPECT_EQ(DecryptPassword(QString(), &ok), QString());
     EXPECT_TRUE(ok);
 
-    for (const QString& password : {QStringLiteral("pw"), QStringLiteral("exactly16bytes!!"),
+    // A short password with a character no stored text holds, so that "not contained" means something.
+    for (const QString& password : {QStringLiteral("p!"), QStringLiteral("exactly16bytes!!"),
                                     QString::fromUtf8("pässwörd ✓ with blanks ")}) {
         const QString stored = EncryptPassword(password);
         EXPECT_TRUE(stored.startsWith(QLatin1String("v2:"))) << stored.toStdString();

@@ -353,6 +353,18 @@ const char* const kReservedWords[] = {
     "WHILE", "WINDOW", "WITH", "WRITE", "XOR", "YEAR_MONTH", "ZEROFILL"
 };
 
+/// True for a word the server reserves, in any letters.
+bool isReservedWord(QStringView word)
+{
+    static const QSet<QString> reserved = [] {
+        QSet<QString> set;
+        for (const char* w : kReservedWords)
+            set.insert(QString::fromLatin1(w));
+        return set;
+    }();
+    return reserved.contains(word.toString().toUpper());
+}
+
 } // namespace
 
 bool TLexxerScanner::isNonReservedKeyword(int token)
@@ -463,7 +475,7 @@ int TLexxerScanner::finishToken(int token, qsizetype start, qsizetype end, bool 
         ++yykey;
     ++fTokens;
     if (fSetStatement == 2) {
-        if (token == T_LPAREN)
+        if (token == T_LPAREN || token == T_LPAREN_QUERY)
             ++fSetDepth;
         else if (token == T_RPAREN)
             --fSetDepth;
@@ -482,10 +494,65 @@ int TLexxerScanner::finishToken(int token, qsizetype start, qsizetype end, bool 
         fStatementTokens = 0;
     }
     ++fStatementTokens;
-    if (token == K_INSERT || token == T_REPLACE_VERB)
+    if (token == K_INSERT || token == T_REPLACE_VERB) {
         fInsertStatement = true;
-    else if (token == T_SEMI)
+        fInsertHead = true;
+    } else if (token == T_SEMI) {
         fInsertStatement = false;
+        fInsertHead = false;
+        fInsertUpdate = false;
+    } else if (fInsertHead && token != K_INTO && token != K_IGNORE && token != K_LOW_PRIORITY
+               && token != K_DELAYED && token != K_HIGH_PRIORITY && token != T_IDENT && token != T_DOT
+               && token != T_COMMA && token != T_LPAREN && token != T_RPAREN) {
+        fInsertHead = false;
+    }
+    if (token == K_DUPLICATE && fInsertStatement)
+        fInsertUpdate = true;
+    // CREATE [OR REPLACE] [TEMPORARY] TABLE [IF NOT EXISTS] t [(columns)]: a "(" holding a
+    // query after the name or the columns is the query that fills the table.
+    if (token == T_SEMI) {
+        fDepth = 0;
+        fTableHead = false;
+        std::fill(std::begin(fOpenJoins), std::end(fOpenJoins), 0);
+    } else if (token == T_LPAREN || token == T_LPAREN_QUERY) {
+        ++fDepth;
+        if (fDepth < kJoinLevels)
+            fOpenJoins[fDepth] = 0;
+    } else if (token == T_RPAREN) {
+        fDepth = qMax(0, fDepth - 1);
+    } else if (fDepth < kJoinLevels && (token == K_ON || token == K_USING)) {
+        if (fOpenJoins[fDepth] > 0)
+            --fOpenJoins[fDepth];
+    } else if (fDepth < kJoinLevels
+               && (token == K_FROM || token == K_WHERE || token == K_GROUP || token == K_HAVING || token == K_ORDER
+                   || token == K_LIMIT || token == K_UNION || token == K_EXCEPT || token == K_INTERSECT
+                   || token == T_COMMA || token == K_SELECT)) {
+        fOpenJoins[fDepth] = 0;
+    }
+    if (token == K_TABLE && fStatementToken == K_CREATE && fDepth == 0) {
+        fTableHead = true;
+    } else if (fTableHead && fDepth == 0 && token != T_IDENT && token != T_DOT && token != K_IF
+               && token != K_NOT && token != K_EXISTS && token != T_LPAREN && token != T_LPAREN_QUERY
+               && token != T_RPAREN) {
+        fTableHead = false;
+    }
+    if (token == K_PROCEDURE && fStatementToken == K_CREATE && fRoutineHead == 0) {
+        fRoutineHead = 1;
+        fRoutineDepth = 0;
+    } else if (fRoutineHead == 1) {
+        if (token == T_LPAREN)
+            ++fRoutineDepth;
+        else if (token == T_RPAREN && --fRoutineDepth == 0)
+            fRoutineHead = 2;
+        else if (token == T_SEMI)
+            fRoutineHead = 0;
+    } else if (fRoutineHead == 2 && !routineCharacteristic(token, start, end)) {
+        fRoutineHead = 0;
+    }
+    if (token == T_SIGNAL)
+        fSignalStatement = true;
+    else if (token == T_SEMI || token == T_SIGNAL_SET)
+        fSignalStatement = false;
     fLastToken = token;
     yylval = YYSType();
     yylval.yykey = yykey;
@@ -616,9 +683,263 @@ bool TLexxerScanner::atStatementStart() const
     return fLastToken == 0 || fLastToken == T_SEMI || fLastToken == T_FOR_STATEMENT;
 }
 
+qsizetype TLexxerScanner::afterBlanksAndComments(qsizetype w) const
+{
+    const qsizetype n = fInput.size();
+    auto at = [&](qsizetype i) -> char16_t { return i < n ? fInput.at(i).unicode() : char16_t(0); };
+    for (;;) {
+        if (w < n && isWs(at(w))) {
+            ++w;
+        } else if ((at(w) == u'-' && at(w + 1) == u'-' && (w + 2 >= n || at(w + 2) <= 32)) || at(w) == u'#'
+                   || (at(w) == u'/' && at(w + 1) == u'/')) {
+            while (w < n && at(w) != u'\n' && at(w) != u'\r')
+                ++w;
+        } else if (at(w) == u'/' && at(w + 1) == u'*') {
+            const qsizetype close = fInput.indexOf(QLatin1String("*/"), w + 2);
+            if (close < 0)
+                return n;
+            w = close + 2;
+        } else {
+            return w;
+        }
+    }
+}
+
+qsizetype TLexxerScanner::groupEnd(qsizetype p) const
+{
+    const qsizetype n = fInput.size();
+    const QChar* s = fInput.constData();
+    int depth = 0;
+    qsizetype w = p;
+    while (w < n) {
+        const char16_t c = s[w].unicode();
+        if (c == u'(') {
+            ++depth;
+            ++w;
+        } else if (c == u')') {
+            ++w;
+            if (--depth == 0)
+                return w;
+        } else if (c == u'\'' || c == u'"' || c == u'`') {
+            ++w;
+            while (w < n && s[w] != c) {
+                if (s[w] == u'\\' && c != u'`')
+                    ++w;
+                ++w;
+            }
+            ++w; // a doubled quote reads as two texts side by side: the same end
+        } else if (c == u'-' || c == u'#' || c == u'/') {
+            const qsizetype after = afterBlanksAndComments(w);
+            w = after > w ? after : w + 1;
+        } else {
+            ++w;
+        }
+    }
+    return -1;
+}
+
+int TLexxerScanner::parenQuery(qsizetype p) const
+{
+    const qsizetype w = afterBlanksAndComments(p + 1);
+    const qsizetype n = fInput.size();
+    if (w < n && fInput.at(w) == u'(') {
+        // A query in parentheses followed by the end of this group, a set operator, ORDER BY
+        // or LIMIT: queries, not a value nor joined tables.
+        if (parenQuery(w) == 0)
+            return 0;
+        const qsizetype e = groupEnd(w);
+        if (e < 0)
+            return 0;
+        qsizetype x = afterBlanksAndComments(e);
+        if (x < n && fInput.at(x) == u')')
+            return 2;
+        const QStringView next = word(x);
+        for (const char* op : {"UNION", "EXCEPT", "INTERSECT", "ORDER", "LIMIT"})
+            if (next.compare(QLatin1String(op), Qt::CaseInsensitive) == 0)
+                return 2;
+        return 0;
+    }
+    qsizetype x = w;
+    const QStringView first = word(x);
+    if (first.compare(QLatin1String("SELECT"), Qt::CaseInsensitive) == 0
+        || first.compare(QLatin1String("WITH"), Qt::CaseInsensitive) == 0)
+        return 1;
+    // VALUES (...) as rows; VALUES(c) of ON DUPLICATE KEY UPDATE stays the function.
+    if (first.compare(QLatin1String("VALUES"), Qt::CaseInsensitive) == 0 && nextCharAfterBlanks(x) == u'('
+        && !fInsertUpdate)
+        return 2;
+    return 0;
+}
+
+int TLexxerScanner::joinStart(int token, qsizetype e) const
+{
+    // The first word of a join: JOIN or STRAIGHT_JOIN alone (1), or INNER, CROSS, NATURAL,
+    // LEFT or RIGHT before [OUTER] JOIN (2); 0 for anything else (LEFT(...) is the function).
+    const bool afterFirst = fLastToken == K_INNER || fLastToken == K_CROSS || fLastToken == K_NATURAL
+        || fLastToken == K_LEFT || fLastToken == K_RIGHT || fLastToken == T_NESTED_JOIN_START;
+    switch (token) {
+    case K_JOIN: {
+        if (afterFirst)
+            return 0;
+        if (fLastToken != T_IDENT)
+            return 1;
+        // LEFT OUTER JOIN: JOIN ends the words OUTER began.
+        qsizetype b = fTokenStart;
+        while (b > 0 && isWs(fInput.at(b - 1).unicode()))
+            --b;
+        return b >= 5 && QStringView(fInput).mid(b - 5, 5).compare(QLatin1String("OUTER"), Qt::CaseInsensitive) == 0
+                && (b == 5 || !isIdentChar(fInput.at(b - 6).unicode()))
+            ? 0 : 1;
+    }
+    case K_STRAIGHT_JOIN:
+        return fLastToken == K_SELECT || fLastToken == K_DISTINCT || fLastToken == K_ALL ? 0 : 1;
+    case K_INNER: case K_CROSS: case K_NATURAL:
+        return afterFirst ? 0 : 2;
+    case K_LEFT: case K_RIGHT: {
+        if (afterFirst)
+            return 0;
+        qsizetype w = e;
+        const QStringView next = word(w);
+        return next.compare(QLatin1String("JOIN"), Qt::CaseInsensitive) == 0
+                || next.compare(QLatin1String("OUTER"), Qt::CaseInsensitive) == 0
+            ? 2 : 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+bool TLexxerScanner::nestedJoin(qsizetype e, int first) const
+{
+    // A join that starts while the join before it waits for its ON is nested in it when, on
+    // the same level of parentheses, the ONs and USINGs that follow outnumber the joins from
+    // this one on: t1 LEFT JOIN t2 JOIN t3 ON c1 ON c2 is t1 LEFT JOIN (t2 JOIN t3 ON c1) ON c2.
+    if (fDepth >= kJoinLevels || fOpenJoins[fDepth] == 0)
+        return false;
+    const qsizetype n = fInput.size();
+    int count = 1;
+    qsizetype w = e;
+    int last = first == 2 ? 1 : 0; // 1 after LEFT, RIGHT, INNER, CROSS, NATURAL or OUTER: JOIN continues them
+    for (;;) {
+        w = afterBlanksAndComments(w);
+        if (w >= n)
+            return false;
+        const char16_t c = fInput.at(w).unicode();
+        if (c == u'(') {
+            const qsizetype end = groupEnd(w);
+            if (end < 0)
+                return false;
+            w = end;
+            last = 0;
+            continue;
+        }
+        if (c == u')' || c == u';')
+            return false;
+        if (c == u'\'' || c == u'"' || c == u'`') {
+            ++w;
+            while (w < n && fInput.at(w) != c) {
+                if (fInput.at(w) == u'\\' && c != u'`')
+                    ++w;
+                ++w;
+            }
+            ++w;
+            last = 0;
+            continue;
+        }
+        if (!isIdentChar(c)) {
+            ++w;
+            last = 0;
+            continue;
+        }
+        const qsizetype from = w;
+        while (w < n && isIdentChar(fInput.at(w).unicode()))
+            ++w;
+        const QStringView x = QStringView(fInput).mid(from, w - from);
+        auto is = [&](const char* text) { return x.compare(QLatin1String(text), Qt::CaseInsensitive) == 0; };
+        if (is("ON")) {
+            qsizetype v = w;
+            if (word(v).compare(QLatin1String("DUPLICATE"), Qt::CaseInsensitive) == 0)
+                return false;
+            if (--count < 0)
+                return true;
+            last = 0;
+        } else if (is("USING")) {
+            if (--count < 0)
+                return true;
+            last = 0;
+        } else if (is("JOIN")) {
+            if (last == 0)
+                ++count;
+            last = 0;
+        } else if (is("STRAIGHT_JOIN")) {
+            ++count;
+            last = 0;
+        } else if (is("LEFT") || is("RIGHT") || is("INNER") || is("CROSS") || is("NATURAL")) {
+            if (last == 0) {
+                qsizetype v = w;
+                const QStringView next = word(v);
+                if (!is("LEFT") && !is("RIGHT"))
+                    ++count, last = 1;
+                else if (next.compare(QLatin1String("JOIN"), Qt::CaseInsensitive) == 0
+                         || next.compare(QLatin1String("OUTER"), Qt::CaseInsensitive) == 0)
+                    ++count, last = 1;
+            }
+        } else if (is("OUTER")) {
+            // LEFT OUTER JOIN: counted at LEFT
+        } else if (is("WHERE") || is("GROUP") || is("HAVING") || is("ORDER") || is("LIMIT") || is("UNION")
+                   || is("EXCEPT") || is("INTERSECT") || is("WINDOW") || is("SELECT") || is("SET")
+                   || is("RETURNING") || is("INTO") || is("FOR") || is("LOCK") || is("PROCEDURE")) {
+            return false;
+        } else {
+            last = 0;
+        }
+    }
+}
+
+bool TLexxerScanner::opensQuery(qsizetype p) const
+{
+    const int query = parenQuery(p);
+    if (query == 0)
+        return false;
+    if ((fInsertHead || (fTableHead && fDepth == 0)) && (fLastToken == T_IDENT || fLastToken == T_RPAREN))
+        return true;
+    if (query != 2)
+        return false;
+    // Not after a name or a function's keyword: f((SELECT 1)) is a call.
+    switch (fLastToken) {
+    case 0: case T_SEMI: case T_FOR_STATEMENT: case T_LPAREN: case T_LPAREN_QUERY: case T_COMMA:
+    case K_FROM: case K_JOIN: case K_STRAIGHT_JOIN: case K_IN: case K_EXISTS: case K_ANY: case K_SOME:
+    case K_ALL: case K_AS: case K_UNION: case K_EXCEPT: case K_INTERSECT: case K_DISTINCT: case K_SELECT:
+    case K_WHERE: case K_HAVING: case K_ON: case K_AND: case K_OR: case K_XOR: case K_NOT: case K_THEN:
+    case K_ELSE: case K_WHEN: case K_RETURN: case K_EXPLAIN: case K_DESCRIBE: case K_ANALYZE:
+    case T_EQ: case T_NE: case T_LT: case T_GT: case T_LE: case T_GE: case T_NSEQ: case T_ASSIGN:
+    case T_PLUS: case T_MINUS_SIGN: case T_STAR: case T_SLASH:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TLexxerScanner::routineCharacteristic(int token, qsizetype start, qsizetype end) const
+{
+    // LANGUAGE SQL, [NOT] DETERMINISTIC, CONTAINS SQL, NO SQL, READS|MODIFIES SQL DATA,
+    // SQL SECURITY DEFINER|INVOKER, COMMENT 'x'.
+    if (token == K_NOT || token == K_COMMENT || token == T_LITERAL)
+        return true;
+    if (token != T_IDENT)
+        return false;
+    const QStringView w = QStringView(fInput).mid(start, end - start);
+    for (const char* word : {"LANGUAGE", "SQL", "DETERMINISTIC", "CONTAINS", "NO", "READS", "MODIFIES", "DATA",
+                             "SECURITY", "DEFINER", "INVOKER"})
+        if (w.compare(QLatin1String(word), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 bool TLexxerScanner::startsAdminStatement(qsizetype p, qsizetype e) const
 {
-    if (!atStatementStart())
+    // At a statement's start, or as the body of CREATE PROCEDURE p() RESET MASTER.
+    if (!atStatementStart() && fRoutineHead != 2)
         return false;
     const QStringView word = QStringView(fInput).mid(p, e - p);
     auto is = [](QStringView w, const char* text) { return w.compare(QLatin1String(text), Qt::CaseInsensitive) == 0; };
@@ -626,8 +947,11 @@ bool TLexxerScanner::startsAdminStatement(qsizetype p, qsizetype e) const
                              "HELP", "SHUTDOWN", "DESC", "INSTALL", "UNINSTALL"})
         if (is(word, verb))
             return true;
+    if (is(word, "ALTER"))
+        return altersTableAlone(e);
     if (!is(word, "LOAD") && !is(word, "LOCK") && !is(word, "GET") && !is(word, "CHECK")
-        && !is(word, "SHOW"))
+        && !is(word, "SHOW") && !is(word, "CHANGE") && !is(word, "START") && !is(word, "STOP")
+        && !is(word, "KILL"))
         return false;
     const qsizetype n = fInput.size();
     qsizetype w = e;
@@ -637,6 +961,20 @@ bool TLexxerScanner::startsAdminStatement(qsizetype p, qsizetype e) const
     while (w < n && isIdentChar(fInput.at(w).unicode()))
         ++w;
     const QStringView next = QStringView(fInput).mid(from, w - from);
+    // CHANGE MASTER|REPLICATION [name] TO ..., START|STOP SLAVE|REPLICA|ALL SLAVES ...
+    if (is(word, "CHANGE"))
+        return is(next, "MASTER") || is(next, "REPLICATION");
+    if (is(word, "START") || is(word, "STOP"))
+        return is(next, "SLAVE") || is(next, "SLAVES") || is(next, "REPLICA") || is(next, "REPLICAS")
+            || is(next, "ALL");
+    // KILL [HARD|SOFT] [CONNECTION|QUERY] USER u and KILL QUERY ID n (KILL [QUERY] n has a
+    // layout of its own).
+    if (is(word, "KILL")) {
+        if (is(next, "HARD") || is(next, "SOFT") || is(next, "USER"))
+            return true;
+        const QStringView third = this->word(w);
+        return (is(next, "QUERY") || is(next, "CONNECTION")) && (is(third, "ID") || is(third, "USER"));
+    }
     if (is(word, "LOAD"))
         return is(next, "INDEX");
     // SHOW PROFILE, SHOW COUNT(*) WARNINGS, SHOW BINLOG EVENTS and a SHOW
@@ -667,14 +1005,91 @@ bool TLexxerScanner::startsAdminStatement(qsizetype p, qsizetype e) const
     return !mode.match(QStringView(fInput).mid(w, end - w)).hasMatch();
 }
 
+bool TLexxerScanner::altersTableAlone(qsizetype e) const
+{
+    // ALTER [ONLINE] TABLE t with no change (the table is rebuilt): the statement ends right
+    // after the table's name.
+    const qsizetype n = fInput.size();
+    auto at = [&](qsizetype i) -> char16_t { return i < n ? fInput.at(i).unicode() : char16_t(0); };
+    auto is = [](QStringView w, const char* text) { return w.compare(QLatin1String(text), Qt::CaseInsensitive) == 0; };
+    auto skipBlanks = [&](qsizetype w) {
+        while (w < n && isWs(fInput.at(w).unicode()))
+            ++w;
+        return w;
+    };
+    auto wordAt = [&](qsizetype from) {
+        qsizetype w = from;
+        while (w < n && isIdentChar(fInput.at(w).unicode()))
+            ++w;
+        return w;
+    };
+    qsizetype w = skipBlanks(e);
+    qsizetype end = wordAt(w);
+    if (is(QStringView(fInput).mid(w, end - w), "ONLINE")) {
+        w = skipBlanks(end);
+        end = wordAt(w);
+    }
+    if (end == w || !is(QStringView(fInput).mid(w, end - w), "TABLE"))
+        return false;
+    w = skipBlanks(end);
+    // The name: words or quoted names, set apart by dots.
+    for (;;) {
+        if (at(w) == u'`') {
+            const qsizetype close = fInput.indexOf(u'`', w + 1);
+            if (close < 0)
+                return false;
+            w = close + 1;
+        } else {
+            end = wordAt(w);
+            if (end == w)
+                return false;
+            w = end;
+        }
+        if (at(w) != u'.')
+            break;
+        ++w;
+    }
+    w = skipBlanks(w);
+    return w >= n || fInput.at(w) == u';';
+}
+
+bool TLexxerScanner::endsSettingValue(qsizetype e) const
+{
+    // A comma, the statement's end or the FOR of SET STATEMENT follows.
+    const char16_t next = nextCharAfterBlanks(e);
+    if (next == u',' || next == u';' || next == u'\0')
+        return true;
+    qsizetype w = e;
+    return fSetStatement == 2 && fSetDepth == 0 && word(w).compare(QLatin1String("FOR"), Qt::CaseInsensitive) == 0;
+}
+
+bool TLexxerScanner::optionsAfterDatabase(qsizetype p, qsizetype e) const
+{
+    // ALTER DATABASE COMMENT 'x', ALTER DATABASE CHARACTER SET x, ALTER DATABASE DEFAULT ...: an
+    // option, not the database's name, follows (ALTER DATABASE comment COMMENT 'x' names it).
+    if (QStringView(fInput).mid(p, e - p).compare(QLatin1String("DATABASE"), Qt::CaseInsensitive) != 0)
+        return false;
+    auto is = [](QStringView w, const char* text) { return w.compare(QLatin1String(text), Qt::CaseInsensitive) == 0; };
+    qsizetype w = e;
+    const QStringView first = word(w);
+    if (is(first, "DEFAULT"))
+        return true;
+    if (!is(first, "COMMENT") && !is(first, "CHARACTER") && !is(first, "CHARSET") && !is(first, "COLLATE"))
+        return false;
+    const char16_t next = nextCharAfterBlanks(w);
+    if (next == u'=' || next == u'\'' || next == u'"')
+        return true;
+    return is(first, "CHARACTER") && is(word(w), "SET");
+}
+
 bool TLexxerScanner::tablesAfterVerb(qsizetype p, qsizetype e) const
 {
-    // DROP [TEMPORARY] TABLES t, u and CHECK TABLES t: the plural is the server's other
-    // spelling of TABLE there.
+    // DROP [TEMPORARY] TABLES t, u, CHECK TABLES t and ANALYZE TABLES t: the plural is the
+    // server's other spelling of TABLE there.
     if (e - p != 6 || QStringView(fInput).mid(p, 6).compare(QLatin1String("TABLES"), Qt::CaseInsensitive) != 0)
         return false;
     if (fStatementTokens == 1)
-        return fLastToken == K_DROP || fLastToken == K_CHECK;
+        return fLastToken == K_DROP || fLastToken == K_CHECK || fLastToken == K_ANALYZE;
     return fStatementTokens == 2 && fStatementToken == K_DROP && fLastToken == K_TEMPORARY;
 }
 
@@ -703,6 +1118,51 @@ QStringView TLexxerScanner::word(qsizetype& w) const
     while (w < n && isIdentChar(fInput.at(w).unicode()))
         ++w;
     return QStringView(fInput).mid(from, w - from);
+}
+
+bool TLexxerScanner::sqlSecurityFirst(qsizetype p, qsizetype e) const
+{
+    if (e - p != 3 || QStringView(fInput).mid(p, 3).compare(QLatin1String("SQL"), Qt::CaseInsensitive) != 0)
+        return false;
+    const bool afterVerb = fStatementTokens == 1 && (fLastToken == K_CREATE || fLastToken == K_ALTER);
+    const bool afterReplace = fStatementTokens == 3 && fStatementToken == K_CREATE && fLastToken == K_REPLACE;
+    if (!afterVerb && !afterReplace)
+        return false;
+    qsizetype w = e;
+    return word(w).compare(QLatin1String("SECURITY"), Qt::CaseInsensitive) == 0;
+}
+
+bool TLexxerScanner::forLoopDo(qsizetype e) const
+{
+    qsizetype w = e;
+    if (word(w).isEmpty() || word(w).compare(QLatin1String("IN"), Qt::CaseInsensitive) != 0)
+        return false;
+    // The first DO or LOOP outside quotes, up to the statement's end, tells the two apart.
+    const qsizetype n = fInput.size();
+    const qsizetype end = qMin(n, w + 4096);
+    while (w < end) {
+        const char16_t c = fInput.at(w).unicode();
+        if (c == u';')
+            return false;
+        if (c == u'\'' || c == u'"' || c == u'`') {
+            const qsizetype close = fInput.indexOf(QChar(c), w + 1);
+            if (close < 0)
+                return false;
+            w = close + 1;
+        } else if (isIdentChar(c)) {
+            const qsizetype from = w;
+            while (w < n && isIdentChar(fInput.at(w).unicode()))
+                ++w;
+            const QStringView next = QStringView(fInput).mid(from, w - from);
+            if (next.compare(QLatin1String("DO"), Qt::CaseInsensitive) == 0)
+                return true;
+            if (next.compare(QLatin1String("LOOP"), Qt::CaseInsensitive) == 0)
+                return false;
+        } else {
+            ++w;
+        }
+    }
+    return false;
 }
 
 bool TLexxerScanner::offsetsRows(qsizetype p, qsizetype e) const
@@ -952,7 +1412,17 @@ int TLexxerScanner::yylex()
                 }
             }
             const char16_t next = at(e);
-            // 0x1F, 1abc and the like are single words to the server; spreading them over
+            // A word of digits and letters that is no number (1a, 31_levels, 1e, 1ea10) is a
+            // name to the server, written without quotes.
+            if (!leadingDot && isIdentChar(next) && next != u'@'
+                && QStringView(fInput).mid(p, e - p).indexOf(u'.') < 0) {
+                qsizetype w = e;
+                while (w < n && isIdentChar(at(w)) && at(w) != u'@')
+                    ++w;
+                if (!(at(w) == u'\'' || at(w) == u'"' || at(w) == u'`' || at(w) == u'#'))
+                    return finishToken(T_IDENT, p, w, true);
+            }
+            // 1.5abc, 1a'b' and the like are single words to the server; spreading them over
             // two tokens could change what the text means, so they are refused.
             if (e < n && (isIdentChar(next) || next == u'\'' || next == u'"' || next == u'`'
                           || next == u'#'))
@@ -974,6 +1444,11 @@ int TLexxerScanner::yylex()
                 && !(p > 0 && (isIdentChar(at(p - 1)) || at(p - 1) == u'`' || at(p - 1) == u'\''
                                || at(p - 1) == u'"')))
                 return finishToken(T_IDENT, p, quotedEnd(p + 1), true);
+            // A quoted name before an unquoted host in CREATE or ALTER (DEFINER='u'@localhost,
+            // CREATE USER 'u'@h): the @ alone, then the host.
+            if (p > 0 && (at(p - 1) == u'`' || at(p - 1) == u'\'' || at(p - 1) == u'"') && isIdentStart(c1)
+                && c1 != u'@' && (fStatementToken == K_CREATE || fStatementToken == K_ALTER))
+                return finishToken(T_AT, p, p + 1, false);
             punct = T_AT; plen = 1;
             break;
         case u'|': if (c1 == u'|') { punct = T_BARBAR; plen = 2; } else { punct = T_PIPE; plen = 1; } break;
@@ -999,7 +1474,7 @@ int TLexxerScanner::yylex()
             break;
         case u'!': if (c1 == u'=') { punct = T_NE; plen = 2; } else { punct = T_BANG; plen = 1; } break;
         case u'^': if (c1 == u'=') { punct = T_NE; plen = 2; } else { punct = T_CARET; plen = 1; } break;
-        case u'(': punct = T_LPAREN; plen = 1; break;
+        case u'(': punct = opensQuery(p) ? T_LPAREN_QUERY : T_LPAREN; plen = 1; break;
         case u')': punct = T_RPAREN; plen = 1; break;
         case u'-':
             if (c1 == u'>' && at(p + 2) == u'>') { punct = T_ARROW2; plen = 3; }
@@ -1043,7 +1518,10 @@ int TLexxerScanner::yylex()
             const char16_t next = at(e);
             // x'41', b'01', N'text' and a character set introducer (_utf8mb4'text') glued to
             // a literal are one literal word to the server.
-            if (next == u'\'' && (c == u'_' || (e == p + 1 && QStringView(u"xXbBnN").contains(QChar(c))))) {
+            // So are N"text" and _utf8"text", with the other quote.
+            if ((next == u'\'' && (c == u'_' || (e == p + 1 && QStringView(u"xXbBnN").contains(QChar(c)))))
+                || (next == u'"' && ((e == p + 1 && (c == u'n' || c == u'N'))
+                                     || (c == u'_' && isCharsetName(QStringView(fInput).mid(p + 1, e - p - 1)))))) {
                 qsizetype end = quotedEnd(e);
                 if (c == u'_' || c == u'n' || c == u'N')
                     for (qsizetype more = literalAfterBlanks(end, false); more > 0; more = literalAfterBlanks(end, false))
@@ -1070,8 +1548,10 @@ int TLexxerScanner::yylex()
                     || QStringView(fInput).mid(p, e - p).compare(QLatin1String("ts"), Qt::CaseInsensitive) == 0))
                 return finishToken(T_IDENT, p, e, true);
             // Any other name glued to a quote or a comment mark (a"b", a#b) is one word to
-            // the server; refused rather than split.
-            if (next == u'\'' || next == u'"' || next == u'`' || next == u'#')
+            // the server; refused rather than split. A reserved word ends before a quote
+            // (FROM"SELECT 1", LIKE'a%', AND`c`): the quoted text is a word of its own.
+            if ((next == u'\'' || next == u'"' || next == u'`' || next == u'#')
+                && (next == u'#' || !isReservedWord(QStringView(fInput).mid(p, e - p))))
                 fail(QStringLiteral("unsupported token"), e);
             // ROLLUP is a keyword only after WITH.
             if (fLastToken == T_WITH_ROLLUP)
@@ -1091,6 +1571,12 @@ int TLexxerScanner::yylex()
                 return finishToken(T_EXECUTE_IMMEDIATE, p, e, false);
             if (tablesAfterVerb(p, e))
                 return finishToken(K_TABLE, p, e, false);
+            // ALTER EVENT e ...: the word of the event (ALTER SCHEMA s takes the same options).
+            if (e - p == 5 && fStatementTokens == 1 && fLastToken == K_ALTER
+                && QStringView(fInput).mid(p, 5).compare(QLatin1String("EVENT"), Qt::CaseInsensitive) == 0)
+                return finishToken(T_ALTER_EVENT, p, e, false);
+            if (e - p == 8 && fStatementTokens == 1 && fLastToken == K_ALTER && optionsAfterDatabase(p, e))
+                return finishToken(T_DATABASE_OPTIONS, p, e, false);
             if (offsetsRows(p, e))
                 return finishToken(T_OFFSET_ROWS, p, e, false);
             // REPLACE not before "(" is MySQL's statement (REPLACE [INTO] t ...) or its word in
@@ -1127,11 +1613,18 @@ int TLexxerScanner::yylex()
                 && nextCharAfterBlanks(e) == u'('
                 && QStringView(fInput).mid(p, 5).compare(QLatin1String("VALUE"), Qt::CaseInsensitive) == 0)
                 return finishToken(T_VALUE_ROWS, p, e, false);
-            // XA COMMIT 'x', XA ROLLBACK 'x': words of XA, not statements of their own.
+            // XA COMMIT 'x', XA ROLLBACK 'x', BACKUP LOCK t: words of the verb, not statements of
+            // their own.
             if (fLastToken == T_ADMIN_VERB
                 && (QStringView(fInput).mid(p, e - p).compare(QLatin1String("COMMIT"), Qt::CaseInsensitive) == 0
-                    || QStringView(fInput).mid(p, e - p).compare(QLatin1String("ROLLBACK"), Qt::CaseInsensitive) == 0))
+                    || QStringView(fInput).mid(p, e - p).compare(QLatin1String("ROLLBACK"), Qt::CaseInsensitive) == 0
+                    || QStringView(fInput).mid(p, e - p).compare(QLatin1String("LOCK"), Qt::CaseInsensitive) == 0))
                 return finishToken(T_IDENT, p, e, true);
+            // SIGNAL and RESIGNAL are reserved: the statement, never a name (but after a dot).
+            if ((e - p == 6 || e - p == 8) && fLastToken != T_DOT
+                && (QStringView(fInput).mid(p, e - p).compare(QLatin1String("SIGNAL"), Qt::CaseInsensitive) == 0
+                    || QStringView(fInput).mid(p, e - p).compare(QLatin1String("RESIGNAL"), Qt::CaseInsensitive) == 0))
+                return finishToken(T_SIGNAL, p, e, true);
             bool ascii = e - p <= 19; // the longest keyword: SQL_CALC_FOUND_ROWS
             for (qsizetype i = p; ascii && i < e; ++i)
                 ascii = s[i].unicode() < 128;
@@ -1157,6 +1650,18 @@ int TLexxerScanner::yylex()
                     // function's name ("MOD(a, 2)").
                     if (token == K_MOD && endsOperand(fLastToken))
                         return finishToken(T_MOD_OPERATOR, p, e, false);
+                    // IGNORE as a value of INSERT, REPLACE or UPDATE (VALUES (1, IGNORE),
+                    // SET a = IGNORE): MariaDB's word for "leave the column as it is", a
+                    // value where a name stands.
+                    if (token == K_IGNORE && (fLastToken == T_LPAREN || fLastToken == T_COMMA || fLastToken == T_EQ)
+                        && (fInsertStatement || fStatementToken == K_UPDATE))
+                        return finishToken(T_IDENT, p, e, true);
+                    // BINARY, ALL and ROW as the whole value of a setting (SET x = ALL,
+                    // SET STATEMENT binlog_format = ROW FOR ...): a word, not an operator.
+                    if ((token == K_BINARY || token == K_ALL || token == K_ROW)
+                        && (fLastToken == T_EQ || fLastToken == T_ASSIGN) && fStatementToken == K_SET
+                        && endsSettingValue(e))
+                        return finishToken(T_IDENT, p, e, true);
                     // The FOR that ends the settings of SET STATEMENT: a statement follows.
                     if (token == K_FOR && fSetStatement == 2 && fSetDepth == 0)
                         return finishToken(T_FOR_STATEMENT, p, e, false);
@@ -1166,6 +1671,19 @@ int TLexxerScanner::yylex()
                     // INTERVAL(n, n1, ...) is a function like any other.
                     if (token == K_INTERVAL && listFollows(e))
                         return finishToken(T_IDENT, p, e, true);
+                    // The first word of a join nested in the join before it, which waits
+                    // for its ON: a token of its own, so that the grammar reads the nested one.
+                    if (const int first = joinStart(token, e)) {
+                        const bool nested = nestedJoin(e, first);
+                        if (fDepth < kJoinLevels)
+                            ++fOpenJoins[fDepth];
+                        return finishToken(nested ? (first == 1 ? T_NESTED_JOIN : T_NESTED_JOIN_START) : token, p, e, false);
+                    }
+                    // The SET of SIGNAL ... SET MESSAGE_TEXT = 'x': no statement starts there.
+                    if (token == K_SET && fSignalStatement)
+                        return finishToken(T_SIGNAL_SET, p, e, false);
+                    if (token == K_FOR && fLastToken != K_END && forLoopDo(e))
+                        return finishToken(T_FOR_LOOP, p, e, false);
                     if (token == K_FETCH && fetchesRows(e))
                         return finishToken(T_FETCH_ROWS, p, e, false);
                     if (startsPair(token, e))
@@ -1175,6 +1693,9 @@ int TLexxerScanner::yylex()
                     return finishToken(token, p, e, token == K_BEGIN);
                 }
             }
+            // SQL SECURITY as the first attribute of a view: no database or event follows.
+            if (sqlSecurityFirst(p, e))
+                return finishToken(T_SQL_SECURITY, p, e, true);
             return finishToken(T_IDENT, p, e, true);
         }
         if (punct)

@@ -72,6 +72,14 @@ private:
     bool startsPair(int token, qsizetype e) const;
     /// True when FETCH, ending at e, limits a query's rows (FETCH FIRST, FETCH NEXT n ROWS).
     bool fetchesRows(qsizetype e) const;
+    /// True when the word SQL from p to e opens SQL SECURITY right after CREATE [OR REPLACE]
+    /// or ALTER (CREATE SQL SECURITY INVOKER VIEW v ...).
+    bool sqlSecurityFirst(qsizetype p, qsizetype e) const;
+    /// True when the FOR that ends at e opens FOR x IN ... DO (not the other dialect's FOR x
+    /// IN ... LOOP, nor any other FOR).
+    bool forLoopDo(qsizetype e) const;
+    /// True for a token of a procedure's characteristics, between its parameters and its body.
+    bool routineCharacteristic(int token, qsizetype start, qsizetype end) const;
     /// The word after blanks from `w` (empty at a non-word), `w` left after it.
     QStringView word(qsizetype& w) const;
     /// True when the word from p to e begins a statement of administration that is read as
@@ -94,13 +102,54 @@ private:
     // The statement began with INSERT or REPLACE (until its end): VALUE before "(" is the
     // word of its rows there.
     bool fInsertStatement = false;
+    // Inside a SIGNAL or RESIGNAL statement: its SET is the one of its items.
+    bool fSignalStatement = false;
+    // CREATE PROCEDURE: 1 in its name and parameters, 2 after them and its characteristics,
+    // where the body starts (a statement of administration may be the body); its depth of
+    // parentheses.
+    int fRoutineHead = 0;
+    int fRoutineDepth = 0;
     // The first token of the current statement and the tokens of it returned so far.
     int fStatementToken = 0;
     int fStatementTokens = 0;
-    /// True when the word TABLES from p to e is the TABLE of DROP [TEMPORARY] or CHECK.
+    /// True when ALTER, ending at e, starts ALTER [ONLINE] TABLE t with no change.
+    bool altersTableAlone(qsizetype e) const;
+    /// True when the word TABLES from p to e is the TABLE of DROP [TEMPORARY], CHECK or ANALYZE.
     bool tablesAfterVerb(qsizetype p, qsizetype e) const;
+    /// True when a setting's value ends with the word ending at e (a comma, the statement's end
+    /// or the FOR of SET STATEMENT follows).
+    bool endsSettingValue(qsizetype e) const;
+    /// True when the word DATABASE from p to e, after ALTER, is followed by an option rather
+    /// than a name.
+    bool optionsAfterDatabase(qsizetype p, qsizetype e) const;
     /// True when the next token starts a statement.
     bool atStatementStart() const;
+    /// Past blanks and comments from w.
+    qsizetype afterBlanksAndComments(qsizetype w) const;
+    /// Where the group opened by the "(" at p ends (after its ")"), -1 when it is not closed.
+    qsizetype groupEnd(qsizetype p) const;
+    /// What the "(" at p holds: 0 no query, 1 a query starting with SELECT or WITH, 2 another
+    /// query (queries in parentheses with their operators or ORDER BY and LIMIT, VALUES).
+    int parenQuery(qsizetype p) const;
+    /// True when the "(" at p opens a query that only a token of its own keeps apart from
+    /// the "(" of joined tables, of a column list or of a value.
+    bool opensQuery(qsizetype p) const;
+    // INSERT or REPLACE up to its table and columns: a "(" holding a query there is its source.
+    bool fInsertHead = false;
+    // ON DUPLICATE KEY UPDATE of INSERT or REPLACE: VALUES(c) there is the function.
+    bool fInsertUpdate = false;
+    // CREATE TABLE up to its name and columns, and the depth of parentheses in the statement.
+    bool fTableHead = false;
+    int fDepth = 0;
+    // Joins waiting for their ON, by level of parentheses.
+    static constexpr int kJoinLevels = 32;
+    int fOpenJoins[kJoinLevels] = {};
+    /// 1 for JOIN or STRAIGHT_JOIN that starts a join, 2 for the first of several words
+    /// (LEFT [OUTER] JOIN, NATURAL JOIN ...), 0 for a word that starts none.
+    int joinStart(int token, qsizetype e) const;
+    /// True when the join starting here is nested in the join before it (t1 LEFT JOIN t2 JOIN t3
+    /// ON c1 ON c2); e ends its first word.
+    bool nestedJoin(qsizetype e, int first) const;
     /// The first character after the blanks from e on (0 at the end of the text).
     char16_t nextCharAfterBlanks(qsizetype e) const;
     bool listFollows(qsizetype e) const;

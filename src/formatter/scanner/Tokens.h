@@ -351,10 +351,23 @@ enum Token : int {
     T_LBRACE = 951,
     T_RBRACE = 952,
     T_LEVEL = 953,
+    T_LPAREN_QUERY = 880,
+    T_NESTED_JOIN = 881,
+    T_NESTED_JOIN_START = 882,
+    T_ALTER_EVENT = 930,
+    T_DATABASE_OPTIONS = 931,
+    T_SIGNAL = 980,
+    T_SIGNAL_SET = 981,
+    T_SQL_SECURITY = 982,
+    T_FOR_LOOP = 983,
 };
 
 /// Number of keywords the scanner knows (each its own token, from K_ABS on).
 inline constexpr int KeywordCount = 222;
+
+/// The words of statements the scanner marks by the words around them (EVENT after ALTER,
+/// DATABASE before an option), from T_ALTER_EVENT on.
+inline constexpr int StatementMarkKeywordCount = 2;
 
 /// The MySQL keywords the scanner knows besides those (each its own token, from K_JOIN on).
 inline constexpr int MySQLKeywordCount = 21;
@@ -369,13 +382,19 @@ inline constexpr int MySQLQueryKeywordCount = 44;
 /// The keywords of the second round of query forms, from T_MOD_OPERATOR on.
 inline constexpr int MySQLQueryFormsKeywordCount = 11;
 
+/// The words of stored programs the scanner marks (each its own token, from T_SIGNAL on).
+inline constexpr int StoredProgramKeywordCount = 4;
+
 /// True for a keyword token of any range.
 inline constexpr bool isKeywordToken(int token)
 {
     return (token >= K_ABS && token < K_ABS + KeywordCount)
+        || (token >= T_ALTER_EVENT && token < T_ALTER_EVENT + StatementMarkKeywordCount)
         || (token >= K_JOIN && token < K_JOIN + MySQLKeywordCount)
         || (token >= K_ELSEIF && token < K_ELSEIF + MySQLProgramKeywordCount)
         || (token >= K_OVER && token < K_OVER + MySQLQueryKeywordCount)
-        || (token >= T_MOD_OPERATOR && token < T_MOD_OPERATOR + MySQLQueryFormsKeywordCount);
+        || (token >= T_MOD_OPERATOR && token < T_MOD_OPERATOR + MySQLQueryFormsKeywordCount)
+        || token == T_NESTED_JOIN || token == T_NESTED_JOIN_START
+        || (token >= T_SIGNAL && token < T_SIGNAL + StoredProgramKeywordCount);
 }
 } // namespace ytok

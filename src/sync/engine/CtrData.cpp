@@ -26,10 +26,17 @@ QString actionWord(TUDAction a)
 }
 } // namespace
 
+const TCtrDialectFields TCtrData::NoCtrDialect;
+
 TCtrData::TCtrData(TCustomObjs* aObjs)
     : TDbObj(aObjs)
 {
     fObjType = dboConstraint;
+}
+
+std::unique_ptr<TDbObjDialectFields> TCtrData::NewDialectFields() const
+{
+    return std::make_unique<TCtrDialectFields>();
 }
 
 TCtrData::~TCtrData()
@@ -72,8 +79,8 @@ QString TCtrData::GetCaption() const
 {
     if (!ObjName().isEmpty())
         return ObjName();
-    if (!SysName.isEmpty())
-        return SysName;
+    if (!Dialect().SysName.isEmpty())
+        return Dialect().SysName;
     return Def();
 }
 
@@ -121,14 +128,14 @@ QString TCtrData::ConstraintDef(bool forField) const
             s += QStringLiteral(" ON UPDATE ") + actionWord(OnUpdate);
         if (OnDelete != udaNoAction)
             s += QStringLiteral(" ON DELETE ") + actionWord(OnDelete);
-        if (NotForReplication)
+        if (CtrDialect().NotForReplication)
             s += QStringLiteral(" NOT FOR REPLICATION");
-        if (CheckOnCommit)
+        if (CtrDialect().CheckOnCommit)
             s += QStringLiteral(" CHECK ON COMMIT");
         break;
     case ctCheck:
         s += QStringLiteral("CHECK");
-        if (NotForReplication)
+        if (CtrDialect().NotForReplication)
             s += QStringLiteral(" NOT FOR REPLICATION");
         s += Body();
         break;
@@ -149,14 +156,14 @@ QString TCtrData::ConstraintDef(bool forField) const
     default:
         break;
     }
-    if (DeferrableInitiallyDeferred)
+    if (CtrDialect().DeferrableInitiallyDeferred)
         s += QStringLiteral("\r\nDEFERRABLE INITIALLY DEFERRED");
     if ((DatabaseType() == dbMSSQL || DatabaseType() == dbSybaseASE) && fCtType == ctDefault) {
         s += QStringLiteral("DEFAULT ") + Body();
         if (!Flds.IsEmpty() && !(forField && Flds.Count() == 1))
             s += QStringLiteral(" FOR ") + FieldsSeq();
     }
-    const QString ts = fTblSpace.Def();
+    const QString ts = CtrDialect().TblSpace.Def();
     if (!ts.isEmpty())
         s += QStringLiteral("\r\n") + ts;
     return s;
@@ -170,7 +177,7 @@ QString TCtrData::Def() const
 QString TCtrData::DropDef() const
 {
     QString s = QStringLiteral("ALTER TABLE ") + QuoteIdent(fTblName) + QStringLiteral(" DROP ");
-    const QString name = ObjName().isEmpty() ? SysName : ObjName();
+    const QString name = ObjName().isEmpty() ? Dialect().SysName.str() : ObjName();
     switch (fCtType) {
     case ctPKey:
         return s + QStringLiteral("PRIMARY KEY");
@@ -228,7 +235,7 @@ QString TCtrData::ObjKeyDef() const
 void TCtrData::DoBeforeCreate()
 {
     for (int i = 0; i < fUseOf.Count(); ++i) {
-        auto* d = static_cast<TDependObj*>(fUseOf.Objects(i));
+        auto* d = fUseOf.Objects(i);
         if (!d || !d->Obj)
             continue;
         if (auto* t = dynamic_cast<TTblData*>(d->Obj)) {
@@ -248,7 +255,7 @@ void TCtrData::DoBeforeDrop()
         if (TCustomSQLExec* e = SQLExec())
             e->AddReConnect();
     for (int i = 0; i < fUseIn.Count(); ++i) {
-        auto* d = static_cast<TDependObj*>(fUseIn.Objects(i));
+        auto* d = fUseIn.Objects(i);
         auto* fk = d ? dynamic_cast<TCtrData*>(d->Obj) : nullptr;
         if (fk && fk->ctType() == ctFKey)
             fk->DropDependDef();

@@ -6,6 +6,23 @@
 
 class TDBComparer;
 
+/// The fields of a constraint that only the other dialects set: a block of their own, allocated
+/// with the first one set (a MySQL constraint leaves them all at their defaults).
+struct TCtrDialectFields : TDbObjDialectFields {
+    TSharedText RefUser;
+    TSharedText FkRoleName;
+    TSharedText FileGroup;
+    TIndexOptions IndexOptions;
+    TTableSpace TblSpace;
+    int FillFactor = 0;
+    bool CheckOnCommit = false;
+    bool Clustered = false;
+    bool WithCheck = false;
+    bool WithNoCheck = false;
+    bool NotForReplication = false;
+    bool DeferrableInitiallyDeferred = false;
+};
+
 /// A primary key, unique key, foreign key, check, key, default, not-null or references
 /// constraint of a table. Flds and RefFlds hold column names (objects optional, owned).
 /// A check constraint's Body is its expression with its parentheses. On MySQL a constraint is
@@ -42,26 +59,22 @@ public:
     void SetRefTblName(const QString& value);
     const QString& RefSchema() const { return fRefSchema; }
     void SetRefSchema(const QString& value);
-    TTableSpace& TblSpace() { return fTblSpace; }
+    TTableSpace& TblSpace() { return EditCtrDialect().TblSpace; }
+    /// The fields of the other dialects (defaults when none was set).
+    const TCtrDialectFields& CtrDialect() const
+    {
+        return fDialect ? static_cast<const TCtrDialectFields&>(*fDialect) : NoCtrDialect;
+    }
+    /// The fields of the other dialects, for setting them (allocated with the first one).
+    TCtrDialectFields& EditCtrDialect() { return static_cast<TCtrDialectFields&>(EditDialect()); }
 
     TObjStringList Flds{false, true};    ///< the constraint's columns
-    QString RefUser;
-    QString FkRoleName;
     TObjStringList RefFlds{false, true}; ///< the referenced columns
     TMatchAction Match = maSimple;
     TUDAction OnUpdate = udaNoAction;
     TUDAction OnDelete = udaNoAction;
     bool UsingDescIndex = false;
-    QString UsingIndex;   ///< MySQL: the name given to a unique key
-    bool CheckOnCommit = false;
-    bool Clustered = false;
-    bool WithCheck = false;
-    bool WithNoCheck = false;
-    int FillFactor = 0;
-    QString FileGroup;
-    bool NotForReplication = false;
-    bool DeferrableInitiallyDeferred = false;
-    TIndexOptions IndexOptions;
+    TSharedText UsingIndex;   ///< MySQL: the name given to a unique key
     /// MySQL primary and unique keys: what follows each column in the key-part list ("(10)",
     /// " DESC", " WITHOUT OVERLAPS"), in the order of Flds, and the key's own options.
     QStringList KeyPartSuffixes;
@@ -74,10 +87,13 @@ public:
     static void DropChangedConstraints(TDBComparer* comparer);
     static void CreateConstraints(TDBComparer* comparer, TConstraintSetType kinds);
 
+protected:
+    std::unique_ptr<TDbObjDialectFields> NewDialectFields() const override;
+
 private:
+    static const TCtrDialectFields NoCtrDialect;
     TConstraintType fCtType = ctFKey;
-    TTableSpace fTblSpace;
-    QString fTblName;
-    QString fRefTblName;
-    QString fRefSchema;
+    TSharedText fTblName;
+    TSharedText fRefTblName;
+    TSharedText fRefSchema;
 };

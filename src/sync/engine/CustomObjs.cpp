@@ -61,7 +61,7 @@ TObjStringList* TCustomObjs::ListFor(TDbObj* aObj)
         return &Idx;
     if (dynamic_cast<TCtrData*>(aObj))
         return &Ctr;
-    if (dynamic_cast<TFldData*>(aObj) || dynamic_cast<TDependObj*>(aObj))
+    if (dynamic_cast<TFldData*>(aObj))
         return nullptr;
     switch (aObj->ObjType()) {
     case dboFunction: return &Udf;
@@ -147,7 +147,7 @@ void TCustomObjs::LinkDepend(TDbObj* d1Obj, TDbObj* d2Obj, const QString& fldNam
         }
     }
     for (int i = 0; i < d1Obj->UseOf().Count(); ++i) {
-        auto* d = static_cast<TDependObj*>(d1Obj->UseOf().Objects(i));
+        auto* d = d1Obj->UseOf().Objects(i);
         if (d && d->Obj == d2Obj && d->ObjField == fld)
             return;
     }
@@ -157,20 +157,15 @@ void TCustomObjs::LinkDepend(TDbObj* d1Obj, TDbObj* d2Obj, const QString& fldNam
             LinkDepend(d1Obj, col, QString(), aPosX, aPosY);
         return;
     }
-    auto* a = new TDependObj(this);
-    a->SetObjName(d2Obj->ObjName());
-    a->SetObjType(d2Obj->ObjType());
-    a->Obj = d2Obj;
-    a->PosX = aPosX;
-    a->PosY = aPosY;
-    d1Obj->UseOf().AddObject(d2Obj->ObjName(), a);
-    auto* b = new TDependObj(this);
-    b->SetObjName(d1Obj->ObjName());
-    b->SetObjType(d1Obj->ObjType());
-    b->Obj = d1Obj;
-    b->PosX = aPosX;
-    b->PosY = aPosY;
-    d2Obj->UseIn().AddObject(d1Obj->ObjName(), b);
+    TDependObj link;
+    link.PosX = aPosX;
+    link.PosY = aPosY;
+    link.Obj = d2Obj;
+    link.Kind = d2Obj->ObjType();
+    d1Obj->UseOf().Add(link);
+    link.Obj = d1Obj;
+    link.Kind = d1Obj->ObjType();
+    d2Obj->UseIn().Add(link);
 }
 
 void TCustomObjs::RemoveDepend(TDbObj* aObj)
@@ -178,15 +173,10 @@ void TCustomObjs::RemoveDepend(TDbObj* aObj)
     if (!aObj)
         return;
     auto purge = [aObj](TDbObj* o) {
-        for (TObjStringList* l : {&o->UseOf(), &o->UseIn()}) {
-            for (int i = l->Count() - 1; i >= 0; --i) {
-                auto* d = static_cast<TDependObj*>(l->Objects(i));
-                if (d && d->Obj == aObj) {
+        for (TDependList* l : {&o->UseOf(), &o->UseIn()})
+            for (int i = l->Count() - 1; i >= 0; --i)
+                if (l->Objects(i)->Obj == aObj)
                     l->Delete(i);
-                    delete d;
-                }
-            }
-        }
     };
     for (TObjStringList* l : KindLists()) {
         for (int i = 0; i < l->Count(); ++i) {

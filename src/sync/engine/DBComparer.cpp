@@ -157,10 +157,9 @@ void TDBComparer::MarkObjCreated()
     ::TObjs* m = MasterObjs();
     ::TObjs* t = TargetObjs();
     auto resetLinks = [](TDbObj* o) {
-        for (TObjStringList* l : {&o->UseIn(), &o->UseOf()})
+        for (TDependList* l : {&o->UseIn(), &o->UseOf()})
             for (int i = 0; i < l->Count(); ++i)
-                if (auto* d = static_cast<TDependObj*>(l->Objects(i)))
-                    d->Active = true;
+                l->Objects(i)->Active = true;
     };
     for (::TObjs* side : {m, t}) {
         if (!side)
@@ -893,7 +892,7 @@ void TDBComparer::DropConstraint(TCtrData* c)
 {
     if (!c || !c->ObjCreated())
         return;
-    const QString name = c->ObjName().isEmpty() ? c->SysName : c->ObjName();
+    const QString name = c->ObjName().isEmpty() ? c->Dialect().SysName.str() : c->ObjName();
     const bool nameless = name.isEmpty()
         && (c->ctType() == ctFKey || (c->ctType() == ctUnique && c->UsingIndex.isEmpty())
             || (c->ctType() != ctPKey && c->ctType() != ctUnique));

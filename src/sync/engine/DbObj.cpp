@@ -137,20 +137,26 @@ QString CommentSafe(const QString& text)
 
 // ---------------------------------------------------------------------------------------------
 
+const TDbObjDialectFields TDbObj::NoDialect;
+
 TDbObj::TDbObj(TCustomObjs* aObjs)
     : fObjs(aObjs)
 {
 }
 
-TDbObj::~TDbObj()
+TDbObjDialectFields& TDbObj::EditDialect()
 {
-    for (int i = 0; i < fUseIn.Count(); ++i)
-        delete fUseIn.Objects(i);
-    for (int i = 0; i < fUseOf.Count(); ++i)
-        delete fUseOf.Objects(i);
-    fUseIn.Clear();
-    fUseOf.Clear();
+    if (!fDialect)
+        fDialect = NewDialectFields();
+    return *fDialect;
 }
+
+std::unique_ptr<TDbObjDialectFields> TDbObj::NewDialectFields() const
+{
+    return std::make_unique<TDbObjDialectFields>();
+}
+
+TDbObj::~TDbObj() = default;
 
 void TDbObj::SetObjName(const QString& value)
 {
@@ -186,7 +192,7 @@ QString TDbObj::GetCaption() const
     if (!name.isEmpty()) {
         switch (DatabaseType()) {
         case dbSybaseASA:
-            return OwnUser.isEmpty() ? name : OwnUser + QLatin1Char('.') + name;
+            return Dialect().OwnUser.isEmpty() ? name : Dialect().OwnUser + QLatin1Char('.') + name;
         case dbDB2:
             return fSchema.isEmpty() ? name : fSchema + QLatin1Char('.') + name;
         case dbMSSQL:
@@ -195,8 +201,8 @@ QString TDbObj::GetCaption() const
             return name;
         }
     }
-    if (!SysName.isEmpty())
-        return SysName;
+    if (!Dialect().SysName.isEmpty())
+        return Dialect().SysName;
     return Def();
 }
 
@@ -299,7 +305,7 @@ QString TDbObj::ObjFullName() const
     switch (DatabaseType()) {
     case dbSybaseASA:
         if (fObjType == dboTable || fObjType == dboProcedure || fObjType == dboView)
-            return (OwnUser.isEmpty() ? QStringLiteral("DBA") : QuoteIdent(OwnUser)) + QLatin1Char('.') + QuoteIdent(fObjName);
+            return (Dialect().OwnUser.isEmpty() ? QStringLiteral("DBA") : QuoteIdent(Dialect().OwnUser)) + QLatin1Char('.') + QuoteIdent(fObjName);
         return QuoteIdent(fObjName);
     case dbOracle:
     case dbMSSQL:
@@ -343,7 +349,7 @@ QString TDbObj::db_prefix() const
 bool TDbObj::UseInActive() const
 {
     for (int i = 0; i < fUseIn.Count(); ++i) {
-        auto* d = static_cast<TDependObj*>(fUseIn.Objects(i));
+        auto* d = fUseIn.Objects(i);
         if (d && d->Active && d->Obj && d->Obj != this && d->Obj->ObjCreated())
             return true;
     }
@@ -353,7 +359,7 @@ bool TDbObj::UseInActive() const
 bool TDbObj::UseOfActive() const
 {
     for (int i = 0; i < fUseOf.Count(); ++i) {
-        auto* d = static_cast<TDependObj*>(fUseOf.Objects(i));
+        auto* d = fUseOf.Objects(i);
         if (d && d->Active && d->Obj && d->Obj != this && !d->Obj->ObjCreated())
             return true;
     }
@@ -436,7 +442,7 @@ void TDbObj::DropDependDef()
                 if (TDbObj* f = v->Flds.Objects(i))
                     f->SetObjCreated(false);
         }
-        const QString name = fObjName.isEmpty() ? SysName : fObjName;
+        const QString name = fObjName.isEmpty() ? Dialect().SysName : fObjName;
         AddStatement(DropDef(), stStatement, name, fObjType, odbDrop, OwnerNameForStatement());
         SetObjCreated(false);
     }
@@ -448,7 +454,7 @@ void TDbObj::DoBeforeDrop()
 {
     auto* thisFld = fObjType == dboField ? static_cast<TFldData*>(this) : nullptr;
     for (int i = 0; i < fUseIn.Count(); ++i) {
-        auto* d = static_cast<TDependObj*>(fUseIn.Objects(i));
+        auto* d = fUseIn.Objects(i);
         if (!d || !d->Obj)
             continue;
         TDbObj* dep = d->Obj;
@@ -493,13 +499,13 @@ void TDbObj::DoBeforeCreate()
     if (fObjType == dboField) {
         auto* f = static_cast<TFldData*>(this);
         for (int i = 0; i < fUseOf.Count(); ++i) {
-            auto* d = static_cast<TDependObj*>(fUseOf.Objects(i));
+            auto* d = fUseOf.Objects(i);
             if (d && d->Obj && d->Obj->ObjType() == dboTable && d->Obj->ObjName() == f->OwnName)
                 d->Active = false;
         }
     }
     for (int i = 0; i < fUseOf.Count(); ++i) {
-        auto* d = static_cast<TDependObj*>(fUseOf.Objects(i));
+        auto* d = fUseOf.Objects(i);
         if (!d || !d->Active || !d->Obj)
             continue;
         TDbObj* used = d->Obj;

@@ -1,13 +1,27 @@
 #pragma once
 // The base of every schema object the comparison engine holds.
+#include "sync/engine/DependObj.h"
 #include "sync/engine/EngineTypes.h"
 #include "sync/engine/ObjStringList.h"
 #include "sync/engine/SharedText.h"
 #include <QString>
+#include <memory>
 
 class TCustomObjs;
 class TCustomSQLExec;
-class TDependObj;
+
+/// The fields of an object that only the other dialects set: a block of their own, allocated
+/// with the first one set (a MySQL object leaves them all at their defaults).
+struct TDbObjDialectFields {
+    virtual ~TDbObjDialectFields() = default;
+    TSharedText SysName;        ///< server-generated name of an unnamed object
+    TSharedText Text;           ///< reader's free text
+    TSharedText OwnUser;        ///< owner user
+    TSharedText SchemaPath;     ///< schema search path
+    int ObjID = 0;              ///< server object number
+    bool MsQuotedIdent = false;
+    bool MsAnsiNulls = false;
+};
 
 /// A schema object: name, definitions, counterpart on the other side, created state as the
 /// script stands, dependency links, and the operations through which it writes its own DDL.
@@ -72,10 +86,10 @@ public:
     void SetRefObj(TDbObj* value) { fRefObj = value; }
     TCustomObjs* Objs() const { return fObjs; }
     void SetObjs(TCustomObjs* value) { fObjs = value; }
-    TObjStringList& UseIn() { return fUseIn; }   ///< links to the objects that use this one (owned TDependObj)
-    TObjStringList& UseOf() { return fUseOf; }   ///< links to the objects this one uses (owned TDependObj)
-    const TObjStringList& UseIn() const { return fUseIn; }
-    const TObjStringList& UseOf() const { return fUseOf; }
+    TDependList& UseIn() { return fUseIn; }   ///< links to the objects that use this one
+    TDependList& UseOf() { return fUseOf; }   ///< links to the objects this one uses
+    const TDependList& UseIn() const { return fUseIn; }
+    const TDependList& UseOf() const { return fUseOf; }
     bool ObjCreated() const { return GetObjCreated(); }
     QString Caption() const { return GetCaption(); }
     QString ShortObjName() const;  ///< the name without the structure's db_prefix
@@ -97,15 +111,13 @@ public:
     void ReportError(const QString& text) const;
 
     // ---- plain fields ----
-    TSharedText SysName;        ///< server-generated name of an unnamed object
-    int ObjID = 0;          ///< server object number
-    TSharedText Text;           ///< reader's free text
     int Line = 0;           ///< script line where the object was read
-    TSharedText OwnUser;        ///< owner user (other dialects)
-    TSharedText SchemaPath;     ///< schema search path (other dialects)
-    bool MsQuotedIdent = false;
-    bool MsAnsiNulls = false;
     bool CompExclude = false; ///< excluded from the script
+
+    /// The fields of the other dialects (defaults when none was set).
+    const TDbObjDialectFields& Dialect() const { return fDialect ? *fDialect : NoDialect; }
+    /// The fields of the other dialects, for setting them (allocated with the first one).
+    TDbObjDialectFields& EditDialect();
 
 protected:
     /// Adds a statement to the container's statement list (nothing without one).
@@ -116,20 +128,27 @@ protected:
     /// The column's own table name for column objects, else empty (overridden by columns).
     virtual QString OwnerNameForStatement() const { return QString(); }
 
+    /// A new block of the other dialects' fields, of the kind this class uses.
+    virtual std::unique_ptr<TDbObjDialectFields> NewDialectFields() const;
+
     TDbObj* fRefObj = nullptr;
     TCustomObjs* fObjs = nullptr;
     TSharedText fDescription;
-    bool fObjCreated = true;
-    TObjStringList fUseIn;
-    TObjStringList fUseOf;
     TSharedText fSourceDefinition;
     TSharedText fCurrentDefinition;
     TSharedText fBody;
     TSharedText fObjName;
     TSharedText fSchema;
+    TDependList fUseIn;
+    TDependList fUseOf;
+    std::unique_ptr<TDbObjDialectFields> fDialect;
     int fImageIndex = -1;
     TDbObject fObjType = dboUnknown;
+    bool fObjCreated = true;
     bool fInWalk = false; ///< guards the create and drop walks against cycles
+
+private:
+    static const TDbObjDialectFields NoDialect;
 };
 
 /// MySQL identifier quoting: backquotes when the name needs them, inner backquotes doubled.

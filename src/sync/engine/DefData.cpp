@@ -13,7 +13,7 @@ TDefData::TDefData(TCustomObjs* aObjs)
 QString TDefData::Def() const
 {
     if (DatabaseType() == dbMSSQL)
-        return QStringLiteral("CREATE DEFAULT [") + fObjName + QStringLiteral("] AS ") + (DefExpr.isEmpty() ? Text : DefExpr);
+        return QStringLiteral("CREATE DEFAULT [") + fObjName + QStringLiteral("] AS ") + (DefExpr.isEmpty() ? Dialect().Text.str() : DefExpr);
     return QStringLiteral("CREATE DEFAULT ") + QuoteIdent(fObjName) + QStringLiteral(" AS ") + DefExpr;
 }
 

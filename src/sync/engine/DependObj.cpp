@@ -1,9 +1,9 @@
 #include "sync/engine/DependObj.h"
+#include "sync/engine/DbObj.h"
 
-TDependObj::TDependObj(TCustomObjs* aObjs)
-    : TDbObj(aObjs)
+QString TDependObj::ObjName() const
 {
-    fObjType = dboDepend;
+    return Obj ? Obj->ObjName() : QString();
 }
 
 QString TDependObj::GetCaption() const
@@ -12,7 +12,21 @@ QString TDependObj::GetCaption() const
         return ObjName() + QStringLiteral(" (field: ") + ObjField + QLatin1Char(')');
     if (Computed)
         return QStringLiteral("(+/-) ") + ObjName();
-    return Obj ? Obj->Caption() : ObjName();
+    return Obj ? Obj->Caption() : QString();
+}
+
+void TDependList::Add(const TDependObj& link)
+{
+    if (!fItems)
+        fItems = std::make_unique<Items>();
+    fItems->push_back(link);
+}
+
+void TDependList::Delete(int i)
+{
+    fItems->erase(fItems->begin() + i);
+    if (fItems->empty())
+        fItems.reset();
 }
 
 void DeactivateUses(TDbObj* obj)
@@ -20,15 +34,13 @@ void DeactivateUses(TDbObj* obj)
     if (!obj)
         return;
     for (int i = 0; i < obj->UseOf().Count(); ++i) {
-        auto* d = static_cast<TDependObj*>(obj->UseOf().Objects(i));
-        if (!d)
-            continue;
+        TDependObj* d = obj->UseOf().Objects(i);
         d->Active = false;
         if (!d->Obj)
             continue;
         for (int j = 0; j < d->Obj->UseIn().Count(); ++j) {
-            auto* back = static_cast<TDependObj*>(d->Obj->UseIn().Objects(j));
-            if (back && back->Obj == obj)
+            TDependObj* back = d->Obj->UseIn().Objects(j);
+            if (back->Obj == obj)
                 back->Active = false;
         }
     }

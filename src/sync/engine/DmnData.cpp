@@ -113,12 +113,13 @@ QString TDmnData::DataTypeDef() const
     if (DatabaseType() != dbInterBase)
         return s;
     if (f->FieldType == iftBlob) {
-        if (!f->BlobSubTypeIdent.isEmpty())
-            s += QStringLiteral(" SUB_TYPE ") + f->BlobSubTypeIdent;
-        else if (f->BlobSubType != 0)
-            s += QStringLiteral(" SUB_TYPE ") + QString::number(f->BlobSubType);
-        if (f->BlobSegSize > 0)
-            s += QStringLiteral(" SEGMENT SIZE ") + QString::number(f->BlobSegSize);
+        const TFldDialectFields& d = f->FldDialect();
+        if (!d.BlobSubTypeIdent.isEmpty())
+            s += QStringLiteral(" SUB_TYPE ") + d.BlobSubTypeIdent;
+        else if (d.BlobSubType != 0)
+            s += QStringLiteral(" SUB_TYPE ") + QString::number(d.BlobSubType);
+        if (d.BlobSegSize > 0)
+            s += QStringLiteral(" SEGMENT SIZE ") + QString::number(d.BlobSegSize);
     }
     if (!f->CharSet.isEmpty())
         s += QStringLiteral(" CHARACTER SET ") + f->CharSet;
@@ -279,10 +280,10 @@ void TDmnData::AlterDomains(TDBComparer* comparer)
             if (mf->CharSet.compare(tf->CharSet, Qt::CaseInsensitive) != 0)
                 warnings << QStringLiteral(": CharSet difference");
             if (sameType && mf->FieldType == iftBlob) {
-                if (mf->BlobSubType != tf->BlobSubType
-                    || mf->BlobSubTypeIdent.compare(tf->BlobSubTypeIdent, Qt::CaseInsensitive) != 0)
+                if (mf->FldDialect().BlobSubType != tf->FldDialect().BlobSubType
+                    || mf->FldDialect().BlobSubTypeIdent.compare(tf->FldDialect().BlobSubTypeIdent, Qt::CaseInsensitive) != 0)
                     warnings << QStringLiteral(": Blob SUB_TYPE difference");
-                if (mf->BlobSegSize != tf->BlobSegSize)
+                if (mf->FldDialect().BlobSegSize != tf->FldDialect().BlobSegSize)
                     warnings << QStringLiteral(": Blob SEGMENT SIZE difference");
             }
             for (const QString& w : warnings)

@@ -42,6 +42,13 @@ TFldData::TFldData(TCustomObjs* aObjs)
 
 TFldData::~TFldData() = default;
 
+const TFldDialectFields TFldData::NoFldDialect;
+
+std::unique_ptr<TDbObjDialectFields> TFldData::NewDialectFields() const
+{
+    return std::make_unique<TFldDialectFields>();
+}
+
 TTblData* TFldData::OwnTable() const
 {
     return dynamic_cast<TTblData*>(OwnObj);
@@ -84,7 +91,7 @@ bool TFldData::IsCharType() const
     case iftCString:
         return true;
     case iftBlob:
-        return BlobSubType == 1;
+        return FldDialect().BlobSubType == 1;
     default:
         return false;
     }
@@ -210,10 +217,11 @@ QString TFldData::TypeDef() const
 
 QString TFldData::FieldTypeDef() const
 {
-    if (FncParameter != 0)
-        return QStringLiteral("PARAMETER %1").arg(FncParameter);
+    const TFldDialectFields& dialect = FldDialect();
+    if (dialect.FncParameter != 0)
+        return QStringLiteral("PARAMETER %1").arg(dialect.FncParameter);
     if (FieldType == iftDomain)
-        return (TypeOf ? QStringLiteral("TYPE OF ") : QString()) + QuoteIdent(DomainName);
+        return (dialect.TypeOf ? QStringLiteral("TYPE OF ") : QString()) + QuoteIdent(dialect.DomainName);
     if (Computed())
         return QStringLiteral("COMPUTED BY ") + Body();
     QString s = FieldType == iftUnknown && !NativeTypeName.isEmpty() ? NativeTypeName.toUpper() : FieldTypeName(FieldType);
@@ -284,7 +292,7 @@ void TFldData::DoBeforeCreate()
 void TFldData::DoBeforeDrop()
 {
     for (int i = 0; i < fUseIn.Count(); ++i) {
-        auto* d = static_cast<TDependObj*>(fUseIn.Objects(i));
+        auto* d = fUseIn.Objects(i);
         if (!d || !d->Active || !d->Obj)
             continue;
         TDbObj* dep = d->Obj;
@@ -316,7 +324,7 @@ void TFldData::DoBeforeDrop()
         for (int i = 0; i < objs->Viw.Count(); ++i) {
             auto* v = static_cast<TViwData*>(objs->Viw.Objects(i));
             for (int j = 0; v && j < v->UseOf().Count(); ++j) {
-                auto* d = static_cast<TDependObj*>(v->UseOf().Objects(j));
+                auto* d = v->UseOf().Objects(j);
                 if (d && d->Active && d->Obj && d->Obj->ObjType() == dboTable && d->Obj->ObjName() == OwnName) {
                     d->Active = false;
                     v->DropDependDef();
@@ -340,36 +348,40 @@ void TFldData::Assign(const TFldData* o)
         return;
     SetObjName(o->ObjName());
     FieldType = o->FieldType;
-    FieldLength = o->FieldLength;
     CharLength = o->CharLength;
     LengthStated = o->LengthStated;
     Compressed = o->Compressed;
     Precision = o->Precision;
     Scale = o->Scale;
-    FldType = o->FldType;
     Nullable = o->Nullable;
     Position = o->Position;
     FDefValue = o->FDefValue;
     Exists = o->Exists;
     Compare = o->Compare;
-    DomainName = o->DomainName;
-    DomainSchema = o->DomainSchema;
     CharSet = o->CharSet;
-    CharSetID = o->CharSetID;
     Collation = o->Collation;
-    CollationID = o->CollationID;
     SetBody(o->Body());
     CheckDef = o->CheckDef;
     SetDescription(o->Description());
-    BlobSubType = o->BlobSubType;
-    BlobSubTypeIdent = o->BlobSubTypeIdent;
-    BlobSegSize = o->BlobSegSize;
-    InOut = o->InOut;
-    FncByValue = o->FncByValue;
-    FncByDescriptor = o->FncByDescriptor;
-    FncParameter = o->FncParameter;
     IndexSortType = o->IndexSortType;
-    TypeOf = o->TypeOf;
+    if (fDialect || o->fDialect) {
+        TFldDialectFields& d = EditFldDialect();
+        const TFldDialectFields& od = o->FldDialect();
+        d.FieldLength = od.FieldLength;
+        d.FldType = od.FldType;
+        d.DomainName = od.DomainName;
+        d.DomainSchema = od.DomainSchema;
+        d.CharSetID = od.CharSetID;
+        d.CollationID = od.CollationID;
+        d.BlobSubType = od.BlobSubType;
+        d.BlobSubTypeIdent = od.BlobSubTypeIdent;
+        d.BlobSegSize = od.BlobSegSize;
+        d.InOut = od.InOut;
+        d.FncByValue = od.FncByValue;
+        d.FncByDescriptor = od.FncByDescriptor;
+        d.FncParameter = od.FncParameter;
+        d.TypeOf = od.TypeOf;
+    }
 }
 
 void TFldData::AssignDataType(const TFldData* o)
@@ -377,23 +389,29 @@ void TFldData::AssignDataType(const TFldData* o)
     if (!o)
         return;
     FieldType = o->FieldType;
-    NumericFieldType = o->NumericFieldType;
-    FieldLength = o->FieldLength;
     CharLength = o->CharLength;
     LengthStated = o->LengthStated;
     Compressed = o->Compressed;
     Precision = o->Precision;
     Scale = o->Scale;
     NativeTypeName = o->NativeTypeName;
+    if (fDialect || o->fDialect) {
+        TFldDialectFields& d = EditFldDialect();
+        d.NumericFieldType = o->FldDialect().NumericFieldType;
+        d.FieldLength = o->FldDialect().FieldLength;
+    }
 }
 
 bool TFldData::ArrayBoundsDiff(const TFldData* other) const
 {
-    if (!other || ArrayBounds.size() != other->ArrayBounds.size())
+    if (!other)
         return true;
-    for (int i = 0; i < ArrayBounds.size(); ++i)
-        if (ArrayBounds[i].LowerBound != other->ArrayBounds[i].LowerBound
-            || ArrayBounds[i].UpperBound != other->ArrayBounds[i].UpperBound)
+    const QList<TDbArrayBound>& mine = FldDialect().ArrayBounds;
+    const QList<TDbArrayBound>& theirs = other->FldDialect().ArrayBounds;
+    if (mine.size() != theirs.size())
+        return true;
+    for (int i = 0; i < mine.size(); ++i)
+        if (mine[i].LowerBound != theirs[i].LowerBound || mine[i].UpperBound != theirs[i].UpperBound)
             return true;
     return false;
 }

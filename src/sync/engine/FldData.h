@@ -14,6 +14,46 @@ struct TDbArrayBound {
     int UpperBound = 0;
 };
 
+/// The fields of a column that only the other dialects set (InterBase, SQL Server, DB2, Oracle,
+/// PostgreSQL...): a block of their own, allocated with the first one set, since a MySQL column
+/// leaves them all at their defaults.
+struct TFldDialectFields : TDbObjDialectFields {
+    TSharedText DomainName;
+    TSharedText DomainSchema;
+    TSharedText BlobSubTypeIdent;
+    TSharedText RuleName;
+    TSharedText XmlBody;
+    TSharedText KeyName;
+    TSharedText JavaLangType;
+    QList<TDbArrayBound> ArrayBounds;
+    TDBFieldType NumericFieldType = iftUnknown;
+    TParamInOutType InOut = ioUnknown;
+    int FieldLength = 0;
+    int FldType = 0;
+    int DBPosition = 0;
+    int CharSetID = 0;
+    int CollationID = 0;
+    int BlobSubType = 0;
+    int BlobSegSize = 0;
+    int FncParameter = 0;
+    int IdentitySeed = 0;
+    int IdentityIncrement = 0;
+    int Logged = -1;
+    int Compact = -1;
+    QChar Generated = QLatin1Char('D');
+    bool TypeOf = false;
+    bool FncByValue = false;
+    bool FncByDescriptor = false;
+    bool Identity = false;
+    bool NotForReplication = false;
+    bool RowGuidCol = false;
+    bool RefToType = false;
+    bool WithTimeZone = false;
+    bool WithLocalTimeZone = false;
+    bool ForBitData = false;
+    bool JavaLang = false;
+};
+
 /// A column: data type, attributes, default and comment; writes its definition text.
 ///
 /// What the MySQL reader fills: FieldType (or NativeTypeName for a type without an entry of
@@ -68,70 +108,45 @@ public:
     /// True when the array dimensions differ.
     bool ArrayBoundsDiff(const TFldData* other) const;
 
+    // ---- MySQL fields (held inline) ----
     TSharedText FDefValue;
+    TSharedText OwnName;         ///< name of the owning table
+    TSharedText CharSet;
+    TSharedText CheckDef;        ///< column CHECK clause, with its parentheses
+    TSharedText Collation;
+    TSharedText GeneratedAs;     ///< generation expression of a generated column (without the outer parentheses)
+    TSharedText OnUpdate;        ///< ON UPDATE expression (MySQL)
+    TSharedText RowPeriod;       ///< "START" or "END" for a GENERATED ALWAYS AS ROW START/END column (MariaDB)
+    TSharedText NativeTypeName;  ///< type name as read, for a type without its own FieldType entry
+    TDbObj* OwnObj = nullptr; ///< the owning table
+    QStringList EnumValues;  ///< ENUM and SET values, each single-quoted
     TDBFieldType FieldType = iftUnknown;
-    TDBFieldType NumericFieldType = iftUnknown;
-    int FieldLength = 0;
     int CharLength = 0;      ///< length of character and binary types; index key part prefix; -1 = MAX
-    int FldType = 0;
     int Precision = 0;
     int Scale = 0;
-    bool Nullable = true;
     int Position = 0;
     int PositionTarget = -1;
-    int DBPosition = 0;
+    int IndexSortType = 0;   ///< 2 = descending key part
+    bool Nullable = true;
     bool Unsigned = false;
     bool ZeroFill = false;
     bool Binary = false;
     bool AutoInc = false;
     bool Exists = false;
     bool Compare = false;
-    TSharedText DomainName;
-    TSharedText DomainSchema;
-    TSharedText OwnName;         ///< name of the owning table
-    TDbObj* OwnObj = nullptr; ///< the owning table
-    TSharedText CharSet;
-    int CharSetID = 0;
-    TSharedText CheckDef;        ///< column CHECK clause, with its parentheses
-    TSharedText Collation;
-    int CollationID = 0;
-    int BlobSubType = 0;
-    TSharedText BlobSubTypeIdent;
-    int BlobSegSize = 0;
-    bool TypeOf = false;
-    QList<TDbArrayBound> ArrayBounds;
-    TParamInOutType InOut = ioUnknown;
-    bool FncByValue = false;
-    bool FncByDescriptor = false;
-    int FncParameter = 0;
-    int IndexSortType = 0;   ///< 2 = descending key part
-    QStringList EnumValues;  ///< ENUM and SET values, each single-quoted
-    bool Identity = false;
-    int IdentitySeed = 0;
-    int IdentityIncrement = 0;
-    QChar Generated = QLatin1Char('D');
-    TSharedText GeneratedAs;     ///< generation expression of a generated column (without the outer parentheses)
-    bool NotForReplication = false;
-    bool RowGuidCol = false;
-    TSharedText RuleName;
     bool Persisted = false;  ///< generated column is STORED (PERSISTENT); else VIRTUAL
-    TSharedText XmlBody;
-    bool RefToType = false;
-    bool WithTimeZone = false;
-    bool WithLocalTimeZone = false;
-    TSharedText KeyName;
-    int Logged = -1;
-    int Compact = -1;
-    bool ForBitData = false;
-    bool JavaLang = false;
-    TSharedText JavaLangType;
-    TSharedText OnUpdate;        ///< ON UPDATE expression (MySQL)
     bool Invisible = false;  ///< INVISIBLE column (MySQL)
-    TSharedText RowPeriod;       ///< "START" or "END" for a GENERATED ALWAYS AS ROW START/END column (MariaDB)
-    TSharedText NativeTypeName;  ///< type name as read, for a type without its own FieldType entry
     bool LengthStated = false; ///< a character or binary length was written, even (0) (MySQL)
     bool Compressed = false;   ///< COMPRESSED column (MariaDB)
     bool WithoutOverlaps = false; ///< a key part naming a period: "p WITHOUT OVERLAPS" (MariaDB)
+
+    /// The fields of the other dialects (defaults when none was set).
+    const TFldDialectFields& FldDialect() const
+    {
+        return fDialect ? static_cast<const TFldDialectFields&>(*fDialect) : NoFldDialect;
+    }
+    /// The fields of the other dialects, for setting them (allocated with the first one).
+    TFldDialectFields& EditFldDialect() { return static_cast<TFldDialectFields&>(EditDialect()); }
 
     /// The type name table indexed by FieldType.
     static QString FieldTypeName(TDBFieldType type);
@@ -143,4 +158,8 @@ public:
 
 protected:
     QString OwnerNameForStatement() const override { return OwnName; }
+    std::unique_ptr<TDbObjDialectFields> NewDialectFields() const override;
+
+private:
+    static const TFldDialectFields NoFldDialect;
 };

@@ -10,7 +10,7 @@ const QString NoMaximum = QStringLiteral("999999999999999999999999999");
 
 QString objectName(const TGnrData* g)
 {
-    return g->ObjName().isEmpty() ? g->SysName : g->ObjName();
+    return g->ObjName().isEmpty() ? g->Dialect().SysName : g->ObjName();
 }
 
 } // namespace

@@ -11,10 +11,17 @@
 
 #include <algorithm>
 
+const TIdxDialectFields TIdxData::NoIdxDialect;
+
 TIdxData::TIdxData(TCustomObjs* aObjs)
     : TDbObj(aObjs)
 {
     fObjType = dboIndex;
+}
+
+std::unique_ptr<TDbObjDialectFields> TIdxData::NewDialectFields() const
+{
+    return std::make_unique<TIdxDialectFields>();
 }
 
 TIdxData::~TIdxData()
@@ -27,9 +34,12 @@ void TIdxData::ClearFlds()
     for (int i = 0; i < Flds.Count(); ++i)
         delete Flds.Objects(i);
     Flds.Clear();
-    for (int i = 0; i < IncludeCols.Count(); ++i)
-        delete IncludeCols.Objects(i);
-    IncludeCols.Clear();
+    if (fDialect) {
+        TObjStringList& included = EditIdxDialect().IncludeCols;
+        for (int i = 0; i < included.Count(); ++i)
+            delete included.Objects(i);
+        included.Clear();
+    }
 }
 
 TFldData* TIdxData::AddKeyPart(const QString& columnName, int prefixLength, bool descending)
@@ -114,7 +124,7 @@ QString TIdxData::Def() const
         + QLatin1Char('(') + FieldsSeq() + QLatin1Char(')');
     if (DatabaseType() == dbMySQL)
         s += indexOptionsText(this);
-    const QString ts = fTblSpace.Def();
+    const QString ts = IdxDialect().TblSpace.Def();
     if (!ts.isEmpty())
         s += QStringLiteral("\r\n") + ts;
     return s;

@@ -7,6 +7,25 @@
 class TDBComparer;
 class TFldData;
 
+/// The fields of an index that only the other dialects set: a block of their own, allocated with
+/// the first one set (a MySQL index leaves them all at their defaults).
+struct TIdxDialectFields : TDbObjDialectFields {
+    TSharedText FileGroup;
+    TSharedText IndexType, Parameters, ClusterName;
+    TSharedText TableSpace;
+    TObjStringList IncludeCols{false, true}; ///< included columns (owned TFldData)
+    TIndexOptions XmlIndexOptions;
+    TIndexOptions IndexOptions;
+    TTableSpace TblSpace;
+    int FillFactor = 0;
+    bool Clustered = false;
+    bool Xml = false;
+    bool NoLogging = false;
+    bool Compress = false;
+    bool NoCompress = false;
+    bool AllowReverseScans = false;
+};
+
 /// A plain (non-constraint) key of a table. Key parts are TFldData objects owned by the index:
 /// CharLength is the prefix length (0 = whole column), IndexSortType 2 a descending part.
 /// On MySQL an index is filed and matched under its table and name (names are unique per table).
@@ -33,31 +52,25 @@ public:
     QString KeyClause() const;
     /// Frees the key parts.
     void ClearFlds();
-    TTableSpace& TblSpace() { return fTblSpace; }
+    TTableSpace& TblSpace() { return EditIdxDialect().TblSpace; }
+    /// The fields of the other dialects (defaults when none was set).
+    const TIdxDialectFields& IdxDialect() const
+    {
+        return fDialect ? static_cast<const TIdxDialectFields&>(*fDialect) : NoIdxDialect;
+    }
+    /// The fields of the other dialects, for setting them (allocated with the first one).
+    TIdxDialectFields& EditIdxDialect() { return static_cast<TIdxDialectFields&>(EditDialect()); }
 
     bool Unique = false;
     bool Desc = false;
-    QString TblName;              ///< name of the indexed table
+    TSharedText TblName;              ///< name of the indexed table
     TObjStringList Flds{false, true}; ///< key parts (owned TFldData)
     bool Active = true;
     int SegmentCount = 0;
-    bool Clustered = false;
-    QString FileGroup;
     bool Primary = false;
-    bool Xml = false;
-    TObjStringList IncludeCols{false, true};
-    QString UsingIndex;
-    TIndexOptions XmlIndexOptions;
-    QString IndexType, Parameters, ClusterName;
-    bool NoLogging = false;
-    QString TableSpace;
-    bool Compress = false;
-    bool NoCompress = false;
-    int FillFactor = 0;
-    TIndexOptions IndexOptions;
+    TSharedText UsingIndex;
     bool FullText = false;
     bool Spatial = false;
-    bool AllowReverseScans = false;
     QString IndexUsing;   ///< MySQL USING BTREE / HASH / RTREE (empty when not stated)
     bool Ignored = false; ///< MariaDB IGNORED / MySQL INVISIBLE index
     int KeyBlockSize = 0; ///< KEY_BLOCK_SIZE (0 when not stated)
@@ -71,6 +84,9 @@ public:
     static QList<TIdxData*> InReadOrder(QList<TIdxData*> indexes);
     static void AlterIndexes(TDBComparer* comparer);
 
+protected:
+    std::unique_ptr<TDbObjDialectFields> NewDialectFields() const override;
+
 private:
-    TTableSpace fTblSpace;
+    static const TIdxDialectFields NoIdxDialect;
 };

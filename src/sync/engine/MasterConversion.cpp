@@ -85,7 +85,7 @@ void mapType(TFldData* f, TDatabaseType target)
             set(iftChar, 38);
         else if (isTextBlob(t)) {
             set(iftBlob);
-            f->BlobSubType = 1;
+            f->EditFldDialect().BlobSubType = 1;
         } else if (isBinaryBlob(t) || isOneOf(t, {iftBinary, iftVarBinary, iftRaw}))
             set(iftBlob);
         else if (isOneOf(t, {iftDateTime, iftSmallDateTime, iftTimeStampTZ}))
@@ -127,7 +127,7 @@ void mapType(TFldData* f, TDatabaseType target)
             set(iftVarBinary);
         else if (t == iftBoolean) {
             set(iftTinyInt);
-            f->FieldLength = 1;
+            f->EditFldDialect().FieldLength = 1;
         } else if (isOneOf(t, {iftTimeStampTZ, iftSmallDateTime}))
             set(iftDateTime);
         else if (t == iftTimeTZ)
@@ -301,7 +301,7 @@ void clusteredPrimaryKeys(::TObjs* m)
 {
     forEachConstraint(m, [](TCtrData* c) {
         if (c->ctType() == ctPKey)
-            c->Clustered = true;
+            c->EditCtrDialect().Clustered = true;
     });
 }
 
@@ -351,7 +351,7 @@ void toSybaseASA(::TObjs* m)
     for (TObjStringList* list : m->KindLists())
         for (int i = 0; i < list->Count(); ++i)
             if (TDbObj* o = list->Objects(i))
-                o->OwnUser = QStringLiteral("DBA");
+                o->EditDialect().OwnUser = QStringLiteral("DBA");
     forEachColumn(m, [](TTblData*, TFldData* f) { mapType(f, dbSybaseASA); });
     clusteredPrimaryKeys(m);
     noCascadingKeys(m);
@@ -413,7 +413,7 @@ void toMySQL(::TObjs* m)
             TFldData* f = t->Field(c);
             f->OwnName = t->ObjName();
             if (f->FieldType == iftDomain) {
-                if (auto* d = static_cast<TDmnData*>(m->Dmn.ObjectOf(f->DomainName)))
+                if (auto* d = static_cast<TDmnData*>(m->Dmn.ObjectOf(f->FldDialect().DomainName)))
                     f->AssignDataType(d->fData());
             }
             mapType(f, dbMySQL);

@@ -277,7 +277,7 @@ void TPrcData::AlterProcedures(TDBComparer* comparer)
             if (newParams) {
                 // The routines that call this one are emptied, so that its parameters can change.
                 for (int j = 0; j < other->UseIn().Count(); ++j) {
-                    auto* d = static_cast<TDependObj*>(other->UseIn().Objects(j));
+                    auto* d = other->UseIn().Objects(j);
                     if (d && d->Active && d->Obj && d->Obj != other && d->Obj->ObjType() == dboProcedure
                         && d->Obj->ObjCreated())
                         d->Obj->EmptyBeforeUsedDrops(other);

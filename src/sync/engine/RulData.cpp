@@ -13,7 +13,7 @@ TRulData::TRulData(TCustomObjs* aObjs)
 QString TRulData::Def() const
 {
     if (DatabaseType() == dbMSSQL)
-        return QStringLiteral("CREATE RULE [") + fObjName + QStringLiteral("] AS ") + (RuleExpr.isEmpty() ? Text : RuleExpr);
+        return QStringLiteral("CREATE RULE [") + fObjName + QStringLiteral("] AS ") + (RuleExpr.isEmpty() ? Dialect().Text.str() : RuleExpr);
     return QStringLiteral("CREATE RULE ") + QuoteIdent(fObjName) + QStringLiteral(" AS ") + RuleExpr;
 }
 

@@ -65,13 +65,18 @@ TSharedText::Entry* TSharedText::AcquireShared(const QString& text)
 {
     Pool& p = pool();
     QMutexLocker lock(&p.mutex);
-    Entry*& slot = p.entries[text];
-    if (slot && refIfAlive(slot))
-        return slot;
-    // New, or a dying entry its last holder is about to free: a fresh one takes its place.
-    auto* e = new Entry{text, {}};
+    const auto it = p.entries.find(text);
+    if (it != p.entries.end()) {
+        if (refIfAlive(it.value()))
+            return it.value();
+        // A dying entry its last holder is about to free: a fresh one takes its place.
+        p.entries.erase(it);
+    }
+    // Kept without spare room: a text built by appending carries capacity it no longer needs.
+    const QString kept = text.capacity() > text.size() ? QString(text.constData(), text.size()) : text;
+    auto* e = new Entry{kept, {}};
     e->ref.storeRelaxed(1);
-    slot = e;
+    p.entries.insert(kept, e);
     return e;
 }
 

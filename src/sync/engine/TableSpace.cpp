@@ -29,7 +29,7 @@ bool TTableSpace::IsEmpty() const
 void TTableSpace::AssignDiffs(TTableSpace& other)
 {
     auto fillInt = [](int& a, int b) { if (a == 0) a = b; };
-    auto fillStr = [](QString& a, const QString& b) { if (a.isEmpty()) a = b; };
+    auto fillStr = [](TSharedText& a, const TSharedText& b) { if (a.isEmpty()) a = b; };
     fillInt(PctFree, other.PctFree);
     fillInt(PctUsed, other.PctUsed);
     fillInt(IniTrans, other.IniTrans);

@@ -1,5 +1,6 @@
 #pragma once
 // Physical storage attributes of other dialects; never filled on the MySQL paths.
+#include "sync/engine/SharedText.h"
 #include <QString>
 
 /// Storage clause (other dialects).
@@ -9,7 +10,7 @@ public:
     int PctUsed = 0;  ///< "pctused"
     int IniTrans = 0; ///< "initrans"
     int MaxTrans = 0; ///< "maxtrans"
-    QString Storage;  ///< storage text
+    TSharedText Storage;  ///< storage text
 
     /// The storage clause, trimmed; empty when nothing is set.
     QString Def() const;

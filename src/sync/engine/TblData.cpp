@@ -81,7 +81,7 @@ void TTblData::SetUpdateFieldPosition(bool value)
 bool TTblData::HasIdentity() const
 {
     for (int i = 0; i < FieldCount(); ++i)
-        if (Field(i)->Identity)
+        if (Field(i)->FldDialect().Identity)
             return true;
     return false;
 }
@@ -104,7 +104,7 @@ void TTblData::CreateComputedFields()
 void TTblData::SetViewsReCreateFlag()
 {
     for (int i = 0; i < fUseIn.Count(); ++i) {
-        auto* d = static_cast<TDependObj*>(fUseIn.Objects(i));
+        auto* d = fUseIn.Objects(i);
         if (auto* v = d ? dynamic_cast<TViwData*>(d->Obj) : nullptr)
             v->SetReCreate(true);
     }
@@ -285,7 +285,7 @@ void TTblData::DoBeforeDrop()
         }
     }
     for (int i = 0; i < fUseIn.Count(); ++i) {
-        auto* d = static_cast<TDependObj*>(fUseIn.Objects(i));
+        auto* d = fUseIn.Objects(i);
         if (!d || !d->Obj)
             continue;
         if (d->Obj == this) {
@@ -371,12 +371,13 @@ void TTblData::CompareTables(TDBComparer* comparer)
             if (mf->Computed())
                 eq = mf->Body() == tf->Body();
             else if (mf->FieldType == iftDomain && tf->FieldType == iftDomain)
-                eq = mf->DomainName == tf->DomainName;
+                eq = mf->FldDialect().DomainName == tf->FldDialect().DomainName;
             else if (mysql)
                 eq = mf->TypeDefMySQL() == tf->TypeDefMySQL() && mf->ObjName() == tf->ObjName();
             else
-                eq = mf->FieldTypeDef() == tf->FieldTypeDef() && mf->FieldLength == tf->FieldLength
-                    && mf->Nullable == tf->Nullable && mf->DomainName == tf->DomainName
+                eq = mf->FieldTypeDef() == tf->FieldTypeDef()
+                    && mf->FldDialect().FieldLength == tf->FldDialect().FieldLength && mf->Nullable == tf->Nullable
+                    && mf->FldDialect().DomainName == tf->FldDialect().DomainName
                     && mf->DefValue() == tf->DefValue();
             mf->Compare = eq;
             if (!eq)

@@ -64,16 +64,16 @@ public:
     bool Compare = false;
     int Line = 0;
     TGrantPrivilegeSet Grant = 0;
-    QString ExternalFile;
+    TSharedText ExternalFile;
     bool GlobalTemporary = false;
     bool LocalTemporary = false;
     TTblOnCommit TblOnCommit = tocUnknown;
     bool Temporary = false;
-    QString FileGroup, OfType, AsSelect, NestedTable, NestedTableExpr, StoreAs, Storage,
+    TSharedText FileGroup, OfType, AsSelect, NestedTable, NestedTableExpr, StoreAs, Storage,
         ClusterName, ClusterFlds, Lob;
     bool NoLogging = false;
     bool Compress = false;
-    QString TableSpace, Partition1, Partition2;
+    TSharedText TableSpace, Partition1, Partition2;
     bool VolatileCardinality = false;
     bool WithOids = false;
     /// Set when the table's CREATE TABLE could not be written (nothing that needs it is scripted).

@@ -74,7 +74,7 @@ QString TTrgData::ReferencingText(bool remote) const
 
 QString TTrgData::ASATableName() const
 {
-    return (OwnUser.isEmpty() ? QStringLiteral("DBA") : QuoteIdent(OwnUser)) + QLatin1Char('.') + QuoteIdent(fOwnName);
+    return (Dialect().OwnUser.isEmpty() ? QStringLiteral("DBA") : QuoteIdent(Dialect().OwnUser)) + QLatin1Char('.') + QuoteIdent(fOwnName);
 }
 
 QString TTrgData::DB2Def(const QString& body) const

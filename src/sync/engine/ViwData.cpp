@@ -142,12 +142,12 @@ void TViwData::DoAfterCreate()
 {
     TDbObj::DoAfterCreate();
     for (int i = 0; i < fUseIn.Count(); ++i) {
-        auto* d = static_cast<TDependObj*>(fUseIn.Objects(i));
+        auto* d = fUseIn.Objects(i);
         if (!d || !d->Obj || (d->Obj->ObjType() != dboView && d->Obj->ObjType() != dboDomain))
             continue;
         d->Active = true;
         for (int j = 0; j < d->Obj->UseOf().Count(); ++j) {
-            auto* back = static_cast<TDependObj*>(d->Obj->UseOf().Objects(j));
+            auto* back = d->Obj->UseOf().Objects(j);
             if (back && back->Obj == this)
                 back->Active = true;
         }
@@ -157,7 +157,7 @@ void TViwData::DoAfterCreate()
 void TViwData::DoBeforeDrop()
 {
     for (int i = 0; i < fUseIn.Count(); ++i) {
-        auto* d = static_cast<TDependObj*>(fUseIn.Objects(i));
+        auto* d = fUseIn.Objects(i);
         if (!d || !d->Obj)
             continue;
         if (d->Obj == this) {

@@ -140,7 +140,7 @@ TEST(EngineOtherKinds, StatementTexts)
          }, "CREATE RULE [RANGE RULE] AS @v BETWEEN 1 AND 9"},
         {"rule on SQL Server from its source", dbMSSQL, [&](Side& s) {
              auto* r = add<TRulData>(s, QStringLiteral("r"));
-             r->Text = QStringLiteral("@v > 0");
+             r->EditDialect().Text = QStringLiteral("@v > 0");
              return r->Def();
          }, "CREATE RULE [R] AS @v > 0"},
         {"rule elsewhere", dbInterBase, [&](Side& s) {
@@ -575,7 +575,7 @@ TEST(EngineOtherKinds, FurtherKindsStatementTexts)
         {"SQL Anywhere triggers, Watcom and Transact-SQL dialects", dbSybaseASA, [](Side& s) {
              auto* t = add<TTrgData>(s, QStringLiteral("trg_qty"));
              t->SetOwnName(QStringLiteral("orders"));
-             t->OwnUser = QStringLiteral("sales");
+             t->EditDialect().OwnUser = QStringLiteral("sales");
              t->BefAft = baBefore;
              t->InsUpdDel = iudBit(iudInsert) | iudBit(iudUpdate);
              t->Flds = QStringList{QStringLiteral("qty")};
@@ -948,11 +948,11 @@ TEST(EngineOtherKinds, DomainTypeAndOtherKindTexts)
              n->fData()->CharSet = QStringLiteral("UTF8");
              n->fData()->Collation = QStringLiteral("UNICODE_CI");
              TDmnData* b = domain(s, QStringLiteral("D_MEMO"), iftBlob);
-             b->fData()->BlobSubTypeIdent = QStringLiteral("TEXT");
-             b->fData()->BlobSegSize = 80;
+             b->fData()->EditFldDialect().BlobSubTypeIdent = QStringLiteral("TEXT");
+             b->fData()->EditFldDialect().BlobSegSize = 80;
              b->fData()->CharSet = QStringLiteral("WIN1252");
              TDmnData* r = domain(s, QStringLiteral("D_RAW"), iftBlob);
-             r->fData()->BlobSubType = -3;
+             r->fData()->EditFldDialect().BlobSubType = -3;
              return n->Def() + QStringLiteral(" | ") + b->Def() + QStringLiteral(" | ") + r->Def();
          }, "CREATE DOMAIN D_NAME AS VARCHAR(40) CHARACTER SET UTF8 COLLATE UNICODE_CI | "
             "CREATE DOMAIN D_MEMO AS BLOB SUB_TYPE TEXT SEGMENT SIZE 80 CHARACTER SET WIN1252 | "
@@ -1160,17 +1160,17 @@ TEST(EngineOtherKinds, DomainCharacterSetCollationAndBlobWarnings)
         {"BLOB sub-type and segment size",
          [](TFldData* m, TFldData* t) {
              m->FieldType = t->FieldType = iftBlob;
-             m->BlobSubType = 1;
-             m->BlobSegSize = 100;
-             t->BlobSegSize = 80;
+             m->EditFldDialect().BlobSubType = 1;
+             m->EditFldDialect().BlobSegSize = 100;
+             t->EditFldDialect().BlobSegSize = 80;
          },
          "ALTER DOMAIN D TYPE BLOB SUB_TYPE 1 SEGMENT SIZE 100",
          {": Blob SUB_TYPE difference", ": Blob SEGMENT SIZE difference"}},
         {"BLOB segment size only",
          [](TFldData* m, TFldData* t) {
              m->FieldType = t->FieldType = iftBlob;
-             m->BlobSubTypeIdent = t->BlobSubTypeIdent = QStringLiteral("TEXT");
-             m->BlobSegSize = 100;
+             m->EditFldDialect().BlobSubTypeIdent = t->EditFldDialect().BlobSubTypeIdent = QStringLiteral("TEXT");
+             m->EditFldDialect().BlobSegSize = 100;
          },
          "ALTER DOMAIN D TYPE BLOB SUB_TYPE TEXT SEGMENT SIZE 100", {": Blob SEGMENT SIZE difference"}},
     };
@@ -1484,7 +1484,7 @@ TEST(EngineOtherKinds, MasterConvertedForOtherTargets)
             if (ctr->ctType() == ctDefault) {
                 defaults << ctr->Flds.Strings(0) + QLatin1Char('=') + ctr->Body();
             } else if (ctr->ctType() == ctPKey) {
-                EXPECT_TRUE(ctr->Clustered);
+                EXPECT_TRUE(ctr->CtrDialect().Clustered);
             } else if (ctr->ctType() == ctFKey) {
                 EXPECT_EQ(ctr->OnDelete, udaNoAction);
             }
@@ -1499,7 +1499,7 @@ TEST(EngineOtherKinds, MasterConvertedForOtherTargets)
         EXPECT_EQ(c.log, QStringList{QStringLiteral("Convert master-database to Sybase-database...")});
         TTblData* t = c.master.side.objs->FindTable(QStringLiteral("Order Lines"));
         ASSERT_NE(t, nullptr);
-        EXPECT_EQ(t->OwnUser, QStringLiteral("DBA"));
+        EXPECT_EQ(t->Dialect().OwnUser, QStringLiteral("DBA"));
         EXPECT_EQ(t->ObjFullName(), QStringLiteral("DBA.\"Order Lines\""));
         for (int i = 0; i < c.master.side.objs->Ctr.Count(); ++i) {
             auto* ctr = static_cast<TCtrData*>(c.master.side.objs->Ctr.Objects(i));

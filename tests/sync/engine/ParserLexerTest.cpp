@@ -1,5 +1,7 @@
 // The DDL lexer and parser base: symbols, comments, strings, numbers, positions and errors.
+#include "sync/engine/FldData.h"
 #include "sync/engine/Objs.h"
+#include "sync/engine/TblData.h"
 #include "sync/engine/parser/CustomSQLParser.h"
 #include "sync/engine/parser/MySQLParser.h"
 
@@ -171,4 +173,76 @@ TEST(ParserLexer, KeywordDisplayNames)
     EXPECT_EQ(p.SymbolName(200), QStringLiteral("<??" "?>"));
     EXPECT_EQ(TMySQLParser::MySQLWordSy(QStringLiteral("varchar")), 41);
     EXPECT_EQ(TMySQLParser::MySQLWordSy(QStringLiteral("VARCHARACTER")), 1);
+}
+
+namespace {
+
+/// Keeps the text the parser reads instead of reading it.
+class JoinedText : public TCustomSQLParser {
+public:
+    JoinedText()
+        : TCustomSQLParser(nullptr)
+    {
+    }
+    QString text;
+    int lines = 0;
+
+protected:
+    void ParseText() override
+    {
+        text = TextAt(1, TextLength());
+        lines = fLinesCount;
+    }
+};
+
+} // namespace
+
+TEST(ParserLexer, ScriptLinesJoinWithCrLfWhetherKeptOrHandedOver)
+{
+    // Plain ASCII, Latin-1 beyond ASCII (held a byte a character), and characters beyond Latin-1.
+    for (const QString& last : {QStringLiteral("i"), QStringLiteral("caf\u00e9 \u00ff"), QStringLiteral("\u20ac \U0001F600")}) {
+        SCOPED_TRACE(last.toStdString());
+        const QStringList script{QStringLiteral("a"), QStringLiteral("b\rc"), QStringLiteral("d\ne\r\nf"),
+            QStringLiteral("g\r"), QStringLiteral("\nh"), QString(), last};
+        const QString expected = QStringLiteral("a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\n\r\n\r\nh\r\n\r\n") + last;
+
+        JoinedText kept;
+        kept.ParseScript(script, nullptr);
+        EXPECT_EQ(kept.text, expected);
+        EXPECT_EQ(kept.lines, 7);
+
+        // Handed over, the lines are let go as they are read; a copy the caller kept stays whole.
+        QStringList handed = script;
+        const QStringList copy = handed;
+        JoinedText taken;
+        taken.ParseScript(std::move(handed), nullptr);
+        EXPECT_EQ(taken.text, expected);
+        EXPECT_EQ(taken.lines, 7);
+        EXPECT_EQ(copy, script);
+
+        QStringList alone{QStringLiteral("x"), last};
+        JoinedText only;
+        only.ParseScript(std::move(alone), nullptr);
+        EXPECT_EQ(only.text, QStringLiteral("x\r\n") + last);
+    }
+}
+
+TEST(ParserLexer, NamesAndStringsBeyondAsciiReadTheSameHeldNarrowOrWide)
+{
+    for (const char* tail : {"", " -- \u20ac"}) {
+        SCOPED_TRACE(tail);
+        TObjs objs;
+        TMySQLParser parser(&objs);
+        parser.OnErrorMessage = [](QObject*, const QString&) {};
+        parser.ParseScript(QStringList{QStringLiteral("CREATE TABLE `caf\u00e9` (`na\u00efve` varchar(10) "
+                                                      "DEFAULT 'd\u00e9j\u00e0 vu' COMMENT 'it''s \u00fcber');")
+                                           + QString::fromUtf8(tail)},
+            &objs);
+        TTblData* t = objs.FindTable(QStringLiteral("caf\u00e9"));
+        ASSERT_NE(t, nullptr);
+        ASSERT_EQ(t->FieldCount(), 1);
+        EXPECT_EQ(t->Field(0)->ObjName(), QStringLiteral("na\u00efve"));
+        EXPECT_EQ(t->Field(0)->DefValue(), QStringLiteral("'d\u00e9j\u00e0 vu'"));
+        EXPECT_EQ(t->Field(0)->Description(), QStringLiteral("it's \u00fcber"));
+    }
 }

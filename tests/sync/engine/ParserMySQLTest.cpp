@@ -496,7 +496,7 @@ TEST(ParserMySQL, LinksIndexesAndConstraints)
     ASSERT_NE(fk, nullptr);
     QStringList used;
     for (int i = 0; i < fk->UseOf().Count(); ++i) {
-        auto* link = static_cast<TDependObj*>(fk->UseOf().Objects(i));
+        auto* link = fk->UseOf().Objects(i);
         used << link->Obj->ClassName() + QLatin1Char(':') + link->Obj->ObjName();
     }
     EXPECT_TRUE(used.contains(QStringLiteral("TTblData:child"))) << used.join(',').toStdString();

@@ -99,3 +99,44 @@ TEST(ObjStringList, CopiesKeepTheirEntriesApart)
 }
 
 } // namespace
+
+TEST(SharedText, ATextBuiltByAppendingIsKeptWithoutSpareRoom)
+{
+    QString built;
+    built.reserve(4096);
+    built += QStringLiteral("orders.");
+    built += QStringLiteral("fk_orders_customer");
+    const TSharedText key(built);
+    EXPECT_EQ(key, QStringLiteral("orders.fk_orders_customer"));
+    EXPECT_LT(key.str().capacity(), 256);
+    EXPECT_EQ(TSharedText(QString::fromLatin1("orders.fk_orders_customer")), key);
+}
+
+TEST(ColumnDialectFields, AssignCarriesThemAndAColumnWithoutThemClearsThem)
+{
+    TFldData plain(nullptr);
+    EXPECT_EQ(plain.FldDialect().Logged, -1);
+    EXPECT_EQ(plain.FldDialect().Generated, QLatin1Char('D'));
+    EXPECT_TRUE(plain.Dialect().OwnUser.isEmpty());
+
+    TFldData domainColumn(nullptr);
+    domainColumn.SetObjName(QStringLiteral("price"));
+    domainColumn.FieldType = iftDomain;
+    domainColumn.EditDialect().OwnUser = QStringLiteral("sales"); // the same block as the column's own fields
+    domainColumn.EditFldDialect().DomainName = QStringLiteral("D_MONEY");
+    domainColumn.EditFldDialect().BlobSegSize = 80;
+    EXPECT_EQ(domainColumn.Dialect().OwnUser, QStringLiteral("sales"));
+
+    TFldData copy(nullptr);
+    copy.Assign(&domainColumn);
+    EXPECT_EQ(copy.FldDialect().DomainName, QStringLiteral("D_MONEY"));
+    EXPECT_EQ(copy.FldDialect().BlobSegSize, 80);
+    EXPECT_EQ(copy.FieldTypeDef(), domainColumn.FieldTypeDef());
+
+    TFldData mysqlColumn(nullptr);
+    mysqlColumn.FieldType = iftInteger;
+    copy.Assign(&mysqlColumn);
+    EXPECT_TRUE(copy.FldDialect().DomainName.isEmpty());
+    EXPECT_EQ(copy.FldDialect().BlobSegSize, 0);
+    EXPECT_EQ(copy.FieldTypeDef(), mysqlColumn.FieldTypeDef());
+}

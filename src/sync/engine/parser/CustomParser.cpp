@@ -82,11 +82,36 @@ QString TCustomParser::db_prefix() const
 
 // ---- text ----------------------------------------------------------------------------------
 
-void TCustomParser::LoadText(const QString& text)
+void TCustomParser::LoadText(QString text)
 {
-    fText = text;
+    fLatin1.clear();
+    fBytes = nullptr;
+    fText = std::move(text);
     fData = fText.constData();
     fLen = fText.size();
+    StartText();
+}
+
+void TCustomParser::LoadLatin1Text(QByteArray text)
+{
+    fText.clear();
+    fData = nullptr;
+    fLatin1 = std::move(text);
+    fBytes = fLatin1.constData();
+    fLen = fLatin1.size();
+    StartText();
+}
+
+QString TCustomParser::TextMid(qsizetype i, qsizetype n) const
+{
+    if (i < 0 || i >= fLen || n <= 0)
+        return {};
+    n = std::min(n, fLen - i);
+    return fBytes ? QString::fromLatin1(fBytes + i, n) : QString(fData + i, n);
+}
+
+void TCustomParser::StartText()
+{
     fHasText = true;
     ix = 1;
     Line = 1;
@@ -103,49 +128,108 @@ QString TCustomParser::TextAt(int pos, int count) const
 {
     if (!fHasText || count <= 0 || pos < 1 || pos > fLen)
         return {};
-    return fText.mid(pos - 1, count);
+    return TextMid(pos - 1, count);
 }
+
+namespace {
+
+/// The size of the lines joined with CR LF, each line break inside a line (a bare CR or LF, or
+/// CR LF) made CR LF too; \a latin1 tells whether every character lies in Latin-1.
+qsizetype joinedSize(const QStringList& lines, bool& latin1)
+{
+    qsizetype size = lines.isEmpty() ? 0 : 2 * (lines.size() - 1);
+    char16_t all = 0;
+    for (const QString& l : lines) {
+        const char16_t* d = reinterpret_cast<const char16_t*>(l.constData());
+        const qsizetype len = l.size();
+        size += len;
+        for (qsizetype i = 0; i < len; ++i) {
+            const char16_t c = d[i];
+            all |= c;
+            if (c == u'\r' && i + 1 < len && d[i + 1] == u'\n')
+                ++i;
+            else if (c == u'\r' || c == u'\n')
+                ++size;
+        }
+    }
+    latin1 = all < 0x100;
+    return size;
+}
+
+/// Writes the lines joined with CR LF into \a out (of the joined size), each line break inside a
+/// line made CR LF; with \a release, each line is let go as soon as it is written.
+template <typename Char> void joinInto(QStringList& lines, Char* out, bool release)
+{
+    for (qsizetype n = 0; n < lines.size(); ++n) {
+        if (n > 0) {
+            *out++ = Char('\r');
+            *out++ = Char('\n');
+        }
+        const QString& l = std::as_const(lines)[n];
+        const char16_t* d = reinterpret_cast<const char16_t*>(l.constData());
+        const qsizetype len = l.size();
+        for (qsizetype i = 0; i < len; ++i) {
+            const char16_t c = d[i];
+            if (c != u'\r' && c != u'\n') {
+                *out++ = Char(c);
+                continue;
+            }
+            *out++ = Char('\r');
+            *out++ = Char('\n');
+            if (c == u'\r' && i + 1 < len && d[i + 1] == u'\n')
+                ++i;
+        }
+        if (release)
+            lines[n] = QString();
+    }
+}
+
+} // namespace
 
 void TCustomParser::ParseScript(const QStringList& aScript, TObjs* aObjs)
 {
+    QStringList lines = aScript;
+    ParseScript(std::move(lines), aObjs);
+}
+
+void TCustomParser::ParseScript(QStringList&& aScript, TObjs* aObjs)
+{
     Objs = aObjs;
-    // The lines joined with CR LF; a line break inside a line (a bare CR or LF) becomes CR LF too.
-    bool inner = false;
-    for (const QString& l : aScript) {
-        if (l.contains(QLatin1Char('\n')) || l.contains(QLatin1Char('\r'))) {
-            inner = true;
-            break;
-        }
+    QStringList lines = std::move(aScript);
+    const int lineCount = int(lines.size());
+    // The text is held in one byte a character when it can be (DDL mostly is ASCII). A list
+    // the caller still shares keeps its lines: letting them go here would only copy the list.
+    const bool release = lines.isDetached();
+    bool latin1 = true;
+    const qsizetype size = joinedSize(lines, latin1);
+    if (latin1) {
+        QByteArray text(size, Qt::Uninitialized);
+        joinInto(lines, text.data(), release);
+        lines = QStringList();
+        LoadLatin1Text(std::move(text));
+    } else {
+        QString text(size, Qt::Uninitialized);
+        joinInto(lines, reinterpret_cast<char16_t*>(text.data()), release);
+        lines = QStringList();
+        LoadText(std::move(text));
     }
-    QString text = aScript.join(QStringLiteral("\r\n"));
-    if (inner) {
-        QString norm;
-        norm.reserve(text.size() + text.size() / 32);
-        const QChar* d = text.constData();
-        const qsizetype n = text.size();
-        qsizetype runStart = 0;
-        for (qsizetype i = 0; i < n; ++i) {
-            const QChar c = d[i];
-            if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
-                continue;
-            norm.append(d + runStart, i - runStart);
-            norm += QLatin1String("\r\n");
-            if (c == QLatin1Char('\r') && i + 1 < n && d[i + 1] == QLatin1Char('\n'))
-                ++i;
-            runStart = i + 1;
-        }
-        norm.append(d + runStart, n - runStart);
-        text = std::move(norm);
-    }
-    LoadText(text);
-    fLinesCount = int(aScript.size());
+    ParseLoaded(lineCount, aObjs);
+}
+
+void TCustomParser::ParseLoaded(int lineCount, TObjs* aObjs)
+{
+    Objs = aObjs;
+    fLinesCount = lineCount;
     DoProgress();
     DoLog(QStringLiteral("Parse Script: ") + fScriptFileName);
     ParseText();
     fText.clear();
+    fLatin1.clear();
     fData = nullptr;
+    fBytes = nullptr;
     fLen = 0;
     fHasText = false;
+    AfterParseScript();
 }
 
 // ---- characters ----------------------------------------------------------------------------
@@ -156,7 +240,7 @@ bool TCustomParser::SkipBlanks()
     while (ch == u'\t' || ch == u'\n' || ch == u'\r' || ch == u' ') {
         if (ch == u' ' || ch == u'\t') {
             int end = ix - 1;
-            while (end <= fLen && (fData[end - 1] == u' ' || fData[end - 1] == u'\t'))
+            while (end <= fLen && (TextCh(end - 1) == u' ' || TextCh(end - 1) == u'\t'))
                 ++end;
             if (end > ix - 1)
                 SkipRun(end - (ix - 1));
@@ -194,10 +278,10 @@ void TCustomParser::ReadIdent()
     const int start = ix - 1;
     // Identifier characters hold no line break: measure the word, then step over it at once.
     int end = start + 1;
-    while (end <= fLen && IsIdentChar(fData[end - 1].unicode()) && fData[end - 1].unicode() != 26)
+    while (end <= fLen && IsIdentChar(TextCh(end - 1)) && TextCh(end - 1) != 26)
         ++end;
     SkipRun(end - start);
-    Ident = fText.mid(start - 1, end - start);
+    Ident = TextMid(start - 1, end - start);
 }
 
 qint64 TCustomParser::ReadNumber()
@@ -239,7 +323,7 @@ qint64 TCustomParser::ReadNumber()
         }
         ++last;
     }
-    StrVal = fText.mid(first - 1, last - first + 1);
+    StrVal = TextMid(first - 1, last - first + 1);
     SkipRun(last - first + 1);
     if (!StrVal.contains(QLatin1Char('.'))) {
         Sy = syInteger;
@@ -295,13 +379,16 @@ QString TCustomParser::ReadQuoted()
         // A run of plain characters (no quote, backslash, line feed or Ctrl-Z) is taken at once.
         int end = ix - 1;
         while (end <= fLen) {
-            const char16_t c = fData[end - 1].unicode();
+            const char16_t c = TextCh(end - 1);
             if (c == quote || c == u'\\' || c == u'\n' || c == 26 || c == 0)
                 break;
             ++end;
         }
         if (end > ix - 1) {
-            value.append(fData + (ix - 2), end - (ix - 1));
+            if (fBytes)
+                value.append(QLatin1StringView(fBytes + (ix - 2), end - (ix - 1)));
+            else
+                value.append(fData + (ix - 2), end - (ix - 1));
             SkipRun(end - (ix - 1));
             continue;
         }

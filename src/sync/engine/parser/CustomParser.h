@@ -41,7 +41,10 @@ public:
     virtual QString ClassName() const { return QStringLiteral("TCustomParser"); }
 
     /// Parses a whole script into `aObjs`.
-    virtual void ParseScript(const QStringList& aScript, TObjs* aObjs);
+    void ParseScript(const QStringList& aScript, TObjs* aObjs);
+    /// Parses a whole script into `aObjs`, taking its lines over: each line is let go once it is
+    /// in the text the parser reads, so that a large script is never held twice.
+    void ParseScript(QStringList&& aScript, TObjs* aObjs);
     /// The statement grammar; the base only reads symbols up to the end of the text.
     virtual void ParseText();
     /// Reports an error at the current position.
@@ -80,7 +83,10 @@ public:
     TDebugLogOptions DebugLogOptions;      ///< extra log lines
 
     /// Loads a text (line breaks as given) and reads its first character.
-    void LoadText(const QString& text);
+    void LoadText(QString text);
+    /// Loads a text whose characters all lie in Latin-1, one byte each (half the memory of a
+    /// QString), and reads its first character.
+    void LoadLatin1Text(QByteArray text);
     /// `count` characters from the 1-based position `pos`; empty without a text.
     QString TextAt(int pos, int count) const;
     /// Characters in the text.
@@ -114,7 +120,7 @@ protected:
             ch = 0;
             return;
         }
-        const char16_t c = fData[ix - 1].unicode();
+        const char16_t c = TextCh(ix - 1);
         if (c == u'\n') {
             ++Line;
             ChPos = 0;
@@ -147,7 +153,16 @@ protected:
     /// Moves over `n` characters known to hold no line break (the lookahead moves with it).
     void SkipRun(int n);
     bool TextExhausted() const { return !fHasText || qsizetype(ix) > fLen; }
-    char16_t CharAt(int pos) const { return (fHasText && pos >= 1 && pos <= fLen) ? fData[pos - 1].unicode() : 0; }
+    char16_t CharAt(int pos) const { return (fHasText && pos >= 1 && pos <= fLen) ? TextCh(pos - 1) : 0; }
+    /// The character at the 0-based index \a i of the loaded text.
+    char16_t TextCh(qsizetype i) const { return fBytes ? char16_t(uchar(fBytes[i])) : fData[i].unicode(); }
+    /// \a n characters of the loaded text from the 0-based index \a i (fewer at its end).
+    QString TextMid(qsizetype i, qsizetype n) const;
+    /// Reads the loaded text: the statements, then what follows a script (the connection
+    /// options a script parser keeps); the text is let go at the end.
+    void ParseLoaded(int lineCount, TObjs* aObjs);
+    /// Called when a whole script has been read (nothing in the base).
+    virtual void AfterParseScript() {}
     static bool IsIdentChar(char16_t c)
     {
         return (c < 128) ? sIdentChars[c] : (c != 0xA0 && c != 0xFEFF && c != 0x3000 && !(c >= 0x2000 && c <= 0x200B));
@@ -190,8 +205,13 @@ protected:
 
 private:
     static const bool sIdentChars[128];
-    QString fText;
+    /// Resets the reading position to the start of the loaded text and reads its first character.
+    void StartText();
+
+    QString fText;         ///< the text, when a character of it lies beyond Latin-1
+    QByteArray fLatin1;    ///< the text, when all of its characters lie in Latin-1
     const QChar* fData = nullptr;
+    const char* fBytes = nullptr; ///< set while the Latin-1 form is loaded
     qsizetype fLen = 0;
     bool fHasText = false;
 };

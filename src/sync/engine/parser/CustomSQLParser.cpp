@@ -30,9 +30,8 @@ TCustomSQLParser::TCustomSQLParser(TObjs* aObjs)
 
 TCustomSQLParser::~TCustomSQLParser() = default;
 
-void TCustomSQLParser::ParseScript(const QStringList& aScript, TObjs* aObjs)
+void TCustomSQLParser::AfterParseScript()
 {
-    TCustomParser::ParseScript(aScript, aObjs);
     if (Objs)
         Objs->ConnectionOptions().Assign(fConnectionOptions.get());
 }

@@ -13,8 +13,8 @@ public:
 
     QString ClassName() const override { return QStringLiteral("TCustomSQLParser"); }
 
-    /// Parses a script, then copies the connection options it read into the container.
-    void ParseScript(const QStringList& aScript, TObjs* aObjs) override;
+    /// Copies the connection options a script read into the container.
+    void AfterParseScript() override;
     /// Links indexes and constraints to their tables, columns and referenced keys.
     void Link_Depend() override;
 

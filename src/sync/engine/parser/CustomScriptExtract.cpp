@@ -201,7 +201,9 @@ bool TCustomScriptExtract::ExtractDatabase()
         }
         if (loaded) {
             fParser->SetScriptFileName(name);
-            fParser->ParseScript(fScript, dynamic_cast<TObjs*>(objs));
+            // The parser takes the lines over: a large script file is held once.
+            fParser->ParseScript(std::move(fScript), dynamic_cast<TObjs*>(objs));
+            fScript.clear();
         } else {
             DoErrorMessage(QStringLiteral("Script not load: ") + name);
             answer = false; // a side with a file missing is no complete side
@@ -217,6 +219,16 @@ bool TCustomScriptExtract::ExtractDatabase()
 
 bool TCustomScriptExtract::ExtractDatabase(const QStringList& AScript)
 {
+    return ExtractText([&](TObjs* objs) { fParser->ParseScript(AScript, objs); });
+}
+
+bool TCustomScriptExtract::ExtractDatabase(QStringList&& AScript)
+{
+    return ExtractText([&](TObjs* objs) { fParser->ParseScript(std::move(AScript), objs); });
+}
+
+bool TCustomScriptExtract::ExtractText(const std::function<void(TObjs*)>& parse)
+{
     if (!fStructure || !fParser)
         return false;
     fStructure->Clear();
@@ -226,7 +238,7 @@ bool TCustomScriptExtract::ExtractDatabase(const QStringList& AScript)
     fParser->SetScriptFileName(fScriptFileName);
     objs->SetDatabaseType(fDatabaseType);
     BeforeParse();
-    fParser->ParseScript(AScript, dynamic_cast<TObjs*>(objs));
+    parse(dynamic_cast<TObjs*>(objs));
     if (!fParser->MsgManager()->IsErr())
         FinishParse(false);
     else

@@ -1,6 +1,9 @@
 #pragma once
 // The script extractor: fills a structure by parsing script files or a given text.
 #include "sync/engine/parser/CustomExtract.h"
+#include <functional>
+
+class TObjs;
 
 class TCustomParser;
 
@@ -20,7 +23,7 @@ public:
     QStringList ScriptFileNames() const { return fScriptFileNames; }
     /// Sets the names; ScriptFileName becomes their joined text.
     void SetScriptFileNames(const QStringList& v);
-    /// The text of the file being parsed.
+    /// The lines of the file being loaded (handed over to the parser once it reads them).
     const QStringList& Script() const { return fScript; }
     /// The parser (exists while a structure is linked).
     TCustomParser* Parser() const { return fParser.get(); }
@@ -34,7 +37,10 @@ public:
     /// Parses the files of ScriptFileNames; True when the structure was filled without errors.
     bool ExtractDatabase() override;
     /// Parses a given text; True when the structure was filled without errors.
-    virtual bool ExtractDatabase(const QStringList& AScript);
+    bool ExtractDatabase(const QStringList& AScript);
+    /// Parses a given text, taking its lines over (each is let go once the parser holds it);
+    /// True when the structure was filled without errors.
+    bool ExtractDatabase(QStringList&& AScript);
 
     /// Splits a file-name text into names and expands each (wildcards, by directory search).
     static void SplitFileNames(const QString& text, QStringList& list);
@@ -42,6 +48,9 @@ public:
     static QString JoinFileNames(const QStringList& list);
 
 protected:
+    /// Clears the structure, runs \a parse into its container and finishes the structure; True
+    /// when it was filled without errors.
+    bool ExtractText(const std::function<void(TObjs*)>& parse);
     TMsgManager* GetMsgManager() const override;
     /// Makes the parser for the linked structure.
     virtual void CreateParser();

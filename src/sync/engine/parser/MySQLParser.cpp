@@ -1949,10 +1949,10 @@ void TMySQLParser::Link_Depend()
 
 void TMySQLParser::ParseObjText(TDbObj* aObj)
 {
-    if (!aObj || aObj->Text.isEmpty())
+    if (!aObj || aObj->Dialect().Text.isEmpty())
         return;
     SetTermStr(QStringLiteral(";"));
-    LoadText(aObj->Text);
+    LoadText(aObj->Dialect().Text);
     NextSy();
     ParsedObj = aObj;
     fStmtFailed = false;

@@ -1,0 +1,117 @@
+// Forms of MySQL's and MariaDB's table DDL: keys with names, index types and options,
+// constraints with or without a name, column attributes (KEY, COLLATE DEFAULT, an engine's own
+// attributes, system versioning), national character types, partitions and subpartitions.
+// Each family formats with no error line, keeps its tokens and is stable.
+
+#include "LayoutSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace layouttest;
+
+namespace {
+
+const Family kFamilies[] = {
+    {"keys with a name, an index type or options",
+     {"CREATE TABLE t (a INT, UNIQUE u (a), b INT, KEY k (b))", "CREATE TABLE t (a INT, UNIQUE (a) USING HASH)",
+      "CREATE TABLE t (a INT, PRIMARY KEY USING HASH (a), KEY USING BTREE (a) USING HASH)",
+      "CREATE TABLE t (a INT, PRIMARY KEY p (a), UNIQUE i USING HASH (a))",
+      "CREATE TABLE t (a INT, KEY (a) IGNORED, INDEX i (a) NOT IGNORED, UNIQUE INDEX (a) VISIBLE)",
+      "CREATE TABLE t (a INT, KEY k (a) KEY_BLOCK_SIZE=1024, KEY (a) KEY_BLOCK_SIZE 8192) KEY_BLOCK_SIZE=16384",
+      "CREATE TABLE t (a INT, KEY k (a) some_option=2014, FULLTEXT KEY f (a) WITH PARSER simple)",
+      "ALTER TABLE t ADD PRIMARY KEY pk (a), ADD UNIQUE u (b)"}},
+    {"constraints with or without a name",
+     {"CREATE TABLE t (a INT, b INT, CONSTRAINT CHECK (a > b))",
+      "ALTER TABLE t ADD CONSTRAINT IF NOT EXISTS c CHECK (a + b > 100)", "ALTER TABLE t ADD CONSTRAINT CHECK (b < 8)",
+      "ALTER TABLE t ADD CONSTRAINT c PRIMARY KEY (a) USING BTREE",
+      "ALTER TABLE t ADD CONSTRAINT UNIQUE k (a)", "ALTER TABLE t ADD CONSTRAINT c UNIQUE k (a)",
+      "ALTER TABLE t ADD CONSTRAINT FOREIGN KEY (b) REFERENCES u (c)",
+      "ALTER TABLE t ADD FOREIGN KEY IF NOT EXISTS fk (a) REFERENCES u (a) ON DELETE CASCADE",
+      "ALTER TABLE t ADD FOREIGN KEY IF NOT EXISTS (a) REFERENCES u (a)"}},
+    {"column attributes",
+     {"CREATE TABLE t (a INT KEY, b INT AUTO_INCREMENT KEY, c CHAR KEY UNIQUE)",
+      "CREATE TABLE t (a CHAR(10) COLLATE DEFAULT NOT NULL, b TEXT CHARACTER SET 'Binary' COLLATE 'Binary')",
+      "CREATE TABLE t (a INT COMPLEX='c,f' invalid=3) ENGINE=example ULL=10000",
+      "CREATE TABLE t (g GEOMETRY REF_SYSTEM_ID=101, s TIMESTAMP(6) AS ROW START, e TIMESTAMP(6) GENERATED ALWAYS AS ROW END)",
+      "ALTER TABLE t CHANGE a a INT `FKEY1`='v1'"}},
+    {"character and binary types written the long way",
+     {"CREATE TABLE t (a BLOB(1024), b DOUBLE PRECISION (10, 10))",
+      "CREATE TABLE t (a NATIONAL CHAR(10), b NATIONAL VARCHAR(10), c NCHAR VARCHAR(10), d NATIONAL CHAR)",
+      "CREATE TABLE t (a CHARACTER VARYING(64), b NCHAR VARYING(10), c CHARACTER, d NCHAR NOT NULL)",
+      "ALTER TABLE t MODIFY type CHAR(64) NOT NULL, ADD COLUMN timestamp TIMESTAMP NULL AFTER type",
+      "ALTER TABLE t MODIFY b LONGBLOB, MODIFY comment TEXT CHARACTER SET utf8mb4 NOT NULL DEFAULT ''",
+      "ALTER TABLE t ADD e TIMESTAMP NOT NULL DEFAULT NOW() ON UPDATE NOW() AFTER d, FORCE"}},
+    {"indexes created with options, dropped with a wait",
+     {"CREATE INDEX i ON t (a, b) IGNORED", "CREATE INDEX i ON t (a) NOT IGNORED",
+      "CREATE FULLTEXT INDEX i ON t (b) WAIT 1", "DROP INDEX i ON t WAIT 1", "DROP INDEX i ON t NOWAIT"}},
+    {"partitions of other values, subpartitions and options without =",
+     {"CREATE TABLE t (a INT) PARTITION BY LIST (a) (PARTITION p VALUES IN (1, 2), PARTITION pd DEFAULT)",
+      "ALTER TABLE t ADD PARTITION (PARTITION pd DEFAULT)",
+      "CREATE TABLE t (a INT) PARTITION BY RANGE (a) SUBPARTITION BY HASH (a) (PARTITION p0 VALUES LESS THAN (10) "
+      "(SUBPARTITION s0 COMMENT 'c', SUBPARTITION s1 ENGINE MyISAM NODEGROUP 0))",
+      "CREATE TABLE t (a INT) PARTITION BY KEY (a) PARTITIONS 3 (PARTITION x1 TABLESPACE ts1, PARTITION x2 ENGINE = MyISAM)",
+      "CREATE TABLE t (a INT) PARTITION BY HASH (a) (PARTITION p0 DATA DIRECTORY = '/tmp/d' INDEX DIRECTORY '/tmp/i')",
+      "ALTER TABLE t PARTITION BY LINEAR KEY ALGORITHM=2 (a) PARTITIONS 32",
+      "CREATE TABLE t (a INT) WITH SYSTEM VERSIONING PARTITION BY SYSTEM_TIME (PARTITION p1 HISTORY, PARTITION pn CURRENT)",
+      "CREATE TABLE t (a INT) WITH SYSTEM VERSIONING PARTITION BY SYSTEM_TIME"}},
+    {"changes of ALTER TABLE made only when their object is there, or is not",
+     {"ALTER TABLE t MODIFY IF EXISTS a INT, CHANGE COLUMN IF EXISTS b c INT AFTER d",
+      "ALTER TABLE t ALTER COLUMN IF EXISTS a SET DEFAULT 1, ALTER IF EXISTS b DROP DEFAULT",
+      "ALTER TABLE t RENAME COLUMN IF EXISTS a TO b, RENAME KEY IF EXISTS k TO l",
+      "ALTER TABLE t ADD KEY IF NOT EXISTS (i), ADD PRIMARY KEY IF NOT EXISTS pk (a, b)",
+      "ALTER TABLE t DROP KEY IF EXISTS k, ADD UNIQUE IF NOT EXISTS (k)",
+      "ALTER TABLE t DROP PARTITION IF EXISTS p5", "ALTER TABLE t ADD PARTITION IF NOT EXISTS (PARTITION p5 VALUES LESS THAN (2010))",
+      "ALTER TABLE t ALTER KEY IF EXISTS k IGNORED, ALTER KEY IF EXISTS c NOT IGNORED"}},
+    {"indexes ignored, partitions maintained, exchanged and reorganized",
+     {"ALTER TABLE t ALTER INDEX a IGNORED, ALGORITHM = COPY", "ALTER TABLE t ALTER INDEX a NOT IGNORED",
+      "ALTER TABLE t ANALYZE PARTITION ALL", "ALTER TABLE t CHECK PARTITION ALL FOR UPGRADE",
+      "ALTER TABLE t REBUILD PARTITION ALL", "ALTER TABLE t TRUNCATE PARTITION ALL", "ALTER TABLE t COALESCE PARTITION 2",
+      "ALTER TABLE t ADD PARTITION PARTITIONS 4", "ALTER TABLE t REORGANIZE PARTITION",
+      "ALTER TABLE t REORGANIZE PARTITION p1 INTO (PARTITION p0 VALUES LESS THAN (4), PARTITION p1 VALUES LESS THAN (100))",
+      "ALTER TABLE t EXCHANGE PARTITION p0 WITH TABLE u", "ALTER TABLE t EXCHANGE PARTITION p0 WITH TABLE u WITHOUT VALIDATION",
+      "ALTER TABLE t CONVERT PARTITION p0 TO TABLE u", "ALTER TABLE t CONVERT TABLE u TO PARTITION p2 VALUES IN (7)"}},
+    {"options of ALTER TABLE without =, locks and waits",
+     {"ALTER TABLE t ENGINE Memory", "ALTER TABLE t TABLESPACE ts", "ALTER TABLE t WAIT 1 COMMENT='test'", "ALTER TABLE t NOWAIT",
+      "ALTER TABLE t RENAME u, LOCK SHARED", "ALTER TABLE t UNION (u, v)",
+      "ALTER TABLE t CHARACTER SET latin1 COLLATE latin1_bin",
+      "ALTER TABLE t MODIFY a CHAR COLLATE DEFAULT, CONVERT TO CHARACTER SET utf8mb3 COLLATE DEFAULT",
+      "ALTER TABLE t DROP CONSTRAINT PRIMARY KEY"}},
+    {"new tables filled by a query after their options, or copied",
+     {"CREATE TABLE t ENGINE=MyISAM AS SELECT 1 AS i", "CREATE TABLE t ENGINE=MyISAM WITH SYSTEM VERSIONING AS SELECT 0",
+      "CREATE TEMPORARY TABLE t ENGINE = InnoDB SELECT * FROM u", "CREATE TABLE IF NOT EXISTS t ENGINE=MEMORY SELECT a FROM u",
+      "CREATE TABLE IF NOT EXISTS t (i INT) ENGINE = MyISAM AS SELECT * FROM u",
+      "CREATE TABLE IF NOT EXISTS t (a INT, b DATE) IGNORE SELECT 1 AS b, 2 AS c",
+      "CREATE OR REPLACE TABLE t (a INT, b BLOB, UNIQUE (b)) REPLACE AS SELECT * FROM u", "CREATE TABLE t (LIKE u)"}},
+    {"periods, keys without overlaps, partitions named without PARTITION, a table rebuilt",
+     {"CREATE TABLE t (s DATE, e DATE, PERIOD FOR p (s, e))",
+      "CREATE TABLE t (id INT, s DATE, e DATE, PERIOD FOR p (s, e), PRIMARY KEY (id, p WITHOUT OVERLAPS))",
+      "CREATE TABLE t (a INT, s TIMESTAMP(6) AS ROW START, e TIMESTAMP(6) AS ROW END, PERIOD FOR SYSTEM_TIME (s, e))",
+      "ALTER TABLE t ADD PERIOD FOR SYSTEM_TIME (s, e)",
+      "CREATE OR REPLACE TABLE t (x INT) PARTITION BY RANGE (x) (p1 VALUES LESS THAN (10), PARTITION p2 VALUES LESS THAN (20))",
+      "ALTER TABLE t", "ALTER ONLINE TABLE db.`t 1`"}},
+};
+
+} // namespace
+
+TEST(LayoutMySQLTableDDLForms, EveryFamilyFormatsKeepsItsTokensAndIsStable)
+{
+    expectFamilies(kFamilies);
+}
+
+TEST(LayoutMySQLTableDDLForms, AKeyKeepsItsNameTypeAndOptionsOnItsLine)
+{
+    // Each key on a line of its own, as the other keys of a table (commas first under the test
+    // settings), its words in order.
+    EXPECT_EQ(lines(format(QStringLiteral("create table t (a int,unique u(a) using hash,key using btree (a) ignored)")))
+                  .toStdString(),
+              "CREATE TABLE t (|   a INT|   ,UNIQUE u (a) USING hash|   ,KEY USING btree (a) ignored|)");
+}
+
+TEST(LayoutMySQLTableDDLForms, ATableAloneAfterAlterIsRebuiltAndAnythingAfterItIsAChange)
+{
+    // ALTER TABLE t with nothing after its name stands on its line; a change after the name,
+    // or a statement after a semicolon, keeps its own reading; ONLINE keeps its letters, as in
+    // ALTER ONLINE TABLE t ADD ...
+    EXPECT_EQ(lines(format(QStringLiteral("alter table t1;\nalter table t1 engine=innodb;\nalter online table db.t2"))).toStdString(),
+              "ALTER TABLE t1;|ALTER TABLE t1 engine=innodb;|ALTER online TABLE db.t2");
+}
