@@ -37,7 +37,10 @@ const Family kFamilies[] = {
       "CREATE PROCEDURE p() BEGIN DECLARE v TYPE OF t1.a DEFAULT 10; DECLARE w TYPE OF db.t.b; END",
       "CREATE FUNCTION f(a ROW(a INT, b INT), b ROW TYPE OF t) RETURNS INT RETURN a.a",
       "CREATE FUNCTION f(a INT) RETURNS TYPE OF t.a RETURN a",
-      "CREATE PROCEDURE p() BEGIN DECLARE c CURSOR (a INT, b VARCHAR(32)) FOR SELECT a, b FROM DUAL; OPEN c(1, 'x'); CLOSE c; END"}},
+      "CREATE PROCEDURE p() BEGIN DECLARE c CURSOR (a INT, b VARCHAR(32)) FOR SELECT a, b FROM DUAL; OPEN c(1, 'x'); CLOSE c; END",
+      "BEGIN NOT ATOMIC DECLARE c CURSOR FOR VALUES (7); OPEN c; CLOSE c; END",
+      "CREATE FUNCTION f() RETURNS INT BEGIN SET STATEMENT a = 1 FOR INSERT INTO t VALUES (1); RETURN 1; END",
+      "BEGIN NOT ATOMIC DECLARE c CURSOR (IN a INT) FOR SELECT a FROM DUAL; OPEN c(1); CLOSE c; END"}},
     {"aggregate functions",
      {"CREATE AGGREGATE FUNCTION f(x INT) RETURNS INT BEGIN DECLARE m INT DEFAULT 0; "
       "DECLARE CONTINUE HANDLER FOR NOT FOUND RETURN m; LOOP FETCH GROUP NEXT ROW; SET m = m + x; END LOOP; END",
@@ -47,20 +50,29 @@ const Family kFamilies[] = {
      {"CREATE PROCEDURE p() BEGIN FOR i IN 1..10 DO SET t = t + i; END FOR; END",
       "CREATE PROCEDURE p() BEGIN l: FOR r IN cur(1, 2) DO SELECT r.a; END FOR l; END",
       "CREATE PROCEDURE p() BEGIN FOR r IN (SELECT a FROM t WHERE a > 1) DO SELECT r.a; END FOR; END",
+      "CREATE PROCEDURE p() BEGIN FOR row IN (SELECT w FROM t ORDER BY c, w) DO CALL q(row.w); END FOR; END",
       "CREATE PROCEDURE p() BEGIN FOR j IN REVERSE 0 .. n DO ITERATE j; END FOR; END",
       "BEGIN NOT ATOMIC FOR r IN c DO SELECT r.a; END FOR; END", "FOR i IN 1..3 DO INSERT INTO t VALUES (i); END FOR",
-      "BEGIN FOR r IN c LOOP NULL; END LOOP; FOR i IN 1..3 LOOP NULL; END LOOP; END;"}},
+      "BEGIN FOR r IN c LOOP NULL; END LOOP; FOR i IN 1..3 LOOP NULL; END LOOP; END;",
+      "CREATE PROCEDURE p() FOR i IN 1..10 DO SET @x = 5; END FOR", "CREATE FUNCTION f() RETURNS INT FOR i IN 1..3 DO RETURN 1; END FOR",
+      "CREATE PROCEDURE p() BEGIN FOR i IN 1..cnt() DO SELECT 1; END FOR; END", "FOR r IN (SELECT a FROM t) DO SELECT r.a; END FOR"}},
     {"SIGNAL and RESIGNAL",
      {"CREATE PROCEDURE p() BEGIN DECLARE EXIT HANDLER FOR SQLEXCEPTION RESIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'x'; END",
       "CREATE PROCEDURE p() BEGIN DECLARE CONTINUE HANDLER FOR c RESIGNAL; SIGNAL c; END",
       "CREATE PROCEDURE p() BEGIN SIGNAL SQLSTATE VALUE '45000' SET MYSQL_ERRNO = 2, MESSAGE_TEXT = 'x'; RESIGNAL SET MYSQL_ERRNO = 5; END",
-      "CREATE TRIGGER tr BEFORE UPDATE ON t FOR EACH ROW SIGNAL SQLSTATE '45000'", "SELECT t.signal FROM t"}},
+      "CREATE TRIGGER tr BEFORE UPDATE ON t FOR EACH ROW SIGNAL SQLSTATE '45000'", "SELECT t.signal FROM t",
+      "SIGNAL SQLSTATE '01000'"}},
     {"names that begin with digits",
      {"CREATE TABLE 1ea10 (1a20 INT, 1e INT)", "SELECT 1ea10.1a20, 1e + 1e+10 FROM 1ea10", "SELECT 1b FROM test.1a",
       "SELECT a AS 31_levels FROM t", "CALL 15298_1()", "SELECT 0x1G, 0x1F, 12, 1.5e3"}},
     {"introducers and reserved words glued to quoted texts",
      {"SELECT DATABASE() = _utf8\"test\", N\"x\", n'y'", "SET @a = _latin2\"aa\"",
       "PREPARE s FROM\"SELECT 1\"", "SELECT a FROM t WHERE k LIKE'601%'AND`b`='D'"}},
+    {"the order of a trigger",
+     {"CREATE TRIGGER tr BEFORE INSERT ON t FOR EACH ROW FOLLOWS tr0 INSERT INTO u (a) VALUES (NEW.a + 200)",
+      "CREATE TRIGGER tr BEFORE INSERT ON t FOR EACH ROW PRECEDES tr0 BEGIN SET NEW.a = 1; END",
+      "CREATE DEFINER=u@h TRIGGER tr BEFORE INSERT ON t FOR EACH ROW FOLLOWS tr0 SET @a := 3",
+      "SELECT follows, precedes FROM t"}},
     {"SQL SECURITY as the first attribute of a view",
      {"CREATE SQL SECURITY INVOKER VIEW db.v AS SELECT * FROM t", "CREATE OR REPLACE SQL SECURITY DEFINER VIEW v AS SELECT 1",
       "ALTER SQL SECURITY INVOKER VIEW v AS SELECT 2", "CREATE SQL SECURITY INVOKER DEFINER=u@localhost VIEW v AS SELECT 1",
@@ -138,4 +150,25 @@ TEST(LayoutMySQLRoutineForms, AnAdministrationVerbOpensOnlyTheBodyOfAProcedure)
               "CREATE PROCEDURE p() deterministic|   RESET master");
     EXPECT_EQ(lines(format(QStringLiteral("create procedure p() select xa, cache from t"))).toStdString(),
               "CREATE PROCEDURE p()|   SELECT xa, cache|     FROM t");
+}
+
+TEST(LayoutMySQLRoutineForms, AVerbOpensTheFirstStatementOfABlockButNotAnAssignment)
+{
+    // BEGIN REPAIR TABLE t: the verb of a statement; BEGIN cache := 1: a variable.
+    EXPECT_EQ(lines(format(QStringLiteral("create procedure p() begin repair table t; end"))).toStdString(),
+              "CREATE PROCEDURE p()|BEGIN|   REPAIR TABLE t;|END");
+    EXPECT_EQ(lines(format(QStringLiteral("begin cache := 1; end;"))).toStdString(), "|BEGIN|   cache := 1;|END;|");
+}
+
+TEST(LayoutMySQLRoutineForms, ACommentAfterDoIsKeptOnce)
+{
+    // A comment between DO and the first statement of a loop is printed once, not dropped nor
+    // written twice (the text would not format at all then).
+    for (const char* loop : {"create procedure p() begin while a do /* c */ set b = 1; end while; end",
+                             "create procedure p() begin for i in 1..3 do -- c\nselect i; end for; end"}) {
+        qint32 errorLine = 0;
+        const QString out = format(QString::fromUtf8(loop), {}, &errorLine);
+        EXPECT_EQ(errorLine, -1) << loop;
+        EXPECT_EQ(out.count(QStringLiteral(" c")), 1) << qPrintable(lines(out));
+    }
 }

@@ -33,11 +33,13 @@ const Family kFamilies[] = {
       "CREATE TABLE t (a CHAR(10) COLLATE DEFAULT NOT NULL, b TEXT CHARACTER SET 'Binary' COLLATE 'Binary')",
       "CREATE TABLE t (a INT COMPLEX='c,f' invalid=3) ENGINE=example ULL=10000",
       "CREATE TABLE t (g GEOMETRY REF_SYSTEM_ID=101, s TIMESTAMP(6) AS ROW START, e TIMESTAMP(6) GENERATED ALWAYS AS ROW END)",
-      "ALTER TABLE t CHANGE a a INT `FKEY1`='v1'"}},
+      "ALTER TABLE t CHANGE a a INT `FKEY1`='v1'",
+      "CREATE TABLE t (a INT NOT NULL CONSTRAINT c REFERENCES u (c), b INT CONSTRAINT ck CHECK (b > 0))"}},
     {"character and binary types written the long way",
      {"CREATE TABLE t (a BLOB(1024), b DOUBLE PRECISION (10, 10))",
       "CREATE TABLE t (a NATIONAL CHAR(10), b NATIONAL VARCHAR(10), c NCHAR VARCHAR(10), d NATIONAL CHAR)",
       "CREATE TABLE t (a CHARACTER VARYING(64), b NCHAR VARYING(10), c CHARACTER, d NCHAR NOT NULL)",
+      "CREATE TABLE t (a NATIONAL CHAR VARYING(3), b BLOB(3), c DOUBLE PRECISION(10, 2))",
       "ALTER TABLE t MODIFY type CHAR(64) NOT NULL, ADD COLUMN timestamp TIMESTAMP NULL AFTER type",
       "ALTER TABLE t MODIFY b LONGBLOB, MODIFY comment TEXT CHARACTER SET utf8mb4 NOT NULL DEFAULT ''",
       "ALTER TABLE t ADD e TIMESTAMP NOT NULL DEFAULT NOW() ON UPDATE NOW() AFTER d, FORCE"}},
@@ -82,13 +84,17 @@ const Family kFamilies[] = {
       "CREATE TABLE IF NOT EXISTS t (i INT) ENGINE = MyISAM AS SELECT * FROM u",
       "CREATE TABLE IF NOT EXISTS t (a INT, b DATE) IGNORE SELECT 1 AS b, 2 AS c",
       "CREATE OR REPLACE TABLE t (a INT, b BLOB, UNIQUE (b)) REPLACE AS SELECT * FROM u", "CREATE TABLE t (LIKE u)"}},
+    {"directories of a table's data and indexes",
+     {"CREATE TABLE t (a INT) DATA DIRECTORY 'c:/tmp/' INDEX DIRECTORY 'c:/tmp/' ENGINE=MyISAM",
+      "CREATE TABLE t (a INT) DATA DIRECTORY='/x' INDEX DIRECTORY = '/y' ENGINE InnoDB COMMENT 'x'",
+      "ALTER TABLE t ENGINE=InnoDB, INDEX DIRECTORY='/x'", "CREATE TABLE t ENGINE InnoDB DATA DIRECTORY '/x' SELECT 1"}},
     {"periods, keys without overlaps, partitions named without PARTITION, a table rebuilt",
      {"CREATE TABLE t (s DATE, e DATE, PERIOD FOR p (s, e))",
       "CREATE TABLE t (id INT, s DATE, e DATE, PERIOD FOR p (s, e), PRIMARY KEY (id, p WITHOUT OVERLAPS))",
       "CREATE TABLE t (a INT, s TIMESTAMP(6) AS ROW START, e TIMESTAMP(6) AS ROW END, PERIOD FOR SYSTEM_TIME (s, e))",
       "ALTER TABLE t ADD PERIOD FOR SYSTEM_TIME (s, e)",
       "CREATE OR REPLACE TABLE t (x INT) PARTITION BY RANGE (x) (p1 VALUES LESS THAN (10), PARTITION p2 VALUES LESS THAN (20))",
-      "ALTER TABLE t", "ALTER ONLINE TABLE db.`t 1`"}},
+      "ALTER TABLE t", "ALTER ONLINE TABLE db.`t 1`", "CREATE TABLE t (t.index INT, db.t.name VARCHAR(3) NOT NULL)"}},
 };
 
 } // namespace
@@ -114,4 +120,30 @@ TEST(LayoutMySQLTableDDLForms, ATableAloneAfterAlterIsRebuiltAndAnythingAfterItI
     // ALTER ONLINE TABLE t ADD ...
     EXPECT_EQ(lines(format(QStringLiteral("alter table t1;\nalter table t1 engine=innodb;\nalter online table db.t2"))).toStdString(),
               "ALTER TABLE t1;|ALTER TABLE t1 engine=innodb;|ALTER online TABLE db.t2");
+}
+
+TEST(LayoutMySQLTableDDLForms, SubpartitionsStandUnderTheirPartitionAndAQueryUnderTheOptions)
+{
+    // The subpartitions of a partition open a list of their own, one a line, under it, as the
+    // partitions do under the table (commas first under the test settings); a new
+    // table with options and no columns keeps them on its first line, its query below.
+    EXPECT_EQ(lines(format(QStringLiteral("create table t (a int) partition by range (a) subpartition by hash (a) "
+                                          "(partition p0 values less than (10) (subpartition s0, subpartition s1 engine myisam))")))
+                  .toStdString(),
+              "CREATE TABLE t (|   a INT|)|partition BY range (a) subpartition BY hash (a)|(partition p0 VALUES less than (10)|"
+              " ( subpartition s0|   ,subpartition s1 engine myisam))");
+    EXPECT_EQ(lines(format(QStringLiteral("create table t engine=myisam as select 1 as i"))).toStdString(),
+              "CREATE TABLE t engine=myisam AS|   SELECT 1 AS i");
+}
+
+TEST(LayoutMySQLTableDDLForms, VaryingIsAWordOfTheTypeOnlyRightAfterIt)
+{
+    // CHARACTER VARYING is one type; CHARACTER alone stays a type before a routine's
+    // characteristics, and varying elsewhere, or NCHAR in a CAST, keep their own readings.
+    EXPECT_EQ(lines(format(QStringLiteral("create table t (a character varying(64))"))).toStdString(),
+              "CREATE TABLE t (|   a CHARACTER varying(64)|)");
+    EXPECT_EQ(lines(format(QStringLiteral("create function f() returns character deterministic return 'a'"))).toStdString(),
+              "CREATE FUNCTION f() returns CHARACTER deterministic|   RETURN 'a'");
+    EXPECT_EQ(lines(format(QStringLiteral("select varying, cast(1 as nchar(4)) from t"))).toStdString(),
+              "SELECT varying, CAST(1 AS nchar(4))|  FROM t");
 }

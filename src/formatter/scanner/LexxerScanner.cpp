@@ -486,7 +486,7 @@ int TLexxerScanner::finishToken(int token, qsizetype start, qsizetype end, bool 
                 && QStringView(fInput).mid(start, 9).compare(QLatin1String("STATEMENT"), Qt::CaseInsensitive) == 0
             ? 2 : 0;
         fSetDepth = 0;
-    } else if (token == K_SET && atStatementStart()) {
+    } else if (token == K_SET && (atStatementStart() || fLastToken == K_BEGIN || fRoutineHead == 2)) {
         fSetStatement = 1;
     }
     if (atStatementStart()) {
@@ -553,6 +553,7 @@ int TLexxerScanner::finishToken(int token, qsizetype start, qsizetype end, bool 
         fSignalStatement = true;
     else if (token == T_SEMI || token == T_SIGNAL_SET)
         fSignalStatement = false;
+    fTokenBeforeLast = fLastToken;
     fLastToken = token;
     yylval = YYSType();
     yylval.yykey = yykey;
@@ -938,8 +939,10 @@ bool TLexxerScanner::routineCharacteristic(int token, qsizetype start, qsizetype
 
 bool TLexxerScanner::startsAdminStatement(qsizetype p, qsizetype e) const
 {
-    // At a statement's start, or as the body of CREATE PROCEDURE p() RESET MASTER.
-    if (!atStatementStart() && fRoutineHead != 2)
+    // At a statement's start, as the body of CREATE PROCEDURE p() RESET MASTER, or as the
+    // first statement of a block (BEGIN REPAIR TABLE t; ...; not BEGIN cache := 1).
+    if (!atStatementStart() && fRoutineHead != 2
+        && !(fLastToken == K_BEGIN && nextCharAfterBlanks(e) != u':' && nextCharAfterBlanks(e) != u'='))
         return false;
     const QStringView word = QStringView(fInput).mid(p, e - p);
     auto is = [](QStringView w, const char* text) { return w.compare(QLatin1String(text), Qt::CaseInsensitive) == 0; };
@@ -1063,6 +1066,22 @@ bool TLexxerScanner::endsSettingValue(qsizetype e) const
     return fSetStatement == 2 && fSetDepth == 0 && word(w).compare(QLatin1String("FOR"), Qt::CaseInsensitive) == 0;
 }
 
+bool TLexxerScanner::alterStartsStatement() const
+{
+    // ALTER begins the statement, also the first one of a block or a branch (BEGIN ALTER EVENT
+    // ..., DO ALTER EVENT ..., THEN ALTER DATABASE ...); inside ALTER TABLE it names a column.
+    if (fLastToken != K_ALTER)
+        return false;
+    if (fStatementTokens == 1)
+        return true;
+    switch (fTokenBeforeLast) {
+    case K_BEGIN: case K_DO: case K_THEN: case K_ELSE: case K_LOOP: case K_REPEAT:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool TLexxerScanner::optionsAfterDatabase(qsizetype p, qsizetype e) const
 {
     // ALTER DATABASE COMMENT 'x', ALTER DATABASE CHARACTER SET x, ALTER DATABASE DEFAULT ...: an
@@ -1096,7 +1115,7 @@ bool TLexxerScanner::tablesAfterVerb(qsizetype p, qsizetype e) const
 bool TLexxerScanner::startsExecuteImmediate(qsizetype p, qsizetype e) const
 {
     // EXECUTE IMMEDIATE at the start of a statement: MySQL's form, with a value as the text.
-    if (!atStatementStart()
+    if ((!atStatementStart() && fRoutineHead != 2)
         || QStringView(fInput).mid(p, e - p).compare(QLatin1String("EXECUTE"), Qt::CaseInsensitive) != 0)
         return false;
     const qsizetype n = fInput.size();
@@ -1572,10 +1591,10 @@ int TLexxerScanner::yylex()
             if (tablesAfterVerb(p, e))
                 return finishToken(K_TABLE, p, e, false);
             // ALTER EVENT e ...: the word of the event (ALTER SCHEMA s takes the same options).
-            if (e - p == 5 && fStatementTokens == 1 && fLastToken == K_ALTER
+            if (e - p == 5 && alterStartsStatement()
                 && QStringView(fInput).mid(p, 5).compare(QLatin1String("EVENT"), Qt::CaseInsensitive) == 0)
                 return finishToken(T_ALTER_EVENT, p, e, false);
-            if (e - p == 8 && fStatementTokens == 1 && fLastToken == K_ALTER && optionsAfterDatabase(p, e))
+            if (e - p == 8 && alterStartsStatement() && optionsAfterDatabase(p, e))
                 return finishToken(T_DATABASE_OPTIONS, p, e, false);
             if (offsetsRows(p, e))
                 return finishToken(T_OFFSET_ROWS, p, e, false);
@@ -1613,6 +1632,11 @@ int TLexxerScanner::yylex()
                 && nextCharAfterBlanks(e) == u'('
                 && QStringView(fInput).mid(p, 5).compare(QLatin1String("VALUE"), Qt::CaseInsensitive) == 0)
                 return finishToken(T_VALUE_ROWS, p, e, false);
+            // VARYING right after CHARACTER, NCHAR or CHAR: the word of a varying character
+            // type (CHARACTER VARYING(64)), which the type's name alone could not tell apart.
+            if (e - p == 7 && (fLastToken == K_CHARACTER || fLastToken == K_NCHAR || fLastToken == K_CHAR)
+                && QStringView(fInput).mid(p, 7).compare(QLatin1String("VARYING"), Qt::CaseInsensitive) == 0)
+                return finishToken(T_VARYING, p, e, true);
             // XA COMMIT 'x', XA ROLLBACK 'x', BACKUP LOCK t: words of the verb, not statements of
             // their own.
             if (fLastToken == T_ADMIN_VERB
@@ -1682,6 +1706,10 @@ int TLexxerScanner::yylex()
                     // The SET of SIGNAL ... SET MESSAGE_TEXT = 'x': no statement starts there.
                     if (token == K_SET && fSignalStatement)
                         return finishToken(T_SIGNAL_SET, p, e, false);
+                    // A word the server does not reserve before ".name" qualifies it (row.a
+                    // of FOR row IN ..., comment.id): a name.
+                    if (at(e) == u'.' && isIdentStart(at(e + 1)) && isNonReservedKeyword(token))
+                        return finishToken(T_IDENT, p, e, true);
                     if (token == K_FOR && fLastToken != K_END && forLoopDo(e))
                         return finishToken(T_FOR_LOOP, p, e, false);
                     if (token == K_FETCH && fetchesRows(e))
@@ -1693,6 +1721,11 @@ int TLexxerScanner::yylex()
                     return finishToken(token, p, e, token == K_BEGIN);
                 }
             }
+            // FOLLOWS|PRECEDES t after FOR EACH ROW: the trigger's order, before its body.
+            if (fLastToken == K_ROW && (e - p == 7 || e - p == 8)
+                && (QStringView(fInput).mid(p, e - p).compare(QLatin1String("FOLLOWS"), Qt::CaseInsensitive) == 0
+                    || QStringView(fInput).mid(p, e - p).compare(QLatin1String("PRECEDES"), Qt::CaseInsensitive) == 0))
+                return finishToken(T_TRIGGER_ORDER, p, e, true);
             // SQL SECURITY as the first attribute of a view: no database or event follows.
             if (sqlSecurityFirst(p, e))
                 return finishToken(T_SQL_SECURITY, p, e, true);

@@ -95,6 +95,7 @@ private:
     qsizetype fCommentStart = 0;
     qint32 fTokens = 0;   // tokens returned so far
     int fLastToken = 0;   // the token returned last
+    int fTokenBeforeLast = 0; // the token returned before it
     // SET STATEMENT settings FOR statement: 1 after SET at a statement's start, 2 inside the
     // settings (until the FOR outside parentheses that ends them).
     int fSetStatement = 0;
@@ -119,6 +120,8 @@ private:
     /// True when a setting's value ends with the word ending at e (a comma, the statement's end
     /// or the FOR of SET STATEMENT follows).
     bool endsSettingValue(qsizetype e) const;
+    /// True when the token returned last is an ALTER that begins a statement.
+    bool alterStartsStatement() const;
     /// True when the word DATABASE from p to e, after ALTER, is followed by an option rather
     /// than a name.
     bool optionsAfterDatabase(qsizetype p, qsizetype e) const;

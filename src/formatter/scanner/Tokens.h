@@ -347,6 +347,7 @@ enum Token : int {
     T_REPLACE_VERB = 868,
     T_VALUE_ROWS = 869,
     T_WITHIN_GROUP = 870,
+    T_VARYING = 899,
     T_SOUNDS = 950,
     T_LBRACE = 951,
     T_RBRACE = 952,
@@ -360,6 +361,7 @@ enum Token : int {
     T_SIGNAL_SET = 981,
     T_SQL_SECURITY = 982,
     T_FOR_LOOP = 983,
+    T_TRIGGER_ORDER = 984,
 };
 
 /// Number of keywords the scanner knows (each its own token, from K_ABS on).
@@ -383,7 +385,7 @@ inline constexpr int MySQLQueryKeywordCount = 44;
 inline constexpr int MySQLQueryFormsKeywordCount = 11;
 
 /// The words of stored programs the scanner marks (each its own token, from T_SIGNAL on).
-inline constexpr int StoredProgramKeywordCount = 4;
+inline constexpr int StoredProgramKeywordCount = 5;
 
 /// True for a keyword token of any range.
 inline constexpr bool isKeywordToken(int token)
