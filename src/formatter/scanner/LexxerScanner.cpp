@@ -1619,6 +1619,10 @@ int TLexxerScanner::yylex()
             if (e - p == 7 && fLastToken != K_OR && fLastToken != T_DOT && nextCharAfterBlanks(e) != u'('
                 && QStringView(fInput).mid(p, 7).compare(QLatin1String("REPLACE"), Qt::CaseInsensitive) == 0)
                 return finishToken(T_REPLACE_VERB, p, e, false);
+            // LEVEL before a number: the levels of WEIGHT_STRING, not a name.
+            if (e - p == 5 && isDigit(nextCharAfterBlanks(e))
+                && QStringView(fInput).mid(p, 5).compare(QLatin1String("LEVEL"), Qt::CaseInsensitive) == 0)
+                return finishToken(T_LEVEL, p, e, false);
             // SOUNDS after an operand and before LIKE is the operator SOUNDS LIKE, not an alias.
             if (e - p == 6 && endsOperand(fLastToken) && QStringView(fInput).mid(p, 6).compare(QLatin1String("SOUNDS"), Qt::CaseInsensitive) == 0) {
                 qsizetype w = e;

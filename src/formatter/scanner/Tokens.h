@@ -351,6 +351,7 @@ enum Token : int {
     T_SOUNDS = 950,
     T_LBRACE = 951,
     T_RBRACE = 952,
+    T_LEVEL = 953,
     T_LPAREN_QUERY = 880,
     T_NESTED_JOIN = 881,
     T_NESTED_JOIN_START = 882,
