@@ -12,7 +12,8 @@
 //
 // Prints "statements N", "formatted N", the share, and the counts of each kind of failure.
 // A statement the test expects to fail (an "--error" before it), one that holds a variable of
-// the test language ($x), and the test language's own commands are left out.
+// the test language ($x), the test language's own commands and the command-line client's own
+// commands (\!, \T, sandbox ...) are left out.
 #include "formatter/PLSQLFormatter.h"
 #include "formatter/parser/PLSQLParser.h"
 #include "formatter/scanner/TokenCheck.h"
@@ -85,8 +86,18 @@ QStringList statementsOf(const QString& script)
     QString untilLine; // the end of a here-document (perl, write_file)
     auto finish = [&](QString statement) {
         statement = statement.trimmed();
+        // A comment after the ";" of the line before (send ...; # blocked) is the test's, not
+        // the statement's.
+        while (statement.startsWith(u'#')) {
+            const qsizetype end = statement.indexOf(u'\n');
+            statement = end < 0 ? QString() : statement.mid(end + 1).trimmed();
+        }
         const QString word = firstWord(statement);
         if (statement.isEmpty())
+            return;
+        // The command-line client's own commands (\! system, \T tee, \. source, sandbox),
+        // written inside the text a test hands to the client.
+        if (statement.startsWith(u'\\') || word == QLatin1String("sandbox"))
             return;
         if (word == QLatin1String("delimiter")) {
             delimiter = statement.mid(9).trimmed();
