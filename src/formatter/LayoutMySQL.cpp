@@ -9,6 +9,17 @@
 namespace layout {
 namespace {
 
+/// SET STATEMENT variables FOR, in the modes of a statement's words.
+void setStatementHead(YPrinter& p, YDataHolder& n)
+{
+    YPrinter::ModesScope modes(p, false);
+    k(p, "SET", false, true);
+    c(p, n, 0);
+    blank(p);
+    c(p, n, 1);
+    k(p, "FOR", true, false);
+}
+
 /// A keyword taken from the source, in keyword case, with the wrap check.
 void keyword(YPrinter& p, YDataHolder& n)
 {
@@ -326,27 +337,13 @@ void registerMySQLLayouts()
     });
     // SET STATEMENT variables FOR, then the query from the line's start
     reg("mysql_set_statement", [](YPrinter& p, YDataHolder& n) {
-        {
-            YPrinter::ModesScope modes(p, false);
-            k(p, "SET", false, true);
-            c(p, n, 0);
-            blank(p);
-            c(p, n, 1);
-            k(p, "FOR", true, false);
-        }
+        setStatementHead(p, n);
         p.newLine();
         c(p, n, 2);
     });
     // SET STATEMENT ... FOR BEGIN ... END: the block opens its own line.
     reg("mysql_set_block", [](YPrinter& p, YDataHolder& n) {
-        {
-            YPrinter::ModesScope modes(p, false);
-            k(p, "SET", false, true);
-            c(p, n, 0);
-            blank(p);
-            c(p, n, 1);
-            k(p, "FOR", true, false);
-        }
+        setStatementHead(p, n);
         c(p, n, 2);
     });
     // SET NAMES cs, x = v, ...: the character set first, then the assignments.

@@ -136,36 +136,32 @@ void labeled(YPrinter& p, YDataHolder& n)
     }
 }
 
-void whileLoop(YPrinter& p, YDataHolder& n)
+/// [label:] WHILE|FOR head DO statements END WHILE|FOR [label]; the FOR of a loop keeps a blank
+/// after it in any case.
+void headedLoop(YPrinter& p, YDataHolder& n, const char* word, bool blankAfterWord)
 {
     c(p, n, 0);
     if (!isEmpty(n, 0))
         blank(p);
-    k(p, "WHILE");
+    k(p, word, false, blankAfterWord);
     c(p, n, 1);
     p.trimLineEnd();
     lineOrBlank(p, p.FLoopAtNewLine);
     c(p, n, 2);
     statements(p, n, 3);
     k(p, "END", false, true);
-    k(p, "WHILE");
+    k(p, word);
     endLabel(p, n, 4);
+}
+
+void whileLoop(YPrinter& p, YDataHolder& n)
+{
+    headedLoop(p, n, "WHILE", false);
 }
 
 void forLoop(YPrinter& p, YDataHolder& n)
 {
-    c(p, n, 0);
-    if (!isEmpty(n, 0))
-        blank(p);
-    k(p, "FOR", false, true);
-    c(p, n, 1);
-    p.trimLineEnd();
-    lineOrBlank(p, p.FLoopAtNewLine);
-    c(p, n, 2);
-    statements(p, n, 3);
-    k(p, "END", false, true);
-    k(p, "FOR");
-    endLabel(p, n, 4);
+    headedLoop(p, n, "FOR", true);
 }
 
 void repeatLoop(YPrinter& p, YDataHolder& n)
