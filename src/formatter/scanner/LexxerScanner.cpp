@@ -529,6 +529,11 @@ int TLexxerScanner::finishToken(int token, qsizetype start, qsizetype end, bool 
                    || token == T_COMMA || token == K_SELECT)) {
         fOpenJoins[fDepth] = 0;
     }
+    if (token == T_SEMI)
+        fTableStatement = false;
+    else if (token == K_TABLE && fDepth == 0 && fStatementTokens <= 5
+             && (fStatementToken == K_CREATE || fStatementToken == K_ALTER))
+        fTableStatement = true;
     if (token == K_TABLE && fStatementToken == K_CREATE && fDepth == 0) {
         fTableHead = true;
     } else if (fTableHead && fDepth == 0 && token != T_IDENT && token != T_DOT && token != K_IF
@@ -1142,6 +1147,45 @@ bool TLexxerScanner::startsExecuteImmediate(qsizetype p, qsizetype e) const
     return QStringView(fInput).mid(from, w - from).compare(QLatin1String("IMMEDIATE"), Qt::CaseInsensitive) == 0;
 }
 
+bool TLexxerScanner::defaultTakesExpression(qsizetype e) const
+{
+    // Not the DEFAULT of COLLATE DEFAULT, SET DEFAULT, DROP DEFAULT, a table's options
+    // (DEFAULT CHARSET=x) nor a call among a query's values (SELECT DEFAULT(a)).
+    // It follows a column's type or attribute: a name, a word, a number, a text or a ")", not
+    // an operator (CHECK (a LIKE DEFAULT(a))).
+    if (!fTableStatement)
+        return false;
+    const bool afterWord = isKeywordToken(fLastToken) || fLastToken == T_IDENT || fLastToken == T_RPAREN
+        || fLastToken == T_NUMBER || fLastToken == T_LITERAL;
+    if (!afterWord || fLastToken == K_COLLATE || fLastToken == K_SET || fLastToken == K_DROP
+        || fLastToken == K_SELECT || fLastToken == K_DEFAULT || fLastToken == T_DEFAULT_EXPR
+        || fLastToken == K_LIKE || fLastToken == K_AND || fLastToken == K_OR || fLastToken == K_NOT
+        || fLastToken == K_IN || fLastToken == K_IS || fLastToken == K_BETWEEN || fLastToken == K_WHEN
+        || fLastToken == K_THEN || fLastToken == K_ELSE || fLastToken == K_CASE || fLastToken == K_XOR
+        || fLastToken == K_REGEXP || fLastToken == K_RLIKE || fLastToken == K_DIV || fLastToken == K_ESCAPE
+        || fLastToken == K_RETURN)
+        return false;
+    qsizetype w = afterBlanksAndComments(e);
+    const char16_t c = w < fInput.size() ? fInput.at(w).unicode() : u'\0';
+    if (c == u'(' || c == u'@')
+        return true;
+    const QStringView name = word(w);
+    if (name.isEmpty())
+        return false;
+    if (name.compare(QLatin1String("CASE"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (nextCharAfterBlanks(w) != u'(')
+        return false;
+    while (fInput.at(w).unicode() != u'(')
+        ++w;
+    if (nextCharAfterBlanks(w + 1) != u')')
+        return true;
+    // A call without arguments whose name is a keyword (DATABASE()); NOW() and USER() are
+    // read by the plain DEFAULT.
+    QString upper = name.toString().toUpper();
+    return keywordTable().contains(upper);
+}
+
 QStringView TLexxerScanner::word(qsizetype& w) const
 {
     const qsizetype n = fInput.size();
@@ -1646,6 +1690,12 @@ int TLexxerScanner::yylex()
                 && nextCharAfterBlanks(e) == u'('
                 && QStringView(fInput).mid(p, 5).compare(QLatin1String("VALUE"), Qt::CaseInsensitive) == 0)
                 return finishToken(T_VALUE_ROWS, p, e, false);
+            // DEFAULT of a column before a call with arguments, a value in parentheses, CASE or
+            // an assignment: the value ends where the column's next attribute begins (DEFAULT
+            // COALESCE(1) NOT NULL, DEFAULT (1 + 1) NULL).
+            if (e - p == 7 && defaultTakesExpression(e)
+                && QStringView(fInput).mid(p, 7).compare(QLatin1String("DEFAULT"), Qt::CaseInsensitive) == 0)
+                return finishToken(T_DEFAULT_EXPR, p, e, false);
             // VARYING right after CHARACTER, NCHAR or CHAR: the word of a varying character
             // type (CHARACTER VARYING(64)), which the type's name alone could not tell apart.
             if (e - p == 7 && (fLastToken == K_CHARACTER || fLastToken == K_NCHAR || fLastToken == K_CHAR)

@@ -87,6 +87,9 @@ private:
     bool offsetsRows(qsizetype p, qsizetype e) const;
     bool startsExecuteImmediate(qsizetype p, qsizetype e) const;
     bool startsAdminStatement(qsizetype p, qsizetype e) const;
+    /// True when the word DEFAULT ending at e gives a column of a table a value only a query's
+    /// values take (a call with arguments, a value in parentheses, CASE, @v := 1).
+    bool defaultTakesExpression(qsizetype e) const;
     /// True when a PL/SQL type declaration follows the word TYPE ending at e ("TYPE t IS").
     bool declaresType(qsizetype e) const;
 
@@ -143,6 +146,9 @@ private:
     bool fInsertUpdate = false;
     // CREATE TABLE up to its name and columns, and the depth of parentheses in the statement.
     bool fTableHead = false;
+    // CREATE [OR REPLACE] [TEMPORARY] TABLE or ALTER [ONLINE|IGNORE] TABLE (until the statement's
+    // end): the DEFAULT of a column may take any value there.
+    bool fTableStatement = false;
     int fDepth = 0;
     // Joins waiting for their ON, by level of parentheses.
     static constexpr int kJoinLevels = 32;

@@ -362,6 +362,7 @@ enum Token : int {
     T_SQL_SECURITY = 982,
     T_FOR_LOOP = 983,
     T_TRIGGER_ORDER = 984,
+    T_DEFAULT_EXPR = 990,
 };
 
 /// Number of keywords the scanner knows (each its own token, from K_ABS on).
@@ -397,6 +398,6 @@ inline constexpr bool isKeywordToken(int token)
         || (token >= K_OVER && token < K_OVER + MySQLQueryKeywordCount)
         || (token >= T_MOD_OPERATOR && token < T_MOD_OPERATOR + MySQLQueryFormsKeywordCount)
         || token == T_NESTED_JOIN || token == T_NESTED_JOIN_START
-        || (token >= T_SIGNAL && token < T_SIGNAL + StoredProgramKeywordCount);
+        || (token >= T_SIGNAL && token < T_SIGNAL + StoredProgramKeywordCount) || token == T_DEFAULT_EXPR;
 }
 } // namespace ytok
