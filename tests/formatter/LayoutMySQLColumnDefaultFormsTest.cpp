@@ -36,7 +36,13 @@ const Family kFamilies[] = {
     {"the default of a column that ALTER TABLE adds or changes",
      {"alter table t1 add f int default (1+1+1) null, add g int default (1+1+1+1) not null",
       "ALTER TABLE t1 MODIFY a INT DEFAULT COALESCE(b, 1) NOT NULL",
-      "ALTER TABLE t1 ADD COLUMN b INT DEFAULT (a + 1), ALTER COLUMN c SET DEFAULT 2"}},
+      "ALTER TABLE t1 ADD COLUMN b INT DEFAULT (a + 1), ALTER COLUMN c SET DEFAULT 2",
+      "ALTER TABLE mysql.user MODIFY plugin char(64) DEFAULT '' NOT NULL",
+      "ALTER TABLE t1 ADD a CHAR(10) DEFAULT \"new\" NOT NULL, MODIFY b INT DEFAULT 0 NOT NULL"}},
+    {"window as a column's name",
+     {"CREATE TABLE door (id INT, window VARCHAR(10))", "SELECT id, window FROM door",
+      "SELECT a, SUM(b) OVER w FROM t1 WINDOW w AS (ORDER BY a)",
+      "SELECT a, RANK() OVER w1, RANK() OVER w2 FROM t1 WINDOW w1 AS (ORDER BY a), w2 AS (PARTITION BY b)"}},
 };
 
 } // namespace

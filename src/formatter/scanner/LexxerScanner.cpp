@@ -1169,6 +1169,25 @@ bool TLexxerScanner::defaultTakesExpression(qsizetype e) const
     const char16_t c = w < fInput.size() ? fInput.at(w).unicode() : u'\0';
     if (c == u'(' || c == u'@')
         return true;
+    // In ALTER TABLE a text or a number before NOT NULL (MODIFY c CHAR(64) DEFAULT '' NOT NULL).
+    if (fStatementToken == K_ALTER && (c == u'\'' || c == u'"' || isDigit(c))) {
+        const qsizetype n = fInput.size();
+        qsizetype v = w + 1;
+        if (c == u'\'' || c == u'"') {
+            while (v < n && fInput.at(v).unicode() != c)
+                v += fInput.at(v).unicode() == u'\\' ? 2 : 1;
+            if (v >= n)
+                return false;
+            ++v;
+        } else {
+            while (v < n && (isIdentChar(fInput.at(v).unicode()) || fInput.at(v).unicode() == u'.'))
+                ++v;
+        }
+        if (v < n && (fInput.at(v).unicode() == u'\'' || fInput.at(v).unicode() == u'"'))
+            return false;
+        return word(v).compare(QLatin1String("NOT"), Qt::CaseInsensitive) == 0
+            && word(v).compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0;
+    }
     const QStringView name = word(w);
     if (name.isEmpty())
         return false;
@@ -1184,6 +1203,24 @@ bool TLexxerScanner::defaultTakesExpression(qsizetype e) const
     // read by the plain DEFAULT.
     QString upper = name.toString().toUpper();
     return keywordTable().contains(upper);
+}
+
+bool TLexxerScanner::namesWindow(qsizetype e) const
+{
+    const qsizetype n = fInput.size();
+    qsizetype w = afterBlanksAndComments(e);
+    if (w < n && fInput.at(w).unicode() == u'`') {
+        ++w;
+        while (w < n && fInput.at(w).unicode() != u'`')
+            ++w;
+        if (w >= n)
+            return false;
+        ++w;
+    } else if (word(w).isEmpty()) {
+        return false;
+    }
+    w = afterBlanksAndComments(w);
+    return word(w).compare(QLatin1String("AS"), Qt::CaseInsensitive) == 0;
 }
 
 QStringView TLexxerScanner::word(qsizetype& w) const
@@ -1696,6 +1733,12 @@ int TLexxerScanner::yylex()
             if (e - p == 7 && defaultTakesExpression(e)
                 && QStringView(fInput).mid(p, 7).compare(QLatin1String("DEFAULT"), Qt::CaseInsensitive) == 0)
                 return finishToken(T_DEFAULT_EXPR, p, e, false);
+            // WINDOW is the clause of named windows only before a name and AS (WINDOW w AS
+            // (...)); elsewhere it names a column (SELECT id, window FROM door).
+            if (e - p == 6 && fLastToken != T_DOT
+                && QStringView(fInput).mid(p, 6).compare(QLatin1String("WINDOW"), Qt::CaseInsensitive) == 0
+                && !namesWindow(e))
+                return finishToken(T_IDENT, p, e, true);
             // VARYING right after CHARACTER, NCHAR or CHAR: the word of a varying character
             // type (CHARACTER VARYING(64)), which the type's name alone could not tell apart.
             if (e - p == 7 && (fLastToken == K_CHARACTER || fLastToken == K_NCHAR || fLastToken == K_CHAR)

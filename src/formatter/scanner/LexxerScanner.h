@@ -90,6 +90,8 @@ private:
     /// True when the word DEFAULT ending at e gives a column of a table a value only a query's
     /// values take (a call with arguments, a value in parentheses, CASE, @v := 1).
     bool defaultTakesExpression(qsizetype e) const;
+    /// True when the word WINDOW ending at e opens named windows (a name and AS follow).
+    bool namesWindow(qsizetype e) const;
     /// True when a PL/SQL type declaration follows the word TYPE ending at e ("TYPE t IS").
     bool declaresType(qsizetype e) const;
 
