@@ -1739,6 +1739,14 @@ int TLexxerScanner::yylex()
                 && QStringView(fInput).mid(p, 6).compare(QLatin1String("WINDOW"), Qt::CaseInsensitive) == 0
                 && !namesWindow(e))
                 return finishToken(T_IDENT, p, e, true);
+            // NATIONAL before CHARACTER of a type (NATIONAL CHARACTER VARYING(10)); before
+            // CHARACTER SET it stays a name.
+            if (e - p == 8 && QStringView(fInput).mid(p, 8).compare(QLatin1String("NATIONAL"), Qt::CaseInsensitive) == 0) {
+                qsizetype w = e;
+                if (word(w).compare(QLatin1String("CHARACTER"), Qt::CaseInsensitive) == 0
+                    && word(w).compare(QLatin1String("SET"), Qt::CaseInsensitive) != 0)
+                    return finishToken(T_NATIONAL, p, e, true);
+            }
             // VARYING right after CHARACTER, NCHAR or CHAR: the word of a varying character
             // type (CHARACTER VARYING(64)), which the type's name alone could not tell apart.
             if (e - p == 7 && (fLastToken == K_CHARACTER || fLastToken == K_NCHAR || fLastToken == K_CHAR)

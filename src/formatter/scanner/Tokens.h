@@ -363,6 +363,7 @@ enum Token : int {
     T_FOR_LOOP = 983,
     T_TRIGGER_ORDER = 984,
     T_DEFAULT_EXPR = 990,
+    T_NATIONAL = 991,
 };
 
 /// Number of keywords the scanner knows (each its own token, from K_ABS on).
