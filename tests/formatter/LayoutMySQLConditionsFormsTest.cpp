@@ -46,3 +46,10 @@ TEST(LayoutMySQLConditionsForms, PercentIsTheOperatorUnlessItNamesAnAttribute)
     format(QStringLiteral("CREATE PROCEDURE p() BEGIN DECLARE v t.a%TYPE; END"), {}, &errorLine);
     EXPECT_EQ(errorLine, -1);
 }
+
+TEST(LayoutMySQLConditionsForms, TheSameSelectOptionTwiceKeepsItsBlanks)
+{
+    EXPECT_EQ(lines(format(QStringLiteral("select all all * from t1"))).toStdString(), "SELECT ALL ALL *|  FROM t1");
+    EXPECT_EQ(lines(format(QStringLiteral("select distinct distinct a from t1"))).toStdString(),
+              "SELECT DISTINCT DISTINCT a|  FROM t1");
+}
