@@ -6,5 +6,6 @@ tessaly_test(test_formatter_mysql_suite_forms LABEL unit
           ${CMAKE_CURRENT_LIST_DIR}/LayoutMySQLOtherStatementFormsTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/LayoutMySQLRoutineFormsTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/LayoutMySQLColumnDefaultFormsTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/LayoutMySQLConditionsFormsTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/LayoutSupport.h
   LIBS tessaly_formatter)

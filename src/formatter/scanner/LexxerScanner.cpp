@@ -1558,6 +1558,9 @@ int TLexxerScanner::yylex()
                 && !(p > 0 && (isIdentChar(at(p - 1)) || at(p - 1) == u'`' || at(p - 1) == u'\''
                                || at(p - 1) == u'"')))
                 return finishToken(T_IDENT, p, quotedEnd(p + 1), true);
+            // A system variable or its scope in back quotes (@@`default`.key_buffer_size).
+            if (c1 == u'@' && at(p + 2) == u'`')
+                return finishToken(T_IDENT, p, quotedEnd(p + 2), true);
             // A quoted name before an unquoted host in CREATE or ALTER (DEFINER='u'@localhost,
             // CREATE USER 'u'@h): the @ alone, then the host.
             if (p > 0 && (at(p - 1) == u'`' || at(p - 1) == u'\'' || at(p - 1) == u'"') && isIdentStart(c1)
@@ -1599,6 +1602,23 @@ int TLexxerScanner::yylex()
             if (c1 == u'%')
                 fail(QStringLiteral("unexpected character"), p);
             punct = T_PERCENT; plen = 1;
+            // The % of an attribute (c%TYPE, cur%NOTFOUND) stays itself; any other is the
+            // operator, as MOD after an operand is (IF a % 2 = 0 THEN).
+            {
+                qsizetype w = p + 1;
+                while (w < n && s[w].isSpace())
+                    ++w;
+                qsizetype we = w;
+                while (we < n && isIdentChar(s[we].unicode()))
+                    ++we;
+                static const char *const attributes[] = {"TYPE", "ROWTYPE", "ROW", "ROWCOUNT", "FOUND", "NOTFOUND", "ISOPEN"};
+                bool attribute = false;
+                for (const char *a : attributes)
+                    if (QStringView(fInput).mid(w, we - w).compare(QLatin1String(a), Qt::CaseInsensitive) == 0)
+                        attribute = true;
+                if (!attribute && endsOperand(fLastToken))
+                    punct = T_MOD_OPERATOR;
+            }
             break;
         case u'+': punct = T_PLUS; plen = 1; break;
         case u'\\':
