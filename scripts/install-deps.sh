@@ -14,7 +14,7 @@ PACKAGES=(
   mariadb-server mariadb-client openssh-server openssh-client php-cli php-mysql
   xvfb xauth procps psmisc xdg-utils iproute2
   breeze-icon-theme libqt6svg6
-  percona-toolkit
+  percona-toolkit mariadb-test
   libxlsxwriter-dev python3-openpyxl
 )
 
