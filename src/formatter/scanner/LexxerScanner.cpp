@@ -689,7 +689,7 @@ bool TLexxerScanner::atStatementStart() const
     return fLastToken == 0 || fLastToken == T_SEMI || fLastToken == T_FOR_STATEMENT;
 }
 
-qsizetype TLexxerScanner::afterBlanksAndComments(qsizetype w) const
+qsizetype TLexxerScanner::afterBlanksAndComments(qsizetype w, bool passHints) const
 {
     const qsizetype n = fInput.size();
     auto at = [&](qsizetype i) -> char16_t { return i < n ? fInput.at(i).unicode() : char16_t(0); };
@@ -700,7 +700,8 @@ qsizetype TLexxerScanner::afterBlanksAndComments(qsizetype w) const
                    || (at(w) == u'/' && at(w + 1) == u'/')) {
             while (w < n && at(w) != u'\n' && at(w) != u'\r')
                 ++w;
-        } else if (at(w) == u'/' && at(w + 1) == u'*') {
+        } else if (at(w) == u'/' && at(w + 1) == u'*'
+                   && (passHints || (at(w + 2) != u'!' && at(w + 2) != u'+' && at(w + 2) != u'M'))) {
             const qsizetype close = fInput.indexOf(QLatin1String("*/"), w + 2);
             if (close < 0)
                 return n;
@@ -1323,25 +1324,8 @@ bool TLexxerScanner::startsPair(int token, qsizetype e) const
         return false;
     const qsizetype n = fInput.size();
     auto at = [&](qsizetype i) -> char16_t { return i < n ? fInput.at(i).unicode() : char16_t(0); };
-    qsizetype w = e;
-    for (;;) {
-        if (w < n && isWs(at(w))) {
-            ++w;
-        } else if ((at(w) == u'-' && at(w + 1) == u'-' && (w + 2 >= n || at(w + 2) <= 32)) || at(w) == u'#'
-                   || (at(w) == u'/' && at(w + 1) == u'/')) {
-            while (w < n && at(w) != u'\n' && at(w) != u'\r')
-                ++w;
-        } else if (at(w) == u'/' && at(w + 1) == u'*' && at(w + 2) != u'!' && at(w + 2) != u'+'
-                   && at(w + 2) != u'M') {
-            // an optimizer hint or executable comment is a token: no pair across it
-            const qsizetype close = fInput.indexOf(QLatin1String("*/"), w + 2);
-            if (close < 0)
-                return false;
-            w = close + 2;
-        } else {
-            break;
-        }
-    }
+    // An optimizer hint or executable comment is a token: no pair across it.
+    qsizetype w = afterBlanksAndComments(e, false);
     if (w == e)
         return false;
     const qsizetype start = w;

@@ -132,8 +132,9 @@ private:
     bool optionsAfterDatabase(qsizetype p, qsizetype e) const;
     /// True when the next token starts a statement.
     bool atStatementStart() const;
-    /// Past blanks and comments from w.
-    qsizetype afterBlanksAndComments(qsizetype w) const;
+    /// Past blanks and comments from w (the end of the text inside an unclosed comment); with
+    /// passHints false, an optimizer hint or executable comment stops it.
+    qsizetype afterBlanksAndComments(qsizetype w, bool passHints = true) const;
     /// Where the group opened by the "(" at p ends (after its ")"), -1 when it is not closed.
     qsizetype groupEnd(qsizetype p) const;
     /// What the "(" at p holds: 0 no query, 1 a query starting with SELECT or WITH, 2 another
