@@ -363,7 +363,6 @@ void TFldData::Assign(const TFldData* o)
     SetBody(o->Body());
     CheckDef = o->CheckDef;
     SetDescription(o->Description());
-    IndexSortType = o->IndexSortType;
     if (fDialect || o->fDialect) {
         TFldDialectFields& d = EditFldDialect();
         const TFldDialectFields& od = o->FldDialect();

@@ -1,5 +1,5 @@
 #pragma once
-// A column of a table (also an index key part).
+// A column of a table.
 #include "sync/engine/DbObj.h"
 #include <QList>
 #include <QSet>
@@ -121,12 +121,11 @@ public:
     TDbObj* OwnObj = nullptr; ///< the owning table
     QStringList EnumValues;  ///< ENUM and SET values, each single-quoted
     TDBFieldType FieldType = iftUnknown;
-    int CharLength = 0;      ///< length of character and binary types; index key part prefix; -1 = MAX
+    int CharLength = 0;      ///< length of character and binary types; -1 = MAX
     int Precision = 0;
     int Scale = 0;
     int Position = 0;
     int PositionTarget = -1;
-    int IndexSortType = 0;   ///< 2 = descending key part
     bool Nullable = true;
     bool Unsigned = false;
     bool ZeroFill = false;
@@ -138,7 +137,6 @@ public:
     bool Invisible = false;  ///< INVISIBLE column (MySQL)
     bool LengthStated = false; ///< a character or binary length was written, even (0) (MySQL)
     bool Compressed = false;   ///< COMPRESSED column (MariaDB)
-    bool WithoutOverlaps = false; ///< a key part naming a period: "p WITHOUT OVERLAPS" (MariaDB)
 
     /// The fields of the other dialects (defaults when none was set).
     const TFldDialectFields& FldDialect() const

@@ -29,10 +29,31 @@ TIdxData::~TIdxData()
     ClearFlds();
 }
 
+TKeyPart& TKeyPartList::Add(const QString& name, int prefixLength, bool descending)
+{
+    TKeyPart& part = fParts.append({TSharedText(name), prefixLength, descending, false});
+    return part;
+}
+
+int TKeyPartList::IndexOf(const QString& name) const
+{
+    for (int i = 0; i < Count(); ++i)
+        if (fParts[i].Name == name)
+            return i;
+    return -1;
+}
+
+QStringList TKeyPartList::Keys() const
+{
+    QStringList out;
+    out.reserve(fParts.size());
+    for (const TKeyPart& p : fParts)
+        out << p.Name.str();
+    return out;
+}
+
 void TIdxData::ClearFlds()
 {
-    for (int i = 0; i < Flds.Count(); ++i)
-        delete Flds.Objects(i);
     Flds.Clear();
     if (fDialect) {
         TObjStringList& included = EditIdxDialect().IncludeCols;
@@ -42,15 +63,9 @@ void TIdxData::ClearFlds()
     }
 }
 
-TFldData* TIdxData::AddKeyPart(const QString& columnName, int prefixLength, bool descending)
+TKeyPart& TIdxData::AddKeyPart(const QString& columnName, int prefixLength, bool descending)
 {
-    auto* f = new TFldData(fObjs);
-    f->SetObjName(columnName);
-    f->CharLength = prefixLength;
-    f->IndexSortType = descending ? 2 : 0;
-    f->OwnName = TblName;
-    Flds.AddObject(columnName, f);
-    return f;
+    return Flds.Add(columnName, prefixLength, descending);
 }
 
 QStringList TIdxData::FieldNames() const
@@ -63,13 +78,13 @@ QString TIdxData::FieldsSeq() const
     QStringList parts;
     const bool mysql = DatabaseType() == dbMySQL || DatabaseType() == dbAbstract;
     for (int i = 0; i < Flds.Count(); ++i) {
-        auto* f = static_cast<TFldData*>(Flds.Objects(i));
-        QString p = QuoteIdent(Flds.Strings(i));
-        if (mysql && f && f->CharLength > 0)
-            p += QStringLiteral("(%1)").arg(f->CharLength);
-        if (f && f->IndexSortType == 2)
+        const TKeyPart& f = Flds.Part(i);
+        QString p = QuoteIdent(f.Name);
+        if (mysql && f.PrefixLength > 0)
+            p += QStringLiteral("(%1)").arg(f.PrefixLength);
+        if (f.Descending)
             p += QStringLiteral(" DESC");
-        if (mysql && f && f->WithoutOverlaps)
+        if (mysql && f.WithoutOverlaps)
             p += QStringLiteral(" WITHOUT OVERLAPS");
         parts << p;
     }

@@ -26,8 +26,36 @@ struct TIdxDialectFields : TDbObjDialectFields {
     bool AllowReverseScans = false;
 };
 
-/// A plain (non-constraint) key of a table. Key parts are TFldData objects owned by the index:
-/// CharLength is the prefix length (0 = whole column), IndexSortType 2 a descending part.
+/// One part of an index key: a column (or a parenthesised expression) with its prefix length
+/// and direction. A small record held inside the index's list.
+struct TKeyPart {
+    TSharedText Name;
+    int PrefixLength = 0;         ///< prefix length (0 = the whole column)
+    bool Descending = false;      ///< DESC
+    bool WithoutOverlaps = false; ///< a period: "p WITHOUT OVERLAPS" (MariaDB)
+};
+
+/// The key parts of an index, in key order. Names compare with case.
+class TKeyPartList {
+public:
+    int Count() const { return int(fParts.size()); }  ///< number of parts
+    bool IsEmpty() const { return fParts.isEmpty(); } ///< no part
+    const QString& Strings(int i) const { return fParts[i].Name.str(); } ///< the column name at i
+    const TKeyPart& Part(int i) const { return fParts[i]; }
+    TKeyPart& Part(int i) { return fParts[i]; }
+    /// Appends a part; returns it in place.
+    TKeyPart& Add(const QString& name, int prefixLength = 0, bool descending = false);
+    /// Position of the first part on the column, -1 when absent.
+    int IndexOf(const QString& name) const;
+    /// The column names in key order.
+    QStringList Keys() const;
+    void Clear() { fParts.clear(); }
+
+private:
+    TCompactList<TKeyPart> fParts;
+};
+
+/// A plain (non-constraint) key of a table, with its key parts.
 /// On MySQL an index is filed and matched under its table and name (names are unique per table).
 class TIdxData : public TDbObj {
 public:
@@ -46,11 +74,11 @@ public:
     QString FieldsSeq() const;
     /// The key-part column names in order.
     QStringList FieldNames() const;
-    /// Appends a key part (owned) for a column with an optional prefix length.
-    TFldData* AddKeyPart(const QString& columnName, int prefixLength = 0, bool descending = false);
+    /// Appends a key part for a column with an optional prefix length; returns it in place.
+    TKeyPart& AddKeyPart(const QString& columnName, int prefixLength = 0, bool descending = false);
     /// The clause used inside CREATE TABLE and ALTER TABLE ... ADD (without "ADD ").
     QString KeyClause() const;
-    /// Frees the key parts.
+    /// Removes the key parts (and frees the included columns of other dialects).
     void ClearFlds();
     TTableSpace& TblSpace() { return EditIdxDialect().TblSpace; }
     /// The fields of the other dialects (defaults when none was set).
@@ -64,7 +92,7 @@ public:
     bool Unique = false;
     bool Desc = false;
     TSharedText TblName;              ///< name of the indexed table
-    TObjStringList Flds{false, true}; ///< key parts (owned TFldData)
+    TKeyPartList Flds;                ///< key parts
     bool Active = true;
     int SegmentCount = 0;
     bool Primary = false;

@@ -238,15 +238,8 @@ void renameAll(::TObjs* m, const Rename& rename)
                 }
             } else if (auto* x = dynamic_cast<TIdxData*>(o)) {
                 x->TblName = rename(x->TblName);
-                TObjStringList renamed(x->Flds.Sorted(), x->Flds.CaseSensitive());
-                for (int k = 0; k < x->Flds.Count(); ++k) {
-                    TDbObj* part = x->Flds.Objects(k);
-                    const QString name = rename(x->Flds.Strings(k));
-                    if (part)
-                        part->SetObjName(name);
-                    renamed.AddObject(name, part);
-                }
-                x->Flds = renamed;
+                for (int k = 0; k < x->Flds.Count(); ++k)
+                    x->Flds.Part(k).Name = rename(x->Flds.Strings(k));
             }
         }
     }
@@ -400,8 +393,7 @@ void toMySQL(::TObjs* m)
                 // A descending index becomes an ascending one over reversed key parts.
                 x->Desc = false;
                 for (int k = 0; k < x->Flds.Count(); ++k)
-                    if (auto* part = static_cast<TFldData*>(x->Flds.Objects(k)))
-                        part->IndexSortType = part->IndexSortType == 2 ? 0 : 2;
+                    x->Flds.Part(k).Descending = !x->Flds.Part(k).Descending;
             }
         }
     for (int i = 0; i < m->Tbl.Count(); ++i) {

@@ -4,9 +4,143 @@
 #include "sync/engine/SharedText.h"
 #include <QList>
 #include <QString>
-#include <memory>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <utility>
 
 class TDbObj;
+
+/// A list of values held through one pointer, null while empty. The count and the room live in
+/// the block with the values, which grows by half its size: a structure holds millions of
+/// small lists (columns, key parts), whose room this keeps close to what they hold. The values
+/// are moved as plain bytes (they must not point into themselves).
+template <typename T> class TCompactList {
+public:
+    TCompactList() noexcept = default;
+    TCompactList(const TCompactList& other)
+    {
+        if (other.size() == 0)
+            return;
+        fBlock = Allocate(other.size());
+        for (const T& v : other)
+            new (end()) T(v), ++fBlock->size;
+    }
+    TCompactList(TCompactList&& other) noexcept : fBlock(std::exchange(other.fBlock, nullptr)) {}
+    TCompactList& operator=(const TCompactList& other)
+    {
+        if (this != &other) {
+            TCompactList copy(other);
+            std::swap(fBlock, copy.fBlock);
+        }
+        return *this;
+    }
+    TCompactList& operator=(TCompactList&& other) noexcept
+    {
+        if (this != &other) {
+            clear();
+            fBlock = std::exchange(other.fBlock, nullptr);
+        }
+        return *this;
+    }
+    ~TCompactList() { clear(); }
+
+    qsizetype size() const noexcept { return fBlock ? fBlock->size : 0; }
+    bool isEmpty() const noexcept { return size() == 0; }
+    qsizetype capacity() const noexcept { return fBlock ? fBlock->capacity : 0; }
+    T* begin() noexcept { return fBlock ? Data(fBlock) : nullptr; }
+    T* end() noexcept { return fBlock ? Data(fBlock) + fBlock->size : nullptr; }
+    const T* begin() const noexcept { return fBlock ? Data(fBlock) : nullptr; }
+    const T* end() const noexcept { return fBlock ? Data(fBlock) + fBlock->size : nullptr; }
+    T& operator[](qsizetype i) { return Data(fBlock)[i]; }
+    const T& operator[](qsizetype i) const { return Data(fBlock)[i]; }
+
+    /// Appends a value; returns it in place.
+    T& append(T value)
+    {
+        Grow();
+        T* at = new (end()) T(std::move(value));
+        ++fBlock->size;
+        return *at;
+    }
+    /// Inserts a value at i (0 <= i <= size); returns it in place.
+    T& insert(qsizetype i, T value)
+    {
+        Grow();
+        T* at = Data(fBlock) + i;
+        std::memmove(static_cast<void*>(at + 1), static_cast<const void*>(at), size_t(fBlock->size - i) * sizeof(T));
+        new (at) T(std::move(value));
+        ++fBlock->size;
+        return *at;
+    }
+    void removeAt(qsizetype i)
+    {
+        T* at = Data(fBlock) + i;
+        at->~T();
+        std::memmove(static_cast<void*>(at), static_cast<const void*>(at + 1), size_t(fBlock->size - i - 1) * sizeof(T));
+        if (--fBlock->size == 0)
+            clear();
+    }
+    void move(qsizetype from, qsizetype to)
+    {
+        T* d = Data(fBlock);
+        if (from < to)
+            std::rotate(d + from, d + from + 1, d + to + 1);
+        else if (to < from)
+            std::rotate(d + to, d + from, d + from + 1);
+    }
+    void clear() noexcept
+    {
+        if (!fBlock)
+            return;
+        for (T& v : *this)
+            v.~T();
+        std::free(fBlock);
+        fBlock = nullptr;
+    }
+    /// Gives back the room beyond the values.
+    void squeeze()
+    {
+        if (fBlock && fBlock->capacity > fBlock->size)
+            Resize(fBlock->size);
+    }
+
+private:
+    struct Block {
+        int size;
+        int capacity;
+    };
+    static_assert(alignof(T) <= alignof(std::max_align_t) && sizeof(Block) % alignof(T) == 0);
+    static T* Data(Block* b) noexcept { return reinterpret_cast<T*>(b + 1); }
+    static const T* Data(const Block* b) noexcept { return reinterpret_cast<const T*>(b + 1); }
+    static Block* Allocate(qsizetype capacity)
+    {
+        auto* b = static_cast<Block*>(std::malloc(sizeof(Block) + size_t(capacity) * sizeof(T)));
+        if (!b)
+            throw std::bad_alloc();
+        b->size = 0;
+        b->capacity = int(capacity);
+        return b;
+    }
+    void Resize(qsizetype capacity)
+    {
+        auto* b = static_cast<Block*>(std::realloc(fBlock, sizeof(Block) + size_t(capacity) * sizeof(T)));
+        if (!b)
+            throw std::bad_alloc();
+        b->capacity = int(capacity);
+        fBlock = b;
+    }
+    void Grow()
+    {
+        if (!fBlock)
+            fBlock = Allocate(1);
+        else if (fBlock->size == fBlock->capacity)
+            Resize(fBlock->capacity + std::max(1, fBlock->capacity / 2));
+    }
+
+    Block* fBlock = nullptr;
+};
 
 /// Keys with attached objects. Sorted lists order keys by code point (case-insensitively when
 /// CaseSensitive is off) and ignore a key they already hold. The list never owns its objects.
@@ -60,45 +194,7 @@ private:
         TSharedText key;
         TDbObj* obj;
     };
-    /// The entries, allocated with the first one: most objects' lists stay empty.
-    class Items {
-    public:
-        Items() = default;
-        Items(const Items& other) : fList(other.fList ? std::make_unique<QList<Item>>(*other.fList) : nullptr) {}
-        Items(Items&&) noexcept = default;
-        Items& operator=(const Items& other)
-        {
-            if (this != &other)
-                fList = other.fList ? std::make_unique<QList<Item>>(*other.fList) : nullptr;
-            return *this;
-        }
-        Items& operator=(Items&&) noexcept = default;
-
-        qsizetype size() const { return fList ? fList->size() : 0; }
-        bool isEmpty() const { return !fList || fList->isEmpty(); }
-        const Item& operator[](qsizetype i) const { return (*fList)[i]; }
-        Item& operator[](qsizetype i) { return (*fList)[i]; }
-        const Item* begin() const { return fList ? fList->constData() : nullptr; }
-        const Item* end() const { return fList ? fList->constData() + fList->size() : nullptr; }
-        Item* begin() { return fList ? fList->data() : nullptr; }
-        Item* end() { return fList ? fList->data() + fList->size() : nullptr; }
-        void append(Item item) { list().append(std::move(item)); }
-        void insert(qsizetype i, Item item) { list().insert(i, std::move(item)); }
-        void removeAt(qsizetype i) { list().removeAt(i); }
-        void move(qsizetype from, qsizetype to) { list().move(from, to); }
-        void clear() { fList.reset(); }
-        void reserve(qsizetype n) { list().reserve(n); }
-
-    private:
-        QList<Item>& list()
-        {
-            if (!fList)
-                fList = std::make_unique<QList<Item>>();
-            return *fList;
-        }
-        std::unique_ptr<QList<Item>> fList;
-    };
-    Items fItems;
+    TCompactList<Item> fItems;
     bool fSorted = false;
     bool fCaseSensitive = true;
 };

@@ -1443,7 +1443,7 @@ TEST(EngineOtherKinds, MasterConvertedForAMySQLTarget)
     EXPECT_TRUE(sawPk);
     auto* idx = static_cast<TIdxData*>(c.master.side.objs->Idx.Objects(0));
     EXPECT_FALSE(idx->Desc);
-    EXPECT_EQ(static_cast<TFldData*>(idx->Flds.Objects(0))->IndexSortType, 2);
+    EXPECT_TRUE(idx->Flds.Part(0).Descending);
     EXPECT_EQ(idx->TblName, QStringLiteral("order_lines"));
     for (TCmpObjType removed : {coDomain, coFunction, coGenerator, coException, coView, coProcedure, coTrigger, coRole, coGrant})
         EXPECT_FALSE(coIn(c.comparer.CompareObjects(), removed)) << int(removed);

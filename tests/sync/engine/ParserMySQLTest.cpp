@@ -164,8 +164,8 @@ TEST(ParserMySQL, MariaDbDumpParsesCleanly)
     TIdxData* pre = p->index(QStringLiteral("every_type"), QStringLiteral("pre"));
     ASSERT_NE(pre, nullptr);
     ASSERT_EQ(pre->Flds.Count(), 2);
-    EXPECT_EQ(static_cast<TFldData*>(pre->Flds.Objects(0))->CharLength, 5);
-    EXPECT_EQ(static_cast<TFldData*>(pre->Flds.Objects(1))->IndexSortType, 2);
+    EXPECT_EQ(pre->Flds.Part(0).PrefixLength, 5);
+    EXPECT_TRUE(pre->Flds.Part(1).Descending);
     EXPECT_EQ(pre->IndexUsing, QStringLiteral("BTREE"));
     EXPECT_EQ(pre->Description(), QStringLiteral("prefix"));
     TIdxData* lu = p->index(QStringLiteral("every_type"), QStringLiteral("lu"));
@@ -271,7 +271,7 @@ TEST(ParserMySQL, CreateTableFillsTheModel)
     TIdxData* u = p->index("t", "u");
     ASSERT_NE(u, nullptr);
     EXPECT_TRUE(u->Unique);
-    EXPECT_EQ(static_cast<TFldData*>(u->Flds.Objects(0))->CharLength, 10);
+    EXPECT_EQ(u->Flds.Part(0).PrefixLength, 10);
     TCtrData* fk = p->constraint("t", "fk");
     ASSERT_NE(fk, nullptr);
     EXPECT_EQ(fk->OnDelete, udaCascade);

@@ -1437,7 +1437,7 @@ void TMySQLParser::ParseKeyParts(TIdxData* idx, TObjStringList* names, QStringLi
             withoutOverlaps = true;
         }
         if (idx)
-            idx->AddKeyPart(name, prefix, desc)->WithoutOverlaps = withoutOverlaps;
+            idx->AddKeyPart(name, prefix, desc).WithoutOverlaps = withoutOverlaps;
         if (names)
             names->Add(name);
         if (suffixes)
