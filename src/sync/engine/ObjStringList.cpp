@@ -3,6 +3,31 @@
 #include <QStringList>
 #include <algorithm>
 
+namespace {
+/// Code point order of two texts (surrogates after every other BMP character), as
+/// CompareCodePoints orders them.
+int compareUnits(QStringView a, QStringView b)
+{
+    const qsizetype n = qMin(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const ushort ca = a[i].unicode();
+        const ushort cb = b[i].unicode();
+        if (ca == cb)
+            continue;
+        const bool sa = ca >= 0xD800 && ca <= 0xDFFF;
+        const bool sb = cb >= 0xD800 && cb <= 0xDFFF;
+        if (sa != sb)
+            return sa ? 1 : -1;
+        return ca < cb ? -1 : 1;
+    }
+    if (a.size() == b.size())
+        return 0;
+    return a.size() < b.size() ? -1 : 1;
+}
+
+const QChar kKeySeparator = QChar(1);
+} // namespace
+
 int TObjStringList::CompareKeys(const QString& a, const QString& b) const
 {
     if (fCaseSensitive)
@@ -10,12 +35,50 @@ int TObjStringList::CompareKeys(const QString& a, const QString& b) const
     return CompareCodePoints(a.toUpper(), b.toUpper());
 }
 
+int TObjStringList::CompareAt(int i, const QString& key) const
+{
+    const QString& head = fItems[i].key.str();
+    const QString& tail = fTails.isEmpty() ? head : fTails[i].str();
+    if (fTails.isEmpty() || tail.isNull())
+        return CompareKeys(head, key);
+    if (!fCaseSensitive)
+        return CompareKeys(head + tail, key);
+    // head + tail against key, without joining them.
+    const qsizetype h = head.size();
+    const qsizetype n = qMin(h, key.size());
+    if (const int c = compareUnits(QStringView(head).left(n), QStringView(key).left(n)))
+        return c;
+    if (key.size() <= h)
+        return h + tail.size() > key.size() ? 1 : 0;
+    return compareUnits(tail, QStringView(key).mid(h));
+}
+
+void TObjStringList::SortItems()
+{
+    const int n = Count();
+    QList<int> order(n);
+    QStringList keys;
+    keys.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        order[i] = i;
+        keys << Strings(i);
+    }
+    std::stable_sort(order.begin(), order.end(), [&](int x, int y) { return CompareKeys(keys[x], keys[y]) < 0; });
+    TCompactList<Item> items;
+    TCompactList<TSharedText> tails;
+    for (int i : order) {
+        items.append(fItems[i]);
+        if (!fTails.isEmpty())
+            tails.append(fTails[i]);
+    }
+    fItems = std::move(items);
+    fTails = std::move(tails);
+}
+
 void TObjStringList::SetSorted(bool value)
 {
-    if (value && !fSorted) {
-        std::stable_sort(fItems.begin(), fItems.end(),
-            [this](const Item& x, const Item& y) { return CompareKeys(x.key, y.key) < 0; });
-    }
+    if (value && !fSorted)
+        SortItems();
     fSorted = value;
 }
 
@@ -24,10 +87,8 @@ void TObjStringList::SetCaseSensitive(bool value)
     if (value == fCaseSensitive)
         return;
     fCaseSensitive = value;
-    if (fSorted) {
-        std::stable_sort(fItems.begin(), fItems.end(),
-            [this](const Item& x, const Item& y) { return CompareKeys(x.key, y.key) < 0; });
-    }
+    if (fSorted)
+        SortItems();
 }
 
 bool TObjStringList::Find(const QString& key, int& index) const
@@ -37,7 +98,7 @@ bool TObjStringList::Find(const QString& key, int& index) const
     bool found = false;
     while (lo <= hi) {
         const int mid = (lo + hi) / 2;
-        const int c = CompareKeys(fItems[mid].key, key);
+        const int c = CompareAt(mid, key);
         if (c < 0) {
             lo = mid + 1;
         } else {
@@ -57,7 +118,7 @@ int TObjStringList::IndexOf(const QString& key) const
         return Find(key, i) ? i : -1;
     }
     for (int i = 0; i < fItems.size(); ++i)
-        if (CompareKeys(fItems[i].key, key) == 0)
+        if (CompareAt(i, key) == 0)
             return i;
     return -1;
 }
@@ -79,27 +140,52 @@ TDbObj* TObjStringList::ObjectOf(const QString& key) const
 int TObjStringList::AddObject(const QString& key, TDbObj* obj)
 {
     if (!fSorted) {
-        fItems.append({TSharedText(key), obj});
-        return int(fItems.size()) - 1;
+        Insert(Count(), key, obj);
+        return Count() - 1;
     }
     int i = 0;
     if (Find(key, i))
         return -1;
-    fItems.insert(i, {TSharedText(key), obj});
+    Insert(i, key, obj);
     return i;
 }
 
 void TObjStringList::Insert(int index, const QString& key, TDbObj* obj)
 {
-    fItems.insert(index, {TSharedText(key), obj});
+    const qsizetype at = key.indexOf(kKeySeparator);
+    if (at < 0) {
+        fItems.insert(index, {TSharedText(key), obj});
+        if (!fTails.isEmpty())
+            fTails.insert(index, TSharedText());
+        return;
+    }
+    if (fTails.isEmpty())
+        for (int i = 0; i < Count(); ++i)
+            fTails.append(TSharedText());
+    fItems.insert(index, {TSharedText(key.left(at)), obj});
+    fTails.insert(index, TSharedText(key.mid(at)));
+}
+
+void TObjStringList::Delete(int i)
+{
+    fItems.removeAt(i);
+    if (!fTails.isEmpty())
+        fTails.removeAt(i);
+}
+
+void TObjStringList::Move(int from, int to)
+{
+    fItems.move(from, to);
+    if (!fTails.isEmpty())
+        fTails.move(from, to);
 }
 
 QStringList TObjStringList::Keys() const
 {
     QStringList out;
     out.reserve(fItems.size());
-    for (const Item& it : fItems)
-        out << it.key.str();
+    for (int i = 0; i < Count(); ++i)
+        out << Strings(i);
     return out;
 }
 
@@ -115,7 +201,7 @@ void TObjStringList::PrefixRange(const QString& prefix, int& first, int& last) c
     Find(prefix, first);
     last = first;
     while (last < fItems.size()) {
-        const QString& k = fItems[last].key.str();
+        const QString k = Strings(last);
         if (k.size() < prefix.size() || CompareKeys(k.left(prefix.size()), prefix) != 0)
             break;
         ++last;

@@ -144,6 +144,9 @@ private:
 
 /// Keys with attached objects. Sorted lists order keys by code point (case-insensitively when
 /// CaseSensitive is off) and ignore a key they already hold. The list never owns its objects.
+/// A key holding a U+0001 separator (an index or constraint filed under its table) is held as
+/// two shared texts, what comes before the separator and the rest: the table's name and the
+/// object's name each are a text many keys share.
 class TObjStringList {
 public:
     TObjStringList() = default;
@@ -151,7 +154,8 @@ public:
 
     int Count() const { return int(fItems.size()); }          ///< number of entries
     bool IsEmpty() const { return fItems.isEmpty(); }         ///< no entry
-    const QString& Strings(int i) const { return fItems[i].key.str(); } ///< the key at i
+    /// The key at i.
+    QString Strings(int i) const { return fTails.isEmpty() || fTails[i].isNull() ? fItems[i].key.str() : fItems[i].key + fTails[i]; }
     TDbObj* Objects(int i) const { return fItems[i].obj; }    ///< the object at i
     void SetObject(int i, TDbObj* obj) { fItems[i].obj = obj; } ///< replaces the object at i
 
@@ -179,11 +183,15 @@ public:
     /// Inserts at a position (unsorted lists).
     void Insert(int index, const QString& key, TDbObj* obj);
     /// Removes the entry at i (the object is not freed).
-    void Delete(int i) { fItems.removeAt(i); }
+    void Delete(int i);
     /// Moves an entry (unsorted lists).
-    void Move(int from, int to) { fItems.move(from, to); }
+    void Move(int from, int to);
     /// Removes every entry (objects are not freed).
-    void Clear() { fItems.clear(); }
+    void Clear()
+    {
+        fItems.clear();
+        fTails.clear();
+    }
     /// The keys in list order.
     QStringList Keys() const;
     /// Range [first, last) of a sorted list whose keys begin with the prefix.
@@ -194,7 +202,13 @@ private:
         TSharedText key;
         TDbObj* obj;
     };
-    TCompactList<Item> fItems;
+    /// Compares the key at i with a key by this list's rule.
+    int CompareAt(int i, const QString& key) const;
+    /// Sorts the entries by key (stable).
+    void SortItems();
+
+    TCompactList<Item> fItems;  ///< the keys (before the separator) and the objects
+    TCompactList<TSharedText> fTails; ///< the rest of each key from the separator on; empty while no key has one
     bool fSorted = false;
     bool fCaseSensitive = true;
 };
