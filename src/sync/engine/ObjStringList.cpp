@@ -30,7 +30,7 @@ const QChar kKeySeparator = QChar(1);
 
 int TObjStringList::CompareKeys(const QString& a, const QString& b) const
 {
-    if (fCaseSensitive)
+    if (CaseSensitive())
         return CompareCodePoints(a, b);
     return CompareCodePoints(a.toUpper(), b.toUpper());
 }
@@ -41,7 +41,7 @@ int TObjStringList::CompareAt(int i, const QString& key) const
     const QString& tail = fTails.isEmpty() ? head : fTails[i].str();
     if (fTails.isEmpty() || tail.isNull())
         return CompareKeys(head, key);
-    if (!fCaseSensitive)
+    if (!CaseSensitive())
         return CompareKeys(head + tail, key);
     // head + tail against key, without joining them.
     const qsizetype h = head.size();
@@ -71,23 +71,24 @@ void TObjStringList::SortItems()
         if (!fTails.isEmpty())
             tails.append(fTails[i]);
     }
+    items.SetTag(fItems.Tag());
     fItems = std::move(items);
     fTails = std::move(tails);
 }
 
 void TObjStringList::SetSorted(bool value)
 {
-    if (value && !fSorted)
+    if (value && !Sorted())
         SortItems();
-    fSorted = value;
+    SetFlag(kSorted, value);
 }
 
 void TObjStringList::SetCaseSensitive(bool value)
 {
-    if (value == fCaseSensitive)
+    if (value == CaseSensitive())
         return;
-    fCaseSensitive = value;
-    if (fSorted)
+    SetFlag(kCaseSensitive, value);
+    if (Sorted())
         SortItems();
 }
 
@@ -113,7 +114,7 @@ bool TObjStringList::Find(const QString& key, int& index) const
 
 int TObjStringList::IndexOf(const QString& key) const
 {
-    if (fSorted) {
+    if (Sorted()) {
         int i = 0;
         return Find(key, i) ? i : -1;
     }
@@ -139,7 +140,7 @@ TDbObj* TObjStringList::ObjectOf(const QString& key) const
 
 int TObjStringList::AddObject(const QString& key, TDbObj* obj)
 {
-    if (!fSorted) {
+    if (!Sorted()) {
         Insert(Count(), key, obj);
         return Count() - 1;
     }
@@ -193,7 +194,7 @@ void TObjStringList::PrefixRange(const QString& prefix, int& first, int& last) c
 {
     first = 0;
     last = 0;
-    if (!fSorted) {
+    if (!Sorted()) {
         first = 0;
         last = -1;
         return;

@@ -15,24 +15,27 @@ class TDbObj;
 /// A list of values held through one pointer, null while empty. The count and the room live in
 /// the block with the values, which grows by half its size: a structure holds millions of
 /// small lists (columns, key parts), whose room this keeps close to what they hold. The values
-/// are moved as plain bytes (they must not point into themselves).
+/// are moved as plain bytes (they must not point into themselves). Two bits of the handle are
+/// free for the owner's flags (Tag); they travel with copies and moves.
 template <typename T> class TCompactList {
 public:
     TCompactList() noexcept = default;
-    TCompactList(const TCompactList& other)
+    TCompactList(const TCompactList& other) : fBits(other.Tag())
     {
         if (other.size() == 0)
             return;
-        fBlock = Allocate(other.size());
-        for (const T& v : other)
-            new (end()) T(v), ++fBlock->size;
+        SetBlock(Allocate(other.size()));
+        for (const T& v : other) {
+            new (end()) T(v);
+            ++block()->size;
+        }
     }
-    TCompactList(TCompactList&& other) noexcept : fBlock(std::exchange(other.fBlock, nullptr)) {}
+    TCompactList(TCompactList&& other) noexcept : fBits(std::exchange(other.fBits, other.Tag())) {}
     TCompactList& operator=(const TCompactList& other)
     {
         if (this != &other) {
             TCompactList copy(other);
-            std::swap(fBlock, copy.fBlock);
+            std::swap(fBits, copy.fBits);
         }
         return *this;
     }
@@ -40,70 +43,82 @@ public:
     {
         if (this != &other) {
             clear();
-            fBlock = std::exchange(other.fBlock, nullptr);
+            fBits = std::exchange(other.fBits, other.Tag());
         }
         return *this;
     }
     ~TCompactList() { clear(); }
 
-    qsizetype size() const noexcept { return fBlock ? fBlock->size : 0; }
+    qsizetype size() const noexcept { return block() ? block()->size : 0; }
     bool isEmpty() const noexcept { return size() == 0; }
-    qsizetype capacity() const noexcept { return fBlock ? fBlock->capacity : 0; }
-    T* begin() noexcept { return fBlock ? Data(fBlock) : nullptr; }
-    T* end() noexcept { return fBlock ? Data(fBlock) + fBlock->size : nullptr; }
-    const T* begin() const noexcept { return fBlock ? Data(fBlock) : nullptr; }
-    const T* end() const noexcept { return fBlock ? Data(fBlock) + fBlock->size : nullptr; }
-    T& operator[](qsizetype i) { return Data(fBlock)[i]; }
-    const T& operator[](qsizetype i) const { return Data(fBlock)[i]; }
+    qsizetype capacity() const noexcept { return block() ? block()->capacity : 0; }
+    T* begin() noexcept { return block() ? Data(block()) : nullptr; }
+    T* end() noexcept { return block() ? Data(block()) + block()->size : nullptr; }
+    const T* begin() const noexcept { return block() ? Data(block()) : nullptr; }
+    const T* end() const noexcept { return block() ? Data(block()) + block()->size : nullptr; }
+    T& operator[](qsizetype i) { return Data(block())[i]; }
+    const T& operator[](qsizetype i) const { return Data(block())[i]; }
+
+    /// An empty list with the owner's two bits set.
+    static TCompactList Tagged(unsigned tag) noexcept
+    {
+        TCompactList list;
+        list.SetTag(tag);
+        return list;
+    }
+    /// The owner's two bits.
+    unsigned Tag() const noexcept { return unsigned(fBits & kTagMask); }
+    void SetTag(unsigned tag) noexcept { fBits = (fBits & ~kTagMask) | (quintptr(tag) & kTagMask); }
 
     /// Appends a value; returns it in place.
     T& append(T value)
     {
         Grow();
         T* at = new (end()) T(std::move(value));
-        ++fBlock->size;
+        ++block()->size;
         return *at;
     }
     /// Inserts a value at i (0 <= i <= size); returns it in place.
     T& insert(qsizetype i, T value)
     {
         Grow();
-        T* at = Data(fBlock) + i;
-        std::memmove(static_cast<void*>(at + 1), static_cast<const void*>(at), size_t(fBlock->size - i) * sizeof(T));
+        T* at = Data(block()) + i;
+        std::memmove(static_cast<void*>(at + 1), static_cast<const void*>(at), size_t(block()->size - i) * sizeof(T));
         new (at) T(std::move(value));
-        ++fBlock->size;
+        ++block()->size;
         return *at;
     }
     void removeAt(qsizetype i)
     {
-        T* at = Data(fBlock) + i;
+        T* at = Data(block()) + i;
         at->~T();
-        std::memmove(static_cast<void*>(at), static_cast<const void*>(at + 1), size_t(fBlock->size - i - 1) * sizeof(T));
-        if (--fBlock->size == 0)
+        std::memmove(static_cast<void*>(at), static_cast<const void*>(at + 1), size_t(block()->size - i - 1) * sizeof(T));
+        if (--block()->size == 0)
             clear();
     }
     void move(qsizetype from, qsizetype to)
     {
-        T* d = Data(fBlock);
+        T* d = Data(block());
         if (from < to)
             std::rotate(d + from, d + from + 1, d + to + 1);
         else if (to < from)
             std::rotate(d + to, d + from, d + from + 1);
     }
+    /// Removes every value (the tag stays).
     void clear() noexcept
     {
-        if (!fBlock)
+        if (!block())
             return;
         for (T& v : *this)
             v.~T();
-        std::free(fBlock);
-        fBlock = nullptr;
+        std::free(block());
+        SetBlock(nullptr);
     }
     /// Gives back the room beyond the values.
     void squeeze()
     {
-        if (fBlock && fBlock->capacity > fBlock->size)
-            Resize(fBlock->size);
+        if (block() && block()->capacity > block()->size)
+            Resize(block()->size);
     }
 
 private:
@@ -111,9 +126,12 @@ private:
         int size;
         int capacity;
     };
+    static constexpr quintptr kTagMask = 3;
     static_assert(alignof(T) <= alignof(std::max_align_t) && sizeof(Block) % alignof(T) == 0);
+    static_assert(alignof(std::max_align_t) > kTagMask, "malloc leaves the tag bits free");
+    Block* block() const noexcept { return reinterpret_cast<Block*>(fBits & ~kTagMask); }
+    void SetBlock(Block* b) noexcept { fBits = reinterpret_cast<quintptr>(b) | (fBits & kTagMask); }
     static T* Data(Block* b) noexcept { return reinterpret_cast<T*>(b + 1); }
-    static const T* Data(const Block* b) noexcept { return reinterpret_cast<const T*>(b + 1); }
     static Block* Allocate(qsizetype capacity)
     {
         auto* b = static_cast<Block*>(std::malloc(sizeof(Block) + size_t(capacity) * sizeof(T)));
@@ -125,21 +143,21 @@ private:
     }
     void Resize(qsizetype capacity)
     {
-        auto* b = static_cast<Block*>(std::realloc(fBlock, sizeof(Block) + size_t(capacity) * sizeof(T)));
+        auto* b = static_cast<Block*>(std::realloc(block(), sizeof(Block) + size_t(capacity) * sizeof(T)));
         if (!b)
             throw std::bad_alloc();
         b->capacity = int(capacity);
-        fBlock = b;
+        SetBlock(b);
     }
     void Grow()
     {
-        if (!fBlock)
-            fBlock = Allocate(1);
-        else if (fBlock->size == fBlock->capacity)
-            Resize(fBlock->capacity + std::max(1, fBlock->capacity / 2));
+        if (!block())
+            SetBlock(Allocate(1));
+        else if (block()->size == block()->capacity)
+            Resize(block()->capacity + std::max(1, block()->capacity / 2));
     }
 
-    Block* fBlock = nullptr;
+    quintptr fBits = 0; ///< the block's address and the tag
 };
 
 /// Keys with attached objects. Sorted lists order keys by code point (case-insensitively when
@@ -150,7 +168,7 @@ private:
 class TObjStringList {
 public:
     TObjStringList() = default;
-    TObjStringList(bool sorted, bool caseSensitive) : fSorted(sorted), fCaseSensitive(caseSensitive) {}
+    TObjStringList(bool sorted, bool caseSensitive) { fItems.SetTag((sorted ? kSorted : 0u) | (caseSensitive ? kCaseSensitive : 0u)); }
 
     int Count() const { return int(fItems.size()); }          ///< number of entries
     bool IsEmpty() const { return fItems.isEmpty(); }         ///< no entry
@@ -159,10 +177,10 @@ public:
     TDbObj* Objects(int i) const { return fItems[i].obj; }    ///< the object at i
     void SetObject(int i, TDbObj* obj) { fItems[i].obj = obj; } ///< replaces the object at i
 
-    bool Sorted() const { return fSorted; }
+    bool Sorted() const { return fItems.Tag() & kSorted; }
     /// Switching sorting on sorts the entries (stable).
     void SetSorted(bool value);
-    bool CaseSensitive() const { return fCaseSensitive; }
+    bool CaseSensitive() const { return fItems.Tag() & kCaseSensitive; }
     /// Changing case sensitivity of a sorted list re-sorts it.
     void SetCaseSensitive(bool value);
 
@@ -207,8 +225,11 @@ private:
     /// Sorts the entries by key (stable).
     void SortItems();
 
-    TCompactList<Item> fItems;  ///< the keys (before the separator) and the objects
+    /// Sets or clears one of the list's flags (held in the entries' tag).
+    void SetFlag(unsigned flag, bool on) { fItems.SetTag(on ? fItems.Tag() | flag : fItems.Tag() & ~flag); }
+
+    static constexpr unsigned kSorted = 1;
+    static constexpr unsigned kCaseSensitive = 2;
+    TCompactList<Item> fItems{TCompactList<Item>::Tagged(kCaseSensitive)}; ///< the keys (before the separator), the objects and the flags
     TCompactList<TSharedText> fTails; ///< the rest of each key from the separator on; empty while no key has one
-    bool fSorted = false;
-    bool fCaseSensitive = true;
 };

@@ -4,6 +4,7 @@
 #include "sync/engine/ObjStringList.h"
 #include "sync/engine/SharedText.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <thread>
 #include <vector>
 
@@ -96,6 +97,75 @@ TEST(ObjStringList, CopiesKeepTheirEntriesApart)
     a = TObjStringList();
     EXPECT_EQ(a.Count(), 0);
     EXPECT_EQ(b.IndexOf(QStringLiteral("GAMMA")), 1);
+}
+
+// Keys of objects filed under their table ("table" U+0001 "name") are held in two parts: every
+// search, order and edit must see the whole key, in the same order as keys held whole.
+TEST(ObjStringList, KeysFiledUnderATableReadAndSortAsWholeKeys)
+{
+    const QChar sep(1);
+    auto key = [&](const char* table, const char* name) {
+        return QString::fromUtf8(table) + sep + QString::fromUtf8(name);
+    };
+    // Plain keys first (no part list yet), then parted ones, in an order that is not sorted.
+    const QStringList keys{QStringLiteral("orders"), key("orders", "PRIMARY"), key("order", "z"), key("orders_x", "a"),
+        key("orders", "fk_customer"), QStringLiteral("ordersz"), key("", "lonely"), key("orders", "ð"),
+        key("orders", "ï¿½"), QString(sep)};
+    for (bool caseSensitive : {true, false}) {
+        TObjStringList sorted(true, caseSensitive);
+        TObjStringList unsorted(false, caseSensitive);
+        QStringList expected;
+        for (const QString& k : keys) {
+            EXPECT_GE(sorted.AddObject(k, nullptr), 0) << qPrintable(k);
+            unsorted.Add(k);
+            expected << k;
+        }
+        std::stable_sort(expected.begin(), expected.end(), [&](const QString& a, const QString& b) {
+            return sorted.CompareKeys(a, b) < 0;
+        });
+        EXPECT_EQ(sorted.Keys(), expected) << caseSensitive;
+        EXPECT_EQ(unsorted.Keys(), keys);
+        for (const QString& k : keys) {
+            EXPECT_EQ(sorted.Strings(sorted.IndexOf(k)), k);
+            EXPECT_EQ(unsorted.Strings(unsorted.IndexOf(k)), k);
+        }
+        EXPECT_EQ(sorted.AddObject(key("orders", "PRIMARY"), nullptr), -1);
+        EXPECT_EQ(sorted.IndexOf(key("orders", "PRIMAR")), -1);
+        EXPECT_EQ(sorted.IndexOf(key("orders", "PRIMARYX")), -1);
+        EXPECT_EQ(sorted.IndexOf(QStringLiteral("orders") + sep), -1);
+        EXPECT_EQ(sorted.IndexOf(QStringLiteral("order")), -1);
+
+        // The keys of one table: a range of the sorted list.
+        int first = 0;
+        int last = 0;
+        sorted.PrefixRange(QStringLiteral("orders") + sep, first, last);
+        QStringList ofOrders;
+        for (int i = first; i < last; ++i)
+            ofOrders << sorted.Strings(i);
+        EXPECT_EQ(ofOrders.size(), 4);
+        for (const QString& k : ofOrders)
+            EXPECT_TRUE(k.startsWith(QStringLiteral("orders") + sep)) << qPrintable(k);
+
+        // Edits keep each key whole, and a copy is kept apart.
+        TObjStringList copy = unsorted;
+        unsorted.Delete(1);
+        unsorted.Move(0, 3);
+        unsorted.Insert(0, key("t", "k"), nullptr);
+        QStringList edited = keys;
+        edited.removeAt(1);
+        edited.move(0, 3);
+        edited.insert(0, key("t", "k"));
+        EXPECT_EQ(unsorted.Keys(), edited);
+        EXPECT_EQ(copy.Keys(), keys);
+        unsorted.SetSorted(true);
+        EXPECT_TRUE(unsorted.Sorted());
+        EXPECT_EQ(unsorted.CaseSensitive(), caseSensitive);
+        for (int i = 1; i < unsorted.Count(); ++i)
+            EXPECT_LE(unsorted.CompareKeys(unsorted.Strings(i - 1), unsorted.Strings(i)), 0);
+        unsorted.Clear();
+        EXPECT_TRUE(unsorted.IsEmpty());
+        EXPECT_TRUE(unsorted.Sorted());
+    }
 }
 
 } // namespace
