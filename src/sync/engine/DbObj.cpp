@@ -234,7 +234,7 @@ QString TDbObj::AlterDef() const
 
 QString TDbObj::SourceDef() const
 {
-    return fSourceDefinition.isEmpty() ? Def() : fSourceDefinition;
+    return SourceDefinition().isEmpty() ? Def() : SourceDefinition();
 }
 
 QString TDbObj::GenComment(const QString& aComment) const

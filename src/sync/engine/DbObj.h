@@ -10,10 +10,13 @@
 class TCustomObjs;
 class TCustomSQLExec;
 
-/// The fields of an object that only the other dialects set: a block of their own, allocated
-/// with the first one set (a MySQL object leaves them all at their defaults).
+/// The fields most objects leave at their defaults: those only the other dialects set, and the
+/// definitions the comparison keeps for views, routines and triggers. A block of their own,
+/// allocated with the first one set (a MySQL table or column leaves them all at their defaults).
 struct TDbObjDialectFields {
     virtual ~TDbObjDialectFields() = default;
+    TSharedText SourceDefinition;  ///< the definition as read (views, routines, triggers)
+    TSharedText CurrentDefinition; ///< the definition as the script stands (views, routines, triggers)
     TSharedText SysName;        ///< server-generated name of an unnamed object
     TSharedText Text;           ///< reader's free text
     TSharedText OwnUser;        ///< owner user
@@ -74,12 +77,20 @@ public:
     void SetBody(const QString& value) { fBody = value; }
     const QString& Description() const { return fDescription; }
     void SetDescription(const QString& value) { fDescription = value; }
-    const QString& SourceDefinition() const { return fSourceDefinition; }
-    void SetSourceDefinition(const QString& value) { fSourceDefinition = value; }
-    const QString& CurrentDefinition() const { return fCurrentDefinition; }
-    void SetCurrentDefinition(const QString& value) { fCurrentDefinition = value; }
+    const QString& SourceDefinition() const { return Dialect().SourceDefinition; }
+    void SetSourceDefinition(const QString& value)
+    {
+        if (fDialect || !value.isEmpty())
+            EditDialect().SourceDefinition = value;
+    }
+    const QString& CurrentDefinition() const { return Dialect().CurrentDefinition; }
+    void SetCurrentDefinition(const QString& value)
+    {
+        if (fDialect || !value.isEmpty())
+            EditDialect().CurrentDefinition = value;
+    }
     int ImageIndex() const { return GetImageIndex(); }
-    void SetImageIndex(int value) { fImageIndex = value; }
+    void SetImageIndex(int value) { fImageIndex = qint16(value); }
     TDbObject ObjType() const { return fObjType; }
     void SetObjType(TDbObject value) { fObjType = value; }
     TDbObj* RefObj() const { return fRefObj; }
@@ -110,10 +121,6 @@ public:
     /// event of the run); no statement is produced for what cannot be scripted.
     void ReportError(const QString& text) const;
 
-    // ---- plain fields ----
-    int Line = 0;           ///< script line where the object was read
-    bool CompExclude = false; ///< excluded from the script
-
     /// The fields of the other dialects (defaults when none was set).
     const TDbObjDialectFields& Dialect() const { return fDialect ? *fDialect : NoDialect; }
     /// The fields of the other dialects, for setting them (allocated with the first one).
@@ -134,18 +141,23 @@ protected:
     TDbObj* fRefObj = nullptr;
     TCustomObjs* fObjs = nullptr;
     TSharedText fDescription;
-    TSharedText fSourceDefinition;
-    TSharedText fCurrentDefinition;
     TSharedText fBody;
     TSharedText fObjName;
     TSharedText fSchema;
     TDependList fUseIn;
     TDependList fUseOf;
     std::unique_ptr<TDbObjDialectFields> fDialect;
-    int fImageIndex = -1;
+    // The small fields close the object, so that a derived class's own small fields can fill the
+    // room left after them.
+    qint16 fImageIndex = -1;
     TDbObject fObjType = dboUnknown;
-    bool fObjCreated = true;
-    bool fInWalk = false; ///< guards the create and drop walks against cycles
+    bool fObjCreated : 1 = true;
+    bool fInWalk : 1 = false; ///< guards the create and drop walks against cycles
+
+public:
+    // ---- plain fields ----
+    int Line = 0;           ///< script line where the object was read
+    bool CompExclude = false; ///< excluded from the script
 
 private:
     static const TDbObjDialectFields NoDialect;

@@ -134,8 +134,8 @@ QString TDmnData::ColumnDef() const
         s += QStringLiteral(" DEFAULT ") + f->DefValue();
     if (!f->Nullable)
         s += QStringLiteral(" NOT NULL");
-    if (!f->CheckDef.isEmpty())
-        s += QStringLiteral(" CHECK ") + f->CheckDef;
+    if (!f->CheckDef().isEmpty())
+        s += QStringLiteral(" CHECK ") + f->CheckDef();
     if (DatabaseType() == dbInterBase && !f->Collation.isEmpty())
         s += QStringLiteral(" COLLATE ") + f->Collation;
     return s;
@@ -292,12 +292,12 @@ void TDmnData::AlterDomains(TDBComparer* comparer)
         // The collation of a domain has no ALTER DOMAIN clause: it is reported, not scripted.
         if (mf->Collation.compare(tf->Collation, Qt::CaseInsensitive) != 0)
             exec->DoMsgWrn(QStringLiteral("Domain ") + d->ObjName() + QStringLiteral(": Collation difference"), d);
-        if (mf->CheckDef != tf->CheckDef) {
-            if (!tf->CheckDef.isEmpty())
+        if (mf->CheckDef() != tf->CheckDef()) {
+            if (!tf->CheckDef().isEmpty())
                 alter(QStringLiteral("ALTER DOMAIN ") + name + QStringLiteral(" DROP CONSTRAINT"),
                     QStringLiteral(": check expression alter"));
-            if (!mf->CheckDef.isEmpty())
-                alter(QStringLiteral("ALTER DOMAIN ") + name + QStringLiteral(" ADD CHECK ") + mf->CheckDef,
+            if (!mf->CheckDef().isEmpty())
+                alter(QStringLiteral("ALTER DOMAIN ") + name + QStringLiteral(" ADD CHECK ") + mf->CheckDef(),
                     QStringLiteral(": check expression alter"));
         }
         if (mf->Nullable != tf->Nullable)

@@ -43,6 +43,7 @@ TFldData::TFldData(TCustomObjs* aObjs)
 TFldData::~TFldData() = default;
 
 const TFldDialectFields TFldData::NoFldDialect;
+const TFldRareFields TFldData::NoRare;
 
 std::unique_ptr<TDbObjDialectFields> TFldData::NewDialectFields() const
 {
@@ -57,13 +58,13 @@ TTblData* TFldData::OwnTable() const
 bool TFldData::Scriptable() const
 {
     const bool typeKnown = (FieldType != iftUnknown && FieldType != iftDomain)
-        || (FieldType == iftUnknown && sqltext::IsPlainWord(NativeTypeName));
+        || (FieldType == iftUnknown && sqltext::IsPlainWord(NativeTypeName()));
     if (!typeKnown)
         return false;
     const QString def = DefValue();
     if (!def.isEmpty() && !def.startsWith(QLatin1Char('\'')) && !sqltext::IsSafeExpression(def))
         return false;
-    for (const QString* e : {&GeneratedAs.str(), &CheckDef.str(), &OnUpdate.str()})
+    for (const QString* e : {&GeneratedAs().str(), &CheckDef().str(), &OnUpdate().str()})
         if (!e->isEmpty() && !sqltext::IsSafeExpression(*e))
             return false;
     for (const QString& v : EnumValues)
@@ -122,8 +123,8 @@ bool TFldData::HasMySQLCharSet() const
 
 QString TFldData::TypeDefMySQL(bool withAutoInc, bool withComment) const
 {
-    QString s = FieldType == iftUnknown && sqltext::IsPlainWord(NativeTypeName)
-        ? NativeTypeName.toUpper()
+    QString s = FieldType == iftUnknown && sqltext::IsPlainWord(NativeTypeName())
+        ? NativeTypeName().toUpper()
         : FieldTypeName(FieldType);
     switch (FieldType) {
     case iftVarChar:
@@ -167,19 +168,19 @@ QString TFldData::TypeDefMySQL(bool withAutoInc, bool withComment) const
         s += QStringLiteral(" ZEROFILL");
     if (Binary)
         s += QStringLiteral(" BINARY");
-    if (!GeneratedAs.isEmpty()) {
-        s += QStringLiteral(" GENERATED ALWAYS AS (") + GeneratedAs + QLatin1Char(')')
+    if (!GeneratedAs().isEmpty()) {
+        s += QStringLiteral(" GENERATED ALWAYS AS (") + GeneratedAs() + QLatin1Char(')')
             + (Persisted ? QStringLiteral(" STORED") : QStringLiteral(" VIRTUAL"));
     }
-    if (!RowPeriod.isEmpty())
-        s += QStringLiteral(" GENERATED ALWAYS AS ROW ") + RowPeriod; // takes no NULL clause
+    if (!RowPeriod().isEmpty())
+        s += QStringLiteral(" GENERATED ALWAYS AS ROW ") + RowPeriod(); // takes no NULL clause
     else if (!Nullable)
         s += QStringLiteral(" NOT NULL");
-    else if (FieldType == iftTimeStamp && GeneratedAs.isEmpty())
+    else if (FieldType == iftTimeStamp && GeneratedAs().isEmpty())
         s += QStringLiteral(" NULL"); // a bare TIMESTAMP may otherwise become NOT NULL on older servers
                                       // (a generated column takes no NULL clause)
     QString def = DefValue();
-    QString onUpdate = OnUpdate;
+    QString onUpdate = OnUpdate();
     if (!def.isEmpty()) {
         QString rest;
         if (def.startsWith(QLatin1Char('\''))) {
@@ -205,8 +206,8 @@ QString TFldData::TypeDefMySQL(bool withAutoInc, bool withComment) const
         s += QStringLiteral(" INVISIBLE");
     if (withComment && !Description().isEmpty())
         s += QStringLiteral(" COMMENT ") + SQLStringLiteral(Description(), dbMySQL);
-    if (!CheckDef.isEmpty())
-        s += QStringLiteral(" CHECK ") + CheckDef;
+    if (!CheckDef().isEmpty())
+        s += QStringLiteral(" CHECK ") + CheckDef();
     return s;
 }
 
@@ -224,7 +225,7 @@ QString TFldData::FieldTypeDef() const
         return (dialect.TypeOf ? QStringLiteral("TYPE OF ") : QString()) + QuoteIdent(dialect.DomainName);
     if (Computed())
         return QStringLiteral("COMPUTED BY ") + Body();
-    QString s = FieldType == iftUnknown && !NativeTypeName.isEmpty() ? NativeTypeName.toUpper() : FieldTypeName(FieldType);
+    QString s = FieldType == iftUnknown && !NativeTypeName().isEmpty() ? NativeTypeName().toUpper() : FieldTypeName(FieldType);
     switch (FieldType) {
     case iftVarChar:
     case iftChar:
@@ -361,7 +362,7 @@ void TFldData::Assign(const TFldData* o)
     CharSet = o->CharSet;
     Collation = o->Collation;
     SetBody(o->Body());
-    CheckDef = o->CheckDef;
+    SetCheckDef(o->CheckDef());
     SetDescription(o->Description());
     if (fDialect || o->fDialect) {
         TFldDialectFields& d = EditFldDialect();
@@ -393,7 +394,7 @@ void TFldData::AssignDataType(const TFldData* o)
     Compressed = o->Compressed;
     Precision = o->Precision;
     Scale = o->Scale;
-    NativeTypeName = o->NativeTypeName;
+    SetNativeTypeName(o->NativeTypeName());
     if (fDialect || o->fDialect) {
         TFldDialectFields& d = EditFldDialect();
         d.NumericFieldType = o->FldDialect().NumericFieldType;

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QSet>
 #include <QStringList>
+#include <algorithm>
+#include <memory>
 
 class TDBComparer;
 class TTblData;
@@ -52,6 +54,53 @@ struct TFldDialectFields : TDbObjDialectFields {
     bool WithLocalTimeZone = false;
     bool ForBitData = false;
     bool JavaLang = false;
+};
+
+/// The MySQL fields few columns have: a block of their own, allocated with the first one set.
+struct TFldRareFields {
+    TSharedText CheckDef;
+    TSharedText GeneratedAs;
+    TSharedText OnUpdate;
+    TSharedText RowPeriod;
+    TSharedText NativeTypeName;
+};
+
+/// A list of texts each held once for all (the values of an ENUM or SET column): one pointer,
+/// null while empty.
+class TSharedTextList {
+public:
+    TSharedTextList() = default;
+    TSharedTextList(const QStringList& texts) { *this = texts; }
+    TSharedTextList& operator=(const QStringList& texts)
+    {
+        fTexts.clear();
+        for (const QString& t : texts)
+            append(t);
+        return *this;
+    }
+    int size() const { return int(fTexts.size()); }
+    bool isEmpty() const { return fTexts.isEmpty(); }
+    const TSharedText* begin() const { return fTexts.begin(); }
+    const TSharedText* end() const { return fTexts.end(); }
+    const QString& at(int i) const { return fTexts[i].str(); }
+    void append(const QString& text) { fTexts.append(TSharedText(text)); }
+    void clear() { fTexts.clear(); }
+    QStringList toList() const
+    {
+        QStringList out;
+        out.reserve(size());
+        for (const TSharedText& t : fTexts)
+            out << t.str();
+        return out;
+    }
+    QString join(const QString& separator) const { return toList().join(separator); }
+    friend bool operator==(const TSharedTextList& a, const TSharedTextList& b)
+    {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
+
+private:
+    TCompactList<TSharedText> fTexts;
 };
 
 /// A column: data type, attributes, default and comment; writes its definition text.
@@ -108,35 +157,47 @@ public:
     /// True when the array dimensions differ.
     bool ArrayBoundsDiff(const TFldData* other) const;
 
-    // ---- MySQL fields (held inline) ----
+    // ---- MySQL fields (held inline; the small ones first, to fill the room the base leaves) ----
+    TDBFieldType FieldType = iftUnknown;
+    bool Nullable : 1 = true;
+    bool Unsigned : 1 = false;
+    bool ZeroFill : 1 = false;
+    bool Binary : 1 = false;
+    bool AutoInc : 1 = false;
+    bool Exists : 1 = false;
+    bool Compare : 1 = false;
+    bool Persisted : 1 = false;    ///< generated column is STORED (PERSISTENT); else VIRTUAL
+    bool Invisible : 1 = false;    ///< INVISIBLE column (MySQL)
+    bool LengthStated : 1 = false; ///< a character or binary length was written, even (0) (MySQL)
+    bool Compressed : 1 = false;   ///< COMPRESSED column (MariaDB)
+    int CharLength = 0;      ///< length of character and binary types; -1 = MAX
     TSharedText FDefValue;
     TSharedText OwnName;         ///< name of the owning table
     TSharedText CharSet;
-    TSharedText CheckDef;        ///< column CHECK clause, with its parentheses
     TSharedText Collation;
-    TSharedText GeneratedAs;     ///< generation expression of a generated column (without the outer parentheses)
-    TSharedText OnUpdate;        ///< ON UPDATE expression (MySQL)
-    TSharedText RowPeriod;       ///< "START" or "END" for a GENERATED ALWAYS AS ROW START/END column (MariaDB)
-    TSharedText NativeTypeName;  ///< type name as read, for a type without its own FieldType entry
     TDbObj* OwnObj = nullptr; ///< the owning table
-    QStringList EnumValues;  ///< ENUM and SET values, each single-quoted
-    TDBFieldType FieldType = iftUnknown;
-    int CharLength = 0;      ///< length of character and binary types; -1 = MAX
+    TSharedTextList EnumValues;  ///< ENUM and SET values, each single-quoted
     int Precision = 0;
     int Scale = 0;
     int Position = 0;
     int PositionTarget = -1;
-    bool Nullable = true;
-    bool Unsigned = false;
-    bool ZeroFill = false;
-    bool Binary = false;
-    bool AutoInc = false;
-    bool Exists = false;
-    bool Compare = false;
-    bool Persisted = false;  ///< generated column is STORED (PERSISTENT); else VIRTUAL
-    bool Invisible = false;  ///< INVISIBLE column (MySQL)
-    bool LengthStated = false; ///< a character or binary length was written, even (0) (MySQL)
-    bool Compressed = false;   ///< COMPRESSED column (MariaDB)
+
+    // ---- MySQL fields few columns have (held in a block allocated with the first one set) ----
+    /// Column CHECK clause, with its parentheses.
+    const TSharedText& CheckDef() const { return Rare().CheckDef; }
+    void SetCheckDef(const QString& value) { SetRare(&TFldRareFields::CheckDef, value); }
+    /// Generation expression of a generated column (without the outer parentheses).
+    const TSharedText& GeneratedAs() const { return Rare().GeneratedAs; }
+    void SetGeneratedAs(const QString& value) { SetRare(&TFldRareFields::GeneratedAs, value); }
+    /// ON UPDATE expression (MySQL).
+    const TSharedText& OnUpdate() const { return Rare().OnUpdate; }
+    void SetOnUpdate(const QString& value) { SetRare(&TFldRareFields::OnUpdate, value); }
+    /// "START" or "END" for a GENERATED ALWAYS AS ROW START/END column (MariaDB).
+    const TSharedText& RowPeriod() const { return Rare().RowPeriod; }
+    void SetRowPeriod(const QString& value) { SetRare(&TFldRareFields::RowPeriod, value); }
+    /// Type name as read, for a type without its own FieldType entry.
+    const TSharedText& NativeTypeName() const { return Rare().NativeTypeName; }
+    void SetNativeTypeName(const QString& value) { SetRare(&TFldRareFields::NativeTypeName, value); }
 
     /// The fields of the other dialects (defaults when none was set).
     const TFldDialectFields& FldDialect() const
@@ -159,5 +220,17 @@ protected:
     std::unique_ptr<TDbObjDialectFields> NewDialectFields() const override;
 
 private:
+    const TFldRareFields& Rare() const { return fRare ? *fRare : NoRare; }
+    void SetRare(TSharedText TFldRareFields::*field, const QString& value)
+    {
+        if (!fRare && value.isEmpty())
+            return;
+        if (!fRare)
+            fRare = std::make_unique<TFldRareFields>();
+        (*fRare).*field = value;
+    }
+
     static const TFldDialectFields NoFldDialect;
+    static const TFldRareFields NoRare;
+    std::unique_ptr<TFldRareFields> fRare;
 };

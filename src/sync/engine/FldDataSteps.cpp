@@ -128,10 +128,10 @@ void TFldData::AlterFields(TDBComparer* comparer)
         // the exception: MODIFY keeps its values there.
         QSet<const TFldData*> readded;
         auto kindChanges = [](const TFldData* a, const TFldData* b) {
-            if (b && a->GeneratedAs.isEmpty() && !b->GeneratedAs.isEmpty() && b->Persisted)
+            if (b && a->GeneratedAs().isEmpty() && !b->GeneratedAs().isEmpty() && b->Persisted)
                 return false;
-            return b && (a->GeneratedAs.isEmpty() != b->GeneratedAs.isEmpty()
-                || (!a->GeneratedAs.isEmpty() && a->Persisted != b->Persisted));
+            return b && (a->GeneratedAs().isEmpty() != b->GeneratedAs().isEmpty()
+                || (!a->GeneratedAs().isEmpty() && a->Persisted != b->Persisted));
         };
         auto readd = [&](TFldData* mf, TFldData* tf, const QString& after) {
             readded.insert(tf);

@@ -454,7 +454,7 @@ void toMSSQL(::TObjs* m)
     for (int i = 0; i < m->Dmn.Count(); ++i)
         if (auto* d = static_cast<TDmnData*>(m->Dmn.Objects(i))) {
             mapType(d->fData(), dbMSSQL);
-            d->fData()->NativeTypeName = d->fData()->FieldTypeDef().toUpper();
+            d->fData()->SetNativeTypeName(d->fData()->FieldTypeDef().toUpper());
         }
     QList<TCtrData*> created;
     forEachColumn(m, [&](TTblData* t, TFldData* f) {

@@ -550,7 +550,7 @@ QList<TFldData*> TTblData::ColumnsInDropOrder(TTblData* target, const TTblData* 
     // still reads: a column goes once no other column still to go reads it.
     auto reads = [](const TFldData* reader, const TFldData* column) {
         const QString name = column->ObjName();
-        for (const QString& expr : {reader->GeneratedAs.str(), reader->DefValue()}) {
+        for (const QString& expr : {reader->GeneratedAs().str(), reader->DefValue()}) {
             if (expr.isEmpty() || expr.startsWith(QLatin1Char('\'')))
                 continue;
             if (expr.contains(QLatin1Char('`') + QString(name).replace(QLatin1Char('`'), QLatin1String("``")) + QLatin1Char('`'),

@@ -129,7 +129,7 @@ static QList<PairCase> pairCases()
                 TTblData* b = t.table(QStringLiteral("t"));
                 t.col(b, QStringLiteral("k"), iftInteger);
                 t.col(b, QStringLiteral("a"), iftInteger);
-                t.col(b, QStringLiteral("g"), iftInteger)->GeneratedAs = QStringLiteral("`a` + 1");
+                t.col(b, QStringLiteral("g"), iftInteger)->SetGeneratedAs(QStringLiteral("`a` + 1"));
             },
             {QStringLiteral("/* Drop table-fields... */"), QStringLiteral("ALTER TABLE `t` DROP `g`;"), E,
                 QStringLiteral("ALTER TABLE `t` DROP `a`;"), E, E}},
@@ -139,7 +139,7 @@ static QList<PairCase> pairCases()
                     TTblData* a = s->table(QStringLiteral("t"));
                     s->col(a, QStringLiteral("n"), iftInteger);
                     TFldData* g = s->col(a, QStringLiteral("g"), iftBigInt);
-                    g->GeneratedAs = QStringLiteral("`n` + 1");
+                    g->SetGeneratedAs(QStringLiteral("`n` + 1"));
                     g->Persisted = s == &m;
                     s->col(a, QStringLiteral("z"), iftInteger);
                 }
@@ -535,7 +535,7 @@ TEST(EngineCompare, UnscriptableObjectsAreReportedNotWritten)
     // A type the table does not name but the reader kept as a word is written as read.
     Side m2, t2;
     TFldData* j = m2.col(m2.table(QStringLiteral("t")), QStringLiteral("j"), iftUnknown);
-    j->NativeTypeName = QStringLiteral("inet6");
+    j->SetNativeTypeName(QStringLiteral("inet6"));
     CompareRun run2;
     EXPECT_NE(joined(run2(m2, t2)).find("`j` INET6"), std::string::npos);
     EXPECT_TRUE(run2.errors.isEmpty());
@@ -738,8 +738,8 @@ TEST(EngineCompare, VersioningOverRowColumnsIsReportedNotScripted)
         s->col(tb, QStringLiteral("id"), iftInteger);
     }
     TTblData* mt = m.objs->FindTable(QStringLiteral("h"));
-    m.col(mt, QStringLiteral("rs"), iftTimeStamp)->RowPeriod = QStringLiteral("START");
-    m.col(mt, QStringLiteral("re"), iftTimeStamp)->RowPeriod = QStringLiteral("END");
+    m.col(mt, QStringLiteral("rs"), iftTimeStamp)->SetRowPeriod(QStringLiteral("START"));
+    m.col(mt, QStringLiteral("re"), iftTimeStamp)->SetRowPeriod(QStringLiteral("END"));
     mt->MySQLOptions().SystemVersioning = true;
     mt->MySQLOptions().RowStartColumn = QStringLiteral("rs");
     mt->MySQLOptions().RowEndColumn = QStringLiteral("re");

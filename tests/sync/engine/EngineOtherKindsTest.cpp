@@ -939,7 +939,7 @@ TEST(EngineOtherKinds, DomainTypeAndOtherKindTexts)
              TDmnData* d = domain(s, QStringLiteral("D_QTY"), iftInteger);
              d->fData()->SetDefValue(QStringLiteral("0"));
              d->fData()->Nullable = false;
-             d->fData()->CheckDef = QStringLiteral("(VALUE >= 0)");
+             d->fData()->SetCheckDef(QStringLiteral("(VALUE >= 0)"));
              return d->Def() + QStringLiteral(" | ") + d->DropDef();
          }, "CREATE DOMAIN D_QTY AS INTEGER DEFAULT 0 NOT NULL CHECK (VALUE >= 0) | /* Drop: D_QTY (TDmnData) */\r\nDROP DOMAIN D_QTY"},
         {"InterBase text and BLOB domains with character set, sub-type, segment size and collation", dbInterBase,
@@ -1081,7 +1081,7 @@ TEST(EngineOtherKinds, DomainAndExceptionStepsOnInterBase)
         auto* d = add<TDmnData>(s, name);
         d->fData()->FieldType = type;
         d->fData()->SetDefValue(def);
-        d->fData()->CheckDef = check;
+        d->fData()->SetCheckDef(check);
         return d;
     };
     domain(m.side, QStringLiteral("D_NEW"), iftInteger, QString(), QString());

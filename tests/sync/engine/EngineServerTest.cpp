@@ -235,15 +235,15 @@ TEST(EngineServer, GeneratedScriptsConvergeOnMariaDB)
                 TTblData* t = s.table(QStringLiteral("g"));
                 s.col(t, QStringLiteral("a"), iftInteger);
                 TFldData* v = s.col(t, QStringLiteral("v"), iftInteger);
-                v->GeneratedAs = m ? QStringLiteral("`a` + 1") : QStringLiteral("`a` + 2");
+                v->SetGeneratedAs(m ? QStringLiteral("`a` + 1") : QStringLiteral("`a` + 2"));
                 TFldData* st = s.col(t, QStringLiteral("st"), iftInteger);
-                st->GeneratedAs = QStringLiteral("`a` * 2");
+                st->SetGeneratedAs(QStringLiteral("`a` * 2"));
                 st->Persisted = true;
                 TFldData* h = s.col(t, QStringLiteral("h"), iftInteger);
                 h->Invisible = m;
                 TFldData* k = s.col(t, QStringLiteral("k"), iftInteger);
                 if (m)
-                    k->CheckDef = QStringLiteral("(`k` >= 0)");
+                    k->SetCheckDef(QStringLiteral("(`k` >= 0)"));
             },
             QStringLiteral("INSERT INTO g (a, h, k) VALUES (1, 1, 1);")},
         {"keys around an AUTO_INCREMENT column, renamed columns inside keys",
@@ -357,7 +357,7 @@ void randomSide(Side& s, quint32& seed)
             s.check(tn, QStringLiteral("ck_") + tn, next(2) ? QStringLiteral("(`n` >= 0)") : QStringLiteral("(`n` < 1000000)"));
         if (next(4) == 0) {
             TFldData* g = s.col(t, QStringLiteral("g"), iftBigInt);
-            g->GeneratedAs = next(2) ? QStringLiteral("`n` + 1") : QStringLiteral("`n` * 2");
+            g->SetGeneratedAs(next(2) ? QStringLiteral("`n` + 1") : QStringLiteral("`n` * 2"));
             g->Persisted = next(2);
         }
     }

@@ -146,16 +146,16 @@ TEST(ParserMySQL, MariaDbDumpParsesCleanly)
     EXPECT_EQ(vc->Description(), QStringLiteral("n"));
     EXPECT_TRUE(vc->Nullable);
     auto* ts = p->field(QStringLiteral("every_type"), QStringLiteral("ts"));
-    EXPECT_EQ(ts->OnUpdate, QStringLiteral("current_timestamp()"));
+    EXPECT_EQ(ts->OnUpdate(), QStringLiteral("current_timestamp()"));
     EXPECT_FALSE(ts->Nullable);
     auto* e = p->field(QStringLiteral("every_type"), QStringLiteral("e"));
-    EXPECT_EQ(e->EnumValues, (QStringList{"'a'", "'it''s'", "'b\\\\c'"}));
+    EXPECT_EQ(e->EnumValues.toList(), (QStringList{"'a'", "'it''s'", "'b\\\\c'"}));
     auto* j = p->field(QStringLiteral("every_type"), QStringLiteral("j"));
-    EXPECT_EQ(j->CheckDef, QStringLiteral("(json_valid(`j`))"));
-    EXPECT_EQ(p->field(QStringLiteral("every_type"), QStringLiteral("u"))->NativeTypeName, QStringLiteral("uuid"));
-    EXPECT_EQ(p->field(QStringLiteral("every_type"), QStringLiteral("i4"))->NativeTypeName, QStringLiteral("inet4"));
+    EXPECT_EQ(j->CheckDef(), QStringLiteral("(json_valid(`j`))"));
+    EXPECT_EQ(p->field(QStringLiteral("every_type"), QStringLiteral("u"))->NativeTypeName(), QStringLiteral("uuid"));
+    EXPECT_EQ(p->field(QStringLiteral("every_type"), QStringLiteral("i4"))->NativeTypeName(), QStringLiteral("inet4"));
     auto* gen = p->field(QStringLiteral("every_type"), QStringLiteral("gen"));
-    EXPECT_EQ(gen->GeneratedAs, QStringLiteral("`t2` + 1"));
+    EXPECT_EQ(gen->GeneratedAs(), QStringLiteral("`t2` + 1"));
     EXPECT_FALSE(gen->Persisted);
     EXPECT_TRUE(p->field(QStringLiteral("every_type"), QStringLiteral("gen2"))->Persisted);
     EXPECT_TRUE(p->field(QStringLiteral("every_type"), QStringLiteral("inv"))->Invisible);
@@ -233,11 +233,11 @@ TEST(ParserMySQL, MySql8OutputParsesCleanly)
     ASSERT_FALSE(p->parser->MsgManager()->IsMsg()) << p->messages().toStdString();
     EXPECT_EQ(p->field("orders", "flag")->FDefValue, QStringLiteral("'0'"));
     EXPECT_EQ(p->field("orders", "created")->FDefValue, QStringLiteral("CURRENT_TIMESTAMP(3)"));
-    EXPECT_EQ(p->field("orders", "updated")->OnUpdate, QStringLiteral("CURRENT_TIMESTAMP"));
+    EXPECT_EQ(p->field("orders", "updated")->OnUpdate(), QStringLiteral("CURRENT_TIMESTAMP"));
     EXPECT_EQ(p->field("orders", "uid")->FDefValue, QStringLiteral("(uuid_to_bin(uuid()))"));
-    EXPECT_EQ(p->field("orders", "doc")->NativeTypeName, QStringLiteral("json"));
+    EXPECT_EQ(p->field("orders", "doc")->NativeTypeName(), QStringLiteral("json"));
     EXPECT_EQ(p->field("orders", "bits")->FieldType, iftBit);
-    EXPECT_EQ(p->field("orders", "total")->GeneratedAs, QStringLiteral("(`amount` * 2)"));
+    EXPECT_EQ(p->field("orders", "total")->GeneratedAs(), QStringLiteral("(`amount` * 2)"));
     EXPECT_EQ(p->index("orders", "lower_note")->Flds.Keys(), QStringList{"(lower(`note`))"});
     EXPECT_EQ(p->table("orders")->MySQLOptions().RowFormat, QStringLiteral("COMPRESSED"));
     EXPECT_EQ(p->table("orders")->MySQLOptions().Partitioning, QStringLiteral("PARTITION BY HASH (`id`) PARTITIONS 4"));
@@ -315,7 +315,7 @@ TEST(ParserMySQL, Defaults)
         TFldData* a = p->field("t", "a");
         ASSERT_NE(a, nullptr) << c.column;
         EXPECT_EQ(a->FDefValue, QString::fromUtf8(c.def)) << c.column;
-        EXPECT_EQ(a->OnUpdate, QString::fromUtf8(c.onUpdate)) << c.column;
+        EXPECT_EQ(a->OnUpdate(), QString::fromUtf8(c.onUpdate)) << c.column;
     }
 }
 
@@ -692,8 +692,8 @@ TEST(ParserMySQL, PartitioningAndSystemVersioning)
     EXPECT_TRUE(v2->MySQLOptions().Partitioning.isEmpty());
     EXPECT_EQ(v2->MySQLOptions().RowStartColumn, QStringLiteral("s"));
     EXPECT_EQ(v2->MySQLOptions().RowEndColumn, QStringLiteral("e"));
-    EXPECT_EQ(p->field("v2", "s")->RowPeriod, QStringLiteral("START"));
-    EXPECT_EQ(p->field("v2", "e")->RowPeriod, QStringLiteral("END"));
+    EXPECT_EQ(p->field("v2", "s")->RowPeriod(), QStringLiteral("START"));
+    EXPECT_EQ(p->field("v2", "e")->RowPeriod(), QStringLiteral("END"));
     EXPECT_EQ(v2->CreateDef(),
         QStringLiteral("CREATE TABLE `v2`(`id` INTEGER,\r\n`s` TIMESTAMP(6) GENERATED ALWAYS AS ROW START,\r\n"
                        "`e` TIMESTAMP(6) GENERATED ALWAYS AS ROW END,\r\nPERIOD FOR SYSTEM_TIME (`s`, `e`))\r\n"

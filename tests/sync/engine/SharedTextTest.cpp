@@ -210,3 +210,41 @@ TEST(ColumnDialectFields, AssignCarriesThemAndAColumnWithoutThemClearsThem)
     EXPECT_EQ(copy.FldDialect().BlobSegSize, 0);
     EXPECT_EQ(copy.FieldTypeDef(), mysqlColumn.FieldTypeDef());
 }
+
+// The MySQL fields few columns have live in a block of their own: a column reads them whether
+// it holds the block or not, copies carry them, and a column without them clears them.
+TEST(ColumnDialectFields, FieldsFewColumnsHaveAreCarriedAndCleared)
+{
+    TFldData plain(nullptr);
+    plain.SetObjName(QStringLiteral("n"));
+    plain.FieldType = iftInteger;
+    EXPECT_TRUE(plain.CheckDef().isEmpty());
+    EXPECT_TRUE(plain.GeneratedAs().isEmpty());
+    EXPECT_EQ(plain.TypeDefMySQL(), QStringLiteral("INTEGER"));
+
+    TFldData rich(nullptr);
+    rich.SetObjName(QStringLiteral("doc"));
+    rich.SetNativeTypeName(QStringLiteral("inet6"));
+    rich.SetCheckDef(QStringLiteral("(`doc` <> '')"));
+    rich.SetOnUpdate(QStringLiteral("current_timestamp()"));
+    EXPECT_EQ(rich.TypeDefMySQL(), QStringLiteral("INET6 ON UPDATE current_timestamp() CHECK (`doc` <> '')"));
+
+    TFldData copy(nullptr);
+    copy.Assign(&rich);
+    copy.AssignDataType(&rich);
+    EXPECT_EQ(copy.CheckDef(), rich.CheckDef());
+    EXPECT_EQ(copy.NativeTypeName(), QStringLiteral("inet6"));
+    copy.Assign(&plain);
+    copy.AssignDataType(&plain);
+    EXPECT_TRUE(copy.CheckDef().isEmpty());
+    EXPECT_TRUE(copy.NativeTypeName().isEmpty());
+    EXPECT_EQ(copy.TypeDefMySQL(), plain.TypeDefMySQL());
+
+    copy.EnumValues = QStringList{QStringLiteral("'a'"), QStringLiteral("'it''s'")};
+    copy.FieldType = iftEnum;
+    TFldData other(nullptr);
+    other.EnumValues.append(QStringLiteral("'a'"));
+    other.EnumValues.append(QString::fromLatin1("'it''s'"));
+    EXPECT_TRUE(copy.EnumValues == other.EnumValues);
+    EXPECT_EQ(copy.EnumValues.join(QStringLiteral(",")), QStringLiteral("'a','it''s'"));
+}

@@ -1056,7 +1056,7 @@ bool TMySQLParser::ParseType(TFldData* fld)
             for (const char* n : native)
                 if (!known && word == QLatin1String(n)) {
                     fld->FieldType = iftUnknown;
-                    fld->NativeTypeName = Ident.toLower();
+                    fld->SetNativeTypeName(Ident.toLower());
                     known = true;
                 }
         }
@@ -1258,7 +1258,7 @@ void TMySQLParser::ParseColumn(TFldData* fld, TTblData* tbl)
         } else if (Sy == syON) {
             NextAndExpect(syUPDATE);
             NextSy();
-            fld->OnUpdate = ReadDefaultValue();
+            fld->SetOnUpdate(ReadDefaultValue());
         } else if (IsWord("AUTO_INCREMENT")) {
             fld->AutoInc = true;
             NextSy();
@@ -1309,7 +1309,7 @@ void TMySQLParser::ParseColumn(TFldData* fld, TTblData* tbl)
             AddParsedObj(fk, true);
         } else if (IsWord("CHECK")) {
             NextAndExpect(syLParen);
-            fld->CheckDef = ReadParenText();
+            fld->SetCheckDef(ReadParenText());
         } else if (IsWord("GENERATED") || Sy == syAS) {
             if (Sy != syAS) {
                 NextSy();
@@ -1322,7 +1322,7 @@ void TMySQLParser::ParseColumn(TFldData* fld, TTblData* tbl)
                 // A system-versioning period column: the table keeps its name.
                 NextSy();
                 if (IsWord("START") || IsWord("END")) {
-                    fld->RowPeriod = IsWord("START") ? QStringLiteral("START") : QStringLiteral("END");
+                    fld->SetRowPeriod(IsWord("START") ? QStringLiteral("START") : QStringLiteral("END"));
                     if (tbl)
                         (IsWord("START") ? tbl->MySQLOptions().RowStartColumn : tbl->MySQLOptions().RowEndColumn) = fld->ObjName();
                     NextSy();
@@ -1335,7 +1335,7 @@ void TMySQLParser::ParseColumn(TFldData* fld, TTblData* tbl)
             QString expr = ReadParenText();
             if (expr.startsWith(QLatin1Char('(')) && expr.endsWith(QLatin1Char(')')))
                 expr = expr.mid(1, expr.size() - 2).trimmed();
-            fld->GeneratedAs = expr;
+            fld->SetGeneratedAs(expr);
             if (IsWord("STORED") || IsWord("PERSISTENT")) {
                 fld->Persisted = true;
                 NextSy();
