@@ -68,18 +68,22 @@ public:
     /// The fields of the other dialects, for setting them (allocated with the first one).
     TCtrDialectFields& EditCtrDialect() { return static_cast<TCtrDialectFields&>(EditDialect()); }
 
-    TObjStringList Flds{false, true};    ///< the constraint's columns
-    TObjStringList RefFlds{false, true}; ///< the referenced columns
+    // The small fields first: they fill the room the base leaves.
     TMatchAction Match = maSimple;
     TUDAction OnUpdate = udaNoAction;
     TUDAction OnDelete = udaNoAction;
     bool UsingDescIndex = false;
+private:
+    TConstraintType fCtType = ctFKey;
+public:
+    int KeyBlockSize = 0; ///< KEY_BLOCK_SIZE (0 when not stated)
+    TObjStringList Flds{false, true};    ///< the constraint's columns
+    TObjStringList RefFlds{false, true}; ///< the referenced columns
     TSharedText UsingIndex;   ///< MySQL: the name given to a unique key
     /// MySQL primary and unique keys: what follows each column in the key-part list ("(10)",
     /// " DESC", " WITHOUT OVERLAPS"), in the order of Flds, and the key's own options.
-    QStringList KeyPartSuffixes;
-    QString IndexUsing;   ///< USING BTREE / HASH (empty when not stated)
-    int KeyBlockSize = 0; ///< KEY_BLOCK_SIZE (0 when not stated)
+    TSharedTextList KeyPartSuffixes;
+    TSharedText IndexUsing;   ///< USING BTREE / HASH (empty when not stated)
     /// The key's options as written after its key-part list (" USING HASH KEY_BLOCK_SIZE=8").
     QString KeyOptionsText() const;
 
@@ -92,7 +96,6 @@ protected:
 
 private:
     static const TCtrDialectFields NoCtrDialect;
-    TConstraintType fCtType = ctFKey;
     TSharedText fTblName;
     TSharedText fRefTblName;
     TSharedText fRefSchema;

@@ -89,21 +89,22 @@ public:
     /// The fields of the other dialects, for setting them (allocated with the first one).
     TIdxDialectFields& EditIdxDialect() { return static_cast<TIdxDialectFields&>(EditDialect()); }
 
-    bool Unique = false;
-    bool Desc = false;
-    TSharedText TblName;              ///< name of the indexed table
-    TKeyPartList Flds;                ///< key parts
-    bool Active = true;
+    // The small fields first: they fill the room the base leaves.
+    bool Unique : 1 = false;
+    bool Desc : 1 = false;
+    bool Active : 1 = true;
+    bool Primary : 1 = false;
+    bool FullText : 1 = false;
+    bool Spatial : 1 = false;
+    bool Ignored : 1 = false;   ///< MariaDB IGNORED / MySQL INVISIBLE index
+    bool ReCreated : 1 = false; ///< set when this run already dropped and created the index again
     int SegmentCount = 0;
-    bool Primary = false;
+    TSharedText TblName;        ///< name of the indexed table
+    TKeyPartList Flds;          ///< key parts
     TSharedText UsingIndex;
-    bool FullText = false;
-    bool Spatial = false;
-    QString IndexUsing;   ///< MySQL USING BTREE / HASH / RTREE (empty when not stated)
-    bool Ignored = false; ///< MariaDB IGNORED / MySQL INVISIBLE index
-    int KeyBlockSize = 0; ///< KEY_BLOCK_SIZE (0 when not stated)
-    int Position = 0;     ///< order of appearance in the script read (keys of a table in their order)
-    bool ReCreated = false; ///< set when this run already dropped and created the index again
+    TSharedText IndexUsing;     ///< MySQL USING BTREE / HASH / RTREE (empty when not stated)
+    int KeyBlockSize = 0;       ///< KEY_BLOCK_SIZE (0 when not stated)
+    int Position = 0;           ///< order of appearance in the script read (keys of a table in their order)
 
     // ---- steps of the comparison run ----
     static void DropIndexes(TDBComparer* comparer);

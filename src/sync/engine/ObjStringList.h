@@ -4,6 +4,7 @@
 #include "sync/engine/SharedText.h"
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -158,6 +159,46 @@ private:
     }
 
     quintptr fBits = 0; ///< the block's address and the tag
+};
+
+/// A list of texts each held once for all (the values of an ENUM or SET column): one pointer,
+/// null while empty.
+class TSharedTextList {
+public:
+    TSharedTextList() = default;
+    TSharedTextList(const QStringList& texts) { *this = texts; }
+    TSharedTextList& operator=(const QStringList& texts)
+    {
+        fTexts.clear();
+        for (const QString& t : texts)
+            append(t);
+        return *this;
+    }
+    int size() const { return int(fTexts.size()); }
+    bool isEmpty() const { return fTexts.isEmpty(); }
+    const TSharedText* begin() const { return fTexts.begin(); }
+    const TSharedText* end() const { return fTexts.end(); }
+    const QString& at(int i) const { return fTexts[i].str(); }
+    /// The text at i, empty past the end.
+    QString value(int i) const { return i >= 0 && i < size() ? at(i) : QString(); }
+    void append(const QString& text) { fTexts.append(TSharedText(text)); }
+    void clear() { fTexts.clear(); }
+    QStringList toList() const
+    {
+        QStringList out;
+        out.reserve(size());
+        for (const TSharedText& t : fTexts)
+            out << t.str();
+        return out;
+    }
+    QString join(const QString& separator) const { return toList().join(separator); }
+    friend bool operator==(const TSharedTextList& a, const TSharedTextList& b)
+    {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
+
+private:
+    TCompactList<TSharedText> fTexts;
 };
 
 /// Keys with attached objects. Sorted lists order keys by code point (case-insensitively when

@@ -1401,7 +1401,7 @@ void TMySQLParser::ReadNameList(TObjStringList& list)
     ExpectAndNext(syRParen);
 }
 
-void TMySQLParser::ParseKeyParts(TIdxData* idx, TObjStringList* names, QStringList* suffixes)
+void TMySQLParser::ParseKeyParts(TIdxData* idx, TObjStringList* names, TSharedTextList* suffixes)
 {
     if (Sy != syLParen)
         return;
@@ -1441,9 +1441,9 @@ void TMySQLParser::ParseKeyParts(TIdxData* idx, TObjStringList* names, QStringLi
         if (names)
             names->Add(name);
         if (suffixes)
-            *suffixes << (prefix > 0 ? QStringLiteral("(%1)").arg(prefix) : QString())
-                    + (desc ? QStringLiteral(" DESC") : QString())
-                    + (withoutOverlaps ? QStringLiteral(" WITHOUT OVERLAPS") : QString());
+            suffixes->append((prefix > 0 ? QStringLiteral("(%1)").arg(prefix) : QString())
+                + (desc ? QStringLiteral(" DESC") : QString())
+                + (withoutOverlaps ? QStringLiteral(" WITHOUT OVERLAPS") : QString()));
         if (Sy != syComma)
             break;
         NextSy();

@@ -13,6 +13,7 @@ class TTblData;
 class TFldData;
 class TIdxData;
 class TCtrData;
+class TSharedTextList;
 class TViwData;
 class TObjStringList;
 
@@ -116,7 +117,7 @@ private:
     void ParseCreateTable(TTblData* given);
     void ParseTableOptions(TTblData* tbl);
     /// Reads a key-part list into an index, or into names and what follows each name.
-    void ParseKeyParts(TIdxData* idx, TObjStringList* names, QStringList* suffixes = nullptr);
+    void ParseKeyParts(TIdxData* idx, TObjStringList* names, TSharedTextList* suffixes = nullptr);
     /// Reads index options into an index or a primary or unique key.
     void ParseIndexOptions(TIdxData* idx, TCtrData* key = nullptr);
     void ParsePrimaryKey(TCtrData* ctr, TTblData* tbl);
