@@ -1403,9 +1403,13 @@ void TframeDataPrivate::refreshReadOnly()
 {
     const QString reason = q->readOnlyReason();
     model->setEditable(reason.isEmpty());
-    q->cxdbgrData->setEditTriggers(reason.isEmpty() ? QAbstractItemView::DoubleClicked
-                                                          | QAbstractItemView::EditKeyPressed
-                                                    : QAbstractItemView::NoEditTriggers);
+    // Typing into a cell starts editing it, unless typing searches the column ("AutoSearch").
+    const bool search = static_cast<TGridTableView*>(q->cxdbgrData)->autoSearch;
+    q->cxdbgrData->setEditTriggers(
+        !reason.isEmpty() ? QAbstractItemView::NoEditTriggers
+        : search          ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                          : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                | QAbstractItemView::AnyKeyPressed);
     updateRowActions();
     lblReadOnly->setText(reason.isEmpty() ? QString() : TframeData::tr("Read-only: ") + reason);
     lblReadOnly->setVisible(!reason.isEmpty() && model->columns() && model->columns()->count() > 0);

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTableView>
@@ -183,6 +184,24 @@ TEST_F(GridRows, SelectAllAndLastReadTheRestOfTheRowsFirst)
         QTest::qWait(20);
     EXPECT_EQ(frame->tableView()->currentIndex().row(), 349);
     EXPECT_EQ(cell(349, 0), QStringLiteral("350"));
+}
+
+TEST_F(GridRows, TypingIntoACellEditsIt)
+{
+    QApplication::setActiveWindow(frame.get());
+    open("refused");
+    QTableView* view = frame->tableView();
+    view->setFocus();
+    view->setCurrentIndex(frame->model()->index(0, 1));
+    QTest::keyClick(view, 'Z');  // the first key opens the editor
+    auto* editor = view->viewport()->findChild<QLineEdit*>();
+    ASSERT_TRUE(editor);
+    QTest::keyClicks(editor, QStringLiteral("ed"));
+    EXPECT_EQ(editor->text(), QStringLiteral("Zed"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    testsupport::waitUntil([&] { return cell(0, 1) == QStringLiteral("Zed"); }, 5000);  // committed queued
+    EXPECT_EQ(cell(0, 1), QStringLiteral("Zed"));
+    EXPECT_EQ(server("SELECT name FROM refused WHERE id = 1"), QStringLiteral("Zed"));
 }
 
 TEST_F(GridRows, GridOptionsTakeEffect)
