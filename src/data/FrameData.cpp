@@ -681,10 +681,18 @@ TframeData::TframeData(QWidget* parent) : QWidget(parent), d(new TframeDataPriva
     });
     connect(d->model, &TGridModel::sortRequested, this,
             [this](int column, Qt::SortOrder order) { d->onSort(column, order); });
-    connect(cxdbgrData->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) {
-                emit currentRecordChanged(current.isValid() ? current.row() + 1 : 0, d->model->loadedRows());
-            });
+    // The record counter: the current row's number among the rows read (none while it is a new
+    // row not yet posted), again whenever rows come, go or are posted.
+    const auto recordMoved = [this] {
+        const QModelIndex current = cxdbgrData->currentIndex();
+        const bool numbered = current.isValid() && !d->model->isNewRow(current.row());
+        emit currentRecordChanged(numbered ? current.row() + 1 : 0, d->model->loadedRows());
+    };
+    connect(cxdbgrData->selectionModel(), &QItemSelectionModel::currentRowChanged, this, recordMoved);
+    connect(d->model, &QAbstractItemModel::rowsInserted, this, recordMoved);
+    connect(d->model, &QAbstractItemModel::rowsRemoved, this, recordMoved);
+    connect(d->model, &QAbstractItemModel::modelReset, this, recordMoved);
+    connect(d->model, &QAbstractItemModel::headerDataChanged, this, recordMoved);
     connect(cxdbgrData->horizontalHeader(), &QHeaderView::customContextMenuRequested, this,
             [this](const QPoint& pos) { d->onHeaderMenu(pos); });
     connect(pacoData, &QTabWidget::currentChanged, this, [this](int index) {

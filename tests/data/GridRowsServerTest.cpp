@@ -74,7 +74,13 @@ TEST_F(GridRows, PostedRowShowsItsDefaultsAndAutoIncrementValue)
 {
     open("posted");
     EXPECT_FALSE(frame->action(QStringLiteral("actPost"))->isEnabled());
+    QSignalSpy counter(frame.get(), &TframeData::currentRecordChanged);
+    const auto shown = [&] {
+        return counter.isEmpty() ? QString()
+                                 : QStringLiteral("%1/%2").arg(counter.last().at(0).toInt()).arg(counter.last().at(1).toInt());
+    };
     frame->action(QStringLiteral("actInsert"))->trigger();
+    EXPECT_EQ(shown(), QStringLiteral("0/3"));  // a new row has no number yet
     ASSERT_TRUE(frame->model()->hasNewRow());
     EXPECT_EQ(frame->model()->newRowIndex(), 3);
     EXPECT_EQ(frame->tableView()->currentIndex().row(), 3);
@@ -85,6 +91,7 @@ TEST_F(GridRows, PostedRowShowsItsDefaultsAndAutoIncrementValue)
     frame->action(QStringLiteral("actPost"))->trigger();
     EXPECT_FALSE(frame->model()->hasNewRow());
     EXPECT_EQ(frame->message(), QString());
+    EXPECT_EQ(shown(), QStringLiteral("4/4"));  // posted: counted
     EXPECT_EQ(frame->model()->rowCount(), 4);
     EXPECT_EQ(cell(3, 0), QStringLiteral("4"));
     EXPECT_EQ(cell(3, 1), QStringLiteral("O'Neil \\ x"));
