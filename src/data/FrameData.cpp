@@ -176,6 +176,23 @@ public:
     bool nextOnEnter = false;
     bool nextOnTab = false;
 
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::setEditorData(editor, index);
+        if (auto* text = qobject_cast<QPlainTextEdit*>(editor))
+            text->document()->setModified(false);
+    }
+    /// An editor closed without a change writes nothing: a NULL stays NULL (not an empty text),
+    /// and a new row's column keeps its default.
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        if (const auto* line = qobject_cast<QLineEdit*>(editor); line && !line->isModified())
+            return;
+        if (const auto* text = qobject_cast<QPlainTextEdit*>(editor); text && !text->document()->isModified())
+            return;
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
+
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         if (!wantsReturns)

@@ -193,9 +193,10 @@ TEST_F(GridRows, SelectAllAndLastReadTheRestOfTheRowsFirst)
     EXPECT_EQ(cell(349, 0), QStringLiteral("350"));
 }
 
-TEST_F(GridRows, TypingIntoACellEditsIt)
+TEST_F(GridRows, TypingIntoACellEditsItAndAnEditorLeftUnchangedWritesNothing)
 {
     QApplication::setActiveWindow(frame.get());
+    drivertest::newConnection(db->name())->ExecSQL(QStringLiteral("UPDATE refused SET made = NULL WHERE id = 2"));
     open("refused");
     QTableView* view = frame->tableView();
     view->setFocus();
@@ -209,6 +210,23 @@ TEST_F(GridRows, TypingIntoACellEditsIt)
     testsupport::waitUntil([&] { return cell(0, 1) == QStringLiteral("Zed"); }, 5000);  // committed queued
     EXPECT_EQ(cell(0, 1), QStringLiteral("Zed"));
     EXPECT_EQ(server("SELECT name FROM refused WHERE id = 1"), QStringLiteral("Zed"));
+
+    // Opened and left without a change: a NULL stays NULL, a new row's column keeps its default.
+    const auto openAndLeave = [&](int row, int col) {
+        view->setCurrentIndex(frame->model()->index(row, col));
+        view->edit(frame->model()->index(row, col));
+        auto* unchanged = view->viewport()->findChild<QLineEdit*>();
+        ASSERT_TRUE(unchanged);
+        QTest::keyClick(unchanged, Qt::Key_Return);
+        testsupport::waitUntil([&] { return !view->viewport()->findChild<QLineEdit*>(); }, 5000);
+    };
+    openAndLeave(1, 3);
+    EXPECT_EQ(server("SELECT made IS NULL FROM refused WHERE id = 2"), QStringLiteral("1"));
+    ASSERT_TRUE(frame->insertRow());
+    type(3, 1, QStringLiteral("new"));
+    openAndLeave(3, 3);
+    EXPECT_TRUE(frame->postRow()) << frame->message().toStdString();
+    EXPECT_EQ(server("SELECT made FROM refused WHERE name = 'new'"), QStringLiteral("2020-01-02"));
 }
 
 TEST_F(GridRows, GridOptionsTakeEffect)
