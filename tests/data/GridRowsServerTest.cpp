@@ -229,6 +229,32 @@ TEST_F(GridRows, TypingIntoACellEditsItAndAnEditorLeftUnchangedWritesNothing)
     EXPECT_EQ(server("SELECT made FROM refused WHERE name = 'new'"), QStringLiteral("2020-01-02"));
 }
 
+TEST_F(GridRows, FormViewEditsTheCurrentRow)
+{
+    QApplication::setActiveWindow(frame.get());
+    drivertest::newConnection(db->name())->ExecSQL(QStringLiteral("UPDATE deleted SET made = NULL WHERE id = 1"));
+    open("deleted");
+    frame->tableView()->setCurrentIndex(frame->model()->index(0, 1));
+    frame->pages()->setCurrentWidget(frame->formTab());
+    auto* name = frame->formTab()->findChild<QLineEdit*>(QStringLiteral("card_1"));
+    auto* made = frame->formTab()->findChild<QLineEdit*>(QStringLiteral("card_3"));
+    ASSERT_TRUE(name && made);
+    EXPECT_EQ(name->text(), QStringLiteral("first"));
+    EXPECT_FALSE(name->isReadOnly());
+    EXPECT_EQ(made->text(), QString());  // NULL: empty, and the field says so
+    EXPECT_EQ(made->placeholderText(), cell(0, 3));
+
+    made->setFocus();
+    QTest::keyClick(made, Qt::Key_Return);  // left unchanged: stays NULL
+    EXPECT_EQ(server("SELECT made IS NULL FROM deleted WHERE id = 1"), QStringLiteral("1"));
+    name->setFocus();
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("renamed"));
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_EQ(server("SELECT name FROM deleted WHERE id = 1"), QStringLiteral("renamed"));
+    EXPECT_EQ(cell(0, 1), QStringLiteral("renamed"));
+}
+
 TEST_F(GridRows, GridOptionsTakeEffect)
 {
     const struct {
