@@ -24,8 +24,6 @@ int compareUnits(QStringView a, QStringView b)
         return 0;
     return a.size() < b.size() ? -1 : 1;
 }
-
-const QChar kKeySeparator = QChar(1);
 } // namespace
 
 int TObjStringList::CompareKeys(const QString& a, const QString& b) const
@@ -37,20 +35,24 @@ int TObjStringList::CompareKeys(const QString& a, const QString& b) const
 
 int TObjStringList::CompareAt(int i, const QString& key) const
 {
-    const QString& head = fItems[i].key.str();
-    const QString& tail = fTails.isEmpty() ? head : fTails[i].str();
-    if (fTails.isEmpty() || tail.isNull())
-        return CompareKeys(head, key);
+    const Item& it = fItems[i];
+    if (!it.Parted())
+        return CompareKeys(it.key, key);
     if (!CaseSensitive())
-        return CompareKeys(head + tail, key);
-    // head + tail against key, without joining them.
-    const qsizetype h = head.size();
-    const qsizetype n = qMin(h, key.size());
-    if (const int c = compareUnits(QStringView(head).left(n), QStringView(key).left(n)))
-        return c;
-    if (key.size() <= h)
-        return h + tail.size() > key.size() ? 1 : 0;
-    return compareUnits(tail, QStringView(key).mid(h));
+        return CompareKeys(Strings(i), key);
+    // head, separator and tail against key, without joining them.
+    const QChar separator = kKeySeparator;
+    const QStringView parts[] = {it.key.str(), QStringView(&separator, 1), fTails[i].str()};
+    QStringView rest(key);
+    for (const QStringView part : parts) {
+        const qsizetype n = qMin(part.size(), rest.size());
+        if (const int c = compareUnits(part.left(n), rest.left(n)))
+            return c;
+        if (rest.size() < part.size())
+            return 1; // key is a prefix of this entry's key
+        rest = rest.mid(part.size());
+    }
+    return rest.isEmpty() ? 0 : -1;
 }
 
 void TObjStringList::SortItems()
@@ -127,7 +129,7 @@ int TObjStringList::IndexOf(const QString& key) const
 int TObjStringList::IndexOfObject(const TDbObj* obj) const
 {
     for (int i = 0; i < fItems.size(); ++i)
-        if (fItems[i].obj == obj)
+        if (fItems[i].Obj() == obj)
             return i;
     return -1;
 }
@@ -135,7 +137,7 @@ int TObjStringList::IndexOfObject(const TDbObj* obj) const
 TDbObj* TObjStringList::ObjectOf(const QString& key) const
 {
     const int i = IndexOf(key);
-    return i < 0 ? nullptr : fItems[i].obj;
+    return i < 0 ? nullptr : fItems[i].Obj();
 }
 
 int TObjStringList::AddObject(const QString& key, TDbObj* obj)
@@ -154,8 +156,9 @@ int TObjStringList::AddObject(const QString& key, TDbObj* obj)
 void TObjStringList::Insert(int index, const QString& key, TDbObj* obj)
 {
     const qsizetype at = key.indexOf(kKeySeparator);
+    const auto bits = reinterpret_cast<quintptr>(obj);
     if (at < 0) {
-        fItems.insert(index, {TSharedText(key), obj});
+        fItems.insert(index, {TSharedText(key), bits});
         if (!fTails.isEmpty())
             fTails.insert(index, TSharedText());
         return;
@@ -163,8 +166,8 @@ void TObjStringList::Insert(int index, const QString& key, TDbObj* obj)
     if (fTails.isEmpty())
         for (int i = 0; i < Count(); ++i)
             fTails.append(TSharedText());
-    fItems.insert(index, {TSharedText(key.left(at)), obj});
-    fTails.insert(index, TSharedText(key.mid(at)));
+    fItems.insert(index, {TSharedText(key.left(at)), bits | 1});
+    fTails.insert(index, TSharedText(key.mid(at + 1)));
 }
 
 void TObjStringList::Delete(int i)

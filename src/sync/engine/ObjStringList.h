@@ -214,9 +214,13 @@ public:
     int Count() const { return int(fItems.size()); }          ///< number of entries
     bool IsEmpty() const { return fItems.isEmpty(); }         ///< no entry
     /// The key at i.
-    QString Strings(int i) const { return fTails.isEmpty() || fTails[i].isNull() ? fItems[i].key.str() : fItems[i].key + fTails[i]; }
-    TDbObj* Objects(int i) const { return fItems[i].obj; }    ///< the object at i
-    void SetObject(int i, TDbObj* obj) { fItems[i].obj = obj; } ///< replaces the object at i
+    QString Strings(int i) const
+    {
+        const Item& it = fItems[i];
+        return it.Parted() ? it.key + kKeySeparator + fTails[i] : it.key.str();
+    }
+    TDbObj* Objects(int i) const { return fItems[i].Obj(); }  ///< the object at i
+    void SetObject(int i, TDbObj* obj) { fItems[i].SetObj(obj); } ///< replaces the object at i
 
     bool Sorted() const { return fItems.Tag() & kSorted; }
     /// Switching sorting on sorts the entries (stable).
@@ -257,10 +261,16 @@ public:
     void PrefixRange(const QString& prefix, int& first, int& last) const;
 
 private:
+    /// An entry: the key (before the separator when it has one) and the object, whose lowest
+    /// address bit tells a key held in two parts.
     struct Item {
         TSharedText key;
-        TDbObj* obj;
+        quintptr objBits;
+        TDbObj* Obj() const { return reinterpret_cast<TDbObj*>(objBits & ~quintptr(1)); }
+        void SetObj(TDbObj* obj) { objBits = reinterpret_cast<quintptr>(obj) | (objBits & 1); }
+        bool Parted() const { return objBits & 1; }
     };
+    static constexpr QChar kKeySeparator = QChar(1);
     /// Compares the key at i with a key by this list's rule.
     int CompareAt(int i, const QString& key) const;
     /// Sorts the entries by key (stable).
@@ -272,5 +282,5 @@ private:
     static constexpr unsigned kSorted = 1;
     static constexpr unsigned kCaseSensitive = 2;
     TCompactList<Item> fItems{TCompactList<Item>::Tagged(kCaseSensitive)}; ///< the keys (before the separator), the objects and the flags
-    TCompactList<TSharedText> fTails; ///< the rest of each key from the separator on; empty while no key has one
+    TCompactList<TSharedText> fTails; ///< the rest of each key after the separator; empty while no key has one
 };
