@@ -12,7 +12,7 @@ TCnvData::TCnvData(TCustomObjs* aObjs)
 
 QString TCnvData::Qualified(const QString& name) const
 {
-    return (fSchema.isEmpty() ? QString() : QuoteIdent(fSchema) + QLatin1Char('.')) + QuoteIdent(name);
+    return (Schema().isEmpty() ? QString() : QuoteIdent(Schema()) + QLatin1Char('.')) + QuoteIdent(name);
 }
 
 QString TCnvData::Def() const

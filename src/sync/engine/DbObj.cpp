@@ -168,10 +168,12 @@ void TDbObj::SetObjName(const QString& value)
 
 void TDbObj::SetSchema(const QString& value)
 {
+    if (!fDialect && value.isEmpty())
+        return;
     if (DatabaseType() == dbMSSQL && fObjs && !fObjs->MSSQLServerOptions().MSSQLCompareOptions.CaseSensitiveIdentifiers)
-        fSchema = value.toUpper();
+        EditDialect().Schema = value.toUpper();
     else
-        fSchema = value;
+        EditDialect().Schema = value;
 }
 
 bool TDbObj::GetObjCreated() const
@@ -194,9 +196,9 @@ QString TDbObj::GetCaption() const
         case dbSybaseASA:
             return Dialect().OwnUser.isEmpty() ? name : Dialect().OwnUser + QLatin1Char('.') + name;
         case dbDB2:
-            return fSchema.isEmpty() ? name : fSchema + QLatin1Char('.') + name;
+            return Schema().isEmpty() ? name : Schema() + QLatin1Char('.') + name;
         case dbMSSQL:
-            return (fSchema.isEmpty() || fObjType == dboField) ? name : fSchema + QLatin1Char('.') + name;
+            return (Schema().isEmpty() || fObjType == dboField) ? name : Schema() + QLatin1Char('.') + name;
         default:
             return name;
         }
@@ -276,12 +278,12 @@ QString TDbObj::ObjKeyDef() const
     const TDatabaseType dt = DatabaseType();
     if (dt == dbMSSQL) {
         QString k = fObjName;
-        if (!fSchema.isEmpty())
-            k = fSchema + QLatin1Char('.') + k;
+        if (!Schema().isEmpty())
+            k = Schema() + QLatin1Char('.') + k;
         return k;
     }
     if (dt == dbSybaseASA || dt == dbOracle || dt == dbDB2)
-        return fSchema.isEmpty() ? fObjName : fSchema + QLatin1Char('.') + fObjName;
+        return Schema().isEmpty() ? fObjName : Schema() + QLatin1Char('.') + fObjName;
     return ShortObjName();
 }
 
@@ -311,9 +313,9 @@ QString TDbObj::ObjFullName() const
     case dbMSSQL:
     case dbPostgreSQL:
     case dbDB2:
-        if (fObjType == dboField || fSchema.isEmpty())
+        if (fObjType == dboField || Schema().isEmpty())
             return QuoteIdent(fObjName);
-        return QuoteIdent(fSchema) + QLatin1Char('.') + QuoteIdent(fObjName);
+        return QuoteIdent(Schema()) + QLatin1Char('.') + QuoteIdent(fObjName);
     default:
         return QuoteIdent(fObjName);
     }

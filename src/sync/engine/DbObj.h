@@ -10,13 +10,15 @@
 class TCustomObjs;
 class TCustomSQLExec;
 
-/// The fields most objects leave at their defaults: those only the other dialects set, and the
-/// definitions the comparison keeps for views, routines and triggers. A block of their own,
-/// allocated with the first one set (a MySQL table or column leaves them all at their defaults).
+/// The fields most objects leave at their defaults: those only the other dialects set (the schema
+/// among them), and the definitions the comparison keeps for views, routines and triggers. A
+/// block of their own, allocated with the first one set (a MySQL table or column leaves them all
+/// at their defaults).
 struct TDbObjDialectFields {
     virtual ~TDbObjDialectFields() = default;
     TSharedText SourceDefinition;  ///< the definition as read (views, routines, triggers)
     TSharedText CurrentDefinition; ///< the definition as the script stands (views, routines, triggers)
+    TSharedText Schema;            ///< the schema (other dialects)
     TSharedText SysName;        ///< server-generated name of an unnamed object
     TSharedText Text;           ///< reader's free text
     TSharedText OwnUser;        ///< owner user
@@ -71,7 +73,7 @@ public:
     // ---- properties ----
     const QString& ObjName() const { return fObjName; }
     void SetObjName(const QString& value);
-    const QString& Schema() const { return fSchema; }
+    const QString& Schema() const { return Dialect().Schema; }
     void SetSchema(const QString& value);
     const QString& Body() const { return fBody; }
     void SetBody(const QString& value) { fBody = value; }
@@ -143,7 +145,6 @@ protected:
     TSharedText fDescription;
     TSharedText fBody;
     TSharedText fObjName;
-    TSharedText fSchema;
     TDependList fUseIn;
     TDependList fUseOf;
     std::unique_ptr<TDbObjDialectFields> fDialect;

@@ -202,7 +202,7 @@ QString TDmnData::Def() const
             return QStringLiteral("CREATE ") + SysDataType + QLatin1Char(' ') + ObjFullName() + QStringLiteral(" AS N")
                 + SQLStringLiteral(fBody, dbMSSQL);
         if (MSSQLType && type == dbMSSQL)
-            return QStringLiteral("CREATE TYPE ") + (fSchema.isEmpty() ? QString() : QuoteIdent(fSchema) + QLatin1Char('.'))
+            return QStringLiteral("CREATE TYPE ") + (Schema().isEmpty() ? QString() : QuoteIdent(Schema()) + QLatin1Char('.'))
                 + QuoteIdent(fObjName) + QStringLiteral(" FROM ") + m_data->FieldTypeDef();
         return QStringLiteral("EXEC sp_addtype N") + SQLStringLiteral(fObjName, dbMSSQL) + QStringLiteral(", N")
             + SQLStringLiteral(m_data->FieldTypeDef(), dbMSSQL) + QStringLiteral(", N")

@@ -67,7 +67,7 @@ bool TFldData::Scriptable() const
     for (const QString* e : {&GeneratedAs().str(), &CheckDef().str(), &OnUpdate().str()})
         if (!e->isEmpty() && !sqltext::IsSafeExpression(*e))
             return false;
-    for (const QString& v : EnumValues)
+    for (const QString& v : EnumValues())
         if (!v.startsWith(QLatin1Char('\'')) || !sqltext::IsSafeExpression(v))
             return false;
     return true;
@@ -141,7 +141,7 @@ QString TFldData::TypeDefMySQL(bool withAutoInc, bool withComment) const
         break;
     case iftEnum:
     case iftSet:
-        s += QLatin1Char('(') + EnumValues.join(QStringLiteral(", ")) + QLatin1Char(')');
+        s += QLatin1Char('(') + EnumValues().join(QStringLiteral(", ")) + QLatin1Char(')');
         break;
     case iftFloat:
     case iftDouble:

@@ -63,6 +63,7 @@ struct TFldRareFields {
     TSharedText OnUpdate;
     TSharedText RowPeriod;
     TSharedText NativeTypeName;
+    TSharedTextList EnumValues;
 };
 
 /// A column: data type, attributes, default and comment; writes its definition text.
@@ -138,7 +139,6 @@ public:
     TSharedText CharSet;
     TSharedText Collation;
     TDbObj* OwnObj = nullptr; ///< the owning table
-    TSharedTextList EnumValues;  ///< ENUM and SET values, each single-quoted
     int Precision = 0;
     int Scale = 0;
     int Position = 0;
@@ -157,6 +157,9 @@ public:
     /// "START" or "END" for a GENERATED ALWAYS AS ROW START/END column (MariaDB).
     const TSharedText& RowPeriod() const { return Rare().RowPeriod; }
     void SetRowPeriod(const QString& value) { SetRare(&TFldRareFields::RowPeriod, value); }
+    /// ENUM and SET values, each single-quoted.
+    const TSharedTextList& EnumValues() const { return Rare().EnumValues; }
+    TSharedTextList& EditEnumValues() { return EditRare().EnumValues; }
     /// Type name as read, for a type without its own FieldType entry.
     const TSharedText& NativeTypeName() const { return Rare().NativeTypeName; }
     void SetNativeTypeName(const QString& value) { SetRare(&TFldRareFields::NativeTypeName, value); }
@@ -183,13 +186,16 @@ protected:
 
 private:
     const TFldRareFields& Rare() const { return fRare ? *fRare : NoRare; }
-    void SetRare(TSharedText TFldRareFields::*field, const QString& value)
+    TFldRareFields& EditRare()
     {
-        if (!fRare && value.isEmpty())
-            return;
         if (!fRare)
             fRare = std::make_unique<TFldRareFields>();
-        (*fRare).*field = value;
+        return *fRare;
+    }
+    void SetRare(TSharedText TFldRareFields::*field, const QString& value)
+    {
+        if (fRare || !value.isEmpty())
+            EditRare().*field = value;
     }
 
     static const TFldDialectFields NoFldDialect;

@@ -12,7 +12,7 @@ TOpcData::TOpcData(TCustomObjs* aObjs)
 
 QString TOpcData::Def() const
 {
-    const QString name = (fSchema.isEmpty() ? QString() : QuoteIdent(fSchema) + QLatin1Char('.')) + QuoteIdent(fObjName);
+    const QString name = (Schema().isEmpty() ? QString() : QuoteIdent(Schema()) + QLatin1Char('.')) + QuoteIdent(fObjName);
     QString s = QStringLiteral("CREATE OPERATOR CLASS ") + name + (DefOpClass ? QStringLiteral(" DEFAULT") : QString())
         + QStringLiteral(" FOR TYPE ") + ForType + QStringLiteral(" USING ") + IdxMethod + QStringLiteral(" AS\r\n");
     QStringList lines;
@@ -35,7 +35,7 @@ QString TOpcData::Def() const
 QString TOpcData::DropDef() const
 {
     return QStringLiteral("DROP OPERATOR CLASS ")
-        + (fSchema.isEmpty() ? QString() : QuoteIdent(fSchema) + QLatin1Char('.')) + QuoteIdent(fObjName)
+        + (Schema().isEmpty() ? QString() : QuoteIdent(Schema()) + QLatin1Char('.')) + QuoteIdent(fObjName)
         + QStringLiteral(" USING ") + IdxMethod;
 }
 

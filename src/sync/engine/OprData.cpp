@@ -12,7 +12,7 @@ TOprData::TOprData(TCustomObjs* aObjs)
 
 QString TOprData::QualifiedName() const
 {
-    return (fSchema.isEmpty() ? QString() : QuoteIdent(fSchema) + QLatin1Char('.')) + fObjName;
+    return (Schema().isEmpty() ? QString() : QuoteIdent(Schema()) + QLatin1Char('.')) + fObjName;
 }
 
 QString TOprData::Def() const

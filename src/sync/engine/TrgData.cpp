@@ -86,7 +86,7 @@ QString TTrgData::DB2Def(const QString& body) const
     default: s += QStringLiteral("AFTER "); break;
     }
     s += EventsText(QStringLiteral(" OR "), true) + QStringLiteral(" ON ")
-        + (fSchema.isEmpty() ? QString() : QuoteIdent(fSchema) + QLatin1Char('.')) + QuoteIdent(fOwnName);
+        + (Schema().isEmpty() ? QString() : QuoteIdent(Schema()) + QLatin1Char('.')) + QuoteIdent(fOwnName);
     s += ReferencingText(false);
     s += CrLf + (ForEachStatement ? QStringLiteral("FOR EACH STATEMENT") : QStringLiteral("FOR EACH ROW"));
     if (!Mode.isEmpty())
@@ -182,7 +182,7 @@ QString TTrgData::DropDef() const
         return QStringLiteral("DROP TRIGGER ") + ASATableName() + QLatin1Char('.') + QuoteIdent(fObjName);
     case dbPostgreSQL:
         return QStringLiteral("DROP TRIGGER ") + QuoteIdent(fObjName) + QStringLiteral(" ON ")
-            + (fSchema.isEmpty() ? QString() : QuoteIdent(fSchema) + QLatin1Char('.')) + QuoteIdent(fOwnName);
+            + (Schema().isEmpty() ? QString() : QuoteIdent(Schema()) + QLatin1Char('.')) + QuoteIdent(fOwnName);
     case dbMSSQL:
         if (EventType == QLatin1String("DATABASE") || EventType == QLatin1String("ALL SERVER"))
             return QStringLiteral("DROP TRIGGER ") + QuoteIdent(fObjName) + QStringLiteral(" ON ") + EventType;

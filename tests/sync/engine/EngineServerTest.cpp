@@ -185,7 +185,7 @@ TEST(EngineServer, GeneratedScriptsConvergeOnMariaDB)
                 s.col(t, QStringLiteral("n"), iftInteger);
                 s.col(t, QStringLiteral("s"), iftVarChar, 10);
                 TFldData* e = s.col(t, QStringLiteral("e"), iftEnum);
-                e->EnumValues = m ? QStringList{QStringLiteral("'x'"), QStringLiteral("'y'")} : QStringList{QStringLiteral("'x'")};
+                e->EditEnumValues() = m ? QStringList{QStringLiteral("'x'"), QStringLiteral("'y'")} : QStringList{QStringLiteral("'x'")};
                 if (m)
                     s.check(QStringLiteral("opts"), QStringLiteral("ck_n"), QStringLiteral("(`n` > 0)"));
                 else

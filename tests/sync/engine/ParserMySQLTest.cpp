@@ -149,7 +149,7 @@ TEST(ParserMySQL, MariaDbDumpParsesCleanly)
     EXPECT_EQ(ts->OnUpdate(), QStringLiteral("current_timestamp()"));
     EXPECT_FALSE(ts->Nullable);
     auto* e = p->field(QStringLiteral("every_type"), QStringLiteral("e"));
-    EXPECT_EQ(e->EnumValues.toList(), (QStringList{"'a'", "'it''s'", "'b\\\\c'"}));
+    EXPECT_EQ(e->EnumValues().toList(), (QStringList{"'a'", "'it''s'", "'b\\\\c'"}));
     auto* j = p->field(QStringLiteral("every_type"), QStringLiteral("j"));
     EXPECT_EQ(j->CheckDef(), QStringLiteral("(json_valid(`j`))"));
     EXPECT_EQ(p->field(QStringLiteral("every_type"), QStringLiteral("u"))->NativeTypeName(), QStringLiteral("uuid"));

@@ -240,11 +240,11 @@ TEST(ColumnDialectFields, FieldsFewColumnsHaveAreCarriedAndCleared)
     EXPECT_TRUE(copy.NativeTypeName().isEmpty());
     EXPECT_EQ(copy.TypeDefMySQL(), plain.TypeDefMySQL());
 
-    copy.EnumValues = QStringList{QStringLiteral("'a'"), QStringLiteral("'it''s'")};
+    copy.EditEnumValues() = QStringList{QStringLiteral("'a'"), QStringLiteral("'it''s'")};
     copy.FieldType = iftEnum;
     TFldData other(nullptr);
-    other.EnumValues.append(QStringLiteral("'a'"));
-    other.EnumValues.append(QString::fromLatin1("'it''s'"));
-    EXPECT_TRUE(copy.EnumValues == other.EnumValues);
-    EXPECT_EQ(copy.EnumValues.join(QStringLiteral(",")), QStringLiteral("'a','it''s'"));
+    other.EditEnumValues().append(QStringLiteral("'a'"));
+    other.EditEnumValues().append(QString::fromLatin1("'it''s'"));
+    EXPECT_TRUE(copy.EnumValues() == other.EnumValues());
+    EXPECT_EQ(copy.EnumValues().join(QStringLiteral(",")), QStringLiteral("'a','it''s'"));
 }

@@ -1086,7 +1086,7 @@ bool TMySQLParser::ParseType(TFldData* fld)
     if (typeSy == syENUM || typeSy == sySET) {
         ExpectAndNext(syLParen);
         while (Sy == syString) {
-            fld->EnumValues.append(SQLStringLiteral(StrVal, dbMySQL));
+            fld->EditEnumValues().append(SQLStringLiteral(StrVal, dbMySQL));
             NextSy();
             if (Sy == syComma)
                 NextSy();
