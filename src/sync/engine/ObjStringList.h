@@ -219,6 +219,15 @@ public:
         const Item& it = fItems[i];
         return it.Parted() ? it.key + kKeySeparator + fTails[i] : it.key.str();
     }
+    /// True when the key at i equals the text (without copying the key).
+    bool KeyEquals(int i, const QString& key, Qt::CaseSensitivity cs = Qt::CaseSensitive) const
+    {
+        const Item& it = fItems[i];
+        if (it.Parted())
+            return Strings(i).compare(key, cs) == 0;
+        const QString& k = it.key.str();
+        return k.size() == key.size() && k.compare(key, cs) == 0;
+    }
     TDbObj* Objects(int i) const { return fItems[i].Obj(); }  ///< the object at i
     void SetObject(int i, TDbObj* obj) { fItems[i].SetObj(obj); } ///< replaces the object at i
 

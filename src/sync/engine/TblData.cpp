@@ -48,15 +48,13 @@ int TTblData::IndexOfField(const QString& name) const
     // Column names match without regard to letter case, as the server matches them.
     const bool exact = DatabaseType() != dbMySQL && DatabaseType() != dbMSSQL && DatabaseType() != dbAbstract;
     for (int i = 0; i < Flds.Count(); ++i)
-        if (Flds.Strings(i) == name)
+        if (Flds.KeyEquals(i, name))
             return i;
     if (exact)
         return -1;
-    for (int i = 0; i < Flds.Count(); ++i) {
-        const QString& k = Flds.Strings(i);
-        if (k.size() == name.size() && k.compare(name, Qt::CaseInsensitive) == 0)
+    for (int i = 0; i < Flds.Count(); ++i)
+        if (Flds.KeyEquals(i, name, Qt::CaseInsensitive))
             return i;
-    }
     return -1;
 }
 
