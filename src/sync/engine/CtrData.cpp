@@ -73,7 +73,11 @@ QString msCase(const TDbObj* o, const QString& v)
 
 void TCtrData::SetTblName(const QString& value) { fTblName = msCase(this, value); }
 void TCtrData::SetRefTblName(const QString& value) { fRefTblName = msCase(this, value); }
-void TCtrData::SetRefSchema(const QString& value) { fRefSchema = msCase(this, value); }
+void TCtrData::SetRefSchema(const QString& value)
+{
+    if (fDialect || !value.isEmpty())
+        EditCtrDialect().RefSchema = msCase(this, value);
+}
 
 QString TCtrData::GetCaption() const
 {
@@ -116,9 +120,9 @@ QString TCtrData::ConstraintDef(bool forField) const
     QString s;
     if (!ObjName().isEmpty())
         s += QStringLiteral("CONSTRAINT ") + QuoteIdent(ObjName()) + QLatin1Char(' ');
-    const QString refTable = fRefSchema.isEmpty() || DatabaseType() != dbMySQL
+    const QString refTable = RefSchema().isEmpty() || DatabaseType() != dbMySQL
         ? QuoteIdent(fRefTblName)
-        : QuoteIdent(fRefSchema) + QLatin1Char('.') + QuoteIdent(fRefTblName);
+        : QuoteIdent(RefSchema()) + QLatin1Char('.') + QuoteIdent(fRefTblName);
     switch (fCtType) {
     case ctFKey:
         s += QStringLiteral("FOREIGN KEY (") + FieldsSeq() + QStringLiteral(") REFERENCES ") + refTable;

@@ -9,6 +9,7 @@ class TDBComparer;
 /// The fields of a constraint that only the other dialects set: a block of their own, allocated
 /// with the first one set (a MySQL constraint leaves them all at their defaults).
 struct TCtrDialectFields : TDbObjDialectFields {
+    TSharedText RefSchema; ///< the referenced table's schema
     TSharedText RefUser;
     TSharedText FkRoleName;
     TSharedText FileGroup;
@@ -57,7 +58,7 @@ public:
     void SetTblName(const QString& value);
     const QString& RefTblName() const { return fRefTblName; }
     void SetRefTblName(const QString& value);
-    const QString& RefSchema() const { return fRefSchema; }
+    const QString& RefSchema() const { return CtrDialect().RefSchema; }
     void SetRefSchema(const QString& value);
     TTableSpace& TblSpace() { return EditCtrDialect().TblSpace; }
     /// The fields of the other dialects (defaults when none was set).
@@ -98,5 +99,4 @@ private:
     static const TCtrDialectFields NoCtrDialect;
     TSharedText fTblName;
     TSharedText fRefTblName;
-    TSharedText fRefSchema;
 };

@@ -24,6 +24,8 @@ struct TIdxDialectFields : TDbObjDialectFields {
     bool Compress = false;
     bool NoCompress = false;
     bool AllowReverseScans = false;
+    int SegmentCount = 0;
+    TSharedText UsingIndex;
 };
 
 /// One part of an index key: a column (or a parenthesised expression) with its prefix length
@@ -98,10 +100,8 @@ public:
     bool Spatial : 1 = false;
     bool Ignored : 1 = false;   ///< MariaDB IGNORED / MySQL INVISIBLE index
     bool ReCreated : 1 = false; ///< set when this run already dropped and created the index again
-    int SegmentCount = 0;
     TSharedText TblName;        ///< name of the indexed table
     TKeyPartList Flds;          ///< key parts
-    TSharedText UsingIndex;
     TSharedText IndexUsing;     ///< MySQL USING BTREE / HASH / RTREE (empty when not stated)
     int KeyBlockSize = 0;       ///< KEY_BLOCK_SIZE (0 when not stated)
     int Position = 0;           ///< order of appearance in the script read (keys of a table in their order)
