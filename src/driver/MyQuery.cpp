@@ -344,7 +344,7 @@ bool TMyQuery::Private::openBinary(TMyConnection::Private* fd, const QString& sq
     // native connection (the HTTP tunnel offers no prepared statements), nothing streaming on
     // it, a statement that changes no settings.
     MYSQL* m = fd->mysql;
-    if (!m || fd->abandonStream || fd->deadBeforeSend())
+    if (!m || fd->q->Options().Protocol == mpHttp || fd->abandonStream || fd->deadBeforeSend())
         return false;
     unsigned long capabilities = 0;
     if (mariadb_get_infov(m, MARIADB_CONNECTION_SERVER_CAPABILITIES, &capabilities) != 0 ||
