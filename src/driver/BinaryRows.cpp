@@ -27,6 +27,9 @@ constexpr unsigned long kLargestBound = 1 << 20; // values up to this size widen
 bool kindOf(const MYSQL_FIELD& f, TKind* kind)
 {
     const bool isUnsigned = (f.flags & UNSIGNED_FLAG) != 0;
+    const bool temporal = f.type == MYSQL_TYPE_DATETIME || f.type == MYSQL_TYPE_TIMESTAMP || f.type == MYSQL_TYPE_TIME;
+    if (temporal && f.decimals > 6)
+        return false;  // a precision not known before the values come: left to the text way
     switch (f.type) {
     case MYSQL_TYPE_TINY:
     case MYSQL_TYPE_SHORT:

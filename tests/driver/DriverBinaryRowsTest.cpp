@@ -155,7 +155,7 @@ TEST_F(DriverBinaryRows, DoublesAndFloatsOfRandomBitsAndEdges)
     };
     for (double e : edges)
         add(e, std::fabs(e) <= FLT_MAX ? float(e) : 0.0f);
-    for (int i = 0; i < 200000; ++i) {
+    for (int i = 0; i < 300000; ++i) {
         double d = std::bit_cast<double>(gen());
         if (!std::isfinite(d))
             d = double(i);
@@ -221,6 +221,12 @@ TEST_F(DriverBinaryRows, DatesAndTimesWithEveryPrecision)
     expectSame(*conn, QStringLiteral("SELECT * FROM tm"));
     expectSame(*conn, QStringLiteral("SELECT CAST(dt6 AS TIME(3)), CAST(t6 AS TIME(0)), dt3 + INTERVAL 1 DAY, "
                                      "TIMEDIFF(dt6, dt0), DATE(dt2), MAKETIME(100, 2, 3.25), SEC_TO_TIME(-3601.5) FROM tm"));
+    // Expressions whose precision the server only learns from the values.
+    expectSame(*conn, QStringLiteral(
+        "SELECT TIMEDIFF('10:00:00', '09:00:00.5'), ADDTIME(dt0, '01:00:00.25'), SEC_TO_TIME('3601.123'), "
+        "STR_TO_DATE('2024-01-02 03:04:05.12', '%Y-%m-%d %H:%i:%s.%f'), FROM_UNIXTIME(1.5), "
+        "UNIX_TIMESTAMP('2024-01-01 00:00:00.25'), CAST('1e5' AS DOUBLE), '1.5' + 0, 1e0 + '0.1', "
+        "GREATEST(t0, t6), COALESCE(dt6, da), IF(id > 3, dt2, t3), dt6 + 0, t3 + 0, da + 0 FROM tm"));
 }
 
 TEST_F(DriverBinaryRows, DecimalsBitsEnumsSetsJsonAndGeometry)
@@ -395,6 +401,52 @@ TEST_F(DriverBinaryRows, StreamsOnTheSessionAndClosesEarly)
     EXPECT_NE(fetchThread, conn->ThreadId());
     q.Close();
     EXPECT_EQ(readRows(*conn, QStringLiteral("SELECT 2"), true).rows.size(), 1u);
+}
+
+TEST_F(DriverBinaryRows, ALostConnectionWhileReadingIsReportedAndNothingHangs)
+{
+    const auto readAll = [](TMyQuery& q) {
+        while (q.CanFetchMore()) {
+            q.SetRecNo(q.RecordCount());
+            q.FetchMore();
+        }
+    };
+    {
+        // On the second connection: the session stays as it was.
+        TMyQuery q(conn.get());
+        q.SetFetchAll(false);
+        q.SetUniDirectional(true);
+        q.Options().BinaryRows = true;
+        q.SetFetchRows(100);
+        q.SetSQL(QStringLiteral("SELECT seq, seq / 3e0 FROM seq_1_to_5000000"));
+        q.Open();
+        ASSERT_TRUE(q.ReadsBinaryRows());
+        drivertest::killConnection(q.ServerThreadId());
+        EXPECT_THROW(readAll(q), EMyError);
+        EXPECT_FALSE(q.CanFetchMore());
+    }
+    EXPECT_TRUE(conn->Connected());
+    EXPECT_EQ(readRows(*conn, QStringLiteral("SELECT 3"), true).rows.size(), 1u);
+
+    // On the session itself: the loss follows the session's policy (here: closed), and the
+    // session connects again.
+    exec(QStringLiteral("CREATE TEMPORARY TABLE big AS SELECT seq FROM seq_1_to_300000"));
+    {
+        TMyQuery q(conn.get());
+        q.SetFetchAll(false);
+        q.SetUniDirectional(true);
+        q.Options().BinaryRows = true;
+        q.SetFetchRows(100);
+        q.SetSQL(QStringLiteral("SELECT seq, seq * 1.5e0 FROM big"));
+        q.Open();
+        ASSERT_TRUE(q.ReadsBinaryRows());
+        EXPECT_EQ(q.ServerThreadId(), conn->ThreadId());
+        drivertest::killConnection(conn->ThreadId());
+        EXPECT_THROW(readAll(q), EMyError);
+    }
+    EXPECT_FALSE(conn->Connected());
+    conn->Open();
+    EXPECT_EQ(readRows(*conn, QStringLiteral("SELECT 4"), true).rows.size(), 1u);
 }
 
 } // namespace
