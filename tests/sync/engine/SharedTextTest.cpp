@@ -1,5 +1,6 @@
 // Texts held once for all the objects carrying them: equal texts share one entry, empty texts
 // hold none, the last holder frees the entry, and threads may take and drop texts together.
+#include "sync/engine/DependObj.h"
 #include "sync/engine/FldData.h"
 #include "sync/engine/ObjStringList.h"
 #include "sync/engine/SharedText.h"
@@ -99,6 +100,58 @@ TEST(ObjStringList, CopiesKeepTheirEntriesApart)
 }
 
 } // namespace
+
+// The links of an object live in one block: they keep their order through growth and removal,
+// a copy is a list of its own, and room reserved is used before more is allocated.
+TEST(DependList, LinksKeepTheirOrderAndCopiesTheirOwnBlock)
+{
+    std::vector<std::unique_ptr<TFldData>> objs;
+    for (int i = 0; i < 12; ++i)
+        objs.push_back(std::make_unique<TFldData>(nullptr));
+    auto order = [&](const TDependList& l) {
+        std::vector<int> v;
+        for (int i = 0; i < l.Count(); ++i)
+            for (int j = 0; j < 12; ++j)
+                if (l.Objects(i)->Obj == objs[size_t(j)].get())
+                    v.push_back(j);
+        return v;
+    };
+    TDependList list;
+    EXPECT_TRUE(list.IsEmpty());
+    for (int i = 0; i < 12; ++i) {
+        TDependObj link;
+        link.Obj = objs[size_t(i)].get();
+        link.Kind = dboField;
+        link.Active = i % 2 == 0;
+        list.Add(link);
+    }
+    EXPECT_EQ(list.Count(), 12);
+    EXPECT_FALSE(list.Objects(5)->Active);
+    EXPECT_TRUE(list.Objects(6)->Active);
+    list.Delete(0);
+    list.Delete(10);
+    list.Delete(4);
+    EXPECT_EQ(order(list), (std::vector<int>{1, 2, 3, 4, 6, 7, 8, 9, 10}));
+    list.Squeeze();
+    EXPECT_EQ(list.Capacity(), 9);
+
+    TDependList copy = list;
+    copy.Objects(1)->Active = false;
+    EXPECT_TRUE(list.Objects(1)->Active);
+    EXPECT_EQ(order(copy), order(list));
+    while (copy.Count() > 0)
+        copy.Delete(copy.Count() - 1);
+    EXPECT_TRUE(copy.IsEmpty());
+    EXPECT_EQ(copy.Capacity(), 0);
+
+    TDependList reserved;
+    reserved.Reserve(3);
+    for (int i = 0; i < 3; ++i)
+        reserved.Add(*list.Objects(i));
+    EXPECT_EQ(reserved.Capacity(), 3);
+    TDependList moved = std::move(reserved);
+    EXPECT_EQ(order(moved), (std::vector<int>{1, 2, 3}));
+}
 
 TEST(SharedText, ATextBuiltByAppendingIsKeptWithoutSpareRoom)
 {

@@ -128,6 +128,8 @@ void TCustomSQLParser::Link_Depend()
         TTblData* tbl = idx ? Objs->FindTable(idx->TblName) : nullptr;
         if (!tbl)
             continue;
+        // An index uses its table and its columns: its links are allocated at once.
+        idx->UseOf().Reserve(idx->UseOf().Count() + 1 + idx->Flds.Count());
         AddDepend(idx, tbl, QString());
         for (int k = 0; k < idx->Flds.Count(); ++k)
             if (TFldData* col = tbl->FindField(idx->Flds.Strings(k)))
@@ -139,6 +141,10 @@ void TCustomSQLParser::Link_Depend()
         if (auto* c = dynamic_cast<TCtrData*>(Objs->Ctr.Objects(i)))
             constraints.append(c);
     for (TCtrData* ctr : std::as_const(constraints)) {
+        // A constraint uses its table and columns; a foreign key also the referenced table, its
+        // columns and (mostly) one key of it.
+        const bool refers = ctr->ctType() == ctFKey || ctr->ctType() == ctReferences;
+        ctr->UseOf().Reserve(ctr->UseOf().Count() + 1 + ctr->Flds.Count() + (refers ? 2 + ctr->RefFlds.Count() : 0));
         if (TTblData* tbl = Objs->FindTable(ctr->TblName())) {
             AddDepend(ctr, tbl, QString());
             for (int k = 0; k < ctr->Flds.Count(); ++k)
