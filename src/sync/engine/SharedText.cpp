@@ -2,6 +2,7 @@
 
 #include <QAtomicInt>
 #include <QHash>
+#include <QSet>
 #include <QMutex>
 
 struct TSharedText::Entry {
@@ -11,9 +12,56 @@ struct TSharedText::Entry {
 
 namespace {
 
+/// A text of the pool's set: an entry's text (the entry begins with it), or the text looked for.
+/// The set holds one pointer per text and hashes the text itself.
+struct TextKey {
+    const QString* text;
+    TSharedText::Entry* entry() const { return reinterpret_cast<TSharedText::Entry*>(const_cast<QString*>(text)); }
+    friend bool operator==(const TextKey& a, const TextKey& b) noexcept { return *a.text == *b.text; }
+};
+
+size_t qHash(const TextKey& key, size_t seed) noexcept
+{
+    return qHash(*key.text, seed);
+}
+
+/// The entries' room, taken from blocks of many: an entry allocated on its own would cost half
+/// as much again. Freed entries are reused; the blocks stay with the pool.
+class EntrySlots {
+public:
+    void* take()
+    {
+        if (!fFree) {
+            auto* block = static_cast<Slot*>(::operator new(sizeof(Slot) * kPerBlock));
+            for (int i = kPerBlock - 1; i >= 0; --i) {
+                block[i].next = fFree;
+                fFree = &block[i];
+            }
+        }
+        Slot* s = fFree;
+        fFree = s->next;
+        return s;
+    }
+    void give(void* p) noexcept
+    {
+        auto* s = static_cast<Slot*>(p);
+        s->next = fFree;
+        fFree = s;
+    }
+
+private:
+    union Slot {
+        Slot* next;
+        alignas(TSharedText::Entry) unsigned char bytes[sizeof(TSharedText::Entry)];
+    };
+    static constexpr int kPerBlock = 256;
+    Slot* fFree = nullptr;
+};
+
 struct Pool {
     QMutex mutex;
-    QHash<QString, TSharedText::Entry*> entries; // keys share their data with the entries' texts
+    QSet<TextKey> entries;
+    EntrySlots room; // under the mutex too
 };
 
 Pool& pool()
@@ -65,18 +113,18 @@ TSharedText::Entry* TSharedText::AcquireShared(const QString& text)
 {
     Pool& p = pool();
     QMutexLocker lock(&p.mutex);
-    const auto it = p.entries.find(text);
-    if (it != p.entries.end()) {
-        if (refIfAlive(it.value()))
-            return it.value();
+    const auto it = p.entries.constFind(TextKey{&text});
+    if (it != p.entries.cend()) {
+        if (refIfAlive(it->entry()))
+            return it->entry();
         // A dying entry its last holder is about to free: a fresh one takes its place.
         p.entries.erase(it);
     }
     // Kept without spare room: a text built by appending carries capacity it no longer needs.
     const QString kept = text.capacity() > text.size() ? QString(text.constData(), text.size()) : text;
-    auto* e = new Entry{kept, {}};
+    auto* e = new (p.room.take()) Entry{kept, {}};
     e->ref.storeRelaxed(1);
-    p.entries.insert(kept, e);
+    p.entries.insert(TextKey{&e->text});
     return e;
 }
 
@@ -87,11 +135,12 @@ void TSharedText::Release(Entry* entry) noexcept
     Pool& p = pool();
     {
         QMutexLocker lock(&p.mutex);
-        const auto it = p.entries.constFind(entry->text);
-        if (it != p.entries.cend() && it.value() == entry)
+        const auto it = p.entries.constFind(TextKey{&entry->text});
+        if (it != p.entries.cend() && it->entry() == entry)
             p.entries.erase(it);
+        entry->~Entry();
+        p.room.give(entry);
     }
-    delete entry;
 }
 
 const QString& TSharedText::Null() noexcept
