@@ -136,11 +136,10 @@ void TCustomSQLParser::Link_Depend()
                 AddDepend(idx, col, QString());
     }
     // Constraints: on their table and columns; a foreign key also on the referenced ones.
-    QList<TCtrData*> constraints;
-    for (int i = 0; i < Objs->Ctr.Count(); ++i)
-        if (auto* c = dynamic_cast<TCtrData*>(Objs->Ctr.Objects(i)))
-            constraints.append(c);
-    for (TCtrData* ctr : std::as_const(constraints)) {
+    for (int i = 0; i < Objs->Ctr.Count(); ++i) {
+        auto* ctr = dynamic_cast<TCtrData*>(Objs->Ctr.Objects(i));
+        if (!ctr)
+            continue;
         // A constraint uses its table and columns; a foreign key also the referenced table, its
         // columns and (mostly) one key of it.
         const bool refers = ctr->ctType() == ctFKey || ctr->ctType() == ctReferences;
@@ -151,7 +150,7 @@ void TCustomSQLParser::Link_Depend()
                 if (TFldData* col = tbl->FindField(ctr->Flds.Strings(k)))
                     AddDepend(ctr, col, QString());
         }
-        if (ctr->ctType() == ctFKey || ctr->ctType() == ctReferences) {
+        if (refers) {
             if (TTblData* ref = Objs->FindTable(ctr->RefTblName())) {
                 AddDepend(ctr, ref, QString());
                 for (int k = 0; k < ctr->RefFlds.Count(); ++k)
@@ -160,21 +159,25 @@ void TCustomSQLParser::Link_Depend()
             }
         }
     }
-    // A foreign key on the primary or unique key it references (keys filed by table, so that a
-    // database of many tables is linked in linear time).
+    // A foreign key on the primary or unique key it references. On MySQL the constraints of a
+    // table are filed together and found as one range; elsewhere they are first filed by table.
+    // Either way a database of many tables is linked in linear time.
+    const bool filedByTable = Objs->DatabaseType() == dbMySQL;
     QHash<QString, QList<TCtrData*>> keysByTable;
-    for (TCtrData* key : std::as_const(constraints))
-        if (key->ctType() == ctPKey || key->ctType() == ctUnique)
-            keysByTable[key->TblName()].append(key);
-    for (TCtrData* fk : std::as_const(constraints)) {
-        if (fk->ctType() != ctFKey)
+    if (!filedByTable)
+        for (int i = 0; i < Objs->Ctr.Count(); ++i)
+            if (auto* key = dynamic_cast<TCtrData*>(Objs->Ctr.Objects(i)); key && (key->ctType() == ctPKey || key->ctType() == ctUnique))
+                keysByTable[key->TblName()].append(key);
+    for (int i = 0; i < Objs->Ctr.Count(); ++i) {
+        auto* fk = dynamic_cast<TCtrData*>(Objs->Ctr.Objects(i));
+        if (!fk || fk->ctType() != ctFKey)
             continue;
-        const auto found = keysByTable.constFind(fk->RefTblName());
-        if (found == keysByTable.constEnd())
+        const QList<TCtrData*> keys = filedByTable ? Objs->TableConstraints(fk->RefTblName()) : keysByTable.value(fk->RefTblName());
+        if (keys.isEmpty())
             continue;
         const QStringList refCols = fk->RefFlds.Keys();
-        for (TCtrData* key : *found)
-            if (key->Flds.Keys() == refCols)
+        for (TCtrData* key : keys)
+            if ((key->ctType() == ctPKey || key->ctType() == ctUnique) && key->Flds.Keys() == refCols)
                 AddDepend(fk, key, QString());
     }
 }
