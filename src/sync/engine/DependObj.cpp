@@ -2,6 +2,7 @@
 #include "sync/engine/DbObj.h"
 
 #include <cstdlib>
+#include <malloc.h>
 #include <cstring>
 #include <new>
 
@@ -62,13 +63,13 @@ void TDependList::Resize(uint32_t capacity)
         Clear();
         return;
     }
-    // A block of 8 + 16 n bytes fills its allocation exactly: no room is lost to rounding.
     void* p = std::realloc(fBlock, sizeof(Block) + sizeof(TDependObj) * capacity);
     if (!p)
         throw std::bad_alloc();
     fBlock = static_cast<Block*>(p);
     fBlock->count = count;
-    fBlock->capacity = capacity;
+    // The room the allocation rounds up to holds links too.
+    fBlock->capacity = uint32_t((malloc_usable_size(p) - sizeof(Block)) / sizeof(TDependObj));
 }
 
 void TDependList::Reserve(int n)

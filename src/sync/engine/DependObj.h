@@ -9,7 +9,9 @@
 class TDbObj;
 
 /// One side of a dependency link: held in the UseIn or UseOf list of an object. A link is a
-/// small record kept inside its list (16 bytes); a table and its columns hold many of them.
+/// small record kept inside its list (12 bytes: packed to 4-byte alignment, as a structure holds
+/// several links per column); its fields are read and set in place, never by address.
+#pragma pack(push, 4)
 struct TDependObj {
     TDbObj* Obj = nullptr;       ///< the other object (not owned)
     TDbObject Kind = dboUnknown; ///< the other object's kind
@@ -25,7 +27,9 @@ struct TDependObj {
     /// The text a list of links shows for this one.
     QString GetCaption() const;
 };
+#pragma pack(pop)
 static_assert(std::is_trivially_copyable_v<TDependObj>, "links are moved as plain bytes");
+static_assert(sizeof(TDependObj) == 12);
 
 /// The links of one object to others, in the order they were made. Most objects have none: the
 /// links live in one block, allocated with the first one, that holds their count too.
@@ -61,7 +65,7 @@ private:
         uint32_t capacity;
         TDependObj* items() { return reinterpret_cast<TDependObj*>(this + 1); }
     };
-    static_assert(sizeof(Block) == 8 && alignof(TDependObj) <= 8);
+    static_assert(sizeof(Block) == 8 && alignof(TDependObj) <= alignof(Block));
     /// Sets the room to \a capacity links (at least the count).
     void Resize(uint32_t capacity);
 

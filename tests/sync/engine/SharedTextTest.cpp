@@ -132,8 +132,11 @@ TEST(DependList, LinksKeepTheirOrderAndCopiesTheirOwnBlock)
     list.Delete(10);
     list.Delete(4);
     EXPECT_EQ(order(list), (std::vector<int>{1, 2, 3, 4, 6, 7, 8, 9, 10}));
+    const int grown = list.Capacity();
     list.Squeeze();
-    EXPECT_EQ(list.Capacity(), 9);
+    EXPECT_GE(list.Capacity(), 9);
+    EXPECT_LT(list.Capacity(), grown);
+    EXPECT_EQ(order(list), (std::vector<int>{1, 2, 3, 4, 6, 7, 8, 9, 10}));
 
     TDependList copy = list;
     copy.Objects(1)->Active = false;
@@ -146,9 +149,13 @@ TEST(DependList, LinksKeepTheirOrderAndCopiesTheirOwnBlock)
 
     TDependList reserved;
     reserved.Reserve(3);
-    for (int i = 0; i < 3; ++i)
+    const int room = reserved.Capacity();
+    EXPECT_GE(room, 3);
+    for (int i = 0; i < room; ++i)
         reserved.Add(*list.Objects(i));
-    EXPECT_EQ(reserved.Capacity(), 3);
+    EXPECT_EQ(reserved.Capacity(), room);
+    while (reserved.Count() > 3)
+        reserved.Delete(reserved.Count() - 1);
     TDependList moved = std::move(reserved);
     EXPECT_EQ(order(moved), (std::vector<int>{1, 2, 3}));
 }
