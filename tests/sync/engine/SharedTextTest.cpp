@@ -81,6 +81,32 @@ TEST(SharedText, ThreadsTakingAndDroppingTheSameTextsLoseNone)
     EXPECT_LE(TSharedText::DistinctCount(), before + 50 + 16); // what this thread's recent texts still hold
 }
 
+// More distinct texts than one step of the entries' room holds: each reads back whole, equal
+// texts still share, and texts freed and taken anew (their room reused) read back too.
+TEST(SharedText, ManyDistinctTextsReadBackWholeAndGoWithTheirHolders)
+{
+    const qsizetype before = TSharedText::DistinctCount();
+    const int n = 100000;
+    auto textOf = [](int i) { return QStringLiteral("many_%1").arg(i); };
+    std::vector<TSharedText> held;
+    held.reserve(n);
+    for (int i = 0; i < n; ++i)
+        held.emplace_back(textOf(i));
+    // This thread's recent texts may have let go of up to 16 texts of earlier tests.
+    EXPECT_GE(TSharedText::DistinctCount(), before + n - 16);
+    for (int i = 0; i < n; i += 997)
+        EXPECT_EQ(held[size_t(i)].str(), textOf(i));
+    EXPECT_TRUE(TSharedText(textOf(54321)) == held[54321]);
+    for (int i = 0; i < n; i += 2)
+        held[size_t(i)] = TSharedText();
+    for (int i = 0; i < n; i += 2)
+        held[size_t(i)] = TSharedText(textOf(i) + QStringLiteral("_again"));
+    for (int i = 0; i < n; i += 499)
+        EXPECT_EQ(held[size_t(i)].str(), i % 2 ? textOf(i) : textOf(i) + QStringLiteral("_again"));
+    held.clear();
+    EXPECT_LE(TSharedText::DistinctCount(), before + 16); // what this thread's recent texts still hold
+}
+
 TEST(ObjStringList, CopiesKeepTheirEntriesApart)
 {
     TObjStringList a(true, false);
