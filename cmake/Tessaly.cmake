@@ -25,7 +25,7 @@ endfunction()
 # A GoogleTest executable linked with the shared test main (tests/common). Cases are
 # discovered when ctest runs, so building never starts the binaries.
 function(tessaly_test name)
-  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT;SERIAL" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_LABEL)
     set(ARG_LABEL unit)
   endif()
@@ -41,6 +41,22 @@ function(tessaly_test name)
     # Another label than the ones asked for: defined (so settings made on it still apply) but
     # neither built by default nor run.
     set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+    return()
+  endif()
+  if(ARG_SERIAL)
+    # SERIAL: a gtest filter of the tests that take a server-wide lock (a global read lock, a
+    # flush): they run alone, so that no other suite's statement meets their lock.
+    gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST
+      TEST_FILTER "-${ARG_SERIAL}"
+      PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT}
+                 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST
+      TEST_FILTER "${ARG_SERIAL}"
+      TEST_LIST ${name}_SERIAL_TESTS
+      PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT} RUN_SERIAL ON
+                 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
     return()
   endif()
   gtest_discover_tests(${name}

@@ -176,6 +176,23 @@ public:
     bool nextOnEnter = false;
     bool nextOnTab = false;
 
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::setEditorData(editor, index);
+        if (auto* text = qobject_cast<QPlainTextEdit*>(editor))
+            text->document()->setModified(false);
+    }
+    /// An editor closed without a change writes nothing: a NULL stays NULL (not an empty text),
+    /// and a new row's column keeps its default.
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        if (const auto* line = qobject_cast<QLineEdit*>(editor); line && !line->isModified())
+            return;
+        if (const auto* text = qobject_cast<QPlainTextEdit*>(editor); text && !text->document()->isModified())
+            return;
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
+
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         if (!wantsReturns)
@@ -681,10 +698,18 @@ TframeData::TframeData(QWidget* parent) : QWidget(parent), d(new TframeDataPriva
     });
     connect(d->model, &TGridModel::sortRequested, this,
             [this](int column, Qt::SortOrder order) { d->onSort(column, order); });
-    connect(cxdbgrData->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) {
-                emit currentRecordChanged(current.isValid() ? current.row() + 1 : 0, d->model->loadedRows());
-            });
+    // The record counter: the current row's number among the rows read (none while it is a new
+    // row not yet posted), again whenever rows come, go or are posted.
+    const auto recordMoved = [this] {
+        const QModelIndex current = cxdbgrData->currentIndex();
+        const bool numbered = current.isValid() && !d->model->isNewRow(current.row());
+        emit currentRecordChanged(numbered ? current.row() + 1 : 0, d->model->loadedRows());
+    };
+    connect(cxdbgrData->selectionModel(), &QItemSelectionModel::currentRowChanged, this, recordMoved);
+    connect(d->model, &QAbstractItemModel::rowsInserted, this, recordMoved);
+    connect(d->model, &QAbstractItemModel::rowsRemoved, this, recordMoved);
+    connect(d->model, &QAbstractItemModel::modelReset, this, recordMoved);
+    connect(d->model, &QAbstractItemModel::headerDataChanged, this, recordMoved);
     connect(cxdbgrData->horizontalHeader(), &QHeaderView::customContextMenuRequested, this,
             [this](const QPoint& pos) { d->onHeaderMenu(pos); });
     connect(pacoData, &QTabWidget::currentChanged, this, [this](int index) {
@@ -1403,9 +1428,13 @@ void TframeDataPrivate::refreshReadOnly()
 {
     const QString reason = q->readOnlyReason();
     model->setEditable(reason.isEmpty());
-    q->cxdbgrData->setEditTriggers(reason.isEmpty() ? QAbstractItemView::DoubleClicked
-                                                          | QAbstractItemView::EditKeyPressed
-                                                    : QAbstractItemView::NoEditTriggers);
+    // Typing into a cell starts editing it, unless typing searches the column ("AutoSearch").
+    const bool search = static_cast<TGridTableView*>(q->cxdbgrData)->autoSearch;
+    q->cxdbgrData->setEditTriggers(
+        !reason.isEmpty() ? QAbstractItemView::NoEditTriggers
+        : search          ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                          : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                | QAbstractItemView::AnyKeyPressed);
     updateRowActions();
     lblReadOnly->setText(reason.isEmpty() ? QString() : TframeData::tr("Read-only: ") + reason);
     lblReadOnly->setVisible(!reason.isEmpty() && model->columns() && model->columns()->count() > 0);

@@ -47,6 +47,27 @@ void TGridCardView::setSource(QTableView* view)
         if (isVisible())
             showRow();
     });
+    connect(view->model(), &QAbstractItemModel::dataChanged, this, [this] {
+        if (isVisible())
+            showRow();
+    });
+}
+
+void TGridCardView::commit(int col)
+{
+    if (!m_view || !m_view->model() || col >= m_edits.size() || !m_edits[col]->isModified())
+        return;
+    const QModelIndex index = m_view->model()->index(currentRow(), col);
+    // Written as a grid cell is: at once for a stored row (the frame reports a refusal), kept
+    // until the post for a new one. What the row holds afterwards is shown again.
+    m_view->model()->setData(index, m_edits[col]->text(), Qt::EditRole);
+    showRow();
+}
+
+int TGridCardView::currentRow() const
+{
+    const int row = m_view->currentIndex().row();
+    return row < 0 && m_view->model()->rowCount() > 0 ? 0 : row;
 }
 
 void TGridCardView::rebuild()
@@ -61,6 +82,7 @@ void TGridCardView::rebuild()
         auto* edit = new QLineEdit(m_fields);
         edit->setReadOnly(true);
         edit->setObjectName(QStringLiteral("card_") + QString::number(col));
+        connect(edit, &QLineEdit::editingFinished, this, [this, col] { commit(col); });
         m_form->addRow(model->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString(), edit);
         m_edits << edit;
     }
@@ -76,11 +98,19 @@ void TGridCardView::showRow()
         rebuild();
         return;
     }
-    int row = m_view->currentIndex().row();
-    if (row < 0 && model->rowCount() > 0)
-        row = 0;
-    for (int col = 0; col < m_edits.size(); ++col)
-        m_edits[col]->setText(row >= 0 ? model->index(row, col).data().toString() : QString());
+    const int row = currentRow();
+    for (int col = 0; col < m_edits.size(); ++col) {
+        // An editable value is shown as it is edited; a NULL as an empty field that says so.
+        const QModelIndex index = model->index(row, col);
+        const bool editable = row >= 0 && (model->flags(index) & Qt::ItemIsEditable);
+        const bool null = row >= 0 && index.data(TGridModel::IsNullRole).toBool();
+        QLineEdit* edit = m_edits[col];
+        edit->setReadOnly(!editable);
+        edit->setPlaceholderText(null ? index.data().toString() : QString());
+        edit->setText(row < 0 || (null && editable) ? QString()
+                      : editable                    ? index.data(Qt::EditRole).toString()
+                                                    : index.data().toString());
+    }
     m_position->setText(row >= 0 ? tr("Record %1 / %2").arg(row + 1).arg(model->rowCount()) : QString());
 }
 

@@ -10,7 +10,8 @@ class QTableView;
 class QToolButton;
 
 /// Shows the table view's current row as a card (caption and value per column) with buttons
-/// to move to the previous and next row; follows the table view's current row.
+/// to move to the previous and next row; follows the table view's current row. Fields the grid
+/// could edit are edited here too.
 class TGridCardView : public QWidget {
     Q_OBJECT
 public:
@@ -22,6 +23,9 @@ public:
 private:
     void showRow();
     void move(int delta);
+    /// Writes field `col` into the current row when it was changed.
+    void commit(int col);
+    int currentRow() const;
     QPointer<QTableView> m_view;
     QWidget* m_fields = nullptr;
     QFormLayout* m_form = nullptr;

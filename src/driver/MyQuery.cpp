@@ -1,5 +1,6 @@
 #include "driver/MyQuery.h"
 
+#include "driver/BinaryRows.h"
 #include "driver/MyConnection.h"
 #include "driver/MyConnectionPrivate.h"
 #include "driver/MySQLText.h"
@@ -43,6 +44,11 @@ struct TMyQuery::Private {
     // fetch on demand
     std::unique_ptr<TMyConnection> fetchConn;
     MYSQL_RES* res = nullptr;
+    // or binary rows of a prepared statement
+    MYSQL_STMT* stmt = nullptr;
+    std::unique_ptr<TBinaryRows> binary;
+    MYSQL_STMT* orphan = nullptr;  // let go of with its closed handle, freed later
+    bool readBinary = false;       // the last Open read binary rows
     bool streamEnded = false;
     // forward-only reading
     bool forward = false;    // rows passed are dropped
@@ -53,6 +59,10 @@ struct TMyQuery::Private {
     void resetResult();
     void setupFields(MYSQL_RES* result, TMyConnection::Private* from);
     bool readBlock(MYSQL* m, int count, int* read);
+    bool openBinary(TMyConnection::Private* fd, const QString& sql, bool onSession);
+    EMyError streamError(TMyConnection::Private* fd) const;
+    void closeStatement();
+    void freeOrphan();
     void finishStream();
     void dropStream();
     void abandonSessionStream();
@@ -147,6 +157,7 @@ void TMyQuery::Private::openConnection()
 
 void TMyQuery::Private::resetResult()
 {
+    freeOrphan();
     fields.Clear();
     descs.clear();
     columnCharsets.clear();
@@ -202,6 +213,16 @@ void TMyQuery::Private::setupFields(MYSQL_RES* result, TMyConnection::Private* f
 
 bool TMyQuery::Private::readBlock(MYSQL* m, int count, int* read)
 {
+    if (stmt) {
+        int got = 0;
+        bool ended = false;
+        const bool ok = binary->Read(rows, count, &got, &ended);
+        if (read)
+            *read = got;
+        if (ended)
+            streamEnded = true;
+        return ok;
+    }
     int got = 0;
     while (count <= 0 || got < count) {
         MYSQL_ROW row = mysql_fetch_row(res);
@@ -228,6 +249,7 @@ void TMyQuery::Private::finishStream()
         mysql_free_result(res);
         res = nullptr;
     }
+    closeStatement();
     if (onSession) {
         TMyConnection::Private* c = cd();
         c->abandonStream = nullptr;
@@ -258,6 +280,10 @@ void TMyQuery::Private::dropStream()
             res = nullptr;
             c->drainPending();
         }
+        if (stmt) {
+            closeStatement();  // reads and drops the unread rows
+            c->drainPending();
+        }
         return;
     }
     if (res) {
@@ -274,6 +300,119 @@ void TMyQuery::Private::dropStream()
         }
         fetchConn.reset();
     }
+    if (stmt) {
+        // Its connection is closed by now (unread rows unread): this only frees it.
+        mysql_stmt_close(stmt);
+        stmt = nullptr;
+        binary.reset();
+    }
+}
+
+void TMyQuery::Private::closeStatement()
+{
+    if (!stmt)
+        return;
+    mysql_stmt_close(stmt);
+    stmt = nullptr;
+    binary.reset();
+}
+
+void TMyQuery::Private::freeOrphan()
+{
+    if (orphan) {
+        mysql_stmt_close(orphan);  // its handle was closed: nothing is sent
+        orphan = nullptr;
+    }
+}
+
+EMyError TMyQuery::Private::streamError(TMyConnection::Private* fd) const
+{
+    if (stmt && mysql_stmt_errno(stmt) != 0) {
+        // As the text path words it: the server's message in the session's set, passwords masked.
+        const char* message = mysql_stmt_error(stmt);
+        const QString text = MySQLText::MaskPasswordsInMessage(
+            fd->decode(message, qsizetype(qstrlen(message))), fd->statementText());
+        return EMyError(int(mysql_stmt_errno(stmt)), text, QString::fromLatin1(mysql_stmt_sqlstate(stmt)),
+                        fd->failedStatement);
+    }
+    return fd->lastError(fd->mysql);
+}
+
+bool TMyQuery::Private::openBinary(TMyConnection::Private* fd, const QString& sql, bool onSession)
+{
+    // Only where the statement is sure to run once and give what the text path would: a live
+    // native connection (the HTTP tunnel offers no prepared statements), nothing streaming on
+    // it, a statement that changes no settings.
+    MYSQL* m = fd->mysql;
+    if (!m || fd->q->Options().Protocol == mpHttp || fd->abandonStream || fd->deadBeforeSend())
+        return false;
+    unsigned long capabilities = 0;
+    if (mariadb_get_infov(m, MARIADB_CONNECTION_SERVER_CAPABILITIES, &capabilities) != 0 ||
+        !(capabilities & CLIENT_PS_MULTI_RESULTS))
+        return false;
+    if (MySQLText::ChangesCharset(sql) || MySQLText::ChangesSessionSettings(sql))
+        return false;
+    const QByteArray bytes = fd->encode(sql);
+    MYSQL_STMT* s = mysql_stmt_init(m);
+    if (!s)
+        return false;
+    // Preparing runs nothing: whatever the server refuses here goes the text way, which reports
+    // a real error as it always has.
+    if (mysql_stmt_prepare(s, bytes.constData(), (unsigned long)bytes.size()) != 0 ||
+        mysql_stmt_param_count(s) != 0 || mysql_stmt_field_count(s) == 0) {
+        mysql_stmt_close(s);
+        return false;
+    }
+    MYSQL_RES* meta = mysql_stmt_result_metadata(s);
+    const bool readable = TBinaryRows::CanRead(meta);
+    if (meta)
+        mysql_free_result(meta);
+    if (!readable) {
+        mysql_stmt_close(s);
+        return false;
+    }
+
+    if (TMySQLMonitor::AnyActive())
+        fd->report(MySQLText::MaskPasswords(sql), mfExecute);
+    fd->lastStatement = sql;
+    fd->lastRawStatement.clear();
+    fd->failedStatement = -1;
+    resetResult();
+    stmt = s;
+    readBinary = true;
+    bool ok = mysql_stmt_execute(s) == 0;
+    if (ok) {
+        meta = mysql_stmt_result_metadata(s);
+        ok = meta != nullptr;
+        if (ok) {
+            setupFields(meta, fd);
+            binary = std::make_unique<TBinaryRows>();
+            ok = binary->Bind(s, meta);
+            mysql_free_result(meta);
+        }
+        int read = 0;
+        if (ok)
+            ok = readBlock(m, fetchRows, &read);
+    }
+    if (ok)
+        return true;
+    // Reported once, as the text path reports it; the statement is never sent again.
+    const EMyError error = streamError(fd);
+    if (error.IsConnectionLost()) {
+        if (onSession) {
+            freeOrphan();
+            orphan = stmt;
+            stmt = nullptr;
+            binary.reset();
+            fd->lostWhileReading();
+            freeOrphan();
+        }
+        // On the fetch connection the statement is freed once that connection is closed.
+    } else {
+        closeStatement();
+        fd->drainPending();
+    }
+    fd->raise(error, onSession && errorEvent);
 }
 
 void TMyQuery::Private::abandonSessionStream()
@@ -283,6 +422,13 @@ void TMyQuery::Private::abandonSessionStream()
         res->handle = nullptr;
         mysql_free_result(res);
         res = nullptr;
+    }
+    if (stmt) {
+        // Freed once the handle is closed (closing it now would talk to the server).
+        freeOrphan();
+        orphan = stmt;
+        stmt = nullptr;
+        binary.reset();
     }
     onSession = false;
     streamEnded = true;
@@ -357,6 +503,7 @@ TMyQuery::TMyQuery(TMyConnection* connection) : d(std::make_unique<Private>())
 TMyQuery::~TMyQuery()
 {
     d->dropStream();
+    d->freeOrphan();
 }
 
 TMyConnection* TMyQuery::Connection() const { return d->conn; }
@@ -462,6 +609,7 @@ void TMyQuery::SetErrorEvent(bool on) { d->errorEvent = on; }
 void TMyQuery::Open()
 {
     Close();
+    d->readBinary = false;
     d->requireConnection();
     if (d->sql.trimmed().isEmpty())
         throw EDatabaseError(QStringLiteral("No SQL statement provided"));
@@ -489,28 +637,31 @@ void TMyQuery::Open()
         }
         d->serverThread = fd->mysql ? quint64(mysql_thread_id(fd->mysql)) : 0;
         bool noResult = false;
-        fd->run(sql, clOpen, onSession && d->errorEvent, true, [&]() {
-            d->resetResult();
-            noResult = false;
-            MYSQL* m = fd->mysql;
-            MYSQL_RES* r = mysql_use_result(m);
-            if (!r) {
-                if (mysql_field_count(m) != 0)
+        const bool binary = d->options.BinaryRows && d->uniDirectional && d->openBinary(fd, sql, onSession);
+        if (!binary) {
+            fd->run(sql, clOpen, onSession && d->errorEvent, true, [&]() {
+                d->resetResult();
+                noResult = false;
+                MYSQL* m = fd->mysql;
+                MYSQL_RES* r = mysql_use_result(m);
+                if (!r) {
+                    if (mysql_field_count(m) != 0)
+                        return false;
+                    noResult = true;
+                    d->rowsAffected = quint64(mysql_affected_rows(m));
+                    return true;
+                }
+                d->setupFields(r, fd);
+                d->res = r;
+                int read = 0;
+                if (!d->readBlock(m, d->fetchRows, &read)) {
+                    d->res = nullptr;
+                    mysql_free_result(r);
                     return false;
-                noResult = true;
-                d->rowsAffected = quint64(mysql_affected_rows(m));
+                }
                 return true;
-            }
-            d->setupFields(r, fd);
-            d->res = r;
-            int read = 0;
-            if (!d->readBlock(m, d->fetchRows, &read)) {
-                d->res = nullptr;
-                mysql_free_result(r);
-                return false;
-            }
-            return true;
-        });
+            });
+        }
         d->insertId = 0;
         d->warnings = 0;
         if (noResult) {
@@ -518,7 +669,7 @@ void TMyQuery::Open()
             return;
         }
         d->forward = d->uniDirectional;
-        if (onSession && d->res) {
+        if (onSession && (d->res || d->stmt)) {
             d->onSession = true;
             cd->abandonStream = [p = d.get()] { p->abandonSessionStream(); };
         }
@@ -774,7 +925,7 @@ bool TMyQuery::Locate(const QString& fieldName, const QVariant& value, bool case
     }
 }
 
-bool TMyQuery::CanFetchMore() const { return d->res != nullptr && !d->streamEnded; }
+bool TMyQuery::CanFetchMore() const { return (d->res != nullptr || d->stmt != nullptr) && !d->streamEnded; }
 
 int TMyQuery::FetchMore(int count)
 {
@@ -789,14 +940,18 @@ int TMyQuery::FetchMore(int count)
     TMyConnection::Private* fd = d->onSession ? d->cd() : d->fetchConn->d_func();
     int read = 0;
     if (!d->readBlock(fd->mysql, count > 0 ? count : d->fetchRows, &read)) {
-        const EMyError error = fd->lastError(fd->mysql);
+        const EMyError error = d->streamError(fd);
         if (d->onSession) {
             fd->abandonStream = nullptr;
+            if (!error.IsConnectionLost())
+                d->closeStatement();  // the handle stays: the statement is closed on it now
             d->abandonSessionStream();
-            if (error.IsConnectionLost())
+            if (error.IsConnectionLost()) {
                 fd->lostWhileReading();
-            else
+                d->freeOrphan();
+            } else {
                 fd->drainPending();
+            }
             fd->raise(error, d->errorEvent);
         }
         d->dropStream();
@@ -866,6 +1021,7 @@ QVariant TMyQuery::Value(int row, int col) const
     return TField::ToVariant(d->descs[size_t(col)], data, length, !present, &ColumnCharset(col));
 }
 
+bool TMyQuery::ReadsBinaryRows() const { return d->readBinary; }
 qint64 TMyQuery::MemoryUsed() const { return d->rows.memoryUsed(); }
 bool TMyQuery::Utf8() const { return d->charset.IsUtf8(); }
 const TWireCharset& TMyQuery::Charset() const { return d->charset; }

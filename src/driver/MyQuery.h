@@ -17,6 +17,11 @@ class TMyConnection;
 struct TMyQueryOptions {
     bool LongStrings = true;    ///< TEXT columns as ftString; off: ftMemo
     bool EnableBoolean = false; ///< TINYINT(1) columns as ftBoolean
+    /// A forward-only SELECT/WITH read on demand asks the server for binary rows (prepared
+    /// statement) and stores each value as the text the server would have sent, which costs the
+    /// server less. Statements the server will not prepare, that take no rows or that return
+    /// columns of other types are read as text; a connection through the HTTP tunnel always is.
+    bool BinaryRows = false;
 };
 
 /// An SQL statement with ":name" parameters and "&name" macros, and the rows it returns.
@@ -158,6 +163,8 @@ public:
     bool RawData(int row, int col, const char** data, qsizetype* length) const;
     QString StringValue(int row, int col) const;  ///< as TField::AsString
     QVariant Value(int row, int col) const;       ///< as TField::Value
+    /// True when the rows of the last Open arrive as binary rows (see TMyQueryOptions::BinaryRows).
+    bool ReadsBinaryRows() const;
     /// Bytes held for the rows read (for memory checks).
     qint64 MemoryUsed() const;
     /// True when text values are UTF-8 on the wire.

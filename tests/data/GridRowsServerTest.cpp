@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTableView>
@@ -73,7 +74,13 @@ TEST_F(GridRows, PostedRowShowsItsDefaultsAndAutoIncrementValue)
 {
     open("posted");
     EXPECT_FALSE(frame->action(QStringLiteral("actPost"))->isEnabled());
+    QSignalSpy counter(frame.get(), &TframeData::currentRecordChanged);
+    const auto shown = [&] {
+        return counter.isEmpty() ? QString()
+                                 : QStringLiteral("%1/%2").arg(counter.last().at(0).toInt()).arg(counter.last().at(1).toInt());
+    };
     frame->action(QStringLiteral("actInsert"))->trigger();
+    EXPECT_EQ(shown(), QStringLiteral("0/3"));  // a new row has no number yet
     ASSERT_TRUE(frame->model()->hasNewRow());
     EXPECT_EQ(frame->model()->newRowIndex(), 3);
     EXPECT_EQ(frame->tableView()->currentIndex().row(), 3);
@@ -84,6 +91,7 @@ TEST_F(GridRows, PostedRowShowsItsDefaultsAndAutoIncrementValue)
     frame->action(QStringLiteral("actPost"))->trigger();
     EXPECT_FALSE(frame->model()->hasNewRow());
     EXPECT_EQ(frame->message(), QString());
+    EXPECT_EQ(shown(), QStringLiteral("4/4"));  // posted: counted
     EXPECT_EQ(frame->model()->rowCount(), 4);
     EXPECT_EQ(cell(3, 0), QStringLiteral("4"));
     EXPECT_EQ(cell(3, 1), QStringLiteral("O'Neil \\ x"));
@@ -183,6 +191,68 @@ TEST_F(GridRows, SelectAllAndLastReadTheRestOfTheRowsFirst)
         QTest::qWait(20);
     EXPECT_EQ(frame->tableView()->currentIndex().row(), 349);
     EXPECT_EQ(cell(349, 0), QStringLiteral("350"));
+}
+
+TEST_F(GridRows, TypingIntoACellEditsItAndAnEditorLeftUnchangedWritesNothing)
+{
+    QApplication::setActiveWindow(frame.get());
+    drivertest::newConnection(db->name())->ExecSQL(QStringLiteral("UPDATE refused SET made = NULL WHERE id = 2"));
+    open("refused");
+    QTableView* view = frame->tableView();
+    view->setFocus();
+    view->setCurrentIndex(frame->model()->index(0, 1));
+    QTest::keyClick(view, 'Z');  // the first key opens the editor
+    auto* editor = view->viewport()->findChild<QLineEdit*>();
+    ASSERT_TRUE(editor);
+    QTest::keyClicks(editor, QStringLiteral("ed"));
+    EXPECT_EQ(editor->text(), QStringLiteral("Zed"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    testsupport::waitUntil([&] { return cell(0, 1) == QStringLiteral("Zed"); }, 5000);  // committed queued
+    EXPECT_EQ(cell(0, 1), QStringLiteral("Zed"));
+    EXPECT_EQ(server("SELECT name FROM refused WHERE id = 1"), QStringLiteral("Zed"));
+
+    // Opened and left without a change: a NULL stays NULL, a new row's column keeps its default.
+    const auto openAndLeave = [&](int row, int col) {
+        view->setCurrentIndex(frame->model()->index(row, col));
+        view->edit(frame->model()->index(row, col));
+        auto* unchanged = view->viewport()->findChild<QLineEdit*>();
+        ASSERT_TRUE(unchanged);
+        QTest::keyClick(unchanged, Qt::Key_Return);
+        testsupport::waitUntil([&] { return !view->viewport()->findChild<QLineEdit*>(); }, 5000);
+    };
+    openAndLeave(1, 3);
+    EXPECT_EQ(server("SELECT made IS NULL FROM refused WHERE id = 2"), QStringLiteral("1"));
+    ASSERT_TRUE(frame->insertRow());
+    type(3, 1, QStringLiteral("new"));
+    openAndLeave(3, 3);
+    EXPECT_TRUE(frame->postRow()) << frame->message().toStdString();
+    EXPECT_EQ(server("SELECT made FROM refused WHERE name = 'new'"), QStringLiteral("2020-01-02"));
+}
+
+TEST_F(GridRows, FormViewEditsTheCurrentRow)
+{
+    QApplication::setActiveWindow(frame.get());
+    drivertest::newConnection(db->name())->ExecSQL(QStringLiteral("UPDATE deleted SET made = NULL WHERE id = 1"));
+    open("deleted");
+    frame->tableView()->setCurrentIndex(frame->model()->index(0, 1));
+    frame->pages()->setCurrentWidget(frame->formTab());
+    auto* name = frame->formTab()->findChild<QLineEdit*>(QStringLiteral("card_1"));
+    auto* made = frame->formTab()->findChild<QLineEdit*>(QStringLiteral("card_3"));
+    ASSERT_TRUE(name && made);
+    EXPECT_EQ(name->text(), QStringLiteral("first"));
+    EXPECT_FALSE(name->isReadOnly());
+    EXPECT_EQ(made->text(), QString());  // NULL: empty, and the field says so
+    EXPECT_EQ(made->placeholderText(), cell(0, 3));
+
+    made->setFocus();
+    QTest::keyClick(made, Qt::Key_Return);  // left unchanged: stays NULL
+    EXPECT_EQ(server("SELECT made IS NULL FROM deleted WHERE id = 1"), QStringLiteral("1"));
+    name->setFocus();
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("renamed"));
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_EQ(server("SELECT name FROM deleted WHERE id = 1"), QStringLiteral("renamed"));
+    EXPECT_EQ(cell(0, 1), QStringLiteral("renamed"));
 }
 
 TEST_F(GridRows, GridOptionsTakeEffect)
