@@ -157,9 +157,11 @@ void TCustomObjs::LinkDepend(TDbObj* d1Obj, TDbObj* d2Obj, const QString& fldNam
             LinkDepend(d1Obj, col, QString(), aPosX, aPosY);
         return;
     }
+    // Where in the script the dependency was found is not kept: nothing reads it, and a
+    // structure holds several links per column.
+    Q_UNUSED(aPosX);
+    Q_UNUSED(aPosY);
     TDependObj link;
-    link.PosX = aPosX;
-    link.PosY = aPosY;
     link.Obj = d2Obj;
     link.Kind = d2Obj->ObjType();
     d1Obj->UseOf().Add(link);

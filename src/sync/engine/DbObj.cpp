@@ -473,10 +473,6 @@ void TDbObj::DoBeforeDrop()
         if (DatabaseType() != dbMySQL && (dep->ObjType() == dboProcedure || dep->ObjType() == dboTrigger)) {
             d->Active = false;
             dep->EmptyBeforeUsedDrops(this);
-        } else if (fObjType == dboProcedure && dep->ObjType() == dboField && d->viwObj) {
-            d->Active = false;
-            if (d->viwObj->ObjCreated())
-                d->viwObj->DropDependDef();
         } else if (dep->ObjType() == dboView) {
             d->Active = false;
             dep->DropDependDef();

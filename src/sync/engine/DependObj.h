@@ -3,58 +3,73 @@
 #include "sync/engine/EngineTypes.h"
 #include "sync/engine/SharedText.h"
 #include <QString>
-#include <memory>
-#include <vector>
+#include <cstdint>
+#include <type_traits>
 
 class TDbObj;
 
 /// One side of a dependency link: held in the UseIn or UseOf list of an object. A link is a
-/// small record kept inside its list; a table and its columns hold many of them.
+/// small record kept inside its list (12 bytes: packed to 4-byte alignment, as a structure holds
+/// several links per column); its fields are read and set in place, never by address.
+#pragma pack(push, 4)
 struct TDependObj {
-    TDbObj* Obj = nullptr;     ///< the other object (not owned)
-    TDbObj* viwObj = nullptr;  ///< the view through which the dependency runs
-    TSharedText ObjField;      ///< the column of the other object the link is on, empty for the whole object
-    int PosX = 0;              ///< column in the script
-    int PosY = 0;              ///< line in the script
+    TDbObj* Obj = nullptr;       ///< the other object (not owned)
     TDbObject Kind = dboUnknown; ///< the other object's kind
-    bool Active = true;        ///< the link still has to be honoured in the current walk
-    bool Computed = false;     ///< the dependency comes from a computed column
+    bool Active = true;          ///< the link still has to be honoured in the current walk
+    bool Computed = false;       ///< the dependency comes from a computed column
+
+    /// Links are made on whole objects: a dependency on a column links to the column itself,
+    /// so no link carries a column name of its own.
+    static inline const TSharedText ObjField{};
 
     /// The other object's name (empty without one).
     QString ObjName() const;
     /// The text a list of links shows for this one.
     QString GetCaption() const;
 };
+#pragma pack(pop)
+static_assert(std::is_trivially_copyable_v<TDependObj>, "links are moved as plain bytes");
+static_assert(sizeof(TDependObj) == 12);
 
 /// The links of one object to others, in the order they were made. Most objects have none: the
-/// entries are allocated with the first one.
+/// links live in one block, allocated with the first one, that holds their count too.
 class TDependList {
 public:
-    TDependList() = default;
-    TDependList(const TDependList& other) : fItems(other.fItems ? std::make_unique<Items>(*other.fItems) : nullptr) {}
-    TDependList(TDependList&&) noexcept = default;
-    TDependList& operator=(const TDependList& other)
-    {
-        if (this != &other)
-            fItems = other.fItems ? std::make_unique<Items>(*other.fItems) : nullptr;
-        return *this;
-    }
-    TDependList& operator=(TDependList&&) noexcept = default;
+    TDependList() noexcept = default;
+    TDependList(const TDependList& other);
+    TDependList(TDependList&& other) noexcept : fBlock(other.fBlock) { other.fBlock = nullptr; }
+    TDependList& operator=(const TDependList& other);
+    TDependList& operator=(TDependList&& other) noexcept;
+    ~TDependList() { Clear(); }
 
-    int Count() const { return fItems ? int(fItems->size()) : 0; } ///< number of links
-    bool IsEmpty() const { return !fItems || fItems->empty(); }     ///< no link
+    int Count() const { return fBlock ? int(fBlock->count) : 0; } ///< number of links
+    bool IsEmpty() const { return !fBlock; }                      ///< no link
     /// The link at i. The list lends its links to whoever walks it, as a list of objects would.
-    TDependObj* Objects(int i) const { return &(*fItems)[size_t(i)]; }
+    TDependObj* Objects(int i) const { return &fBlock->items()[i]; }
     /// Appends a link.
     void Add(const TDependObj& link);
+    /// Makes room for \a n links in all, so that adding up to that many allocates nothing more.
+    void Reserve(int n);
+    /// Lets go of the room no link uses.
+    void Squeeze();
     /// Removes the link at i.
     void Delete(int i);
     /// Removes every link.
-    void Clear() { fItems.reset(); }
+    void Clear() noexcept;
+    /// Links the list has room for without allocating (for tests and benchmarks).
+    int Capacity() const { return fBlock ? int(fBlock->capacity) : 0; }
 
 private:
-    using Items = std::vector<TDependObj>;
-    std::unique_ptr<Items> fItems;
+    struct Block {
+        uint32_t count;
+        uint32_t capacity;
+        TDependObj* items() { return reinterpret_cast<TDependObj*>(this + 1); }
+    };
+    static_assert(sizeof(Block) == 8 && alignof(TDependObj) <= alignof(Block));
+    /// Sets the room to \a capacity links (at least the count).
+    void Resize(uint32_t capacity);
+
+    Block* fBlock = nullptr;
 };
 
 /// Deactivates both ends of every link through which \a obj uses other objects: once a

@@ -1,22 +1,24 @@
 #pragma once
-// A text the schema objects hold once for all: a handle of one pointer, null for an empty
+// A text the schema objects hold once for all: a handle of four bytes, zero for an empty
 // text. A structure holds hundreds of thousands of columns whose names, type names, character
 // sets, collations and defaults repeat and whose other texts are mostly empty; each distinct
 // text is kept once, counted, and freed with its last holder.
 #include <QLatin1StringView>
 #include <QString>
 #include <QStringView>
+#include <cstddef>
+#include <cstdint>
 
 class TSharedText {
 public:
     struct Entry;
 
     TSharedText() noexcept = default;
-    explicit TSharedText(const QString& text) : fEntry(Acquire(text)) {}
-    explicit TSharedText(QLatin1StringView text) : fEntry(Acquire(QString(text))) {}
+    explicit TSharedText(const QString& text) : fIndex(Acquire(text)) {}
+    explicit TSharedText(QLatin1StringView text) : fIndex(Acquire(QString(text))) {}
     TSharedText(const TSharedText& other) noexcept;
-    TSharedText(TSharedText&& other) noexcept : fEntry(other.fEntry) { other.fEntry = nullptr; }
-    ~TSharedText() { Release(fEntry); }
+    TSharedText(TSharedText&& other) noexcept : fIndex(other.fIndex) { other.fIndex = 0; }
+    ~TSharedText() { Release(fIndex); }
 
     TSharedText& operator=(const TSharedText& other) noexcept;
     TSharedText& operator=(TSharedText&& other) noexcept;
@@ -27,11 +29,11 @@ public:
     TSharedText& operator+=(QChar c) { return *this = str() + c; }
 
     /// The text (a null QString when empty); valid while this handle holds it.
-    const QString& str() const noexcept { return fEntry ? *reinterpret_cast<const QString*>(fEntry) : Null(); }
+    const QString& str() const noexcept { return fIndex ? *reinterpret_cast<const QString*>(sEntries + size_t(fIndex) * kEntrySize) : Null(); }
     operator const QString&() const noexcept { return str(); }
 
-    bool isEmpty() const noexcept { return !fEntry; }
-    bool isNull() const noexcept { return !fEntry; }
+    bool isEmpty() const noexcept { return !fIndex; }
+    bool isNull() const noexcept { return !fIndex; }
     qsizetype size() const noexcept { return str().size(); }
     qsizetype length() const noexcept { return str().size(); }
     void clear() { *this = TSharedText(); }
@@ -56,7 +58,7 @@ public:
     template <typename T> int compare(const T& t, Qt::CaseSensitivity cs = Qt::CaseSensitive) const { return str().compare(t, cs); }
 
     /// Equal handles hold the same text (each text is kept once).
-    friend bool operator==(const TSharedText& a, const TSharedText& b) noexcept { return a.fEntry == b.fEntry; }
+    friend bool operator==(const TSharedText& a, const TSharedText& b) noexcept { return a.fIndex == b.fIndex; }
     friend bool operator==(const TSharedText& a, const QString& b) noexcept { return a.str() == b; }
     friend bool operator==(const TSharedText& a, QLatin1StringView b) noexcept { return a.str() == b; }
     friend bool operator==(const TSharedText& a, QStringView b) noexcept { return QStringView(a.str()) == b; }
@@ -73,10 +75,20 @@ public:
     static qsizetype DistinctCount();
 
 private:
-    static Entry* Acquire(const QString& text);
+    static uint32_t Acquire(const QString& text);
     static Entry* AcquireShared(const QString& text);
-    static void Release(Entry* entry) noexcept;
+    static void Release(uint32_t index) noexcept;
+    /// The entry of a slot number (not 0).
+    static Entry* At(uint32_t index) noexcept
+    {
+        return reinterpret_cast<Entry*>(const_cast<char*>(sEntries) + size_t(index) * kEntrySize);
+    }
     static const QString& Null() noexcept;
 
-    Entry* fEntry = nullptr;
+    /// Entries are 32-byte slots of one reserved address range; a handle holds its slot's number
+    /// (slot 0 stands for the empty text), so that it takes half the room of a pointer.
+    static constexpr size_t kEntrySize = 32;
+    static inline const char* sEntries = nullptr; ///< the range's start, set before the first text is taken
+
+    uint32_t fIndex = 0;
 };

@@ -18,6 +18,13 @@ bool sameWord(const QString& a, const QString& b)
 }
 } // namespace
 
+const TTblDialectFields TTblData::NoTblDialect;
+
+std::unique_ptr<TDbObjDialectFields> TTblData::NewDialectFields() const
+{
+    return std::make_unique<TTblDialectFields>();
+}
+
 TTblData::TTblData(TCustomObjs* aObjs)
     : TDbObj(aObjs)
 {
@@ -344,7 +351,7 @@ void TTblData::CompareTables(TDBComparer* comparer)
                 if (!sameWord(a.*k.Field, b.*k.Field))
                     mt->Compare = false;
         }
-        if (mt->GlobalTemporary != tt->GlobalTemporary || mt->TblOnCommit != tt->TblOnCommit)
+        if (mt->TblDialect().GlobalTemporary != tt->TblDialect().GlobalTemporary || mt->TblDialect().TblOnCommit != tt->TblDialect().TblOnCommit)
             mt->Compare = false;
         for (int j = 0; j < mt->FieldCount(); ++j) {
             TFldData* mf = mt->Field(j);

@@ -7,6 +7,23 @@
 class TDBComparer;
 class TFldData;
 
+/// The fields of a table that only the other dialects set: a block of their own, allocated with
+/// the first one set (a MySQL table leaves them all at their defaults).
+struct TTblDialectFields : TDbObjDialectFields {
+    TSharedText ExternalFile;
+    bool GlobalTemporary = false;
+    bool LocalTemporary = false;
+    TTblOnCommit TblOnCommit = tocUnknown;
+    TSharedText FileGroup, OfType, AsSelect, NestedTable, NestedTableExpr, StoreAs, Storage,
+        ClusterName, ClusterFlds, Lob;
+    bool NoLogging = false;
+    bool Compress = false;
+    TSharedText TableSpace, Partition1, Partition2;
+    bool VolatileCardinality = false;
+    bool WithOids = false;
+    TTableSpace TblSpace;
+};
+
 /// A table of one side. Owns its columns (Flds, in definition order; names match without regard
 /// to letter case on MySQL) and its MySQL options. The COMMENT is the inherited Description.
 class TTblData : public TDbObj {
@@ -43,7 +60,13 @@ public:
     bool UpdateFieldPosition() const { return fUpdFldPos; }
     /// Sets the flag; the counterpart's flag becomes True.
     void SetUpdateFieldPosition(bool value);
-    TTableSpace& TblSpace() { return fTblSpace; }
+    TTableSpace& TblSpace() { return EditTblDialect().TblSpace; }
+    /// The fields only other dialects set (all at their defaults until one is set).
+    const TTblDialectFields& TblDialect() const
+    {
+        return fDialect ? static_cast<const TTblDialectFields&>(*fDialect) : NoTblDialect;
+    }
+    TTblDialectFields& EditTblDialect() { return static_cast<TTblDialectFields&>(EditDialect()); }
     TMySQLTableOptions& MySQLOptions() { return fMySQLOptions; }
     const TMySQLTableOptions& MySQLOptions() const { return fMySQLOptions; }
     /// The target's columns the master lacks, each after every such column that reads it.
@@ -64,18 +87,7 @@ public:
     bool Compare = false;
     int Line = 0;
     TGrantPrivilegeSet Grant = 0;
-    TSharedText ExternalFile;
-    bool GlobalTemporary = false;
-    bool LocalTemporary = false;
-    TTblOnCommit TblOnCommit = tocUnknown;
     bool Temporary = false;
-    TSharedText FileGroup, OfType, AsSelect, NestedTable, NestedTableExpr, StoreAs, Storage,
-        ClusterName, ClusterFlds, Lob;
-    bool NoLogging = false;
-    bool Compress = false;
-    TSharedText TableSpace, Partition1, Partition2;
-    bool VolatileCardinality = false;
-    bool WithOids = false;
     /// Set when the table's CREATE TABLE could not be written (nothing that needs it is scripted).
     bool ScriptFailed = false;
 
@@ -100,9 +112,12 @@ public:
     /// True when the table's system versioning names its row start and row end columns.
     bool HasRowPeriodColumns() const;
 
+protected:
+    std::unique_ptr<TDbObjDialectFields> NewDialectFields() const override;
+
 private:
+    static const TTblDialectFields NoTblDialect;
     bool fSkipComputedDef = false;
     bool fUpdFldPos = false;
-    TTableSpace fTblSpace;
     TMySQLTableOptions fMySQLOptions;
 };

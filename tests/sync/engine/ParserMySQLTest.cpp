@@ -510,6 +510,54 @@ TEST(ParserMySQL, LinksIndexesAndConstraints)
     EXPECT_EQ(fk->UseOf().Count(), count);
 }
 
+// A large script's text goes back to the system as it is read, a few pages at a time: what
+// a statement keeps (its text, a view's body, the table DDL) must read the same as when the
+// whole text is held, for Latin-1 and for wider text.
+TEST(ParserMySQL, ReadTextLetGoLeavesEveryStatementWhole)
+{
+    QString base;
+    for (const char* name : {"mariadb_corpus_dump.sql", "mariadb_corpus_source.sql", "mariadb_dump_views.sql", "mysql8_corpus.sql"})
+        base += fixture(name) + QLatin1Char('\n');
+    ASSERT_GT(base.size(), 10000);
+    for (int t = 0; t < 60; ++t)
+        base += QStringLiteral("-- table %1\nCREATE TABLE `g%1` (\n  `id` int NOT NULL,\n  `v` varchar(20) DEFAULT 'x%1',\n"
+                               "  PRIMARY KEY (`id`)\n) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4\n"
+                               "/*!50100 PARTITION BY HASH (`id`)\nPARTITIONS %2 */;\n"
+                               "CREATE VIEW `w%1` AS SELECT `id`,\n  `v` AS `value_of_%1`\nFROM `g%1`\nWHERE `id` > %1;\n")
+                    .arg(t)
+                    .arg(t % 4 + 1);
+    for (const QString& text : {base, base + QStringLiteral("-- \u20ac, wider than Latin-1\n")}) {
+        auto run = [&](qsizetype step) {
+            auto p = std::make_unique<Parsed>();
+            p->parser = std::make_unique<TMySQLParser>(&p->objs);
+            p->parser->SetReleaseStep(step);
+            Parsed* raw = p.get();
+            p->parser->OnAddStatement = [raw](QObject*, const QString& text, TStatType typ, const QString& name,
+                                              TDbObject kind, TDbOperation op, const QString&, TStatement*&) {
+                raw->events.push_back({typ, name, kind, op, text});
+            };
+            p->parser->ParseScript(text.split(QLatin1Char('\n')), &p->objs);
+            return p;
+        };
+        auto whole = run(0);
+        auto paged = run(1);
+        EXPECT_EQ(whole->parser->ReleasedTextBytes(), 0);
+        EXPECT_GT(paged->parser->ReleasedTextBytes(), text.size() / 2);
+        EXPECT_EQ(paged->messages(), whole->messages());
+        ASSERT_EQ(paged->events.size(), whole->events.size());
+        for (size_t i = 0; i < whole->events.size(); ++i)
+            EXPECT_EQ(paged->events[i].text, whole->events[i].text) << i;
+        ASSERT_EQ(paged->objs.Tbl.Count(), whole->objs.Tbl.Count());
+        ASSERT_GE(whole->objs.Tbl.Count(), 60);
+        for (int i = 0; i < whole->objs.Tbl.Count(); ++i)
+            EXPECT_EQ(paged->objs.Tbl.Objects(i)->CreateDef(), whole->objs.Tbl.Objects(i)->CreateDef());
+        ASSERT_EQ(paged->objs.Viw.Count(), whole->objs.Viw.Count());
+        for (int i = 0; i < whole->objs.Viw.Count(); ++i)
+            EXPECT_EQ(paged->objs.Viw.Objects(i)->CreateDef(), whole->objs.Viw.Objects(i)->CreateDef());
+        EXPECT_TRUE(whole->objs.FindTable(QStringLiteral("g59"))->MySQLOptions().Partitioning.contains(QLatin1String("PARTITIONS 4")));
+    }
+}
+
 TEST(ParserMySQL, TruncatedAndMangledInputNeverHangs)
 {
     const QString text = fixture("mariadb_corpus_dump.sql");

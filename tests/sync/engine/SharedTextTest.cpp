@@ -1,5 +1,6 @@
 // Texts held once for all the objects carrying them: equal texts share one entry, empty texts
 // hold none, the last holder frees the entry, and threads may take and drop texts together.
+#include "sync/engine/DependObj.h"
 #include "sync/engine/FldData.h"
 #include "sync/engine/ObjStringList.h"
 #include "sync/engine/SharedText.h"
@@ -79,6 +80,32 @@ TEST(SharedText, ThreadsTakingAndDroppingTheSameTextsLoseNone)
     for (bool b : ok)
         EXPECT_TRUE(b);
     EXPECT_LE(TSharedText::DistinctCount(), before + 50 + 16); // what this thread's recent texts still hold
+}
+
+// More distinct texts than one step of the entries' room holds: each reads back whole, equal
+// texts still share, and texts freed and taken anew (their room reused) read back too.
+TEST(SharedText, ManyDistinctTextsReadBackWholeAndGoWithTheirHolders)
+{
+    const qsizetype before = TSharedText::DistinctCount();
+    const int n = 100000;
+    auto textOf = [](int i) { return QStringLiteral("many_%1").arg(i); };
+    std::vector<TSharedText> held;
+    held.reserve(n);
+    for (int i = 0; i < n; ++i)
+        held.emplace_back(textOf(i));
+    // This thread's recent texts may have let go of up to 16 texts of earlier tests.
+    EXPECT_GE(TSharedText::DistinctCount(), before + n - 16);
+    for (int i = 0; i < n; i += 997)
+        EXPECT_EQ(held[size_t(i)].str(), textOf(i));
+    EXPECT_TRUE(TSharedText(textOf(54321)) == held[54321]);
+    for (int i = 0; i < n; i += 2)
+        held[size_t(i)] = TSharedText();
+    for (int i = 0; i < n; i += 2)
+        held[size_t(i)] = TSharedText(textOf(i) + QStringLiteral("_again"));
+    for (int i = 0; i < n; i += 499)
+        EXPECT_EQ(held[size_t(i)].str(), i % 2 ? textOf(i) : textOf(i) + QStringLiteral("_again"));
+    held.clear();
+    EXPECT_LE(TSharedText::DistinctCount(), before + 16); // what this thread's recent texts still hold
 }
 
 TEST(ObjStringList, CopiesKeepTheirEntriesApart)
@@ -169,6 +196,65 @@ TEST(ObjStringList, KeysFiledUnderATableReadAndSortAsWholeKeys)
 }
 
 } // namespace
+
+// The links of an object live in one block: they keep their order through growth and removal,
+// a copy is a list of its own, and room reserved is used before more is allocated.
+TEST(DependList, LinksKeepTheirOrderAndCopiesTheirOwnBlock)
+{
+    std::vector<std::unique_ptr<TFldData>> objs;
+    for (int i = 0; i < 12; ++i)
+        objs.push_back(std::make_unique<TFldData>(nullptr));
+    auto order = [&](const TDependList& l) {
+        std::vector<int> v;
+        for (int i = 0; i < l.Count(); ++i)
+            for (int j = 0; j < 12; ++j)
+                if (l.Objects(i)->Obj == objs[size_t(j)].get())
+                    v.push_back(j);
+        return v;
+    };
+    TDependList list;
+    EXPECT_TRUE(list.IsEmpty());
+    for (int i = 0; i < 12; ++i) {
+        TDependObj link;
+        link.Obj = objs[size_t(i)].get();
+        link.Kind = dboField;
+        link.Active = i % 2 == 0;
+        list.Add(link);
+    }
+    EXPECT_EQ(list.Count(), 12);
+    EXPECT_FALSE(list.Objects(5)->Active);
+    EXPECT_TRUE(list.Objects(6)->Active);
+    list.Delete(0);
+    list.Delete(10);
+    list.Delete(4);
+    EXPECT_EQ(order(list), (std::vector<int>{1, 2, 3, 4, 6, 7, 8, 9, 10}));
+    const int grown = list.Capacity();
+    list.Squeeze();
+    EXPECT_GE(list.Capacity(), 9);
+    EXPECT_LT(list.Capacity(), grown);
+    EXPECT_EQ(order(list), (std::vector<int>{1, 2, 3, 4, 6, 7, 8, 9, 10}));
+
+    TDependList copy = list;
+    copy.Objects(1)->Active = false;
+    EXPECT_TRUE(list.Objects(1)->Active);
+    EXPECT_EQ(order(copy), order(list));
+    while (copy.Count() > 0)
+        copy.Delete(copy.Count() - 1);
+    EXPECT_TRUE(copy.IsEmpty());
+    EXPECT_EQ(copy.Capacity(), 0);
+
+    TDependList reserved;
+    reserved.Reserve(3);
+    const int room = reserved.Capacity();
+    EXPECT_GE(room, 3);
+    for (int i = 0; i < room; ++i)
+        reserved.Add(*list.Objects(i));
+    EXPECT_EQ(reserved.Capacity(), room);
+    while (reserved.Count() > 3)
+        reserved.Delete(reserved.Count() - 1);
+    TDependList moved = std::move(reserved);
+    EXPECT_EQ(order(moved), (std::vector<int>{1, 2, 3}));
+}
 
 TEST(SharedText, ATextBuiltByAppendingIsKeptWithoutSpareRoom)
 {

@@ -5,6 +5,9 @@
 #include "sync/engine/Objs.h"
 #include "sync/engine/parser/CustomExtract.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace {
 
 const TResWordSymb kBaseSymbols[] = {
@@ -54,7 +57,10 @@ TCustomParser::TCustomParser(TObjs* aObjs)
     SetTermStr(QStringLiteral(";"));
 }
 
-TCustomParser::~TCustomParser() = default;
+TCustomParser::~TCustomParser()
+{
+    UnloadText();
+}
 
 void TCustomParser::InitResWords()
 {
@@ -82,10 +88,50 @@ QString TCustomParser::db_prefix() const
 
 // ---- text ----------------------------------------------------------------------------------
 
+void TCustomParser::UnloadText()
+{
+    fText.clear();
+    fLatin1.clear();
+    fData = nullptr;
+    fBytes = nullptr;
+    fLen = 0;
+    fHasText = false;
+    if (fPages)
+        munmap(fPages, fPagesSize);
+    fPages = nullptr;
+    fPagesSize = 0;
+    fReleaseAt = INT_MAX;
+}
+
+void TCustomParser::SetReleaseAt()
+{
+    if (!fPages || fReleaseStep <= 0) {
+        fReleaseAt = INT_MAX;
+        return;
+    }
+    const size_t charSize = fBytes ? 1 : 2;
+    const size_t next = (fReleasedBytes + size_t(fReleaseStep)) / charSize;
+    fReleaseAt = next >= size_t(INT_MAX) ? INT_MAX : int(next);
+}
+
+void TCustomParser::ReleaseReadText()
+{
+    if (!fPages)
+        return;
+    static const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    const size_t charSize = fBytes ? 1 : 2;
+    // StBegPos is 1-based: the characters before index StBegPos - 1 belong to earlier statements.
+    const size_t end = size_t(StBegPos - 1) * charSize / page * page;
+    if (end > fReleasedBytes) {
+        madvise(static_cast<char*>(fPages) + fReleasedBytes, end - fReleasedBytes, MADV_DONTNEED);
+        fReleasedBytes = end;
+    }
+    SetReleaseAt();
+}
+
 void TCustomParser::LoadText(QString text)
 {
-    fLatin1.clear();
-    fBytes = nullptr;
+    UnloadText();
     fText = std::move(text);
     fData = fText.constData();
     fLen = fText.size();
@@ -94,8 +140,7 @@ void TCustomParser::LoadText(QString text)
 
 void TCustomParser::LoadLatin1Text(QByteArray text)
 {
-    fText.clear();
-    fData = nullptr;
+    UnloadText();
     fLatin1 = std::move(text);
     fBytes = fLatin1.constData();
     fLen = fLatin1.size();
@@ -107,6 +152,8 @@ QString TCustomParser::TextMid(qsizetype i, qsizetype n) const
     if (i < 0 || i >= fLen || n <= 0)
         return {};
     n = std::min(n, fLen - i);
+    // Text before the statement being read has been handed back: no reader looks there.
+    Q_ASSERT(!fPages || size_t(i) * (fBytes ? 1 : 2) >= fReleasedBytes);
     return fBytes ? QString::fromLatin1(fBytes + i, n) : QString(fData + i, n);
 }
 
@@ -202,7 +249,27 @@ void TCustomParser::ParseScript(QStringList&& aScript, TObjs* aObjs)
     const bool release = lines.isDetached();
     bool latin1 = true;
     const qsizetype size = joinedSize(lines, latin1);
-    if (latin1) {
+    // In pages of its own, the text read so far goes back to the system as the parse goes on.
+    UnloadText();
+    fReleasedBytes = 0;
+    const size_t bytes = size_t(std::max<qsizetype>(size, 1)) * (latin1 ? 1 : 2);
+    void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pages != MAP_FAILED) {
+        if (latin1)
+            joinInto(lines, static_cast<char*>(pages), release);
+        else
+            joinInto(lines, static_cast<char16_t*>(pages), release);
+        lines = QStringList();
+        fPages = pages;
+        fPagesSize = bytes;
+        if (latin1)
+            fBytes = static_cast<const char*>(pages);
+        else
+            fData = static_cast<const QChar*>(pages);
+        fLen = size;
+        StartText();
+        SetReleaseAt();
+    } else if (latin1) {
         QByteArray text(size, Qt::Uninitialized);
         joinInto(lines, text.data(), release);
         lines = QStringList();
@@ -223,12 +290,7 @@ void TCustomParser::ParseLoaded(int lineCount, TObjs* aObjs)
     DoProgress();
     DoLog(QStringLiteral("Parse Script: ") + fScriptFileName);
     ParseText();
-    fText.clear();
-    fLatin1.clear();
-    fData = nullptr;
-    fBytes = nullptr;
-    fLen = 0;
-    fHasText = false;
+    UnloadText();
     AfterParseScript();
 }
 

@@ -13,6 +13,7 @@ class TStatement;
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <climits>
 #include <memory>
 
 /// Base of every DDL parser of the engine.
@@ -87,6 +88,12 @@ public:
     /// Loads a text whose characters all lie in Latin-1, one byte each (half the memory of a
     /// QString), and reads its first character.
     void LoadLatin1Text(QByteArray text);
+    /// Text the last script's parse handed back to the system as it went, in bytes (for tests
+    /// and benchmarks).
+    qsizetype ReleasedTextBytes() const { return qsizetype(fReleasedBytes); }
+    /// Sets how much read text, in bytes, gathers before it is handed back (a whole number of
+    /// pages is; tests use little).
+    void SetReleaseStep(qsizetype bytes) { fReleaseStep = bytes; }
     /// `count` characters from the 1-based position `pos`; empty without a text.
     QString TextAt(int pos, int count) const;
     /// Characters in the text.
@@ -124,6 +131,8 @@ protected:
         if (c == u'\n') {
             ++Line;
             ChPos = 0;
+            if (StBegPos > fReleaseAt)
+                ReleaseReadText();
             DoProgress();
         }
         ch = (c == 26) ? char16_t(u' ') : c;
@@ -207,6 +216,13 @@ private:
     static const bool sIdentChars[128];
     /// Resets the reading position to the start of the loaded text and reads its first character.
     void StartText();
+    /// Lets the loaded text go.
+    void UnloadText();
+    /// Hands the pages of the script text wholly before the statement being read back to the
+    /// system: no statement reads the text of one before it.
+    void ReleaseReadText();
+    /// Sets the statement start past which the next pages are handed back.
+    void SetReleaseAt();
 
     QString fText;         ///< the text, when a character of it lies beyond Latin-1
     QByteArray fLatin1;    ///< the text, when all of its characters lie in Latin-1
@@ -214,4 +230,11 @@ private:
     const char* fBytes = nullptr; ///< set while the Latin-1 form is loaded
     qsizetype fLen = 0;
     bool fHasText = false;
+    /// A script's text is held in pages of its own (fText and fLatin1 stay empty), so that what
+    /// has been read can go while the rest is read.
+    void* fPages = nullptr;
+    size_t fPagesSize = 0;
+    size_t fReleasedBytes = 0;     ///< the pages before this offset have been handed back
+    int fReleaseAt = INT_MAX;      ///< statement start past which more pages can go
+    qsizetype fReleaseStep = 4 << 20;
 };

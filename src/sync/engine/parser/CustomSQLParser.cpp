@@ -128,24 +128,29 @@ void TCustomSQLParser::Link_Depend()
         TTblData* tbl = idx ? Objs->FindTable(idx->TblName) : nullptr;
         if (!tbl)
             continue;
+        // An index uses its table and its columns: its links are allocated at once.
+        idx->UseOf().Reserve(idx->UseOf().Count() + 1 + idx->Flds.Count());
         AddDepend(idx, tbl, QString());
         for (int k = 0; k < idx->Flds.Count(); ++k)
             if (TFldData* col = tbl->FindField(idx->Flds.Strings(k)))
                 AddDepend(idx, col, QString());
     }
     // Constraints: on their table and columns; a foreign key also on the referenced ones.
-    QList<TCtrData*> constraints;
-    for (int i = 0; i < Objs->Ctr.Count(); ++i)
-        if (auto* c = dynamic_cast<TCtrData*>(Objs->Ctr.Objects(i)))
-            constraints.append(c);
-    for (TCtrData* ctr : std::as_const(constraints)) {
+    for (int i = 0; i < Objs->Ctr.Count(); ++i) {
+        auto* ctr = dynamic_cast<TCtrData*>(Objs->Ctr.Objects(i));
+        if (!ctr)
+            continue;
+        // A constraint uses its table and columns; a foreign key also the referenced table, its
+        // columns and (mostly) one key of it.
+        const bool refers = ctr->ctType() == ctFKey || ctr->ctType() == ctReferences;
+        ctr->UseOf().Reserve(ctr->UseOf().Count() + 1 + ctr->Flds.Count() + (refers ? 2 + ctr->RefFlds.Count() : 0));
         if (TTblData* tbl = Objs->FindTable(ctr->TblName())) {
             AddDepend(ctr, tbl, QString());
             for (int k = 0; k < ctr->Flds.Count(); ++k)
                 if (TFldData* col = tbl->FindField(ctr->Flds.Strings(k)))
                     AddDepend(ctr, col, QString());
         }
-        if (ctr->ctType() == ctFKey || ctr->ctType() == ctReferences) {
+        if (refers) {
             if (TTblData* ref = Objs->FindTable(ctr->RefTblName())) {
                 AddDepend(ctr, ref, QString());
                 for (int k = 0; k < ctr->RefFlds.Count(); ++k)
@@ -154,21 +159,25 @@ void TCustomSQLParser::Link_Depend()
             }
         }
     }
-    // A foreign key on the primary or unique key it references (keys filed by table, so that a
-    // database of many tables is linked in linear time).
+    // A foreign key on the primary or unique key it references. On MySQL the constraints of a
+    // table are filed together and found as one range; elsewhere they are first filed by table.
+    // Either way a database of many tables is linked in linear time.
+    const bool filedByTable = Objs->DatabaseType() == dbMySQL;
     QHash<QString, QList<TCtrData*>> keysByTable;
-    for (TCtrData* key : std::as_const(constraints))
-        if (key->ctType() == ctPKey || key->ctType() == ctUnique)
-            keysByTable[key->TblName()].append(key);
-    for (TCtrData* fk : std::as_const(constraints)) {
-        if (fk->ctType() != ctFKey)
+    if (!filedByTable)
+        for (int i = 0; i < Objs->Ctr.Count(); ++i)
+            if (auto* key = dynamic_cast<TCtrData*>(Objs->Ctr.Objects(i)); key && (key->ctType() == ctPKey || key->ctType() == ctUnique))
+                keysByTable[key->TblName()].append(key);
+    for (int i = 0; i < Objs->Ctr.Count(); ++i) {
+        auto* fk = dynamic_cast<TCtrData*>(Objs->Ctr.Objects(i));
+        if (!fk || fk->ctType() != ctFKey)
             continue;
-        const auto found = keysByTable.constFind(fk->RefTblName());
-        if (found == keysByTable.constEnd())
+        const QList<TCtrData*> keys = filedByTable ? Objs->TableConstraints(fk->RefTblName()) : keysByTable.value(fk->RefTblName());
+        if (keys.isEmpty())
             continue;
         const QStringList refCols = fk->RefFlds.Keys();
-        for (TCtrData* key : *found)
-            if (key->Flds.Keys() == refCols)
+        for (TCtrData* key : keys)
+            if ((key->ctType() == ctPKey || key->ctType() == ctUnique) && key->Flds.Keys() == refCols)
                 AddDepend(fk, key, QString());
     }
 }
