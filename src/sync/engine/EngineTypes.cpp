@@ -91,7 +91,7 @@ void EngineProcessMessages()
         QCoreApplication::processEvents();
 }
 
-int CompareCodePoints(const QString& a, const QString& b)
+int CompareCodePoints(QStringView a, QStringView b)
 {
     const qsizetype n = qMin(a.size(), b.size());
     const QChar* pa = a.constData();

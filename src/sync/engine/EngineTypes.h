@@ -160,7 +160,7 @@ std::function<void(const QString&)> SetEngineShowMessageHandler(std::function<vo
 void EngineProcessMessages();
 
 /// Code-point order of two texts: negative, zero or positive. Independent of the locale.
-int CompareCodePoints(const QString& a, const QString& b);
+int CompareCodePoints(QStringView a, QStringView b);
 
 /// Line breaks of a text made CR LF (bare LF and bare CR become CR LF).
 QString NormalizeLineBreaks(const QString& text);

@@ -3,29 +3,6 @@
 #include <QStringList>
 #include <algorithm>
 
-namespace {
-/// Code point order of two texts (surrogates after every other BMP character), as
-/// CompareCodePoints orders them.
-int compareUnits(QStringView a, QStringView b)
-{
-    const qsizetype n = qMin(a.size(), b.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        const ushort ca = a[i].unicode();
-        const ushort cb = b[i].unicode();
-        if (ca == cb)
-            continue;
-        const bool sa = ca >= 0xD800 && ca <= 0xDFFF;
-        const bool sb = cb >= 0xD800 && cb <= 0xDFFF;
-        if (sa != sb)
-            return sa ? 1 : -1;
-        return ca < cb ? -1 : 1;
-    }
-    if (a.size() == b.size())
-        return 0;
-    return a.size() < b.size() ? -1 : 1;
-}
-} // namespace
-
 int TObjStringList::CompareKeys(const QString& a, const QString& b) const
 {
     if (CaseSensitive())
@@ -46,7 +23,7 @@ int TObjStringList::CompareAt(int i, const QString& key) const
     QStringView rest(key);
     for (const QStringView part : parts) {
         const qsizetype n = qMin(part.size(), rest.size());
-        if (const int c = compareUnits(part.left(n), rest.left(n)))
+        if (const int c = CompareCodePoints(part.left(n), rest.left(n)))
             return c;
         if (rest.size() < part.size())
             return 1; // key is a prefix of this entry's key
