@@ -385,18 +385,22 @@ void TMyConnection::Private::runRaw(const QByteArray& sql, const TMyStatementHin
     runCore(nullptr, &sql, hints, cause, errorEvent, reader);
 }
 
+void TMyConnection::Private::noteStatement(const QString* text, const QByteArray* raw, TMonitorFlag flag)
+{
+    // Masking reads the whole text: only when a monitor will show it.
+    if (TMySQLMonitor::AnyActive())
+        report(MySQLText::MaskPasswords(text ? *text : wire.Decode(*raw)), flag);
+    // Kept (shared, not copied) to mask the statement's passwords in an error the server sends.
+    lastStatement = text ? *text : QString();
+    lastRawStatement = raw ? *raw : QByteArray();
+}
+
 void TMyConnection::Private::runCore(const QString* text, const QByteArray* raw, const TMyStatementHints& hints,
                                      TConnLostCause cause, bool errorEvent, const std::function<bool()>& reader)
 {
     ensureOpen();
     checkNotStreaming(errorEvent);
-    // Masking reads the whole text: only when a monitor will show it.
-    if (TMySQLMonitor::AnyActive())
-        report(MySQLText::MaskPasswords(text ? *text : wire.Decode(*raw)),
-               cause == clTransaction ? mfTransaction : mfExecute);
-    // Kept (shared, not copied) to mask the statement's passwords in an error the server sends.
-    lastStatement = text ? *text : QString();
-    lastRawStatement = raw ? *raw : QByteArray();
+    noteStatement(text, raw, cause == clTransaction ? mfTransaction : mfExecute);
     const bool charsetStatement = hints.ChangesCharset;
     struct Follow {
         Private* d;

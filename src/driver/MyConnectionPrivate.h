@@ -85,6 +85,9 @@ struct TMyConnection::Private {
     /// True when the idle connection is already known to be gone (nothing was sent yet).
     bool deadBeforeSend() const;
     void report(const QString& text, TMonitorFlag flag) const;
+    /// A statement about to be sent (its text, or its bytes): shown to the monitors with its
+    /// passwords masked, and kept to mask them in an error the server sends back.
+    void noteStatement(const QString* text, const QByteArray* raw, TMonitorFlag flag);
     /// Sends a statement and lets reader read its results (reader returns false on an error
     /// left in the handle), with the lost-connection policy. Throws EMyError or EAbort.
     void run(const QString& sql, TConnLostCause cause, bool errorEvent, bool readOnly,

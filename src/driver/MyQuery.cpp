@@ -378,10 +378,7 @@ bool TMyQuery::Private::openBinary(TMyConnection::Private* fd, const QString& sq
         return false;
     }
 
-    if (TMySQLMonitor::AnyActive())
-        fd->report(MySQLText::MaskPasswords(sql), mfExecute);
-    fd->lastStatement = sql;
-    fd->lastRawStatement.clear();
+    fd->noteStatement(&sql, nullptr, mfExecute);
     fd->failedStatement = -1;
     resetResult();
     stmt = s;
