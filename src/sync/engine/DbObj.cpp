@@ -137,8 +137,6 @@ QString CommentSafe(const QString& text)
 
 // ---------------------------------------------------------------------------------------------
 
-const TDbObjDialectFields TDbObj::NoDialect;
-
 TDbObj::TDbObj(TCustomObjs* aObjs)
     : fObjs(aObjs)
 {
