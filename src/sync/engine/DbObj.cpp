@@ -505,7 +505,7 @@ void TDbObj::DoBeforeCreate()
         if (!d || !d->Active || !d->Obj)
             continue;
         TDbObj* used = d->Obj;
-        if (used->ObjType() == dboTable && d->ObjField.isEmpty()) {
+        if (used->ObjType() == dboTable) {
             d->Active = false;
             if (fObjType == dboTable && used->ObjName() == fObjName)
                 continue;
