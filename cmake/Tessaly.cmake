@@ -21,7 +21,7 @@ function(tessaly_library name)
     TESSALY_SOURCE_RESOURCES="${TESSALY_SOURCE_RESOURCES}")
 endfunction()
 
-# tessaly_test(<name> LABEL unit|server|tunnel|gui SOURCES ... LIBS ...)
+# tessaly_test(<name> LABEL unit|server|tunnel|gui [SERIAL gtest-filter] SOURCES ... LIBS ...)
 # A GoogleTest executable linked with the shared test main (tests/common). Cases are
 # discovered when ctest runs, so building never starts the binaries.
 function(tessaly_test name)
@@ -43,26 +43,16 @@ function(tessaly_test name)
     set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
     return()
   endif()
-  if(ARG_SERIAL)
-    # SERIAL: a gtest filter of the tests that take a server-wide lock (a global read lock, a
-    # flush): they run alone, so that no other suite's statement meets their lock.
-    gtest_discover_tests(${name}
-      DISCOVERY_MODE PRE_TEST
-      TEST_FILTER "-${ARG_SERIAL}"
-      PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT}
-                 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
-    gtest_discover_tests(${name}
-      DISCOVERY_MODE PRE_TEST
-      TEST_FILTER "${ARG_SERIAL}"
-      TEST_LIST ${name}_SERIAL_TESTS
-      PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT} RUN_SERIAL ON
-                 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  set(props LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  if(NOT ARG_SERIAL)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${props})
     return()
   endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT}
-               ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  # SERIAL: a gtest filter of the tests that take a server-wide lock (a global read lock, a
+  # flush): they run alone, so that no other suite's statement meets their lock.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_FILTER "-${ARG_SERIAL}" PROPERTIES ${props})
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_FILTER "${ARG_SERIAL}"
+    TEST_LIST ${name}_SERIAL_TESTS PROPERTIES ${props} RUN_SERIAL ON)
 endfunction()
 
 # tessaly_bench(<name> SOURCES ... LIBS ...): a benchmark program under bench/, never run by ctest.

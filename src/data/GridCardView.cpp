@@ -47,10 +47,14 @@ void TGridCardView::setSource(QTableView* view)
         if (isVisible())
             showRow();
     });
-    connect(view->model(), &QAbstractItemModel::dataChanged, this, [this] {
-        if (isVisible())
-            showRow();
-    });
+    // A change to the row shown (a posted edit, a refusal put back) shows again; rows arriving
+    // elsewhere leave a field being typed in alone.
+    connect(view->model(), &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                const int row = currentRow();
+                if (isVisible() && row >= topLeft.row() && row <= bottomRight.row())
+                    showRow();
+            });
 }
 
 void TGridCardView::commit(int col)

@@ -81,7 +81,6 @@ bool kindOf(const MYSQL_FIELD& f, TKind* kind)
 
 struct TBinaryRows::Private {
     MYSQL_STMT* stmt = nullptr;
-    int columns = 0;
     std::vector<MYSQL_BIND> binds;
     std::vector<TKind> kinds;
     std::vector<int> decimals;
@@ -117,7 +116,6 @@ bool TBinaryRows::Bind(st_mysql_stmt* stmt, st_mysql_res* metadata)
     d->stmt = stmt;
     const int n = int(mysql_num_fields(metadata));
     const MYSQL_FIELD* f = mysql_fetch_fields(metadata);
-    d->columns = n;
     d->binds.assign(size_t(n), MYSQL_BIND{});
     d->kinds.assign(size_t(n), kBytes);
     d->decimals.assign(size_t(n), 0);
@@ -146,17 +144,14 @@ bool TBinaryRows::Bind(st_mysql_stmt* stmt, st_mysql_res* metadata)
             buffer.resize(sizeof(long long));
             b.buffer_type = MYSQL_TYPE_LONGLONG;
             b.is_unsigned = kind == kUnsigned;
-            textRoom += BinaryText::kMaxLength;
             break;
         case kFloat:
             buffer.resize(sizeof(float));
             b.buffer_type = MYSQL_TYPE_FLOAT;
-            textRoom += BinaryText::kMaxLength;
             break;
         case kDouble:
             buffer.resize(sizeof(double));
             b.buffer_type = MYSQL_TYPE_DOUBLE;
-            textRoom += BinaryText::kMaxLength;
             break;
         case kDate:
         case kDateTime:
@@ -164,7 +159,6 @@ bool TBinaryRows::Bind(st_mysql_stmt* stmt, st_mysql_res* metadata)
             buffer.resize(sizeof(MYSQL_TIME));
             b.buffer_type = kind == kDate ? MYSQL_TYPE_DATE
                                           : kind == kTime ? MYSQL_TYPE_TIME : MYSQL_TYPE_DATETIME;
-            textRoom += BinaryText::kMaxLength;
             break;
         case kBytes: {
             const unsigned long room = f[i].length > 0 && f[i].length < kFirstBuffer ? f[i].length : kFirstBuffer;
@@ -173,6 +167,8 @@ bool TBinaryRows::Bind(st_mysql_stmt* stmt, st_mysql_res* metadata)
             break;
         }
         }
+        if (kind != kBytes)
+            textRoom += BinaryText::kMaxLength;  // its value is formatted into the row's text
         b.buffer = buffer.data();
         b.buffer_length = (unsigned long)buffer.size();
         b.length = &d->lengths[size_t(i)];
@@ -200,7 +196,8 @@ bool TBinaryRows::Read(RowStore& rows, int count, int* read, bool* ended)
         }
         char* o = p.text.data();
         bool rebind = false;
-        for (int i = 0; i < p.columns; ++i) {
+        const int columns = int(p.binds.size());
+        for (int i = 0; i < columns; ++i) {
             const size_t c = size_t(i);
             if (p.nulls[c]) {
                 p.values[c] = nullptr;

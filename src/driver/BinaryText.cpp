@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 namespace BinaryText {
 
@@ -112,19 +113,26 @@ int fixedDecimals(double value, const Digits& shortest, int decimals, char* out)
     return n;
 }
 
-int shortestDouble(double value, Digits* g)
+void shortestDouble(double value, Digits* g)
 {
     char buf[40];
     const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
     split(buf, r.ptr, g);
-    return 0;
 }
 
-int padded(const char* digits, int length, bool negative, int width, char* out)
+/// An integer in decimal; a value that is not negative is padded with zeros to `width` digits.
+template <typename T>
+int integer(T value, int width, char* out)
 {
+    if constexpr (std::is_signed_v<T>) {
+        if (value < 0)
+            width = 0;
+    }
+    if (width <= 0)
+        return int(std::to_chars(out, out + kMaxLength, value).ptr - out);
+    char digits[24];
+    const int length = int(std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
     char* o = out;
-    if (negative)
-        *o++ = '-';
     if (width > length && width <= kMaxLength - 2) {
         std::memset(o, '0', size_t(width - length));
         o += width - length;
@@ -201,23 +209,9 @@ int Float(float value, int decimals, char* out)
     return general(g, out);
 }
 
-int Signed(qint64 value, int zerofillWidth, char* out)
-{
-    if (zerofillWidth <= 0 || value < 0)
-        return int(std::to_chars(out, out + kMaxLength, value).ptr - out);
-    char buf[24];
-    const int n = int(std::to_chars(buf, buf + sizeof buf, value).ptr - buf);
-    return padded(buf, n, false, zerofillWidth, out);
-}
+int Signed(qint64 value, int zerofillWidth, char* out) { return integer(value, zerofillWidth, out); }
 
-int Unsigned(quint64 value, int zerofillWidth, char* out)
-{
-    if (zerofillWidth <= 0)
-        return int(std::to_chars(out, out + kMaxLength, value).ptr - out);
-    char buf[24];
-    const int n = int(std::to_chars(buf, buf + sizeof buf, value).ptr - buf);
-    return padded(buf, n, false, zerofillWidth, out);
-}
+int Unsigned(quint64 value, int zerofillWidth, char* out) { return integer(value, zerofillWidth, out); }
 
 int Date(unsigned year, unsigned month, unsigned day, char* out)
 {

@@ -62,6 +62,7 @@ struct TMyQuery::Private {
     bool openBinary(TMyConnection::Private* fd, const QString& sql, bool onSession);
     EMyError streamError(TMyConnection::Private* fd) const;
     void closeStatement();
+    void orphanStatement();
     void freeOrphan();
     void finishStream();
     void dropStream();
@@ -300,12 +301,8 @@ void TMyQuery::Private::dropStream()
         }
         fetchConn.reset();
     }
-    if (stmt) {
-        // Its connection is closed by now (unread rows unread): this only frees it.
-        mysql_stmt_close(stmt);
-        stmt = nullptr;
-        binary.reset();
-    }
+    // Its connection is closed by now (unread rows unread): this only frees it.
+    closeStatement();
 }
 
 void TMyQuery::Private::closeStatement()
@@ -313,6 +310,15 @@ void TMyQuery::Private::closeStatement()
     if (!stmt)
         return;
     mysql_stmt_close(stmt);
+    stmt = nullptr;
+    binary.reset();
+}
+
+void TMyQuery::Private::orphanStatement()
+{
+    // Closing the statement now would talk to the server: it is freed once its handle is closed.
+    freeOrphan();
+    orphan = stmt;
     stmt = nullptr;
     binary.reset();
 }
@@ -400,10 +406,7 @@ bool TMyQuery::Private::openBinary(TMyConnection::Private* fd, const QString& sq
     const EMyError error = streamError(fd);
     if (error.IsConnectionLost()) {
         if (onSession) {
-            freeOrphan();
-            orphan = stmt;
-            stmt = nullptr;
-            binary.reset();
+            orphanStatement();
             fd->lostWhileReading();
             freeOrphan();
         }
@@ -423,13 +426,8 @@ void TMyQuery::Private::abandonSessionStream()
         mysql_free_result(res);
         res = nullptr;
     }
-    if (stmt) {
-        // Freed once the handle is closed (closing it now would talk to the server).
-        freeOrphan();
-        orphan = stmt;
-        stmt = nullptr;
-        binary.reset();
-    }
+    if (stmt)
+        orphanStatement();
     onSession = false;
     streamEnded = true;
     rowsAffected = quint64(base + rows.count());

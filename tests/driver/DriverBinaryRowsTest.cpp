@@ -3,6 +3,7 @@
 // way cannot take run the text way; an error after the statement was sent is reported once and
 // the statement never runs twice.
 #include "DriverTestSupport.h"
+#include "ServerTestSupport.h"
 #include "TestEnv.h"
 #include "driver/DriverErrors.h"
 #include "driver/MyConnection.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cfloat>
 #include <charconv>
@@ -104,36 +106,20 @@ QString doubleLiteral(double v)
     return QString::fromLatin1(buf, int(r.ptr - buf));
 }
 
-class DriverBinaryRows : public ::testing::Test {
+class DriverBinaryRows : public testsupport::ScratchSuite<DriverBinaryRows> {
+public:
+    static constexpr const char* Prefix = "drvbin";
+    static constexpr std::array<const char*, 0> Statements{};
+
 protected:
-    static void SetUpTestSuite()
-    {
-        if (testenv::mariaDb().available)
-            s_db = new drivertest::ScratchDatabase(QStringLiteral("drvbin"));
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_db;
-        s_db = nullptr;
-    }
-    void SetUp() override
-    {
-        TESSALY_REQUIRE_MARIADB();
-        conn = newConnection(s_db->name());
-        conn->Open();
-    }
-    void exec(const QString& sql) { conn->ExecSQL(sql); }
+    void exec(const QString& sql) { session->ExecSQL(sql); }
     /// Inserts rows of values in batches.
     void insert(const QString& table, const QStringList& rows)
     {
         for (qsizetype i = 0; i < rows.size(); i += 2000)
             exec(QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(table, rows.mid(i, 2000).join(QStringLiteral("),("))));
     }
-    static drivertest::ScratchDatabase* s_db;
-    std::unique_ptr<TMyConnection> conn;
 };
-
-drivertest::ScratchDatabase* DriverBinaryRows::s_db = nullptr;
 
 TEST_F(DriverBinaryRows, DoublesAndFloatsOfRandomBitsAndEdges)
 {
@@ -165,9 +151,9 @@ TEST_F(DriverBinaryRows, DoublesAndFloatsOfRandomBitsAndEdges)
         add(d, f);
     }
     insert(QStringLiteral("fp"), rows);
-    expectSame(*conn, QStringLiteral("SELECT * FROM fp"));
-    expectSame(*conn, QStringLiteral("SELECT d/3, ROUND(d,2), -d, f*1, f/3, ROUND(f,1), d6/7, f3+0, d0*2 FROM fp"));
-    expectSame(*conn, QStringLiteral("SELECT d*1e20, d*1e-20 FROM fp WHERE ABS(d) BETWEEN 1e-280 AND 1e280"));
+    expectSame(*session, QStringLiteral("SELECT * FROM fp"));
+    expectSame(*session, QStringLiteral("SELECT d/3, ROUND(d,2), -d, f*1, f/3, ROUND(f,1), d6/7, f3+0, d0*2 FROM fp"));
+    expectSame(*session, QStringLiteral("SELECT d*1e20, d*1e-20 FROM fp WHERE ABS(d) BETWEEN 1e-280 AND 1e280"));
 }
 
 TEST_F(DriverBinaryRows, IntegersOfEveryTypeAndYear)
@@ -182,8 +168,8 @@ TEST_F(DriverBinaryRows, IntegersOfEveryTypeAndYear)
                            "9223372036854775807,18446744073709551615,18446744073709551615,2155,1"),
             QStringLiteral("0,1,7,-1,12,123,-5,5,55,-42,42,123456,-1,1,12,0,NULL"),
             QStringLiteral("NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL")});
-    expectSame(*conn, QStringLiteral("SELECT * FROM ints"));
-    expectSame(*conn, QStringLiteral("SELECT t+1, tz+0, bu DIV 3, i*2, iz, -i, y+0, COUNT(*), SUM(i), 1, -7, "
+    expectSame(*session, QStringLiteral("SELECT * FROM ints"));
+    expectSame(*session, QStringLiteral("SELECT t+1, tz+0, bu DIV 3, i*2, iz, -i, y+0, COUNT(*), SUM(i), 1, -7, "
                                      "CAST(bu AS SIGNED) FROM ints GROUP BY t"));
 }
 
@@ -214,15 +200,15 @@ TEST_F(DriverBinaryRows, DatesAndTimesWithEveryPrecision)
     }
     // Zero dates are stored by a session that allows them (this one keeps its settings, so that
     // its reads go to the second connection).
-    auto loose = newConnection(s_db->name());
+    auto loose = newConnection(db->name());
     loose->Open();
     loose->ExecSQL(QStringLiteral("SET SESSION sql_mode = ''"));
     loose->ExecSQL(QStringLiteral("INSERT INTO tm VALUES (%1)").arg(rows.join(QStringLiteral("),("))));
-    expectSame(*conn, QStringLiteral("SELECT * FROM tm"));
-    expectSame(*conn, QStringLiteral("SELECT CAST(dt6 AS TIME(3)), CAST(t6 AS TIME(0)), dt3 + INTERVAL 1 DAY, "
+    expectSame(*session, QStringLiteral("SELECT * FROM tm"));
+    expectSame(*session, QStringLiteral("SELECT CAST(dt6 AS TIME(3)), CAST(t6 AS TIME(0)), dt3 + INTERVAL 1 DAY, "
                                      "TIMEDIFF(dt6, dt0), DATE(dt2), MAKETIME(100, 2, 3.25), SEC_TO_TIME(-3601.5) FROM tm"));
     // Expressions whose precision the server only learns from the values.
-    expectSame(*conn, QStringLiteral(
+    expectSame(*session, QStringLiteral(
         "SELECT TIMEDIFF('10:00:00', '09:00:00.5'), ADDTIME(dt0, '01:00:00.25'), SEC_TO_TIME('3601.123'), "
         "STR_TO_DATE('2024-01-02 03:04:05.12', '%Y-%m-%d %H:%i:%s.%f'), FROM_UNIXTIME(1.5), "
         "UNIX_TIMESTAMP('2024-01-01 00:00:00.25'), CAST('1e5' AS DOUBLE), '1.5' + 0, 1e0 + '0.1', "
@@ -238,8 +224,8 @@ TEST_F(DriverBinaryRows, DecimalsBitsEnumsSetsJsonAndGeometry)
                            "'bé','x,ź','{\"a\": [1, 2.5, \"é\"]}',ST_GeomFromText('POLYGON((0 0,1 0,1 1,0 0))'),POINT(1.5,-2)"),
             QStringLiteral("2,0,0,b'0',0,'a','',NULL,ST_GeomFromText('POINT(0 0)'),NULL"),
             QStringLiteral("3,NULL,NULL,NULL,18446744073709551615,NULL,NULL,'[]',NULL,POINT(1e300,-1e-300)")});
-    expectSame(*conn, QStringLiteral("SELECT * FROM misc"));
-    expectSame(*conn, QStringLiteral("SELECT de*2, b64+0, e+0, s+0, JSON_EXTRACT(j,'$.a'), ST_AsText(g), ST_X(p), "
+    expectSame(*session, QStringLiteral("SELECT * FROM misc"));
+    expectSame(*session, QStringLiteral("SELECT de*2, b64+0, e+0, s+0, JSON_EXTRACT(j,'$.a'), ST_AsText(g), ST_X(p), "
                                      "1.5, NULL, 'x' FROM misc"));
 }
 
@@ -261,11 +247,11 @@ TEST_F(DriverBinaryRows, StringsAndBlobsOfEverySizeInTwoCharacterSets)
     rows << QStringLiteral("%1,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL").arg(++id);
     for (const QString& row : rows)
         exec(QStringLiteral("INSERT INTO str VALUES (%1)").arg(row));
-    expectSame(*conn, QStringLiteral("SELECT * FROM str"));
-    expectSame(*conn, QStringLiteral("SELECT CONCAT(c, v), UPPER(vl), LENGTH(tx), HEX(vb) FROM str"));
+    expectSame(*session, QStringLiteral("SELECT * FROM str"));
+    expectSame(*session, QStringLiteral("SELECT CONCAT(c, v), UPPER(vl), LENGTH(tx), HEX(vb) FROM str"));
 
     // A session that talks latin1 gets the same text both ways.
-    auto latin = newConnection(s_db->name());
+    auto latin = newConnection(db->name());
     latin->Options().UseUnicode = false;
     latin->Options().Charset = QStringLiteral("latin1");
     latin->Open();
@@ -292,7 +278,7 @@ TEST_F(DriverBinaryRows, StatementsTheBinaryWayCannotTakeRunAsText)
         int code = 0;
         Read r;
         try {
-            r = readRows(*conn, QString::fromLatin1(c.sql), true);
+            r = readRows(*session, QString::fromLatin1(c.sql), true);
         } catch (const EMyError& e) {
             code = e.ErrorCode();
         }
@@ -303,7 +289,7 @@ TEST_F(DriverBinaryRows, StatementsTheBinaryWayCannotTakeRunAsText)
             EXPECT_FALSE(r.binary);
     }
     // the INTO ran once, on the session
-    TMyQuery v(conn.get());
+    TMyQuery v(session.get());
     v.SetSQL(QStringLiteral("SELECT @v"));
     v.Open();
     EXPECT_EQ(v.Fields()[0].AsString(), QStringLiteral("1"));
@@ -317,7 +303,7 @@ TEST_F(DriverBinaryRows, ErrorsAfterSendingAreReportedOnceAndNothingRunsTwice)
                         "IF x = 3000 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'stopped at 3000'; END IF; "
                         "RETURN x; END"));
     const auto calls = [&] {
-        TMyQuery q(conn.get());
+        TMyQuery q(session.get());
         q.SetSQL(QStringLiteral("SELECT COUNT(*) FROM calls"));
         q.Open();
         const int n = q.Fields()[0].AsInteger();
@@ -340,17 +326,17 @@ TEST_F(DriverBinaryRows, ErrorsAfterSendingAreReportedOnceAndNothingRunsTwice)
         QString message[2];
         int ran[2] = {0, 0};
         for (int binary = 0; binary < 2; ++binary) {
-            conn->OnError = [&](TMyConnection&, const EMyError&, bool& fail) {
+            session->OnError = [&](TMyConnection&, const EMyError&, bool& fail) {
                 ++seen[binary];
                 fail = true;
             };
             try {
-                readRows(*conn, QString::fromLatin1(c.sql), binary == 1, c.block);
+                readRows(*session, QString::fromLatin1(c.sql), binary == 1, c.block);
             } catch (const EMyError& e) {
                 code[binary] = e.ErrorCode();
                 message[binary] = e.Message();
             }
-            conn->OnError = nullptr;
+            session->OnError = nullptr;
             ran[binary] = calls();
         }
         EXPECT_NE(code[1], 0);
@@ -361,16 +347,16 @@ TEST_F(DriverBinaryRows, ErrorsAfterSendingAreReportedOnceAndNothingRunsTwice)
         EXPECT_EQ(ran[1], ran[0]);
     }
     // and the session is fine afterwards
-    EXPECT_EQ(readRows(*conn, QStringLiteral("SELECT 7"), true).rows.size(), 1u);
+    EXPECT_EQ(readRows(*session, QStringLiteral("SELECT 7"), true).rows.size(), 1u);
 }
 
 TEST_F(DriverBinaryRows, StreamsOnTheSessionAndClosesEarly)
 {
     exec(QStringLiteral("CREATE TEMPORARY TABLE tmp AS SELECT seq, seq / 7e0 AS r FROM seq_1_to_20000"));
     // a temporary table is only seen by the session: the rows stream on it
-    expectSame(*conn, QStringLiteral("SELECT * FROM tmp"));
+    expectSame(*session, QStringLiteral("SELECT * FROM tmp"));
     {
-        TMyQuery q(conn.get());
+        TMyQuery q(session.get());
         q.SetFetchAll(false);
         q.SetUniDirectional(true);
         q.Options().BinaryRows = true;
@@ -379,17 +365,17 @@ TEST_F(DriverBinaryRows, StreamsOnTheSessionAndClosesEarly)
         q.Open();
         EXPECT_TRUE(q.ReadsBinaryRows());
         EXPECT_EQ(q.RecordCount(), 100);
-        EXPECT_THROW(conn->ExecSQL(QStringLiteral("DO 1")), EMyError);  // still streaming
+        EXPECT_THROW(session->ExecSQL(QStringLiteral("DO 1")), EMyError);  // still streaming
         q.Close();  // reads and drops the rest
     }
-    EXPECT_EQ(drivertest::scalar(s_db->name(), QStringLiteral("SELECT 1")), QStringLiteral("1"));
-    TMyQuery after(conn.get());
+    EXPECT_EQ(drivertest::scalar(db->name(), QStringLiteral("SELECT 1")), QStringLiteral("1"));
+    TMyQuery after(session.get());
     after.SetSQL(QStringLiteral("SELECT COUNT(*) FROM tmp"));
     after.Open();
     EXPECT_EQ(after.Fields()[0].AsInteger(), 20000);
 
     // On the second connection an early close leaves the unread rows unread.
-    TMyQuery q(conn.get());
+    TMyQuery q(session.get());
     q.SetFetchAll(false);
     q.SetUniDirectional(true);
     q.Options().BinaryRows = true;
@@ -398,9 +384,9 @@ TEST_F(DriverBinaryRows, StreamsOnTheSessionAndClosesEarly)
     q.Open();
     EXPECT_TRUE(q.ReadsBinaryRows());
     const quint64 fetchThread = q.ServerThreadId();
-    EXPECT_NE(fetchThread, conn->ThreadId());
+    EXPECT_NE(fetchThread, session->ThreadId());
     q.Close();
-    EXPECT_EQ(readRows(*conn, QStringLiteral("SELECT 2"), true).rows.size(), 1u);
+    EXPECT_EQ(readRows(*session, QStringLiteral("SELECT 2"), true).rows.size(), 1u);
 }
 
 TEST_F(DriverBinaryRows, ALostConnectionWhileReadingIsReportedAndNothingHangs)
@@ -413,7 +399,7 @@ TEST_F(DriverBinaryRows, ALostConnectionWhileReadingIsReportedAndNothingHangs)
     };
     {
         // On the second connection: the session stays as it was.
-        TMyQuery q(conn.get());
+        TMyQuery q(session.get());
         q.SetFetchAll(false);
         q.SetUniDirectional(true);
         q.Options().BinaryRows = true;
@@ -425,14 +411,14 @@ TEST_F(DriverBinaryRows, ALostConnectionWhileReadingIsReportedAndNothingHangs)
         EXPECT_THROW(readAll(q), EMyError);
         EXPECT_FALSE(q.CanFetchMore());
     }
-    EXPECT_TRUE(conn->Connected());
-    EXPECT_EQ(readRows(*conn, QStringLiteral("SELECT 3"), true).rows.size(), 1u);
+    EXPECT_TRUE(session->Connected());
+    EXPECT_EQ(readRows(*session, QStringLiteral("SELECT 3"), true).rows.size(), 1u);
 
     // On the session itself: the loss follows the session's policy (here: closed), and the
     // session connects again.
     exec(QStringLiteral("CREATE TEMPORARY TABLE big AS SELECT seq FROM seq_1_to_300000"));
     {
-        TMyQuery q(conn.get());
+        TMyQuery q(session.get());
         q.SetFetchAll(false);
         q.SetUniDirectional(true);
         q.Options().BinaryRows = true;
@@ -440,13 +426,13 @@ TEST_F(DriverBinaryRows, ALostConnectionWhileReadingIsReportedAndNothingHangs)
         q.SetSQL(QStringLiteral("SELECT seq, seq * 1.5e0 FROM big"));
         q.Open();
         ASSERT_TRUE(q.ReadsBinaryRows());
-        EXPECT_EQ(q.ServerThreadId(), conn->ThreadId());
-        drivertest::killConnection(conn->ThreadId());
+        EXPECT_EQ(q.ServerThreadId(), session->ThreadId());
+        drivertest::killConnection(session->ThreadId());
         EXPECT_THROW(readAll(q), EMyError);
     }
-    EXPECT_FALSE(conn->Connected());
-    conn->Open();
-    EXPECT_EQ(readRows(*conn, QStringLiteral("SELECT 4"), true).rows.size(), 1u);
+    EXPECT_FALSE(session->Connected());
+    session->Open();
+    EXPECT_EQ(readRows(*session, QStringLiteral("SELECT 4"), true).rows.size(), 1u);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // arrive binary and equal to a direct connection's; the HTTP tunnel relays text statements
 // only, so the same query is read as text there and gives the same rows.
 #include "DriverTestSupport.h"
+#include "ServerTestSupport.h"
 #include "TestEnv.h"
 #include "driver/HttpTunnel.h"
 #include "driver/MyConnection.h"
@@ -9,6 +10,7 @@
 #include "driver/SshTunnel.h"
 
 #include <QTemporaryDir>
+#include <array>
 #include <gtest/gtest.h>
 
 namespace {
@@ -50,29 +52,18 @@ const QString kQuery = QStringLiteral(
     "SELECT seq, seq / 7e0, CAST(seq AS FLOAT) / 3, '2024-01-01 00:00:00.5' + INTERVAL seq MINUTE, "
     "CONCAT('é', seq), IF(seq % 3 = 0, NULL, seq) FROM seq_1_to_300");
 
-class TunnelBinaryRows : public ::testing::Test {
+class TunnelBinaryRows : public testsupport::ScratchSuite<TunnelBinaryRows> {
+public:
+    static constexpr const char* Prefix = "tunbin";
+    static constexpr std::array<const char*, 0> Statements{};
+
 protected:
-    static void SetUpTestSuite()
+    void SetUpSession() override
     {
-        if (testenv::mariaDb().available)
-            s_db = new drivertest::ScratchDatabase(QStringLiteral("tunbin"));
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_db;
-        s_db = nullptr;
-    }
-    void SetUp() override
-    {
-        TESSALY_REQUIRE_MARIADB();
-        direct = drivertest::newConnection(s_db->name());
-        direct->Open();
-        expected = readForward(*direct, kQuery);
+        expected = readForward(*session, kQuery);
         ASSERT_TRUE(expected.binary);
         ASSERT_EQ(expected.rows.size(), 300);
     }
-    static inline drivertest::ScratchDatabase* s_db = nullptr;
-    std::unique_ptr<TMyConnection> direct;
     Rows expected;
 };
 
@@ -90,12 +81,12 @@ TEST_F(TunnelBinaryRows, SshTunnelReadsBinaryRows)
     o.User = qEnvironmentVariable("TESSALY_TEST_SSH_USER");
     o.Password = qEnvironmentVariable("TESSALY_TEST_SSH_PASSWORD");
     o.KnownHostsFile = keys.filePath(QStringLiteral("known_hosts"));
-    o.TargetHost = direct->Server();
-    o.TargetPort = direct->Port();
+    o.TargetHost = session->Server();
+    o.TargetPort = session->Port();
     TSshTunnel tunnel;
     QString error;
     ASSERT_TRUE(tunnel.Open(o, [](const TSshHostKey&) { return true; }, &error)) << error.toStdString();
-    auto c = direct->CreateCopy();
+    auto c = session->CreateCopy();
     c->SetLocalEndpoint(tunnel.LocalHost(), tunnel.LocalPort());
     c->Open();
     const Rows got = readForward(*c, kQuery);
@@ -126,7 +117,7 @@ TEST_F(TunnelBinaryRows, HttpTunnelReadsText)
     THttpTunnel tunnel;
     QString error;
     ASSERT_TRUE(tunnel.Open(o, &error)) << error.toStdString();
-    auto c = drivertest::newConnection(s_db->name());
+    auto c = drivertest::newConnection(db->name());
     c->Options().Protocol = mpHttp;
     c->SetLocalEndpoint(tunnel.LocalHost(), tunnel.LocalPort());
     c->SetConnectionTimeout(30);
