@@ -26,8 +26,6 @@ QString actionWord(TUDAction a)
 }
 } // namespace
 
-const TCtrDialectFields TCtrData::NoCtrDialect;
-
 TCtrData::TCtrData(TCustomObjs* aObjs)
     : TDbObj(aObjs)
 {

@@ -62,12 +62,9 @@ public:
     void SetRefSchema(const QString& value);
     TTableSpace& TblSpace() { return EditCtrDialect().TblSpace; }
     /// The fields of the other dialects (defaults when none was set).
-    const TCtrDialectFields& CtrDialect() const
-    {
-        return fDialect ? static_cast<const TCtrDialectFields&>(*fDialect) : NoCtrDialect;
-    }
+    const TCtrDialectFields& CtrDialect() const { return DialectAs<TCtrDialectFields>(); }
     /// The fields of the other dialects, for setting them (allocated with the first one).
-    TCtrDialectFields& EditCtrDialect() { return static_cast<TCtrDialectFields&>(EditDialect()); }
+    TCtrDialectFields& EditCtrDialect() { return EditDialectAs<TCtrDialectFields>(); }
 
     // The small fields first: they fill the room the base leaves.
     TMatchAction Match = maSimple;
@@ -96,7 +93,6 @@ protected:
     std::unique_ptr<TDbObjDialectFields> NewDialectFields() const override;
 
 private:
-    static const TCtrDialectFields NoCtrDialect;
     TSharedText fTblName;
     TSharedText fRefTblName;
 };

@@ -146,16 +146,17 @@ void TCustomObjs::LinkDepend(TDbObj* d1Obj, TDbObj* d2Obj, const QString& fldNam
             fld.clear();
         }
     }
-    for (int i = 0; i < d1Obj->UseOf().Count(); ++i) {
-        auto* d = d1Obj->UseOf().Objects(i);
-        if (d && d->Obj == d2Obj && d->ObjField == fld)
-            return;
-    }
     if (!fld.isEmpty()) {
         // A column that still is not found makes no link.
         if (TDbObj* col = columnOf(d2Obj, fld))
             LinkDepend(d1Obj, col, QString(), aPosX, aPosY);
         return;
+    }
+    // Links are made on whole objects (a dependency on a column links to the column itself).
+    for (int i = 0; i < d1Obj->UseOf().Count(); ++i) {
+        auto* d = d1Obj->UseOf().Objects(i);
+        if (d && d->Obj == d2Obj)
+            return;
     }
     // Where in the script the dependency was found is not kept: nothing reads it, and a
     // structure holds several links per column.

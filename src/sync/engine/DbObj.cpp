@@ -137,8 +137,6 @@ QString CommentSafe(const QString& text)
 
 // ---------------------------------------------------------------------------------------------
 
-const TDbObjDialectFields TDbObj::NoDialect;
-
 TDbObj::TDbObj(TCustomObjs* aObjs)
     : fObjs(aObjs)
 {
@@ -507,7 +505,7 @@ void TDbObj::DoBeforeCreate()
         if (!d || !d->Active || !d->Obj)
             continue;
         TDbObj* used = d->Obj;
-        if (used->ObjType() == dboTable && d->ObjField.isEmpty()) {
+        if (used->ObjType() == dboTable) {
             d->Active = false;
             if (fObjType == dboTable && used->ObjName() == fObjName)
                 continue;

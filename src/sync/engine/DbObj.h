@@ -28,6 +28,13 @@ struct TDbObjDialectFields {
     bool MsAnsiNulls = false;
 };
 
+/// The one block of \a T at its defaults: what a block allocated on first use reads as until then.
+template <class T> const T& BlockDefaults()
+{
+    static const T defaults;
+    return defaults;
+}
+
 /// A schema object: name, definitions, counterpart on the other side, created state as the
 /// script stands, dependency links, and the operations through which it writes its own DDL.
 class TDbObj {
@@ -124,7 +131,7 @@ public:
     void ReportError(const QString& text) const;
 
     /// The fields of the other dialects (defaults when none was set).
-    const TDbObjDialectFields& Dialect() const { return fDialect ? *fDialect : NoDialect; }
+    const TDbObjDialectFields& Dialect() const { return DialectAs<TDbObjDialectFields>(); }
     /// The fields of the other dialects, for setting them (allocated with the first one).
     TDbObjDialectFields& EditDialect();
 
@@ -139,6 +146,13 @@ protected:
 
     /// A new block of the other dialects' fields, of the kind this class uses.
     virtual std::unique_ptr<TDbObjDialectFields> NewDialectFields() const;
+    /// The block of the other dialects' fields as the kind \a T a derived class uses (defaults
+    /// when none was set), and for setting them (allocated with the first one).
+    template <class T> const T& DialectAs() const
+    {
+        return fDialect ? static_cast<const T&>(*fDialect) : BlockDefaults<T>();
+    }
+    template <class T> T& EditDialectAs() { return static_cast<T&>(EditDialect()); }
 
     TDbObj* fRefObj = nullptr;
     TCustomObjs* fObjs = nullptr;
@@ -159,9 +173,6 @@ public:
     // ---- plain fields ----
     int Line = 0;           ///< script line where the object was read
     bool CompExclude = false; ///< excluded from the script
-
-private:
-    static const TDbObjDialectFields NoDialect;
 };
 
 /// MySQL identifier quoting: backquotes when the name needs them, inner backquotes doubled.

@@ -13,8 +13,6 @@ QString TDependObj::ObjName() const
 
 QString TDependObj::GetCaption() const
 {
-    if (!ObjField.isEmpty())
-        return ObjName() + QStringLiteral(" (field: ") + ObjField + QLatin1Char(')');
     if (Computed)
         return QStringLiteral("(+/-) ") + ObjName();
     return Obj ? Obj->Caption() : QString();

@@ -1,7 +1,6 @@
 #pragma once
 // A dependency link between two schema objects, and the list of an object's links.
 #include "sync/engine/EngineTypes.h"
-#include "sync/engine/SharedText.h"
 #include <QString>
 #include <cstdint>
 #include <type_traits>
@@ -17,10 +16,6 @@ struct TDependObj {
     TDbObject Kind = dboUnknown; ///< the other object's kind
     bool Active = true;          ///< the link still has to be honoured in the current walk
     bool Computed = false;       ///< the dependency comes from a computed column
-
-    /// Links are made on whole objects: a dependency on a column links to the column itself,
-    /// so no link carries a column name of its own.
-    static inline const TSharedText ObjField{};
 
     /// The other object's name (empty without one).
     QString ObjName() const;

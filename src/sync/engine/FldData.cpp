@@ -42,9 +42,6 @@ TFldData::TFldData(TCustomObjs* aObjs)
 
 TFldData::~TFldData() = default;
 
-const TFldDialectFields TFldData::NoFldDialect;
-const TFldRareFields TFldData::NoRare;
-
 std::unique_ptr<TDbObjDialectFields> TFldData::NewDialectFields() const
 {
     return std::make_unique<TFldDialectFields>();

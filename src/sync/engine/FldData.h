@@ -165,12 +165,9 @@ public:
     void SetNativeTypeName(const QString& value) { SetRare(&TFldRareFields::NativeTypeName, value); }
 
     /// The fields of the other dialects (defaults when none was set).
-    const TFldDialectFields& FldDialect() const
-    {
-        return fDialect ? static_cast<const TFldDialectFields&>(*fDialect) : NoFldDialect;
-    }
+    const TFldDialectFields& FldDialect() const { return DialectAs<TFldDialectFields>(); }
     /// The fields of the other dialects, for setting them (allocated with the first one).
-    TFldDialectFields& EditFldDialect() { return static_cast<TFldDialectFields&>(EditDialect()); }
+    TFldDialectFields& EditFldDialect() { return EditDialectAs<TFldDialectFields>(); }
 
     /// The type name table indexed by FieldType.
     static QString FieldTypeName(TDBFieldType type);
@@ -185,7 +182,7 @@ protected:
     std::unique_ptr<TDbObjDialectFields> NewDialectFields() const override;
 
 private:
-    const TFldRareFields& Rare() const { return fRare ? *fRare : NoRare; }
+    const TFldRareFields& Rare() const { return fRare ? *fRare : BlockDefaults<TFldRareFields>(); }
     TFldRareFields& EditRare()
     {
         if (!fRare)
@@ -198,7 +195,5 @@ private:
             EditRare().*field = value;
     }
 
-    static const TFldDialectFields NoFldDialect;
-    static const TFldRareFields NoRare;
     std::unique_ptr<TFldRareFields> fRare;
 };

@@ -11,8 +11,6 @@
 
 #include <algorithm>
 
-const TIdxDialectFields TIdxData::NoIdxDialect;
-
 TIdxData::TIdxData(TCustomObjs* aObjs)
     : TDbObj(aObjs)
 {

@@ -84,12 +84,9 @@ public:
     void ClearFlds();
     TTableSpace& TblSpace() { return EditIdxDialect().TblSpace; }
     /// The fields of the other dialects (defaults when none was set).
-    const TIdxDialectFields& IdxDialect() const
-    {
-        return fDialect ? static_cast<const TIdxDialectFields&>(*fDialect) : NoIdxDialect;
-    }
+    const TIdxDialectFields& IdxDialect() const { return DialectAs<TIdxDialectFields>(); }
     /// The fields of the other dialects, for setting them (allocated with the first one).
-    TIdxDialectFields& EditIdxDialect() { return static_cast<TIdxDialectFields&>(EditDialect()); }
+    TIdxDialectFields& EditIdxDialect() { return EditDialectAs<TIdxDialectFields>(); }
 
     // The small fields first: they fill the room the base leaves.
     bool Unique : 1 = false;
@@ -117,5 +114,4 @@ protected:
     std::unique_ptr<TDbObjDialectFields> NewDialectFields() const override;
 
 private:
-    static const TIdxDialectFields NoIdxDialect;
 };

@@ -18,8 +18,6 @@ bool sameWord(const QString& a, const QString& b)
 }
 } // namespace
 
-const TTblDialectFields TTblData::NoTblDialect;
-
 std::unique_ptr<TDbObjDialectFields> TTblData::NewDialectFields() const
 {
     return std::make_unique<TTblDialectFields>();

@@ -62,11 +62,8 @@ public:
     void SetUpdateFieldPosition(bool value);
     TTableSpace& TblSpace() { return EditTblDialect().TblSpace; }
     /// The fields only other dialects set (all at their defaults until one is set).
-    const TTblDialectFields& TblDialect() const
-    {
-        return fDialect ? static_cast<const TTblDialectFields&>(*fDialect) : NoTblDialect;
-    }
-    TTblDialectFields& EditTblDialect() { return static_cast<TTblDialectFields&>(EditDialect()); }
+    const TTblDialectFields& TblDialect() const { return DialectAs<TTblDialectFields>(); }
+    TTblDialectFields& EditTblDialect() { return EditDialectAs<TTblDialectFields>(); }
     TMySQLTableOptions& MySQLOptions() { return fMySQLOptions; }
     const TMySQLTableOptions& MySQLOptions() const { return fMySQLOptions; }
     /// The target's columns the master lacks, each after every such column that reads it.
@@ -116,7 +113,6 @@ protected:
     std::unique_ptr<TDbObjDialectFields> NewDialectFields() const override;
 
 private:
-    static const TTblDialectFields NoTblDialect;
     bool fSkipComputedDef = false;
     bool fUpdFldPos = false;
     TMySQLTableOptions fMySQLOptions;

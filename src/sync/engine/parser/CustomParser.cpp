@@ -109,8 +109,7 @@ void TCustomParser::SetReleaseAt()
         fReleaseAt = INT_MAX;
         return;
     }
-    const size_t charSize = fBytes ? 1 : 2;
-    const size_t next = (fReleasedBytes + size_t(fReleaseStep)) / charSize;
+    const size_t next = (fReleasedBytes + size_t(fReleaseStep)) / CharBytes();
     fReleaseAt = next >= size_t(INT_MAX) ? INT_MAX : int(next);
 }
 
@@ -119,9 +118,8 @@ void TCustomParser::ReleaseReadText()
     if (!fPages)
         return;
     static const size_t page = size_t(sysconf(_SC_PAGESIZE));
-    const size_t charSize = fBytes ? 1 : 2;
     // StBegPos is 1-based: the characters before index StBegPos - 1 belong to earlier statements.
-    const size_t end = size_t(StBegPos - 1) * charSize / page * page;
+    const size_t end = size_t(StBegPos - 1) * CharBytes() / page * page;
     if (end > fReleasedBytes) {
         madvise(static_cast<char*>(fPages) + fReleasedBytes, end - fReleasedBytes, MADV_DONTNEED);
         fReleasedBytes = end;
@@ -133,18 +131,14 @@ void TCustomParser::LoadText(QString text)
 {
     UnloadText();
     fText = std::move(text);
-    fData = fText.constData();
-    fLen = fText.size();
-    StartText();
+    StartText(nullptr, fText.constData(), fText.size());
 }
 
 void TCustomParser::LoadLatin1Text(QByteArray text)
 {
     UnloadText();
     fLatin1 = std::move(text);
-    fBytes = fLatin1.constData();
-    fLen = fLatin1.size();
-    StartText();
+    StartText(fLatin1.constData(), nullptr, fLatin1.size());
 }
 
 QString TCustomParser::TextMid(qsizetype i, qsizetype n) const
@@ -153,12 +147,15 @@ QString TCustomParser::TextMid(qsizetype i, qsizetype n) const
         return {};
     n = std::min(n, fLen - i);
     // Text before the statement being read has been handed back: no reader looks there.
-    Q_ASSERT(!fPages || size_t(i) * (fBytes ? 1 : 2) >= fReleasedBytes);
+    Q_ASSERT(!fPages || size_t(i) * CharBytes() >= fReleasedBytes);
     return fBytes ? QString::fromLatin1(fBytes + i, n) : QString(fData + i, n);
 }
 
-void TCustomParser::StartText()
+void TCustomParser::StartText(const char* bytes, const QChar* data, qsizetype len)
 {
+    fBytes = bytes;
+    fData = data;
+    fLen = len;
     fHasText = true;
     ix = 1;
     Line = 1;
@@ -253,31 +250,30 @@ void TCustomParser::ParseScript(QStringList&& aScript, TObjs* aObjs)
     UnloadText();
     fReleasedBytes = 0;
     const size_t bytes = size_t(std::max<qsizetype>(size, 1)) * (latin1 ? 1 : 2);
+    const auto join = [&](void* out) {
+        if (latin1)
+            joinInto(lines, static_cast<char*>(out), release);
+        else
+            joinInto(lines, static_cast<char16_t*>(out), release);
+        lines = QStringList();
+    };
     void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (pages != MAP_FAILED) {
-        if (latin1)
-            joinInto(lines, static_cast<char*>(pages), release);
-        else
-            joinInto(lines, static_cast<char16_t*>(pages), release);
-        lines = QStringList();
+        join(pages);
         fPages = pages;
         fPagesSize = bytes;
         if (latin1)
-            fBytes = static_cast<const char*>(pages);
+            StartText(static_cast<const char*>(pages), nullptr, size);
         else
-            fData = static_cast<const QChar*>(pages);
-        fLen = size;
-        StartText();
+            StartText(nullptr, static_cast<const QChar*>(pages), size);
         SetReleaseAt();
     } else if (latin1) {
         QByteArray text(size, Qt::Uninitialized);
-        joinInto(lines, text.data(), release);
-        lines = QStringList();
+        join(text.data());
         LoadLatin1Text(std::move(text));
     } else {
         QString text(size, Qt::Uninitialized);
-        joinInto(lines, reinterpret_cast<char16_t*>(text.data()), release);
-        lines = QStringList();
+        join(text.data());
         LoadText(std::move(text));
     }
     ParseLoaded(lineCount, aObjs);

@@ -214,8 +214,11 @@ protected:
 
 private:
     static const bool sIdentChars[128];
-    /// Resets the reading position to the start of the loaded text and reads its first character.
-    void StartText();
+    /// Takes a loaded text (\a bytes for the Latin-1 form, else \a data), resets the reading
+    /// position to its start and reads its first character.
+    void StartText(const char* bytes, const QChar* data, qsizetype len);
+    /// Bytes a character of the loaded text takes.
+    size_t CharBytes() const { return fBytes ? 1 : 2; }
     /// Lets the loaded text go.
     void UnloadText();
     /// Hands the pages of the script text wholly before the statement being read back to the
