@@ -40,6 +40,7 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <functional>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -473,6 +474,37 @@ void Tformppal::DisableEditMenu()
 {
     for (const QString& name : EditMenuActionNames())
         Action(name)->setEnabled(false);
+}
+
+namespace {
+/// Runs `closed` when the window it watches is closed (not when it is merely destroyed with
+/// the main window, whose actions are gone by then).
+class TCloseWatch : public QObject {
+public:
+    TCloseWatch(QWidget* window, std::function<void()> closed) : QObject(window), m_closed(std::move(closed))
+    {
+        window->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Close)
+            m_closed();
+        return false;
+    }
+
+private:
+    std::function<void()> m_closed;
+};
+} // namespace
+
+void Tformppal::EditMenuFollows(QMdiSubWindow* sub)
+{
+    connect(mdiArea, &QMdiArea::subWindowActivated, sub, [this, sub](QMdiSubWindow* active) {
+        if (active == sub)
+            EnableEditMenu();
+    });
+    new TCloseWatch(sub, [this] { DisableEditMenu(); });
+    EnableEditMenu();
 }
 
 void Tformppal::FreeMemory()

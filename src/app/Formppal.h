@@ -18,6 +18,7 @@
 
 class QAction;
 class QMdiArea;
+class QMdiSubWindow;
 class QMenu;
 class QPlainTextEdit;
 class QSplitter;
@@ -142,6 +143,9 @@ public:
     /// Enables or disables the 14 editing actions.
     void EnableEditMenu();
     void DisableEditMenu();
+    /// The edit actions follow a document window that has text to edit: enabled while it is
+    /// the active window, disabled once it is closed.
+    void EditMenuFollows(QMdiSubWindow* sub);
     /// Enables the run actions of every open SQL editor document while connected.
     void SQLOptions();
     /// Trims the process working set (runs before every action).

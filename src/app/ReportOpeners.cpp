@@ -36,14 +36,8 @@ void Tformppal::SetupReportOpeners()
         sub->setAttribute(Qt::WA_DeleteOnClose);
         sub->setWindowTitle(window->windowTitle());
         sub->showMaximized();
-        // The report window's XML text can be copied, searched and saved: the edit menu works
-        // while it is active.
-        connect(mdiArea, &QMdiArea::subWindowActivated, window, [this, sub](QMdiSubWindow* active) {
-            if (active == sub)
-                EnableEditMenu();
-        });
-        connect(window, &TformReport::Closed, this, [this] { DisableEditMenu(); });
-        EnableEditMenu();
+        // The report window's XML text can be copied, searched and saved.
+        EditMenuFollows(sub);
         window->ShowReport();
     };
     for (size_t kind = 0; kind < MenuReports.size(); ++kind)

@@ -59,6 +59,7 @@ TformData* Tformppal::OpenTableWindow(const QString& database, const QString& na
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowTitle(doc->windowTitle());
     sub->showMaximized();
+    EditMenuFollows(sub);  // its grid cells, form fields and script text
     doc->Open();
     return doc;
 }

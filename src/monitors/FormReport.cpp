@@ -48,12 +48,6 @@ TformReport::TformReport(QWidget* parent, const QString& sqlWhere, int kind, TMy
     XmlReport::LoadSheets(mxStorage);
 }
 
-void TformReport::closeEvent(QCloseEvent* event)
-{
-    QWidget::closeEvent(event);
-    emit Closed();
-}
-
 QString TformReport::XmlText() const
 {
     return SyntXML->text();

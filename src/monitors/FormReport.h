@@ -34,13 +34,6 @@ public:
     TSynMemo* SyntXML = nullptr;
     TmxStorage mxStorage;
 
-signals:
-    /// The window was closed (not sent when it is merely destroyed with its owner).
-    void Closed();
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
 private:
     TMyConnection* m_session;
     QString m_database;

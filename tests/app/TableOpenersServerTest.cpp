@@ -66,8 +66,11 @@ TEST(TableOpeners, OneWindowPerObjectBroughtToTheFront)
             QTest::qWait(50);
             trg.grab().save(path + QStringLiteral("-trg.png"));
         }
+        EXPECT_TRUE(w.Action("EditPaste")->isEnabled());  // the edit menu follows the table window
         area->closeAllSubWindows();
         EXPECT_TRUE(area->subWindowList().isEmpty());
+        QTest::qWait(50);
+        EXPECT_FALSE(w.Action("EditPaste")->isEnabled());
     }
     admin.ExecSQL("DROP DATABASE `" + db + "`");
 }
