@@ -21,6 +21,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
@@ -33,10 +34,12 @@
 #include <Qsci/qsciprinter.h>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QTime>
 #include <QToolBar>
 #include <QToolButton>
 #include <QRegularExpression>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -96,13 +99,45 @@ void onFocusedMemo(Tformppal* window, const QString& name, std::function<void(TS
     });
 }
 
-/// Copy, cut and paste act on the control that has the focus: a results grid's cell, a syntax
-/// memo's selection or a text box's own command; only when no control of a window has the
-/// focus do they reach the active document's memo.
-void onFocusedControl(Tformppal* window, const QString& name, void (TframeData::*onGrid)(), const char* slot,
-                      std::function<void(TSynMemo*)> onMemo)
+/// Runs an edit slot ("copy()", "undo()", ...) of a control when it has one.
+bool runSlot(QWidget* widget, const char* slot)
 {
-    window->SetActionHandler(name, [window, onGrid, slot, onMemo] {
+    if (widget->metaObject()->indexOfMethod(slot) < 0)
+        return false;
+    const QByteArray method(slot, qsizetype(qstrlen(slot) - 2));
+    QMetaObject::invokeMethod(widget, method.constData(), Qt::DirectConnection);
+    return true;
+}
+
+/// Clear on a text box: its selected text goes (nothing without a selection).
+bool clearSelectedText(QWidget* widget)
+{
+    if (auto* line = qobject_cast<QLineEdit*>(widget)) {
+        if (!line->isReadOnly() && line->hasSelectedText())
+            line->del();
+        return true;
+    }
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(widget)) {
+        if (!plain->isReadOnly())
+            plain->textCursor().removeSelectedText();
+        return true;
+    }
+    if (auto* rich = qobject_cast<QTextEdit*>(widget)) {
+        if (!rich->isReadOnly())
+            rich->textCursor().removeSelectedText();
+        return true;
+    }
+    return false;
+}
+
+/// The Edit menu's commands act on the control that has the focus: a results grid (its cell,
+/// its rows, its cell editors and card fields), a syntax memo, the navigator, or a text box's
+/// own command (`onWidget`, false when the control has none); only when no control of a
+/// window has the focus do they reach the active document's memo.
+void onFocusedControl(Tformppal* window, const QString& name, void (TframeData::*onGrid)(),
+                      std::function<bool(QWidget*)> onWidget, std::function<void(TSynMemo*)> onMemo)
+{
+    window->SetActionHandler(name, [window, onGrid, onWidget, onMemo] {
         QWidget* focus = QApplication::focusWidget();
         // A grid decides for the controls inside it (its cell editors, its card fields).
         for (QWidget* w = focus; w && !w->isWindow(); w = w->parentWidget()) {
@@ -116,11 +151,8 @@ void onFocusedControl(Tformppal* window, const QString& name, void (TframeData::
                 onMemo(memo);
                 return;
             }
-            if (w->metaObject()->indexOfMethod(slot) >= 0) {
-                const QByteArray method(slot, qsizetype(qstrlen(slot) - 2));
-                QMetaObject::invokeMethod(w, method.constData(), Qt::DirectConnection);
+            if (onWidget(w))
                 return;
-            }
             if (w->isWindow() || qobject_cast<QMdiSubWindow*>(w))
                 break;
         }
@@ -129,6 +161,12 @@ void onFocusedControl(Tformppal* window, const QString& name, void (TframeData::
         if (auto* memo = qobject_cast<TSynMemo*>(window->FocusedMemo()))
             onMemo(memo);
     });
+}
+
+/// A control's own edit slot, for onFocusedControl.
+std::function<bool(QWidget*)> slotOf(const char* slot)
+{
+    return [slot](QWidget* w) { return runSlot(w, slot); };
 }
 
 /// The printer of the editors' Print and Print setup commands, kept for the program's life.
@@ -224,13 +262,24 @@ void Tformppal::SetupDocuments()
 
     // Edit and search commands act on the focused editor.
     auto onMemo = [this](const QString& name, std::function<void(TSynMemo*)> run) { onFocusedMemo(this, name, std::move(run)); };
-    onMemo(QStringLiteral("EditUndo"), [](TSynMemo* m) { m->undo(); });
-    onFocusedControl(this, QStringLiteral("EditCut"), &TframeData::cutCell, "cut()", [](TSynMemo* m) { m->cut(); });
-    onFocusedControl(this, QStringLiteral("EditCopy"), &TframeData::copyCell, "copy()", [](TSynMemo* m) { m->copy(); });
-    onFocusedControl(this, QStringLiteral("EditPaste"), &TframeData::pasteCell, "paste()",
+    onFocusedControl(this, QStringLiteral("EditUndo"), &TframeData::undoEdit, slotOf("undo()"), [](TSynMemo* m) { m->undo(); });
+    onFocusedControl(this, QStringLiteral("EditCut"), &TframeData::cutCell, slotOf("cut()"), [](TSynMemo* m) { m->cut(); });
+    // Copy in the navigator copies the selected node's text, as "Copy tree value" does.
+    onFocusedControl(this, QStringLiteral("EditCopy"), &TframeData::copyCell,
+                     [this](QWidget* w) {
+                         if (w == trvObjects) {
+                             RunAction(QStringLiteral("actCopyTree"));
+                             return true;
+                         }
+                         return runSlot(w, "copy()");
+                     },
+                     [](TSynMemo* m) { m->copy(); });
+    onFocusedControl(this, QStringLiteral("EditPaste"), &TframeData::pasteCell, slotOf("paste()"),
                      [](TSynMemo* m) { m->paste(); });
-    onMemo(QStringLiteral("EditSelectAll"), [](TSynMemo* m) { m->selectAll(); });
-    onMemo(QStringLiteral("actClear"), [](TSynMemo* m) { m->removeSelectedText(); });
+    onFocusedControl(this, QStringLiteral("EditSelectAll"), &TframeData::selectAll, slotOf("selectAll()"),
+                     [](TSynMemo* m) { m->selectAll(); });
+    onFocusedControl(this, QStringLiteral("actClear"), &TframeData::clearCell, clearSelectedText,
+                     [](TSynMemo* m) { m->removeSelectedText(); });
     onMemo(QStringLiteral("actFind"), [this](TSynMemo* m) { MemoSearchRun::RunDialog(MemoSearch(), m, false, this); });
     onMemo(QStringLiteral("actSearchAgain"), [this](TSynMemo* m) { FindInMemo(m, true); });
     onMemo(QStringLiteral("actSearchPrevius"), [this](TSynMemo* m) { FindInMemo(m, false); });

@@ -300,6 +300,9 @@ public:
     bool messageCount = false;  // the count in flight is shown as a message
     TLimitPager pager;
     TGridRowEditor editor;
+    /// The new row's last write may have reached the server (the connection went after it was
+    /// sent): it is looked up by its key before it is written again.
+    bool newRowUncertain = false;
     QStringList keyFields;
     bool serverSort = false;
     bool ignoreSort = false;
@@ -335,8 +338,29 @@ public:
     bool groupFooters = false;
     bool groupRowStandard = true;
     bool hideGroupedColumn = true;
+    // Each row of a group carries the grid row it shows; the grouped view's columns after the
+    // row-number column (groupOffset) show the grid's columns groupShown.
+    static constexpr int SourceRowRole = Qt::UserRole + 1;
+    static constexpr int GroupKeyRole = Qt::UserRole + 2;
+    QList<int> groupShown;
+    int groupOffset = 0;
+    bool buildingGroups = false;
+    bool regroupPending = false;
     void buildGroups();
     void ungroup();
+    /// The grid row a row of the grouped view shows; -1 for a group or footer row.
+    int groupedRowOf(const QModelIndex& index) const;
+    /// The grid column a column of the grouped view shows (the first shown for the number column).
+    int groupedColumnOf(int column) const;
+    /// The grouped view's row and cell showing a grid row and column (invalid when none does).
+    QModelIndex groupedIndexOf(int row, int column) const;
+    /// The grid's current row, cell and selection follow what is selected in the groups, so that
+    /// every row action works on the rows the user sees selected.
+    void syncFromGroups();
+    /// Builds the groups again once control returns to the event loop (rows deleted, posted or
+    /// changed).
+    void scheduleRegroup();
+    void onGroupedItemChanged(QStandardItem* item);
     void runAfterFetch();
     QAction* gridAction(const QKeyEvent* key) const;
     void updateRowActions();
@@ -558,7 +582,7 @@ TframeData::TframeData(QWidget* parent) : QWidget(parent), d(new TframeDataPriva
     dataLayout->addWidget(cxdbgrData);
     d->cxGroupedView = new QTreeView(tabData);
     d->cxGroupedView->setObjectName(QStringLiteral("cxGroupedView"));
-    d->cxGroupedView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    d->cxGroupedView->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     d->cxGroupedView->setSelectionMode(QAbstractItemView::ExtendedSelection);
     d->cxGroupedView->setUniformRowHeights(true);
     d->cxGroupedView->header()->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -799,6 +823,12 @@ TframeData::TframeData(QWidget* parent) : QWidget(parent), d(new TframeDataPriva
             [this] { d->whenAllRead(TframeDataPrivate::AfterFetch::Last); });
     connect(action(QStringLiteral("actInsert")), &QAction::triggered, this, [this] { insertRow(); });
     connect(action(QStringLiteral("actEdit")), &QAction::triggered, this, [this] {
+        if (d->groupColumn >= 0) {
+            const QModelIndex grouped = d->cxGroupedView->currentIndex();
+            if (d->groupedRowOf(grouped) >= 0)
+                d->cxGroupedView->edit(grouped);
+            return;
+        }
         const QModelIndex current = cxdbgrData->currentIndex();
         if (current.isValid())
             cxdbgrData->edit(current);
@@ -871,11 +901,15 @@ TframeData::TframeData(QWidget* parent) : QWidget(parent), d(new TframeDataPriva
     // Grouping.
     connect(action(QStringLiteral("actFullCollapse")), &QAction::triggered, this, [this] { d->cxGroupedView->collapseAll(); });
     connect(action(QStringLiteral("actFullExpand")), &QAction::triggered, this, [this] { d->cxGroupedView->expandAll(); });
-    // The grouped rows' menu: collapse, expand, and back to the table.
+    // The grouped rows' menu: the grid's own (cells, clipboard, collapse, expand, ...), the
+    // clipboard's row commands, and back to the table.
     const auto groupMenu = [this](const QPoint& global) {
         QMenu menu(this);
-        menu.addAction(action(QStringLiteral("actFullCollapse")));
-        menu.addAction(action(QStringLiteral("actFullExpand")));
+        menu.addActions(d->popCxGrid->actions());
+        menu.addSeparator();
+        for (const char* name : {"actCopyRows", "actPasteRowToGrid", "actDeleteRecords", "actSelectAllRecords"})
+            if (QAction* a = action(QLatin1String(name)))
+                menu.addAction(a);
         menu.addSeparator();
         QAction* remove = menu.addAction(tr("Remove grouping"));
         if (menu.exec(global) == remove)
@@ -885,6 +919,13 @@ TframeData::TframeData(QWidget* parent) : QWidget(parent), d(new TframeDataPriva
             [this, groupMenu](const QPoint& pos) { groupMenu(d->cxGroupedView->header()->mapToGlobal(pos)); });
     connect(d->cxGroupedView, &QWidget::customContextMenuRequested, this,
             [this, groupMenu](const QPoint& pos) { groupMenu(d->cxGroupedView->viewport()->mapToGlobal(pos)); });
+    connect(d->cxGroupedView->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { d->syncFromGroups(); });
+    connect(d->cxGroupedView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { d->syncFromGroups(); });
+    connect(d->groupModel, &QStandardItemModel::itemChanged, this, [this](QStandardItem* item) { d->onGroupedItemChanged(item); });
+    connect(d->model, &QAbstractItemModel::dataChanged, this, [this] { d->scheduleRegroup(); });
+    connect(d->model, &QAbstractItemModel::rowsInserted, this, [this] { d->scheduleRegroup(); });
+    connect(d->model, &QAbstractItemModel::rowsRemoved, this, [this] { d->scheduleRegroup(); });
+    d->cxGroupedView->installEventFilter(this);
     d->cxGroupedView->setContextMenuPolicy(Qt::CustomContextMenu);
 
     connect(d->spleftall, &QToolButton::clicked, this, [this] { d->movePage(&TLimitPager::first); });
@@ -942,6 +983,7 @@ void TframeData::start(const QString& sql)
     const quint64 generation = ++d->generation;
     d->loader->wanted() = generation;
     d->model->reset(generation);
+    d->newRowUncertain = false;
     d->editor.setColumns({});
     d->cxGriddbgrDataCardView->rebuild();
     if (!m_session) {
@@ -1539,9 +1581,14 @@ bool TframeData::insertRow()
         return false;
     }
     d->commitEditor();
+    // The new row is typed in the table: the groups show posted rows only.
+    if (d->groupColumn >= 0)
+        d->ungroup();
     int row = d->model->newRowIndex();
-    if (row < 0)
+    if (row < 0) {
         row = d->model->beginNewRow();
+        d->newRowUncertain = false;
+    }
     if (row < 0)
         return false;
     int column = qMax(0, cxdbgrData->currentIndex().column());
@@ -1564,7 +1611,13 @@ bool TframeData::postRow()
     QString error = readOnlyReason();
     TGridRowEditor::InsertResult result;
     if (error.isEmpty()) {
-        result = d->editor.insertRow(m_session, d->model->newRowValues());
+        result = d->editor.insertRow(m_session, d->model->newRowValues(), d->newRowUncertain);
+        if (result.keyUnknown
+            && QMessageBox::question(this, windowTitle(), result.error + QLatin1Char('\n') + tr("Write the row anyway?"),
+                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+                   == QMessageBox::Yes)
+            result = d->editor.insertRow(m_session, d->model->newRowValues(), true, true);
+        d->newRowUncertain = result.uncertain;
         error = result.error;
     }
     if (!error.isEmpty()) {
@@ -1572,8 +1625,11 @@ bool TframeData::postRow()
         d->showMessage(error);
         return false;
     }
+    d->newRowUncertain = false;
     d->model->postNewRow(result.row);
-    d->showMessage(QString());
+    d->showMessage(result.found ? tr("The row had reached the server before the connection was lost: it is shown as "
+                                     "posted and was not written again.")
+                                : QString());
     d->updateRowActions();
     emit rowCountChanged(d->model->loadedRows());
     return true;
@@ -1592,6 +1648,7 @@ void TframeData::cancelRow()
     if (!d->model->hasNewRow())
         return;
     const int column = qMax(0, cxdbgrData->currentIndex().column());
+    d->newRowUncertain = false;
     d->model->cancelNewRow();
     d->showMessage(QString());
     d->moveTo(d->model->rowCount() - 1, column);
@@ -1641,6 +1698,8 @@ void TframeDataPrivate::runAfterFetch()
         gridClipboard->setDBGrid(q->cxdbgrData);
         try {
             gridClipboard->SelectAll();
+            if (groupColumn >= 0)
+                cxGroupedView->selectAll();
         } catch (const EGridClipbrd& e) {
             QMessageBox::warning(q, q->windowTitle(), e.Message());
         }
@@ -1670,7 +1729,8 @@ QAction* TframeDataPrivate::gridAction(const QKeyEvent* key) const
 
 bool TframeData::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == cxdbgrData && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+    if ((watched == cxdbgrData || watched == d->cxGroupedView)
+        && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (QAction* a = d->gridAction(key)) {
             // The grid's own keys win over the window's while the grid has the focus.
@@ -1679,7 +1739,8 @@ bool TframeData::eventFilter(QObject* watched, QEvent* event)
                 a->trigger();
             return true;
         }
-        if (event->type() == QEvent::KeyPress && d->nextCellOnEnter && key->modifiers() == Qt::NoModifier
+        if (watched == cxdbgrData && event->type() == QEvent::KeyPress && d->nextCellOnEnter
+            && key->modifiers() == Qt::NoModifier
             && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
             const QModelIndex current = cxdbgrData->currentIndex();
             if (current.isValid()) {
@@ -1824,8 +1885,44 @@ void TframeData::cutCell()
     clearCell();
 }
 
+namespace {
+/// The text control editing inside the grid that has the focus (a cell editor or a card
+/// field), or nullptr when the focus is on a view itself.
+QWidget* focusedTextEditor(const QWidget* frame)
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !frame->isAncestorOf(focus) || qobject_cast<QAbstractItemView*>(focus))
+        return nullptr;
+    return qobject_cast<QLineEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus) ? focus : nullptr;
+}
+} // namespace
+
+void TframeData::undoEdit()
+{
+    if (QWidget* editor = focusedTextEditor(this))
+        invokeEdit(editor, "undo()", this);
+}
+
+void TframeData::selectAll()
+{
+    if (QWidget* editor = focusedTextEditor(this)) {
+        invokeEdit(editor, "selectAll()", this);
+        return;
+    }
+    action(QStringLiteral("actSelectAllRecords"))->trigger();
+}
+
 void TframeData::clearCell()
 {
+    if (QWidget* editor = focusedTextEditor(this); editor && d->focusedCardColumn() < 0) {
+        if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+            if (!line->isReadOnly() && line->hasSelectedText())
+                line->del();
+        } else if (auto* plain = qobject_cast<QPlainTextEdit*>(editor); plain && !plain->isReadOnly()) {
+            plain->textCursor().removeSelectedText();
+        }
+        return;
+    }
     const bool onForm = pacoData->currentWidget() == tabForm;
     const QModelIndex current = cxdbgrData->currentIndex();
     const int column = onForm ? d->focusedCardColumn() : current.column();
@@ -1857,9 +1954,92 @@ QTreeView* TframeData::groupedView() const { return d->cxGroupedView; }
 void TframeDataPrivate::ungroup()
 {
     groupColumn = -1;
+    buildingGroups = true;
     groupModel->clear();
+    buildingGroups = false;
+    groupShown.clear();
     cxGroupedView->hide();
     q->cxdbgrData->show();
+}
+
+int TframeDataPrivate::groupedRowOf(const QModelIndex& index) const
+{
+    if (!index.isValid() || !index.parent().isValid())
+        return -1;
+    const QVariant row = index.siblingAtColumn(0).data(SourceRowRole);
+    return row.isValid() ? row.toInt() : -1;
+}
+
+int TframeDataPrivate::groupedColumnOf(int column) const
+{
+    const int shown = column - groupOffset;
+    if (shown >= 0 && shown < groupShown.size())
+        return groupShown[shown];
+    return groupShown.isEmpty() ? 0 : groupShown.first();
+}
+
+QModelIndex TframeDataPrivate::groupedIndexOf(int row, int column) const
+{
+    const int shown = int(groupShown.indexOf(column));
+    const int groupedColumn = shown >= 0 ? shown + groupOffset : groupOffset;
+    for (int g = 0; g < groupModel->rowCount(); ++g) {
+        const QModelIndex head = groupModel->index(g, 0);
+        for (int r = 0; r < groupModel->rowCount(head); ++r) {
+            const QModelIndex first = groupModel->index(r, 0, head);
+            if (first.data(SourceRowRole).toInt() == row && first.data(SourceRowRole).isValid())
+                return groupModel->index(r, qMin(groupedColumn, groupModel->columnCount(head) - 1), head);
+        }
+    }
+    return QModelIndex();
+}
+
+void TframeDataPrivate::syncFromGroups()
+{
+    if (buildingGroups || groupColumn < 0)
+        return;
+    QItemSelectionModel* flat = q->cxdbgrData->selectionModel();
+    const QModelIndex current = cxGroupedView->currentIndex();
+    const int row = groupedRowOf(current);
+    const int column = groupedColumnOf(current.column());
+    QList<int> rows;
+    for (const QModelIndex& index : cxGroupedView->selectionModel()->selectedIndexes()) {
+        const int r = groupedRowOf(index);
+        if (r >= 0 && !rows.contains(r))
+            rows << r;
+    }
+    QItemSelection selection;
+    for (int r : rows)
+        selection.select(model->index(r, column), model->index(r, column));
+    flat->select(selection, QItemSelectionModel::ClearAndSelect);
+    if (row >= 0)
+        flat->setCurrentIndex(model->index(row, column), QItemSelectionModel::NoUpdate);
+    else
+        flat->clearCurrentIndex();  // a group's own row: no grid row is current
+}
+
+void TframeDataPrivate::scheduleRegroup()
+{
+    if (groupColumn < 0 || regroupPending || buildingGroups)
+        return;
+    regroupPending = true;
+    QTimer::singleShot(0, q, [this] {
+        regroupPending = false;
+        if (groupColumn >= 0)
+            buildGroups();
+    });
+}
+
+void TframeDataPrivate::onGroupedItemChanged(QStandardItem* item)
+{
+    if (buildingGroups || !item || item->column() < groupOffset)
+        return;
+    const int row = groupedRowOf(item->index());
+    if (row < 0)
+        return;
+    // The value typed in the groups is written as in the table; either way the groups then show
+    // what the grid holds.
+    writeCell(row, groupedColumnOf(item->column()), item->text());
+    scheduleRegroup();
 }
 
 void TframeDataPrivate::buildGroups()
@@ -1869,16 +2049,39 @@ void TframeDataPrivate::buildGroups()
         ungroup();
         return;
     }
+    // What the user had selected and collapsed stays so across a rebuild.
+    const bool again = !groupShown.isEmpty() && groupModel->rowCount() > 0;
+    QSet<QString> collapsed;
+    QList<int> selectedRows;
+    int currentRow = -1;
+    int currentColumn = -1;
+    if (again) {
+        for (int g = 0; g < groupModel->rowCount(); ++g) {
+            const QModelIndex head = groupModel->index(g, 0);
+            if (groupModel->hasChildren(head) && !cxGroupedView->isExpanded(head))
+                collapsed.insert(head.data(GroupKeyRole).toString());
+        }
+        const QModelIndex current = cxGroupedView->currentIndex();
+        currentRow = groupedRowOf(current);
+        currentColumn = groupedColumnOf(current.column());
+        for (const QModelIndex& index : cxGroupedView->selectionModel()->selectedIndexes())
+            if (const int r = groupedRowOf(index); r >= 0 && !selectedRows.contains(r))
+                selectedRows << r;
+    }
+    buildingGroups = true;
     const TFieldDesc& grouped = columns->descs[size_t(groupColumn)];
     const QList<TGridGroup> groups = GroupRows(
         model->loadedRows(), [this](int row) { return model->displayText(row, groupColumn); },
-        [this](int row) { return model->isNull(row, groupColumn); }, grouped.IsNumeric());
+        [this](int row) { return model->isNull(row, groupColumn); }, grouped.IsNumeric(),
+        [this](int row) { return model->isDeleted(row); });
     QList<int> shown = viewColumns();
     if (hideGroupedColumn)
         shown.removeAll(groupColumn);
     groupModel->clear();
+    groupShown = shown;
     // Row numbers count each group's rows from 0; group rows have none.
     const bool numbers = model->rowNumbers();
+    groupOffset = numbers ? 1 : 0;
     QStringList headers;
     if (numbers)
         headers << QString();
@@ -1889,7 +2092,6 @@ void TframeDataPrivate::buildGroups()
     if (!groupRowStandard)
         groupFont.setBold(true);
     const QBrush groupBrush = groupRowStandard ? QBrush() : QBrush(QColor(0xdd, 0xe7, 0xf5));
-    QList<int> spanned;
     const auto plain = [](const QString& text) {
         auto* item = new QStandardItem(text);
         item->setEditable(false);
@@ -1898,6 +2100,7 @@ void TframeDataPrivate::buildGroups()
     for (const TGridGroup& group : groups) {
         QStandardItem* head = plain(grouped.Name + QStringLiteral(" : ") + (group.isNull ? model->nullTextValue() : group.value)
                                     + QStringLiteral(" (") + QString::number(group.rows.size()) + QLatin1Char(')'));
+        head->setData(group.isNull ? QString() : QStringLiteral("=") + group.value, GroupKeyRole);
         head->setFont(groupFont);
         if (groupBrush.style() != Qt::NoBrush)
             head->setBackground(groupBrush);
@@ -1905,11 +2108,15 @@ void TframeDataPrivate::buildGroups()
             QList<QStandardItem*> cells;
             if (numbers)
                 cells << plain(QString::number(head->rowCount()));
-            for (int col : shown)
-                cells << plain(model->isNull(row, col) ? model->nullTextValue() : model->displayText(row, col));
+            for (int col : shown) {
+                QStandardItem* cell = plain(model->isNull(row, col) ? model->nullTextValue() : model->displayText(row, col));
+                cell->setEditable(model->flags(model->index(row, col)).testFlag(Qt::ItemIsEditable));
+                cells << cell;
+            }
+            for (QStandardItem* cell : cells)
+                cell->setData(row, SourceRowRole);
             head->appendRow(cells);
         }
-        spanned << groupModel->rowCount();
         groupModel->appendRow(head);
         // A footer under each group: shown with the group's rows, or always when asked.
         QStandardItem* footer = plain(TframeData::tr("Count: %1").arg(group.rows.size()));
@@ -1926,6 +2133,25 @@ void TframeDataPrivate::buildGroups()
             cxGroupedView->setFirstColumnSpanned(item->rowCount() - 1, item->index(), true);
     }
     cxGroupedView->expandAll();
+    for (int g = 0; g < groupModel->rowCount(); ++g) {
+        const QModelIndex head = groupModel->index(g, 0);
+        if (collapsed.contains(head.data(GroupKeyRole).toString()))
+            cxGroupedView->collapse(head);
+    }
+    if (again) {
+        QItemSelection selection;
+        for (int r : selectedRows) {
+            const QModelIndex cell = groupedIndexOf(r, currentColumn);
+            if (cell.isValid())
+                selection.select(cell.siblingAtColumn(0), cell.siblingAtColumn(groupModel->columnCount(cell.parent()) - 1));
+        }
+        cxGroupedView->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+        const QModelIndex current = groupedIndexOf(currentRow, currentColumn);
+        if (current.isValid())
+            cxGroupedView->selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+    }
+    buildingGroups = false;
     q->cxdbgrData->hide();
     cxGroupedView->show();
+    syncFromGroups();
 }

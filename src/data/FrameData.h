@@ -137,8 +137,14 @@ public:
     void pasteCell();
     /// Copies the focused cell and clears it; an editor with the focus cuts its selection.
     void cutCell();
-    /// Sets the focused cell to the empty text.
+    /// Sets the focused cell to the empty text; a cell editor with the focus clears its
+    /// selected text instead.
     void clearCell();
+    /// Undo as the focused control understands it: a cell editor's or card field's own undo
+    /// (rows written to the server are not taken back).
+    void undoEdit();
+    /// Select all as the focused control understands it: a cell editor's text, else every row.
+    void selectAll();
     /// The component that copies, cuts, deletes and selects rows.
     TGridClipbrdcx* gridClipboard() const;
 

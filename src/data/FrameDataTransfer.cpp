@@ -4,6 +4,7 @@
 #include "data/FormDataExport.h"
 #include "data/FormDataImport.h"
 #include "data/FrameData.h"
+#include "data/GridClipbrdcx.h"
 #include "driver/MyConnection.h"
 #include "session/ErrorReport.h"
 
@@ -128,8 +129,7 @@ void SetupDataTransferActions(TframeData* frame, QToolBar* toolbar)
         QString database, table;
         if (!gridTable(frame, &database, &table))
             return;
-        TImportOptions o;
-        o.Format = TDataFormat::Text;
+        TImportOptions o = TGridClipbrdcx::PasteOptions();
         o.StopOnError = true;
         o.ErrorLog = DataTransfer::ErrorLogPath();
         const TImportResult r = DataTransferRun::ImportText(frame, *frame->connection(), database, table, text, o);

@@ -1,5 +1,8 @@
 #include "data/GridClipbrdcx.h"
 
+#include "data/CsvText.h"
+#include "data/DataImport.h"
+#include "data/DataTransfer.h"
 #include "data/GridModel.h"
 
 #include <QApplication>
@@ -30,14 +33,9 @@ private:
     tGridClipbrdStatus& m_status;
 };
 
-QString cellText(const QString& text)
+void appendCell(QByteArray& out, const QString& text)
 {
-    if (!text.contains(QLatin1Char('\t')) && !text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n'))
-        && !text.contains(QLatin1Char('"')))
-        return text;
-    QString quoted = text;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
+    CsvText::AppendField(out, text.toUtf8(), '\t', DataTransfer::NullText.toUtf8());
 }
 
 } // namespace
@@ -95,18 +93,34 @@ QList<int> TGridClipbrdcx::textColumns() const
 
 QString TGridClipbrdcx::RowsText(const TGridModel& model, const QList<int>& columns, const QList<int>& rows)
 {
-    QStringList lines;
-    QStringList header;
-    for (int col : columns)
-        header << cellText(model.headerData(col, Qt::Horizontal, Qt::DisplayRole).toString());
-    lines << header.join(QLatin1Char('\t'));
-    for (int row : rows) {
-        QStringList values;
-        for (int col : columns)
-            values << (model.isNull(row, col) ? QString() : cellText(model.displayText(row, col)));
-        lines << values.join(QLatin1Char('\t'));
+    const QByteArray nullText = DataTransfer::NullText.toUtf8();
+    QByteArray out;
+    for (int i = 0; i < columns.size(); ++i) {
+        if (i > 0)
+            out += '\t';
+        appendCell(out, model.headerData(columns[i], Qt::Horizontal, Qt::DisplayRole).toString());
     }
-    return lines.join(QStringLiteral("\r\n"));
+    for (int row : rows) {
+        out += "\r\n";
+        for (int i = 0; i < columns.size(); ++i) {
+            if (i > 0)
+                out += '\t';
+            if (model.isNull(row, columns[i]))
+                out += nullText;
+            else
+                appendCell(out, model.fullText(row, columns[i]));
+        }
+    }
+    return QString::fromUtf8(out);
+}
+
+TImportOptions TGridClipbrdcx::PasteOptions()
+{
+    TImportOptions o;
+    o.Format = TDataFormat::Csv;  // quoted values, as RowsText writes them
+    o.Delimiter = QLatin1Char('\t');
+    o.Encoding = QStringLiteral("UTF-8");
+    return o;
 }
 
 int TGridClipbrdcx::Copy()

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 class TGridModel;
+struct TImportOptions;
 
 /// The clipboard component's errors ("Grid not ready", "Grid must support multiline selection").
 class EGridClipbrd : public std::runtime_error {
@@ -26,9 +27,12 @@ enum tGridClipbrdStatus { gcsInactive, gcsCutting, gcsCopying, gcsPasting, gcsDe
 
 /// Works on one grid view (`DBGrid`) over a TGridModel. Rows go to the clipboard as text: a
 /// header line with the names of the visible columns that are not BLOB or memo columns,
-/// separated by TAB, then one line per selected row (CR LF between lines). A value holding a
-/// TAB, CR, LF or double quote is written in double quotes, inner quotes doubled, so that
-/// the rows keep their shape when pasted into a spreadsheet.
+/// separated by TAB, then one line per selected row (CR LF between lines). Values are written
+/// as the tab-separated form of the program's delimited text: a value holding a TAB, a line
+/// break or a double quote, beginning or ending with a blank, or reading as the NULL text is
+/// written in double quotes (inner quotes doubled); NULL is the NULL text unquoted. So the rows
+/// keep their shape in a spreadsheet and "Paste rows to grid" (PasteOptions) reads back every
+/// value as it was.
 class TGridClipbrdcx : public QObject {
     Q_OBJECT
 public:
@@ -65,6 +69,8 @@ public:
     QList<int> textColumns() const;
     /// The text Copy puts on the clipboard for these rows and columns.
     static QString RowsText(const TGridModel& model, const QList<int>& columns, const QList<int>& rows);
+    /// How clipboard rows are read back into a table: the reader of the text RowsText writes.
+    static TImportOptions PasteOptions();
 
 private:
     void check() const;

@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QPalette>
 #include <algorithm>
+#include <limits>
 
 TGridModel::TGridModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -134,6 +135,20 @@ QString TGridModel::displayText(int row, int col) const
         return isNull(row, col) ? m_nullText : QString();
     return GridDisplayText(m_columns->descs[size_t(col)], m_columns->charsets[size_t(col)], bytes,
                            length);
+}
+
+QString TGridModel::fullText(int row, int col) const
+{
+    if (isNewRow(row)) {
+        auto it = m_newValues.constFind(col);
+        return it == m_newValues.constEnd() || it->isNull() ? QString() : it->toString();
+    }
+    const char* bytes = nullptr;
+    qsizetype length = 0;
+    if (!m_columns || !raw(row, col, &bytes, &length))
+        return QString();
+    return GridDisplayText(m_columns->descs[size_t(col)], m_columns->charsets[size_t(col)], bytes, length,
+                           std::numeric_limits<int>::max() / 2);
 }
 
 qint64 TGridModel::memoryUsed() const

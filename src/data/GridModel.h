@@ -73,6 +73,8 @@ public:
     bool raw(int row, int col, const char** bytes, qsizetype* length) const;
     bool isNull(int row, int col) const;
     QString displayText(int row, int col) const;
+    /// The value as text in full (displayText cuts long values for the screen); empty for NULL.
+    QString fullText(int row, int col) const;
     qint64 memoryUsed() const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;

@@ -247,13 +247,29 @@ QString TGridRowEditor::deleteRow(TMyConnection* session, const TGridModel& mode
     return changeOneRow(session, model, row, [&](bool nbe) { return deleteSql(model, row, nbe); });
 }
 
-TGridRowEditor::InsertResult TGridRowEditor::insertRow(TMyConnection* session, const QHash<int, QVariant>& values) const
+TRowBlockPtr TGridRowEditor::readRow(TMyConnection* session, const QString& sql) const
+{
+    TMyQuery q(session);
+    q.SetParamCheck(false);
+    q.SetErrorEvent(false);
+    q.SetSQL(sql);
+    q.Open();
+    if (q.RecordCount() == 0 || q.FieldCount() != m_columns->count())
+        return {};
+    auto block = QSharedPointer<TRowBlock>::create();
+    block->appendFrom(q, 0, 1);
+    return block;
+}
+
+TGridRowEditor::InsertResult TGridRowEditor::insertRow(TMyConnection* session, const QHash<int, QVariant>& values,
+                                                       bool uncertain, bool force) const
 {
     InsertResult result;
     if (!m_reason.isEmpty()) {
         result.error = m_reason;
         return result;
     }
+    result.uncertain = uncertain;
     if (!session || !session->Connected()) {
         result.error = tr("Not connected.");
         return result;
@@ -268,6 +284,30 @@ TGridRowEditor::InsertResult TGridRowEditor::insertRow(TMyConnection* session, c
         else
             ++it;
     }
+    // A write that may have reached the server: the row is looked up by its key first, so that
+    // it is never written twice.
+    const QString lookup = refetchSql(given, 0, nbe);
+    if (uncertain) {
+        if (lookup.isEmpty() && !force) {
+            result.keyUnknown = true;
+            result.error = tr("The row may already have been written when the connection was lost, and its key is "
+                              "assigned by the server, so it cannot be looked up. Check the table before writing it again.");
+            return result;
+        }
+        if (!lookup.isEmpty()) {
+            try {
+                result.row = readRow(session, lookup);
+            } catch (const EDatabaseError& e) {
+                result.error = e.Message();
+                return result;
+            }
+            if (result.row) {
+                result.found = true;
+                result.uncertain = false;
+                return result;
+            }
+        }
+    }
     quint64 insertId = 0;
     try {
         TMyQuery q(session);
@@ -276,24 +316,37 @@ TGridRowEditor::InsertResult TGridRowEditor::insertRow(TMyConnection* session, c
         q.SetSQL(insertSql(given, nbe));
         q.Execute();
         insertId = q.InsertId();
+    } catch (const EMyError& e) {
+        result.error = e.Message();
+        // Lost after it was sent and outside a transaction: the row may be on the server.
+        if (e.IsConnectionLost() && !e.TransactionLost()) {
+            result.uncertain = true;
+            if (!lookup.isEmpty() && session->Connected()) {
+                try {
+                    result.row = readRow(session, lookup);
+                } catch (const EDatabaseError&) {
+                }
+                if (result.row) {
+                    result.found = true;
+                    result.uncertain = false;
+                    result.error.clear();
+                    return result;
+                }
+            }
+            result.error += QLatin1Char('\n')
+                            + tr("Post again to look the row up by its key first: it is written only when it is not there.");
+        }
+        return result;
     } catch (const EDatabaseError& e) {
         result.error = e.Message();
         return result;
     }
+    result.uncertain = false;
     const QString sql = refetchSql(given, insertId, nbe);
     if (sql.isEmpty())
         return result;
     try {
-        TMyQuery q(session);
-        q.SetParamCheck(false);
-        q.SetErrorEvent(false);
-        q.SetSQL(sql);
-        q.Open();
-        if (q.RecordCount() > 0 && q.FieldCount() == m_columns->count()) {
-            auto block = QSharedPointer<TRowBlock>::create();
-            block->appendFrom(q, 0, 1);
-            result.row = block;
-        }
+        result.row = readRow(session, sql);
     } catch (const EDatabaseError&) {
         // The row is written; the grid shows the typed values instead.
     }

@@ -48,9 +48,21 @@ public:
     struct InsertResult {
         QString error;     ///< the server's message; empty when the row was written
         TRowBlockPtr row;  ///< the row as the server stored it (null when it could not be read back)
+        /// The connection went after the INSERT was sent: the row may be on the server though
+        /// the write reported an error. The next insert of these values must pass `uncertain`.
+        bool uncertain = false;
+        /// The row was found on the server by its key: an earlier write had reached it, and it
+        /// was not written again.
+        bool found = false;
+        /// `uncertain` and the row's key is one the server assigns: it cannot be looked up, so
+        /// nothing was written; insert with `force` only when the user says so.
+        bool keyUnknown = false;
     };
-    /// Writes a new row and reads it back with its defaults and auto-increment value.
-    InsertResult insertRow(TMyConnection* session, const QHash<int, QVariant>& values) const;
+    /// Writes a new row and reads it back with its defaults and auto-increment value. With
+    /// `uncertain` (an earlier write of these values may have reached the server) the row is
+    /// first read back by its key, and written only when it is not there.
+    InsertResult insertRow(TMyConnection* session, const QHash<int, QVariant>& values, bool uncertain = false,
+                           bool force = false) const;
 
     /// Writes one value; returns an error text (empty on success).
     QString updateValue(TMyConnection* session, const TGridModel& model, int row, int column,
@@ -59,6 +71,8 @@ public:
     QString deleteRow(TMyConnection* session, const TGridModel& model, int row) const;
 
 private:
+    /// Reads the row `sql` selects into a block; null when there is none. Raises the driver's error.
+    TRowBlockPtr readRow(TMyConnection* session, const QString& sql) const;
     void decide();
     QString literal(const TGridModel& model, int row, int col, bool noBackslashEscapes) const;
     QString changeOneRow(TMyConnection* session, const TGridModel& model, int row,

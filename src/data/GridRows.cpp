@@ -92,13 +92,16 @@ QString GridDisplayText(const TFieldDesc& desc, const TWireCharset& charset, con
 }
 
 QList<TGridGroup> GroupRows(int rowCount, const std::function<QString(int row)>& text,
-                            const std::function<bool(int row)>& isNull, bool numeric)
+                            const std::function<bool(int row)>& isNull, bool numeric,
+                            const std::function<bool(int row)>& skip)
 {
     QList<TGridGroup> groups;
     TGridGroup nulls;
     nulls.isNull = true;
     QHash<QString, int> byValue;
     for (int row = 0; row < rowCount; ++row) {
+        if (skip && skip(row))
+            continue;
         if (isNull(row)) {
             nulls.rows << row;
             continue;

@@ -57,6 +57,8 @@ struct TGridGroup {
 };
 
 /// Gathers rows [0, rowCount) by the value of one column: NULL first, then the values in
-/// ascending order (by number for a numeric column, else by text, case-insensitively).
+/// ascending order (by number for a numeric column, else by text, case-insensitively). Rows for
+/// which `skip` is true (deleted rows) belong to no group; a group left without rows is dropped.
 QList<TGridGroup> GroupRows(int rowCount, const std::function<QString(int row)>& text,
-                            const std::function<bool(int row)>& isNull, bool numeric);
+                            const std::function<bool(int row)>& isNull, bool numeric,
+                            const std::function<bool(int row)>& skip = {});

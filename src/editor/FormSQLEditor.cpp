@@ -306,7 +306,8 @@ void TformSQLEditor::readOptions()
     if (QTabWidget* pages = fraData->pages())
         if (QWidget* form = fraData->formTab())
             pages->setTabVisible(pages->indexOf(form), false);
-    for (const char* hidden : {"actLoadAllRecords", "actPasteRowToGrid", "actDeleteRecords", "actrecordcounts", "actadvFilter"})
+    for (const char* hidden : {"actLoadAllRecords", "actPasteRowToGrid", "actImpCSV", "actDeleteRecords", "actrecordcounts",
+                               "actadvFilter"})
         if (QAction* a = fraData->action(QLatin1String(hidden)))
             a->setVisible(false);
     if (QAction* a = fraData->action(QStringLiteral("actImport")))

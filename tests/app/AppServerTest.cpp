@@ -19,6 +19,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextEdit>
@@ -88,6 +89,15 @@ TEST_F(ServerTest, ConnectCaptionGatesAndDisconnect)
     EXPECT_TRUE(w.paneSideBar->isVisibleTo(&w));
     ASSERT_EQ(w.trvObjects->model()->rowCount(), 1);
     EXPECT_EQ(w.trvObjects->model()->index(0, 0).data().toString(), "MySQL Server[" + m.host + "]");
+    // Copy with the navigator focused copies the selected node's text, as "Copy tree value" does.
+    w.show();
+    QApplication::setActiveWindow(&w);
+    w.trvObjects->setCurrentIndex(w.trvObjects->model()->index(0, 0));
+    w.trvObjects->setFocus();
+    QApplication::processEvents();
+    QApplication::clipboard()->setText("before");
+    w.Action("EditCopy")->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), "MySQL Server[" + m.host + "]");
 
     const QString info = w.GetMySQLinfo();
     EXPECT_TRUE(info.startsWith("MySQL Server   " + w.MydacSession->ServerVersion() + "\nMySQL Client   "));

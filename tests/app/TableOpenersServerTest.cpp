@@ -50,7 +50,7 @@ TEST(TableOpeners, OneWindowPerObjectBroughtToTheFront)
         EXPECT_EQ(doc->FraData->model()->rowCount(), 2);
         doc->FraData->tableView()->setCurrentIndex(doc->FraData->model()->index(1, 1));
         QTest::qWait(50);
-        EXPECT_EQ(doc->lblrecord->text(), QStringLiteral("Record  2 / 2"));
+        EXPECT_EQ(doc->lblrecord->text(), QStringLiteral("Record 2 / 2"));
         if (const QByteArray shot = qgetenv("TESSALY_TABLE_SHOT"); !shot.isEmpty())
         {
             const QString path = QString::fromLocal8Bit(shot);

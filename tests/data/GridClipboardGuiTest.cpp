@@ -80,10 +80,10 @@ TEST_F(GridClipboard, CopyPutsSelectedRowsAsText)
     };
     const QList<Case> cases = {
         {"three selected rows, memo left out", PeopleRows, {0, 1, 2}, -1, -1,
-         QStringLiteral("id\tname\r\n1\ta\r\n2\t\"b\tc\"\r\n3\t")},
+         QStringLiteral("id\tname\r\n1\ta\r\n2\t\"b\tc\"\r\n3\tNull")},  // NULL: the NULL text unquoted
         {"the current row alone", PeopleRows, {}, 3, -1, QStringLiteral("id\tname\r\n4\t\"line\nbreak \"\"q\"\"\"")},
         {"current row joins the selection, rows in grid order", PeopleRows, {2}, 0, -1,
-         QStringLiteral("id\tname\r\n1\ta\r\n3\t")},
+         QStringLiteral("id\tname\r\n1\ta\r\n3\tNull")},
         {"a hidden column is left out", PeopleRows, {0}, -1, 0, QStringLiteral("name\r\na")},
         {"an empty result gives the header only", {}, {}, -1, -1, QStringLiteral("id\tname")},
     };
@@ -200,18 +200,22 @@ TEST(GridGroups, RowsGatherByValueNullFirstNumbersByValue)
         QList<const char*> values;  // nullptr for NULL
         bool numeric;
         QStringList expected;       // value:rows
+        QList<int> deleted = {};
     };
     const QList<Case> cases = {
         {"text, case-insensitive order, first appearance keeps row order", {"b", "A", "b", nullptr, "a"}, false,
          {"(null):3", "A:1", "a:4", "b:0,2"}},
         {"numbers by value, not by text", {"10", "9", "10", "-1"}, true, {"-1:3", "9:1", "10:0,2"}},
         {"no rows, no groups", {}, false, {}},
+        {"deleted rows leave their group; an emptied group goes", {"b", "a", "b", nullptr}, false,
+         {"a:1", "b:2"}, {0, 3}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const QList<TGridGroup> groups = GroupRows(
             int(c.values.size()), [&](int row) { return QString::fromUtf8(c.values[row]); },
-            [&](int row) { return c.values[row] == nullptr; }, c.numeric);
+            [&](int row) { return c.values[row] == nullptr; }, c.numeric,
+            [&](int row) { return c.deleted.contains(row); });
         QStringList got;
         for (const TGridGroup& g : groups) {
             QStringList rows;

@@ -1,5 +1,5 @@
-// The main window's Copy, Cut and Paste act on the control that has the focus: with a results
-// grid focused they reach its cell, never the SQL text above it.
+// The main window's Edit menu acts on the control that has the focus: with a results grid
+// focused its commands reach the grid, never the SQL text above it.
 #include "app/Formppal.h"
 #include "data/FrameData.h"
 #include "data/GridModel.h"
@@ -26,7 +26,7 @@ TEST(GridEditMenu, CopyAndCutWithTheGridFocusedReachTheCellNotTheEditor)
     ASSERT_TRUE(doc);
     doc->fraecSQL->SynecSQL->SetText(QStringLiteral("select 'cell' as a"));
     // A statement's result offers no table-wide commands.
-    for (const char* hidden : {"actDeleteRecords", "actadvFilter", "actLoadAllRecords", "actrecordcounts"}) {
+    for (const char* hidden : {"actDeleteRecords", "actadvFilter", "actLoadAllRecords", "actrecordcounts", "actImpCSV"}) {
         ASSERT_TRUE(doc->fraData->action(QLatin1String(hidden))) << hidden;
         EXPECT_FALSE(doc->fraData->action(QLatin1String(hidden))->isVisible()) << hidden;
     }
@@ -72,6 +72,33 @@ TEST(GridEditMenu, CopyAndCutWithTheGridFocusedReachTheCellNotTheEditor)
     QApplication::clipboard()->setText(QStringLiteral("pasted"));
     w.Action(QStringLiteral("EditPaste"))->trigger();
     EXPECT_EQ(doc->fraecSQL->SynecSQL->Text(), QStringLiteral("select 'cell' as a"));
+
+    // Undo, Select all and Clear with the grid focused leave the SQL text alone; Select all
+    // selects the grid's rows.
+    doc->fraecSQL->SynecSQL->SetText(QStringLiteral("select 'cell' as a"));
+    doc->fraecSQL->SynecSQL->insertAt(QStringLiteral("-- "), 0, 0);
+    doc->fraecSQL->SynecSQL->setSelection(0, 0, 0, 3);
+    view->setFocus();
+    QApplication::processEvents();
+    w.Action(QStringLiteral("EditUndo"))->trigger();
+    w.Action(QStringLiteral("actClear"))->trigger();
+    EXPECT_EQ(doc->fraecSQL->SynecSQL->Text(), QStringLiteral("-- select 'cell' as a"));
+    view->clearSelection();
+    w.Action(QStringLiteral("EditSelectAll"))->trigger();
+    EXPECT_TRUE(view->selectionModel()->isSelected(model->index(0, 0)));
+    EXPECT_TRUE(doc->fraecSQL->SynecSQL->hasSelectedText());  // the memo's selection is untouched
+    EXPECT_EQ(doc->fraecSQL->SynecSQL->selectedText(), QStringLiteral("-- "));
+
+    // With the memo focused they act on its text again.
+    doc->fraecSQL->SynecSQL->setFocus();
+    QApplication::processEvents();
+    w.Action(QStringLiteral("actClear"))->trigger();
+    EXPECT_EQ(doc->fraecSQL->SynecSQL->Text(), QStringLiteral("select 'cell' as a"));
+    w.Action(QStringLiteral("EditUndo"))->trigger();
+    EXPECT_EQ(doc->fraecSQL->SynecSQL->Text(), QStringLiteral("-- select 'cell' as a"));
+    w.Action(QStringLiteral("EditSelectAll"))->trigger();
+    EXPECT_EQ(doc->fraecSQL->SynecSQL->selectedText(), QStringLiteral("-- select 'cell' as a"));
+    doc->fraecSQL->SynecSQL->SetText(QStringLiteral("select 'cell' as a"));
 
     // With the editor focused, Copy takes the editor's selection again.
     doc->fraecSQL->SynecSQL->setFocus();

@@ -1,21 +1,27 @@
 // Adding, posting, cancelling and deleting rows of a table in the grid, on the test server.
 #include "QtTestSupport.h"
 #include "ServerTestSupport.h"
+#include "data/DataImport.h"
 #include "data/FrameData.h"
 #include "data/GridClipbrdcx.h"
 #include "data/GridModel.h"
+#include "driver/MyConnection.h"
+#include "driver/MyQuery.h"
 #include "platform/RegistryHelpers.h"
 #include "platform/SettingsKeys.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <QTreeView>
 #include <gtest/gtest.h>
+#include <thread>
 
 using drivertest::scalar;
 
@@ -32,7 +38,17 @@ public:
     static constexpr const char* Statements[] = {ITEMS("posted"), ITEMS("refused"), ITEMS("cancelled"),
                                                  ITEMS("deleted"),
                                                  "CREATE TABLE many (id INT PRIMARY KEY)",
-                                                 "INSERT INTO many SELECT seq FROM seq_1_to_350"};
+                                                 "INSERT INTO many SELECT seq FROM seq_1_to_350",
+                                                 "CREATE TABLE teams (id INT PRIMARY KEY, name VARCHAR(20), team CHAR(1))",
+                                                 "INSERT INTO teams VALUES (1, 'Zed', 'b'), (2, 'Dee', 'a'), (3, 'Amy', 'a'), "
+                                                 "(4, 'Bob', 'b'), (5, 'Cy', 'c')",
+                                                 "CREATE TABLE copied (id INT PRIMARY KEY, v VARCHAR(100) CHARACTER SET utf8mb4 NULL, n INT NULL)",
+                                                 "CREATE TABLE pasted LIKE copied",
+                                                 // MyISAM keeps a row written before its statement failed; the
+                                                 // trigger holds the statement open after the write.
+                                                 "CREATE TABLE slow (id INT PRIMARY KEY, name VARCHAR(20)) ENGINE=MyISAM",
+                                                 "CREATE TRIGGER slow_after AFTER INSERT ON slow FOR EACH ROW "
+                                                 "SET @slept = SLEEP(3)"};
 
 protected:
     void SetUpSession() override
@@ -295,6 +311,224 @@ TEST_F(GridRows, GridOptionsTakeEffect)
 
     for (const auto& o : options)
         WriteUserBool(o.name, false, OptionsKey);  // the defaults
+}
+
+// Grouped rows: every row action reaches the row selected in the groups, never the row that was
+// current in the table before grouping.
+TEST_F(GridRows, GroupedViewActionsReachTheRowSelectedInTheGroups)
+{
+    WriteUserBool(opt::DeletingConfirmation, false, OptionsKey);
+    frame = std::make_unique<TframeData>();
+    frame->setConnection(session.get());
+    frame->resize(800, 600);
+    frame->show();
+    QApplication::setActiveWindow(frame.get());
+    WriteUserBool(opt::DeletingConfirmation, true, OptionsKey);
+    open("teams");
+    frame->tableView()->setCurrentIndex(frame->model()->index(0, 1));  // Zed, before grouping
+    frame->groupBy(2);
+    ASSERT_EQ(frame->groupedColumn(), 2);
+    QTreeView* tree = frame->groupedView();
+    QAbstractItemModel* groups = tree->model();
+    const auto settle = [] { QTest::qWait(20); };
+    // The cell showing `name` in the groups (column 1: id, name; team is the grouped column).
+    const auto cellOf = [&](const QString& name) {
+        for (int g = 0; g < groups->rowCount(); ++g) {
+            const QModelIndex head = groups->index(g, 0);
+            for (int r = 0; r < groups->rowCount(head); ++r)
+                if (groups->index(r, 1, head).data().toString() == name)
+                    return groups->index(r, 1, head);
+        }
+        return QModelIndex();
+    };
+    const auto heads = [&] {
+        QStringList texts;
+        for (int g = 0; g < groups->rowCount(); ++g)
+            texts << groups->index(g, 0).data().toString();
+        return texts;
+    };
+    const auto select = [&](const QString& name) {
+        const QModelIndex cell = cellOf(name);
+        ASSERT_TRUE(cell.isValid()) << name.toStdString();
+        tree->setFocus();
+        tree->selectionModel()->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    };
+    const auto names = [&] { return server("SELECT GROUP_CONCAT(id, ':', name ORDER BY id) FROM teams"); };
+    EXPECT_EQ(heads(), (QStringList{"team : a (2)", "team : b (2)", "team : c (1)"}));
+
+    select(QStringLiteral("Dee"));
+    QTest::keyClick(tree, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Dee"));
+    frame->action(QStringLiteral("actCopyRows"))->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("id\tname\tteam\r\n2\tDee\ta"));
+
+    QApplication::clipboard()->setText(QStringLiteral("Dora"));
+    QTest::keyClick(tree, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(names(), QStringLiteral("1:Zed,2:Dora,3:Amy,4:Bob,5:Cy"));
+    settle();
+    EXPECT_TRUE(cellOf(QStringLiteral("Dora")).isValid());
+    EXPECT_EQ(tree->currentIndex(), cellOf(QStringLiteral("Dora")));  // the selection stays on the row
+
+    select(QStringLiteral("Amy"));
+    frame->cutCell();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Amy"));
+    EXPECT_EQ(names(), QStringLiteral("1:Zed,2:Dora,3:,4:Bob,5:Cy"));
+
+    // The toolbar's Delete (Ctrl+Del): the row leaves its group and the group's count.
+    settle();
+    select(QStringLiteral("Bob"));
+    QTest::keyClick(tree, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(names(), QStringLiteral("1:Zed,2:Dora,3:,5:Cy"));
+    settle();
+    EXPECT_EQ(heads(), (QStringList{"team : a (2)", "team : b (1)", "team : c (1)"}));
+    EXPECT_FALSE(cellOf(QStringLiteral("Bob")).isValid());
+
+    // Delete records on the last row of a group: the group goes.
+    QStringList questions;
+    frame->gridClipboard()->ConfirmDelete = [&](const QString& q) {
+        questions << q;
+        return true;
+    };
+    select(QStringLiteral("Cy"));
+    frame->action(QStringLiteral("actDeleteRecords"))->trigger();
+    EXPECT_EQ(questions, QStringList{QStringLiteral("1 record(s) will be deleted. Continue?")});
+    EXPECT_EQ(names(), QStringLiteral("1:Zed,2:Dora,3:"));
+    settle();
+    EXPECT_EQ(heads(), (QStringList{"team : a (2)", "team : b (1)"}));
+
+    // A group's own row is no row: Delete there deletes nothing.
+    tree->selectionModel()->setCurrentIndex(groups->index(0, 0), QItemSelectionModel::ClearAndSelect);
+    QTest::keyClick(tree, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(names(), QStringLiteral("1:Zed,2:Dora,3:"));
+}
+
+// What "Copy rows" puts on the clipboard, the paste's reader takes back value for value.
+TEST_F(GridRows, CopiedRowsPasteBackValueForValue)
+{
+    const struct {
+        const char* what;
+        const char* v;  // nullptr: NULL
+        const char* n;
+    } cases[] = {
+        {"plain", "plain", "1"},
+        {"quotes", "q\"q", "2"},
+        {"only a quote", "\"", nullptr},
+        {"quoted look", "\"x\"", "0"},
+        {"tab", "a\tb", "-3"},
+        {"line break", "line1\nline2", "4"},
+        {"CR LF", "cr\r\nlf", "5"},
+        {"NULL", nullptr, nullptr},
+        {"empty text", "", "6"},
+        {"the text NULL", "NULL", "7"},
+        {"the text Null", "Null", "8"},
+        {"blanks kept", "  both  ", "9"},
+        {"backslash", "back\\slash\\n", "10"},
+        {"non-ASCII", "\xc3\xbc\xe2\x82\xac\xf0\x9f\x98\x80", "11"},
+    };
+    auto writer = drivertest::newConnection(db->name());
+    writer->Open();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        TMyQuery q(writer.get());
+        q.SetParamCheck(false);
+        const auto literal = [&](const char* value) {
+            return value ? QStringLiteral("FROM_BASE64('%1')").arg(QString::fromLatin1(QByteArray(value).toBase64()))
+                         : QStringLiteral("NULL");
+        };
+        q.SetSQL(QStringLiteral("INSERT INTO copied VALUES (%1, %2, %3)")
+                     .arg(i)
+                     .arg(literal(cases[i].v), cases[i].n ? QString::fromLatin1(cases[i].n) : QStringLiteral("NULL")));
+        q.Execute();
+    }
+    open("copied");
+    frame->action(QStringLiteral("actSelectAllRecords"))->trigger();
+    frame->action(QStringLiteral("actCopyRows"))->trigger();
+    const QString text = QApplication::clipboard()->text();
+
+    QByteArray bytes = text.toUtf8();
+    QBuffer buffer(&bytes);
+    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+    const TImportResult result = TDataImport::Run(*writer, db->name(), QStringLiteral("pasted"), &buffer,
+                                                  TGridClipbrdcx::PasteOptions());
+    EXPECT_EQ(result.Error, QString());
+    EXPECT_EQ(result.Rows, qint64(std::size(cases))) << result.FirstRefusal.toStdString();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        const QString same = server(QStringLiteral("SELECT COUNT(*) FROM copied c JOIN pasted p ON p.id = c.id "
+                                                   "AND BINARY p.v <=> BINARY c.v AND p.n <=> c.n WHERE c.id = %1")
+                                        .arg(i));
+        EXPECT_EQ(same, QStringLiteral("1")) << server(QStringLiteral("SELECT CONCAT_WS('|', IFNULL(HEX(v), 'NULL'), "
+                                                                      "IFNULL(n, 'NULL')) FROM pasted WHERE id = %1")
+                                                           .arg(i))
+                                                    .toStdString();
+    }
+}
+
+// A write that may have reached the server before the connection went is looked up by its key
+// before it is written again: found, the row shows as posted and is never written twice.
+TEST_F(GridRows, RowWrittenBeforeTheConnectionWasLostIsFoundNotWrittenAgain)
+{
+    open("slow");
+    const auto connectionId = [&] {
+        TMyQuery q(session.get());
+        q.SetSQL(QStringLiteral("SELECT CONNECTION_ID()"));
+        q.Open();
+        return q.Fields()[0].AsLargeInt();
+    };
+    // KILL from a second connection once the row's INSERT sleeps in its trigger.
+    const auto postKilled = [&] {
+        const qint64 id = connectionId();
+        std::thread killer([id, name = db->name()] {
+            auto admin = drivertest::newConnection(name);
+            admin->Open();
+            for (int i = 0; i < 500; ++i) {
+                TMyQuery q(admin.get());
+                // The trigger's sleep: the row is written by then.
+                q.SetSQL(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = %1 "
+                                        "AND STATE = 'User sleep'").arg(id));
+                q.Open();
+                if (q.Fields()[0].AsLargeInt() > 0)
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            admin->ExecSQL(QStringLiteral("KILL %1").arg(id));
+        });
+        const bool posted = frame->postRow();
+        killer.join();
+        return posted;
+    };
+
+    // The connection is not re-established at once: the row stays not posted, with the warning.
+    ASSERT_TRUE(frame->insertRow());
+    type(0, 0, QStringLiteral("10"));
+    type(0, 1, QStringLiteral("ten"));
+    EXPECT_FALSE(postKilled());
+    EXPECT_TRUE(frame->message().contains(QStringLiteral("may have been made"))) << frame->message().toStdString();
+    EXPECT_TRUE(frame->model()->hasNewRow());
+    EXPECT_EQ(server("SELECT COUNT(*) FROM slow WHERE id = 10"), QStringLiteral("1"));
+    // Post again once connected: the row is found by its key and not written a second time.
+    if (!session->Connected())
+        session->Open();
+    EXPECT_TRUE(frame->postRow()) << frame->message().toStdString();
+    EXPECT_FALSE(frame->model()->hasNewRow());
+    EXPECT_TRUE(frame->message().contains(QStringLiteral("not written again"))) << frame->message().toStdString();
+    EXPECT_EQ(cell(0, 1), QStringLiteral("ten"));
+    EXPECT_EQ(server("SELECT COUNT(*) FROM slow"), QStringLiteral("1"));
+
+    // Re-established at once (as the program's session does): found at once.
+    session->OnConnectionLost = [](TMyConnection&, TConnLostCause, TRetryMode& mode) { mode = rmReconnect; };
+    ASSERT_TRUE(frame->insertRow());
+    type(1, 0, QStringLiteral("11"));
+    type(1, 1, QStringLiteral("eleven"));
+    EXPECT_TRUE(postKilled()) << frame->message().toStdString();
+    EXPECT_EQ(cell(1, 1), QStringLiteral("eleven"));
+    EXPECT_EQ(server("SELECT COUNT(*) FROM slow"), QStringLiteral("2"));
+
+    // A row posted normally after that is written as ever.
+    ASSERT_TRUE(frame->insertRow());
+    type(2, 0, QStringLiteral("12"));
+    EXPECT_TRUE(frame->postRow()) << frame->message().toStdString();
+    EXPECT_EQ(frame->message(), QString());
+    EXPECT_EQ(server("SELECT COUNT(*) FROM slow"), QStringLiteral("3"));
 }
 
 } // namespace

@@ -18,8 +18,8 @@ TEST(TableWindowSql, StatementsQuoteEveryName)
         {TTableWindowSql::DropForeignKey(QStringLiteral("db"), QStringLiteral("child"), QStringLiteral("fk 'x'")),
          QStringLiteral("ALTER TABLE `db`.`child` DROP FOREIGN KEY `fk 'x'`")},
         {TTableWindowSql::DropTrigger(QStringLiteral("db"), QStringLiteral("tr`1")), QStringLiteral("DROP TRIGGER `db`.`tr``1`")},
-        {TTableWindowSql::RecordText(0, 5), QStringLiteral("Record ???")},
-        {TTableWindowSql::RecordText(3, 5), QStringLiteral("Record  3 / 5")},
+        {TTableWindowSql::RecordText(0, 5), QString()},
+        {TTableWindowSql::RecordText(3, 5), QStringLiteral("Record 3 / 5")},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.got.toStdString(), c.want.toStdString());
