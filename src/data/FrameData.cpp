@@ -2147,8 +2147,10 @@ void TframeDataPrivate::buildGroups()
         }
         cxGroupedView->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
         const QModelIndex current = groupedIndexOf(currentRow, currentColumn);
-        if (current.isValid())
+        if (current.isValid()) {
             cxGroupedView->selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+            cxGroupedView->scrollTo(current);
+        }
     }
     buildingGroups = false;
     q->cxdbgrData->hide();

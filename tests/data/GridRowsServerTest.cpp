@@ -369,16 +369,27 @@ TEST_F(GridRows, GroupedViewActionsReachTheRowSelectedInTheGroups)
     EXPECT_TRUE(cellOf(QStringLiteral("Dora")).isValid());
     EXPECT_EQ(tree->currentIndex(), cellOf(QStringLiteral("Dora")));  // the selection stays on the row
 
+    // Typed into the groups: written to that row.
+    select(QStringLiteral("Zed"));
+    frame->action(QStringLiteral("actEdit"))->trigger();
+    auto* editor = tree->viewport()->findChild<QLineEdit*>();
+    ASSERT_TRUE(editor);
+    editor->setText(QStringLiteral("Zoe"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    settle();  // the view commits an editor's value once control returns to the event loop
+    EXPECT_EQ(names(), QStringLiteral("1:Zoe,2:Dora,3:Amy,4:Bob,5:Cy")) << frame->message().toStdString();
+    settle();
+
     select(QStringLiteral("Amy"));
     frame->cutCell();
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Amy"));
-    EXPECT_EQ(names(), QStringLiteral("1:Zed,2:Dora,3:,4:Bob,5:Cy"));
+    EXPECT_EQ(names(), QStringLiteral("1:Zoe,2:Dora,3:,4:Bob,5:Cy"));
 
     // The toolbar's Delete (Ctrl+Del): the row leaves its group and the group's count.
     settle();
     select(QStringLiteral("Bob"));
     QTest::keyClick(tree, Qt::Key_Delete, Qt::ControlModifier);
-    EXPECT_EQ(names(), QStringLiteral("1:Zed,2:Dora,3:,5:Cy"));
+    EXPECT_EQ(names(), QStringLiteral("1:Zoe,2:Dora,3:,5:Cy"));
     settle();
     EXPECT_EQ(heads(), (QStringList{"team : a (2)", "team : b (1)", "team : c (1)"}));
     EXPECT_FALSE(cellOf(QStringLiteral("Bob")).isValid());
@@ -392,14 +403,14 @@ TEST_F(GridRows, GroupedViewActionsReachTheRowSelectedInTheGroups)
     select(QStringLiteral("Cy"));
     frame->action(QStringLiteral("actDeleteRecords"))->trigger();
     EXPECT_EQ(questions, QStringList{QStringLiteral("1 record(s) will be deleted. Continue?")});
-    EXPECT_EQ(names(), QStringLiteral("1:Zed,2:Dora,3:"));
+    EXPECT_EQ(names(), QStringLiteral("1:Zoe,2:Dora,3:"));
     settle();
     EXPECT_EQ(heads(), (QStringList{"team : a (2)", "team : b (1)"}));
 
     // A group's own row is no row: Delete there deletes nothing.
     tree->selectionModel()->setCurrentIndex(groups->index(0, 0), QItemSelectionModel::ClearAndSelect);
     QTest::keyClick(tree, Qt::Key_Delete, Qt::ControlModifier);
-    EXPECT_EQ(names(), QStringLiteral("1:Zed,2:Dora,3:"));
+    EXPECT_EQ(names(), QStringLiteral("1:Zoe,2:Dora,3:"));
 }
 
 // What "Copy rows" puts on the clipboard, the paste's reader takes back value for value.
