@@ -334,7 +334,11 @@ TGridRowEditor::InsertResult TGridRowEditor::insertRow(TMyConnection* session, c
                 }
             }
             result.error += QLatin1Char('\n')
-                            + tr("Post again to look the row up by its key first: it is written only when it is not there.");
+                            + (lookup.isEmpty()
+                                   ? tr("Its key is assigned by the server, so it cannot be looked up: check the table "
+                                        "before posting it again.")
+                                   : tr("Post again to look the row up by its key first: it is written only when it "
+                                        "is not there."));
         }
         return result;
     } catch (const EDatabaseError& e) {
