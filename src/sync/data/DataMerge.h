@@ -34,6 +34,11 @@ struct TDataColumn {
     QString Charset{};
     /// The column's type when both sides share it (information_schema's DATA_TYPE, lower case).
     QString DataType{};
+    /// Where the two sides' types differ in precision or scale: how a master value is brought
+    /// to the target's type before it is compared and written.
+    TValueFit Fit{};
+    /// The kind of the target's column (it differs from Kind for FLOAT against DOUBLE only).
+    TValueKind TargetKind() const { return Fit.Active ? Fit.Target : Kind; }
 };
 
 /// One side's rows, in key order; Value(i) is the i-th column of the shared list.
@@ -88,7 +93,8 @@ public:
 
 private:
     QString keyCondition(const TRowSource& target) const;
-    int compareKeyColumn(int column, const TDataValue& a, const TDataValue& b) const;
+    /// acrossSides: a is the master's value and b the target's (else both of one side).
+    int compareKeyColumn(int column, const TDataValue& a, const TDataValue& b, bool acrossSides) const;
     /// The key as it is compared: per key column the value index and the kind.
     QList<QPair<int, TValueKind>> m_order;
     QString masterLiteral(int column, const TRowSource& master) const;
