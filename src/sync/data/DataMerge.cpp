@@ -5,6 +5,7 @@
 #include <QDataStream>
 #include <QTemporaryFile>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -144,23 +145,55 @@ bool TDataMerge::changesUnique(const TRowSource& master, const TRowSource& targe
     return false;
 }
 
-namespace {
-/// Joins pieces into one text allocated once, letting go of each piece once it is copied, so a
-/// long value is held at most twice (as its literal and in the statement).
-QString joinOnce(QStringList& pieces)
-{
-    qsizetype size = 0;
-    for (const QString& p : std::as_const(pieces))
-        size += p.size();
-    QString text;
-    text.reserve(size);
-    for (QString& p : pieces) {
-        text += p;
-        p = QString();
+/// A statement's text built in one allocation: its parts are sized first, then copied in, each
+/// let go of once copied; binary values go straight from their bytes into the text. A long
+/// value is so held at most as its bytes, its literal and the statement.
+class TDataMerge::StatementText {
+public:
+    void text(QString part)
+    {
+        m_size += part.size();
+        m_parts.push_back({std::move(part), nullptr});
     }
-    return text;
+    void binary(const QByteArray& raw)
+    {
+        m_size += 2 * raw.size() + 3;
+        m_parts.push_back({QString(), &raw});
+    }
+    QString take()
+    {
+        QString out;
+        out.reserve(m_size);
+        for (Part& p : m_parts) {
+            if (p.raw) {
+                AppendBinaryLiteral(out, *p.raw);
+            } else {
+                out += p.text;
+                p.text = QString();
+            }
+        }
+        return out;
+    }
+
+private:
+    struct Part {
+        QString text;
+        const QByteArray* raw;
+    };
+    std::vector<Part> m_parts;
+    qsizetype m_size = 0;
+};
+
+void TDataMerge::appendMasterValue(StatementText& out, int column, const TRowSource& master) const
+{
+    const TDataColumn& c = m_columns[column];
+    const TDataValue& value = master.Value(column);
+    if (c.TargetKind() == TValueKind::Binary && !c.Fit.Active && !value.Null && !OnGetDataValue && !c.Bit
+        && (Formats.IsDefault() || FormattedLiteral(c.Kind, c.DataType, value, Formats).isNull()))
+        out.binary(value.Raw);
+    else
+        out.text(masterLiteral(column, master));
 }
-} // namespace
 
 QString TDataMerge::InsertText(const TRowSource& master) const
 {
@@ -170,19 +203,20 @@ QString TDataMerge::InsertText(const TRowSource& master) const
             names << MySQLQuoteIdent(c.Name);
     if (names.isEmpty())
         return {};
-    QStringList pieces{QStringLiteral("INSERT INTO ") + m_table + QStringLiteral(" (") + names.join(QStringLiteral(", "))
-                       + QStringLiteral(")\r\nVALUES(")};
+    StatementText text;
+    text.text(QStringLiteral("INSERT INTO ") + m_table + QStringLiteral(" (") + names.join(QStringLiteral(", "))
+              + QStringLiteral(")\r\nVALUES("));
     bool first = true;
     for (int i = 0; i < m_columns.size(); ++i) {
         if (m_columns[i].Generated)
             continue;
         if (!first)
-            pieces << QStringLiteral(", ");
+            text.text(QStringLiteral(", "));
         first = false;
-        pieces << masterLiteral(i, master);
+        appendMasterValue(text, i, master);
     }
-    pieces << QStringLiteral(")");
-    return joinOnce(pieces);
+    text.text(QStringLiteral(")"));
+    return text.take();
 }
 
 QString TDataMerge::keyCondition(const TRowSource& target) const
@@ -213,7 +247,8 @@ QString TDataMerge::keyCondition(const TRowSource& target) const
 
 QString TDataMerge::UpdateText(const TRowSource& master, const TRowSource& target) const
 {
-    QStringList pieces{QStringLiteral("UPDATE ") + m_table + QStringLiteral(" SET ")};
+    StatementText text;
+    text.text(QStringLiteral("UPDATE ") + m_table + QStringLiteral(" SET "));
     bool any = false;
     for (int i = 0; i < m_columns.size(); ++i) {
         const TDataColumn& c = m_columns[i];
@@ -221,8 +256,8 @@ QString TDataMerge::UpdateText(const TRowSource& master, const TRowSource& targe
         const bool keyBytes = c.Key && c.WeightIndex >= 0 && CompareFieldValues(c.Kind, master.Value(i), target.Value(i)) != 0;
         if ((c.Key && !keyBytes) || c.Generated || !c.Compared || (!keyBytes && !differs(i, master, target)))
             continue;
-        pieces << (any ? QStringLiteral(",\r\n") : QStringLiteral("\r\n")) + MySQLQuoteIdent(c.Name) + QLatin1Char('=');
-        pieces << masterLiteral(i, master);
+        text.text((any ? QStringLiteral(",\r\n") : QStringLiteral("\r\n")) + MySQLQuoteIdent(c.Name) + QLatin1Char('='));
+        appendMasterValue(text, i, master);
         any = true;
     }
     if (!any)
@@ -231,12 +266,12 @@ QString TDataMerge::UpdateText(const TRowSource& master, const TRowSource& targe
     for (int i = 0; i < m_columns.size(); ++i) {
         const TDataColumn& c = m_columns[i];
         if (c.AutoUpdated && !c.Key && !c.Generated && (!c.Compared || !differs(i, master, target))) {
-            pieces << QStringLiteral(",\r\n") + MySQLQuoteIdent(c.Name) + QLatin1Char('=');
-            pieces << masterLiteral(i, master);
+            text.text(QStringLiteral(",\r\n") + MySQLQuoteIdent(c.Name) + QLatin1Char('='));
+            appendMasterValue(text, i, master);
         }
     }
-    pieces << QStringLiteral("\r\nWHERE ") + keyCondition(target);
-    return joinOnce(pieces);
+    text.text(QStringLiteral("\r\nWHERE ") + keyCondition(target));
+    return text.take();
 }
 
 QString TDataMerge::DeleteText(const TRowSource& target) const

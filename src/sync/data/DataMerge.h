@@ -92,7 +92,10 @@ public:
     int CompareKeys(const TRowSource& master, const TRowSource& target) const;
 
 private:
+    class StatementText;
     QString keyCondition(const TRowSource& target) const;
+    /// The master value's literal, appended to a statement's text.
+    void appendMasterValue(StatementText& out, int column, const TRowSource& master) const;
     /// acrossSides: a is the master's value and b the target's (else both of one side).
     int compareKeyColumn(int column, const TDataValue& a, const TDataValue& b, bool acrossSides) const;
     /// The key as it is compared: per key column the value index and the kind.

@@ -259,18 +259,25 @@ QString ValueLiteral(TValueKind kind, const TDataValue& value, const QString& ch
     case TValueKind::Text: return MySQLValueText::TextLiteral(charset, value.Raw);
     case TValueKind::Binary: break;
     }
+    QString literal;
+    AppendBinaryLiteral(literal, value.Raw);
+    return literal;
+}
+
+void AppendBinaryLiteral(QString& out, QByteArrayView raw)
+{
     // Written in place: a long value is held once as bytes and once as its literal.
     static constexpr char digits[] = "0123456789ABCDEF";
-    QString literal(2 * value.Raw.size() + 3, Qt::Uninitialized);
-    QChar* out = literal.data();
-    *out++ = u'X';
-    *out++ = u'\'';
-    for (const char c : value.Raw) {
-        *out++ = QLatin1Char(digits[(uchar(c) >> 4) & 0xF]);
-        *out++ = QLatin1Char(digits[uchar(c) & 0xF]);
+    const qsizetype at = out.size();
+    out.resize(at + 2 * raw.size() + 3);
+    QChar* p = out.data() + at;
+    *p++ = u'X';
+    *p++ = u'\'';
+    for (const char c : raw) {
+        *p++ = QLatin1Char(digits[(uchar(c) >> 4) & 0xF]);
+        *p++ = QLatin1Char(digits[uchar(c) & 0xF]);
     }
-    *out = u'\'';
-    return literal;
+    *p = u'\'';
 }
 
 QString OrderExpression(TValueKind kind, const QString& column, const QString& charset)

@@ -60,6 +60,9 @@ int CompareFieldValues(TValueKind kind, const TDataValue& m, const TDataValue& t
 /// means the same with and without NO_BACKSLASH_ESCAPES except for backslashes, which are
 /// written for a session without it.
 QString ValueLiteral(TValueKind kind, const TDataValue& value, const QString& charset = QString());
+/// Appends the X'..' literal of binary bytes (2 * size + 3 characters).
+void AppendBinaryLiteral(QString& out, QByteArrayView raw);
+
 /// A BIT value (its bytes, most significant first) as its unsigned decimal number, the form the
 /// server matches a BIT column by.
 QString BitLiteral(const QByteArray& raw);
