@@ -521,7 +521,7 @@ bool TTableDataComparer::run()
         const TValueKind targetKind = ValueKindOf(tc.DataType, tc.Charset == QLatin1String("binary"));
         if (const QString fit = fitColumn(col, targetKind, mc, tc); !fit.isEmpty())
             DoWrnMsg(fit);
-        else if (col.Kind != targetKind)
+        else if (col.Kind != targetKind || mc.ColumnType != tc.ColumnType)
             DoWrnMsg(QStringLiteral("Column %1 has type %2 in the master table and %3 in the target table.")
                          .arg(mc.Name, mc.ColumnType, tc.ColumnType));
         m_columns << col;

@@ -314,6 +314,12 @@ bool TDataSyncRun::Compare(const QList<QPair<QString, QString>>& pairs, const st
             if (accept)
                 spool->Add(sql);
         };
+        // Warnings (columns of one side only, values the target keeps with fewer digits) reach
+        // the log; the comparer's other lines are its own progress.
+        cmp.OnLogNextLine = [&](QObject*, const QString& text) {
+            if (text.startsWith(QLatin1String("Warning: ")) && !cancel)
+                log(text);
+        };
         cmp.OnErrorMessage = [&](QObject*, const QString& text) {
             if (pair.Error.isEmpty())
                 pair.Error = text;
