@@ -61,9 +61,10 @@ using TDataStatementSink = std::function<bool(const QString& sql, TStatType type
 
 class TDataMerge {
 public:
-    /// The bytes of a value the server sorts by (its max_sort_length for the comparison's reads).
-    /// Without a key, text and binary values are ordered by this prefix, then by the MD5 digest
-    /// of the whole value (so long values sharing a prefix still come in one agreed order).
+    /// Without a key, text and binary values are ordered by their first SortPrefix bytes (the
+    /// reads cut them so in their ORDER BY, with max_sort_length at least as long, so the
+    /// server sorts exactly these bytes whatever it does with longer values), then by the MD5
+    /// digest of the whole value (so long values sharing a prefix still come in one agreed order).
     static constexpr int SortPrefix = 65536;
 
     /// columns: the shared list; with no Key column every column is the key (a table without a

@@ -676,8 +676,8 @@ bool TTableDataComparer::run()
     use(QStringLiteral("SET @OLD_SQL_MODE=@@SQL_MODE, SQL_MODE='%1'").arg(QLatin1String(kScriptSqlMode)), stSet, odbSet, false);
     use(QStringLiteral("START TRANSACTION"), stStatement, odbUnknown, false);
 
-    // Long values sort by their first 64 KB (the default is 1 KB); rows whose order the server
-    // could not settle within that are caught by the merge's order check.
+    // The cut sort prefixes of a keyless table are 64 KB long (the default max_sort_length is
+    // 1 KB); rows out of the agreed order are still caught by the merge's order check.
     SessionSettings masterSession(DBCConnectionMaster, sortBuffer), targetSession(DBCConnectionTarget, sortBuffer);
     TMyQuery qm(DBCConnectionMaster), qt(DBCConnectionTarget);
     for (TMyQuery* q : {&qm, &qt}) {
