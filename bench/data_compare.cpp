@@ -14,6 +14,9 @@
 //             empty target (compare, save the script, apply, compare again) and its peak memory,
 //             which must not grow with the rows (run it with 1000000 and 5000000)
 //   --keep    keep the databases (they are reused when they hold the same number of rows)
+//   --floating-key  only the DOUBLE key against the INT key (100,000 rows, 1,000 changes),
+//             which also ends the default run
+//   --large-values  only rows of 16 MB values through the wizard's run: its peak memory
 #include "BenchSupport.h"
 #include "sync/data/TableDataComparer.h"
 #include "sync/wizards/DataSyncRun.h"
@@ -286,6 +289,122 @@ int wizardRun(TMyConnection& admin, int rows, const QString& folder)
     return status;
 }
 
+/// A DOUBLE key against an INT key: 100,000 rows, of which the target lacks 300, holds 300
+/// the master lacks and has 400 changed (1,000 changes); the comparer's immediate apply on
+/// each, then the script through the client on a fresh copy. The DOUBLE key's UPDATEs and
+/// DELETEs must find their rows through the index, so both take about the same time.
+int floatingKeyRun(TMyConnection& admin, const bench::Server& server, const QString& optionFile, const QString& folder)
+{
+    const QString db = QStringLiteral("bench_dcmp_k");
+    exec(admin, QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quoted(db)));
+    exec(admin, QStringLiteral("CREATE DATABASE %1").arg(quoted(db)));
+    exec(admin, QStringLiteral("USE %1").arg(quoted(db)));
+    auto make = [&](const QString& table, const char* type, bool target) {
+        exec(admin, QStringLiteral("CREATE TABLE %1 (k %2 PRIMARY KEY, v INT, pad VARCHAR(40)) ENGINE=InnoDB").arg(table, QLatin1String(type)));
+        // Keys seq / 7 (not whole numbers for a DOUBLE); the target lacks the 300 rows of
+        // seq % 1000 in (1, 2, 3), holds the 300 of 100,300 .. 100,599 besides, and changes the
+        // 400 of seq % 250 = 7.
+        exec(admin, QStringLiteral("INSERT INTO %1 SELECT %2, seq, CONCAT('row ', seq) FROM seq_1_to_100000 %3")
+                        .arg(table, QLatin1String(type == QByteArray("INT") ? "seq" : "seq / 7e0"),
+                             target ? QStringLiteral("WHERE seq % 1000 NOT IN (1, 2, 3)") : QString()));
+        if (target) {
+            exec(admin, QStringLiteral("INSERT INTO %1 SELECT %2, seq, 'extra' FROM seq_100300_to_100599")
+                            .arg(table, QLatin1String(type == QByteArray("INT") ? "seq" : "seq / 7e0")));
+            exec(admin, QStringLiteral("UPDATE %1 SET v = -v WHERE v % 250 = 7 AND v <= 100000").arg(table));
+        }
+    };
+    int status = 0;
+    std::printf("floating key: 100,000 rows, 1,000 changes (300 inserts, 400 updates, 300 deletes)\n");
+    double seconds[2] = {0, 0};
+    int index = 0;
+    for (const char* type : {"DOUBLE", "INT"}) {
+        const QString m = QStringLiteral("m_%1").arg(QLatin1String(type)).toLower();
+        const QString t = QStringLiteral("t_%1").arg(QLatin1String(type)).toLower();
+        const QString s = QStringLiteral("s_%1").arg(QLatin1String(type)).toLower();
+        exec(admin, QStringLiteral("DROP TABLE IF EXISTS %1, %2, %3").arg(m, t, s));
+        make(m, type, false);
+        make(t, type, true);
+        make(s, type, true);
+        std::unique_ptr<TMyConnection> a = admin.CreateCopy(), b = admin.CreateCopy();
+        a->SetDatabase(db);
+        b->SetDatabase(db);
+        a->Open();
+        b->Open();
+        auto comparer = [&](const QString& target, bool apply, const QString& script) {
+            TTableDataComparer cmp;
+            cmp.DBCConnectionMaster = a.get();
+            cmp.DBCConnectionTarget = b.get();
+            cmp.TableNameMaster = m;
+            cmp.TableNameTarget = target;
+            cmp.UpdateImmediately = apply;
+            cmp.ScriptFileName = script;
+            QElapsedTimer timer;
+            timer.start();
+            const bool ok = cmp.CompareData();
+            const double took = double(timer.nsecsElapsed()) / 1e9;
+            if (!ok)
+                std::fprintf(stderr, "compare failed: %s\n", qPrintable(cmp.Messages().ErrSummary()));
+            return std::tuple{ok, took, cmp.RecInserted + cmp.RecUpdated + cmp.RecDeleted};
+        };
+        const auto [ok, took, changes] = comparer(t, true, QString());
+        const auto [again, tookAgain, left] = comparer(t, false, QString());
+        std::printf("%-7s key, compare and apply %8.2f s  %5d changes; compared again: %d left\n", type, took, changes, left);
+        seconds[index++] = took;
+        if (!ok || !again || changes != 1000 || left != 0)
+            status = 3;
+        // The script of the fresh copy through the mariadb client.
+        const QString script = QDir(folder).filePath(QStringLiteral("floating-%1.sql").arg(QLatin1String(type)));
+        const auto [scripted, tookScript, count] = comparer(s, false, script);
+        const double applied = scripted ? applyScript(server, optionFile, script, false, db) : -1;
+        const auto [checked, tookCheck, rest] = comparer(s, false, QString());
+        std::printf("%-7s key, script of %d statements through the client %8.2f s; compared again: %d left\n", type,
+                    count, applied, rest);
+        if (applied < 0 || !checked || rest != 0)
+            status = 3;
+    }
+    if (seconds[1] > 0)
+        std::printf("DOUBLE key / INT key (compare and apply): %.2fx\n", seconds[0] / seconds[1]);
+    exec(admin, QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quoted(db)));
+    return status;
+}
+
+/// Rows of 16 MB values (a LONGBLOB and a LONGTEXT) into an empty target, as the wizard runs
+/// them: compare, save the script; the peak memory beside the script's size.
+int largeValuesRun(TMyConnection& admin, const QString& folder)
+{
+    const QString db = QStringLiteral("bench_dcmp_l"), empty = QStringLiteral("bench_dcmp_le");
+    for (const QString& d : {db, empty}) {
+        exec(admin, QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quoted(d)));
+        exec(admin, QStringLiteral("CREATE DATABASE %1").arg(quoted(d)));
+        exec(admin, QStringLiteral("CREATE TABLE %1.t (id INT PRIMARY KEY, b LONGBLOB, x LONGTEXT)").arg(quoted(d)));
+    }
+    for (int i = 1; i <= 2; ++i)
+        exec(admin, QStringLiteral("INSERT INTO %1.t VALUES (%2, REPEAT(X'00FF27', 5592406), REPEAT('long text ', 1677722))")
+                        .arg(quoted(db)).arg(i));
+    int status = 0;
+    std::atomic<bool> cancel{false};
+    QString error;
+    bench::resetPeak();
+    const long before = bench::currentKb();
+    QElapsedTimer timer;
+    timer.start();
+    {
+        TDataSyncRun run(admin, db, admin, empty);
+        const QString script = QDir(folder).filePath(QStringLiteral("large.sql"));
+        if (!run.Compare({{QStringLiteral("t"), QStringLiteral("t")}}, cancel, &error) || run.HasErrors()
+            || !run.WriteScript(script, &error)) {
+            std::fprintf(stderr, "large values failed: %s %s\n", qPrintable(error), qPrintable(run.SummaryText()));
+            status = 3;
+        }
+        std::printf("large values: 2 rows of a 16 MB LONGBLOB and a 16 MB LONGTEXT, compared and saved in %.1f s: "
+                    "script %.1f MB, peak %.1f MB above the start\n", timer.elapsed() / 1000.0,
+                    double(QFileInfo(script).size()) / 1048576.0, double(bench::peakKb() - before) / 1024.0);
+    }
+    for (const QString& d : {db, empty})
+        exec(admin, QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quoted(d)));
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -296,7 +415,7 @@ int main(int argc, char** argv)
                             QString::fromLocal8Bit(argv[4]));
     int rows = 1000000;
     int rounds = 3;
-    bool withPt = true, keep = false, wizard = false;
+    bool withPt = true, keep = false, wizard = false, floatingKey = false, largeValues = false;
     for (int i = 1; i < argc; ++i) {
         const QByteArray a = argv[i];
         if (a == "--rounds" && i + 1 < argc)
@@ -307,10 +426,14 @@ int main(int argc, char** argv)
             keep = true;
         else if (a == "--wizard")
             wizard = true;
+        else if (a == "--floating-key")
+            floatingKey = true;
+        else if (a == "--large-values")
+            largeValues = true;
         else if (a.toInt() > 0)
             rows = a.toInt();
         else {
-            std::fprintf(stderr, "usage: bench_data_compare [rows] [--no-pt] [--keep] [--rounds N] [--wizard]\n");
+            std::fprintf(stderr, "usage: bench_data_compare [rows] [--no-pt] [--keep] [--rounds N] [--wizard] [--floating-key] [--large-values]\n");
             return 1;
         }
     }
@@ -329,6 +452,18 @@ int main(int argc, char** argv)
         return 1;
     }
     int status = 0;
+    if (floatingKey || largeValues) {
+        try {
+            if (floatingKey)
+                status = floatingKeyRun(admin, server, options.fileName(), dir.path());
+            if (largeValues)
+                status = std::max(status, largeValuesRun(admin, dir.path()));
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "failed: %s\n", e.what());
+            status = 1;
+        }
+        return status;
+    }
     if (wizard) {
         try {
             status = wizardRun(admin, rows, dir.path());
@@ -456,6 +591,8 @@ int main(int argc, char** argv)
             std::printf("pt-table-sync's script applied in %.1f s: its target %s the master\n", ptApply,
                         ptSame ? "now equals" : "DIFFERS FROM");
         }
+        std::fflush(stdout);
+        status = std::max(status, floatingKeyRun(admin, server, options.fileName(), dir.path()));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "failed: %s\n", e.what());
         status = 1;

@@ -5,6 +5,7 @@
 #include <QDataStream>
 #include <QTemporaryFile>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -68,9 +69,10 @@ TDataMerge::TDataMerge(const QString& targetTable, const QList<TDataColumn>& col
 QString TDataMerge::masterLiteral(int column, const TRowSource& master) const
 {
     const TDataColumn& c = m_columns[column];
-    QString literal = Formats.IsDefault() ? QString() : FormattedLiteral(c.Kind, c.DataType, master.Value(column), Formats);
+    const TDataValue value = FitValue(c.Kind, c.Fit, master.Value(column));
+    QString literal = Formats.IsDefault() ? QString() : FormattedLiteral(c.TargetKind(), c.DataType, value, Formats);
     if (literal.isNull())
-        literal = ValueLiteral(c.Kind, master.Value(column), c.Charset);
+        literal = ValueLiteral(c.TargetKind(), value, c.Charset);
     if (OnGetDataValue)
         OnGetDataValue(m_columns[column], master.Value(column), literal);
     return literal;
@@ -95,14 +97,19 @@ bool TDataMerge::differs(int column, const TRowSource& master, const TRowSource&
     const TDataValue& t = target.Value(column);
     if (OnCompareFields)
         return OnCompareFields(c, m, t) != 0;
+    if (c.Fit.Active)
+        return CompareFittedValues(c.Kind, c.Fit, m, t) != 0;
     if (c.TrimText && c.Kind == TValueKind::Text && !m.Null && !t.Null)
         return trimmedText(m.Raw) != trimmedText(t.Raw);
     return CompareFieldValues(c.Kind, m, t) != 0;
 }
 
-int TDataMerge::compareKeyColumn(int order, const TDataValue& a, const TDataValue& b) const
+int TDataMerge::compareKeyColumn(int order, const TDataValue& a, const TDataValue& b, bool acrossSides) const
 {
     const TValueKind kind = m_order[order].second;
+    const TValueFit& fit = m_columns[m_order[order].first].Fit;
+    if (acrossSides && fit.Active && !m_keyed)  // short values: the server sorts them whole
+        return CompareFittedValues(kind, fit, a, b);
     if (m_keyed || a.Null || b.Null || (kind != TValueKind::Text && kind != TValueKind::Binary))
         return CompareFieldValues(kind, a, b);
     // As the server orders them: by the sort prefix, then by the digest of the whole value.
@@ -122,7 +129,7 @@ int TDataMerge::CompareKeys(const TRowSource& master, const TRowSource& target) 
 {
     for (int k = 0; k < m_order.size(); ++k) {
         const int i = m_order[k].first;
-        if (int c = compareKeyColumn(k, master.Value(i), target.Value(i)))
+        if (int c = compareKeyColumn(k, master.Value(i), target.Value(i), true))
             return c;
     }
     return 0;
@@ -138,19 +145,78 @@ bool TDataMerge::changesUnique(const TRowSource& master, const TRowSource& targe
     return false;
 }
 
+/// A statement's text built in one allocation: its parts are sized first, then copied in, each
+/// let go of once copied; binary values go straight from their bytes into the text. A long
+/// value is so held at most as its bytes, its literal and the statement.
+class TDataMerge::StatementText {
+public:
+    void text(QString part)
+    {
+        m_size += part.size();
+        m_parts.push_back({std::move(part), nullptr});
+    }
+    void binary(const QByteArray& raw)
+    {
+        m_size += 2 * raw.size() + 3;
+        m_parts.push_back({QString(), &raw});
+    }
+    QString take()
+    {
+        QString out;
+        out.reserve(m_size);
+        for (Part& p : m_parts) {
+            if (p.raw) {
+                AppendBinaryLiteral(out, *p.raw);
+            } else {
+                out += p.text;
+                p.text = QString();
+            }
+        }
+        return out;
+    }
+
+private:
+    struct Part {
+        QString text;
+        const QByteArray* raw;
+    };
+    std::vector<Part> m_parts;
+    qsizetype m_size = 0;
+};
+
+void TDataMerge::appendMasterValue(StatementText& out, int column, const TRowSource& master) const
+{
+    const TDataColumn& c = m_columns[column];
+    const TDataValue& value = master.Value(column);
+    if (c.TargetKind() == TValueKind::Binary && !c.Fit.Active && !value.Null && !OnGetDataValue && !c.Bit
+        && (Formats.IsDefault() || FormattedLiteral(c.Kind, c.DataType, value, Formats).isNull()))
+        out.binary(value.Raw);
+    else
+        out.text(masterLiteral(column, master));
+}
+
 QString TDataMerge::InsertText(const TRowSource& master) const
 {
-    QStringList names, values;
+    QStringList names;
+    for (const TDataColumn& c : m_columns)
+        if (!c.Generated)
+            names << MySQLQuoteIdent(c.Name);
+    if (names.isEmpty())
+        return {};
+    StatementText text;
+    text.text(QStringLiteral("INSERT INTO ") + m_table + QStringLiteral(" (") + names.join(QStringLiteral(", "))
+              + QStringLiteral(")\r\nVALUES("));
+    bool first = true;
     for (int i = 0; i < m_columns.size(); ++i) {
         if (m_columns[i].Generated)
             continue;
-        names << MySQLQuoteIdent(m_columns[i].Name);
-        values << masterLiteral(i, master);
+        if (!first)
+            text.text(QStringLiteral(", "));
+        first = false;
+        appendMasterValue(text, i, master);
     }
-    if (names.isEmpty())
-        return {};
-    return QStringLiteral("INSERT INTO ") + m_table + QStringLiteral(" (") + names.join(QStringLiteral(", "))
-        + QStringLiteral(")\r\nVALUES(") + values.join(QStringLiteral(", ")) + QLatin1Char(')');
+    text.text(QStringLiteral(")"));
+    return text.take();
 }
 
 QString TDataMerge::keyCondition(const TRowSource& target) const
@@ -161,39 +227,51 @@ QString TDataMerge::keyCondition(const TRowSource& target) const
         const TDataValue& v = target.Value(i);
         // A key of a primary or unique index: plain "=" finds the one row and uses the index;
         // floating-point keys and rows of a table without a key match exactly, byte for byte.
-        if (c.Bit && !v.Null)  // a BIT column never equals a binary string, only its number
+        const TValueKind kind = c.TargetKind();
+        const bool floating = kind == TValueKind::Float || kind == TValueKind::Double;
+        if (c.Bit && !v.Null) {  // a BIT column never equals a binary string, only its number
             parts << MySQLQuoteIdent(c.Name) + QStringLiteral(" = ") + BitLiteral(v.Raw);
-        else if (m_keyed && !v.Null && c.Kind != TValueKind::Float && c.Kind != TValueKind::Double)
-            parts << MySQLQuoteIdent(c.Name) + QStringLiteral(" = ") + ValueLiteral(c.Kind, v, c.Charset);
-        else
-            parts << ExactCondition(c.Kind, c.Name, v, c.Charset);
+        } else if (m_keyed && !v.Null && !floating) {
+            parts << MySQLQuoteIdent(c.Name) + QStringLiteral(" = ") + ValueLiteral(kind, v, c.Charset);
+        } else {
+            // A floating key: "=" with the value's exact double text, which the index serves
+            // (a FLOAT's double converts back to that float), then the exact match.
+            if (m_keyed && !v.Null)
+                parts << MySQLQuoteIdent(c.Name) + QStringLiteral(" = ")
+                        + (kind == TValueKind::Float ? QString::fromLatin1(v.Raw) : ValueLiteral(kind, v));
+            parts << ExactCondition(kind, c.Name, v, c.Charset);
+        }
     }
     return parts.join(QStringLiteral(" and "));
 }
 
 QString TDataMerge::UpdateText(const TRowSource& master, const TRowSource& target) const
 {
-    QString assignments;
+    StatementText text;
+    text.text(QStringLiteral("UPDATE ") + m_table + QStringLiteral(" SET "));
+    bool any = false;
     for (int i = 0; i < m_columns.size(); ++i) {
         const TDataColumn& c = m_columns[i];
         // A key matched by its collation keeps the target's bytes unless they are written too.
         const bool keyBytes = c.Key && c.WeightIndex >= 0 && CompareFieldValues(c.Kind, master.Value(i), target.Value(i)) != 0;
         if ((c.Key && !keyBytes) || c.Generated || !c.Compared || (!keyBytes && !differs(i, master, target)))
             continue;
-        if (!assignments.isEmpty())
-            assignments += QLatin1Char(',');
-        assignments += QStringLiteral("\r\n") + MySQLQuoteIdent(c.Name) + QLatin1Char('=') + masterLiteral(i, master);
+        text.text((any ? QStringLiteral(",\r\n") : QStringLiteral("\r\n")) + MySQLQuoteIdent(c.Name) + QLatin1Char('='));
+        appendMasterValue(text, i, master);
+        any = true;
     }
-    if (assignments.isEmpty())
+    if (!any)
         return {};
     // A column the server stamps on every UPDATE would take the time of the apply otherwise.
     for (int i = 0; i < m_columns.size(); ++i) {
         const TDataColumn& c = m_columns[i];
-        if (c.AutoUpdated && !c.Key && !c.Generated && (!c.Compared || !differs(i, master, target)))
-            assignments += QStringLiteral(",\r\n") + MySQLQuoteIdent(c.Name) + QLatin1Char('=') + masterLiteral(i, master);
+        if (c.AutoUpdated && !c.Key && !c.Generated && (!c.Compared || !differs(i, master, target))) {
+            text.text(QStringLiteral(",\r\n") + MySQLQuoteIdent(c.Name) + QLatin1Char('='));
+            appendMasterValue(text, i, master);
+        }
     }
-    return QStringLiteral("UPDATE ") + m_table + QStringLiteral(" SET ") + assignments
-        + QStringLiteral("\r\nWHERE ") + keyCondition(target);
+    text.text(QStringLiteral("\r\nWHERE ") + keyCondition(target));
+    return text.take();
 }
 
 QString TDataMerge::DeleteText(const TRowSource& target) const
@@ -211,9 +289,10 @@ void TDataMerge::Run(TRowSource& master, TRowSource& target, const TDataStatemen
     if ((AllowInsert || AllowUpdate) && !inserts.open())
         throw EDataMergeError("Cannot create a temporary file: " + inserts.errorString().toStdString());
     QDataStream pending(&inserts);
+    pending.setByteOrder(QDataStream::LittleEndian);  // texts are written as they are held, not swapped
     qint64 pendingCount = 0, mRows = 0, tRows = 0;
     const OrderGuard::Compare compare = [this](int column, const TDataValue& a, const TDataValue& b) {
-        return compareKeyColumn(column, a, b);
+        return compareKeyColumn(column, a, b, false);
     };
     QList<int> orderValues;
     for (const auto& o : std::as_const(m_order))

@@ -34,6 +34,11 @@ struct TDataColumn {
     QString Charset{};
     /// The column's type when both sides share it (information_schema's DATA_TYPE, lower case).
     QString DataType{};
+    /// Where the two sides' types differ in precision or scale: how a master value is brought
+    /// to the target's type before it is compared and written.
+    TValueFit Fit{};
+    /// The kind of the target's column (it differs from Kind for FLOAT against DOUBLE only).
+    TValueKind TargetKind() const { return Fit.Active ? Fit.Target : Kind; }
 };
 
 /// One side's rows, in key order; Value(i) is the i-th column of the shared list.
@@ -56,9 +61,10 @@ using TDataStatementSink = std::function<bool(const QString& sql, TStatType type
 
 class TDataMerge {
 public:
-    /// The bytes of a value the server sorts by (its max_sort_length for the comparison's reads).
-    /// Without a key, text and binary values are ordered by this prefix, then by the MD5 digest
-    /// of the whole value (so long values sharing a prefix still come in one agreed order).
+    /// Without a key, text and binary values are ordered by their first SortPrefix bytes (the
+    /// reads cut them so in their ORDER BY, with max_sort_length at least as long, so the
+    /// server sorts exactly these bytes whatever it does with longer values), then by the MD5
+    /// digest of the whole value (so long values sharing a prefix still come in one agreed order).
     static constexpr int SortPrefix = 65536;
 
     /// columns: the shared list; with no Key column every column is the key (a table without a
@@ -87,8 +93,12 @@ public:
     int CompareKeys(const TRowSource& master, const TRowSource& target) const;
 
 private:
+    class StatementText;
     QString keyCondition(const TRowSource& target) const;
-    int compareKeyColumn(int column, const TDataValue& a, const TDataValue& b) const;
+    /// The master value's literal, appended to a statement's text.
+    void appendMasterValue(StatementText& out, int column, const TRowSource& master) const;
+    /// acrossSides: a is the master's value and b the target's (else both of one side).
+    int compareKeyColumn(int column, const TDataValue& a, const TDataValue& b, bool acrossSides) const;
     /// The key as it is compared: per key column the value index and the kind.
     QList<QPair<int, TValueKind>> m_order;
     QString masterLiteral(int column, const TRowSource& master) const;

@@ -171,6 +171,20 @@ QString blobFileStatement(const QString& sql)
 
 } // namespace
 
+QString StatementExcerpt(const QString& sql)
+{
+    constexpr qsizetype head = 200, tail = 300;
+    if (sql.size() <= head)
+        return sql;
+    const qsizetype where = sql.lastIndexOf(QLatin1String("\nWHERE "));
+    const qsizetype whereDelete = sql.startsWith(QLatin1String("DELETE")) ? sql.indexOf(QLatin1String(" WHERE ")) : -1;
+    const qsizetype at = where >= 0 ? where + 1 : (whereDelete >= 0 ? whereDelete + 1 : -1);
+    if (at < 0 || at <= head)
+        return sql.left(head) + QStringLiteral(" ...");
+    const QString condition = sql.size() - at > tail ? sql.mid(at, tail) + QStringLiteral(" ...") : sql.mid(at);
+    return sql.left(head) + QStringLiteral(" ... ") + condition;
+}
+
 QString BlobReference(quint64 offset, quint64 length)
 {
     return QStringLiteral(":h%1_%2").arg(offset, 8, 16, QLatin1Char('0')).arg(length, 8, 16, QLatin1Char('0')).toUpper()
@@ -289,7 +303,7 @@ struct Runner {
 
 QString errorText(int line, const QString& message, const QString& sql)
 {
-    return QStringLiteral("Line %1: %2\r\n%3").arg(line).arg(message, sql.left(200));
+    return QStringLiteral("Line %1: %2\r\n%3").arg(line).arg(message, StatementExcerpt(sql));
 }
 
 } // namespace

@@ -27,6 +27,10 @@ private:
     QString m_error;
 };
 
+/// A statement shortened for a message, so that it still names its row: short ones whole,
+/// longer ones as their start and, for an UPDATE or DELETE, their WHERE condition.
+QString StatementExcerpt(const QString& sql);
+
 /// The reference text of `length` bytes at `offset`: ":h0000001A_00000100".
 QString BlobReference(quint64 offset, quint64 length);
 

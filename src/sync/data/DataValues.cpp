@@ -100,7 +100,98 @@ QString shortestText(const QByteArray& raw)
     return QString::fromLatin1(buf, int(r.ptr - buf));
 }
 
+/// A temporal text without the trailing zeros of its fraction (and without a bare point).
+QByteArrayView withoutTrailingZeros(const QByteArray& raw)
+{
+    const qsizetype dot = raw.lastIndexOf('.');
+    if (dot < 0)
+        return raw;
+    qsizetype end = raw.size();
+    while (end > dot + 1 && raw[end - 1] == '0')
+        --end;
+    if (end == dot + 1)
+        end = dot;
+    return QByteArrayView(raw.constData(), end);
+}
+
+int compareViews(QByteArrayView a, QByteArrayView b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    const int c = n ? std::memcmp(a.data(), b.data(), size_t(n)) : 0;
+    if (c != 0)
+        return sign(c);
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+/// A decimal text rounded half away from zero to `scale` fractional digits.
+QByteArray roundDecimal(const QByteArray& raw, int scale)
+{
+    const qsizetype dot = raw.indexOf('.');
+    if (dot < 0 || raw.size() - dot - 1 <= scale)
+        return raw;
+    const bool up = raw[dot + 1 + scale] >= '5';
+    QByteArray kept = raw.left(scale > 0 ? dot + 1 + scale : dot);
+    if (up) {
+        qsizetype i = kept.size() - 1;
+        for (; i >= 0; --i) {
+            char& c = kept[i];
+            if (c == '.')
+                continue;
+            if (c < '0' || c > '9') {  // the sign: the carry becomes a new leading digit
+                kept.insert(i + 1, '1');
+                break;
+            }
+            if (c == '9') {
+                c = '0';
+            } else {
+                ++c;
+                break;
+            }
+        }
+        if (i < 0)
+            kept.prepend('1');
+    }
+    return kept;
+}
+
 } // namespace
+
+TDataValue FitValue(TValueKind kind, const TValueFit& fit, const TDataValue& master)
+{
+    if (!fit.Active || master.Null)
+        return master;
+    if (fit.Temporal) {
+        const qsizetype dot = master.Raw.lastIndexOf('.');
+        if (fit.Scale < 0 || dot < 0 || master.Raw.size() - dot - 1 <= fit.Scale)
+            return master;
+        return TDataValue::of(master.Raw.left(fit.Scale > 0 ? dot + 1 + fit.Scale : dot));
+    }
+    if (kind == TValueKind::Decimal)
+        return fit.Scale < 0 ? master : TDataValue::of(roundDecimal(master.Raw, fit.Scale));
+    const bool floating = kind == TValueKind::Float || kind == TValueKind::Double;
+    if (!floating || (fit.Target != TValueKind::Float && fit.Target != TValueKind::Double))
+        return master;
+    // A master FLOAT is written as its shortest float text, which a DOUBLE keeps as that number;
+    // a master DOUBLE becomes the nearest float in a FLOAT.
+    const double value = kind == TValueKind::Float ? parseFloating<double>(shortestText<float>(master.Raw).toLatin1())
+                                                   : parseFloating<double>(master.Raw);
+    const double kept = fit.Target == TValueKind::Float ? double(float(value)) : value;
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, kept);
+    return TDataValue::of(QByteArray(buf, int(r.ptr - buf)));
+}
+
+int CompareFittedValues(TValueKind kind, const TValueFit& fit, const TDataValue& master, const TDataValue& target)
+{
+    if (!fit.Active || master.Null || target.Null)
+        return CompareFieldValues(kind, master, target);
+    const TDataValue m = FitValue(kind, fit, master);
+    if (fit.Temporal)
+        return compareViews(withoutTrailingZeros(m.Raw), withoutTrailingZeros(target.Raw));
+    if (kind == TValueKind::Float || kind == TValueKind::Double)
+        return compareFloating<double>(m.Raw, target.Raw);
+    return CompareFieldValues(kind, m, target);
+}
 
 TValueKind ValueKindOf(const QString& dataType, bool binaryCharset)
 {
@@ -168,7 +259,25 @@ QString ValueLiteral(TValueKind kind, const TDataValue& value, const QString& ch
     case TValueKind::Text: return MySQLValueText::TextLiteral(charset, value.Raw);
     case TValueKind::Binary: break;
     }
-    return QStringLiteral("X'") + QString::fromLatin1(value.Raw.toHex().toUpper()) + QLatin1Char('\'');
+    QString literal;
+    AppendBinaryLiteral(literal, value.Raw);
+    return literal;
+}
+
+void AppendBinaryLiteral(QString& out, QByteArrayView raw)
+{
+    // Written in place: a long value is held once as bytes and once as its literal.
+    static constexpr char digits[] = "0123456789ABCDEF";
+    const qsizetype at = out.size();
+    out.resize(at + 2 * raw.size() + 3);
+    QChar* p = out.data() + at;
+    *p++ = u'X';
+    *p++ = u'\'';
+    for (const char c : raw) {
+        *p++ = QLatin1Char(digits[(uchar(c) >> 4) & 0xF]);
+        *p++ = QLatin1Char(digits[uchar(c) & 0xF]);
+    }
+    *p = u'\'';
 }
 
 QString OrderExpression(TValueKind kind, const QString& column, const QString& charset)

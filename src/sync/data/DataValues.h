@@ -25,6 +25,27 @@ struct TDataValue {
     static TDataValue of(const QByteArray& raw) { return {false, raw}; }
 };
 
+/// How a master value is brought to the target column where the two sides' types differ only
+/// in precision or scale (DATETIME(6) and DATETIME, DECIMAL(10,4) and DECIMAL(10,2), DOUBLE and
+/// FLOAT): the master's value as the target column keeps it is compared and written, so that
+/// values the target holds already compare equal and nothing is written for them.
+struct TValueFit {
+    bool Active = false;
+    TValueKind Target = TValueKind::Text;  ///< the target column's kind (FLOAT against DOUBLE)
+    bool Temporal = false;  ///< DATETIME, TIMESTAMP, TIME: compared without trailing zeros of the fraction
+    int Scale = -1;         ///< fractional digits the target keeps where it keeps fewer; -1: all
+};
+
+/// The master's value as the target column stores it: a temporal fraction cut to the target's
+/// digits (as the server stores it), a decimal rounded half away from zero to the target's
+/// scale, a floating value as the target's FLOAT or DOUBLE. Digits before the point are never
+/// changed, so a value too large for the target still fails on it.
+TDataValue FitValue(TValueKind kind, const TValueFit& fit, const TDataValue& master);
+
+/// Compares a master value with a target value by value as the target keeps it (CompareFieldValues
+/// when the fit is not active).
+int CompareFittedValues(TValueKind kind, const TValueFit& fit, const TDataValue& master, const TDataValue& target);
+
 /// The kind of a column from information_schema's DATA_TYPE (lower case) and whether its
 /// character set is binary (BINARY/VARBINARY/BLOB give 'binary' there).
 TValueKind ValueKindOf(const QString& dataType, bool binaryCharset);
@@ -39,6 +60,9 @@ int CompareFieldValues(TValueKind kind, const TDataValue& m, const TDataValue& t
 /// means the same with and without NO_BACKSLASH_ESCAPES except for backslashes, which are
 /// written for a session without it.
 QString ValueLiteral(TValueKind kind, const TDataValue& value, const QString& charset = QString());
+/// Appends the X'..' literal of binary bytes (2 * size + 3 characters).
+void AppendBinaryLiteral(QString& out, QByteArrayView raw);
+
 /// A BIT value (its bytes, most significant first) as its unsigned decimal number, the form the
 /// server matches a BIT column by.
 QString BitLiteral(const QByteArray& raw);

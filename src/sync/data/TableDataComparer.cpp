@@ -23,6 +23,8 @@ namespace {
 struct ColumnInfo {
     QString Name, DataType, ColumnType, Charset, Collation;
     qint64 CharLength = 0;
+    int Scale = -1;      ///< NUMERIC_SCALE (decimal and floating types); -1: none
+    int Precision = -1;  ///< DATETIME_PRECISION (temporal types); -1: none
     bool Generated = false, Nullable = true, AutoUpdated = false;
 };
 
@@ -52,6 +54,38 @@ bool isLargeObject(const QString& dataType)
         QStringLiteral("multipoint"), QStringLiteral("multilinestring"), QStringLiteral("multipolygon"),
         QStringLiteral("geometrycollection")};
     return types.contains(dataType);
+}
+
+/// Sets the column's fit where the two sides' types differ only in precision or scale; the
+/// warning for a target that keeps fewer digits (empty when it keeps as many).
+QString fitColumn(TDataColumn& col, TValueKind targetKind, const ColumnInfo& mc, const ColumnInfo& tc)
+{
+    static const QStringList temporal = {QStringLiteral("datetime"), QStringLiteral("timestamp"), QStringLiteral("time")};
+    TValueFit fit;
+    fit.Target = col.Kind;
+    int masterDigits = -1, targetDigits = -1;
+    if (temporal.contains(mc.DataType) && mc.DataType == tc.DataType && mc.Precision != tc.Precision) {
+        fit.Active = fit.Temporal = true;
+        masterDigits = mc.Precision;
+        targetDigits = tc.Precision;
+    } else if (col.Kind == TValueKind::Decimal && targetKind == TValueKind::Decimal && mc.Scale != tc.Scale) {
+        fit.Active = true;
+        masterDigits = mc.Scale;
+        targetDigits = tc.Scale;
+    } else if ((col.Kind == TValueKind::Float || col.Kind == TValueKind::Double)
+               && (targetKind == TValueKind::Float || targetKind == TValueKind::Double) && col.Kind != targetKind) {
+        fit.Active = true;
+        fit.Target = targetKind;
+    }
+    if (!fit.Active)
+        return QString();
+    if (targetDigits >= 0 && masterDigits > targetDigits)
+        fit.Scale = targetDigits;
+    col.Fit = fit;
+    if (fit.Scale < 0 && !(col.Kind == TValueKind::Double && targetKind == TValueKind::Float))
+        return QString();
+    return QStringLiteral("Column %1 has type %2 in the master table and %3 in the target table: its values are "
+                          "compared and written as the target keeps them.").arg(mc.Name, mc.ColumnType, tc.ColumnType);
 }
 
 class EStep : public std::runtime_error {
@@ -90,7 +124,8 @@ SideInfo readSide(TMyConnection* conn, const QString& table)
             + QStringLiteral(").\r\nDatabase: ") + info.Database);
     for (const QStringList& r : selectRows(conn,
              QStringLiteral("SELECT COLUMN_NAME, DATA_TYPE, COLUMN_TYPE, IFNULL(CHARACTER_SET_NAME, ''), "
-                            "EXTRA, IS_NULLABLE, IFNULL(COLLATION_NAME, ''), IFNULL(CHARACTER_MAXIMUM_LENGTH, 0) "
+                            "EXTRA, IS_NULLABLE, IFNULL(COLLATION_NAME, ''), IFNULL(CHARACTER_MAXIMUM_LENGTH, 0), "
+                            "IFNULL(NUMERIC_SCALE, -1), IFNULL(DATETIME_PRECISION, -1) "
                             "FROM information_schema.COLUMNS")
                  + where + QStringLiteral(" ORDER BY ORDINAL_POSITION"))) {
         ColumnInfo c;
@@ -103,6 +138,8 @@ SideInfo readSide(TMyConnection* conn, const QString& table)
         c.Nullable = r[5] == QLatin1String("YES");
         c.Collation = r[6].toLower();
         c.CharLength = r[7].toLongLong();
+        c.Scale = r[8].toInt();
+        c.Precision = r[9].toInt();
         info.Columns << c;
     }
     QString current;
@@ -171,7 +208,11 @@ private:
 /// Statements waiting in a temporary file (memory stays bounded).
 class StatementSpool {
 public:
-    bool open() { return m_file.open(); }
+    bool open()
+    {
+        m_stream.setByteOrder(QDataStream::LittleEndian);  // texts are written as they are held
+        return m_file.open();
+    }
     void add(const QString& sql) { m_stream << sql; ++m_count; }
     template <typename F>
     void replay(F&& f)
@@ -220,8 +261,23 @@ private:
     QString m_restore;
 };
 
-/// The SQL mode data scripts and the immediate apply run in (the literals are written for it).
-constexpr const char* kScriptSqlMode = "NO_AUTO_VALUE_ON_ZERO";
+/// The SQL mode data scripts and the immediate apply run in: the literals are written for it
+/// (backslashes escape, zero values stay zero), and a value the target cannot hold (too long,
+/// out of range, not in its list) fails its statement instead of being cut to fit.
+constexpr const char* kScriptSqlMode = "NO_AUTO_VALUE_ON_ZERO,STRICT_ALL_TABLES";
+
+/// Writes a text as UTF-8 in slices, so a long statement is not copied whole.
+void writeUtf8(QIODevice& out, const QString& text)
+{
+    constexpr qsizetype slice = 1 << 20;
+    for (qsizetype at = 0; at < text.size();) {
+        qsizetype end = std::min(text.size(), at + slice);
+        if (end < text.size() && text[end - 1].isHighSurrogate())
+            ++end;  // a character is never split
+        out.write(QStringView(text).mid(at, end - at).toUtf8());
+        at = end;
+    }
+}
 
 } // namespace
 
@@ -462,7 +518,10 @@ bool TTableDataComparer::run()
         if (col.Kind == TValueKind::Text && mc.Charset.compare(tc.Charset, Qt::CaseInsensitive) == 0
             && !MySQLValueText::IsUtf8Charset(mc.Charset) && mc.Charset != QLatin1String("binary"))
             col.Charset = mc.Charset.toLower();
-        if (col.Kind != ValueKindOf(tc.DataType, tc.Charset == QLatin1String("binary")))
+        const TValueKind targetKind = ValueKindOf(tc.DataType, tc.Charset == QLatin1String("binary"));
+        if (const QString fit = fitColumn(col, targetKind, mc, tc); !fit.isEmpty())
+            DoWrnMsg(fit);
+        else if (col.Kind != targetKind || mc.ColumnType != tc.ColumnType)
             DoWrnMsg(QStringLiteral("Column %1 has type %2 in the master table and %3 in the target table.")
                          .arg(mc.Name, mc.ColumnType, tc.ColumnType));
         m_columns << col;
@@ -527,10 +586,11 @@ bool TTableDataComparer::run()
     }
 
     // Both reads: the same columns, ordered as CompareFieldValues orders them.
-    QStringList names, order, weights;
+    QStringList names, targetNames, order, weights;
     int textKeys = 0;
     for (TDataColumn& c : m_columns) {
         names << SelectExpression(c.Kind, c.Name, c.Charset);
+        targetNames << SelectExpression(c.TargetKind(), c.Name, c.Charset);
         if (!c.SortWeight.isEmpty()) {
             c.WeightIndex = int(m_columns.size() + weights.size());
             weights << c.SortWeight;
@@ -538,22 +598,29 @@ bool TTableDataComparer::run()
             continue;
         }
         if (c.Key || key.isEmpty()) {
-            order << OrderExpression(c.Kind, c.Name, c.Charset);
-            // Without a key, long values that share their sort prefix are told apart by a digest.
-            if (key.isEmpty() && (c.Kind == TValueKind::Text || c.Kind == TValueKind::Binary))
-                order << QStringLiteral("MD5(%1)").arg(OrderExpression(c.Kind, c.Name, c.Charset));
-            textKeys += c.Kind == TValueKind::Text || c.Kind == TValueKind::Binary;
+            const bool bytes = c.Kind == TValueKind::Text || c.Kind == TValueKind::Binary;
+            const QString expression = OrderExpression(c.Kind, c.Name, c.Charset);
+            // Without a key, text and binary values are ordered by their first SortPrefix bytes
+            // (cut here, so the server sorts exactly them, however long the value) and then by
+            // the digest of the whole value, which tells apart long values sharing the prefix.
+            if (key.isEmpty() && bytes)
+                order << QStringLiteral("SUBSTRING(%1, 1, %2)").arg(expression).arg(TDataMerge::SortPrefix)
+                      << QStringLiteral("MD5(%1)").arg(expression);
+            else
+                order << expression;
+            textKeys += bytes;
         }
     }
     // The sort buffer must hold a merge's worth of such keys (16 of 64 KB each per column).
     const qint64 sortBuffer = 2 * 1024 * 1024 + qint64(textKeys) * 16 * 65536;
     names << weights;
-    auto selectText = [&](const QString& table) {
-        return QStringLiteral("select ") + names.join(QStringLiteral(", "))
+    targetNames << weights;
+    auto selectText = [&](const QString& table, const QStringList& read) {
+        return QStringLiteral("select ") + read.join(QStringLiteral(", "))
             + QStringLiteral("\r\nfrom ") + MySQLQuoteIdent(table) + QStringLiteral("\r\n Order by ")
             + order.join(QStringLiteral(", "));
     };
-    QString selectMaster = selectText(TableNameMaster), selectTarget = selectText(TableNameTarget);
+    QString selectMaster = selectText(TableNameMaster, names), selectTarget = selectText(TableNameTarget, targetNames);
     if (OnGetSelectSQL)
         OnGetSelectSQL(selectMaster, selectTarget);
     DoLogNextLine(QStringLiteral("Select-SQL for master table:\r\n") + selectMaster);
@@ -591,7 +658,8 @@ bool TTableDataComparer::run()
             QString text = sql;
             if (useBlobs && data && !MoveBinaryLiteralsToBlobFile(text, blobs))
                 throw EStep(blobs.ErrorString());
-            script->write((text + QStringLiteral(";\r\n")).toUtf8());
+            writeUtf8(*script, text);
+            script->write(";\r\n");
         }
         if (UpdateImmediately && data)
             spool.add(sql);
@@ -604,12 +672,12 @@ bool TTableDataComparer::run()
         use(QStringLiteral("USE ") + MySQLQuoteIdent(target.Database), stConnect, odbUnknown, false);
     use(QStringLiteral("SET @OLD_FOREIGN_KEY_CHECKS=@@FOREIGN_KEY_CHECKS, FOREIGN_KEY_CHECKS=0"), stSet, odbSet, false);
     use(QStringLiteral("SET @OLD_TIME_ZONE=@@TIME_ZONE, TIME_ZONE='+00:00'"), stSet, odbSet, false);
-    // The literals are written for this mode: backslashes escape, zero values stay zero.
+    // The literals are written for this mode; it is strict, so nothing is stored cut to fit.
     use(QStringLiteral("SET @OLD_SQL_MODE=@@SQL_MODE, SQL_MODE='%1'").arg(QLatin1String(kScriptSqlMode)), stSet, odbSet, false);
     use(QStringLiteral("START TRANSACTION"), stStatement, odbUnknown, false);
 
-    // Long values sort by their first 64 KB (the default is 1 KB); rows whose order the server
-    // could not settle within that are caught by the merge's order check.
+    // The cut sort prefixes of a keyless table are 64 KB long (the default max_sort_length is
+    // 1 KB); rows out of the agreed order are still caught by the merge's order check.
     SessionSettings masterSession(DBCConnectionMaster, sortBuffer), targetSession(DBCConnectionTarget, sortBuffer);
     TMyQuery qm(DBCConnectionMaster), qt(DBCConnectionTarget);
     for (TMyQuery* q : {&qm, &qt}) {
@@ -691,7 +759,14 @@ bool TTableDataComparer::run()
             spool.replay([&](const QString& sql) {
                 if (BeforeOpen)
                     BeforeOpen(sql);
-                const quint64 affected = apply->ExecSQL(sql);
+                quint64 affected = 0;
+                try {
+                    affected = apply->ExecSQL(sql);
+                } catch (const EDatabaseError& e) {
+                    // The server's reason names the column; the statement names the row.
+                    throw EStep(QStringLiteral("%1; nothing of table %2 was applied.\r\n%3")
+                                    .arg(e.Message(), TableNameTarget, StatementExcerpt(sql)));
+                }
                 if ((sql.startsWith(QLatin1String("DELETE")) || sql.startsWith(QLatin1String("UPDATE"))) && affected != 1)
                     throw EStep(QStringLiteral("The target row was deleted or changed by another client; nothing of "
                                                "table %1 was applied.\r\n%2").arg(TableNameTarget, sql));

@@ -58,7 +58,7 @@ TDataScriptResult executeAsBatch(TDataStatementSpool& spool, qint64 firstLine, T
             texts << text;
             lines << line;
         }
-        line += TDataStatementSpool::ScriptText(sql).count(QLatin1Char('\n'));
+        line += TDataStatementSpool::ScriptLines(sql);
     }
     if (texts.isEmpty()) {
         r.Ok = true;
@@ -81,7 +81,7 @@ TDataScriptResult executeAsBatch(TDataStatementSpool& spool, qint64 firstLine, T
     r.Executed = std::max(0, failed);
     if (failed >= 0 && failed < texts.size()) {
         r.ErrorLine = int(lines[failed]);
-        r.Error = QStringLiteral("Line %1: %2\r\n%3").arg(r.ErrorLine).arg(r.Error, texts[failed].left(200));
+        r.Error = QStringLiteral("Line %1: %2\r\n%3").arg(r.ErrorLine).arg(r.Error, StatementExcerpt(texts[failed]));
     }
     try {
         connection->ExecSQL(QStringLiteral("ROLLBACK"));
@@ -102,6 +102,7 @@ QString oneLine(QString text)
 
 bool TDataStatementSpool::Open()
 {
+    m_stream.setByteOrder(QDataStream::LittleEndian);  // texts are written as they are held, not swapped
     return m_file.open();
 }
 
@@ -109,7 +110,30 @@ void TDataStatementSpool::Add(const QString& sql)
 {
     m_stream << sql;
     ++m_count;
-    m_lines += ScriptText(sql).count(QLatin1Char('\n'));
+    m_lines += ScriptLines(sql);
+}
+
+qint64 TDataStatementSpool::ScriptLines(const QString& sql)
+{
+    return sql.count(QLatin1Char('\n')) + 2;  // ";" and an empty line follow each statement
+}
+
+bool TDataStatementSpool::WriteScriptText(QIODevice& out, const QString& sql)
+{
+    // In slices, "\r\n" as "\n": a long statement is never copied whole.
+    constexpr qsizetype slice = 1 << 20;
+    QString part;
+    for (qsizetype at = 0; at < sql.size();) {
+        qsizetype end = std::min(sql.size(), at + slice);
+        if (end < sql.size() && sql[end - 1].isHighSurrogate())
+            ++end;  // a character is never split
+        part = sql.mid(at, end - at);
+        part.remove(u'\r');
+        if (out.write(part.toUtf8()) < 0)
+            return false;
+        at = end;
+    }
+    return out.write(";\n\n") >= 0;
 }
 
 bool TDataStatementSpool::Rewind()
@@ -290,6 +314,12 @@ bool TDataSyncRun::Compare(const QList<QPair<QString, QString>>& pairs, const st
             if (accept)
                 spool->Add(sql);
         };
+        // Warnings (columns of one side only, values the target keeps with fewer digits) reach
+        // the log; the comparer's other lines are its own progress.
+        cmp.OnLogNextLine = [&](QObject*, const QString& text) {
+            if (text.startsWith(QLatin1String("Warning: ")) && !cancel)
+                log(text);
+        };
         cmp.OnErrorMessage = [&](QObject*, const QString& text) {
             if (pair.Error.isEmpty())
                 pair.Error = text;
@@ -354,7 +384,7 @@ qint64 TDataSyncRun::ScriptLength() const
     for (const TDataSyncPair& p : m_pairs)
         if (p.Statements && p.Statements->Rewind())
             while (p.Statements->Next(sql))
-                length += TDataStatementSpool::ScriptText(sql).size();
+                length += sql.size() - sql.count(QLatin1Char('\r')) + 3;
     return length;
 }
 
@@ -370,8 +400,8 @@ bool TDataSyncRun::WriteScript(const QString& path, QString* error) const
             ok = false;
             break;
         }
-        for (qint64 i = 0; ok && p.Statements->Next(sql); ++i)
-            ok = file.write(TDataStatementSpool::ScriptText(sql).toUtf8()) >= 0;
+        while (ok && p.Statements->Next(sql))
+            ok = TDataStatementSpool::WriteScriptText(file, sql);
     }
     if (ok && file.commit())
         return true;
@@ -463,7 +493,7 @@ TDataSyncApplyResult TDataSyncRun::Apply(const std::atomic<bool>& cancel)
                 if (!p.Statements->Next(sql))
                     return false;
                 at = int(line);
-                line += TDataStatementSpool::ScriptText(sql).count(QLatin1Char('\n'));
+                line += TDataStatementSpool::ScriptLines(sql);
                 return true;
             });
             log(done.Ok ? QStringLiteral("< Script executed succesfully! >") : QStringLiteral("< Script executed: 1 errors... >"));

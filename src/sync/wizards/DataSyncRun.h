@@ -29,6 +29,11 @@ public:
     bool Next(QString& sql);
     /// One statement as the script text writes it: line breaks as "\n", ";" and an empty line.
     static QString ScriptText(const QString& sql);
+    /// The lines ScriptText(sql) takes, counted without building it.
+    static qint64 ScriptLines(const QString& sql);
+    /// Writes ScriptText(sql) as UTF-8 in slices (a long statement is not copied whole); false
+    /// when writing fails.
+    static bool WriteScriptText(QIODevice& out, const QString& sql);
 
 private:
     QTemporaryFile m_file;

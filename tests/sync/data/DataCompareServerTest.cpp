@@ -181,6 +181,76 @@ protected:
                   orderedRows(*target, table, columns, again.Columns()));
     }
 
+    /// What one comparison and its apply did.
+    struct Applied {
+        bool ok = false;
+        int changes = 0;  ///< statements of the comparison (before the apply)
+        QString error;    ///< the comparer's or the mariadb client's message
+    };
+
+    /// Compares `table` and applies the statements: the script through the mariadb client, or
+    /// the comparer's immediate apply.
+    Applied compareAndApply(const QString& table, bool throughClient)
+    {
+        Applied r;
+        QTemporaryDir dir;
+        TTableDataComparer cmp;
+        cmp.DBCConnectionMaster = master.get();
+        cmp.DBCConnectionTarget = target.get();
+        cmp.TableNameMaster = cmp.TableNameTarget = table;
+        cmp.ScriptFileName = throughClient ? dir.filePath(QStringLiteral("Result.SQL")) : QString();
+        cmp.UpdateImmediately = !throughClient;
+        r.ok = cmp.CompareData();
+        r.changes = cmp.RecInserted + cmp.RecUpdated + cmp.RecDeleted;
+        r.error = cmp.Messages().ErrSummary();
+        if (!r.ok || !throughClient)
+            return r;
+        const testenv::MariaDb env = testenv::mariaDb();
+        QProcess client;
+        client.setStandardInputFile(cmp.ScriptFileName);
+        client.start(QStringLiteral("mariadb"), {QStringLiteral("-h") + env.host, QStringLiteral("-P%1").arg(env.port),
+            QStringLiteral("-u") + env.user, QStringLiteral("-p") + env.password, m_targetDb});
+        r.ok = client.waitForFinished(60000) && client.exitCode() == 0;
+        r.error = QString::fromUtf8(client.readAllStandardError());
+        return r;
+    }
+
+    /// The changes a second comparison finds (-1 when it fails).
+    int changesLeft(const QString& table)
+    {
+        TTableDataComparer again;
+        again.DBCConnectionMaster = master.get();
+        again.DBCConnectionTarget = target.get();
+        again.TableNameMaster = again.TableNameTarget = table;
+        if (!again.CompareData())
+            return -1;
+        return again.RecInserted + again.RecUpdated + again.RecDeleted;
+    }
+
+    /// The target's rows of a table (id, v) as "id=v" texts in id order.
+    QStringList targetRows(const QString& table)
+    {
+        TMyQuery q(target.get());
+        q.SetSQL(QStringLiteral("SELECT CONCAT(id, '=', IFNULL(v, 'NULL')) FROM `%1` ORDER BY id").arg(table));
+        q.Open();
+        QStringList rows;
+        for (; !q.Eof(); q.Next())
+            rows << q.StringValue(q.RecNo() - 1, 0);
+        return rows;
+    }
+
+    /// Creates the pair (id INT PRIMARY KEY, v <type>) afresh with the given rows.
+    void makePair(const QString& table, const char* masterType, const char* targetType, const char* masterRows,
+                  const char* targetRows)
+    {
+        for (auto [side, type, rows] : {std::tuple{master.get(), masterType, masterRows}, std::tuple{target.get(), targetType, targetRows}}) {
+            side->ExecSQL(QStringLiteral("DROP TABLE IF EXISTS `%1`").arg(table));
+            side->ExecSQL(QStringLiteral("CREATE TABLE `%1` (id INT PRIMARY KEY, v %2)").arg(table, QLatin1String(type)));
+            if (*rows)
+                side->ExecSQL(QStringLiteral("INSERT INTO `%1` VALUES %2").arg(table, QString::fromUtf8(rows)));
+        }
+    }
+
     QString m_masterDb, m_targetDb;
     std::unique_ptr<TMyConnection> master, target;
     int firstChanges = 0;
@@ -514,7 +584,7 @@ TEST_F(DataCompareServer, ColumnsInAnotherOrderArePairedByName)
         QStringLiteral("USE `%1`").arg(m_targetDb),
         QStringLiteral("SET @OLD_FOREIGN_KEY_CHECKS=@@FOREIGN_KEY_CHECKS, FOREIGN_KEY_CHECKS=0"),
         QStringLiteral("SET @OLD_TIME_ZONE=@@TIME_ZONE, TIME_ZONE='+00:00'"),
-        QStringLiteral("SET @OLD_SQL_MODE=@@SQL_MODE, SQL_MODE='NO_AUTO_VALUE_ON_ZERO'"),
+        QStringLiteral("SET @OLD_SQL_MODE=@@SQL_MODE, SQL_MODE='NO_AUTO_VALUE_ON_ZERO,STRICT_ALL_TABLES'"),
         QStringLiteral("START TRANSACTION"),
         QStringLiteral("UPDATE `odd name` SET \r\n`a`=20\r\nWHERE `id` = 2"),
         RowCheckStatement(QStringLiteral("UPDATE `odd name` SET \r\n`a`=20\r\nWHERE `id` = 2")),
@@ -808,6 +878,169 @@ TEST_F(DataCompareServer, SeededTablePairsRoundTrip)
         if (seed % 3 != 0) {  // CHECKSUM TABLE follows the stored column order
             EXPECT_EQ(checksum(*master, table), checksum(*target, table)) << "seed " << seed;
         }
+    }
+}
+
+TEST_F(DataCompareServer, TypesOfOtherPrecisionCompareByValueAndWriteNothingForEqualValues)
+{
+    // Values the target holds already, as its type keeps them, are left alone: an UPDATE that
+    // changes nothing would fail the row check and roll the table back.
+    struct Case {
+        const char* name;
+        const char* masterType;
+        const char* targetType;
+        const char* masterRows;
+        const char* targetRows;
+        int changes;
+        QStringList rows;  ///< the target's rows afterwards
+    };
+    const QList<Case> cases = {
+        {"DATETIME(6) master, DATETIME target", "DATETIME(6)", "DATETIME",
+         "(1, '2020-01-01 00:00:00'), (2, '2020-01-01 00:00:00.5'), (3, '2020-01-01 00:00:02'), (4, '2020-01-01 00:00:03.9')",
+         "(1, '2020-01-01 00:00:00'), (2, '2020-01-01 00:00:00'), (3, '2020-01-01 00:00:01')", 2,
+         {"1=2020-01-01 00:00:00", "2=2020-01-01 00:00:00", "3=2020-01-01 00:00:02", "4=2020-01-01 00:00:03"}},
+        {"DATETIME master, DATETIME(6) target", "DATETIME", "DATETIME(6)",
+         "(1, '2020-01-01 00:00:00'), (2, '2020-01-01 00:00:01')",
+         "(1, '2020-01-01 00:00:00'), (2, '2020-01-01 00:00:00.5')", 1,
+         {"1=2020-01-01 00:00:00.000000", "2=2020-01-01 00:00:01.000000"}},
+        {"TIME(3) master, TIME target", "TIME(3)", "TIME",
+         "(1, '-100:00:00'), (2, '10:00:00.25')", "(1, '-100:00:00'), (2, '10:00:01')", 1,
+         {"1=-100:00:00", "2=10:00:00"}},
+        {"TIMESTAMP(6) master, TIMESTAMP target", "TIMESTAMP(6) NULL", "TIMESTAMP NULL",
+         "(1, '2021-01-01 00:00:00.000001'), (2, '2022-01-01 00:00:00'), (3, NULL)",
+         "(1, '2021-01-01 00:00:00'), (2, '2022-01-01 00:00:01'), (3, NULL)", 1,
+         {"1=2021-01-01 00:00:00", "2=2022-01-01 00:00:00", "3=NULL"}},
+        {"DECIMAL(10,4) master, DECIMAL(10,2) target", "DECIMAL(10,4)", "DECIMAL(10,2)",
+         "(1, 1.5), (2, 1.2345), (3, 1.235), (4, -2.005)", "(1, 1.5), (2, 1.23), (3, 1.23), (4, -2)", 2,
+         {"1=1.50", "2=1.23", "3=1.24", "4=-2.01"}},
+        {"DECIMAL(10,2) master, DECIMAL(12,4) target", "DECIMAL(10,2)", "DECIMAL(12,4)",
+         "(1, 1.5), (2, 2)", "(1, 1.5), (2, 2.0001)", 1, {"1=1.5000", "2=2.0000"}},
+        {"DOUBLE master, FLOAT target", "DOUBLE", "FLOAT",
+         "(1, 0.1), (2, 0.123456789), (3, 1.5)", "(1, 0.1), (2, 0.123456789), (3, 2)", 1,
+         {"1=0.1", "2=0.123457", "3=1.5"}},
+        {"FLOAT master, DOUBLE target", "FLOAT", "DOUBLE", "(1, 0.1), (2, 2.5), (3, 0.3)", "(1, 0.1), (2, 2)", 2,
+         {"1=0.1", "2=2.5", "3=0.3"}},
+    };
+    for (const Case& c : cases) {
+        for (const bool throughClient : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (throughClient ? ", script through the client" : ", immediate apply"));
+            makePair(QStringLiteral("tp"), c.masterType, c.targetType, c.masterRows, c.targetRows);
+            const Applied done = compareAndApply(QStringLiteral("tp"), throughClient);
+            ASSERT_TRUE(done.ok) << qPrintable(done.error);
+            EXPECT_EQ(done.changes, c.changes);
+            EXPECT_EQ(changesLeft(QStringLiteral("tp")), 0);
+            EXPECT_EQ(targetRows(QStringLiteral("tp")), c.rows);
+        }
+    }
+}
+
+TEST_F(DataCompareServer, AValueTheTargetCannotHoldFailsNamingItsRowAndNothingIsApplied)
+{
+    // In every case row 3 is deleted before the failing statement: nothing of it may stay.
+    struct Case {
+        const char* name;
+        const char* masterType;
+        const char* targetType;
+        const char* masterRows;
+        const char* targetRows;
+        const char* reason;  ///< the server's message
+        const char* row;     ///< how the comparer's message names the row
+    };
+    const QList<Case> cases = {
+        {"longer text inserted", "VARCHAR(20)", "VARCHAR(5)", "(1, 'abcdefgh'), (2, 'x')", "(2, 'x'), (3, 'a')",
+         "Data too long for column 'v'", "VALUES(1, 'abcdefgh')"},
+        {"longer text updated", "VARCHAR(20)", "VARCHAR(5)", "(2, 'xyzxyzxyz')", "(2, 'x'), (3, 'a')",
+         "Data too long for column 'v'", "WHERE `id` = 2"},
+        {"integer out of range", "BIGINT", "INT", "(1, 5000000000), (2, 1)", "(2, 1), (3, 1)",
+         "Out of range value for column 'v'", "VALUES(1, 5000000000)"},
+        {"decimal out of range", "DECIMAL(12,2)", "DECIMAL(6,2)", "(2, 12345678.5)", "(2, 1), (3, 1)",
+         "Out of range value for column 'v'", "WHERE `id` = 2"},
+        {"value not in the target's list", "ENUM('a','b','c')", "ENUM('a','b')", "(2, 'c')", "(2, 'a'), (3, 'a')",
+         "Data truncated for column 'v'", "WHERE `id` = 2"},
+    };
+    for (const Case& c : cases) {
+        for (const bool throughClient : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (throughClient ? ", script through the client" : ", immediate apply"));
+            makePair(QStringLiteral("tn"), c.masterType, c.targetType, c.masterRows, c.targetRows);
+            const QStringList before = targetRows(QStringLiteral("tn"));
+            const Applied done = compareAndApply(QStringLiteral("tn"), throughClient);
+            EXPECT_FALSE(done.ok);
+            EXPECT_TRUE(done.error.contains(QLatin1String(c.reason))) << qPrintable(done.error);
+            EXPECT_TRUE(done.error.contains(throughClient ? QStringLiteral(" at line ") : QString::fromUtf8(c.row)))
+                << qPrintable(done.error);
+            EXPECT_EQ(targetRows(QStringLiteral("tn")), before);
+        }
+    }
+}
+
+TEST_F(DataCompareServer, FloatingKeysUseTheirIndexAndRoundTrip)
+{
+    for (const char* type : {"DOUBLE", "FLOAT"}) {
+        for (const bool throughClient : {true, false}) {
+            SCOPED_TRACE(std::string(type) + (throughClient ? ", script through the client" : ", immediate apply"));
+            for (TMyConnection* c : {master.get(), target.get()}) {
+                c->ExecSQL(QStringLiteral("DROP TABLE IF EXISTS fk"));
+                c->ExecSQL(QStringLiteral("CREATE TABLE fk (k %1 PRIMARY KEY, v INT)").arg(QLatin1String(type)));
+                c->ExecSQL(QStringLiteral("INSERT INTO fk SELECT seq / 10, seq FROM seq_1_to_2000"));
+            }
+            execAll(*master, QStringLiteral("INSERT INTO fk VALUES (0.30000000000000004e0 + 1000, 1), (1e0 / 3, 2), (-1e-30, 3), (1e30, 4)"));
+            execAll(*master, QStringLiteral("UPDATE fk SET v = -v WHERE v % 7 = 0"));
+            execAll(*target, QStringLiteral("DELETE FROM fk WHERE v % 11 = 0"));
+            execAll(*target, QStringLiteral("INSERT INTO fk VALUES (1e-5, 4), (123456.75, 5)"));
+
+            // Every UPDATE and DELETE finds its row through the primary key.
+            TTableDataComparer cmp;
+            cmp.DBCConnectionMaster = master.get();
+            cmp.DBCConnectionTarget = target.get();
+            cmp.TableNameMaster = cmp.TableNameTarget = QStringLiteral("fk");
+            TSQLExec list;
+            cmp.SQLExec = &list;
+            ASSERT_TRUE(cmp.CompareData()) << qPrintable(cmp.Messages().ErrSummary());
+            int checked = 0;
+            for (int i = 0; i < list.StatementsCount() && checked < 20; ++i) {
+                const TStatement* st = list.GetStatement(i);
+                if (st->Typ != stUpdate && st->Typ != stDelete)
+                    continue;
+                TMyQuery q(target.get());
+                q.SetParamCheck(false);
+                q.SetSQL(QStringLiteral("EXPLAIN ") + st->SQL());
+                q.Open();
+                EXPECT_EQ(q.StringValue(0, 5), QStringLiteral("PRIMARY")) << qPrintable(st->SQL());
+                ++checked;
+            }
+            EXPECT_EQ(checked, 20);
+
+            const Applied done = compareAndApply(QStringLiteral("fk"), throughClient);
+            ASSERT_TRUE(done.ok) << qPrintable(done.error);
+            EXPECT_GT(done.changes, 400);
+            EXPECT_EQ(changesLeft(QStringLiteral("fk")), 0);
+            EXPECT_EQ(checksum(*master, QStringLiteral("fk")), checksum(*target, QStringLiteral("fk")));
+        }
+    }
+}
+
+TEST_F(DataCompareServer, KeylessTablesWithValuesLongerThanTheSortPrefixRoundTrip)
+{
+    // Values sharing their first 70,000 bytes and differing after them, duplicates included.
+    const QString ddl = QStringLiteral("CREATE TABLE nk (a LONGTEXT, b LONGBLOB, n INT)");
+    const QString p = QStringLiteral("REPEAT('p', 70000)"), q = QStringLiteral("REPEAT(X'00', 70000)");
+    for (const bool throughClient : {true, false}) {
+        SCOPED_TRACE(throughClient ? "script through the client" : "immediate apply");
+        for (TMyConnection* c : {master.get(), target.get()}) {
+            c->ExecSQL(QStringLiteral("DROP TABLE IF EXISTS nk"));
+            c->ExecSQL(ddl);
+        }
+        execAll(*master, QStringLiteral("INSERT INTO nk VALUES (CONCAT(%1, 'x'), CONCAT(%2, X'01'), 1), (CONCAT(%1, 'y'), "
+                                        "CONCAT(%2, X'02'), 2), (CONCAT(%1, 'y'), CONCAT(%2, X'02'), 2), "
+                                        "(CONCAT(%1, 'z'), CONCAT(%2, X'03'), 3), ('short', NULL, 4)").arg(p, q));
+        execAll(*target, QStringLiteral("INSERT INTO nk VALUES (CONCAT(%1, 'y'), CONCAT(%2, X'02'), 2), (CONCAT(%1, 'w'), "
+                                        "CONCAT(%2, X'03'), 5), (CONCAT(%1, 'x'), CONCAT(%2, X'01'), 1), "
+                                        "(CONCAT(%1, 'x'), CONCAT(%2, X'01'), 1), ('short', NULL, 4)").arg(p, q));
+        const Applied done = compareAndApply(QStringLiteral("nk"), throughClient);
+        ASSERT_TRUE(done.ok) << qPrintable(done.error);
+        EXPECT_EQ(done.changes, 4);  // one x and the w out; the second y and the z in
+        EXPECT_EQ(changesLeft(QStringLiteral("nk")), 0);
+        EXPECT_EQ(checksum(*master, QStringLiteral("nk")), checksum(*target, QStringLiteral("nk")));
     }
 }
 

@@ -124,4 +124,19 @@ TEST(DataMerge, RowsOutOfOrderOrDuplicateKeysStopTheMerge)
     EXPECT_NO_THROW(run(noKey, {{v("1"), v("a")}, {v("1"), v("a")}}, {}));
 }
 
+TEST(DataMerge, FloatingKeysAreFoundThroughTheIndexThenMatchedExactly)
+{
+    // "k = value" lets the server use the key's index; the exact match follows it.
+    const QList<TDataColumn> dbl = {{QStringLiteral("k"), TValueKind::Double, true, false},
+                                    {QStringLiteral("v"), TValueKind::Integer, false, false}};
+    TDataMerge d(QStringLiteral("t"), dbl);
+    EXPECT_EQ(run(d, {}, {{v("0.30000000000000004"), v("1")}}), QStringList{QStringLiteral(
+        "DELETE FROM `t` WHERE `k` = 0.30000000000000004 and CAST(CONVERT(`k` USING utf8mb4) AS BINARY) = X'302E3330303030303030303030303030303034'")});
+    QList<TDataColumn> flt = dbl;
+    flt[0].Kind = TValueKind::Float;
+    TDataMerge f(QStringLiteral("t"), flt);
+    EXPECT_EQ(run(f, {{v("0.10000000149011612"), v("2")}}, {{v("0.10000000149011612"), v("1")}}), QStringList{QStringLiteral(
+        "UPDATE `t` SET \r\n`v`=2\r\nWHERE `k` = 0.10000000149011612 and CAST(`k` AS DOUBLE) = 0.10000000149011612")});
+}
+
 } // namespace

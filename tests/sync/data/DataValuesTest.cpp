@@ -55,6 +55,44 @@ TEST(DataValues, CompareFieldValuesOrdersAsTheServerDoes)
     }
 }
 
+TEST(DataValues, ValuesOfTypesOfOtherPrecisionCompareAsTheTargetKeepsThem)
+{
+    auto temporal = [](int scale) { return TValueFit{true, TValueKind::Text, true, scale}; };
+    auto decimal = [](int scale) { return TValueFit{true, TValueKind::Decimal, false, scale}; };
+    const TValueFit toFloat{true, TValueKind::Float, false, -1}, toDouble{true, TValueKind::Double, false, -1};
+    const struct {
+        TValueKind kind;
+        TValueFit fit;
+        TDataValue m, t;
+        QByteArray fitted;  ///< the master's value as written
+        int expected;
+    } cases[] = {
+        {TValueKind::Text, temporal(0), v("2020-01-01 00:00:00.000000"), v("2020-01-01 00:00:00"), "2020-01-01 00:00:00", 0},
+        {TValueKind::Text, temporal(0), v("2020-01-01 00:00:00.999999"), v("2020-01-01 00:00:00"), "2020-01-01 00:00:00", 0},
+        {TValueKind::Text, temporal(0), v("2020-01-01 00:00:02.500000"), v("2020-01-01 00:00:01"), "2020-01-01 00:00:02", 1},
+        {TValueKind::Text, temporal(2), v("-100:00:00.129"), v("-100:00:00.12"), "-100:00:00.12", 0},
+        {TValueKind::Text, temporal(-1), v("2020-01-01 00:00:00"), v("2020-01-01 00:00:00.000000"), "2020-01-01 00:00:00", 0},
+        {TValueKind::Text, temporal(-1), v("2020-01-01 00:00:01"), v("2020-01-01 00:00:00.500000"), "2020-01-01 00:00:01", 1},
+        {TValueKind::Decimal, decimal(2), v("1.2345"), v("1.23"), "1.23", 0},
+        {TValueKind::Decimal, decimal(2), v("1.2350"), v("1.23"), "1.24", 1},
+        {TValueKind::Decimal, decimal(2), v("-9.9950"), v("-9.99"), "-10.00", -1},
+        {TValueKind::Decimal, decimal(0), v("99.5"), v("99"), "100", 1},
+        {TValueKind::Decimal, decimal(-1), v("1.50"), v("1.5000"), "1.50", 0},
+        {TValueKind::Double, toFloat, v("0.1"), v("0.10000000149011612"), "0.10000000149011612", 0},
+        {TValueKind::Double, toFloat, v("0.123456789"), v("0.12345679104328156"), "0.12345679104328156", 0},
+        {TValueKind::Double, toFloat, v("2"), v("1.5"), "2", 1},
+        {TValueKind::Float, toDouble, v("0.10000000149011612"), v("0.1"), "0.1", 0},
+        {TValueKind::Float, toDouble, v("2.5"), v("2.4"), "2.5", 1},
+        {TValueKind::Decimal, decimal(2), N, v("1"), "", -1},
+    };
+    int row = 0;
+    for (const auto& c : cases) {
+        EXPECT_EQ(CompareFittedValues(c.kind, c.fit, c.m, c.t), c.expected) << "case " << row;
+        EXPECT_EQ(FitValue(c.kind, c.fit, c.m).Raw, c.fitted) << "case " << row;
+        ++row;
+    }
+}
+
 TEST(DataValues, ValueLiteralNeverLosesOrEmptiesAValue)
 {
     const struct {

@@ -192,6 +192,30 @@ TEST(DataSyncRun, AnApplyStopsAtTheFirstFailureAndSaysWhatWasDone)
     EXPECT_EQ(rows(s.src.name(), "pk", "id, name"), rows(s.dst.name(), "pk", "id, name"));
 }
 
+TEST(DataSyncRun, AValueTheTargetCannotHoldStopsTheApplyNamingItsRow)
+{
+    // The target's column is narrower: the value is refused, never stored cut to fit.
+    Sides s;
+    execAll(*s.conn, {QStringLiteral("ALTER TABLE `%1`.pk MODIFY name VARCHAR(4)").arg(s.dst.name()),
+                      QStringLiteral("UPDATE `%1`.pk SET name = 'uno' WHERE id = 1").arg(s.dst.name())});
+    auto run = s.run();
+    QStringList log;
+    run->OnLog = [&](const QString& line) { log << line; };
+    std::atomic<bool> cancel{false};
+    QString error;
+    ASSERT_TRUE(run->Compare({{"pk", "pk"}}, cancel, &error));
+    EXPECT_TRUE(log.join(u'|').contains(QStringLiteral("Warning: Column name has type varchar(20) in the master table "
+                                                       "and varchar(4) in the target table")))
+        << log.join(u'|').toStdString();
+    const QString before = rows(s.dst.name(), "pk", "id, name");
+    const TDataSyncApplyResult r = run->Apply(cancel);
+    EXPECT_FALSE(r.Ok);
+    EXPECT_EQ(r.FailedPair, QStringLiteral("pk : pk"));
+    EXPECT_TRUE(r.Error.contains(QStringLiteral("Data too long for column 'name'"))) << r.Error.toStdString();
+    EXPECT_TRUE(r.Error.contains(QStringLiteral("VALUES(3, 'three')"))) << r.Error.toStdString();
+    EXPECT_EQ(rows(s.dst.name(), "pk", "id, name"), before);
+}
+
 TEST(DataSyncRun, ACancelledApplyCommitsNothingFurther)
 {
     Sides s;
