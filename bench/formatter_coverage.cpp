@@ -1,5 +1,5 @@
 // How much of what MySQL and MariaDB users write the SQL formatter lays out: the statements of the
-// server's own test suite (the *.test files of mysql-test/main, as the mariadb-test package
+// server's own test suites (the *.test files of mysql-test, as the mariadb-test package
 // installs them) that the server accepts, each formatted alone under the shipped configuration.
 // A statement counts as formatted when it is not returned unchanged, keeps every token, formats
 // to itself again and ends no line in a blank (a blank inside a quoted text or a comment at the
@@ -7,10 +7,14 @@
 //
 //   formatter_coverage --one            formats the text read from standard input and prints it
 //   formatter_coverage [DIR [FAILURES]]
-//       DIR       folder of *.test files (default /usr/share/mysql/mysql-test/main)
-//       FAILURES  file that receives each statement not formatted, with its reason
+//       DIR       the test package's folder (default /usr/share/mysql/mysql-test): every *.test
+//                 file of main/, of suite/*/ (the t/ folders) and of plugin/*/, each suite
+//                 counted apart; or a folder of *.test files, counted as one suite
+//       FAILURES  file that receives each statement not formatted, with its suite and reason
 //
-// Prints "statements N", "formatted N", the share, and the counts of each kind of failure.
+// Prints, for each suite and for all of them, "statements N", "formatted N", the share, and
+// the counts of each kind of failure. A statement met in several files counts once, in the
+// first suite that holds it.
 // A statement the test expects to fail (an "--error" before it), one that holds a variable of
 // the test language ($x), the test language's own commands and the command-line client's own
 // commands (\!, \T, sandbox ...) are left out.
@@ -21,6 +25,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
@@ -295,7 +301,7 @@ int main(int argc, char** argv)
         return 1;
     }
     const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1])
-                                 : QStringLiteral("/usr/share/mysql/mysql-test/main");
+                                 : QStringLiteral("/usr/share/mysql/mysql-test");
     QFile failures(argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString());
     if (argc > 2 && !failures.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         std::fprintf(stderr, "cannot write %s\n", argv[2]);
@@ -306,64 +312,122 @@ int main(int argc, char** argv)
     TPLSQLFormatter formatter;
     formatter.setAttributes(QStringLiteral(TESSALY_SOURCE_RESOURCES "/formatter/conf-formatter.xml"));
 
+    // The suites: main, each suite/X (its t/ folders, nested suites included) and each plugin/X.
+    struct Suite {
+        QString name;
+        QStringList files;
+    };
+    QList<Suite> suites;
+    auto testsUnder = [](const QString& root, bool onlyInT) {
+        QStringList files;
+        QDirIterator it(root, {QStringLiteral("*.test")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (!onlyInT || QFileInfo(path).dir().dirName() == QLatin1String("t"))
+                files.append(path);
+        }
+        files.sort();
+        return files;
+    };
+    if (QDir(dir + QStringLiteral("/main")).exists()) {
+        suites.append({QStringLiteral("main"), testsUnder(dir + QStringLiteral("/main"), false)});
+        for (const QString& kind : {QStringLiteral("suite"), QStringLiteral("plugin")}) {
+            const QStringList names = QDir(dir + u'/' + kind).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+            for (const QString& name : names)
+                suites.append({kind + u'/' + name, testsUnder(dir + u'/' + kind + u'/' + name, kind == QLatin1String("suite"))});
+        }
+    } else {
+        suites.append({QDir(dir).dirName(), testsUnder(dir, false)});
+    }
+
+    struct Counts {
+        qint64 statements = 0, formatted = 0, unchanged = 0, tokens = 0, unstable = 0, blanks = 0, blanksKept = 0;
+        void add(const Counts& o)
+        {
+            statements += o.statements;
+            formatted += o.formatted;
+            unchanged += o.unchanged;
+            tokens += o.tokens;
+            unstable += o.unstable;
+            blanks += o.blanks;
+            blanksKept += o.blanksKept;
+        }
+    };
+    auto print = [](const char* name, const Counts& c) {
+        std::printf("%-32s statements %7lld formatted %7lld share %6.2f%% unchanged %5lld token_changed %lld "
+                    "not_idempotent %lld line_end_blank %lld kept_in_text_or_comment %lld\n",
+                    name, static_cast<long long>(c.statements), static_cast<long long>(c.formatted),
+                    c.statements ? 100.0 * double(c.formatted) / double(c.statements) : 100.0,
+                    static_cast<long long>(c.unchanged), static_cast<long long>(c.tokens),
+                    static_cast<long long>(c.unstable), static_cast<long long>(c.blanks),
+                    static_cast<long long>(c.blanksKept));
+    };
+
     QSet<QString> seen;
-    QStringList statements;
-    const QStringList files = QDir(dir).entryList({QStringLiteral("*.test")}, QDir::Files, QDir::Name);
-    for (const QString& name : files) {
-        QFile file(dir + u'/' + name);
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        for (const QString& statement : statementsOf(QString::fromUtf8(file.readAll()))) {
-            if (!seen.contains(statement)) {
-                seen.insert(statement);
-                statements.append(statement);
+    Counts all;
+    for (const Suite& suite : suites) {
+        QStringList statements;
+        for (const QString& path : suite.files) {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            for (const QString& statement : statementsOf(QString::fromUtf8(file.readAll()))) {
+                if (!seen.contains(statement)) {
+                    seen.insert(statement);
+                    statements.append(statement);
+                }
             }
         }
+        if (statements.isEmpty())
+            continue;
+        Counts c;
+        c.statements = statements.size();
+        for (const QString& statement : statements) {
+            formatter.setSource(statement);
+            const QString out = formatter.Formatted();
+            QString why;
+            qint32 line = 0;
+            QString reason;
+            if (formatter.ErrorLine() != -1 || !formatter.UnformattedLines().isEmpty()) {
+                ++c.unchanged;
+                why = QStringLiteral("unchanged: ") + formatter.ErrorMessage();
+                TPLSQLParser parser(statement);
+                parser.Execute();
+                if (parser.yyerrorposition >= 0)
+                    why += QStringLiteral(" at: ") + statement.mid(parser.yyerrorposition, 40).simplified();
+            } else if (!YTokenCheck::same(statement, out, &line, &reason)) {
+                ++c.tokens;
+                why = QStringLiteral("token changed: ") + reason;
+            } else if (bool kept = false; endsLineInBlank(out, &kept)) {
+                ++c.blanks;
+                why = QStringLiteral("line ends in a blank");
+            } else {
+                c.blanksKept += kept ? 1 : 0;
+                formatter.setSource(out);
+                const QString again = formatter.Formatted();
+                if (again != out) {
+                    ++c.unstable;
+                    why = QStringLiteral("not idempotent");
+                } else {
+                    ++c.formatted;
+                }
+            }
+            if (!why.isEmpty() && failures.isOpen())
+                report << "### " << suite.name << ": " << why << "\n" << statement << "\n";
+        }
+        print(qPrintable(suite.name), c);
+        all.add(c);
     }
-    if (statements.isEmpty()) {
+    if (all.statements == 0) {
         std::fprintf(stderr, "no statements under %s (install the mariadb-test package)\n", qPrintable(dir));
         return 2;
     }
-    qint64 formatted = 0, unchanged = 0, tokens = 0, unstable = 0, blanks = 0, blanksKept = 0;
-    for (const QString& statement : statements) {
-        formatter.setSource(statement);
-        const QString out = formatter.Formatted();
-        QString why;
-        qint32 line = 0;
-        QString reason;
-        if (formatter.ErrorLine() != -1 || !formatter.UnformattedLines().isEmpty()) {
-            ++unchanged;
-            why = QStringLiteral("unchanged: ") + formatter.ErrorMessage();
-            TPLSQLParser parser(statement);
-            parser.Execute();
-            if (parser.yyerrorposition >= 0)
-                why += QStringLiteral(" at: ") + statement.mid(parser.yyerrorposition, 40).simplified();
-        } else if (!YTokenCheck::same(statement, out, &line, &reason)) {
-            ++tokens;
-            why = QStringLiteral("token changed: ") + reason;
-        } else if (bool kept = false; endsLineInBlank(out, &kept)) {
-            ++blanks;
-            why = QStringLiteral("line ends in a blank");
-        } else {
-            blanksKept += kept ? 1 : 0;
-            formatter.setSource(out);
-            const QString again = formatter.Formatted();
-            if (again != out) {
-                ++unstable;
-                why = QStringLiteral("not idempotent");
-            } else {
-                ++formatted;
-            }
-        }
-        if (!why.isEmpty() && failures.isOpen())
-            report << "### " << why << "\n" << statement << "\n";
-    }
-    const qint64 n = statements.size();
+    print("all", all);
     std::printf("statements %lld\nformatted %lld\nshare %.2f%%\nunchanged %lld\ntoken_changed %lld\n"
                 "not_idempotent %lld\nline_end_blank %lld\nline_end_blank_kept_in_text_or_comment %lld\n",
-                static_cast<long long>(n), static_cast<long long>(formatted), 100.0 * double(formatted) / double(n),
-                static_cast<long long>(unchanged), static_cast<long long>(tokens),
-                static_cast<long long>(unstable), static_cast<long long>(blanks),
-                static_cast<long long>(blanksKept));
+                static_cast<long long>(all.statements), static_cast<long long>(all.formatted),
+                100.0 * double(all.formatted) / double(all.statements), static_cast<long long>(all.unchanged),
+                static_cast<long long>(all.tokens), static_cast<long long>(all.unstable),
+                static_cast<long long>(all.blanks), static_cast<long long>(all.blanksKept));
     return 0;
 }

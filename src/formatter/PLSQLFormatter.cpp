@@ -199,6 +199,7 @@ QString TPLSQLFormatter::formattedByStatement()
                 return one.ErrorLine() == -1 && one.fUnformattedLines.isEmpty();
             };
             if (!formats(part.text.trimmed() + part.delimiter)) {
+                bool readWhole = false;
                 YScriptPart joined = part;
                 for (qsizetype next = at + 1; next < parts.size() && next - at <= kMaxJoinedParts; ++next) {
                     const YScriptPart& more = parts.at(next);
@@ -220,7 +221,25 @@ QString TPLSQLFormatter::formattedByStatement()
                     if (parser.yyerrorline == -1 && formats(candidate)) {
                         part = joined;
                         at = next;
+                        readWhole = true;
                         break;
+                    }
+                }
+                // No prefix formats: a compound statement that cannot be read whole stays as
+                // it was written, whole, rather than laid out piece by piece.
+                if (!readWhole) {
+                    const qsizetype end = YScriptSplitter::compoundEnd(parts, at);
+                    for (qsizetype next = at + 1; next <= end; ++next) {
+                        part.text += part.delimiter + parts.at(next).text;
+                        part.delimiter = parts.at(next).delimiter;
+                    }
+                    if (end > at) {
+                        at = end;
+                        newLineIfNeeded();
+                        unformatted.append(lineOfEnd());
+                        out += part.text.trimmed();
+                        addDelimiter(part.delimiter);
+                        continue;
                     }
                 }
             }

@@ -81,7 +81,134 @@ QStringList leadingWords(const QString& text, qsizetype limit)
     return words;
 }
 
+/// Follows the blocks of a compound statement through one part's text (its words outside
+/// quotes and comments): a word that opens a block where a statement starts raises the depth,
+/// END lowers it. The state is carried from part to part, the ";" between them starting a
+/// statement.
+class BlockDepth {
+public:
+    /// Reads a text; true once the depth has come back to 0 after the first block opened.
+    bool read(const QString& text)
+    {
+        const qsizetype n = text.size();
+        qsizetype i = 0;
+        while (i < n) {
+            const QChar c = text.at(i);
+            if (c == u'#' || (c == u'-' && text.mid(i, 2) == QLatin1String("--")
+                              && (i + 2 >= n || isBlank(text.at(i + 2))))) {
+                while (i < n && text.at(i) != u'\n')
+                    ++i;
+            } else if (c == u'/' && i + 1 < n && text.at(i + 1) == u'*') {
+                const qsizetype e = text.indexOf(QLatin1String("*/"), i + 2);
+                i = e < 0 ? n : e + 2;
+            } else if (c == u'\'' || c == u'"' || c == u'`') {
+                ++i;
+                while (i < n && text.at(i) != c)
+                    i += text.at(i) == u'\\' && c != u'`' ? 2 : 1;
+                ++i;
+                word(QString());
+            } else if (c.isLetterOrNumber() || c == u'_' || c == u'$') {
+                const qsizetype start = i;
+                while (i < n && (text.at(i).isLetterOrNumber() || text.at(i) == u'_' || text.at(i) == u'$'))
+                    ++i;
+                word(text.mid(start, i - start).toUpper());
+            } else {
+                if (c == u':' && !(i + 1 < n && text.at(i + 1) == u'=')) {
+                    m_statementStart = true; // after a label
+                    m_afterEnd = false;
+                } else if (!isBlank(c)) {
+                    word(QString());
+                }
+                ++i;
+            }
+            if (m_opened && m_blocks.isEmpty())
+                return true;
+        }
+        return false;
+    }
+
+    /// The ";" that ended a part: a statement starts after it.
+    void endOfStatement()
+    {
+        m_statementStart = true;
+        m_afterEnd = false;
+        m_previous.clear();
+    }
+
+private:
+    enum class Block { Statement, CaseValue };
+
+    void word(const QString& w)
+    {
+        static const QStringList statementOpeners = {
+            QStringLiteral("IF"), QStringLiteral("LOOP"), QStringLiteral("WHILE"),
+            QStringLiteral("REPEAT"), QStringLiteral("FOR"), QStringLiteral("CASE")};
+        // Words after which a statement of a block starts (THEN and ELSE only outside a CASE value).
+        static const QStringList beforeStatement = {
+            QStringLiteral("BEGIN"), QStringLiteral("DO"), QStringLiteral("LOOP"),
+            QStringLiteral("REPEAT"), QStringLiteral("IS"), QStringLiteral("AS")};
+        const bool start = m_statementStart;
+        const QString previous = m_previous;
+        m_statementStart = false;
+        m_previous = w;
+        if (m_afterEnd) {
+            // END IF, END LOOP ... name the block END closed: that word opens nothing.
+            m_afterEnd = false;
+            if (statementOpeners.contains(w))
+                return;
+        }
+        if (w.isEmpty())
+            return;
+        if (m_first.isEmpty())
+            m_first = w;
+        if (w == QLatin1String("END")) {
+            if (!m_blocks.isEmpty())
+                m_blocks.removeLast();
+            m_afterEnd = true;
+            return;
+        }
+        if (w == QLatin1String("BEGIN")
+            || (w == QLatin1String("PACKAGE") && m_first == QLatin1String("CREATE") && !m_opened)
+            || (start && statementOpeners.contains(w))) {
+            m_blocks.append(Block::Statement);
+            m_opened = true;
+        } else if (w == QLatin1String("CASE")) {
+            m_blocks.append(Block::CaseValue);
+            m_opened = true;
+        } else if (w == QLatin1String("ROW") && previous == QLatin1String("EACH")) {
+            m_statementStart = true; // a trigger's body
+        }
+        const bool inCaseValue = !m_blocks.isEmpty() && m_blocks.last() == Block::CaseValue;
+        if (beforeStatement.contains(w)
+            || (!inCaseValue && (w == QLatin1String("THEN") || w == QLatin1String("ELSE"))))
+            m_statementStart = true;
+    }
+
+    QList<Block> m_blocks;
+    QString m_first;
+    QString m_previous;
+    bool m_opened = false;
+    bool m_statementStart = true;
+    bool m_afterEnd = false;
+};
+
 } // namespace
+
+qsizetype YScriptSplitter::compoundEnd(const QList<YScriptPart>& parts, qsizetype at)
+{
+    BlockDepth depth;
+    for (qsizetype i = at; i < parts.size(); ++i) {
+        const YScriptPart& part = parts.at(i);
+        if (i > at && !part.delimiter.isEmpty() && part.delimiter != QLatin1String(";"))
+            return -1;
+        if (depth.read(part.text))
+            return i;
+        if (part.delimiter.isEmpty())
+            return -1;
+        depth.endOfStatement();
+    }
+    return -1;
+}
 
 bool YScriptSplitter::opensCompound(const QString& text)
 {
@@ -108,6 +235,8 @@ bool YScriptSplitter::opensCompound(const QString& text)
                                       QStringLiteral("TRIGGER"), QStringLiteral("EVENT")};
     bool program = false;
     for (const QString& w : words) {
+        if (!program && w == QLatin1String("PACKAGE"))
+            return true; // a package's specification has no BEGIN, its body holds routines
         if (kinds.contains(w))
             program = true;
         else if (program && w == QLatin1String("BEGIN"))

@@ -26,4 +26,10 @@ public:
     /// IF, CASE, LOOP, WHILE, REPEAT, a label, BEGIN NOT ATOMIC, or a CREATE of a routine,
     /// trigger or event whose body is a BEGIN ... END.
     static bool opensCompound(const QString& text);
+
+    /// For a part that opens a compound statement (see opensCompound), the index of the part
+    /// whose text closes it: its blocks (BEGIN, IF, CASE, LOOP, WHILE, REPEAT, FOR, a package)
+    /// are matched with their END across the ";" that cut it. -1 when the text ends, or another
+    /// delimiter is met, before every block is closed.
+    static qsizetype compoundEnd(const QList<YScriptPart>& parts, qsizetype at);
 };

@@ -157,3 +157,54 @@ TEST(LayoutMySQLStatement, CompoundStatementsOfAScriptWithoutDelimiterLinesForma
     f.Formatted();
     EXPECT_FALSE(f.UnformattedLines().isEmpty());
 }
+
+// A routine handed over without DELIMITER lines (as the routine editor and a selection give
+// it) is one statement whatever ";" its body holds: laid out whole, or, when a statement of its
+// body cannot be read, left whole as it was written with its line marked, never in pieces.
+TEST(LayoutMySQLStatement, RoutineWithoutDelimiterLinesIsLaidOutWholeOrLeftAsWritten)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+    };
+    const Case unreadable[] = {
+        {"procedure",
+         "create procedure p() begin\n  drop temporary table if exists tt;\n  select next value for s;\n"
+         "  create temporary table tt (a int);\nend"},
+        {"procedure with nested blocks",
+         "CREATE PROCEDURE sudoku_solve(n INT) begin declare i int default 0;\n"
+         "  lbl: loop if i > n then leave lbl; end if; set i = i + 1;\n"
+         "    case when i = 2 then select next value for s; else select case when i > 1 then 1 end; end case;\n"
+         "  end loop lbl;\n  select 1;\nend;"},
+        {"trigger", "create trigger tr before insert on t for each row begin set new.a = 1; "
+                    "select next value for s into @x; end"},
+        {"event", "create event e on schedule every 1 hour do begin insert into t values (1); "
+                  "select next value for s; end;"},
+        {"anonymous block", "begin not atomic select 1; select next value for s; select 2; end;"},
+    };
+    for (const Case& c : unreadable) {
+        SCOPED_TRACE(c.name);
+        TPLSQLFormatter f;
+        f.setSource(QString::fromUtf8(c.text));
+        const QString out = f.Formatted();
+        EXPECT_EQ(out.toStdString(), c.text);
+        EXPECT_NE(f.ErrorLine(), -1);
+    }
+
+    // In a script, the statements around such a routine are laid out, the routine stays whole.
+    TPLSQLFormatter f;
+    allOff(f);
+    f.setSource(QStringLiteral("select 1;\ncreate procedure p() begin select 1; select next value for s; end;\n"
+                               "select 2;\n"));
+    const QString out = f.Formatted();
+    EXPECT_EQ(lines(out).toStdString(),
+              "SELECT 1;|create procedure p() begin select 1; select next value for s; end;|SELECT 2;|");
+    EXPECT_EQ(f.UnformattedLines(), QList<qint32>{2});
+
+    // A routine whose body reads whole is laid out whole, each statement of its body indented.
+    f.setSource(QStringLiteral("create procedure p() begin drop temporary table if exists tt; "
+                               "create temporary table tt (a int); end"));
+    EXPECT_EQ(lines(f.Formatted()).toStdString(),
+              "CREATE PROCEDURE p()|BEGIN|   DROP TEMPORARY TABLE IF EXISTS tt;|   CREATE TEMPORARY TABLE tt (|      a INT|   );|END");
+    EXPECT_EQ(f.ErrorLine(), -1);
+}

@@ -554,6 +554,12 @@ int TLexxerScanner::finishToken(int token, qsizetype start, qsizetype end, bool 
     } else if (fRoutineHead == 2 && !routineCharacteristic(token, start, end)) {
         fRoutineHead = 0;
     }
+    if (token == T_FOR_SYSTEM_TIME)
+        fSystemTime = true;
+    else if (token == T_SEMI || token == K_WHERE || token == K_GROUP || token == K_ORDER || token == K_HAVING
+             || token == K_LIMIT || token == K_INTO || token == K_ON || token == K_JOIN || token == K_UNION
+             || token == T_COMMA)
+        fSystemTime = false;
     if (token == T_SIGNAL)
         fSignalStatement = true;
     else if (token == T_SEMI || token == T_SIGNAL_SET)
@@ -1293,6 +1299,18 @@ bool TLexxerScanner::offsetsRows(qsizetype p, qsizetype e) const
         || rows.compare(QLatin1String("ROW"), Qt::CaseInsensitive) == 0;
 }
 
+bool TLexxerScanner::systemTimeFollows(qsizetype e) const
+{
+    qsizetype w = e;
+    if (word(w).compare(QLatin1String("SYSTEM_TIME"), Qt::CaseInsensitive) != 0)
+        return false;
+    const QStringView next = word(w);
+    for (const char* kind : {"AS", "ALL", "FROM", "BETWEEN"})
+        if (next.compare(QLatin1String(kind), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 bool TLexxerScanner::fetchesRows(qsizetype e) const
 {
     // FETCH FIRST ..., and FETCH NEXT but for a cursor's FETCH NEXT FROM c.
@@ -1829,6 +1847,15 @@ int TLexxerScanner::yylex()
                     // of FOR row IN ..., comment.id): a name.
                     if (at(e) == u'.' && isIdentStart(at(e + 1)) && isNonReservedKeyword(token))
                         return finishToken(T_IDENT, p, e, true);
+                    // FOR SYSTEM_TIME AS OF|ALL|FROM|BETWEEN after a table: the rows of its
+                    // history (PERIOD FOR SYSTEM_TIME (s, e) of CREATE TABLE keeps its FOR).
+                    if (token == K_FOR && systemTimeFollows(e))
+                        return finishToken(T_FOR_SYSTEM_TIME, p, e, false);
+                    if ((token == K_TIMESTAMP || token == K_TRANSACTION) && fSystemTime
+                        && (fLastToken == K_OF || fLastToken == K_FROM || fLastToken == K_TO
+                            || fLastToken == K_BETWEEN || fLastToken == K_AND)
+                        && nextCharAfterBlanks(e) != u',' && nextCharAfterBlanks(e) != u')')
+                        return finishToken(T_HISTORY_UNIT, p, e, false);
                     if (token == K_FOR && fLastToken != K_END && forLoopDo(e))
                         return finishToken(T_FOR_LOOP, p, e, false);
                     if (token == K_FETCH && fetchesRows(e))

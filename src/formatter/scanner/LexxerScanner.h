@@ -71,6 +71,7 @@ private:
     /// USE KEY, LOCK IN): the next word, past blanks and comments, completes it.
     bool startsPair(int token, qsizetype e) const;
     /// True when FETCH, ending at e, limits a query's rows (FETCH FIRST, FETCH NEXT n ROWS).
+    bool systemTimeFollows(qsizetype e) const;
     bool fetchesRows(qsizetype e) const;
     /// True when the word SQL from p to e opens SQL SECURITY right after CREATE [OR REPLACE]
     /// or ALTER (CREATE SQL SECURITY INVOKER VIEW v ...).
@@ -110,6 +111,9 @@ private:
     bool fInsertStatement = false;
     // Inside a SIGNAL or RESIGNAL statement: its SET is the one of its items.
     bool fSignalStatement = false;
+    // Inside FOR SYSTEM_TIME of a table (until the clauses of the query after it): TIMESTAMP
+    // and TRANSACTION after AS OF, FROM, TO, BETWEEN and AND name the unit of the point in time.
+    bool fSystemTime = false;
     // CREATE PROCEDURE: 1 in its name and parameters, 2 after them and its characteristics,
     // where the body starts (a statement of administration may be the body); its depth of
     // parentheses.

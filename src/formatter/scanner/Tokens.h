@@ -364,6 +364,8 @@ enum Token : int {
     T_TRIGGER_ORDER = 984,
     T_DEFAULT_EXPR = 990,
     T_NATIONAL = 991,
+    T_FOR_SYSTEM_TIME = 992,
+    T_HISTORY_UNIT = 993,
 };
 
 /// Number of keywords the scanner knows (each its own token, from K_ABS on).
@@ -399,6 +401,7 @@ inline constexpr bool isKeywordToken(int token)
         || (token >= K_OVER && token < K_OVER + MySQLQueryKeywordCount)
         || (token >= T_MOD_OPERATOR && token < T_MOD_OPERATOR + MySQLQueryFormsKeywordCount)
         || token == T_NESTED_JOIN || token == T_NESTED_JOIN_START
-        || (token >= T_SIGNAL && token < T_SIGNAL + StoredProgramKeywordCount) || token == T_DEFAULT_EXPR;
+        || (token >= T_SIGNAL && token < T_SIGNAL + StoredProgramKeywordCount) || token == T_DEFAULT_EXPR
+        || token == T_FOR_SYSTEM_TIME || token == T_HISTORY_UNIT;
 }
 } // namespace ytok
