@@ -33,7 +33,7 @@ TEST(MyBackupUnit, Statements)
     b.IgnoreLines = 1;
     b.Duplicates = bdReplace;
     EXPECT_EQ(b.RestoreStatement(QStringLiteral("x'\"/../y")),
-              QStringLiteral("LOAD DATA LOCAL INFILE '/srv/files/x\\'\\\"%2F..%2Fy'\r\nREPLACE INTO TABLE "
+              QStringLiteral("LOAD DATA LOCAL INFILE '/srv/files/x''\"%2F..%2Fy'\r\nREPLACE INTO TABLE "
                              "`d`.`x'\"/../y` CHARACTER SET binary\r\nFIELDS TERMINATED BY '\t' OPTIONALLY ENCLOSED BY '|' ESCAPED BY "
                              "'\\\\'\r\nLINES TERMINATED BY '\\n'\r\nIGNORE 1 LINES\r\n(`a`,`b``c`)"));
     EXPECT_EQ(TMyBackup::DecodeEscapes(QStringLiteral("\"\"")), QStringLiteral("\""));
