@@ -612,6 +612,19 @@ QString MySQLText::QuoteIdentifier(const QString& name)
     return u'`' + quoted + u'`';
 }
 
+QString MySQLText::PlainQuotingSqlMode(const QString& mode)
+{
+    static const QStringList dropped = {
+        QStringLiteral("ANSI_QUOTES"), QStringLiteral("NO_BACKSLASH_ESCAPES"), QStringLiteral("ANSI"),
+        QStringLiteral("ORACLE"),      QStringLiteral("POSTGRESQL"),           QStringLiteral("MSSQL"),
+        QStringLiteral("DB2"),         QStringLiteral("MAXDB")};
+    QStringList kept;
+    for (const QString& flag : mode.split(u',', Qt::SkipEmptyParts))
+        if (!dropped.contains(flag.trimmed(), Qt::CaseInsensitive))
+            kept << flag.trimmed();
+    return kept.join(u',');
+}
+
 QString MySQLText::Literal(const QString& value)
 {
     if (value.contains(u'\\') || value.contains(QChar(0)))

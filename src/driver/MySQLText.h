@@ -87,4 +87,9 @@ public:
     /// VALUES, function arguments); where the grammar takes a plain quoted string only (file
     /// names, COMMENT, SHOW ... LIKE) use QuoteString with the session's mode.
     static QString Literal(const QString& value);
+    /// An sql_mode text without the flags that change how names and literals are written and
+    /// read (ANSI_QUOTES, NO_BACKSLASH_ESCAPES, and ANSI, ORACLE, POSTGRESQL, MSSQL, DB2 and
+    /// MAXDB, which bring ANSI_QUOTES back): the mode a session reads SHOW CREATE texts in to
+    /// write them into a script of back-quoted names and backslash-escaped literals.
+    static QString PlainQuotingSqlMode(const QString& mode);
 };
