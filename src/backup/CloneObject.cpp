@@ -8,7 +8,6 @@
 #include "driver/MyQuery.h"
 #include "editor/MyParser.h"
 
-
 namespace {
 
 QString qualified(const QString& db, const QString& name)
@@ -198,14 +197,6 @@ QString TCloneObject::CloneCreateStatement(const QString& showCreate, const QStr
     return out;
 }
 
-/// True when the session's sql_mode has ANSI_QUOTES.
-static bool sessionAnsiQuotes(TMyConnection* connection)
-{
-    return QueryColumn(connection, QStringLiteral("SELECT @@SESSION.sql_mode")).value(0)
-        .split(QLatin1Char(','))
-        .contains(QLatin1String("ANSI_QUOTES"), Qt::CaseInsensitive);
-}
-
 bool TCloneObject::Exists(const QString& db, const QString& name) const
 {
     return !QueryColumn(FConnection, QStringLiteral("SELECT 1 FROM information_schema.TABLES WHERE TABLE_SCHEMA = %1 "
@@ -215,6 +206,15 @@ bool TCloneObject::Exists(const QString& db, const QString& name) const
 }
 
 namespace {
+
+/// True when the session's sql_mode has ANSI_QUOTES.
+bool sessionAnsiQuotes(TMyConnection* connection)
+{
+    return QueryColumn(connection, QStringLiteral("SELECT @@SESSION.sql_mode"))
+        .value(0)
+        .split(QLatin1Char(','))
+        .contains(QLatin1String("ANSI_QUOTES"), Qt::CaseInsensitive);
+}
 
 /// The server writes SHOW CREATE texts with backslash escapes whatever the session's mode, so
 /// the clone reads and runs them with NO_BACKSLASH_ESCAPES left out of the session's mode (the
