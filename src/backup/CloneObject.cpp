@@ -6,8 +6,7 @@
 #include "driver/DriverErrors.h"
 #include "driver/MyConnection.h"
 #include "driver/MyQuery.h"
-
-#include <QRegularExpression>
+#include "editor/MyParser.h"
 
 namespace {
 
@@ -16,21 +15,49 @@ QString qualified(const QString& db, const QString& name)
     return TMyDumpNames::QuoteIdent(db) + QLatin1Char('.') + TMyDumpNames::QuoteIdent(name);
 }
 
-/// Length of a back-quoted name starting at `pos` (quotes included), 0 when none starts there.
-qsizetype quotedLength(const QString& text, qsizetype pos)
+EDatabaseError notUnderstood()
 {
-    if (pos >= text.size() || text.at(pos) != QLatin1Char('`'))
-        return 0;
-    for (qsizetype i = pos + 1; i < text.size(); ++i) {
-        if (text.at(i) != QLatin1Char('`'))
-            continue;
-        if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('`')) {
-            ++i;
-            continue;
+    return EDatabaseError(QStringLiteral("The CREATE statement of the source was not understood."));
+}
+
+/// One token of the statement as the SQL lexer reads it under the session's mode.
+struct Token {
+    qsizetype start = 0;
+    qsizetype end = 0;
+    int code = 0;
+};
+
+/// The statement's tokens, blanks and comments included. A quote doubled inside a string or a
+/// quoted name (which the lexer gives as two pieces side by side) joins its token again.
+QList<Token> tokensOf(const QString& text, bool ansiQuotes, bool backslashEscapes)
+{
+    TMyParser lexer(text);
+    lexer.SetOmitBlank(false);
+    lexer.SetOmitComment(false);
+    lexer.SetQuotedString(true);
+    lexer.SetUppered(false);
+    lexer.SetBackslashEscapes(backslashEscapes);
+    lexer.SetAnsiQuotes(ansiQuotes);
+    QList<Token> out;
+    try {
+        for (;;) {
+            const int code = lexer.GetNextCode();
+            if (code == TMyParser::lexEnd)
+                break;
+            const qsizetype start = lexer.TokenStart();
+            const qsizetype end = start + lexer.TokenLength();
+            if (!out.isEmpty() && out.last().end == start && out.last().code == code
+                && (code == TMyParser::lexString || code == TMyParser::lexIdent)
+                && TMyParser::IsSymbolChar(text.at(start)) && text.at(start) == text.at(out.last().start)) {
+                out.last().end = end;
+                continue;
+            }
+            out << Token{start, end, code};
         }
-        return i - pos + 1;
+    } catch (const EParserError&) {
+        throw notUnderstood();
     }
-    return 0;
+    return out;
 }
 
 } // namespace
@@ -42,140 +69,131 @@ QString TCloneObject::CloneConstraintName(const QString& newName, const QString&
 
 QString TCloneObject::CloneCreateStatement(const QString& showCreate, const QString& targetDb,
                                            const QString& newName, const QString& sourceDb,
-                                           const QString& sourceTable)
+                                           const QString& sourceTable, bool ansiQuotes, bool backslashEscapes)
 {
-    QString text = showCreate;
-    // The head: "CREATE TABLE `t`" or "CREATE ... VIEW `v`"; only the first name is replaced.
-    static const QRegularExpression head(QStringLiteral(
-        "^CREATE\\s+(?:ALGORITHM=\\w+\\s+)?(?:DEFINER=(?:`(?:[^`]|``)*`|[^@\\s]+)@(?:`(?:[^`]|``)*`|\\S+)\\s+)?"
-        "(?:SQL\\s+SECURITY\\s+\\w+\\s+)?(?:TEMPORARY\\s+)?(TABLE|VIEW)\\s+"));
-    const QRegularExpressionMatch m = head.match(text);
-    if (!m.hasMatch())
-        throw EDatabaseError(QStringLiteral("The CREATE statement of the source was not understood."));
-    const qsizetype at = m.capturedEnd();
-    const qsizetype len = quotedLength(text, at);
-    if (len == 0)
-        throw EDatabaseError(QStringLiteral("The CREATE statement of the source was not understood."));
-    text.replace(at, len, qualified(targetDb, newName));
-    // The table's elements are read from the statement itself: "CONSTRAINT `name`" counts only
-    // where an element starts (after the opening parenthesis or a comma at the first level),
-    // never inside a quoted name or a literal, whatever line breaks those hold.
-    QString out;
-    out.reserve(text.size() + 64);
-    const qsizetype n = text.size();
-    int depth = 0;
-    bool elementStart = false;   // at the start of an element of the table's list
-    bool inConstraint = false;   // inside a CONSTRAINT element whose name was replaced
-    auto isWordChar = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'); };
-    auto wordAt = [&](qsizetype i, QLatin1String word) {
-        const qsizetype len = word.size();
-        return i + len <= n && QStringView(text).mid(i, len).compare(word, Qt::CaseInsensitive) == 0 &&
-               (i + len == n || !isWordChar(text.at(i + len))) && (i == 0 || !isWordChar(text.at(i - 1)));
+    const QString& text = showCreate;
+    const QList<Token> tokens = tokensOf(text, ansiQuotes, backslashEscapes);
+    auto isGap = [&](qsizetype i) {
+        return tokens[i].code == TMyParser::lexBlank || tokens[i].code == TMyParser::lexComment;
     };
-    qsizetype i = 0;
-    while (i < n) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('`')) {
-            const qsizetype len = quotedLength(text, i);
-            const qsizetype take = len > 0 ? len : n - i;
-            out += QStringView(text).mid(i, take);
-            i += take;
-            elementStart = false;
-            continue;
+    auto nextSignificant = [&](qsizetype i) {
+        for (++i; i < tokens.size() && isGap(i); ++i) {
         }
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            qsizetype j = i + 1;
-            while (j < n) {
-                if (text.at(j) == QLatin1Char('\\')) {
-                    j += 2;
-                    continue;
-                }
-                if (text.at(j) == c) {
-                    if (j + 1 < n && text.at(j + 1) == c) {
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++j;
-            }
-            const qsizetype take = qMin(n, j + 1) - i;
-            out += QStringView(text).mid(i, take);
-            i += take;
-            elementStart = false;
-            continue;
-        }
-        if (c == QLatin1Char('(')) {
+        return i;
+    };
+    auto span = [&](qsizetype i) { return QStringView(text).mid(tokens[i].start, tokens[i].end - tokens[i].start); };
+    auto isQuotedName = [&](qsizetype i) {
+        const QChar q = text.at(tokens[i].start);
+        return tokens[i].code == TMyParser::lexIdent && (q == QLatin1Char('`') || (ansiQuotes && q == QLatin1Char('"')));
+    };
+    auto isWord = [&](qsizetype i, QLatin1String word) {
+        return i < tokens.size() && !isQuotedName(i) && tokens[i].code != TMyParser::lexString
+            && span(i).compare(word, Qt::CaseInsensitive) == 0;
+    };
+    // A name: quoted, or a bare identifier that is no keyword of an element.
+    auto isName = [&](qsizetype i) {
+        if (i >= tokens.size())
+            return false;
+        if (isQuotedName(i))
+            return true;
+        const QChar c = text.at(tokens[i].start);
+        if (!(TMyParser::IsLetterChar(c) || c == QLatin1Char('_')))
+            return false;
+        for (const char* word : {"FOREIGN", "CHECK", "PRIMARY", "UNIQUE", "KEY", "INDEX"})
+            if (isWord(i, QLatin1String(word)))
+                return false;
+        return true;
+    };
+    auto nameAt = [&](qsizetype i) { return TMyDumpNames::Unquote(span(i).toString()); };
+    auto isSymbol = [&](qsizetype i, char c) {
+        return i < tokens.size() && tokens[i].end - tokens[i].start == 1 && text.at(tokens[i].start) == QLatin1Char(c)
+            && tokens[i].code != TMyParser::lexString && tokens[i].code != TMyParser::lexIdent;
+    };
+
+    // Replacements of token ranges [first, last] by a text, in order.
+    struct Change {
+        qsizetype first, last;
+        QString by;
+    };
+    QList<Change> changes;
+
+    // The head: "CREATE ... TABLE name" or "CREATE ... VIEW name"; only that name is replaced.
+    qsizetype i = nextSignificant(-1);
+    if (!isWord(i, QLatin1String("CREATE")))
+        throw notUnderstood();
+    for (i = nextSignificant(i); i < tokens.size(); i = nextSignificant(i)) {
+        if (isWord(i, QLatin1String("TABLE")) || isWord(i, QLatin1String("VIEW")))
+            break;
+        if (isSymbol(i, '(') || isWord(i, QLatin1String("AS")))
+            throw notUnderstood();
+    }
+    i = nextSignificant(i);
+    if (!isName(i))
+        throw notUnderstood();
+    qsizetype last = i;
+    if (isSymbol(i + 1, '.') && i + 2 < tokens.size() && isName(i + 2))
+        last = i + 2;
+    changes << Change{i, last, qualified(targetDb, newName)};
+
+    // The table's elements: "CONSTRAINT name" counts only where an element starts (after the
+    // opening parenthesis or a comma at the first level); strings and quoted names are tokens of
+    // their own, so nothing inside them is ever taken for an element.
+    int depth = 0;
+    bool elementStart = false; // at the start of an element of the table's list
+    bool inConstraint = false; // inside a CONSTRAINT element whose name was replaced
+    for (i = nextSignificant(last); i < tokens.size(); i = nextSignificant(i)) {
+        if (isSymbol(i, '(')) {
             ++depth;
             elementStart = depth == 1;
-            out += c;
-            ++i;
             continue;
         }
-        if (c == QLatin1Char(')')) {
+        if (isSymbol(i, ')')) {
             if (depth == 1)
                 inConstraint = false;
             --depth;
             elementStart = false;
-            out += c;
-            ++i;
             continue;
         }
-        if (c == QLatin1Char(',') && depth == 1) {
+        if (isSymbol(i, ',') && depth == 1) {
             elementStart = true;
             inConstraint = false;
-            out += c;
-            ++i;
             continue;
         }
-        if (c.isSpace()) {
-            out += c;
-            ++i;
-            continue;
-        }
-        if (depth == 1 && elementStart && wordAt(i, QLatin1String("CONSTRAINT"))) {
-            qsizetype j = i + 10;
-            while (j < n && text.at(j).isSpace())
-                ++j;
-            const qsizetype len = quotedLength(text, j);
-            if (len > 0) {
-                const QString old = TMyDumpNames::Unquote(text.mid(j, len));
-                out += QStringView(text).mid(i, j - i);
-                out += TMyDumpNames::QuoteIdent(CloneConstraintName(newName, old));
-                i = j + len;
+        if (depth == 1 && elementStart && isWord(i, QLatin1String("CONSTRAINT"))) {
+            const qsizetype j = nextSignificant(i);
+            if (isName(j)) {
+                changes << Change{j, j, TMyDumpNames::QuoteIdent(CloneConstraintName(newName, nameAt(j)))};
+                i = j;
                 elementStart = false;
                 inConstraint = true;
                 continue;
             }
         }
-        if (depth == 1 && inConstraint && !sourceDb.isEmpty() && wordAt(i, QLatin1String("REFERENCES"))) {
+        if (depth == 1 && inConstraint && !sourceDb.isEmpty() && isWord(i, QLatin1String("REFERENCES"))) {
             // A reference without its database: to the source table itself it becomes the
             // clone, any other keeps pointing into the source's database.
-            qsizetype j = i + 10;
-            while (j < n && text.at(j).isSpace())
-                ++j;
-            const qsizetype len = quotedLength(text, j);
-            if (len > 0 && text.mid(j + len, 1) != QLatin1String(".")) {
-                const QString referenced = TMyDumpNames::Unquote(text.mid(j, len));
-                out += QStringView(text).mid(i, j - i);
-                out += referenced == sourceTable ? qualified(targetDb, newName) : qualified(sourceDb, referenced);
-                i = j + len;
+            const qsizetype j = nextSignificant(i);
+            if (isName(j) && !isSymbol(nextSignificant(j), '.')) {
+                const QString referenced = nameAt(j);
+                changes << Change{j, j,
+                                  referenced == sourceTable ? qualified(targetDb, newName)
+                                                            : qualified(sourceDb, referenced)};
+                i = j;
                 continue;
             }
         }
         elementStart = false;
-        // A word or other character: copied whole.
-        if (isWordChar(c)) {
-            qsizetype j = i;
-            while (j < n && isWordChar(text.at(j)))
-                ++j;
-            out += QStringView(text).mid(i, j - i);
-            i = j;
-        } else {
-            out += c;
-            ++i;
-        }
     }
+
+    QString out;
+    out.reserve(text.size() + 64);
+    qsizetype at = 0;
+    for (const Change& c : changes) {
+        out += QStringView(text).mid(at, tokens[c.first].start - at);
+        out += c.by;
+        at = tokens[c.last].end;
+    }
+    out += QStringView(text).mid(at);
     return out;
 }
 
@@ -187,6 +205,51 @@ bool TCloneObject::Exists(const QString& db, const QString& name) const
                 .isEmpty();
 }
 
+namespace {
+
+/// True when the session's sql_mode has ANSI_QUOTES.
+bool sessionAnsiQuotes(TMyConnection* connection)
+{
+    return QueryColumn(connection, QStringLiteral("SELECT @@SESSION.sql_mode"))
+        .value(0)
+        .split(QLatin1Char(','))
+        .contains(QLatin1String("ANSI_QUOTES"), Qt::CaseInsensitive);
+}
+
+/// The server writes SHOW CREATE texts with backslash escapes whatever the session's mode, so
+/// the clone reads and runs them with NO_BACKSLASH_ESCAPES left out of the session's mode (the
+/// rest kept: ANSI_QUOTES, PIPES_AS_CONCAT... mean the same in the text as when it was read);
+/// the session's own mode comes back when the clone ends, however it ends.
+class EscapesOnForTheClone {
+public:
+    explicit EscapesOnForTheClone(TMyConnection* connection) : FConnection(connection)
+    {
+        if (!connection->NoBackslashEscapes())
+            return;
+        connection->ExecSQL(QStringLiteral(
+            "SET @clone_sql_mode = @@SESSION.sql_mode, SESSION sql_mode = "
+            "TRIM(BOTH ',' FROM REPLACE(CONCAT(',', @@SESSION.sql_mode, ','), ',NO_BACKSLASH_ESCAPES,', ','))"));
+        FRestore = true;
+    }
+    ~EscapesOnForTheClone()
+    {
+        if (!FRestore)
+            return;
+        try {
+            FConnection->ExecSQL(QStringLiteral("SET SESSION sql_mode = @clone_sql_mode"));
+        } catch (...) {
+        }
+    }
+    EscapesOnForTheClone(const EscapesOnForTheClone&) = delete;
+    EscapesOnForTheClone& operator=(const EscapesOnForTheClone&) = delete;
+
+private:
+    TMyConnection* FConnection;
+    bool FRestore = false;
+};
+
+} // namespace
+
 void TCloneObject::Clone(const QString& sourceDb, const QString& table, const QString& targetDb,
                          const QString& newName, bool includeData, bool replace)
 {
@@ -194,6 +257,7 @@ void TCloneObject::Clone(const QString& sourceDb, const QString& table, const QS
         throw EDatabaseError(QStringLiteral("Enter the name of the new table."));
     if (sourceDb == targetDb && table == newName)
         throw EDatabaseError(QStringLiteral("The new table must have a name of its own."));
+    const EscapesOnForTheClone escapes(FConnection);
     const bool view = !QueryColumn(FConnection, QStringLiteral("SELECT 1 FROM information_schema.VIEWS WHERE "
                                                         "TABLE_SCHEMA = %1 AND TABLE_NAME = %2")
                                              .arg(TMyDumpNames::StringLiteral(sourceDb),
@@ -204,7 +268,9 @@ void TCloneObject::Clone(const QString& sourceDb, const QString& table, const QS
                                     qualified(sourceDb, table),
                                 1)
                                .value(0);
-    const QString statement = CloneCreateStatement(create, targetDb, newName, sourceDb, table);
+    // The server writes the statement's names in double quotes under ANSI_QUOTES.
+    const QString statement = CloneCreateStatement(create, targetDb, newName, sourceDb, table,
+                                                   sessionAnsiQuotes(FConnection), !FConnection->NoBackslashEscapes());
     if (Exists(targetDb, newName)) {
         if (!replace)
             throw EDatabaseError(QStringLiteral("%1 already exists.").arg(qualified(targetDb, newName)));

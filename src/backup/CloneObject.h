@@ -14,9 +14,11 @@ public:
     /// The source's SHOW CREATE text turned into the clone's: the head names
     /// `targetDb`.`newName`, each "CONSTRAINT `c`" line becomes "CONSTRAINT `newName_c`", and
     /// with a source given, its unqualified references are qualified (the source table itself
-    /// becomes the clone).
+    /// becomes the clone). The text is read as the server wrote it for a session whose mode has
+    /// `ansiQuotes` (names in double quotes too) and `backslashEscapes` (no NO_BACKSLASH_ESCAPES).
     static QString CloneCreateStatement(const QString& showCreate, const QString& targetDb, const QString& newName,
-                                        const QString& sourceDb = QString(), const QString& sourceTable = QString());
+                                        const QString& sourceDb = QString(), const QString& sourceTable = QString(),
+                                        bool ansiQuotes = false, bool backslashEscapes = true);
     /// The constraint name of the clone: newName + "_" + the source's, at most 64 characters.
     static QString CloneConstraintName(const QString& newName, const QString& constraint);
 

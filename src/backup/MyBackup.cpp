@@ -8,6 +8,7 @@
 #include "driver/MyConnection.h"
 #include "driver/MyConnectionPrivate.h"
 #include "driver/MyQuery.h"
+#include "driver/MySQLText.h"
 
 #include <QFile>
 
@@ -104,7 +105,18 @@ QString TMyBackup::DecodeEscapes(const QString& text)
     return out;
 }
 
-QString TMyBackup::literal(const QString& text) const { return TMyDumpNames::StringLiteral(DecodeEscapes(text)); }
+namespace {
+
+/// A plain quoted string (file names and FIELDS/LINES options take no other form of literal),
+/// escaped for the session's own sql_mode.
+QString plainLiteral(const TMyConnection* connection, const QString& text)
+{
+    return connection ? connection->QuoteString(text) : MySQLText::QuoteString(text);
+}
+
+} // namespace
+
+QString TMyBackup::literal(const QString& text) const { return plainLiteral(Connection, DecodeEscapes(text)); }
 
 QString TMyBackup::table(const QString& name) const
 {
@@ -193,7 +205,7 @@ QString TMyBackup::BackupStatement(const QString& t) const
     // other character sets goes in hex (in Shift_JIS a character may hold the escape byte, and
     // not every set maps to Unicode and back byte for byte).
     return QStringLiteral("SELECT ") + list +
-        QStringLiteral(" INTO OUTFILE ") + TMyDumpNames::StringLiteral(FileOf(t)) + QStringLiteral(" CHARACTER SET binary") +
+        QStringLiteral(" INTO OUTFILE ") + plainLiteral(Connection, FileOf(t)) + QStringLiteral(" CHARACTER SET binary") +
         QStringLiteral("\r\nFIELDS TERMINATED BY ") + literal(FieldsTerminatedBy) +
         QStringLiteral(" OPTIONALLY ENCLOSED BY ") + literal(EnclosedBy) + QStringLiteral(" ESCAPED BY ") +
         literal(EscapedBy) + QStringLiteral("\r\nLINES TERMINATED BY ") + literal(LinesTerminatedBy) +
@@ -209,7 +221,7 @@ QString TMyBackup::RestoreStatement(const QString& t) const
         sql += QStringLiteral("CONCURRENT ");
     if (Local)
         sql += QStringLiteral("LOCAL ");
-    sql += QStringLiteral("INFILE ") + TMyDumpNames::StringLiteral(FileOf(t)) + QStringLiteral("\r\n");
+    sql += QStringLiteral("INFILE ") + plainLiteral(Connection, FileOf(t)) + QStringLiteral("\r\n");
     if (Duplicates == bdIgnore)
         sql += QStringLiteral("IGNORE ");
     else if (Duplicates == bdReplace)
@@ -256,7 +268,7 @@ QStringList TMyBackup::BinaryBackupStatements(const QStringList& tables) const
     return {QStringLiteral("LOCK TABLES ") + locks.join(QStringLiteral(", ")),
             QStringLiteral("FLUSH TABLES ") + names.join(QStringLiteral(", ")),
             QStringLiteral("BACKUP TABLE ") + names.join(QStringLiteral(", ")) + QStringLiteral(" TO ") +
-                TMyDumpNames::StringLiteral(Path)};
+                plainLiteral(Connection, Path)};
 }
 
 QString TMyBackup::BinaryRestoreStatement(const QStringList& tables) const
@@ -265,7 +277,7 @@ QString TMyBackup::BinaryRestoreStatement(const QStringList& tables) const
     for (const QString& t : tables)
         names << table(t);
     return QStringLiteral("RESTORE TABLE ") + names.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
-        TMyDumpNames::StringLiteral(Path);
+        plainLiteral(Connection, Path);
 }
 
 QString TMyBackup::CheckResult(const QList<TMyBackupResultRow>& rows)

@@ -7,6 +7,7 @@
 #include "driver/DriverErrors.h"
 #include "driver/MyConnection.h"
 #include "driver/MyQuery.h"
+#include "driver/MySQLText.h"
 #include "driver/WireCharset.h"
 
 #include <QDateTime>
@@ -339,8 +340,12 @@ void TMyDump::Processor::Run(const QString& query)
     }
     QString oldTimeZone;
     bool zoneSet = false;
+    QString sessionMode;
+    bool modeSet = false;
     auto restore = [&] {
         try {
+            if (modeSet)
+                C.ExecSQL(QStringLiteral("SET SESSION sql_mode = %1").arg(lit(sessionMode)));
             if (zoneSet)
                 C.ExecSQL(QStringLiteral("SET time_zone = %1").arg(lit(oldTimeZone)));
             if (switched && !original.isEmpty())
@@ -349,6 +354,14 @@ void TMyDump::Processor::Run(const QString& query)
         }
     };
     try {
+        // The server prints names in double quotes under ANSI_QUOTES, and literals with backslash
+        // escapes whatever NO_BACKSLASH_ESCAPES says: the texts are read, and the script written,
+        // in the session's mode without both; the session gets its own mode back at the end.
+        sessionMode = scalar(QStringLiteral("SELECT @@SESSION.sql_mode"));
+        if (const QString plain = MySQLText::PlainQuotingSqlMode(sessionMode); plain != sessionMode) {
+            C.ExecSQL(QStringLiteral("SET SESSION sql_mode = %1").arg(MySQLText::Literal(plain)));
+            modeSet = true;
+        }
         {
             auto q = open(QStringLiteral("SELECT @@SESSION.sql_mode, @@SESSION.time_zone"));
             ScriptSqlMode = q->StringValue(0, 0);

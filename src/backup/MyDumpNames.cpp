@@ -1,5 +1,7 @@
 #include "backup/MyDumpNames.h"
 
+#include "driver/MySQLText.h"
+
 namespace {
 
 bool isAsciiLetter(QChar c)
@@ -126,21 +128,5 @@ QString TMyDumpNames::JoinList(const QStringList& names)
 
 QString TMyDumpNames::StringLiteral(const QString& value)
 {
-    QString out;
-    out.reserve(value.size() + 2);
-    out += QLatin1Char('\'');
-    for (QChar c : value) {
-        switch (c.unicode()) {
-        case 0: out += QLatin1String("\\0"); break;
-        case '\n': out += QLatin1String("\\n"); break;
-        case '\r': out += QLatin1String("\\r"); break;
-        case 26: out += QLatin1String("\\Z"); break;
-        case '\'': out += QLatin1String("\\'"); break;
-        case '"': out += QLatin1String("\\\""); break;
-        case '\\': out += QLatin1String("\\\\"); break;
-        default: out += c;
-        }
-    }
-    out += QLatin1Char('\'');
-    return out;
+    return MySQLText::Literal(value);
 }

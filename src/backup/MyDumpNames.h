@@ -27,6 +27,7 @@ public:
     static QStringList SplitList(const QString& text);
     /// Joins list entries with ", ", each part quoted only when it needs quoting.
     static QString JoinList(const QStringList& names);
-    /// A string literal in single quotes with quotes, backslashes and control characters escaped.
+    /// A string literal that reads back the same under every sql_mode (MySQLText::Literal):
+    /// for the catalogue reads, not where the grammar wants a plain quoted string.
     static QString StringLiteral(const QString& value);
 };

@@ -7,6 +7,7 @@
 #include "driver/DriverErrors.h"
 #include "driver/MyConnection.h"
 #include "driver/MyQuery.h"
+#include "driver/MySQLText.h"
 #include "editor/MyScript.h"
 
 #include <QSet>
@@ -14,6 +15,42 @@
 
 #include <memory>
 #include <stdexcept>
+
+namespace {
+
+/// The scripts are written with back-quoted names and backslash-escaped literals: the target
+/// session runs them without the flags that read those otherwise (ANSI_QUOTES,
+/// NO_BACKSLASH_ESCAPES) and gets its own mode back when the transfer ends, however it ends.
+class PlainQuotingOnTheTarget {
+public:
+    explicit PlainQuotingOnTheTarget(TMyConnection* target) : FTarget(target)
+    {
+        FMode = QueryColumn(target, QStringLiteral("SELECT @@SESSION.sql_mode")).value(0);
+        const QString plain = MySQLText::PlainQuotingSqlMode(FMode);
+        if (plain == FMode)
+            return;
+        target->ExecSQL(QStringLiteral("SET SESSION sql_mode = %1").arg(MySQLText::Literal(plain)));
+        FRestore = true;
+    }
+    ~PlainQuotingOnTheTarget()
+    {
+        if (!FRestore)
+            return;
+        try {
+            FTarget->ExecSQL(QStringLiteral("SET SESSION sql_mode = %1").arg(MySQLText::Literal(FMode)));
+        } catch (...) {
+        }
+    }
+    PlainQuotingOnTheTarget(const PlainQuotingOnTheTarget&) = delete;
+    PlainQuotingOnTheTarget& operator=(const PlainQuotingOnTheTarget&) = delete;
+
+private:
+    TMyConnection* FTarget;
+    QString FMode;
+    bool FRestore = false;
+};
+
+} // namespace
 
 void TTransferDb::log(const QString& line)
 {
@@ -47,6 +84,7 @@ QStringList TTransferDb::Run(const QString& sourceDb, const QStringList& tablesA
                              const TTransferChoice& choice)
 {
     QStringList failures;
+    const PlainQuotingOnTheTarget plainQuoting(FTarget);
     const QStringList viewNames =
         QueryColumn(FSource, QStringLiteral("SELECT TABLE_NAME FROM information_schema.VIEWS WHERE TABLE_SCHEMA = %1")
                                  .arg(TMyDumpNames::StringLiteral(sourceDb)));

@@ -75,7 +75,7 @@ void TformNewDataBase::fillCollations()
     if (charset.isEmpty())
         return;
     coboCollation->addItems(
-        column(QStringLiteral("SHOW COLLATION WHERE Charset = ") + MySQLText::QuoteString(charset),
+        column(QStringLiteral("SHOW COLLATION WHERE Charset = ") + MySQLText::Literal(charset),
                QStringLiteral("Collation")));
 }
 

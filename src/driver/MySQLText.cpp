@@ -612,6 +612,27 @@ QString MySQLText::QuoteIdentifier(const QString& name)
     return u'`' + quoted + u'`';
 }
 
+QString MySQLText::PlainQuotingSqlMode(const QString& mode)
+{
+    static const QStringList dropped = {
+        QStringLiteral("ANSI_QUOTES"), QStringLiteral("NO_BACKSLASH_ESCAPES"), QStringLiteral("ANSI"),
+        QStringLiteral("ORACLE"),      QStringLiteral("POSTGRESQL"),           QStringLiteral("MSSQL"),
+        QStringLiteral("DB2"),         QStringLiteral("MAXDB")};
+    QStringList kept;
+    for (const QString& flag : mode.split(u',', Qt::SkipEmptyParts))
+        if (!dropped.contains(flag.trimmed(), Qt::CaseInsensitive))
+            kept << flag.trimmed();
+    return kept.join(u',');
+}
+
+QString MySQLText::Literal(const QString& value)
+{
+    if (value.contains(u'\\') || value.contains(QChar(0)))
+        return QStringLiteral("_utf8mb4 X'") + QString::fromLatin1(value.toUtf8().toHex().toUpper()) + u'\'';
+    // Without backslashes a literal whose quotes are doubled means the same in every mode.
+    return QuoteString(value, true);
+}
+
 QString MySQLText::QuoteString(const QString& value, bool noBackslashEscapes)
 {
     QString out;

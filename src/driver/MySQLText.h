@@ -78,6 +78,18 @@ public:
     static QString QuoteIdentifier(const QString& name);
     /// A string literal in single quotes without a server: quotes doubled; backslashes doubled
     /// unless noBackslashEscapes; NUL, LF, CR and Ctrl-Z escaped when backslashes are allowed.
-    /// Prefer TMyConnection::QuoteString, which follows the session's SQL mode.
+    /// Prefer TMyConnection::QuoteString, which follows the session's SQL mode, or Literal.
     static QString QuoteString(const QString& value, bool noBackslashEscapes = false);
+    /// A string literal that reads back as `value` whatever the session's sql_mode and
+    /// connection character set: in single quotes with quotes doubled when the text holds no
+    /// backslash and no NUL (nothing else inside a literal depends on the mode), otherwise
+    /// _utf8mb4 X'..' with its UTF-8 bytes. Fits wherever an expression may stand (WHERE,
+    /// VALUES, function arguments); where the grammar takes a plain quoted string only (file
+    /// names, COMMENT, SHOW ... LIKE) use QuoteString with the session's mode.
+    static QString Literal(const QString& value);
+    /// An sql_mode text without the flags that change how names and literals are written and
+    /// read (ANSI_QUOTES, NO_BACKSLASH_ESCAPES, and ANSI, ORACLE, POSTGRESQL, MSSQL, DB2 and
+    /// MAXDB, which bring ANSI_QUOTES back): the mode a session reads SHOW CREATE texts in to
+    /// write them into a script of back-quoted names and backslash-escaped literals.
+    static QString PlainQuotingSqlMode(const QString& mode);
 };

@@ -384,7 +384,7 @@ void Tfrmaq::exportRows()
         for (int row = 0; row < q.RecordCount(); ++row) {
             QStringList values;
             for (int col = 0; col < q.FieldCount(); ++col)
-                values << (q.IsNull(row, col) ? QStringLiteral("NULL") : MySQLText::QuoteString(q.StringValue(row, col)));
+                values << (q.IsNull(row, col) ? QStringLiteral("NULL") : MySQLText::Literal(q.StringValue(row, col)));
             out << "INSERT INTO `exp` (" << names.join(QStringLiteral(", ")) << ") VALUES ("
                 << values.join(QStringLiteral(", ")) << ");\n";
         }

@@ -333,7 +333,7 @@ int TMyParser::readLexem()
     const ushort u = c.unicode();
     if (IsSymbolChar(c)) {
         if (IsStringQuoteChar(c) || IsIdentQuoteChar(c)) {
-            const bool ident = IsIdentQuoteChar(c);
+            const bool ident = IsIdentQuoteChar(c) || (m_ansiQuotes && u == '"');
             const qint64 open = m_pos;
             ++m_pos;
             skipToQuote(c, !ident && m_backslashEscapes);
@@ -389,7 +389,8 @@ int TMyParser::readLexem()
 int TMyParser::GetNextCode()
 {
     int code = readLexem();
-    if (code == lexIdent && !m_omitKeywords && m_data[m_spanStart].unicode() != '`') {
+    if (code == lexIdent && !m_omitKeywords && m_data[m_spanStart].unicode() != '`'
+        && !(m_ansiQuotes && m_data[m_spanStart].unicode() == '"')) {
         const int kw = KeywordCode(QStringView(m_data + m_spanStart, m_spanEnd - m_spanStart));
         if (kw)
             code = kw;

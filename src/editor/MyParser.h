@@ -127,6 +127,10 @@ public:
     /// take escapes.
     bool BackslashEscapes() const { return m_backslashEscapes; }
     void SetBackslashEscapes(bool v) { m_backslashEscapes = v; }
+    /// Whether double quotes enclose names (lexIdent, no escapes inside) rather than strings,
+    /// as for a session whose sql_mode has ANSI_QUOTES; off by default.
+    bool AnsiQuotes() const { return m_ansiQuotes; }
+    void SetAnsiQuotes(bool v) { m_ansiQuotes = v; }
 
     /// Opening and closing marks of block comments.
     QString CommentBegin = QStringLiteral("/*");
@@ -207,6 +211,7 @@ private:
     bool m_quotedString = false;
     bool m_advancedStringParsing = false;
     bool m_backslashEscapes = true;
+    bool m_ansiQuotes = false;
     bool m_omitKeywords = false;
     QString m_desiredLexem;
 };

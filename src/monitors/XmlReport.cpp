@@ -305,7 +305,7 @@ QString XmlReport::SheetFileName(int kind)
 QString XmlReport::OneTableWhere(const QString& database, const QString& table)
 {
     return QStringLiteral(" from ") + MySQLText::QuoteIdentifier(database) + QStringLiteral(" where `Name` = ") +
-           MySQLText::QuoteString(table);
+           MySQLText::Literal(table);
 }
 
 QString XmlReport::ElementName(const QString& label)

@@ -51,9 +51,10 @@ bool likeAt(const QString& p, int i, const QString& t, int j)
     return j == t.size();
 }
 
+/// Names go into the catalogue reads as literals that mean the same under every sql_mode.
 QString literal(const QString& text)
 {
-    return MySQLText::QuoteString(text);
+    return MySQLText::Literal(text);
 }
 
 QString inList(const QStringList& names)

@@ -50,6 +50,99 @@ TEST(CloneObjectUnit, NamesAndTextsThatLookLikeConstraintsAreLeftAlone)
                   "  CONSTRAINT `u_k` FOREIGN KEY (`p`) REFERENCES `d`.`u` (`p`)\n) ENGINE=InnoDB"));
 }
 
+TEST(CloneObjectUnit, StatementsReadInTheSessionsMode)
+{
+    struct Case {
+        const char* what;
+        QString source;
+        bool ansiQuotes;
+        bool backslashEscapes;
+        QString expected;
+    };
+    const QList<Case> cases = {
+        // Names in double quotes, with a doubled quote inside; a string that merely looks like one.
+        {"ANSI_QUOTES", QStringLiteral("CREATE TABLE \"a\"\"b\" (\n  \"id\" int(11) NOT NULL,\n  \"p\" int(11) DEFAULT NULL "
+                                       "COMMENT '\"x\", CONSTRAINT \"k\"',\n"
+                                       "  CONSTRAINT \"k\"\"1\" FOREIGN KEY (\"p\") REFERENCES \"a\"\"b\" (\"id\")\n)"),
+         true, true,
+         QStringLiteral("CREATE TABLE `d`.`u` (\n  \"id\" int(11) NOT NULL,\n  \"p\" int(11) DEFAULT NULL "
+                        "COMMENT '\"x\", CONSTRAINT \"k\"',\n"
+                        "  CONSTRAINT `u_k\"1` FOREIGN KEY (\"p\") REFERENCES `d`.`u` (\"id\")\n)")},
+        {"ANSI view", QStringLiteral("CREATE ALGORITHM=UNDEFINED DEFINER=\"u\"@\"%\" SQL SECURITY DEFINER VIEW \"v\" AS "
+                                     "select 'TABLE' AS \"v\""),
+         true, true,
+         QStringLiteral("CREATE ALGORITHM=UNDEFINED DEFINER=\"u\"@\"%\" SQL SECURITY DEFINER VIEW `d`.`u` AS "
+                        "select 'TABLE' AS \"v\"")},
+        // A literal ending in a backslash: under NO_BACKSLASH_ESCAPES it ends at its quote, and the
+        // constraint after it is an element; read with escapes, the rest would be inside the string.
+        {"NO_BACKSLASH_ESCAPES", QStringLiteral("CREATE TABLE `t` (\n  `p` int(11) COMMENT 'c:\\',\n"
+                                                "  CONSTRAINT `k` CHECK (`p` > 0)\n)"),
+         false, false,
+         QStringLiteral("CREATE TABLE `d`.`u` (\n  `p` int(11) COMMENT 'c:\\',\n"
+                        "  CONSTRAINT `u_k` CHECK (`p` > 0)\n)")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TCloneObject::CloneCreateStatement(c.source, QStringLiteral("d"), QStringLiteral("u"), QStringLiteral("d"),
+                                                     QStringLiteral("a\"b"), c.ansiQuotes, c.backslashEscapes),
+                  c.expected)
+            << c.what;
+}
+
+TEST(CloneObjectServer, ClonesUnderEveryModeOfTheSession)
+{
+    TESSALY_REQUIRE_MARIADB();
+    const QString db = testenv::uniqueDatabaseName(QStringLiteral("clonemode"));
+    clientOk(QString(), QStringLiteral("CREATE DATABASE `%1`").arg(db));
+    const QStringList tables = {QStringLiteral("q'uote"), QStringLiteral("bs\\slash"),
+                                QStringLiteral("x\\'; DROP DATABASE victim; #"), QStringLiteral("d\"q")};
+    for (int i = 0; i < tables.size(); ++i) {
+        const QString t = QString(tables[i]).replace(QLatin1Char('`'), QStringLiteral("``"));
+        clientOk(db, QStringLiteral(
+                         "CREATE TABLE `%1` (id INT PRIMARY KEY, `v\"x` VARCHAR(20) DEFAULT 'a\\'b\\\\c\"' "
+                         "COMMENT 'line\\nbreak \\\\ '' \"', up INT, "
+                         "CONSTRAINT `fk\"%2` FOREIGN KEY (up) REFERENCES `%1` (id), CONSTRAINT `ck\\\\` CHECK (id > 0));"
+                         "INSERT INTO `%1` VALUES (1, 'it\\'s \\\\ \"x\"', NULL), (2, 'two\\nlines\\0', 1);")
+                         .arg(t)
+                         .arg(i));
+    }
+    clientOk(db, QStringLiteral("CREATE VIEW `v'w` AS SELECT id, 'a\\\\b''c' AS `l\"t` FROM `q'uote`"));
+    const QStringList modes = {QString(), QStringLiteral("NO_BACKSLASH_ESCAPES"), QStringLiteral("ANSI_QUOTES"),
+                               QStringLiteral("ANSI")};
+    auto conn = connect(QString());
+    TCloneObject clone(conn.get());
+    auto lit = [](const QString& v) { return QStringLiteral("X'%1'").arg(QString::fromLatin1(v.toUtf8().toHex())); };
+    const QString columns = QStringLiteral(
+        "SELECT COLUMN_NAME, COLUMN_DEFAULT, COLUMN_COMMENT, COLUMN_TYPE FROM information_schema.COLUMNS WHERE "
+        "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = CONVERT(%1 USING utf8mb4) ORDER BY ORDINAL_POSITION");
+    for (int m = 0; m < modes.size(); ++m) {
+        conn->ExecSQL(QStringLiteral("SET SESSION sql_mode = '%1'").arg(modes[m]));
+        for (const QString& source : tables + QStringList{QStringLiteral("v'w")}) {
+            const QString copy = source + QStringLiteral("_%1").arg(m);
+            SCOPED_TRACE((modes[m] + QStringLiteral(": ") + source).toStdString());
+            ASSERT_NO_THROW(clone.Clone(db, source, db, copy, true, false));
+            EXPECT_EQ(conn->NoBackslashEscapes(), modes[m] == QLatin1String("NO_BACKSLASH_ESCAPES")); // mode given back
+            EXPECT_EQ(clientOk(db, columns.arg(lit(copy))), clientOk(db, columns.arg(lit(source))));
+            const QString rows = QStringLiteral("SELECT HEX(CONCAT_WS(',', id, `%1`)) FROM `%2` ORDER BY id");
+            const QString value = source == QLatin1String("v'w") ? QStringLiteral("l\"t") : QStringLiteral("v\"x");
+            EXPECT_EQ(clientOk(db, rows.arg(value, QString(copy).replace(QLatin1Char('`'), QStringLiteral("``")))),
+                      clientOk(db, rows.arg(value, QString(source).replace(QLatin1Char('`'), QStringLiteral("``")))));
+            if (source == QLatin1String("v'w"))
+                continue;
+            // The clone's constraints are its own, and its self-reference points to itself.
+            EXPECT_EQ(clientOk(db, QStringLiteral("SELECT CONSTRAINT_NAME, REFERENCED_TABLE_NAME FROM "
+                                                  "information_schema.REFERENTIAL_CONSTRAINTS WHERE CONSTRAINT_SCHEMA = "
+                                                  "DATABASE() AND TABLE_NAME = CONVERT(%1 USING utf8mb4)")
+                                       .arg(lit(copy))),
+                      copy + QStringLiteral("_fk\"%1\t").arg(tables.indexOf(source)) + copy + QLatin1Char('\n'));
+        }
+    }
+    EXPECT_EQ(clientOk(QString(), QStringLiteral("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = '%1'")
+                                      .arg(db)),
+              QStringLiteral("1\n"));
+    conn.reset();
+    clientOk(QString(), QStringLiteral("DROP DATABASE `%1`").arg(db));
+}
+
 TEST(CloneObjectServer, ColumnNameWithALineBreakSurvivesTheClone)
 {
     TESSALY_REQUIRE_MARIADB();

@@ -95,6 +95,43 @@ TEST_F(ExportDbServer, ANonCurrentDatabaseIsExportedAsItselfAndRestoresEqual)
     EXPECT_EQ(again.count(QStringLiteral("CREATE TABLE")), full.count(QStringLiteral("CREATE TABLE")));
 }
 
+TEST_F(ExportDbServer, ListsAndExportsUnderEveryModeOfTheSession)
+{
+    // A database name that ends a backslash-escaped literal early.
+    const QString src = newDatabase(QStringLiteral("exp_q'b\\"));
+    QString errors;
+    ASSERT_TRUE(loadFixture(src, QStringLiteral("roundtrip.sql"), &errors)) << errors.toStdString();
+    clientOk(src, QStringLiteral("CREATE TABLE `bs\\t` (v VARCHAR(20) DEFAULT 'a\\\\b''c', d TEXT);"
+                                 "INSERT INTO `bs\\t` VALUES ('x\\\\y\\nz', 'nul\\0q\\'');"
+                                 "CREATE VIEW `v'w` AS SELECT v, 'p\\\\q' AS l FROM `bs\\t`;"));
+    const QString expected = clientOk(src, QStringLiteral("SELECT ROUTINE_NAME FROM information_schema.ROUTINES "
+                                                          "WHERE ROUTINE_SCHEMA = DATABASE() UNION ALL SELECT EVENT_NAME "
+                                                          "FROM information_schema.EVENTS WHERE EVENT_SCHEMA = DATABASE() "
+                                                          "ORDER BY 1"));
+    ASSERT_FALSE(expected.isEmpty());
+    for (const QString& mode : {QString(), QStringLiteral("NO_BACKSLASH_ESCAPES"), QStringLiteral("ANSI_QUOTES"),
+                                QStringLiteral("ANSI")}) {
+        SCOPED_TRACE(mode.toStdString());
+        conn = connect(QString());
+        conn->ExecSQL(QStringLiteral("SET SESSION sql_mode = '%1'").arg(mode));
+        TExportDb exporter(conn.get());
+        exporter.Options.GenerateHeader = false;
+        const QList<TExportRoutineItem> routines = exporter.RoutineItems(src);
+        QStringList names = routineNames(routines, false);
+        names.sort();
+        EXPECT_EQ(names.join(QLatin1Char('\n')) + QLatin1Char('\n'), expected);
+        const QString file = tmp.filePath(QStringLiteral("modes.sql"));
+        exporter.ExportOneFile(src, TExportDb::OneFileObjects({true, true, false, false, true, true, true}), {},
+                               routineNames(routines, false), routineNames(routines, true), file);
+        EXPECT_EQ(conn->NoBackslashEscapes(), mode == QLatin1String("NO_BACKSLASH_ESCAPES")); // mode given back
+        const QString dst = newDatabase(QStringLiteral("exp_mode"));
+        bool ok = false;
+        client(dst, readFile(file), &ok, &errors);
+        ASSERT_TRUE(ok) << errors.toStdString();
+        EXPECT_EQ(fingerprint(dst), fingerprint(src));
+    }
+}
+
 TEST_F(ExportDbServer, PerObjectFilesOfAwkwardNamesStayInTheFolder)
 {
     const QString db = newDatabase(QStringLiteral("exp_names"));

@@ -33,7 +33,7 @@ TEST(MyBackupUnit, Statements)
     b.IgnoreLines = 1;
     b.Duplicates = bdReplace;
     EXPECT_EQ(b.RestoreStatement(QStringLiteral("x'\"/../y")),
-              QStringLiteral("LOAD DATA LOCAL INFILE '/srv/files/x\\'\\\"%2F..%2Fy'\r\nREPLACE INTO TABLE "
+              QStringLiteral("LOAD DATA LOCAL INFILE '/srv/files/x''\"%2F..%2Fy'\r\nREPLACE INTO TABLE "
                              "`d`.`x'\"/../y` CHARACTER SET binary\r\nFIELDS TERMINATED BY '\t' OPTIONALLY ENCLOSED BY '|' ESCAPED BY "
                              "'\\\\'\r\nLINES TERMINATED BY '\\n'\r\nIGNORE 1 LINES\r\n(`a`,`b``c`)"));
     EXPECT_EQ(TMyBackup::DecodeEscapes(QStringLiteral("\"\"")), QStringLiteral("\""));
@@ -131,4 +131,46 @@ TEST(MyBackupServer, BitCharsetFloatAndInvisibleColumnsComeBackExactly)
     EXPECT_EQ(clientOk(db, query), before);
     conn.reset();
     clientOk(QString(), QStringLiteral("DROP DATABASE `%1`").arg(db));
+}
+
+TEST(MyBackupServer, RoundTripUnderEveryModeOfTheSession)
+{
+    TESSALY_REQUIRE_MARIADB();
+    const QString db = testenv::uniqueDatabaseName(QStringLiteral("mybk_q'b\\"));
+    const QString dbId = QString(db).replace(QLatin1Char('`'), QStringLiteral("``"));
+    clientOk(QString(), QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4").arg(dbId));
+    clientOk(db, QStringLiteral("CREATE TABLE `t'\\x` (id INT PRIMARY KEY, s TEXT, b VARBINARY(10));"
+                                "INSERT INTO `t'\\x` VALUES (1, 'tab\\there \\\\ \\'q\\' \"d\"', 0x005C0A27),"
+                                "(2, 'line\\nbreak\\r\\0nul', NULL), (3, NULL, '');"));
+    const QString checksum = QStringLiteral("CHECKSUM TABLE `t'\\x`");
+    const QString before = clientOk(db, checksum).section(QLatin1Char('\t'), 1);
+    QTemporaryDir dir;
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                          QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
+    const QStringList modes = {QString(), QStringLiteral("NO_BACKSLASH_ESCAPES"), QStringLiteral("ANSI_QUOTES"),
+                               QStringLiteral("ANSI")};
+    for (int m = 0; m < modes.size(); ++m) {
+        for (bool local : {true, false}) {
+            SCOPED_TRACE((modes[m] + (local ? QStringLiteral(" LOCAL") : QStringLiteral(" server file"))).toStdString());
+            auto conn = connect(QString());
+            conn->ExecSQL(QStringLiteral("SET SESSION sql_mode = '%1'").arg(modes[m]));
+            // A folder whose name holds a quote and a backslash goes into the statements too.
+            const QString folder = dir.filePath(QStringLiteral("f'%1\\%2").arg(m).arg(local));
+            QDir().mkpath(folder);
+            QFile::setPermissions(folder, QFile::permissions(dir.path()));
+            TMyBackup b;
+            b.Connection = conn.get();
+            b.Database = db;
+            b.Mode = bmText;
+            b.Local = local;
+            b.Path = folder;
+            b.EnclosedBy = QStringLiteral("'");
+            b.SetTableNames(QStringLiteral("`t'\\x`"));
+            ASSERT_NO_THROW(b.Backup());
+            clientOk(db, QStringLiteral("TRUNCATE `t'\\x`"));
+            ASSERT_NO_THROW(b.Restore());
+            EXPECT_EQ(clientOk(db, checksum).section(QLatin1Char('\t'), 1), before);
+        }
+    }
+    clientOk(QString(), QStringLiteral("DROP DATABASE `%1`").arg(dbId));
 }

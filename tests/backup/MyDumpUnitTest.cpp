@@ -49,7 +49,9 @@ TEST(MyDumpNames, QuotingAndLists)
     EXPECT_EQ(TMyDumpNames::JoinList({"db1.`t 2`"}), "db1.`t 2`");
     EXPECT_EQ(TMyDumpNames::SplitQualified("db1.`t.2`"), qMakePair(QString("db1"), QString("t.2")));
     EXPECT_EQ(TMyDumpNames::SplitQualified("`a``b`"), qMakePair(QString(), QString("a`b")));
-    EXPECT_EQ(TMyDumpNames::StringLiteral("it's\\\n"), "'it\\'s\\\\\\n'");
+    // Catalogue literals read the same under every mode: quotes doubled, a backslash in hex.
+    EXPECT_EQ(TMyDumpNames::StringLiteral("it's\n"), "'it''s\n'");
+    EXPECT_EQ(TMyDumpNames::StringLiteral("it's\\\n"), "_utf8mb4 X'697427735C0A'");
 }
 
 TEST(MyDumpRowWriter, Literals)

@@ -6,6 +6,8 @@
 #include "backup/TransferDb.h"
 #include "driver/MyConnection.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 using namespace dumptest;
@@ -74,4 +76,52 @@ TEST(TransferDbServer, TriggersAndEventsLeftBehindAreNamed)
     source.reset();
     target.reset();
     clientOk(QString(), QStringLiteral("DROP DATABASE `%1`; DROP DATABASE `%2`").arg(src, dst));
+}
+
+TEST(TransferDbServer, TransfersUnderEveryModeOfTheSessions)
+{
+    TESSALY_REQUIRE_MARIADB();
+    // A source database whose name ends a backslash-escaped literal early: read as SQL, the rest
+    // of it would drop the database named after it.
+    const QString victim = QStringLiteral("xv%1").arg(QCoreApplication::applicationPid());
+    const QString src = QStringLiteral("h7x'src\\'; DROP DATABASE `%1`; #").arg(victim);
+    const QString srcId = QString(src).replace(QLatin1Char('`'), QStringLiteral("``"));
+    clientOk(QString(), QStringLiteral("CREATE DATABASE `%1`; CREATE DATABASE `%2`").arg(srcId, victim));
+    clientOk(src, QStringLiteral(
+                        "CREATE TABLE `q'uote` (id INT PRIMARY KEY, v VARCHAR(20) DEFAULT 'a\\\\b''c' COMMENT 'x\\\\y',"
+                        " b VARBINARY(4));"
+                        "INSERT INTO `q'uote` VALUES (1, 'two\\nlines \\\\ \\'', 0x005C0A27), (2, NULL, NULL);"
+                        "CREATE VIEW `bs\\v` AS SELECT id, 'p\\\\q' AS l FROM `q'uote`;"
+                        "CREATE PROCEDURE `p'r`() SELECT 'r\\\\s' AS v;"));
+    const QStringList modes = {QString(), QStringLiteral("NO_BACKSLASH_ESCAPES"), QStringLiteral("ANSI_QUOTES"),
+                               QStringLiteral("ANSI")};
+    const QString checks = QStringLiteral(
+        "SELECT id, HEX(v), HEX(b) FROM `q'uote` ORDER BY id; SELECT id, HEX(l) FROM `bs\\v`; CALL `p'r`();"
+        "SELECT COLUMN_DEFAULT, COLUMN_COMMENT FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() "
+        "AND COLUMN_NAME = 'v' AND TABLE_NAME = 'q''uote'");
+    const QString expected = clientOk(src, checks);
+    for (const QString& mode : modes) {
+        SCOPED_TRACE(mode.toStdString());
+        const QString dst = testenv::uniqueDatabaseName(QStringLiteral("xfer_mode"));
+        clientOk(QString(), QStringLiteral("CREATE DATABASE `%1`").arg(dst));
+        auto source = connect(QString());
+        auto target = connect(dst);
+        for (TMyConnection* c : {source.get(), target.get()})
+            c->ExecSQL(QStringLiteral("SET SESSION sql_mode = '%1'").arg(mode));
+        TTransferDb transfer(source.get(), target.get());
+        TTransferChoice choice;
+        choice.Routines = true;
+        const QStringList failures =
+            transfer.Run(src, {QStringLiteral("q'uote"), QStringLiteral("bs\\v")}, {QStringLiteral("p'r")}, choice);
+        EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(clientOk(dst, checks), expected);
+        // The sessions keep their own mode.
+        for (TMyConnection* c : {source.get(), target.get()})
+            EXPECT_EQ(c->NoBackslashEscapes(), mode == QLatin1String("NO_BACKSLASH_ESCAPES"));
+        source.reset();
+        target.reset();
+        clientOk(QString(), QStringLiteral("DROP DATABASE `%1`").arg(dst));
+    }
+    EXPECT_EQ(clientOk(QString(), QStringLiteral("SHOW DATABASES LIKE '%1'").arg(victim)), victim + QLatin1Char('\n'));
+    clientOk(QString(), QStringLiteral("DROP DATABASE `%1`; DROP DATABASE `%2`").arg(srcId, victim));
 }

@@ -7,7 +7,7 @@
 
 namespace {
 
-enum Settings { Default, Runner, RunnerNoEscapes };
+enum Settings { Default, Runner, RunnerNoEscapes, RunnerAnsiQuotes };
 
 QString tokens(const QString& text, Settings settings)
 {
@@ -16,7 +16,8 @@ QString tokens(const QString& text, Settings settings)
         lexer.SetOmitBlank(false);
         lexer.SetUppered(false);
         lexer.SetQuotedString(true);
-        lexer.SetBackslashEscapes(settings == Runner);
+        lexer.SetBackslashEscapes(settings != RunnerNoEscapes);
+        lexer.SetAnsiQuotes(settings == RunnerAnsiQuotes);
     }
     QStringList out;
     for (;;) {
@@ -86,6 +87,9 @@ TEST(MyParser, TokenTable)
         {"'a\\'b' `c\\` d", Runner, "[-106:'a\\'b'] [-107: ] [-103:`c\\`] [-107: ] [-103:d] [0:]"},
         {"'a\\' b", RunnerNoEscapes, "[-106:'a\\'] [-107: ] [-103:b] [0:]"},
         {"`a``b`", Runner, "[-103:`a`] [-103:`b`] [0:]"},
+        // under ANSI_QUOTES double quotes enclose names: never keywords, no escapes inside
+        {"\"select\" 'x\"y' \"a\\\"", RunnerAnsiQuotes,
+         "[-103:\"select\"] [-107: ] [-106:'x\"y'] [-107: ] [-103:\"a\\\"] [0:]"},
         // unterminated string: the rest of the text
         {"x 'abc", Runner, "[-103:x] [-107: ] [-106:'abc] [0:]"},
         {"   ", Runner, "[-107:   ] [0:]"},

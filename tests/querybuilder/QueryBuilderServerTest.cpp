@@ -123,3 +123,29 @@ TEST_F(QueryBuilderServer, TheCatalogueReadKeepsTheAskedKindsAndFilters)
     names.sort();
     EXPECT_EQ(names, (QStringList{QStringLiteral("customers"), QStringLiteral("orders")}));
 }
+
+TEST_F(QueryBuilderServer, TheCatalogueIsReadUnderEveryModeOfTheSession)
+{
+    drivertest::ScratchDatabase other(QStringLiteral("qb_q'b\\"));
+    session->ExecSQL(QStringLiteral("CREATE TABLE %1.`q'uote` (id INT PRIMARY KEY)").arg(MySQLText::QuoteIdentifier(other.name())));
+    session->ExecSQL(QStringLiteral("CREATE TABLE %1.`bs\\slash` (`a'b` INT, `c\\d\"` INT, "
+                                    "FOREIGN KEY (`a'b`) REFERENCES `q'uote` (id))")
+                         .arg(MySQLText::QuoteIdentifier(other.name())));
+    for (const QString& mode : {QString(), QStringLiteral("NO_BACKSLASH_ESCAPES"), QStringLiteral("ANSI_QUOTES"),
+                                QStringLiteral("ANSI")}) {
+        SCOPED_TRACE(mode.toStdString());
+        session->ExecSQL(QStringLiteral("SET SESSION sql_mode = '%1'").arg(mode));
+        MetaRequest r;
+        r.databases = {other.name()};
+        QStringList names;
+        for (const MetaObject& o : MetadataProvider::readObjects(*session, r))
+            names << o.name;
+        names.sort();
+        EXPECT_EQ(names, (QStringList{QStringLiteral("bs\\slash"), QStringLiteral("q'uote")}));
+        QList<MetaForeignKey> keys;
+        EXPECT_EQ(MetadataProvider::readColumns(*session, other.name(), QStringLiteral("bs\\slash"), &keys),
+                  (QStringList{QStringLiteral("a'b"), QStringLiteral("c\\d\"")}));
+        ASSERT_EQ(keys.size(), 1);
+        EXPECT_EQ(keys.at(0).refTable, QStringLiteral("q'uote"));
+    }
+}
