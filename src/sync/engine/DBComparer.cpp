@@ -285,11 +285,13 @@ void TDBComparer::CompareDatabases()
     try {
         RunSteps();
     } catch (...) {
+        RestoreColumnVersioning();
         undoRenames();
         MObjs()->OnObjError = nullptr;
         TObjs()->OnObjError = nullptr;
         throw;
     }
+    RestoreColumnVersioning();
     undoRenames();
     MObjs()->OnObjError = nullptr;
     TObjs()->OnObjError = nullptr;
@@ -436,6 +438,8 @@ void TDBComparer::RunSteps()
     ::TObjs* t = TargetObjs();
     TCustomSQLExec* exec = SQLExec();
 
+    if (fDatabaseType == dbMySQL)
+        DeferColumnVersioning();
     Step(1);
     TTblData::CompareTables(this);
     if (fDatabaseType == dbMySQL)
@@ -506,6 +510,8 @@ void TDBComparer::RunSteps()
         Step(20);
         TTblData::CreateTables(this);
         Step(21);
+        if (coIn(co, coIndex) && fDatabaseType == dbMySQL)
+            TIdxData::CreateForeignKeyIndexes(this);
         TTblData::AddTableFields(this);
         TTblData::AlterTables(this);
         Step(22);
@@ -654,14 +660,17 @@ void TDBComparer::AllowVersionedAlter(int position)
         if (tt && tt->MySQLOptions().SystemVersioning)
             versioned.insert(tt->ObjName().toLower());
     }
-    if (versioned.isEmpty())
-        return;
     bool needed = false;
     for (int i = position; i < exec->StatementsCount() && !needed; ++i) {
         const TStatement* st = exec->GetStatement(i);
         if (st->Typ != stStatement || (st->Operation == odbCreate && st->ObjType == dboTable))
             continue;
         const QString table = st->ObjType == dboTable ? st->ObjName : st->OwnName;
+        // A table that gets versioning is versioned for the statements after it.
+        if (st->SQL().endsWith(QLatin1String(" ADD SYSTEM VERSIONING"))) {
+            versioned.insert(table.toLower());
+            continue;
+        }
         needed = versioned.contains(table.toLower()) && st->SQL().startsWith(QLatin1String("ALTER TABLE"), Qt::CaseInsensitive)
             && !st->SQL().endsWith(QLatin1String(" DROP SYSTEM VERSIONING"));
     }
@@ -1042,4 +1051,47 @@ void TDBComparer::RestoreAutoIncrement()
             AppliedColumn(tf, mf);
         }
     }
+}
+
+void TDBComparer::DeferColumnVersioning()
+{
+    fVersioningCleared.clear();
+    ::TObjs* m = MasterObjs();
+    if (!m)
+        return;
+    for (int i = 0; i < m->Tbl.Count(); ++i) {
+        auto* mt = static_cast<TTblData*>(m->Tbl.Objects(i));
+        auto* tt = mt ? dynamic_cast<TTblData*>(mt->RefObj()) : nullptr;
+        // (Where the target loses its versioning, its columns are modified after the DROP.)
+        if (!tt || !mt->MySQLOptions().SystemVersioning || tt->MySQLOptions().SystemVersioning)
+            continue;
+        for (int f = 0; f < mt->FieldCount(); ++f)
+            if (TFldData* fld = mt->Field(f); fld && fld->WithoutVersioning) {
+                fld->WithoutVersioning = false;
+                fVersioningCleared << fld;
+            }
+    }
+}
+
+QList<TFldData*> TDBComparer::TakeDeferredVersioning(const TTblData* masterTable)
+{
+    QList<TFldData*> out;
+    for (qsizetype i = 0; i < fVersioningCleared.size();) {
+        TFldData* fld = fVersioningCleared.at(i);
+        if (fld->OwnObj == masterTable) {
+            fld->WithoutVersioning = true;
+            out << fld;
+            fVersioningCleared.removeAt(i);
+        } else {
+            ++i;
+        }
+    }
+    return out;
+}
+
+void TDBComparer::RestoreColumnVersioning()
+{
+    for (TFldData* fld : std::as_const(fVersioningCleared))
+        fld->WithoutVersioning = true;
+    fVersioningCleared.clear();
 }

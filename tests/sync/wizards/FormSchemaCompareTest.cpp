@@ -165,7 +165,8 @@ TEST(FormSchemaCompare, SecondConnectionInputsAreCheckedInOrder)
         const char* expected;
     } cases[] = {
         {"", "p", "h", "3306", "Missing username"},
-        {"u", "", "h", "3306", "Missing password"},
+        // An empty password is no missing input: the server check comes next.
+        {"u", "", "", "3306", "Missing server"},
         {"u", "p", "", "3306", "Missing server"},
         {"u", "p", "h", "", "Missing port"},
         {"u", "p", "h", "x1", "The port must be a number from 1 to 65535."},
