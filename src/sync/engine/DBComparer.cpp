@@ -29,6 +29,7 @@
 #include "sync/engine/ViwData.h"
 #include "sync/engine/parser/CustomExtract.h"
 #include <exception>
+#include <QRegularExpression>
 #include <QSet>
 
 namespace {
@@ -284,6 +285,8 @@ void TDBComparer::CompareDatabases()
     };
     try {
         RunSteps();
+        if (fDatabaseType == dbMySQL && coIn(fCompareObjects, coIndex))
+            KeepHashUniqueKeys();
     } catch (...) {
         RestoreColumnVersioning();
         undoRenames();
@@ -1094,4 +1097,63 @@ void TDBComparer::RestoreColumnVersioning()
     for (TFldData* fld : std::as_const(fVersioningCleared))
         fld->WithoutVersioning = true;
     fVersioningCleared.clear();
+}
+
+void TDBComparer::KeepHashUniqueKeys()
+{
+    ::TObjs* m = MasterObjs();
+    ::TObjs* t = TargetObjs();
+    TCustomSQLExec* exec = SQLExec();
+    if (!m || !t || !exec)
+        return;
+    // The table a statement works on, as quoted in it.
+    static const QRegularExpression onTable(QStringLiteral("^\\s*(?:ALTER|CREATE|DROP)\\s+TABLE\\s+(`(?:[^`]|``)+`)"));
+    static const QRegularExpression onIndex(
+        QStringLiteral("^\\s*(?:CREATE|DROP)\\s+(?:UNIQUE\\s+|FULLTEXT\\s+|SPATIAL\\s+)?INDEX\\s+`(?:[^`]|``)+`\\s+ON\\s+(`(?:[^`]|``)+`)"));
+    const auto tableOf = [](const TStatement* st) {
+        if (st->Typ != stStatement)
+            return QString();
+        const QString sql = st->SQL();
+        QRegularExpressionMatch match = onTable.match(sql);
+        if (!match.hasMatch())
+            match = onIndex.match(sql);
+        return match.hasMatch() ? match.captured(1) : QString();
+    };
+    for (int i = 0; i < m->Tbl.Count(); ++i) {
+        auto* mt = static_cast<TTblData*>(m->Tbl.Objects(i));
+        if (!mt || mt->CompExclude || mt->ScriptFailed)
+            continue;
+        QList<TIdxData*> uniques;
+        bool hash = false;
+        for (TIdxData* x : TIdxData::InReadOrder(m->TableIndexes(mt->ObjName())))
+            if (x->Unique && !x->CompExclude) {
+                uniques << x;
+                hash = hash || x->IndexUsing == QLatin1String("HASH");
+            }
+        if (!hash)
+            continue;
+        const QString quoted = mt->QuoteIdent(mt->ObjName());
+        int last = -1;
+        bool onlyCreated = true;
+        for (int k = 0; k < exec->StatementsCount(); ++k) {
+            const TStatement* st = exec->GetStatement(k);
+            if (tableOf(st).compare(quoted, Qt::CaseInsensitive) != 0)
+                continue;
+            last = k;
+            onlyCreated = onlyCreated && st->ObjType == dboTable && st->Operation == odbCreate;
+        }
+        // Nothing changes the table, or the script only creates it: the keys stay as written.
+        if (last < 0 || onlyCreated)
+            continue;
+        QStringList clauses;
+        for (TIdxData* x : uniques)
+            clauses << QStringLiteral("DROP INDEX ") + x->QuoteIdent(x->ObjName());
+        for (TIdxData* x : uniques)
+            clauses << QStringLiteral("ADD ") + x->KeyClause();
+        if (TStatement* st = exec->Add(QStringLiteral("ALTER TABLE ") + quoted + QLatin1Char(' ') + clauses.join(QStringLiteral(", ")),
+                stStatement, mt->ObjName(), dboTable, odbAlter)) {
+            exec->StatSeq.removeOne(st);
+            exec->StatSeq.insert(qMin(last + 1, int(exec->StatSeq.size())), st);
+        }
+    }
 }

@@ -99,6 +99,11 @@ protected:
     void DeferColumnVersioning();
     /// Gives every column its WITHOUT SYSTEM VERSIONING back after a run.
     void RestoreColumnVersioning();
+    /// The server turns a UNIQUE ... USING HASH key that a BTREE could serve into a BTREE one
+    /// at any later change of its table: the unique keys of a master table that has such a key
+    /// are dropped and added again, in the master's order, after the script's last statement
+    /// on that table.
+    void KeepHashUniqueKeys();
 
     TMsgManager fMsgMngr;
     QSet<const TFldData*> fPlannedModify;
