@@ -189,3 +189,26 @@ TEST(FormSchemaCompare, SecondConnectionInputsAreCheckedInOrder)
     w.chkUseConnection->setChecked(false);
     EXPECT_TRUE(w.edPort->isEnabled());
 }
+
+TEST(FormSchemaCompare, ScriptsDifferingOnlyInWhatIsNotComparedAreNotCalledTheSame)
+{
+    QTemporaryDir dir;
+    Wizard z;
+    TformSchemaCompare& w = z.w;
+    w.radiOfflineOffline->setChecked(true);
+    w.NextClick();
+    w.fiedScriptSource->setText(write(dir, QStringLiteral("s.sql"),
+        "CREATE TABLE t (a int);\nCREATE TRIGGER tr BEFORE INSERT ON t FOR EACH ROW SET NEW.a = 1;\n"));
+    w.fiedScriptTarget->setText(write(dir, QStringLiteral("t.sql"), "CREATE TABLE t (a int);\n"));
+    w.NextClick();
+    w.NextClick();
+    ASSERT_TRUE(waitIdle(w));
+    ASSERT_EQ(w.CurrentPage(), 4) << z.messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(w.LastRun()->HasChanges());
+    const QString result = w.lblErrors->text();
+    EXPECT_TRUE(result.contains(QStringLiteral("The compared structures are the same"))) << result.toStdString();
+    EXPECT_TRUE(result.endsWith(SchemaNotCompared())) << result.toStdString();
+    const QString log = w.fraLogSQL->SynecSQL->Text();
+    EXPECT_TRUE(log.contains(QStringLiteral("TRIGGER `tr` left out"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(SchemaNotCompared())) << log.toStdString();
+}
