@@ -165,7 +165,7 @@ QStringList Identifiers(const QString& text)
 
 QString WithoutDatabase(const QString& text, const QString& database)
 {
-    if (database.isEmpty() || !text.contains(database))
+    if (database.isEmpty() || (!text.contains(database) && !text.contains(QString(database).replace(QLatin1Char('`'), QLatin1String("``")))))
         return text;
     const auto isWordChar = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'); };
     QString out;
