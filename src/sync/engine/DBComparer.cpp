@@ -1150,8 +1150,9 @@ void TDBComparer::KeepHashUniqueKeys()
             clauses << QStringLiteral("DROP INDEX ") + x->QuoteIdent(x->ObjName());
         for (TIdxData* x : uniques)
             clauses << QStringLiteral("ADD ") + x->KeyClause();
+        // Filed as a change of unique keys: the keys come back in the same statement, nothing is lost.
         if (TStatement* st = exec->Add(QStringLiteral("ALTER TABLE ") + quoted + QLatin1Char(' ') + clauses.join(QStringLiteral(", ")),
-                stStatement, mt->ObjName(), dboTable, odbAlter)) {
+                stStatement, mt->ObjName(), dboUnique, odbAlter)) {
             exec->StatSeq.removeOne(st);
             exec->StatSeq.insert(qMin(last + 1, int(exec->StatSeq.size())), st);
         }

@@ -54,6 +54,7 @@ QString showCreate(const QString& db, const QString& kind, const QString& name)
 struct Synced {
     bool ok = false;
     QString script, log, error;
+    int drops = 0; ///< the statements the apply confirmation counts as losing something
 };
 
 Synced compareAndApply(const QString& master, const QString& target, bool apply = true)
@@ -68,6 +69,8 @@ Synced compareAndApply(const QString& master, const QString& target, bool apply 
     out.error = run.Error() + joined(run.ErrorTexts());
     out.script = joined(run.Script());
     out.log = joined(log);
+    if (out.ok)
+        out.drops = TSchemaCompareRun::CountDrops(*run.Statements()).Total();
     if (!out.ok || !apply)
         return out;
     if (run.ErrorCount() > 0) {
@@ -310,6 +313,7 @@ TEST(SchemaCompareRealDatabases, TheTargetEndsWithTheMastersShowCreate)
         const char* name;
         QStringList master, target;
         QStringList tables, views; ///< compared by SHOW CREATE after the apply
+        int drops = -1;            ///< what the apply confirmation counts as lost (-1: not checked)
     };
     const QString seq = QStringLiteral("CREATE SEQUENCE s");
     const QString parent = QStringLiteral("CREATE TABLE p (id int PRIMARY KEY)");
@@ -333,7 +337,7 @@ TEST(SchemaCompareRealDatabases, TheTargetEndsWithTheMastersShowCreate)
         {"versioning dropped from a table with a column left out of it",
          {QStringLiteral("CREATE TABLE h (a int, b int)")},
          {QStringLiteral("CREATE TABLE h (a int, b int WITHOUT SYSTEM VERSIONING) WITH SYSTEM VERSIONING")},
-         {QStringLiteral("h")}, {}},
+         {QStringLiteral("h")}, {}, 1},
         {"a column change on a table whose foreign key lost its index",
          {parent, QStringLiteral("CREATE TABLE c (id int PRIMARY KEY, m_id int, f char(200), KEY m_id (m_id), "
                                  "CONSTRAINT fk FOREIGN KEY (m_id) REFERENCES p (id))")},
@@ -391,6 +395,9 @@ TEST(SchemaCompareRealDatabases, TheTargetEndsWithTheMastersShowCreate)
         const auto asTarget = [&](QString text) {
             return text.replace(QLatin1Char('`') + master.name() + QStringLiteral("`."), QLatin1Char('`') + target.name() + QStringLiteral("`."));
         };
+        if (c.drops >= 0) {
+            EXPECT_EQ(s.drops, c.drops) << s.script.toStdString();
+        }
         for (const QString& t : c.tables)
             EXPECT_EQ(showCreate(target.name(), QStringLiteral("TABLE"), t), asTarget(showCreate(master.name(), QStringLiteral("TABLE"), t)))
                 << s.script.toStdString();
