@@ -258,7 +258,10 @@ QList<TIdxData*> creationOrder(TDBComparer* comparer, TObjs* m, QSet<const TIdxD
         for (TIdxData* x : TIdxData::InReadOrder(table)) {
             out << x;
             auto* r = dynamic_cast<TIdxData*>(x->RefObj());
-            const int kind = x->Unique ? 0 : foreignKeyOf(x) ? 2 : 1;
+            // The key of a foreign key created in this run comes with it, after the others;
+            // a kept foreign key's key is in line with the other keys, in creation order.
+            const TCtrData* fk = x->Unique ? nullptr : foreignKeyOf(x);
+            const int kind = x->Unique ? 0 : fk && !fk->ObjCreated() ? 2 : 1;
             if (x->CompExclude || !r || r->CompExclude) {
                 if (!x->CompExclude && !x->ObjCreated())
                     moved[kind] = true; // a new key of a kept table
