@@ -128,8 +128,12 @@ QString TCtrData::ConstraintDef(bool forField) const
             s += QStringLiteral(" (") + RefFldsSeq() + QLatin1Char(')');
         if (OnUpdate != udaNoAction)
             s += QStringLiteral(" ON UPDATE ") + actionWord(OnUpdate);
+        else if (NoActionStatedOnUpdate && DatabaseType() == dbMySQL)
+            s += QStringLiteral(" ON UPDATE NO ACTION");
         if (OnDelete != udaNoAction)
             s += QStringLiteral(" ON DELETE ") + actionWord(OnDelete);
+        else if (NoActionStatedOnDelete && DatabaseType() == dbMySQL)
+            s += QStringLiteral(" ON DELETE NO ACTION");
         if (CtrDialect().NotForReplication)
             s += QStringLiteral(" NOT FOR REPLICATION");
         if (CtrDialect().CheckOnCommit)

@@ -71,6 +71,9 @@ public:
     TUDAction OnUpdate = udaNoAction;
     TUDAction OnDelete = udaNoAction;
     bool UsingDescIndex = false;
+    /// NO ACTION was written for the rule (MySQL prints it then, and leaves it out otherwise).
+    bool NoActionStatedOnUpdate = false;
+    bool NoActionStatedOnDelete = false;
 private:
     TConstraintType fCtType = ctFKey;
 public:

@@ -29,6 +29,7 @@
 #include "sync/engine/ViwData.h"
 #include "sync/engine/parser/CustomExtract.h"
 #include <exception>
+#include <QRegularExpression>
 #include <QSet>
 
 namespace {
@@ -284,12 +285,16 @@ void TDBComparer::CompareDatabases()
     };
     try {
         RunSteps();
+        if (fDatabaseType == dbMySQL && coIn(fCompareObjects, coIndex))
+            KeepHashUniqueKeys();
     } catch (...) {
+        RestoreColumnVersioning();
         undoRenames();
         MObjs()->OnObjError = nullptr;
         TObjs()->OnObjError = nullptr;
         throw;
     }
+    RestoreColumnVersioning();
     undoRenames();
     MObjs()->OnObjError = nullptr;
     TObjs()->OnObjError = nullptr;
@@ -436,6 +441,8 @@ void TDBComparer::RunSteps()
     ::TObjs* t = TargetObjs();
     TCustomSQLExec* exec = SQLExec();
 
+    if (fDatabaseType == dbMySQL)
+        DeferColumnVersioning();
     Step(1);
     TTblData::CompareTables(this);
     if (fDatabaseType == dbMySQL)
@@ -506,6 +513,8 @@ void TDBComparer::RunSteps()
         Step(20);
         TTblData::CreateTables(this);
         Step(21);
+        if (coIn(co, coIndex) && fDatabaseType == dbMySQL)
+            TIdxData::CreateForeignKeyIndexes(this);
         TTblData::AddTableFields(this);
         TTblData::AlterTables(this);
         Step(22);
@@ -654,14 +663,17 @@ void TDBComparer::AllowVersionedAlter(int position)
         if (tt && tt->MySQLOptions().SystemVersioning)
             versioned.insert(tt->ObjName().toLower());
     }
-    if (versioned.isEmpty())
-        return;
     bool needed = false;
     for (int i = position; i < exec->StatementsCount() && !needed; ++i) {
         const TStatement* st = exec->GetStatement(i);
         if (st->Typ != stStatement || (st->Operation == odbCreate && st->ObjType == dboTable))
             continue;
         const QString table = st->ObjType == dboTable ? st->ObjName : st->OwnName;
+        // A table that gets versioning is versioned for the statements after it.
+        if (st->SQL().endsWith(QLatin1String(" ADD SYSTEM VERSIONING"))) {
+            versioned.insert(table.toLower());
+            continue;
+        }
         needed = versioned.contains(table.toLower()) && st->SQL().startsWith(QLatin1String("ALTER TABLE"), Qt::CaseInsensitive)
             && !st->SQL().endsWith(QLatin1String(" DROP SYSTEM VERSIONING"));
     }
@@ -1040,6 +1052,109 @@ void TDBComparer::RestoreAutoIncrement()
                 + mf->TypeDefMySQL() + KeysForAutoIncrement(mt, mf);
             exec->Add(text, stStatement, mf->ObjName(), dboField, odbAlter, mt->ObjName());
             AppliedColumn(tf, mf);
+        }
+    }
+}
+
+void TDBComparer::DeferColumnVersioning()
+{
+    fVersioningCleared.clear();
+    ::TObjs* m = MasterObjs();
+    if (!m)
+        return;
+    for (int i = 0; i < m->Tbl.Count(); ++i) {
+        auto* mt = static_cast<TTblData*>(m->Tbl.Objects(i));
+        auto* tt = mt ? dynamic_cast<TTblData*>(mt->RefObj()) : nullptr;
+        // (Where the target loses its versioning, its columns are modified after the DROP.)
+        if (!tt || !mt->MySQLOptions().SystemVersioning || tt->MySQLOptions().SystemVersioning)
+            continue;
+        for (int f = 0; f < mt->FieldCount(); ++f)
+            if (TFldData* fld = mt->Field(f); fld && fld->WithoutVersioning) {
+                fld->WithoutVersioning = false;
+                fVersioningCleared << fld;
+            }
+    }
+}
+
+QList<TFldData*> TDBComparer::TakeDeferredVersioning(const TTblData* masterTable)
+{
+    QList<TFldData*> out;
+    for (qsizetype i = 0; i < fVersioningCleared.size();) {
+        TFldData* fld = fVersioningCleared.at(i);
+        if (fld->OwnObj == masterTable) {
+            fld->WithoutVersioning = true;
+            out << fld;
+            fVersioningCleared.removeAt(i);
+        } else {
+            ++i;
+        }
+    }
+    return out;
+}
+
+void TDBComparer::RestoreColumnVersioning()
+{
+    for (TFldData* fld : std::as_const(fVersioningCleared))
+        fld->WithoutVersioning = true;
+    fVersioningCleared.clear();
+}
+
+void TDBComparer::KeepHashUniqueKeys()
+{
+    ::TObjs* m = MasterObjs();
+    ::TObjs* t = TargetObjs();
+    TCustomSQLExec* exec = SQLExec();
+    if (!m || !t || !exec)
+        return;
+    // The table a statement works on, as quoted in it.
+    static const QRegularExpression onTable(QStringLiteral("^\\s*(?:ALTER|CREATE|DROP)\\s+TABLE\\s+(`(?:[^`]|``)+`)"));
+    static const QRegularExpression onIndex(
+        QStringLiteral("^\\s*(?:CREATE|DROP)\\s+(?:UNIQUE\\s+|FULLTEXT\\s+|SPATIAL\\s+)?INDEX\\s+`(?:[^`]|``)+`\\s+ON\\s+(`(?:[^`]|``)+`)"));
+    const auto tableOf = [](const TStatement* st) {
+        if (st->Typ != stStatement)
+            return QString();
+        const QString sql = st->SQL();
+        QRegularExpressionMatch match = onTable.match(sql);
+        if (!match.hasMatch())
+            match = onIndex.match(sql);
+        return match.hasMatch() ? match.captured(1) : QString();
+    };
+    for (int i = 0; i < m->Tbl.Count(); ++i) {
+        auto* mt = static_cast<TTblData*>(m->Tbl.Objects(i));
+        if (!mt || mt->CompExclude || mt->ScriptFailed)
+            continue;
+        QList<TIdxData*> uniques;
+        bool hash = false;
+        for (TIdxData* x : TIdxData::InReadOrder(m->TableIndexes(mt->ObjName())))
+            if (x->Unique && !x->CompExclude) {
+                uniques << x;
+                hash = hash || x->IndexUsing == QLatin1String("HASH");
+            }
+        if (!hash)
+            continue;
+        const QString quoted = mt->QuoteIdent(mt->ObjName());
+        int last = -1;
+        bool onlyCreated = true;
+        for (int k = 0; k < exec->StatementsCount(); ++k) {
+            const TStatement* st = exec->GetStatement(k);
+            if (tableOf(st).compare(quoted, Qt::CaseInsensitive) != 0)
+                continue;
+            last = k;
+            onlyCreated = onlyCreated && st->ObjType == dboTable && st->Operation == odbCreate;
+        }
+        // Nothing changes the table, or the script only creates it: the keys stay as written.
+        if (last < 0 || onlyCreated)
+            continue;
+        QStringList clauses;
+        for (TIdxData* x : uniques)
+            clauses << QStringLiteral("DROP INDEX ") + x->QuoteIdent(x->ObjName());
+        for (TIdxData* x : uniques)
+            clauses << QStringLiteral("ADD ") + x->KeyClause();
+        // Filed as a change of unique keys: the keys come back in the same statement, nothing is lost.
+        if (TStatement* st = exec->Add(QStringLiteral("ALTER TABLE ") + quoted + QLatin1Char(' ') + clauses.join(QStringLiteral(", ")),
+                stStatement, mt->ObjName(), dboUnique, odbAlter)) {
+            exec->StatSeq.removeOne(st);
+            exec->StatSeq.insert(qMin(last + 1, int(exec->StatSeq.size())), st);
         }
     }
 }

@@ -82,6 +82,10 @@ public:
     void RenameTargetTable(const QString& oldName, const QString& newName);
     /// Puts the SQL mode the literals are written for at the head of a script that needs it.
     void StateScriptSqlMode(TCustomSQLExec* exec);
+    /// The columns of a master table that gets system versioning in this run which are to be
+    /// WITHOUT SYSTEM VERSIONING: the clause is taken from them until then (the server takes
+    /// it on a versioned table only) and given back here, for one MODIFY after the ADD.
+    QList<TFldData*> TakeDeferredVersioning(const TTblData* masterTable);
 
 protected:
     void PrepareCompare();
@@ -90,6 +94,16 @@ protected:
     void PlanForeignKeys();
     void RunSteps();
     void Step(int number);
+    /// Where a master table gets system versioning in this run, its columns' WITHOUT SYSTEM
+    /// VERSIONING is left out of the comparison of its columns (it follows the ADD).
+    void DeferColumnVersioning();
+    /// Gives every column its WITHOUT SYSTEM VERSIONING back after a run.
+    void RestoreColumnVersioning();
+    /// The server turns a UNIQUE ... USING HASH key that a BTREE could serve into a BTREE one
+    /// at any later change of its table: the unique keys of a master table that has such a key
+    /// are dropped and added again, in the master's order, after the script's last statement
+    /// on that table.
+    void KeepHashUniqueKeys();
 
     TMsgManager fMsgMngr;
     QSet<const TFldData*> fPlannedModify;
@@ -98,4 +112,5 @@ protected:
     QSet<const TFldData*> fAutoIncStripped;
     QList<QPair<QString, QString>> fCaseRenames; ///< target tables renamed: old name, new name
     QHash<const TFldData*, TFldData*> fCurrentSource;
+    QList<TFldData*> fVersioningCleared; ///< columns whose WITHOUT SYSTEM VERSIONING is held back
 };

@@ -201,6 +201,8 @@ QString TFldData::TypeDefMySQL(bool withAutoInc, bool withComment) const
         s += QStringLiteral(" AUTO_INCREMENT");
     if (Invisible)
         s += QStringLiteral(" INVISIBLE");
+    if (WithoutVersioning)
+        s += QStringLiteral(" WITHOUT SYSTEM VERSIONING");
     if (withComment && !Description().isEmpty())
         s += QStringLiteral(" COMMENT ") + SQLStringLiteral(Description(), dbMySQL);
     if (!CheckDef().isEmpty())
@@ -349,6 +351,7 @@ void TFldData::Assign(const TFldData* o)
     CharLength = o->CharLength;
     LengthStated = o->LengthStated;
     Compressed = o->Compressed;
+    WithoutVersioning = o->WithoutVersioning;
     Precision = o->Precision;
     Scale = o->Scale;
     Nullable = o->Nullable;

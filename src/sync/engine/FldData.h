@@ -133,6 +133,7 @@ public:
     bool Invisible : 1 = false;    ///< INVISIBLE column (MySQL)
     bool LengthStated : 1 = false; ///< a character or binary length was written, even (0) (MySQL)
     bool Compressed : 1 = false;   ///< COMPRESSED column (MariaDB)
+    bool WithoutVersioning : 1 = false; ///< WITHOUT SYSTEM VERSIONING column of a versioned table (MariaDB)
     int CharLength = 0;      ///< length of character and binary types; -1 = MAX
     TSharedText FDefValue;
     TSharedText OwnName;         ///< name of the owning table

@@ -258,7 +258,10 @@ QList<TIdxData*> creationOrder(TDBComparer* comparer, TObjs* m, QSet<const TIdxD
         for (TIdxData* x : TIdxData::InReadOrder(table)) {
             out << x;
             auto* r = dynamic_cast<TIdxData*>(x->RefObj());
-            const int kind = x->Unique ? 0 : foreignKeyOf(x) ? 2 : 1;
+            // The key of a foreign key created in this run comes with it, after the others;
+            // a kept foreign key's key is in line with the other keys, in creation order.
+            const TCtrData* fk = x->Unique ? nullptr : foreignKeyOf(x);
+            const int kind = x->Unique ? 0 : fk && !fk->ObjCreated() ? 2 : 1;
             if (x->CompExclude || !r || r->CompExclude) {
                 if (!x->CompExclude && !x->ObjCreated())
                     moved[kind] = true; // a new key of a kept table
@@ -335,6 +338,62 @@ void TIdxData::CreateIndexes(TDBComparer* comparer)
                 stStatement, x->ObjName(), dboIndex, odbAlter);
         if (coIn(comparer->CompareObjects(), coDescription) && !x->Description().isEmpty())
             exec->AddDescription(x);
+    }
+    if (header)
+        exec->AddComment(QStringLiteral("\r\n"));
+}
+
+void TIdxData::CreateForeignKeyIndexes(TDBComparer* comparer)
+{
+    TObjs* m = comparer->MasterObjs();
+    TObjs* t = comparer->TargetObjs();
+    TCustomSQLExec* exec = comparer->SQLExec();
+    if (!m || !t || !exec || m->DatabaseType() != dbMySQL)
+        return;
+    // True when the first columns of the list are the key's columns in order.
+    const auto leads = [](const QStringList& columns, const QStringList& key) {
+        if (key.isEmpty() || columns.size() < key.size())
+            return false;
+        for (qsizetype i = 0; i < key.size(); ++i)
+            if (columns.at(i).compare(key.at(i), Qt::CaseInsensitive) != 0)
+                return false;
+        return true;
+    };
+    bool header = false;
+    for (int i = 0; i < m->Idx.Count(); ++i) {
+        auto* x = static_cast<TIdxData*>(m->Idx.Objects(i));
+        if (!x || x->CompExclude || x->RefObj() || x->ObjCreated() || x->ReCreated || x->FullText || x->Spatial)
+            continue;
+        auto* mt = m->FindTable(x->TblName);
+        auto* tt = mt ? dynamic_cast<TTblData*>(mt->RefObj()) : nullptr;
+        if (!tt || !tt->ObjCreated() || mt->ScriptFailed)
+            continue;
+        const QStringList columns = x->FieldNames();
+        bool present = true;
+        for (const QString& c : columns)
+            present = present && tt->FindField(c);
+        if (!present)
+            continue;
+        // A kept target foreign key this index serves, which no target key serves now.
+        bool needed = false;
+        for (TCtrData* fk : t->TableConstraints(tt->ObjName())) {
+            if (fk->ctType() != ctFKey || !fk->ObjCreated() || !leads(columns, fk->Flds.Keys()))
+                continue;
+            bool served = false;
+            for (TIdxData* other : t->TableIndexes(tt->ObjName()))
+                served = served || (other->ObjCreated() && leads(other->FieldNames(), fk->Flds.Keys()));
+            for (TCtrData* key : t->TableConstraints(tt->ObjName()))
+                served = served || (key->ObjCreated() && key->ctType() == ctPKey && leads(key->Flds.Keys(), fk->Flds.Keys()));
+            needed = needed || !served;
+        }
+        if (!needed)
+            continue;
+        if (!header) {
+            exec->AddComment(QStringLiteral("/* Create index... */"));
+            header = true;
+        }
+        x->ReCreated = true;
+        x->CreateDependDef();
     }
     if (header)
         exec->AddComment(QStringLiteral("\r\n"));

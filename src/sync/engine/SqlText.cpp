@@ -163,4 +163,85 @@ QStringList Identifiers(const QString& text)
     return out;
 }
 
+QString WithoutDatabase(const QString& text, const QString& database)
+{
+    if (database.isEmpty() || (!text.contains(database) && !text.contains(QString(database).replace(QLatin1Char('`'), QLatin1String("``")))))
+        return text;
+    const auto isWordChar = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'); };
+    QString out;
+    out.reserve(text.size());
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    // The last character written that is not a blank: a name after "." or "@" is no database.
+    const auto qualifiable = [&out]() {
+        for (qsizetype k = out.size() - 1; k >= 0; --k) {
+            const QChar p = out.at(k);
+            if (p.isSpace())
+                continue;
+            return p != QLatin1Char('.') && p != QLatin1Char('@');
+        }
+        return true;
+    };
+    while (i < n) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            const qsizetype b = i++;
+            while (i < n) {
+                if (text.at(i) == QLatin1Char('\\')) {
+                    i += 2;
+                    continue;
+                }
+                if (text.at(i) == c) {
+                    if (i + 1 < n && text.at(i + 1) == c) {
+                        i += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++i;
+            }
+            i = qMin(n, i + 1);
+            out += QStringView(text).mid(b, i - b);
+            continue;
+        }
+        qsizetype end = -1;
+        QString name;
+        if (c == QLatin1Char('`')) {
+            qsizetype k = i + 1;
+            while (k < n) {
+                if (text.at(k) == QLatin1Char('`')) {
+                    if (k + 1 < n && text.at(k + 1) == QLatin1Char('`')) {
+                        name += QLatin1Char('`');
+                        k += 2;
+                        continue;
+                    }
+                    break;
+                }
+                name += text.at(k++);
+            }
+            end = qMin(n, k + 1);
+        } else if (isWordChar(c) && (i == 0 || !isWordChar(text.at(i - 1)))) {
+            qsizetype k = i;
+            while (k < n && isWordChar(text.at(k)))
+                ++k;
+            name = text.mid(i, k - i);
+            end = k;
+        }
+        if (end < 0) {
+            out += c;
+            ++i;
+            continue;
+        }
+        const bool qualifier = end < n && text.at(end) == QLatin1Char('.') && end + 1 < n
+            && (text.at(end + 1) == QLatin1Char('`') || isWordChar(text.at(end + 1)));
+        if (qualifier && name == database && qualifiable()) {
+            i = end + 1; // the name and its dot
+            continue;
+        }
+        out += QStringView(text).mid(i, end - i);
+        i = end;
+    }
+    return out;
+}
+
 } // namespace sqltext

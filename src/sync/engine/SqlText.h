@@ -20,4 +20,8 @@ bool IsSafeExpression(const QString& text);
 /// string literals are skipped.
 QStringList Identifiers(const QString& text);
 
+/// The text with every qualifier naming the database `database` removed: `db`.`s` and db.s
+/// become `s` and s. String literals and names qualified further to the left are left alone.
+QString WithoutDatabase(const QString& text, const QString& database);
+
 } // namespace sqltext

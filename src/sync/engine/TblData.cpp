@@ -701,8 +701,14 @@ void TTblData::AddVersioningAndPartitioning(TDBComparer* comparer)
         const TMySQLTableOptions& b = tt->MySQLOptions();
         if (!a.AppPeriodName.isEmpty() && mt->AppPeriodDef() != tt->AppPeriodDef())
             alterTable(comparer, mt, QStringLiteral("ADD ") + mt->AppPeriodDef());
-        if (a.SystemVersioning && !b.SystemVersioning && !mt->HasRowPeriodColumns())
+        if (a.SystemVersioning && !b.SystemVersioning && !mt->HasRowPeriodColumns()) {
             alterTable(comparer, mt, QStringLiteral("ADD SYSTEM VERSIONING"));
+            QStringList columns;
+            for (TFldData* f : comparer->TakeDeferredVersioning(mt))
+                columns << QStringLiteral("MODIFY COLUMN ") + mt->QuoteIdent(f->ObjName()) + QLatin1Char(' ') + f->TypeDefMySQL();
+            if (!columns.isEmpty())
+                alterTable(comparer, mt, columns.join(QStringLiteral(", ")));
+        }
         if (a.Partitioning != b.Partitioning && !a.Partitioning.isEmpty()) {
             if (sqltext::IsSafeExpression(a.Partitioning))
                 alterTable(comparer, mt, a.Partitioning);

@@ -548,8 +548,8 @@ bool TformSchemaCompare::nextOnPage0()
 bool TformSchemaCompare::nextOnPage1()
 {
     if (!chkUseConnection->isChecked()) {
+        // An empty password is allowed: password-less and socket accounts.
         const std::pair<QLineEdit*, const char*> required[] = {{edUsername, "Missing username"},
-                                                                {edPassword, "Missing password"},
                                                                 {edServer, "Missing server"},
                                                                 {edPort, "Missing port"}};
         for (const auto& [edit, text] : required) {
@@ -895,11 +895,14 @@ void TformSchemaCompare::comparisonDone()
                                .arg(FRun->ErrorTexts().value(0).left(300)));
         lblErrors->show();
     } else if (!FRun->HasChanges()) {
-        lblErrors->setText(QStringLiteral("The structures are the same: there is nothing to synchronize."));
+        lblErrors->setText(QStringLiteral("The compared structures are the same: there is nothing to synchronize. ")
+                           + SchemaNotCompared());
         lblErrors->setStyleSheet(QString());
         lblErrors->show();
     } else {
-        lblErrors->hide();
+        lblErrors->setText(SchemaNotCompared());
+        lblErrors->setStyleSheet(QString());
+        lblErrors->show();
     }
     if (errors > 0)
         lblErrors->setStyleSheet(QStringLiteral("color: #b00000;"));
@@ -967,8 +970,14 @@ void TformSchemaCompare::startApply()
     const TSchemaDropCount drops = TSchemaCompareRun::CountDrops(*FRun->Statements());
     QString question = QStringLiteral("Apply the script to the database `%1` on %2@%3?")
                            .arg(FComparedTargetDb, FComparedTarget->Username(), FComparedTarget->Server());
-    if (drops.Total() > 0)
-        question += QStringLiteral("\n\nThe script drops %1; what they hold is lost.").arg(drops.Text());
+    if (drops.Total() > 0) {
+        question += QStringLiteral("\n\nThe script drops %1; what they hold is lost:").arg(drops.Text());
+        constexpr int kListed = 15;
+        for (qsizetype i = 0; i < drops.Statements.size() && i < kListed; ++i)
+            question += QStringLiteral("\n") + drops.Statements.at(i).simplified().left(160);
+        if (drops.Statements.size() > kListed)
+            question += QStringLiteral("\n... and %1 more").arg(drops.Statements.size() - kListed);
+    }
     if (Confirm && !Confirm(question))
         return;
     TSchemaCompareRun* run = FRun.get();

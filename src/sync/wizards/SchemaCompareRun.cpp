@@ -12,6 +12,8 @@
 #include "sync/engine/CtrData.h"
 #include "sync/engine/IdxData.h"
 #include "sync/engine/TblData.h"
+#include "sync/engine/FldData.h"
+#include "sync/engine/SqlText.h"
 #include "sync/engine/ViwData.h"
 
 #include <QFile>
@@ -96,7 +98,48 @@ QString tableOf(const TDbObj* obj)
     return obj ? obj->ObjName() : QString();
 }
 
+/// The texts of a side's objects that can name its own database (defaults, generated
+/// columns, checks, views) written without it: the server prints sequences in a default as
+/// nextval(`db`.`s`) even where they were given without a database, and such a text has to
+/// mean the target's own object there (and compare equal to the target's, which names the
+/// target's database).
+void unqualifyOwnDatabase(TCustomObjs* objs, const QString& database)
+{
+    if (!objs || database.isEmpty())
+        return;
+    const auto strip = [&database](const QString& text) { return sqltext::WithoutDatabase(text, database); };
+    for (int i = 0; i < objs->Tbl.Count(); ++i) {
+        auto* tbl = dynamic_cast<TTblData*>(objs->Tbl.Objects(i));
+        if (!tbl)
+            continue;
+        for (int f = 0; f < tbl->FieldCount(); ++f) {
+            TFldData* fld = tbl->Field(f);
+            if (!fld)
+                continue;
+            if (!fld->FDefValue.isEmpty())
+                fld->FDefValue = strip(fld->FDefValue);
+            if (!fld->GeneratedAs().isEmpty())
+                fld->SetGeneratedAs(strip(fld->GeneratedAs()));
+            if (!fld->OnUpdate().isEmpty())
+                fld->SetOnUpdate(strip(fld->OnUpdate()));
+            if (!fld->CheckDef().isEmpty())
+                fld->SetCheckDef(strip(fld->CheckDef()));
+        }
+    }
+    for (int i = 0; i < objs->Ctr.Count(); ++i)
+        if (auto* ctr = dynamic_cast<TCtrData*>(objs->Ctr.Objects(i)); ctr && !ctr->Body().isEmpty())
+            ctr->SetBody(strip(ctr->Body()));
+    for (int i = 0; i < objs->Viw.Count(); ++i)
+        if (auto* viw = dynamic_cast<TViwData*>(objs->Viw.Objects(i)); viw && !viw->Body().isEmpty())
+            viw->SetBody(strip(viw->Body()));
+}
+
 } // namespace
+
+QString SchemaNotCompared()
+{
+    return QStringLiteral("Triggers, routines and events are not compared.");
+}
 
 QString TSchemaDropCount::Text() const
 {
@@ -109,6 +152,7 @@ QString TSchemaDropCount::Text() const
     add(Columns, "column", "columns");
     add(Indexes, "index", "indexes");
     add(Rows, "statement deleting rows", "statements deleting rows");
+    add(Versioning, "system versioning with its history rows", "system versionings with their history rows");
     if (parts.size() > 1) {
         const QString last = parts.takeLast();
         return parts.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
@@ -125,13 +169,24 @@ QString TSchemaApplyResult::Message() const
                               "before the cancel stay applied.")
             .arg(Executed)
             .arg(Total);
-    if (!Failed.isEmpty())
-        return QStringLiteral("Statement %1 of %2 failed, nothing after it was executed (%3 executed before it).\n\n"
-                              "%4\n\nStatement:\n%5")
-            .arg(Executed + 1)
-            .arg(Total)
-            .arg(Executed)
-            .arg(Error, Failed.left(2000));
+    if (!Failed.isEmpty()) {
+        QString text = QStringLiteral("Statement %1 of %2 failed, nothing after it was executed (%3 executed before it, "
+                                      "%4 not executed).\n\n%5\n\nStatement:\n%6")
+                           .arg(Executed + 1)
+                           .arg(Total)
+                           .arg(Executed)
+                           .arg(NotRun.size())
+                           .arg(Error, Failed.left(2000));
+        if (!NotRun.isEmpty()) {
+            text += QStringLiteral("\n\nNot executed:");
+            constexpr int kListed = 20;
+            for (qsizetype i = 0; i < NotRun.size() && i < kListed; ++i)
+                text += QStringLiteral("\n") + NotRun.at(i).simplified().left(200);
+            if (NotRun.size() > kListed)
+                text += QStringLiteral("\n... and %1 more").arg(NotRun.size() - kListed);
+        }
+        return text;
+    }
     return Error;
 }
 
@@ -351,6 +406,10 @@ bool TSchemaCompareRun::Run(const TSchemaSide& source, const TSchemaSide& target
             parseSide(false, target);
         }
         checkCancel();
+        unqualifyOwnDatabase(FSource->Objs(), source.Online ? source.Database : FSource->Objs()->ConnectionOptions().DatabaseName);
+        unqualifyOwnDatabase(FTarget->Objs(), target.Online ? target.Database : FTarget->Objs()->ConnectionOptions().DatabaseName);
+        if (OnLog)
+            OnLog(SchemaNotCompared());
         FComparer->CompareDatabases();
         progress(48, 48, QStringLiteral("Compared."));
         return true;
@@ -477,22 +536,31 @@ TSchemaDropCount TSchemaCompareRun::CountDrops(const TCustomSQLExec& list)
     static const QRegularExpression dropColumn(QStringLiteral(
         "\\bDROP\\s+(?!(INDEX|KEY|PRIMARY|FOREIGN|CONSTRAINT|CHECK|PARTITION|SYSTEM|PERIOD|DEFAULT)\\b)(COLUMN\\s+)?(IF\\s+EXISTS\\s+)?\\S"));
     static const QRegularExpression rows(QStringLiteral("^\\s*(DELETE|TRUNCATE)\\b"));
+    // The history rows of a versioned table go with its versioning.
+    static const QRegularExpression dropVersioning(QStringLiteral("\\bDROP\\s+SYSTEM\\s+VERSIONING\\b"));
     TSchemaDropCount n;
     for (const TStatement* st : list.StatSeq) {
         if (st->Disabled || st->Typ == stComment)
             continue;
         const QString k = keywordsOnly(st->SQL());
+        int* kind = nullptr;
         if (dropTable.match(k).hasMatch())
-            ++n.Tables;
+            kind = &n.Tables;
         else if (rows.match(k).hasMatch())
-            ++n.Rows;
+            kind = &n.Rows;
         else if (st->ObjType == dboIndex && st->Operation == odbDrop)
-            ++n.Indexes;
+            kind = &n.Indexes;
+        else if (alterTable.match(k).hasMatch() && dropVersioning.match(k).hasMatch())
+            kind = &n.Versioning;
         else if (alterTable.match(k).hasMatch() && dropColumn.match(k).hasMatch())
-            ++n.Columns;
+            kind = &n.Columns;
         else if (dropIndex.match(k).hasMatch() && st->ObjType != dboPKey && st->ObjType != dboConstraint
                  && st->ObjType != dboFKey && st->ObjType != dboUnique && st->ObjType != dboCheck)
-            ++n.Indexes;
+            kind = &n.Indexes;
+        if (kind) {
+            ++*kind;
+            n.Statements << st->SQL();
+        }
     }
     return n;
 }
@@ -562,6 +630,8 @@ TSchemaApplyResult TSchemaCompareRun::ApplyOn(TMyConnection& connection, const Q
         one.StatSeq.clear(); // the statement belongs to the script's list
         if (!res.Ok) {
             r.Failed = st->SQL();
+            for (qsizetype k = todo.indexOf(st) + 1; k < todo.size(); ++k)
+                r.NotRun << todo.at(k)->SQL();
             r.Error = st->ErrMsg.isEmpty() ? (failure.isEmpty() ? res.Error : failure) : st->ErrMsg;
             if (OnLog)
                 OnLog(QStringLiteral("< Break on Error! > ") + r.Error);

@@ -41,7 +41,10 @@ struct TSchemaSummaryRow {
 /// How many statements of a script destroy something.
 struct TSchemaDropCount {
     int Tables = 0, Columns = 0, Indexes = 0, Rows = 0;
-    int Total() const { return Tables + Columns + Indexes + Rows; }
+    int Versioning = 0; ///< DROP SYSTEM VERSIONING: the table's history rows are deleted
+    /// The counted statements, in script order.
+    QStringList Statements;
+    int Total() const { return Tables + Columns + Indexes + Rows + Versioning; }
     /// "2 tables, 1 column and 3 indexes" (the kinds that occur), empty when none.
     QString Text() const;
 };
@@ -53,6 +56,7 @@ struct TSchemaApplyResult {
     int Executed = 0;   ///< statements that ran
     int Total = 0;      ///< statements to run (comments and disabled ones not counted)
     QString Failed;     ///< the failing statement's text
+    QStringList NotRun; ///< the statements after the failing one, which did not run
     QString Error;      ///< why it failed (or why nothing ran)
     /// One message for the user: success, the failure with its statement, or what a cancel left.
     QString Message() const;
@@ -132,6 +136,10 @@ private:
     QString FError;
     bool FCancelled = false;
 };
+
+/// What the comparison leaves out whatever its sides ("Triggers, routines and events are not
+/// compared."): said in the log of every run and beside its result.
+QString SchemaNotCompared();
 
 /// A name made safe for a file: ASCII letters, digits, "_" and "-" kept, anything else "_".
 QString SchemaCompareFileName(const QString& name);

@@ -1,5 +1,6 @@
 // The comparer driving the script extractors itself: both sides read from script files.
 #include "EngineTestSupport.h"
+#include "sync/engine/SqlText.h"
 #include "sync/engine/parser/MySQLScriptExtract.h"
 #include <gtest/gtest.h>
 
@@ -131,4 +132,25 @@ TEST(EngineExtract, ParseErrorOnEitherSideGivesNoScript)
     cmp.CompareDatabases();
     EXPECT_EQ(exec.StatementsCount(), 0);
     EXPECT_TRUE(errors.last().contains(QStringLiteral("structure was not read completely"))) << errors.join(QLatin1Char('|')).toStdString();
+}
+
+TEST(EngineExtract, ADatabaseQualifierIsTakenOffOnlyWhereItNamesTheDatabase)
+{
+    const struct {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"nextval(`m`.`s`)", "nextval(`s`)"},
+        {"nextval(m.s) + lastval(`m`.`s`)", "nextval(s) + lastval(`s`)"},
+        {"select `m`.`t`.`a` from `m`.`t`", "select `t`.`a` from `t`"},
+        // Literals, other databases, names qualified further left and names that only start
+        // with the database's name stay.
+        {"concat('`m`.`s`', \"m.s\", 'it''s m.s')", "concat('`m`.`s`', \"m.s\", 'it''s m.s')"},
+        {"nextval(`mm`.`s`) + nextval(mm.s) + `x`.`m`.`s` + x.m.s", "nextval(`mm`.`s`) + nextval(mm.s) + `x`.`m`.`s` + x.m.s"},
+        {"'a\\'`m`.x' + `m`", "'a\\'`m`.x' + `m`"},
+        {"1.5 + m", "1.5 + m"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sqltext::WithoutDatabase(QString::fromUtf8(c.text), QStringLiteral("m")), QString::fromUtf8(c.expected)) << c.text;
+    EXPECT_EQ(sqltext::WithoutDatabase(QStringLiteral("nextval(`a``b`.`s`)"), QStringLiteral("a`b")), QStringLiteral("nextval(`s`)"));
 }

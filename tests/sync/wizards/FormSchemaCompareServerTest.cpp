@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -127,6 +128,7 @@ TEST(FormSchemaCompareServer, OnlineComparisonAppliedFromFinish)
     EXPECT_TRUE(w.fraScriptTarget->SynecSQL->Text().contains(QStringLiteral("CREATE TABLE `old`")));
     ASSERT_TRUE(w.chkApply->isEnabled());
     EXPECT_TRUE(w.fiedResult->text().contains(master.name()));
+    EXPECT_EQ(w.lblErrors->text(), SchemaNotCompared());
 
     w.chkApply->setChecked(true);
     w.FinishClick();
@@ -134,6 +136,9 @@ TEST(FormSchemaCompareServer, OnlineComparisonAppliedFromFinish)
     ASSERT_EQ(questions.size(), 1);
     EXPECT_TRUE(questions[0].contains(target.name()));
     EXPECT_TRUE(questions[0].contains(QStringLiteral("1 table, 1 column and 1 index"))) << questions[0].toStdString();
+    // Each statement that loses something is named.
+    for (const char* what : {"DROP TABLE `old`", "DROP INDEX `l`", "`legacy`"})
+        EXPECT_TRUE(questions[0].contains(QLatin1String(what))) << what << "\n" << questions[0].toStdString();
     EXPECT_EQ(w.result(), int(QDialog::Accepted)) << w.LastApplyMessage().toStdString();
     for (const QString& t : {QStringLiteral("p"), QStringLiteral("c")})
         EXPECT_EQ(createTable(target.name(), t), createTable(master.name(), t));

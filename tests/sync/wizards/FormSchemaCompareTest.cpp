@@ -165,7 +165,8 @@ TEST(FormSchemaCompare, SecondConnectionInputsAreCheckedInOrder)
         const char* expected;
     } cases[] = {
         {"", "p", "h", "3306", "Missing username"},
-        {"u", "", "h", "3306", "Missing password"},
+        // An empty password is no missing input: the server check comes next.
+        {"u", "", "", "3306", "Missing server"},
         {"u", "p", "", "3306", "Missing server"},
         {"u", "p", "h", "", "Missing port"},
         {"u", "p", "h", "x1", "The port must be a number from 1 to 65535."},
@@ -187,4 +188,27 @@ TEST(FormSchemaCompare, SecondConnectionInputsAreCheckedInOrder)
     EXPECT_FALSE(w.edUsername->isEnabled());
     w.chkUseConnection->setChecked(false);
     EXPECT_TRUE(w.edPort->isEnabled());
+}
+
+TEST(FormSchemaCompare, ScriptsDifferingOnlyInWhatIsNotComparedAreNotCalledTheSame)
+{
+    QTemporaryDir dir;
+    Wizard z;
+    TformSchemaCompare& w = z.w;
+    w.radiOfflineOffline->setChecked(true);
+    w.NextClick();
+    w.fiedScriptSource->setText(write(dir, QStringLiteral("s.sql"),
+        "CREATE TABLE t (a int);\nCREATE TRIGGER tr BEFORE INSERT ON t FOR EACH ROW SET NEW.a = 1;\n"));
+    w.fiedScriptTarget->setText(write(dir, QStringLiteral("t.sql"), "CREATE TABLE t (a int);\n"));
+    w.NextClick();
+    w.NextClick();
+    ASSERT_TRUE(waitIdle(w));
+    ASSERT_EQ(w.CurrentPage(), 4) << z.messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(w.LastRun()->HasChanges());
+    const QString result = w.lblErrors->text();
+    EXPECT_TRUE(result.contains(QStringLiteral("The compared structures are the same"))) << result.toStdString();
+    EXPECT_TRUE(result.endsWith(SchemaNotCompared())) << result.toStdString();
+    const QString log = w.fraLogSQL->SynecSQL->Text();
+    EXPECT_TRUE(log.contains(QStringLiteral("TRIGGER `tr` left out"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(SchemaNotCompared())) << log.toStdString();
 }

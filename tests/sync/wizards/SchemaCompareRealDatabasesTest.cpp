@@ -54,6 +54,7 @@ QString showCreate(const QString& db, const QString& kind, const QString& name)
 struct Synced {
     bool ok = false;
     QString script, log, error;
+    int drops = 0; ///< the statements the apply confirmation counts as losing something
 };
 
 Synced compareAndApply(const QString& master, const QString& target, bool apply = true)
@@ -68,6 +69,8 @@ Synced compareAndApply(const QString& master, const QString& target, bool apply 
     out.error = run.Error() + joined(run.ErrorTexts());
     out.script = joined(run.Script());
     out.log = joined(log);
+    if (out.ok)
+        out.drops = TSchemaCompareRun::CountDrops(*run.Statements()).Total();
     if (!out.ok || !apply)
         return out;
     if (run.ErrorCount() > 0) {
@@ -301,4 +304,172 @@ TEST(SchemaCompareRealDatabases, CommentsWithQuotesAndBackslashesMeanTheSameUnde
             EXPECT_EQ(drivertest::scalar(t.name(), QStringLiteral("SELECT COUNT(*) FROM victim")), QStringLiteral("1"));
         }
     }
+}
+
+TEST(SchemaCompareRealDatabases, TheTargetEndsWithTheMastersShowCreate)
+{
+    TESSALY_REQUIRE_MARIADB();
+    struct Case {
+        const char* name;
+        QStringList master, target;
+        QStringList tables, views; ///< compared by SHOW CREATE after the apply
+        int drops = -1;            ///< what the apply confirmation counts as lost (-1: not checked)
+    };
+    const QString seq = QStringLiteral("CREATE SEQUENCE s");
+    const QString parent = QStringLiteral("CREATE TABLE p (id int PRIMARY KEY)");
+    const QList<Case> cases{
+        {"a default taking the next value of the database's own sequence",
+         {seq, QStringLiteral("CREATE TABLE t (id int PRIMARY KEY DEFAULT NEXTVAL(s), v int)")},
+         {seq, QStringLiteral("CREATE TABLE t (id int PRIMARY KEY, v int)")},
+         {QStringLiteral("t")}, {}},
+        {"a view taking the next value of the database's own sequence",
+         {seq, QStringLiteral("CREATE TABLE t (a int)"), QStringLiteral("CREATE VIEW v AS SELECT NEXTVAL(s) AS n, a FROM t")},
+         {seq, QStringLiteral("CREATE TABLE t (a int)")},
+         {}, {QStringLiteral("v")}},
+        {"a column left out of versioning",
+         {QStringLiteral("CREATE TABLE h (a int, b int WITHOUT SYSTEM VERSIONING) WITH SYSTEM VERSIONING")},
+         {QStringLiteral("CREATE TABLE h (a int, b int) WITH SYSTEM VERSIONING")},
+         {QStringLiteral("h")}, {}},
+        {"versioning added to a table with a column left out of it",
+         {QStringLiteral("CREATE TABLE h (a int, b int WITHOUT SYSTEM VERSIONING, c int WITHOUT SYSTEM VERSIONING) WITH SYSTEM VERSIONING")},
+         {QStringLiteral("CREATE TABLE h (a int, b int)")},
+         {QStringLiteral("h")}, {}},
+        {"versioning dropped from a table with a column left out of it",
+         {QStringLiteral("CREATE TABLE h (a int, b int)")},
+         {QStringLiteral("CREATE TABLE h (a int, b int WITHOUT SYSTEM VERSIONING) WITH SYSTEM VERSIONING")},
+         {QStringLiteral("h")}, {}, 1},
+        {"a column change on a table whose foreign key lost its index",
+         {parent, QStringLiteral("CREATE TABLE c (id int PRIMARY KEY, m_id int, f char(200), KEY m_id (m_id), "
+                                 "CONSTRAINT fk FOREIGN KEY (m_id) REFERENCES p (id))")},
+         {parent, QStringLiteral("CREATE TABLE c (id int PRIMARY KEY, m_id int, f char(10), KEY m_id (m_id), "
+                                 "CONSTRAINT fk FOREIGN KEY (m_id) REFERENCES p (id))"),
+          QStringLiteral("SET SESSION foreign_key_checks = 0"), QStringLiteral("ALTER TABLE c DROP INDEX m_id")},
+         {QStringLiteral("c")}, {}},
+        {"foreign key rules stated as NO ACTION",
+         {parent, QStringLiteral("CREATE TABLE c (m_id int, KEY fk (m_id), CONSTRAINT fk FOREIGN KEY (m_id) REFERENCES p (id) "
+                                 "ON DELETE NO ACTION ON UPDATE NO ACTION)"),
+          QStringLiteral("CREATE TABLE d (m_id int, KEY fd (m_id), CONSTRAINT fd FOREIGN KEY (m_id) REFERENCES p (id) ON UPDATE NO ACTION)")},
+         {parent, QStringLiteral("CREATE TABLE c (m_id int, KEY fk (m_id), CONSTRAINT fk FOREIGN KEY (m_id) REFERENCES p (id))"),
+          QStringLiteral("CREATE TABLE d (m_id int, KEY fd (m_id), CONSTRAINT fd FOREIGN KEY (m_id) REFERENCES p (id) ON DELETE NO ACTION)")},
+         {QStringLiteral("c"), QStringLiteral("d")}, {}},
+        {"a hash key kept across an engine change",
+         {QStringLiteral("CREATE TABLE x (a int, b int, KEY ka (a) USING HASH, KEY kb (b) USING BTREE) ENGINE=MEMORY")},
+         {QStringLiteral("CREATE TABLE x (a int, b int, KEY ka (a), KEY kb (b)) ENGINE=InnoDB")},
+         {QStringLiteral("x")}, {}},
+        {"integer display widths",
+         {QStringLiteral("CREATE TABLE w (a int(1), b int, c tinyint(2) unsigned, d bigint(5), e smallint)")},
+         {QStringLiteral("CREATE TABLE w (a int, b int(5), c tinyint unsigned, d bigint, e smallint(3))")},
+         {QStringLiteral("w")}, {}},
+        {"hash keys of a memory table on a table of another engine",
+         {QStringLiteral("CREATE TABLE x (a int NOT NULL, b int, PRIMARY KEY (a) USING HASH, UNIQUE KEY u (b) USING HASH, KEY kb (b) USING BTREE) ENGINE=MEMORY")},
+         {QStringLiteral("CREATE TABLE x (a int NOT NULL, b int, PRIMARY KEY (a), UNIQUE KEY u (b), KEY kb (b)) ENGINE=InnoDB")},
+         {QStringLiteral("x")}, {}},
+        {"hash keys stated on a table of another engine than the target's",
+         {QStringLiteral("CREATE TABLE x (a int NOT NULL, b int, PRIMARY KEY (a) USING HASH, UNIQUE KEY u (b) USING HASH, KEY kb (b) USING HASH) ENGINE=InnoDB")},
+         {QStringLiteral("CREATE TABLE x (a int NOT NULL, b int, PRIMARY KEY (a), UNIQUE KEY u (b), KEY kb (b)) ENGINE=MEMORY")},
+         {QStringLiteral("x")}, {}},
+        {"a kept foreign key's key between other keys",
+         {parent, QStringLiteral("CREATE TABLE c (m_id int, a int, b int, KEY ka (a), CONSTRAINT fk FOREIGN KEY (m_id) REFERENCES p (id), KEY kb (b))")},
+         {parent, QStringLiteral("CREATE TABLE c (m_id int, a int, b int, KEY kb (b), CONSTRAINT fk FOREIGN KEY (m_id) REFERENCES p (id))")},
+         {QStringLiteral("c")}, {}},
+        {"keys in the reverse order",
+         {QStringLiteral("CREATE TABLE k (a int, b int, c int, KEY ka (a), KEY kb (b), KEY kc (c))")},
+         {QStringLiteral("CREATE TABLE k (a int, b int, c int, KEY kc (c), KEY kb (b), KEY ka (a))")},
+         {QStringLiteral("k")}, {}},
+        {"a new key over a new column before kept keys",
+         {QStringLiteral("CREATE TABLE k (a int, b int, d int, KEY kd (d), KEY ka (a), KEY kb (b))")},
+         {QStringLiteral("CREATE TABLE k (a int, b int, KEY kb (b), KEY ka (a))")},
+         {QStringLiteral("k")}, {}},
+        {"the order of secondary keys",
+         {QStringLiteral("CREATE TABLE k (a int, b int, c int, UNIQUE KEY uc (c), KEY kb (b), KEY ka (a), KEY kab (a, b))")},
+         {QStringLiteral("CREATE TABLE k (a int, b int, c int, KEY ka (a), KEY kab (a, b), UNIQUE KEY uc (c))")},
+         {QStringLiteral("k")}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        drivertest::ScratchDatabase master(QStringLiteral("scr_sc_m")), target(QStringLiteral("scr_sc_t"));
+        run(master.name(), c.master);
+        run(target.name(), c.target);
+        const Synced s = compareAndApply(master.name(), target.name());
+        if (!s.ok) {
+            ADD_FAILURE() << s.error.toStdString() << "\n" << s.script.toStdString();
+            continue;
+        }
+        // The master's own database appears as the target's in what the server prints.
+        const auto asTarget = [&](QString text) {
+            return text.replace(QLatin1Char('`') + master.name() + QStringLiteral("`."), QLatin1Char('`') + target.name() + QStringLiteral("`."));
+        };
+        if (c.drops >= 0) {
+            EXPECT_EQ(s.drops, c.drops) << s.script.toStdString();
+        }
+        for (const QString& t : c.tables)
+            EXPECT_EQ(showCreate(target.name(), QStringLiteral("TABLE"), t), asTarget(showCreate(master.name(), QStringLiteral("TABLE"), t)))
+                << s.script.toStdString();
+        for (const QString& v : c.views)
+            EXPECT_EQ(showCreate(target.name(), QStringLiteral("VIEW"), v), asTarget(showCreate(master.name(), QStringLiteral("VIEW"), v)))
+                << s.script.toStdString();
+        EXPECT_FALSE(s.script.contains(master.name())) << s.script.toStdString();
+    }
+}
+
+TEST(SchemaCompareRealDatabases, DroppedVersioningIsCountedAsLost)
+{
+    TESSALY_REQUIRE_MARIADB();
+    drivertest::ScratchDatabase master(QStringLiteral("scr_dv_m")), target(QStringLiteral("scr_dv_t"));
+    run(master.name(), {QStringLiteral("CREATE TABLE h (a int)")});
+    run(target.name(), {QStringLiteral("CREATE TABLE h (a int) WITH SYSTEM VERSIONING"), QStringLiteral("INSERT INTO h VALUES (1)"),
+                        QStringLiteral("UPDATE h SET a = 2")});
+    auto session = drivertest::newConnection();
+    session->Open();
+    TSchemaCompareRun cmp;
+    ASSERT_TRUE(cmp.Run(online(session.get(), master.name()), online(session.get(), target.name()))) << cmp.Error().toStdString();
+    const TSchemaDropCount drops = TSchemaCompareRun::CountDrops(*cmp.Statements());
+    EXPECT_EQ(drops.Versioning, 1) << joined(cmp.Script()).toStdString();
+    EXPECT_EQ(drops.Total(), 1);
+    EXPECT_EQ(drops.Text(), QStringLiteral("1 system versioning with its history rows"));
+    ASSERT_EQ(drops.Statements.size(), 1);
+    EXPECT_TRUE(drops.Statements.first().contains(QStringLiteral("DROP SYSTEM VERSIONING"))) << drops.Statements.first().toStdString();
+}
+
+TEST(SchemaCompareRealDatabases, AFailedApplySaysHowFarItGot)
+{
+    TESSALY_REQUIRE_MARIADB();
+    drivertest::ScratchDatabase master(QStringLiteral("scr_fa_m")), target(QStringLiteral("scr_fa_t"));
+    run(master.name(), {QStringLiteral("CREATE TABLE a (x int, y int, UNIQUE KEY ux (x))"), QStringLiteral("CREATE TABLE b (z int)"),
+                        QStringLiteral("CREATE TABLE c (z int)")});
+    run(target.name(), {QStringLiteral("CREATE TABLE a (x int)"), QStringLiteral("INSERT INTO a VALUES (1), (1)")});
+    auto session = drivertest::newConnection();
+    session->Open();
+    TSchemaCompareRun cmp;
+    ASSERT_TRUE(cmp.Run(online(session.get(), master.name()), online(session.get(), target.name()))) << cmp.Error().toStdString();
+    const TSchemaApplyResult r = cmp.Apply(*session, target.name());
+    const QString script = joined(cmp.Script());
+    ASSERT_FALSE(r.Ok) << script.toStdString();
+    EXPECT_TRUE(r.Failed.contains(QStringLiteral("`ux`"))) << r.Failed.toStdString();
+    EXPECT_EQ(r.Executed + 1 + r.NotRun.size(), r.Total);
+    const QString m = r.Message();
+    EXPECT_TRUE(m.contains(QStringLiteral("Statement %1 of %2 failed").arg(r.Executed + 1).arg(r.Total))) << m.toStdString();
+    EXPECT_TRUE(m.contains(QStringLiteral("%1 executed before it, %2 not executed").arg(r.Executed).arg(r.NotRun.size())))
+        << m.toStdString();
+    for (const QString& st : r.NotRun)
+        EXPECT_TRUE(m.contains(st.simplified().left(200))) << st.toStdString();
+    // What ran before the failure stayed; nothing after it ran.
+    EXPECT_EQ(drivertest::scalar(target.name(), QStringLiteral("SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
+                                                               "DATABASE() AND TABLE_NAME = 'a'")),
+              r.Executed > 0 && script.indexOf(QStringLiteral("`y`")) < script.indexOf(QStringLiteral("`ux`")) ? QStringLiteral("2")
+                                                                                                           : QStringLiteral("1"));
+}
+
+TEST(SchemaCompareRealDatabases, WhatIsNotComparedIsSaidAndNotCalledTheSame)
+{
+    TESSALY_REQUIRE_MARIADB();
+    drivertest::ScratchDatabase master(QStringLiteral("scr_nc_m")), target(QStringLiteral("scr_nc_t"));
+    run(master.name(), {QStringLiteral("CREATE TABLE t (a int)"), QStringLiteral("CREATE TRIGGER tr BEFORE INSERT ON t FOR EACH ROW SET NEW.a = 1"),
+                        QStringLiteral("CREATE PROCEDURE pr() SELECT 1")});
+    run(target.name(), {QStringLiteral("CREATE TABLE t (a int)")});
+    const Synced s = compareAndApply(master.name(), target.name(), false);
+    ASSERT_TRUE(s.ok) << s.error.toStdString();
+    EXPECT_TRUE(s.script.trimmed().isEmpty() || !s.script.contains(QStringLiteral("CREATE"))) << s.script.toStdString();
+    EXPECT_TRUE(s.log.contains(SchemaNotCompared())) << s.log.toStdString();
+    EXPECT_EQ(SchemaNotCompared(), QStringLiteral("Triggers, routines and events are not compared."));
 }

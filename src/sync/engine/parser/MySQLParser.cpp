@@ -1355,6 +1355,7 @@ void TMySQLParser::ParseColumn(TFldData* fld, TTblData* tbl)
                 NextSy();
             }
         } else if (IsWord("WITHOUT") || IsWord("WITH")) {
+            fld->WithoutVersioning = IsWord("WITHOUT");
             NextSy();
             MustBeWord(QStringLiteral("SYSTEM"));
             NextSy();
@@ -1372,18 +1373,21 @@ void TMySQLParser::ParseColumn(TFldData* fld, TTblData* tbl)
             break;
         }
     }
-    // Display widths of the integer types are no part of the type, except where they still
-    // mean something: tinyint(1) (the boolean) and a ZEROFILL width. Servers with and without
-    // widths (MariaDB, MySQL 8) then read the same.
+    // The display width a server prints for every integer column of its type (MariaDB) is no
+    // part of the type: servers with and without widths (MySQL 8) then read the same. Any
+    // other width (int(1), tinyint(1), a ZEROFILL width) was asked for and is kept.
+    int shownByDefault = 0;
     switch (fld->FieldType) {
-    case iftInteger: case iftBigInt: case iftTinyInt: case iftSmallInt: case iftMediumInt:
-        if (!fld->ZeroFill && !(fld->FieldType == iftTinyInt && fld->Precision == 1)) {
-            fld->Precision = 0;
-            fld->Scale = 0;
-        }
-        break;
-    default:
-        break;
+    case iftTinyInt: shownByDefault = fld->Unsigned ? 3 : 4; break;
+    case iftSmallInt: shownByDefault = fld->Unsigned ? 5 : 6; break;
+    case iftMediumInt: shownByDefault = fld->Unsigned ? 8 : 9; break;
+    case iftInteger: shownByDefault = fld->Unsigned ? 10 : 11; break;
+    case iftBigInt: shownByDefault = 20; break;
+    default: break;
+    }
+    if (shownByDefault > 0 && !fld->ZeroFill && (fld->Precision == shownByDefault || fld->Precision == 0)) {
+        fld->Precision = 0;
+        fld->Scale = 0;
     }
 }
 
@@ -1685,16 +1689,21 @@ void TMySQLParser::ParseForeignKey(TCtrData* ctr, TTblData* tbl)
     while (Sy == syON) {
         NextSy();
         TUDAction* target = nullptr;
-        if (Sy == syUPDATE)
+        bool* stated = nullptr;
+        if (Sy == syUPDATE) {
             target = &ctr->OnUpdate;
-        else if (Sy == syDELETE)
+            stated = &ctr->NoActionStatedOnUpdate;
+        } else if (Sy == syDELETE) {
             target = &ctr->OnDelete;
-        else {
+            stated = &ctr->NoActionStatedOnDelete;
+        } else {
             ErrMsg(QStringLiteral("Missing: UPDATE/DELETE"));
             continue;
         }
         NextSy();
+        const bool noAction = IsWord("NO");
         ReadRefRule(*target);
+        *stated = noAction && *target == udaNoAction;
     }
     if (LogWanted())
         DoLog(QStringLiteral("Foreign Key: ") + ctr->Def());
