@@ -99,6 +99,7 @@ void TMyScriptProcessor::reset()
     m_stmtLine = 1;
     m_device = nullptr;
     m_eof = true;
+    m_quit = false;
 }
 
 void TMyScriptProcessor::SetText(const QString& text)
@@ -504,8 +505,86 @@ void TMyScriptProcessor::emitStatement(qint64 textEnd, TScriptStatement& st, boo
     m_inStatement = false;
 }
 
+namespace {
+
+/// The mariadb client's commands by long name, whether each takes the rest of its line, and its
+/// backslash letter.
+struct ClientCommandInfo {
+    const char* name;
+    char letter;
+    bool takesArgument;
+};
+constexpr ClientCommandInfo kClientCommands[] = {
+    {"?", '?', false},       {"clear", 'c', false},  {"connect", 'r', true}, {"delimiter", 'd', true},
+    {"edit", 'e', false},    {"ego", 'G', false},    {"exit", 'q', false},   {"go", 'g', false},
+    {"help", 'h', false},    {"nopager", 'n', false}, {"notee", 't', false},  {"pager", 'P', true},
+    {"print", 'p', false},   {"prompt", 'R', true},  {"quit", 'q', false},   {"rehash", '#', false},
+    {"source", '.', true},   {"status", 's', false}, {"system", '!', true},  {"tee", 'T', true},
+    {"use", 'u', true},      {"charset", 'C', true}, {"warnings", 'W', false}, {"nowarning", 'w', false},
+};
+
+const ClientCommandInfo* clientCommandByName(const QByteArray& word)
+{
+    const QByteArray lower = word.toLower();
+    for (const ClientCommandInfo& c : kClientCommands)
+        if (lower == c.name)
+            return &c;
+    return nullptr;
+}
+
+const ClientCommandInfo* clientCommandByLetter(char letter)
+{
+    for (const ClientCommandInfo& c : kClientCommands)
+        if (c.letter == letter)
+            return &c;
+    return nullptr;
+}
+
+} // namespace
+
+/// A client command starting at `start` whose argument (when it takes one) starts at
+/// `argStart` and runs to the end of the line, the delimiter after it removed.
+bool TMyScriptProcessor::clientCommand(qint64 start, qint64 argStart, const QString& name, bool takesArgument,
+                                       TScriptStatement& st)
+{
+    qint64 v = argStart;
+    if (takesArgument) {
+        for (;;) {
+            if (v >= end() && !need(v, 1))
+                break;
+            if (v >= end())
+                continue;
+            const char ch = m_buf.at(v - m_base);
+            if (ch == '\n' || ch == '\r')
+                break;
+            ++v;
+        }
+    }
+    QByteArray arg = m_buf.mid(argStart - m_base, v - argStart).trimmed();
+    if (!m_curBytes.isEmpty() && arg.endsWith(m_curBytes))
+        arg.chop(m_curBytes.size());
+    arg = arg.trimmed();
+    m_firstToken = start;
+    m_firstWord = name.toUpper();
+    m_hasContent = true;
+    emitStatement(v, st, false);
+    st.StatementType = stClient;
+    st.Omit = false;
+    st.Batchable = false;
+    st.ReadOnly = false;
+    st.ClientCommand = name;
+    st.ClientArgument = m_encoding == QStringConverter::Utf8 ? QString::fromUtf8(arg) : QStringDecoder(m_encoding).decode(arg);
+    if (name == QLatin1String("quit") || name == QLatin1String("exit"))
+        m_quit = true;
+    m_scan = v;
+    m_atLineStart = v >= end() || m_buf.at(v - m_base) == '\n' || m_buf.at(v - m_base) == '\r';
+    return true;
+}
+
 bool TMyScriptProcessor::NextStatement(TScriptStatement& st)
 {
+    if (m_quit)
+        return false;
     for (;;) {
         if (!m_inStatement) {
             if (m_scan == 0 && need(0, 3) && m_buf.startsWith("\xEF\xBB\xBF")) {
@@ -656,6 +735,66 @@ bool TMyScriptProcessor::NextStatement(TScriptStatement& st)
                     m_scan = p + dl;
                     continue;
                 }
+            }
+        }
+        if (c == '\\' && !m_execComment) {
+            // A backslash command of the client: found anywhere in code, as the client does.
+            need(p, 2);
+            b = m_buf.constData() - m_base;
+            const ClientCommandInfo* cmd = p + 1 < end() ? clientCommandByLetter(b[p + 1]) : nullptr;
+            if (cmd) {
+                const char letter = cmd->letter;
+                if (letter == 'g' || letter == 'G' || letter == 'c') {
+                    // \g and \G send what stands before them, \c drops it.
+                    m_atLineStart = false;
+                    if (m_skipLine) {
+                        m_stmtStart = p;
+                        m_skipLine = false;
+                    }
+                    if (letter != 'c' && m_hasContent) {
+                        emitStatement(p, st, false);
+                        m_scan = p + 2;
+                        return true;
+                    }
+                    m_inStatement = false;
+                    m_scan = p + 2;
+                    continue;
+                }
+                if (m_hasContent) {
+                    // The text before it is a statement of its own: the command never joins it.
+                    emitStatement(p, st, false);
+                    m_scan = p;
+                    return true;
+                }
+                if (letter == 'd') {
+                    // \d: the delimiter command, its value the first word of the rest of the line.
+                    qint64 v = p + 2;
+                    while ((v < end() || need(v, 1)) && (m_buf.at(v - m_base) == ' ' || m_buf.at(v - m_base) == '\t'))
+                        ++v;
+                    const qint64 valueStart = v;
+                    while ((v < end() || need(v, 1)) && uchar(m_buf.at(v - m_base)) > 0x20)
+                        ++v;
+                    const QByteArray value = m_buf.mid(valueStart - m_base, v - valueStart);
+                    m_firstToken = p;
+                    m_firstWord = QStringLiteral("DELIMITER");
+                    m_hasContent = true;
+                    emitStatement(v, st, false);
+                    st.StatementType = stDelimiter;
+                    st.Omit = true;
+                    st.Batchable = false;
+                    if (value.isEmpty())
+                        st.Error = QStringLiteral("DELIMITER must be followed by a 'delimiter' character or string (line %1)")
+                                       .arg(st.StartLine);
+                    else if (value.contains('\\'))
+                        st.Error = QStringLiteral("DELIMITER cannot contain a backslash character (line %1)").arg(st.StartLine);
+                    else {
+                        m_curBytes = value;
+                        m_cur = QString::fromUtf8(value);
+                    }
+                    m_scan = v;
+                    return true;
+                }
+                return clientCommand(p, p + 2, QString::fromLatin1(cmd->name), cmd->takesArgument, st);
             }
         }
         if (c == '#') {
@@ -815,9 +954,36 @@ bool TMyScriptProcessor::NextStatement(TScriptStatement& st)
                 need(q, 4);
                 continue;   // read the word again with more input
             }
+            const qint64 wl = q - p;
+            // A client command by its long name: the first word of a line that starts a
+            // statement, as the client finds it; the rest of the line is its argument.
+            if (lineStart && m_significant == 0 && !m_execComment && wl >= 2 && wl <= 9) {
+                const ClientCommandInfo* cmd = clientCommandByName(m_buf.mid(p - m_base, wl));
+                if (cmd && cmd->letter != 'd') {
+                    need(q, qMax<qint64>(1, m_curBytes.size()));
+                    b = m_buf.constData() - m_base;
+                    const bool ends = q >= end() || uchar(b[q]) <= 0x20
+                        || (q + m_curBytes.size() <= end()
+                            && std::memcmp(b + q, m_curBytes.constData(), size_t(m_curBytes.size())) == 0);
+                    if (ends) {
+                        const char letter = cmd->letter;
+                        if (letter == 'g' || letter == 'G' || letter == 'c') {
+                            // "go", "ego", "clear" with nothing before them: nothing to do.
+                            qint64 v = q;
+                            while ((v < end() || need(v, 1)) && m_buf.at(v - m_base) != '\n' && m_buf.at(v - m_base) != '\r')
+                                ++v;
+                            m_inStatement = false;
+                            m_scan = v;
+                            continue;
+                        }
+                        // Commands without an argument take their line too (the client reads
+                        // nothing after them there).
+                        return clientCommand(p, q, QString::fromLatin1(cmd->name), true, st);
+                    }
+                }
+            }
             // A DELIMITER command: the first word of a statement, or a line of its own that
             // ends a routine body left open.
-            const qint64 wl = q - p;
             if (wl == 9 && (m_significant == 0 || (lineStart && m_block))
                 && m_buf.mid(p - m_base, 9).toUpper() == "DELIMITER") {
                 need(q, 1);
