@@ -657,12 +657,21 @@ void TMyScript::runClientCommand(const TScriptStatement& st)
                 OnError(*this, e, sql, action);
             aborted = aborted || action == eaAbort;
         };
+        const auto setInner = [this](TMyScript* script) {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_inner = script;
+        };
+        if (m_break)
+            return;
+        setInner(&inner);
         try {
             inner.Execute();
         } catch (...) {
+            setInner(nullptr);
             m_errors += inner.Errors();
             throw;
         }
+        setInner(nullptr);
         m_errors += inner.Errors();
         if (aborted || inner.Broken())
             m_stop = true;
@@ -759,6 +768,8 @@ void TMyScript::BreakExec()
 {
     m_break = true;
     std::lock_guard<std::mutex> guard(m_lock);
+    if (m_inner)
+        m_inner->BreakExec(); // a sourced file being run stops too
     if (m_inFlightThread == 0 || !m_killer)
         return;
     try {

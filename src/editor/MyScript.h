@@ -197,7 +197,8 @@ private:
     };
     std::unique_ptr<Prefetch> m_prefetch;
 
-    std::mutex m_lock;                       // guards the two members below
+    std::mutex m_lock;                       // guards the members below
     quint64 m_inFlightThread = 0;            // server thread id while a statement runs
     std::unique_ptr<TMyConnection> m_killer; // second connection for KILL QUERY
+    TMyScript* m_inner = nullptr;            // the runner of a sourced file while it runs
 };

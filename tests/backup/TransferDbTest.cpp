@@ -155,13 +155,14 @@ TEST(TransferDbServer, TablesComeFromOneSnapshotUnderConcurrentWrites)
     auto source = connect(QString());
     auto target = connect(dst);
     TTransferDb transfer(source.get(), target.get());
+    const int atStart = moves.load();
     const QStringList failures =
         transfer.Run(src, {QStringLiteral("acct_a"), QStringLiteral("acct_b")}, {}, TTransferChoice());
-    const int during = moves.load();
+    const int atEnd = moves.load();
     stop = true;
     writer.join();
     EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
-    EXPECT_GT(moves.load(), during - 1);
+    EXPECT_GT(atEnd, atStart); // money moved while the tables were copied
     EXPECT_EQ(clientOk(dst, QStringLiteral("SELECT (SELECT SUM(bal) FROM acct_a) + (SELECT SUM(bal) FROM acct_b)")),
               QStringLiteral("80000000\n"));
     source.reset();
