@@ -339,11 +339,11 @@ bool TMyBackup::SameMachine(TMyConnection* connection)
 
 bool TMyBackup::fileExists(const QString& path, bool sameMachine)
 {
-    if (QFileInfo::exists(path))
+    if (sameMachine && QFileInfo::exists(path))
         return true;
-    if (sameMachine)
-        return false;
-    // On another machine the server alone can tell (it reads files it may write).
+    // On another machine, or in a folder this program may not look into, the server tells (it
+    // reads files it may write; a missing file costs nothing, one larger than max_allowed_packet
+    // reads as missing, and the export then stops at it naming what was done).
     try {
         const QStringList v = QueryColumn(
             Connection, QStringLiteral("SELECT LOAD_FILE(%1) IS NOT NULL").arg(TMyDumpNames::StringLiteral(path)));
