@@ -619,8 +619,14 @@ void TMyScript::runClientCommand(const TScriptStatement& st)
             AfterExecute(*this, sql);
         return;
     }
+    if (name == QLatin1String("go") || name == QLatin1String("ego") || name == QLatin1String("clear"))
+        return; // nothing before it to send or drop
     if (name == QLatin1String("source")) {
-        const QString path = st.ClientArgument.trimmed();
+        const QString written = st.ClientArgument.trimmed();
+        const QString path = written.startsWith(QLatin1Char('\'')) || written.startsWith(QLatin1Char('"'))
+                || written.startsWith(QLatin1Char('`'))
+            ? firstArgument(written)
+            : written;
         if (path.isEmpty()) {
             reportScriptError(QStringLiteral("Usage: \\. <filename> | source <filename> (line %1)").arg(st.StartLine), text, st);
             return;

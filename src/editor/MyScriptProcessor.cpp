@@ -505,19 +505,22 @@ void TMyScriptProcessor::emitStatement(qint64 textEnd, TScriptStatement& st, boo
     m_inStatement = false;
 }
 
-namespace {
-
 /// The mariadb client's commands by long name, whether each takes the rest of its line, and its
 /// backslash letter.
-struct ClientCommandInfo {
+struct TClientCommandInfo {
     const char* name;
     char letter;
     bool takesArgument;
 };
+
+namespace {
+
+using ClientCommandInfo = TClientCommandInfo;
+
 constexpr ClientCommandInfo kClientCommands[] = {
     {"?", '?', false},       {"clear", 'c', false},  {"connect", 'r', true}, {"delimiter", 'd', true},
     {"edit", 'e', false},    {"ego", 'G', false},    {"exit", 'q', false},   {"go", 'g', false},
-    {"help", 'h', false},    {"nopager", 'n', false}, {"notee", 't', false},  {"pager", 'P', true},
+    {"help", 'h', true},    {"nopager", 'n', false}, {"notee", 't', false},  {"pager", 'P', true},
     {"print", 'p', false},   {"prompt", 'R', true},  {"quit", 'q', false},   {"rehash", '#', false},
     {"source", '.', true},   {"status", 's', false}, {"system", '!', true},  {"tee", 'T', true},
     {"use", 'u', true},      {"charset", 'C', true}, {"warnings", 'W', false}, {"nowarning", 'w', false},
@@ -542,43 +545,82 @@ const ClientCommandInfo* clientCommandByLetter(char letter)
 
 } // namespace
 
-/// A client command starting at `start` whose argument (when it takes one) starts at
-/// `argStart` and runs to the end of the line, the delimiter after it removed.
-bool TMyScriptProcessor::clientCommand(qint64 start, qint64 argStart, const QString& name, bool takesArgument,
+/// The client's test whether a text is one of its commands: its first word names one, it holds
+/// neither the delimiter nor "\\g" anywhere, and what follows the name is nothing or, for a
+/// command that takes one, an argument whose opening quote is closed.
+const TClientCommandInfo* TMyScriptProcessor::commandText(const QByteArray& text, QByteArray* argument) const
+{
+    qsizetype i = 0;
+    while (i < text.size() && uchar(text.at(i)) <= 0x20)
+        ++i;
+    qsizetype j = i;
+    while (j < text.size() && (isWordByte(uchar(text.at(j))) || text.at(j) == '?'))
+        ++j;
+    const ClientCommandInfo* cmd = j - i >= 1 && j - i <= 9 ? clientCommandByName(text.mid(i, j - i)) : nullptr;
+    if (!cmd || (j < text.size() && uchar(text.at(j)) > 0x20))
+        return nullptr;
+    if (text.indexOf(m_curBytes, i) >= 0 || text.indexOf("\\g", i) >= 0)
+        return nullptr;
+    const QByteArray rest = text.mid(j).trimmed();
+    if (!rest.isEmpty()) {
+        if (!cmd->takesArgument)
+            return nullptr;
+        const char q = rest.at(0);
+        if ((q == '`' || q == '\'' || q == '"') && rest.indexOf(q, 1) < 0)
+            return nullptr;
+    }
+    if (argument)
+        *argument = rest;
+    return cmd;
+}
+
+/// A client command starting at `start` whose argument starts at `argStart` and runs to the end
+/// of its line; written with a backslash, also to the delimiter, which it takes with it.
+bool TMyScriptProcessor::clientCommand(qint64 start, qint64 argStart, const QString& name, bool shortForm,
                                        TScriptStatement& st)
 {
     qint64 v = argStart;
-    if (takesArgument) {
-        for (;;) {
-            if (v >= end() && !need(v, 1))
+    qint64 next = -1;
+    for (;;) {
+        if (v >= end() && !need(v, 1))
+            break;
+        if (v >= end())
+            continue;
+        const char ch = m_buf.at(v - m_base);
+        if (ch == '\n' || ch == '\r')
+            break;
+        if (shortForm && ch == m_curBytes.at(0)) {
+            need(v, m_curBytes.size());
+            if (m_buf.mid(v - m_base, m_curBytes.size()) == m_curBytes) {
+                next = v + m_curBytes.size();
                 break;
-            if (v >= end())
-                continue;
-            const char ch = m_buf.at(v - m_base);
-            if (ch == '\n' || ch == '\r')
-                break;
-            ++v;
+            }
         }
+        ++v;
     }
     QByteArray arg = m_buf.mid(argStart - m_base, v - argStart).trimmed();
-    if (!m_curBytes.isEmpty() && arg.endsWith(m_curBytes))
-        arg.chop(m_curBytes.size());
-    arg = arg.trimmed();
     m_firstToken = start;
     m_firstWord = name.toUpper();
     m_hasContent = true;
     emitStatement(v, st, false);
+    makeClientCommand(st, name, arg);
+    m_scan = next >= 0 ? next : v;
+    m_atLineStart = next < 0;
+    return true;
+}
+
+void TMyScriptProcessor::makeClientCommand(TScriptStatement& st, const QString& name, const QByteArray& argument)
+{
     st.StatementType = stClient;
     st.Omit = false;
     st.Batchable = false;
     st.ReadOnly = false;
+    st.ChangesSettings = false;
     st.ClientCommand = name;
-    st.ClientArgument = m_encoding == QStringConverter::Utf8 ? QString::fromUtf8(arg) : QStringDecoder(m_encoding).decode(arg);
+    st.ClientArgument =
+        m_encoding == QStringConverter::Utf8 ? QString::fromUtf8(argument) : QStringDecoder(m_encoding).decode(argument);
     if (name == QLatin1String("quit") || name == QLatin1String("exit"))
         m_quit = true;
-    m_scan = v;
-    m_atLineStart = v >= end() || m_buf.at(v - m_base) == '\n' || m_buf.at(v - m_base) == '\r';
-    return true;
 }
 
 bool TMyScriptProcessor::NextStatement(TScriptStatement& st)
@@ -728,6 +770,15 @@ bool TMyScriptProcessor::NextStatement(TScriptStatement& st)
                     }
                     if (m_hasContent) {
                         emitStatement(p, st, false);
+                        // A statement that is a client command ("use db;", "status;") is run
+                        // as one, as the client does.
+                        QByteArray argument;
+                        if (!m_block && m_significant >= 1) {
+                            const qsizetype from = m_firstToken >= 0 ? qsizetype(m_firstToken - m_stmtStart) : 0;
+                            const ClientCommandInfo* cmd = commandText(st.Bytes.mid(from), &argument);
+                            if (cmd && cmd->letter != 'd')
+                                makeClientCommand(st, QString::fromLatin1(cmd->name), argument);
+                        }
                         m_scan = p + dl;
                         return true;
                     }
@@ -794,7 +845,17 @@ bool TMyScriptProcessor::NextStatement(TScriptStatement& st)
                     m_scan = v;
                     return true;
                 }
-                return clientCommand(p, p + 2, QString::fromLatin1(cmd->name), cmd->takesArgument, st);
+                if (!cmd->takesArgument) {
+                    m_firstToken = p;
+                    m_firstWord = QString::fromLatin1(cmd->name).toUpper();
+                    m_hasContent = true;
+                    emitStatement(p + 2, st, false);
+                    makeClientCommand(st, QString::fromLatin1(cmd->name), QByteArray());
+                    m_scan = p + 2;
+                    m_atLineStart = false;
+                    return true;
+                }
+                return clientCommand(p, p + 2, QString::fromLatin1(cmd->name), true, st);
             }
         }
         if (c == '#') {
@@ -955,31 +1016,42 @@ bool TMyScriptProcessor::NextStatement(TScriptStatement& st)
                 continue;   // read the word again with more input
             }
             const qint64 wl = q - p;
-            // A client command by its long name: the first word of a line that starts a
-            // statement, as the client finds it; the rest of the line is its argument.
-            if (lineStart && m_significant == 0 && !m_execComment && wl >= 2 && wl <= 9) {
-                const ClientCommandInfo* cmd = clientCommandByName(m_buf.mid(p - m_base, wl));
-                if (cmd && cmd->letter != 'd') {
-                    need(q, qMax<qint64>(1, m_curBytes.size()));
-                    b = m_buf.constData() - m_base;
-                    const bool ends = q >= end() || uchar(b[q]) <= 0x20
-                        || (q + m_curBytes.size() <= end()
-                            && std::memcmp(b + q, m_curBytes.constData(), size_t(m_curBytes.size())) == 0);
-                    if (ends) {
-                        const char letter = cmd->letter;
-                        if (letter == 'g' || letter == 'G' || letter == 'c') {
-                            // "go", "ego", "clear" with nothing before them: nothing to do.
-                            qint64 v = q;
-                            while ((v < end() || need(v, 1)) && m_buf.at(v - m_base) != '\n' && m_buf.at(v - m_base) != '\r')
-                                ++v;
-                            m_inStatement = false;
-                            m_scan = v;
-                            continue;
-                        }
-                        // Commands without an argument take their line too (the client reads
-                        // nothing after them there).
-                        return clientCommand(p, q, QString::fromLatin1(cmd->name), true, st);
+            // A client command by its long name: a line that starts a statement and holds the
+            // command alone (no delimiter, no "\\g"), as the client finds it; the rest of the
+            // line is its argument.
+            if (lineStart && m_significant == 0 && !m_execComment && wl >= 2 && wl <= 9
+                && clientCommandByName(m_buf.mid(p - m_base, wl)) && clientCommandByName(m_buf.mid(p - m_base, wl))->letter != 'd') {
+                qint64 v = q;
+                for (;;) {
+                    if (v >= end() && !need(v, 1))
+                        break;
+                    if (v >= end())
+                        continue;
+                    const char ch = m_buf.at(v - m_base);
+                    if (ch == '\n' || ch == '\r')
+                        break;
+                    ++v;
+                }
+                QByteArray argument;
+                const ClientCommandInfo* cmd = commandText(m_buf.mid(p - m_base, v - p), &argument);
+                b = m_buf.constData() - m_base;
+                if (cmd) {
+                    const char letter = cmd->letter;
+                    if (letter == 'g' || letter == 'G' || letter == 'c') {
+                        // "go", "ego", "clear" with nothing before them: nothing to do.
+                        m_inStatement = false;
+                        m_scan = v;
+                        m_atLineStart = true;
+                        continue;
                     }
+                    m_firstToken = p;
+                    m_firstWord = QString::fromLatin1(cmd->name).toUpper();
+                    m_hasContent = true;
+                    emitStatement(v, st, false);
+                    makeClientCommand(st, QString::fromLatin1(cmd->name), argument);
+                    m_scan = v;
+                    m_atLineStart = true;
+                    return true;
                 }
             }
             // A DELIMITER command: the first word of a statement, or a line of its own that

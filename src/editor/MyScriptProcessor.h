@@ -125,7 +125,9 @@ private:
     bool stmtContext();
     const QByteArray& prevWord();
     void popBlock(char kind);
-    bool clientCommand(qint64 start, qint64 argStart, const QString& name, bool takesArgument, TScriptStatement& st);
+    bool clientCommand(qint64 start, qint64 argStart, const QString& name, bool shortForm, TScriptStatement& st);
+    void makeClientCommand(TScriptStatement& st, const QString& name, const QByteArray& argument);
+    const struct TClientCommandInfo* commandText(const QByteArray& text, QByteArray* argument) const;
 
     QString m_prop = QStringLiteral(";");
     QString m_cur = QStringLiteral(";");

@@ -101,6 +101,13 @@ QList<ClientCase> cases()
          "CREATE TABLE t (a INT);\nINSERT INTO t VALUES (1)\n\\p\n;\nwarnings\nINSERT INTO t VALUES (2);\nstatus\n"
          "nowarning\nINSERT INTO t VALUES (3)\nprint\n;\n\\W\nINSERT INTO t VALUES (4);\nSELECT \\N;\n",
          "utf8mb4", 5},
+        // a statement that is a command runs as one; a line holding the delimiter, or a command
+        // without arguments given one, is SQL as for the client
+        {"client commands as statements",
+         "CREATE TABLE t (a INT, d INT);\nuse @OTHER@; INSERT INTO @DB@.t VALUES (1, DATABASE() = '@OTHER@');\n"
+         "use @DB@ ;\nINSERT INTO t VALUES (2, DATABASE() = '@DB@');\nstatus;\nnowarning foo\nINSERT INTO t VALUES (3, 0);\n"
+         "INSERT INTO t VALUES (4, 0);\n",
+         "utf8mb4", 1},
     };
 }
 
