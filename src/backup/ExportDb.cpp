@@ -95,6 +95,51 @@ TMyDumpObjects TExportDb::PerTableObjects(const TExportTypeBoxes& boxes)
     return mapBoxes(boxMask(boxes) & ~bSP, rows, std::size(rows));
 }
 
+QStringList TExportDb::UnchosenKinds(TMyDumpObjects objects, const Chosen& chosen)
+{
+    QStringList out;
+    if (chosen.Tables == 0) {
+        QStringList boxes;
+        if (objects & doTables)
+            boxes << QStringLiteral("\"Table script\"");
+        if (objects & doData)
+            boxes << QStringLiteral("\"Table data\"");
+        if (objects & doViews)
+            boxes << QStringLiteral("\"View script\"");
+        if (!boxes.isEmpty())
+            out << QStringLiteral("%1: no table is ticked in the Tables list").arg(boxes.join(QStringLiteral(", ")));
+    }
+    if ((objects & doStoredProcs) && chosen.Routines == 0)
+        out << QStringLiteral("\"Stored procedures\": no procedure or function is ticked in the Stored Procedures list");
+    if ((objects & doTriggers) && chosen.Triggers == 0)
+        out << QStringLiteral("\"Triggers\": no trigger is ticked in the Stored Procedures list");
+    return out;
+}
+
+TMyDumpObjects TExportDb::WithoutUnchosen(TMyDumpObjects objects, const Chosen& chosen)
+{
+    if (chosen.Tables == 0)
+        objects &= ~TMyDumpObjects(doTables | doData | doViews);
+    if (chosen.Routines == 0)
+        objects &= ~TMyDumpObjects(doStoredProcs);
+    if (chosen.Triggers == 0)
+        objects &= ~TMyDumpObjects(doTriggers);
+    return objects;
+}
+
+QString TExportDb::KindsText(TMyDumpObjects objects)
+{
+    QStringList out;
+    const std::pair<TMyDumpObject, const char*> names[] = {
+        {doDatabase, "database script"}, {doUsers, "database users"}, {doStoredProcs, "stored procedures"},
+        {doTables, "table script"},      {doData, "table data"},      {doViews, "view script"},
+        {doTriggers, "triggers"}};
+    for (const auto& [kind, name] : names)
+        if (objects & kind)
+            out << QLatin1String(name);
+    return out.isEmpty() ? QStringLiteral("nothing") : out.join(QStringLiteral(", "));
+}
+
 QString TExportDb::BackupFolder(const QString& stored, const QString& defaultFolder)
 {
     QString folder = stored.trimmed().isEmpty() ? QString() : stored;
@@ -142,18 +187,20 @@ QString TExportDb::FileInFolder(const QString& folder, const QString& objectName
 QString TExportDb::UserSqlQuery(const QString& table, const QList<Condition>& conditions)
 {
     QString sql = QStringLiteral("SELECT *  from ") + TMyDumpNames::QuoteIdent(table);
+    bool first = true; // the first filled line opens the WHERE, whichever it is
     for (int i = 0; i < conditions.size(); ++i) {
         const Condition& c = conditions.at(i);
         const bool noValue = c.Operator.compare(QLatin1String("IS NULL"), Qt::CaseInsensitive) == 0 ||
             c.Operator.compare(QLatin1String("IS NOT NULL"), Qt::CaseInsensitive) == 0;
         if (c.Column.isEmpty() || c.Operator.isEmpty() || (!noValue && c.Value.trimmed().isEmpty()))
             continue;
-        if (i > 0 && c.Joiner.isEmpty())
+        if (!first && c.Joiner.isEmpty())
             break; // a line without its joiner ends the conditions
         QString line = TMyDumpNames::QuoteIdent(c.Column) + QLatin1Char(' ') + c.Operator;
         if (!noValue)
             line += QLatin1Char(' ') + c.Value;
-        sql += i == 0 ? QStringLiteral("\n WHERE ") + line : QStringLiteral("\n") + c.Joiner + QLatin1Char(' ') + line;
+        sql += first ? QStringLiteral("\n WHERE ") + line : QStringLiteral("\n") + c.Joiner + QLatin1Char(' ') + line;
+        first = false;
     }
     return sql;
 }

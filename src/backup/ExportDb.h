@@ -76,6 +76,20 @@ public:
     /// IS NULL and IS NOT NULL take no value.
     static QString UserSqlQuery(const QString& table, const QList<Condition>& conditions);
 
+    /// What the user chose in the two lists, for the kinds that take their objects from them.
+    struct Chosen {
+        int Tables = 0;   ///< tables and views ticked
+        int Routines = 0; ///< procedures, functions and events ticked
+        int Triggers = 0; ///< triggers ticked
+    };
+    /// The ticked kinds of `objects` whose list has nothing chosen, one text each naming the box
+    /// and the list, said before the run so that nothing is left out unseen.
+    static QStringList UnchosenKinds(TMyDumpObjects objects, const Chosen& chosen);
+    /// `objects` without the kinds UnchosenKinds names (the user went on without them).
+    static TMyDumpObjects WithoutUnchosen(TMyDumpObjects objects, const Chosen& chosen);
+    /// The kinds as the type boxes name them, for the report of what an export wrote.
+    static QString KindsText(TMyDumpObjects objects);
+
     explicit TExportDb(TMyConnection* connection) : FConnection(connection) {}
 
     /// Writer options copied to every export (from the option boxes).

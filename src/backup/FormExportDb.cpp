@@ -1,5 +1,6 @@
 #include "backup/FormExportDb.h"
 
+#include "backup/MyDumpNames.h"
 #include "driver/MyConnection.h"
 #include "session/DialogButtons.h"
 #include "session/ErrorReport.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -238,6 +240,18 @@ TfrmExportDb::TfrmExportDb(TMyConnection* connection, QWidget* parent)
     });
     connect(btnClose, &QPushButton::clicked, this, [this] { reject(); });
     FExport.OnProgress = [this](const QString& name, int percent) { return progress(name, percent); };
+    AskGoOn = [this](const QString& question) {
+        return QMessageBox::question(this, QStringLiteral("Database export manager"), question,
+                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+            == QMessageBox::Yes;
+    };
+    OnFinished = [this](const QString& report) {
+        // Not modal: the dialog stays usable for the next export.
+        auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Database export manager"), report,
+                                    QMessageBox::Ok, this);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    };
     resize(760, 600);
 }
 
@@ -436,8 +450,32 @@ QString TfrmExportDb::btnOkClick()
     const QString db = cobodb->currentText();
     if (db.isEmpty())
         return QStringLiteral("Choose a database to export.");
+    const QStringList tables = checked(fraListView);
+    // Every table chosen: the writer takes all of them (and the views) by an empty list.
+    const QStringList tableList = tables.size() == fraListView->count() ? QStringList() : tables;
+    QStringList routineNames, triggerNames;
+    for (const TExportRoutineItem& r : checkedRoutines())
+        (r.ItemKind == TExportRoutineItem::Trigger ? triggerNames : routineNames) << r.Name;
+    const TExportDb::Chosen chosen{int(tables.size()), int(routineNames.size()), int(triggerNames.size())};
+    const bool objectsPage = !chkfull->isChecked() && cxpacoExport->currentIndex() != 1;
+    TMyDumpObjects kinds = chkOnlyfile->isChecked() ? TExportDb::OneFileObjects(typeBoxes())
+                                                    : TExportDb::PerTableObjects(typeBoxes());
+    if (objectsPage) {
+        // A ticked kind with nothing chosen in its list is said before anything is written.
+        const QStringList unchosen = TExportDb::UnchosenKinds(kinds, chosen);
+        if (!unchosen.isEmpty()) {
+            const QString question =
+                QStringLiteral("These ticked kinds have nothing chosen in their lists and would not be exported:\n%1\n\n"
+                               "Go on without them? (No goes back to the lists.)")
+                    .arg(unchosen.join(QLatin1Char('\n')));
+            if (!AskGoOn || !AskGoOn(question))
+                return QString();
+            kinds = TExportDb::WithoutUnchosen(kinds, chosen);
+        }
+    }
     FRunning = true;
     FCancel = false;
+    FFinished.clear();
     btnOk->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QString message;
@@ -447,15 +485,15 @@ QString TfrmExportDb::btnOkClick()
         QDir().mkpath(dir);
         return TExportDb::FileInFolder(dir, name, QString());
     };
-    const QStringList tables = checked(fraListView);
-    // Every table chosen: the writer takes all of them (and the views) by an empty list.
-    const QStringList tableList = tables.size() == fraListView->count() ? QStringList() : tables;
     QString done;
+    const QString where = toFile ? QString() : QStringLiteral("the clipboard");
     try {
         FExport.Options = writerOptions();
         if (chkfull->isChecked()) {
             done = FExport.ExportFull(db, tableList, toFile ? fileFor(edFileName->text()) : QString());
             output(done, toFile);
+            FFinished = QStringLiteral("The full export of %1 has finished: written to %2.")
+                            .arg(TMyDumpNames::QuoteIdent(db), toFile ? done : where);
         } else if (cxpacoExport->currentIndex() == 1) {
             QList<TExportDb::Condition> conditions;
             conditions.append({QString(), coboColumns1->currentText(), cxcobocl1->currentText(), cxedvalue1->text()});
@@ -470,15 +508,22 @@ QString TfrmExportDb::btnOkClick()
             done = FExport.ExportQuery(current, query,
                                        toFile ? fileFor(current + QStringLiteral("_query.sql")) : QString());
             output(done, toFile);
-            JvSProgres->setValue(100);
-            JvSProgres->setFormat(QStringLiteral("100%"));
+            FFinished = QStringLiteral("The rows of the query have been exported to %1.").arg(toFile ? done : where);
         } else if (chkOnlyfile->isChecked()) {
-            QStringList routines, triggers;
-            for (const TExportRoutineItem& r : checkedRoutines())
-                (r.ItemKind == TExportRoutineItem::Trigger ? triggers : routines) << r.Name;
-            done = FExport.ExportOneFile(db, TExportDb::OneFileObjects(typeBoxes()), tableList, routines, triggers,
+            done = FExport.ExportOneFile(db, kinds, tableList, routineNames, triggerNames,
                                          toFile ? fileFor(edFileName->text()) : QString());
             output(done, toFile);
+            QStringList counts;
+            if (kinds & (doTables | doData | doViews))
+                counts << QStringLiteral("%1 table(s) and view(s)").arg(tables.size());
+            if (kinds & doStoredProcs)
+                counts << QStringLiteral("%1 routine(s)").arg(routineNames.size());
+            if (kinds & doTriggers)
+                counts << QStringLiteral("%1 trigger(s)").arg(triggerNames.size());
+            FFinished = QStringLiteral("The export of %1 has finished: %2%3 written to %4.")
+                            .arg(TMyDumpNames::QuoteIdent(db), TExportDb::KindsText(kinds),
+                                 counts.isEmpty() ? QString() : QStringLiteral(" (") + counts.join(QStringLiteral(", ")) + QLatin1Char(')'),
+                                 toFile ? done : where);
         } else {
             QList<TExportRoutineItem> routines;
             if (FConnection->ServerMajorVersion() >= 5)
@@ -493,7 +538,10 @@ QString TfrmExportDb::btnOkClick()
                         }
             };
             const TExportFilesResult r = FExport.ExportPerObject(
-                db, TExportDb::PerTableObjects(typeBoxes()), tables, routines, dir, uncheck);
+                db, kinds, (kinds & (doTables | doData | doViews | doDatabase | doUsers | doTriggers)) ? tables : QStringList(),
+                routines, dir, uncheck);
+            FFinished = QStringLiteral("The export of %1 has finished: %2 file(s) written to %3.")
+                            .arg(TMyDumpNames::QuoteIdent(db)).arg(r.Written.size()).arg(dir);
             QStringList lines = r.Failures;
             if (r.Cancelled)
                 lines << QStringLiteral("The export was cancelled.");
@@ -510,5 +558,13 @@ QString TfrmExportDb::btnOkClick()
     QApplication::restoreOverrideCursor();
     btnOk->setEnabled(true);
     FRunning = false;
+    if (message.isEmpty() && !FFinished.isEmpty()) {
+        JvSProgres->setValue(100);
+        JvSProgres->setFormat(QStringLiteral("Finished"));
+        if (OnFinished)
+            OnFinished(FFinished);
+    } else {
+        FFinished.clear();
+    }
     return message;
 }

@@ -54,6 +54,13 @@ public:
 
     /// Runs the export "&Ok" stands for; returns the message shown (empty on success).
     QString btnOkClick();
+    /// Asked before a run that would leave out a ticked kind whose list has nothing chosen;
+    /// true goes on without it, false goes back to the lists. Defaults to a question box.
+    std::function<bool(const QString& question)> AskGoOn;
+    /// Told when an export has finished, with what it wrote. Defaults to an information box.
+    std::function<void(const QString& report)> OnFinished;
+    /// The report of the last export that finished.
+    QString FinishedText() const { return FFinished; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -81,4 +88,5 @@ private:
     bool FShown = false;
     bool FRunning = false;
     bool FCancel = false;
+    QString FFinished;
 };

@@ -159,12 +159,14 @@ QString TfrmTransferdatabase::btnOkClick()
     const int port = edPort->text().trimmed().toInt(&portOk);
     if (!portOk || port <= 0 || port > 65535)
         return QStringLiteral("The port must be a number from 1 to 65535.");
+    const QString targetDb = edDatabase->text().trimmed();
+    if (targetDb.isEmpty())
+        return QStringLiteral("No target database is given: enter the name of an existing database of the target server.");
     MyTransConnect = std::make_unique<TMyConnection>();
     MyTransConnect->SetServer(edServer->text().trimmed());
     MyTransConnect->SetPort(port);
     MyTransConnect->SetUsername(edLogin->text());
     MyTransConnect->SetPassword(edPassword->text());
-    MyTransConnect->SetDatabase(edDatabase->text().trimmed());
     if (!edCACert->text().trimmed().isEmpty()) {
         MyTransConnect->SSLOptions().Enabled = true;
         MyTransConnect->SSLOptions().CACert = edCACert->text().trimmed();
@@ -176,10 +178,19 @@ QString TfrmTransferdatabase::btnOkClick()
     QString message;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
+        // Connected without a database, so that a missing one is named once, before the run.
         MyTransConnect->Open();
+        TTransferDb transfer(FSession, MyTransConnect.get());
+        const QString problem = transfer.TargetProblem(targetDb);
+        if (!problem.isEmpty()) {
+            MyTransConnect->Close();
+            QApplication::restoreOverrideCursor();
+            add(QStringLiteral("Error : ") + problem);
+            return problem;
+        }
+        MyTransConnect->SetDatabase(targetDb);
         add(QStringLiteral("Connected to database ....... ") + edDatabase->text());
         add(QStringLiteral("Init export current database ....... ") + FSession->Database());
-        TTransferDb transfer(FSession, MyTransConnect.get());
         transfer.OnLog = add;
         transfer.OnProgress = [this](const QString&, int index, int count) {
             prgrbar->setValue(count ? index * 100 / count : 0);

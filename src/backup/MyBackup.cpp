@@ -11,6 +11,8 @@
 #include "driver/MySQLText.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QSysInfo>
 
 #include <mysql.h>
 
@@ -162,7 +164,7 @@ void TMyBackup::readColumns(const QString& t)
     TMyQuery q;
     q.SetConnection(Connection);
     q.SetParamCheck(false);
-    q.SetSQL(QStringLiteral("SELECT COLUMN_NAME, DATA_TYPE, IS_GENERATED, CHARACTER_SET_NAME FROM information_schema.COLUMNS "
+    q.SetSQL(QStringLiteral("SELECT COLUMN_NAME, DATA_TYPE, IS_GENERATED, CHARACTER_SET_NAME, COLUMN_TYPE FROM information_schema.COLUMNS "
                             "WHERE TABLE_SCHEMA = %1 AND TABLE_NAME = %2 ORDER BY ORDINAL_POSITION")
                  .arg(TMyDumpNames::StringLiteral(db), TMyDumpNames::StringLiteral(t)));
     q.Open();
@@ -175,6 +177,11 @@ void TMyBackup::readColumns(const QString& t)
         const QString type = q.StringValue(r, 1).toLower();
         c.bit = type == QLatin1String("bit");
         c.single = type == QLatin1String("float");
+        const QString full = q.StringValue(r, 4).toLower();
+        c.typed = type == QLatin1String("inet6") || type == QLatin1String("uuid") || type == QLatin1String("inet4")
+            || full.startsWith(QLatin1String("inet6")) || full.startsWith(QLatin1String("uuid"))
+            || full.startsWith(QLatin1String("inet4"));
+        c.enumeration = type == QLatin1String("enum");
         const QString cs = q.StringValue(r, 3).toLower();
         c.text = !cs.isEmpty() && cs != QLatin1String("binary") && !cs.startsWith(QLatin1String("utf8"));
         cols << c;
@@ -194,7 +201,7 @@ QString TMyBackup::BackupStatement(const QString& t) const
         QStringList items;
         for (const Column& c : cols) {
             const QString n = TMyDumpNames::QuoteIdent(c.name);
-            items << (c.bit      ? n + QStringLiteral(" + 0")
+            items << (c.bit || c.enumeration ? n + QStringLiteral(" + 0")
                       : c.single ? QStringLiteral("CAST(%1 AS DOUBLE)").arg(n)
                       : c.text   ? QStringLiteral("HEX(%1)").arg(n)
                                  : n);
@@ -212,14 +219,16 @@ QString TMyBackup::BackupStatement(const QString& t) const
         QStringLiteral("\r\nFROM ") + table(t);
 }
 
-QString TMyBackup::RestoreStatement(const QString& t) const
+QString TMyBackup::RestoreStatement(const QString& t) const { return restoreStatement(t, Local); }
+
+QString TMyBackup::restoreStatement(const QString& t, bool local) const
 {
     QString sql = QStringLiteral("LOAD DATA ");
     if (BackupPriority == bpLowPriority)
         sql += QStringLiteral("LOW_PRIORITY ");
     else if (BackupPriority == bpConcurrent)
         sql += QStringLiteral("CONCURRENT ");
-    if (Local)
+    if (local)
         sql += QStringLiteral("LOCAL ");
     sql += QStringLiteral("INFILE ") + plainLiteral(Connection, FileOf(t)) + QStringLiteral("\r\n");
     if (Duplicates == bdIgnore)
@@ -245,6 +254,13 @@ QString TMyBackup::RestoreStatement(const QString& t) const
             } else if (cols.at(i).text) {
                 items << QStringLiteral("@text%1").arg(i);
                 sets << QStringLiteral("%1 = UNHEX(@text%2)").arg(n).arg(i);
+            } else if (cols.at(i).typed) {
+                // Read as binary these types take 16 (4) raw bytes: their text is converted first.
+                items << QStringLiteral("@typed%1").arg(i);
+                sets << QStringLiteral("%1 = CONVERT(@typed%2 USING ascii)").arg(n).arg(i);
+            } else if (cols.at(i).enumeration) {
+                items << QStringLiteral("@enum%1").arg(i);
+                sets << QStringLiteral("%1 = CAST(@enum%2 AS UNSIGNED)").arg(n).arg(i);
             } else {
                 items << n;
             }
@@ -320,6 +336,35 @@ void TMyBackup::Restore()
     Mode == bmText ? runText(false) : runBinary(false);
 }
 
+bool TMyBackup::SameMachine(TMyConnection* connection)
+{
+    QString host;
+    try {
+        const QStringList v = QueryColumn(connection, QStringLiteral("SELECT @@hostname"));
+        host = v.isEmpty() ? QString() : v.first();
+    } catch (const std::exception&) {
+        return false;
+    }
+    const auto shortName = [](const QString& h) { return h.section(QLatin1Char('.'), 0, 0).toLower(); };
+    return !host.isEmpty() && shortName(host) == shortName(QSysInfo::machineHostName());
+}
+
+bool TMyBackup::fileExists(const QString& path, bool sameMachine)
+{
+    if (sameMachine && QFileInfo::exists(path))
+        return true;
+    // On another machine, or in a folder this program may not look into, the server tells (it
+    // reads files it may write; a missing file costs nothing, one larger than max_allowed_packet
+    // reads as missing, and the export then stops at it naming what was done).
+    try {
+        const QStringList v = QueryColumn(
+            Connection, QStringLiteral("SELECT LOAD_FILE(%1) IS NOT NULL").arg(TMyDumpNames::StringLiteral(path)));
+        return !v.isEmpty() && v.first() == QLatin1String("1");
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 void TMyBackup::runText(bool backup)
 {
     const bool wasConnected = Connection->Connected();
@@ -328,6 +373,20 @@ void TMyBackup::runText(bool backup)
     const QStringList tables = workList();
     QStringList done;
     try {
+        const bool sameMachine = SameMachine(Connection);
+        // The server never writes over a file and the program cannot delete one on another
+        // machine: every file in the way is named before the first table is written.
+        if (backup) {
+            QStringList existing;
+            for (const QString& t : tables)
+                if (fileExists(FileOf(t), sameMachine))
+                    existing << FileOf(t);
+            if (!existing.isEmpty())
+                throw EDatabaseError(QStringLiteral("Nothing was exported: the server does not write over existing files, "
+                                                    "and these are in the way (move or delete them, or choose another "
+                                                    "folder):\n%1").arg(existing.join(QLatin1Char('\n'))));
+        }
+        const bool local = Local && sameMachine;
         for (int i = 0; i < tables.size(); ++i) {
             const QString& t = tables.at(i);
             if (OnProgress && !OnProgress(t, i, int(tables.size())))
@@ -340,14 +399,14 @@ void TMyBackup::runText(bool backup)
                     st_mysql* handle = Connection->d_func()->mysql;
                     LocalFile lf;
                     lf.allowed = FileOf(t).toLocal8Bit();
-                    if (Local) {
+                    if (local) {
                         // LOCAL INFILE only for this statement, and only for this file.
                         unsigned int on = 1;
                         mysql_optionsv(handle, MYSQL_OPT_LOCAL_INFILE, &on);
                         mysql_set_local_infile_handler(handle, localInit, localRead, localEnd, localError, &lf);
                     }
                     const auto restoreDefault = [&] {
-                        if (!Local)
+                        if (!local)
                             return;
                         st_mysql* h = Connection->d_func()->mysql;
                         if (!h)
@@ -363,11 +422,26 @@ void TMyBackup::runText(bool backup)
                         Connection->StartTransaction();
                     QString info;
                     try {
-                        Connection->ExecSQL(RestoreStatement(t));
+                        QString statement = restoreStatement(t, local);
+                        bool hasEnum = false;
+                        for (const Column& c : columnsOf(t))
+                            hasEnum = hasEnum || c.enumeration;
+                        if (hasEnum) {
+                            // An ENUM's empty value (index 0) is refused in strict mode: the load
+                            // runs without it, and any warning but that one undoes the table.
+                            const QStringList mode = QueryColumn(Connection, QStringLiteral("SELECT @@SESSION.sql_mode"));
+                            QStringList kept;
+                            for (const QString& m : mode.value(0).split(QLatin1Char(','), Qt::SkipEmptyParts))
+                                if (m != QLatin1String("STRICT_TRANS_TABLES") && m != QLatin1String("STRICT_ALL_TABLES"))
+                                    kept << m;
+                            statement = QStringLiteral("SET STATEMENT sql_mode = %1 FOR ")
+                                            .arg(TMyDumpNames::StringLiteral(kept.join(QLatin1Char(',')))) + statement;
+                        }
+                        Connection->ExecSQL(statement);
                         if (const char* text = mysql_info(Connection->d_func()->mysql))
                             info = QString::fromUtf8(text);
                         restoreDefault();
-                        const QString mismatch = columnCountWarning();
+                        const QString mismatch = loadWarning(t);
                         if (!mismatch.isEmpty())
                             throw EDatabaseError(mismatch);
                     } catch (...) {
@@ -400,10 +474,14 @@ void TMyBackup::runText(bool backup)
         Connection->Close();
 }
 
-QString TMyBackup::columnCountWarning()
+QString TMyBackup::loadWarning(const QString& t)
 {
     if (Connection->WarningCount() == 0)
         return QString();
+    QStringList enums;
+    for (const Column& c : columnsOf(t))
+        if (c.enumeration)
+            enums << QStringLiteral("'%1'").arg(c.name);
     TMyQuery q;
     q.SetConnection(Connection);
     q.SetParamCheck(false);
@@ -411,9 +489,18 @@ QString TMyBackup::columnCountWarning()
     q.Open();
     for (; !q.Eof(); q.Next()) {
         const int code = q.FieldByName(QStringLiteral("Code")).AsString().toInt();
+        const QString message = q.FieldByName(QStringLiteral("Message")).AsString();
         if (code == 1261 || code == 1262) // a line with too few or too many fields
-            return QStringLiteral("The file does not match the columns: %1 (nothing of this table was loaded)")
-                .arg(q.FieldByName(QStringLiteral("Message")).AsString());
+            return QStringLiteral("The file does not match the columns: %1 (nothing of this table was loaded)").arg(message);
+        if (enums.isEmpty())
+            continue;
+        // Loaded with strict mode off: only an ENUM's index 0 may warn.
+        bool enumZero = false;
+        if (code == 1265)
+            for (const QString& e : enums)
+                enumZero = enumZero || message.contains(QStringLiteral("column ") + e);
+        if (!enumZero)
+            return QStringLiteral("%1 (nothing of this table was loaded)").arg(message);
     }
     return QString();
 }

@@ -35,6 +35,9 @@ public:
     /// The folder on the server (a path of the server's machine, "/" separators).
     QString Path;
     TMyBackupPriority BackupPriority = bpDefault;
+    /// LOAD DATA LOCAL: the program sends the file. Honoured only when the program runs on the
+    /// server's machine (the folder is a path of that machine, where the export wrote the files);
+    /// with the server elsewhere the server reads the file itself.
     bool Local = false;
     TMyRestoreDuplicates Duplicates = bdError;
     int IgnoreLines = 0;
@@ -70,6 +73,8 @@ public:
     static QString CheckResult(const QList<TMyBackupResultRow>& rows);
     /// Turns a separator in escape form into the characters it stands for.
     static QString DecodeEscapes(const QString& text);
+    /// True when the server runs on the machine of the program (same host name).
+    static bool SameMachine(TMyConnection* connection);
     /// True when the server still has BACKUP TABLE and RESTORE TABLE (MySQL before 5.5).
     static bool HasBinaryMode(const TMyConnection* connection);
 
@@ -79,6 +84,8 @@ public:
         bool bit = false;   ///< BIT: written as its number
         bool single = false; ///< FLOAT: written with every digit of its value
         bool text = false;   ///< text in a character set other than UTF-8: written in hex
+        bool typed = false;  ///< INET6, UUID, INET4: read back from their text, not their bytes
+        bool enumeration = false; ///< ENUM: written as its index, so that index 0 comes back
     };
     /// The columns used for a table (read from the server by Backup and Restore): every stored
     /// column, invisible ones included, generated ones left out; the chosen Fields when set.
@@ -94,7 +101,9 @@ private:
     void runText(bool backup);
     void runBinary(bool backup);
     QList<TMyBackupResultRow> runChecked(const QString& sql);
-    QString columnCountWarning();
+    QString loadWarning(const QString& table);
+    QString restoreStatement(const QString& table, bool local) const;
+    bool fileExists(const QString& path, bool sameMachine);
     QStringList FTables;
     QHash<QString, QList<Column>> FColumns;
 };

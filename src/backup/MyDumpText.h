@@ -25,4 +25,8 @@ public:
     /// server writes a view's own database into names when it cannot open the view (its definer
     /// is gone), which would tie the restored view to the old database name.
     static QByteArray WithoutDatabase(const QByteArray& text, const QByteArray& quotedDatabase);
+    /// A definition copied to another database: every qualifier naming the database `from`
+    /// (back-quoted, or bare when the name needs no quotes) before a name becomes `to`, back-quoted.
+    /// String literals, names after a point and other quoted names stay as they are.
+    static QString WithDatabase(const QString& text, const QString& from, const QString& to);
 };

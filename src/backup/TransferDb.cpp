@@ -4,12 +4,15 @@
 
 #include "backup/MyDump.h"
 #include "backup/MyDumpNames.h"
+#include "backup/MyDumpText.h"
 #include "driver/DriverErrors.h"
 #include "driver/MyConnection.h"
 #include "driver/MyQuery.h"
 #include "driver/MySQLText.h"
 #include "editor/MyScript.h"
 
+#include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryFile>
 
@@ -58,17 +61,6 @@ void TTransferDb::log(const QString& line)
         OnLog(line);
 }
 
-void TTransferDb::runScript(QIODevice* script)
-{
-    TMyScript runner;
-    runner.SetConnection(FTarget);
-    runner.SetDevice(script);
-    runner.OnError = [](TMyScript&, const std::exception&, const QString&, TErrorAction& action) {
-        action = eaFail;
-    };
-    runner.Execute();
-}
-
 void TTransferDb::recoverTarget()
 {
     // A failed script may stop between LOCK TABLES and UNLOCK TABLES, or with checks off.
@@ -80,20 +72,77 @@ void TTransferDb::recoverTarget()
     }
 }
 
+QString TTransferDb::TargetProblem(const QString& database) const
+{
+    if (database.trimmed().isEmpty())
+        return QStringLiteral("No target database is given: enter the name of an existing database of the target server.");
+    const QStringList found =
+        QueryColumn(FTarget, QStringLiteral("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = %1")
+                                 .arg(TMyDumpNames::StringLiteral(database)));
+    if (found.isEmpty())
+        return QStringLiteral("The target database %1 does not exist on the target server: create it first.")
+            .arg(TMyDumpNames::QuoteIdent(database));
+    return QString();
+}
+
+namespace {
+
+/// The object a statement of the dump belongs to (its back-quoted name), empty for statements
+/// that name none (SET, UNLOCK TABLES, DELIMITER).
+QString objectOf(const QString& sql)
+{
+    static const QRegularExpression comments(QStringLiteral(R"(^(?:\s+|--[^\n]*\n|#[^\n]*\n|/\*(?!!)[\s\S]*?\*/)*)"));
+    static const QRegularExpression named(
+        QStringLiteral(R"(^(?:(?:CREATE|DROP)\b(?:[^`'"]|`(?:[^`]|``)*`|'(?:[^'\\]|\\.|'')*')*?\b(?:TABLE|VIEW|SEQUENCE|PROCEDURE|FUNCTION)\s+)"
+                       R"((?:IF\s+(?:NOT\s+)?EXISTS\s+)?|(?:INSERT|REPLACE)\s+(?:IGNORE\s+|DELAYED\s+)?INTO\s+)"
+                       R"(|(?:LOCK\s+TABLES|ALTER\s+TABLE|TRUNCATE\s+TABLE)\s+|DO\s+SETVAL\s*\(\s*)(`(?:[^`]|``)+`))"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch lead = comments.match(sql);
+    const QRegularExpressionMatch m =
+        named.match(sql, lead.capturedLength(), QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+    if (!m.hasMatch())
+        return QString();
+    return TMyDumpNames::Unquote(m.captured(1));
+}
+
+} // namespace
+
 QStringList TTransferDb::Run(const QString& sourceDb, const QStringList& tablesAndViews, const QStringList& routines,
                              const TTransferChoice& choice)
 {
     QStringList failures;
+    const QString targetDb = FTarget->Database();
+    const QString problem = TargetProblem(targetDb);
+    if (!problem.isEmpty()) {
+        log(QStringLiteral(" Errors  \n") + problem);
+        log(QStringLiteral("process finished with errors"));
+        return {problem};
+    }
     const PlainQuotingOnTheTarget plainQuoting(FTarget);
-    const QStringList viewNames =
-        QueryColumn(FSource, QStringLiteral("SELECT TABLE_NAME FROM information_schema.VIEWS WHERE TABLE_SCHEMA = %1")
-                                 .arg(TMyDumpNames::StringLiteral(sourceDb)));
-    const QSet<QString> views(viewNames.begin(), viewNames.end());
-    QStringList tables, viewList;
-    for (const QString& n : tablesAndViews)
-        (views.contains(n) ? viewList : tables) << n;
 
-    const auto dumpOf = [&](TMyDumpObjects objects, const QStringList& names, const QStringList& procs) {
+    TMyDumpObjects objects;
+    if (choice.Tables)
+        objects |= doTables;
+    if (choice.Data)
+        objects |= doData;
+    if (choice.Views)
+        objects |= doViews;
+    if (choice.Routines && !routines.isEmpty())
+        objects |= doStoredProcs;
+    QStringList names;
+    if (objects & (doTables | doData | doViews))
+        for (const QString& n : tablesAndViews)
+            names << TMyDumpNames::QuoteIdent(n);
+    if (names.isEmpty())
+        objects &= ~TMyDumpObjects(doTables | doData | doViews);
+    QStringList quotedProcs;
+    for (const QString& n : routines)
+        quotedProcs << TMyDumpNames::QuoteIdent(n);
+
+    // The objects as the dump writes them, for the log and the progress.
+    QStringList order;
+    QHash<QString, QString> errors; // object -> its first error
+    if (objects) {
         TMyDump dump;
         dump.SetConnection(FSource);
         dump.SetDatabase(sourceDb);
@@ -103,60 +152,84 @@ QStringList TTransferDb::Run(const QString& sourceDb, const QStringList& tablesA
         dump.Options().UseExtSyntax = true;
         dump.Options().AddDrop = choice.Drop;
         dump.Options().AddLock = true;
-        QStringList quoted;
-        for (const QString& n : names)
-            quoted << TMyDumpNames::QuoteIdent(n);
-        dump.SetTableNameList(quoted);
-        QStringList quotedProcs;
-        for (const QString& n : procs)
-            quotedProcs << TMyDumpNames::QuoteIdent(n);
+        dump.SetTableNameList(names);
         dump.SetStoredProcNames(quotedProcs.join(QLatin1Char(',')));
+        QString last;
+        dump.OnBackupProgress = [&](TMyDump&, const QString& object, int, int, int) {
+            if (object == last)
+                return;
+            last = object;
+            log(QStringLiteral("Export table ....... ") + TMyDumpNames::Unquote(object));
+        };
         // Through a temporary file, read back statement by statement: memory stays the same
-        // whatever the size of the table.
-        auto file = std::make_unique<QTemporaryFile>();
-        if (!file->open())
-            throw std::runtime_error(QStringLiteral("Cannot create a temporary file: %1").arg(file->errorString()).toStdString());
-        dump.BackupToStream(file.get());
-        file->seek(0);
-        return file;
-    };
-    // Tables, then the views in one dump (the writer orders them by their dependencies), then routines.
-    struct Step {
-        QString name;
-        TMyDumpObjects objects;
-        QStringList names, procs;
-    };
-    QList<Step> steps;
-    TMyDumpObjects tableObjects;
-    if (choice.Tables)
-        tableObjects |= doTables;
-    if (choice.Data)
-        tableObjects |= doData;
-    if (tableObjects)
-        for (const QString& t : tables)
-            steps.append({t, tableObjects, {t}, {}});
-    if (choice.Views && !viewList.isEmpty())
-        steps.append({viewList.join(QStringLiteral(", ")), TMyDumpObjects(doViews), viewList, {}});
-    if (choice.Routines)
-        for (const QString& r : routines)
-            steps.append({r, TMyDumpObjects(doStoredProcs), {}, {r}});
-
-    int index = 0;
-    for (const Step& step : steps) {
-        if (OnProgress && !OnProgress(step.name, index, int(steps.size())))
-            break;
-        ++index;
-        log(QStringLiteral("Export table ....... ") + step.name);
+        // whatever the size of the tables. One run: one snapshot and the writer's order.
+        QTemporaryFile file;
+        if (!file.open())
+            throw std::runtime_error(QStringLiteral("Cannot create a temporary file: %1").arg(file.errorString()).toStdString());
         try {
-            const std::unique_ptr<QTemporaryFile> script = dumpOf(step.objects, step.names, step.procs);
-            log(QStringLiteral("Transfer  ....... ") + step.name);
-            runScript(script.get());
-        } catch (const std::exception& e) {
-            const QString message = QString::fromUtf8(e.what());
-            log(QStringLiteral(" Errors  \n") + message);
-            failures << QStringLiteral("%1: %2").arg(step.name, message);
-            recoverTarget();
+            dump.BackupToStream(&file);
+        } catch (const EMyDumpIncomplete& e) {
+            // The rest was written: what was left out is named, the rest goes over.
+            for (const QString& m : dump.Messages())
+                if (!m.startsWith(QLatin1String("Warning: "))) {
+                    log(QStringLiteral(" Errors  \n") + m);
+                    failures << m;
+                }
         }
+        file.seek(0);
+
+        TMyScript runner;
+        runner.SetConnection(FTarget);
+        runner.SetDevice(&file);
+        QString current;
+        bool stopped = false;
+        runner.BeforeExecute = [&](TMyScript& sender, QString& sql, bool& omit) {
+            if (omit)
+                return;
+            const QString object = objectOf(sql);
+            if (!object.isEmpty() && object != current) {
+                current = object;
+                if (!order.contains(object)) {
+                    if (OnProgress && !OnProgress(object, int(order.size()), int(names.size() + quotedProcs.size()))) {
+                        stopped = true;
+                        omit = true;
+                        sender.BreakExec();
+                        return;
+                    }
+                    order << object;
+                    log(QStringLiteral("Transfer  ....... ") + object);
+                }
+            }
+            // Definitions name their own database (a sequence default as `src`.`seq`, a routine's
+            // body as written): on the target they name the target's.
+            if (sql.contains(QLatin1Char('.')) && !sql.startsWith(QLatin1String("INSERT"), Qt::CaseInsensitive))
+                sql = TMyDumpText::WithDatabase(sql, sourceDb, targetDb);
+        };
+        runner.OnError = [&](TMyScript&, const std::exception& e, const QString&, TErrorAction& action) {
+            action = eaContinue;
+            const QString key = current.isEmpty() ? QStringLiteral("script") : current;
+            if (!errors.contains(key)) {
+                errors.insert(key, QString::fromUtf8(e.what()));
+                log(QStringLiteral(" Errors  \n") + QString::fromUtf8(e.what()));
+            }
+        };
+        try {
+            runner.Execute();
+        } catch (const std::exception& e) {
+            const QString key = current.isEmpty() ? QStringLiteral("script") : current;
+            if (!errors.contains(key)) {
+                errors.insert(key, QString::fromUtf8(e.what()));
+                log(QStringLiteral(" Errors  \n") + QString::fromUtf8(e.what()));
+            }
+        }
+        recoverTarget();
+        if (stopped)
+            log(QStringLiteral("Stopped by the user"));
+        for (const QString& object : order)
+            if (errors.contains(object))
+                failures << QStringLiteral("%1: %2").arg(object, errors.value(object));
+        if (errors.contains(QStringLiteral("script")))
+            failures << QStringLiteral("script: %1").arg(errors.value(QStringLiteral("script")));
     }
     // What the transfer does not move is named, so that nobody takes the target for complete.
     QStringList left;

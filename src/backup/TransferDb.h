@@ -1,8 +1,9 @@
 #pragma once
-// Copies tables (with or without rows), views and routines of one database to a database on a
-// target connection: tables first, then the views in dependency order, then the routines. A
-// failed object is reported, the target gets UNLOCK TABLES and its checks back, and the
-// transfer goes on with the next object.
+// Copies tables (with or without rows), views and routines of one database to the database of a
+// target connection. One dump writes them all in the order a restore needs (routines, sequences,
+// tables, views over the tables), with every table's rows read from one consistent snapshot of
+// the source; names of the source database inside definitions become the target's. A failed
+// object is reported and the transfer goes on with the next one.
 #include <QString>
 #include <QStringList>
 
@@ -37,8 +38,11 @@ public:
     QStringList Run(const QString& sourceDb, const QStringList& tablesAndViews, const QStringList& routines,
                     const TTransferChoice& choice);
 
+    /// Why the transfer cannot go to `database` of the target (not chosen, or missing there);
+    /// empty when it can. The target must be connected.
+    QString TargetProblem(const QString& database) const;
+
 private:
-    void runScript(QIODevice* script);
     void recoverTarget();
     void log(const QString& line);
     TMyConnection* FSource;

@@ -7,6 +7,8 @@
 #include "session/ErrorReport.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QRegularExpression>
 #include <QThread>
 
 namespace {
@@ -408,6 +410,12 @@ void TMyScript::runSplitStatement(TScriptStatement& st, bool allowBatch)
             reportScriptError(st.Error, textOf(st.Bytes), st);
         return;
     }
+    if (st.StatementType == TMyScriptProcessor::stClient) {
+        flushBatch();
+        if (!m_stop)
+            runClientCommand(st);
+        return;
+    }
     QByteArray sql = st.Bytes;
     bool omit = st.Omit;
     if (!omit && !st.Macros.isEmpty()) {
@@ -556,6 +564,131 @@ void TMyScript::flushBatch()
     }
 }
 
+namespace {
+
+/// The first word of a client command's argument, its quotes removed, as the client reads it.
+QString firstArgument(const QString& argument)
+{
+    const QString a = argument.trimmed();
+    if (a.isEmpty())
+        return a;
+    const QChar q = a.at(0);
+    if (q == QLatin1Char('`') || q == QLatin1Char('\'') || q == QLatin1Char('"')) {
+        QString out;
+        for (qsizetype i = 1; i < a.size(); ++i) {
+            if (a.at(i) == q) {
+                if (i + 1 < a.size() && a.at(i + 1) == q) {
+                    out += q;
+                    ++i;
+                    continue;
+                }
+                break;
+            }
+            out += a.at(i);
+        }
+        return out;
+    }
+    return a.section(QRegularExpression(QStringLiteral("\\s")), 0, 0);
+}
+
+} // namespace
+
+/// A command of the mariadb client: USE and SOURCE run as the client runs them, QUIT ends the
+/// script (the splitter gives nothing after it); any other is named in the error list as a
+/// client command the runner does not run.
+void TMyScript::runClientCommand(const TScriptStatement& st)
+{
+    const QString text = textOf(st.Bytes);
+    const QString name = st.ClientCommand;
+    if (name == QLatin1String("quit") || name == QLatin1String("exit"))
+        return;
+    if (name == QLatin1String("use")) {
+        const QString db = firstArgument(st.ClientArgument);
+        if (db.isEmpty()) {
+            reportScriptError(QStringLiteral("USE must be followed by a database name (line %1)").arg(st.StartLine), text, st);
+            return;
+        }
+        QString sql = QStringLiteral("USE ") + MySQLText::QuoteIdentifier(db);
+        bool omit = false;
+        if (BeforeExecute)
+            BeforeExecute(*this, sql, omit);
+        if (omit)
+            return;
+        sendStatement(bytesOf(sql), st);
+        if (AfterExecute)
+            AfterExecute(*this, sql);
+        return;
+    }
+    if (name == QLatin1String("go") || name == QLatin1String("ego") || name == QLatin1String("clear"))
+        return; // nothing before it to send or drop
+    if (name == QLatin1String("source")) {
+        const QString written = st.ClientArgument.trimmed();
+        const QString path = written.startsWith(QLatin1Char('\'')) || written.startsWith(QLatin1Char('"'))
+                || written.startsWith(QLatin1Char('`'))
+            ? firstArgument(written)
+            : written;
+        if (path.isEmpty()) {
+            reportScriptError(QStringLiteral("Usage: \\. <filename> | source <filename> (line %1)").arg(st.StartLine), text, st);
+            return;
+        }
+        if (m_sourceDepth >= 16) {
+            reportScriptError(QStringLiteral("The file '%1' is sourced too deeply (line %2)").arg(path).arg(st.StartLine), text, st);
+            return;
+        }
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            reportScriptError(QStringLiteral("Failed to open file '%1': %2 (line %3)").arg(path, file.errorString()).arg(st.StartLine),
+                              text, st);
+            return;
+        }
+        TMyScript inner;
+        inner.m_sourceDepth = m_sourceDepth + 1;
+        inner.SetConnection(m_connection);
+        inner.SetNoPreconnect(true);
+        inner.SetDelimiter(m_delimiter);
+        inner.SetDevice(&file);
+        inner.m_macros = m_macros;
+        inner.ExceptionHandler = ExceptionHandler;
+        inner.BeforeExecute = [this](TMyScript&, QString& sql, bool& omit) {
+            if (BeforeExecute)
+                BeforeExecute(*this, sql, omit);
+        };
+        inner.AfterExecute = [this](TMyScript&, const QString& sql) {
+            if (AfterExecute)
+                AfterExecute(*this, sql);
+        };
+        bool aborted = false;
+        inner.OnError = [this, &aborted](TMyScript&, const std::exception& e, const QString& sql, TErrorAction& action) {
+            if (OnError)
+                OnError(*this, e, sql, action);
+            aborted = aborted || action == eaAbort;
+        };
+        const auto setInner = [this](TMyScript* script) {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_inner = script;
+        };
+        if (m_break)
+            return;
+        setInner(&inner);
+        try {
+            inner.Execute();
+        } catch (...) {
+            setInner(nullptr);
+            m_errors += inner.Errors();
+            throw;
+        }
+        setInner(nullptr);
+        m_errors += inner.Errors();
+        if (aborted || inner.Broken())
+            m_stop = true;
+        return;
+    }
+    reportScriptError(QStringLiteral("\"%1\" is a command of the mariadb client, which the script runner does not run (line %2)")
+                          .arg(text.trimmed())
+                          .arg(st.StartLine),
+                      text, st);
+}
+
 void TMyScript::sendStatement(const QByteArray& sql, const TScriptStatement& info)
 {
     try {
@@ -641,6 +774,8 @@ void TMyScript::BreakExec()
 {
     m_break = true;
     std::lock_guard<std::mutex> guard(m_lock);
+    if (m_inner)
+        m_inner->BreakExec(); // a sourced file being run stops too
     if (m_inFlightThread == 0 || !m_killer)
         return;
     try {

@@ -139,6 +139,7 @@ private:
     bool batchable(const QByteArray& sql, const TScriptStatement& st) const;
     void flushBatch();
     void sendStatement(const QByteArray& sql, const TScriptStatement& info);
+    void runClientCommand(const TScriptStatement& st);
     QString textOf(const QByteArray& bytes) const;
     QByteArray bytesOf(const QString& text) const;
     void readSqlMode();
@@ -162,6 +163,7 @@ private:
     bool m_useOptimization = false;
     bool m_autoCommit = false;
     bool m_noPreconnect = false;
+    int m_sourceDepth = 0;              // files sourced around this run
     QHash<QString, QString> m_macros;   // lower-cased name -> value
 
     TMyScriptProcessor m_processor;
@@ -195,7 +197,8 @@ private:
     };
     std::unique_ptr<Prefetch> m_prefetch;
 
-    std::mutex m_lock;                       // guards the two members below
+    std::mutex m_lock;                       // guards the members below
     quint64 m_inFlightThread = 0;            // server thread id while a statement runs
     std::unique_ptr<TMyConnection> m_killer; // second connection for KILL QUERY
+    TMyScript* m_inner = nullptr;            // the runner of a sourced file while it runs
 };

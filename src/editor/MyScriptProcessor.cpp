@@ -99,6 +99,7 @@ void TMyScriptProcessor::reset()
     m_stmtLine = 1;
     m_device = nullptr;
     m_eof = true;
+    m_quit = false;
 }
 
 void TMyScriptProcessor::SetText(const QString& text)
@@ -504,8 +505,128 @@ void TMyScriptProcessor::emitStatement(qint64 textEnd, TScriptStatement& st, boo
     m_inStatement = false;
 }
 
+/// The mariadb client's commands by long name, whether each takes the rest of its line, and its
+/// backslash letter.
+struct TClientCommandInfo {
+    const char* name;
+    char letter;
+    bool takesArgument;
+};
+
+namespace {
+
+using ClientCommandInfo = TClientCommandInfo;
+
+constexpr ClientCommandInfo kClientCommands[] = {
+    {"?", '?', false},       {"clear", 'c', false},  {"connect", 'r', true}, {"delimiter", 'd', true},
+    {"edit", 'e', false},    {"ego", 'G', false},    {"exit", 'q', false},   {"go", 'g', false},
+    {"help", 'h', true},    {"nopager", 'n', false}, {"notee", 't', false},  {"pager", 'P', true},
+    {"print", 'p', false},   {"prompt", 'R', true},  {"quit", 'q', false},   {"rehash", '#', false},
+    {"source", '.', true},   {"status", 's', false}, {"system", '!', true},  {"tee", 'T', true},
+    {"use", 'u', true},      {"charset", 'C', true}, {"warnings", 'W', false}, {"nowarning", 'w', false},
+};
+
+const ClientCommandInfo* clientCommandByName(const QByteArray& word)
+{
+    const QByteArray lower = word.toLower();
+    for (const ClientCommandInfo& c : kClientCommands)
+        if (lower == c.name)
+            return &c;
+    return nullptr;
+}
+
+const ClientCommandInfo* clientCommandByLetter(char letter)
+{
+    for (const ClientCommandInfo& c : kClientCommands)
+        if (c.letter == letter)
+            return &c;
+    return nullptr;
+}
+
+} // namespace
+
+/// The client's test whether a text is one of its commands: its first word names one, it holds
+/// neither the delimiter nor "\\g" anywhere, and what follows the name is nothing or, for a
+/// command that takes one, an argument whose opening quote is closed.
+const TClientCommandInfo* TMyScriptProcessor::commandText(const QByteArray& text, QByteArray* argument) const
+{
+    qsizetype i = 0;
+    while (i < text.size() && uchar(text.at(i)) <= 0x20)
+        ++i;
+    qsizetype j = i;
+    while (j < text.size() && (isWordByte(uchar(text.at(j))) || text.at(j) == '?'))
+        ++j;
+    const ClientCommandInfo* cmd = j - i >= 1 && j - i <= 9 ? clientCommandByName(text.mid(i, j - i)) : nullptr;
+    if (!cmd || (j < text.size() && uchar(text.at(j)) > 0x20))
+        return nullptr;
+    if (text.indexOf(m_curBytes, i) >= 0 || text.indexOf("\\g", i) >= 0)
+        return nullptr;
+    const QByteArray rest = text.mid(j).trimmed();
+    if (!rest.isEmpty()) {
+        if (!cmd->takesArgument)
+            return nullptr;
+        const char q = rest.at(0);
+        if ((q == '`' || q == '\'' || q == '"') && rest.indexOf(q, 1) < 0)
+            return nullptr;
+    }
+    if (argument)
+        *argument = rest;
+    return cmd;
+}
+
+/// A client command starting at `start` whose argument starts at `argStart` and runs to the end
+/// of its line; written with a backslash, also to the delimiter, which it takes with it.
+bool TMyScriptProcessor::clientCommand(qint64 start, qint64 argStart, const QString& name, bool shortForm,
+                                       TScriptStatement& st)
+{
+    qint64 v = argStart;
+    qint64 next = -1;
+    for (;;) {
+        if (v >= end() && !need(v, 1))
+            break;
+        if (v >= end())
+            continue;
+        const char ch = m_buf.at(v - m_base);
+        if (ch == '\n' || ch == '\r')
+            break;
+        if (shortForm && ch == m_curBytes.at(0)) {
+            need(v, m_curBytes.size());
+            if (m_buf.mid(v - m_base, m_curBytes.size()) == m_curBytes) {
+                next = v + m_curBytes.size();
+                break;
+            }
+        }
+        ++v;
+    }
+    QByteArray arg = m_buf.mid(argStart - m_base, v - argStart).trimmed();
+    m_firstToken = start;
+    m_firstWord = name.toUpper();
+    m_hasContent = true;
+    emitStatement(v, st, false);
+    makeClientCommand(st, name, arg);
+    m_scan = next >= 0 ? next : v;
+    m_atLineStart = next < 0;
+    return true;
+}
+
+void TMyScriptProcessor::makeClientCommand(TScriptStatement& st, const QString& name, const QByteArray& argument)
+{
+    st.StatementType = stClient;
+    st.Omit = false;
+    st.Batchable = false;
+    st.ReadOnly = false;
+    st.ChangesSettings = false;
+    st.ClientCommand = name;
+    st.ClientArgument =
+        m_encoding == QStringConverter::Utf8 ? QString::fromUtf8(argument) : QStringDecoder(m_encoding).decode(argument);
+    if (name == QLatin1String("quit") || name == QLatin1String("exit"))
+        m_quit = true;
+}
+
 bool TMyScriptProcessor::NextStatement(TScriptStatement& st)
 {
+    if (m_quit)
+        return false;
     for (;;) {
         if (!m_inStatement) {
             if (m_scan == 0 && need(0, 3) && m_buf.startsWith("\xEF\xBB\xBF")) {
@@ -649,6 +770,15 @@ bool TMyScriptProcessor::NextStatement(TScriptStatement& st)
                     }
                     if (m_hasContent) {
                         emitStatement(p, st, false);
+                        // A statement that is a client command ("use db;", "status;") is run
+                        // as one, as the client does.
+                        QByteArray argument;
+                        if (!m_block && m_significant >= 1) {
+                            const qsizetype from = m_firstToken >= 0 ? qsizetype(m_firstToken - m_stmtStart) : 0;
+                            const ClientCommandInfo* cmd = commandText(st.Bytes.mid(from), &argument);
+                            if (cmd && cmd->letter != 'd')
+                                makeClientCommand(st, QString::fromLatin1(cmd->name), argument);
+                        }
                         m_scan = p + dl;
                         return true;
                     }
@@ -656,6 +786,76 @@ bool TMyScriptProcessor::NextStatement(TScriptStatement& st)
                     m_scan = p + dl;
                     continue;
                 }
+            }
+        }
+        if (c == '\\' && !m_execComment) {
+            // A backslash command of the client: found anywhere in code, as the client does.
+            need(p, 2);
+            b = m_buf.constData() - m_base;
+            const ClientCommandInfo* cmd = p + 1 < end() ? clientCommandByLetter(b[p + 1]) : nullptr;
+            if (cmd) {
+                const char letter = cmd->letter;
+                if (letter == 'g' || letter == 'G' || letter == 'c') {
+                    // \g and \G send what stands before them, \c drops it.
+                    m_atLineStart = false;
+                    if (m_skipLine) {
+                        m_stmtStart = p;
+                        m_skipLine = false;
+                    }
+                    if (letter != 'c' && m_hasContent) {
+                        emitStatement(p, st, false);
+                        m_scan = p + 2;
+                        return true;
+                    }
+                    m_inStatement = false;
+                    m_scan = p + 2;
+                    continue;
+                }
+                if (m_hasContent) {
+                    // The text before it is a statement of its own: the command never joins it.
+                    emitStatement(p, st, false);
+                    m_scan = p;
+                    return true;
+                }
+                if (letter == 'd') {
+                    // \d: the delimiter command, its value the first word of the rest of the line.
+                    qint64 v = p + 2;
+                    while ((v < end() || need(v, 1)) && (m_buf.at(v - m_base) == ' ' || m_buf.at(v - m_base) == '\t'))
+                        ++v;
+                    const qint64 valueStart = v;
+                    while ((v < end() || need(v, 1)) && uchar(m_buf.at(v - m_base)) > 0x20)
+                        ++v;
+                    const QByteArray value = m_buf.mid(valueStart - m_base, v - valueStart);
+                    m_firstToken = p;
+                    m_firstWord = QStringLiteral("DELIMITER");
+                    m_hasContent = true;
+                    emitStatement(v, st, false);
+                    st.StatementType = stDelimiter;
+                    st.Omit = true;
+                    st.Batchable = false;
+                    if (value.isEmpty())
+                        st.Error = QStringLiteral("DELIMITER must be followed by a 'delimiter' character or string (line %1)")
+                                       .arg(st.StartLine);
+                    else if (value.contains('\\'))
+                        st.Error = QStringLiteral("DELIMITER cannot contain a backslash character (line %1)").arg(st.StartLine);
+                    else {
+                        m_curBytes = value;
+                        m_cur = QString::fromUtf8(value);
+                    }
+                    m_scan = v;
+                    return true;
+                }
+                if (!cmd->takesArgument) {
+                    m_firstToken = p;
+                    m_firstWord = QString::fromLatin1(cmd->name).toUpper();
+                    m_hasContent = true;
+                    emitStatement(p + 2, st, false);
+                    makeClientCommand(st, QString::fromLatin1(cmd->name), QByteArray());
+                    m_scan = p + 2;
+                    m_atLineStart = false;
+                    return true;
+                }
+                return clientCommand(p, p + 2, QString::fromLatin1(cmd->name), true, st);
             }
         }
         if (c == '#') {
@@ -815,9 +1015,47 @@ bool TMyScriptProcessor::NextStatement(TScriptStatement& st)
                 need(q, 4);
                 continue;   // read the word again with more input
             }
+            const qint64 wl = q - p;
+            // A client command by its long name: a line that starts a statement and holds the
+            // command alone (no delimiter, no "\\g"), as the client finds it; the rest of the
+            // line is its argument.
+            if (lineStart && m_significant == 0 && !m_execComment && wl >= 2 && wl <= 9
+                && clientCommandByName(m_buf.mid(p - m_base, wl)) && clientCommandByName(m_buf.mid(p - m_base, wl))->letter != 'd') {
+                qint64 v = q;
+                for (;;) {
+                    if (v >= end() && !need(v, 1))
+                        break;
+                    if (v >= end())
+                        continue;
+                    const char ch = m_buf.at(v - m_base);
+                    if (ch == '\n' || ch == '\r')
+                        break;
+                    ++v;
+                }
+                QByteArray argument;
+                const ClientCommandInfo* cmd = commandText(m_buf.mid(p - m_base, v - p), &argument);
+                b = m_buf.constData() - m_base;
+                if (cmd) {
+                    const char letter = cmd->letter;
+                    if (letter == 'g' || letter == 'G' || letter == 'c') {
+                        // "go", "ego", "clear" with nothing before them: nothing to do.
+                        m_inStatement = false;
+                        m_scan = v;
+                        m_atLineStart = true;
+                        continue;
+                    }
+                    m_firstToken = p;
+                    m_firstWord = QString::fromLatin1(cmd->name).toUpper();
+                    m_hasContent = true;
+                    emitStatement(v, st, false);
+                    makeClientCommand(st, QString::fromLatin1(cmd->name), argument);
+                    m_scan = v;
+                    m_atLineStart = true;
+                    return true;
+                }
+            }
             // A DELIMITER command: the first word of a statement, or a line of its own that
             // ends a routine body left open.
-            const qint64 wl = q - p;
             if (wl == 9 && (m_significant == 0 || (lineStart && m_block))
                 && m_buf.mid(p - m_base, 9).toUpper() == "DELIMITER") {
                 need(q, 1);

@@ -48,12 +48,21 @@ struct TScriptStatement {
     bool MayCreateTemporary = false; ///< CREATE ... TEMPORARY
     bool ReadOnly = false;          ///< starts with SELECT, SHOW, DESCRIBE, DESC or EXPLAIN and writes nothing obvious
     QList<TScriptMacro> Macros;     ///< "&name" references: "&" and a name where no operand stands before it
+    /// A command of the mariadb client (type stClient): its long name in lower case ("use",
+    /// "source", "status"...) and its argument as written, the delimiter after it removed.
+    QString ClientCommand;
+    QString ClientArgument;
 };
 
 class TMyScriptProcessor {
 public:
     static constexpr int stOrdinary = 0;
     static constexpr int stDelimiter = 1;  ///< a DELIMITER command
+    /// A command of the mariadb client other than DELIMITER: a line that starts a statement with
+    /// its long name ("use db", "source f.sql", "status"), or a backslash command anywhere in
+    /// code ("\\u db", "\\s"). Never sent as SQL; "\\g", "\\G" end a statement and "\\c" drops
+    /// the text before it, as in the client, and are no statements of their own.
+    static constexpr int stClient = 2;
     static constexpr int stBlock = 0x8000; ///< CREATE PROCEDURE, FUNCTION, TRIGGER, EVENT or PACKAGE
 
     TMyScriptProcessor();
@@ -116,6 +125,9 @@ private:
     bool stmtContext();
     const QByteArray& prevWord();
     void popBlock(char kind);
+    bool clientCommand(qint64 start, qint64 argStart, const QString& name, bool shortForm, TScriptStatement& st);
+    void makeClientCommand(TScriptStatement& st, const QString& name, const QByteArray& argument);
+    const struct TClientCommandInfo* commandText(const QByteArray& text, QByteArray* argument) const;
 
     QString m_prop = QStringLiteral(";");
     QString m_cur = QStringLiteral(";");
@@ -156,6 +168,7 @@ private:
     qint64 m_firstToken = -1;    // its first SQL token
     bool m_hasContent = false;
     int m_significant = 0;
+    bool m_quit = false;         // "quit", "exit" or "\\q": the script ends there
     QString m_firstWord;
     QString m_secondWord;
     bool m_lineCommentOpen = false;

@@ -11,8 +11,10 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QRadioButton>
 #include <QTemporaryDir>
 
@@ -66,6 +68,69 @@ TEST(ExportDbGui, DefaultsPerObjectFilesAndClipboard)
         EXPECT_EQ(dialog.btnOkClick(), QString());
         EXPECT_TRUE(QApplication::clipboard()->text().contains(QStringLiteral("CREATE TABLE `t1`")));
         EXPECT_FALSE(QFileInfo::exists(QDir(tmp.path()).filePath(db + QStringLiteral(".sql"))));
+    }
+    conn.reset();
+    clientOk(QString(), QStringLiteral("DROP DATABASE `%1`").arg(db));
+}
+
+// "Stored procedures" ticked with no routine ticked in its list: said before anything is
+// written; going back writes nothing, going on writes the rest; with routines chosen they are
+// written, and the dialog says what it wrote.
+TEST(ExportDbGui, TickedKindWithAnEmptyListIsNamedBeforeTheRun)
+{
+    TESSALY_REQUIRE_MARIADB();
+    const QString db = testenv::uniqueDatabaseName(QStringLiteral("expask"));
+    clientOk(QString(), QStringLiteral("CREATE DATABASE `%1`").arg(db));
+    clientOk(db, QStringLiteral("CREATE TABLE t1 (id INT); INSERT INTO t1 VALUES (7);"
+                                "CREATE PROCEDURE p_one() SELECT 1; CREATE FUNCTION f_two() RETURNS INT RETURN 2;"
+                                "CREATE TRIGGER trg_o BEFORE INSERT ON t1 FOR EACH ROW SET NEW.id = NEW.id;"));
+    auto conn = connect(QString());
+    QTemporaryDir tmp;
+    {
+        TfrmExportDb dialog(conn.get());
+        dialog.DDb = db;
+        dialog.show();
+        QApplication::processEvents();
+        dialog.edPath->setText(tmp.path());
+        const QString file = QDir(tmp.path()).filePath(db + QStringLiteral(".sql"));
+        QStringList asked, reports;
+        bool goOn = false;
+        dialog.AskGoOn = [&](const QString& q) {
+            asked << q;
+            return goOn;
+        };
+        dialog.OnFinished = [&](const QString& r) { reports << r; };
+        dialog.chkStoredProcedures->setChecked(true);
+        for (int i = 0; i < dialog.fraStoredList->count(); ++i)
+            ASSERT_EQ(dialog.fraStoredList->item(i)->checkState(), Qt::Unchecked);
+
+        EXPECT_EQ(dialog.btnOkClick(), QString());
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_TRUE(asked.at(0).contains(QStringLiteral("\"Stored procedures\""))) << asked.at(0).toStdString();
+        EXPECT_FALSE(QFileInfo::exists(file));
+        EXPECT_TRUE(reports.isEmpty());
+
+        goOn = true;
+        EXPECT_EQ(dialog.btnOkClick(), QString());
+        QByteArray text = readFile(file);
+        EXPECT_TRUE(text.contains("CREATE TABLE `t1`"));
+        EXPECT_FALSE(text.contains("p_one"));
+        ASSERT_EQ(reports.size(), 1);
+        EXPECT_TRUE(reports.at(0).contains(file)) << reports.at(0).toStdString();
+        EXPECT_FALSE(reports.at(0).contains(QStringLiteral("stored procedures"))) << reports.at(0).toStdString();
+        EXPECT_EQ(dialog.JvSProgres->format(), QStringLiteral("Finished"));
+
+        // The routines ticked: written, and no question.
+        for (int i = 0; i < dialog.fraStoredList->count(); ++i)
+            if (dialog.fraStoredList->item(i)->text() != QLatin1String("trg_o"))
+                dialog.fraStoredList->item(i)->setCheckState(Qt::Checked);
+        asked.clear();
+        QFile::remove(file);
+        EXPECT_EQ(dialog.btnOkClick(), QString());
+        EXPECT_TRUE(asked.isEmpty()) << asked.join(QLatin1Char('\n')).toStdString();
+        text = readFile(file);
+        EXPECT_TRUE(text.contains("p_one") && text.contains("f_two")) << text.left(3000).constData();
+        EXPECT_TRUE(reports.last().contains(QStringLiteral("2 routine(s)"))) << reports.last().toStdString();
     }
     conn.reset();
     clientOk(QString(), QStringLiteral("DROP DATABASE `%1`").arg(db));

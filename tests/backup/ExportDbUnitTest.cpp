@@ -104,4 +104,23 @@ TEST(ExportDbUnit, UserSqlQuery)
                       C{QStringLiteral("OR"), QStringLiteral("n"), QStringLiteral("IS NULL"), QString()},
                       C{QStringLiteral("AND"), QStringLiteral("k"), QStringLiteral("="), QString()}}),
               QStringLiteral("SELECT *  from `my``t`\n WHERE `id` > 1\nOR `n` IS NULL"));
+    // The first line left empty: the first filled one opens the WHERE.
+    EXPECT_EQ(TExportDb::UserSqlQuery(
+                  t, {C{QString(), QString(), QStringLiteral("="), QString()},
+                      C{QStringLiteral("AND"), QStringLiteral("c"), QStringLiteral("="), QStringLiteral("1")},
+                      C{QStringLiteral("OR"), QStringLiteral("d"), QStringLiteral("<"), QStringLiteral("2")}}),
+              QStringLiteral("SELECT *  from `my``t`\n WHERE `c` = 1\nOR `d` < 2"));
+}
+
+TEST(ExportDbUnit, TickedKindsWithNothingChosenAreNamed)
+{
+    const TMyDumpObjects all = TMyDumpObjects(doTables) | doData | doViews | doStoredProcs | doTriggers;
+    const QStringList none = TExportDb::UnchosenKinds(all, {0, 0, 0});
+    ASSERT_EQ(none.size(), 3);
+    EXPECT_TRUE(none.at(0).startsWith(QStringLiteral("\"Table script\", \"Table data\", \"View script\"")));
+    EXPECT_TRUE(none.at(1).startsWith(QStringLiteral("\"Stored procedures\"")));
+    EXPECT_TRUE(none.at(2).startsWith(QStringLiteral("\"Triggers\"")));
+    EXPECT_TRUE(TExportDb::UnchosenKinds(all, {2, 1, 1}).isEmpty());
+    EXPECT_TRUE(TExportDb::UnchosenKinds(TMyDumpObjects(doTables), {1, 0, 0}).isEmpty());
+    EXPECT_EQ(TExportDb::WithoutUnchosen(all, {2, 0, 1}), TMyDumpObjects(doTables) | doData | doViews | doTriggers);
 }

@@ -174,3 +174,67 @@ TEST(MyBackupServer, RoundTripUnderEveryModeOfTheSession)
     }
     clientOk(QString(), QStringLiteral("DROP DATABASE `%1`").arg(dbId));
 }
+
+// A table of every column type, INET6, UUID, INET4 and an ENUM's index 0 among them, exported
+// and loaded back under the server's default strict mode; a second export to the same folder
+// names the file in the way before writing anything.
+TEST(MyBackupServer, EveryColumnTypeUnderStrictModeAndExistingFiles)
+{
+    TESSALY_REQUIRE_MARIADB();
+    const QString db = testenv::uniqueDatabaseName(QStringLiteral("mybackup_all"));
+    clientOk(QString(), QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4").arg(db));
+    clientOk(db, QStringLiteral(
+                     "CREATE TABLE a_all (id INT PRIMARY KEY, ti TINYINT, si SMALLINT UNSIGNED, mi MEDIUMINT, bi BIGINT,"
+                     " de DECIMAL(20,6), fl FLOAT, db DOUBLE, bt BIT(9), d DATE, dt DATETIME(6), ts TIMESTAMP(3) NULL,"
+                     " tm TIME(2), yr YEAR, ch CHAR(5), vc VARCHAR(20), tx TEXT, bn BINARY(3), vb VARBINARY(8), bl BLOB,"
+                     " en ENUM('x','y z'), st SET('a','b'), js JSON, i6 INET6, uu UUID, i4 INET4, gm POINT,"
+                     " l1 VARCHAR(5) CHARACTER SET latin1);"
+                     "SET STATEMENT sql_mode = '' FOR INSERT INTO a_all VALUES"
+                     " (1, -128, 65535, -8388608, -9223372036854775808, -12345678901234.123456, 1.5, 2.25e300, b'101010101',"
+                     "  '2024-02-29', '2024-02-29 23:59:59.123456', '2024-01-01 00:00:00.5', '-838:59:59.99', 2155,"
+                     "  'ab', 'tab\\there', 'line\\nnew', 0x000102, 0x5C0A00, 0xFFFE, 'bad', 'a,b', '{\"k\": [1, \"v\"]}',"
+                     "  '::', '00000000-0000-0000-0000-000000000000', '0.0.0.0', POINT(1, 2), 0xE9),"
+                     " (2, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL,"
+                     "  NULL, NULL, NULL, 'y z', '', NULL, '2001:db8::ff', '123e4567-e89b-12d3-a456-426614174000',"
+                     "  '192.168.0.1', NULL, NULL),"
+                     " (3, 0, 0, 0, 0, 0, 0, 0, b'0', '1000-01-01', '1000-01-01 00:00:00', NULL, '00:00:00', 1901, '', '',"
+                     "  '', 0x000000, '', '', 'x', 'b', 'null', '::ffff:1.2.3.4', 'ffffffff-ffff-ffff-ffff-ffffffffffff',"
+                     "  '255.255.255.255', POINT(-1.5, 0), '');"
+                     "CREATE TABLE b_other (id INT PRIMARY KEY); INSERT INTO b_other VALUES (1);"));
+    ASSERT_EQ(clientOk(db, QStringLiteral("SELECT en + 0 FROM a_all WHERE id = 1")), QStringLiteral("0\n"));
+    const QString query = QStringLiteral(
+        "SELECT id, ti, si, mi, bi, de, HEX(fl), db, bt + 0, d, dt, ts, tm, yr, HEX(ch), HEX(vc), HEX(tx), HEX(bn), HEX(vb),"
+        " HEX(bl), en + 0, st + 0, js, i6, uu, i4, ST_AsText(gm), HEX(l1) FROM a_all ORDER BY id");
+    const QString before = clientOk(db, query);
+    ASSERT_EQ(clientOk(db, QStringLiteral("SELECT @@GLOBAL.sql_mode LIKE '%STRICT_TRANS_TABLES%'")), QStringLiteral("1\n"));
+    auto conn = connect(db);
+    QTemporaryDir dir;
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                          QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
+    TMyBackup b;
+    b.Connection = conn.get();
+    b.Database = db;
+    b.Mode = bmText;
+    b.Local = true;
+    b.Path = dir.path();
+    b.SetTableNames(QStringLiteral("b_other, a_all"));
+    b.Backup();
+    clientOk(db, QStringLiteral("DELETE FROM a_all; DELETE FROM b_other"));
+    b.Restore();
+    EXPECT_EQ(clientOk(db, query), before);
+    EXPECT_EQ(clientOk(db, QStringLiteral("SELECT COUNT(*) FROM b_other")), QStringLiteral("1\n"));
+
+    // Again to the same folder, with the first file of the run gone: the one in the way is named
+    // and nothing is written.
+    QFile::remove(dir.filePath(QStringLiteral("b_other")));
+    try {
+        b.Backup();
+        ADD_FAILURE() << "an existing file was not reported";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.Message().contains(dir.filePath(QStringLiteral("a_all")))) << e.Message().toStdString();
+        EXPECT_FALSE(e.Message().contains(dir.filePath(QStringLiteral("b_other")))) << e.Message().toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("b_other"))));
+    conn.reset();
+    clientOk(QString(), QStringLiteral("DROP DATABASE `%1`").arg(db));
+}

@@ -370,3 +370,25 @@ TEST(MyDumpText, ViewTextLosesItsOwnDatabaseOnly)
               "select `t`.`id` AS `id` from `t` join `e`.`u` where 'x`d`.' = \"`d`.\"");
     EXPECT_EQ(TMyDumpText::WithoutDatabase("select `a``d`.`x`, `d` from `d`.`t`", "`d`"), "select `a``d`.`x`, `d` from `t`");
 }
+
+TEST(MyDumpText, DefinitionsNameTheTargetDatabase)
+{
+    const struct {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"DEFAULT nextval(`src`.`z_seq`)", "DEFAULT nextval(`dst`.`z_seq`)"},
+        {"SELECT * FROM src.t JOIN `src`.u", "SELECT * FROM `dst`.t JOIN `dst`.u"},
+        // strings, other databases' objects named src, longer names and a bare src stay
+        {"SELECT 'src.t', \"`src`.x\", `other`.`src`.c, other.src.c, srcx.t, src", 
+         "SELECT 'src.t', \"`src`.x\", `other`.`src`.c, other.src.c, srcx.t, src"},
+        {"SELECT 'it''s', `a``b`.c, `src`. t", "SELECT 'it''s', `a``b`.c, `dst`. t"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TMyDumpText::WithDatabase(QString::fromUtf8(c.text), QStringLiteral("src"), QStringLiteral("dst")),
+                  QString::fromUtf8(c.expected))
+            << c.text;
+    // A name that needs quotes is only found quoted; the target is quoted as needed.
+    EXPECT_EQ(TMyDumpText::WithDatabase(QStringLiteral("`my-db`.t, my-db.t"), QStringLiteral("my-db"), QStringLiteral("n`b")),
+              QStringLiteral("`n``b`.t, my-db.t"));
+}

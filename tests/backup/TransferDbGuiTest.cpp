@@ -37,6 +37,15 @@ TEST(TransferDbGui, BadPortThenATransfer)
         EXPECT_FALSE(dialog.btnOkClick().isEmpty());
         EXPECT_TRUE(dialog.memoInfo->toPlainText().isEmpty());
         dialog.edPort->setText(QString::number(server.port));
+        // A missing or empty target database: one message naming it, nothing transferred.
+        dialog.edDatabase->setText(dst + QStringLiteral("_missing"));
+        const QString missing = dialog.btnOkClick();
+        EXPECT_TRUE(missing.contains(QStringLiteral("`%1_missing` does not exist").arg(dst))) << missing.toStdString();
+        EXPECT_FALSE(dialog.memoInfo->toPlainText().contains(QStringLiteral("Transfer  ")));
+        dialog.edDatabase->setText(QStringLiteral("  "));
+        EXPECT_TRUE(dialog.btnOkClick().startsWith(QStringLiteral("No target database")));
+        dialog.memoInfo->clear();
+        dialog.edDatabase->setText(dst);
         EXPECT_EQ(dialog.btnOkClick(), QString());
         EXPECT_TRUE(dialog.memoInfo->toPlainText().contains(QStringLiteral("process finished without errors")))
             << dialog.memoInfo->toPlainText().toStdString();

@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 using namespace dumptest;
 
 TEST(TransferDbServer, TablesViewsRoutinesWithOneFailure)
@@ -124,4 +128,119 @@ TEST(TransferDbServer, TransfersUnderEveryModeOfTheSessions)
     }
     EXPECT_EQ(clientOk(QString(), QStringLiteral("SHOW DATABASES LIKE '%1'").arg(victim)), victim + QLatin1Char('\n'));
     clientOk(QString(), QStringLiteral("DROP DATABASE `%1`; DROP DATABASE `%2`").arg(srcId, victim));
+}
+
+// A sequence-default table that sorts before its sequence, views over views and a routine naming
+// its own database: the copy in another database of the same server uses only its own objects.
+TEST(TransferDbServer, DefinitionsNameTheTargetDatabaseInDependencyOrder)
+{
+    TESSALY_REQUIRE_MARIADB();
+    const QString src = testenv::uniqueDatabaseName(QStringLiteral("xfer_seq"));
+    const QString dst = testenv::uniqueDatabaseName(QStringLiteral("xfer_sqd"));
+    clientOk(QString(), QStringLiteral("CREATE DATABASE `%1`; CREATE DATABASE `%2`").arg(src, dst));
+    clientOk(src, QStringLiteral("CREATE SEQUENCE z_seq;"
+                                 "CREATE TABLE a_tbl (id INT PRIMARY KEY DEFAULT NEXTVAL(z_seq), v INT);"
+                                 "INSERT INTO a_tbl (v) VALUES (10), (20);"
+                                 "CREATE VIEW v1 AS SELECT id, v FROM a_tbl;"
+                                 "CREATE VIEW a_v2 AS SELECT SUM(v) AS s FROM v1;"
+                                 "CREATE PROCEDURE p() SELECT COUNT(*) FROM %1.a_tbl;").arg(src));
+    auto source = connect(QString());
+    auto target = connect(dst);
+    TTransferDb transfer(source.get(), target.get());
+    QStringList memo;
+    transfer.OnLog = [&](const QString& line) { memo << line; };
+    TTransferChoice choice;
+    choice.Routines = true;
+    const QStringList failures = transfer.Run(
+        src, {QStringLiteral("a_tbl"), QStringLiteral("a_v2"), QStringLiteral("v1"), QStringLiteral("z_seq")},
+        {QStringLiteral("p")}, choice);
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString() << "\n"
+                                    << memo.join(QLatin1Char('\n')).toStdString();
+    const QString create = clientOk(dst, QStringLiteral("SHOW CREATE TABLE a_tbl"));
+    EXPECT_TRUE(create.contains(QStringLiteral("nextval(`%1`.`z_seq`)").arg(dst))) << create.toStdString();
+    EXPECT_FALSE(create.contains(src)) << create.toStdString();
+    // New rows on the target take the target's sequence (copied at the source's first value not
+    // cached, 1001), never the source's (whose cache would give 3); the source's is left alone.
+    const QString before = clientOk(src, QStringLiteral("SELECT next_not_cached_value FROM z_seq"));
+    ASSERT_EQ(before, QStringLiteral("1001\n"));
+    clientOk(dst, QStringLiteral("INSERT INTO a_tbl (v) VALUES (30)"));
+    EXPECT_EQ(clientOk(dst, QStringLiteral("SELECT id FROM a_tbl WHERE v = 30")), before);
+    EXPECT_EQ(clientOk(src, QStringLiteral("SELECT next_not_cached_value FROM z_seq")), before);
+    EXPECT_EQ(clientOk(dst, QStringLiteral("SELECT s FROM a_v2")), QStringLiteral("60\n"));
+    const QString proc = clientOk(dst, QStringLiteral("SHOW CREATE PROCEDURE p"));
+    EXPECT_TRUE(proc.contains(QStringLiteral("`%1`.a_tbl").arg(dst))) << proc.toStdString();
+    EXPECT_EQ(clientOk(dst, QStringLiteral("CALL p()")), QStringLiteral("3\n"));
+    source.reset();
+    target.reset();
+    clientOk(QString(), QStringLiteral("DROP DATABASE `%1`; DROP DATABASE `%2`").arg(src, dst));
+}
+
+// Money moves between two tables while they are copied: the copy shows one moment of the
+// source, so the total on the target is the total the writer keeps.
+TEST(TransferDbServer, TablesComeFromOneSnapshotUnderConcurrentWrites)
+{
+    TESSALY_REQUIRE_MARIADB();
+    const QString src = testenv::uniqueDatabaseName(QStringLiteral("xfer_snp"));
+    const QString dst = testenv::uniqueDatabaseName(QStringLiteral("xfer_snd"));
+    clientOk(QString(), QStringLiteral("CREATE DATABASE `%1`; CREATE DATABASE `%2`").arg(src, dst));
+    clientOk(src, QStringLiteral("CREATE TABLE acct_a (id INT PRIMARY KEY, bal BIGINT, pad CHAR(200)) ENGINE=InnoDB;"
+                                 "CREATE TABLE acct_b (id INT PRIMARY KEY, bal BIGINT, pad CHAR(200)) ENGINE=InnoDB;"
+                                 "INSERT INTO acct_a SELECT seq, 1000, 'x' FROM seq_1_to_40000;"
+                                 "INSERT INTO acct_b SELECT seq, 1000, 'y' FROM seq_1_to_40000;"));
+    std::atomic<bool> stop{false};
+    std::atomic<int> moves{0};
+    std::thread writer([&] {
+        auto w = connect(src);
+        for (int k = 0; !stop.load(); ++k) {
+            const int id = 1 + (k * 7919) % 40000;
+            w->ExecSQL(QStringLiteral("START TRANSACTION"));
+            w->ExecSQL(QStringLiteral("UPDATE acct_a SET bal = bal - 7 WHERE id = %1").arg(id));
+            w->ExecSQL(QStringLiteral("UPDATE acct_b SET bal = bal + 7 WHERE id = %1").arg(40001 - id));
+            w->ExecSQL(QStringLiteral("COMMIT"));
+            ++moves;
+        }
+    });
+    while (moves.load() < 20)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    auto source = connect(QString());
+    auto target = connect(dst);
+    TTransferDb transfer(source.get(), target.get());
+    const int atStart = moves.load();
+    const QStringList failures =
+        transfer.Run(src, {QStringLiteral("acct_a"), QStringLiteral("acct_b")}, {}, TTransferChoice());
+    const int atEnd = moves.load();
+    stop = true;
+    writer.join();
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
+    EXPECT_GT(atEnd, atStart); // money moved while the tables were copied
+    EXPECT_EQ(clientOk(dst, QStringLiteral("SELECT (SELECT SUM(bal) FROM acct_a) + (SELECT SUM(bal) FROM acct_b)")),
+              QStringLiteral("80000000\n"));
+    source.reset();
+    target.reset();
+    clientOk(QString(), QStringLiteral("DROP DATABASE `%1`; DROP DATABASE `%2`").arg(src, dst));
+}
+
+// An empty or missing target database is refused once, before anything is copied.
+TEST(TransferDbServer, MissingOrEmptyTargetDatabaseIsRefusedBeforeTheRun)
+{
+    TESSALY_REQUIRE_MARIADB();
+    const QString src = testenv::uniqueDatabaseName(QStringLiteral("xfer_nod"));
+    const QString missing = testenv::uniqueDatabaseName(QStringLiteral("xfer_mis"));
+    clientOk(QString(), QStringLiteral("CREATE DATABASE `%1`").arg(src));
+    clientOk(src, QStringLiteral("CREATE TABLE t (id INT); INSERT INTO t VALUES (1);"));
+    auto source = connect(QString());
+    auto target = connect(QString());
+    TTransferDb transfer(source.get(), target.get());
+    EXPECT_TRUE(transfer.TargetProblem(missing).contains(QStringLiteral("`%1` does not exist").arg(missing)))
+        << transfer.TargetProblem(missing).toStdString();
+    EXPECT_TRUE(transfer.TargetProblem(src).isEmpty());
+    QStringList memo;
+    transfer.OnLog = [&](const QString& line) { memo << line; };
+    const QStringList failures = transfer.Run(src, {QStringLiteral("t")}, {}, TTransferChoice());
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_TRUE(failures.at(0).startsWith(QStringLiteral("No target database"))) << failures.at(0).toStdString();
+    EXPECT_FALSE(memo.join(QLatin1Char('\n')).contains(QStringLiteral("Transfer  ")));
+    source.reset();
+    target.reset();
+    clientOk(QString(), QStringLiteral("DROP DATABASE `%1`").arg(src));
 }

@@ -8,7 +8,9 @@
 #include "driver/MyQuery.h"
 #include "editor/MyScript.h"
 
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QRegularExpression>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -20,7 +22,12 @@ struct ClientCase {
     const char* name;
     QByteArray script;
     const char* charset = "utf8mb4";   ///< the session's character set, on both sides
+    int notRun = 0;                    ///< client commands the runner names instead of running
 };
+
+// Placeholders of the client-command scripts: the database of the run, a second database and
+// a file to source.
+const QByteArray kDb = "@DB@", kOther = "@OTHER@", kFile = "@FILE@";
 
 // The smallest script of each behaviour the runner must share with the client.
 QList<ClientCase> cases()
@@ -80,6 +87,27 @@ QList<ClientCase> cases()
         // the line of a failing statement is that of its first SQL token
         {"error lines",
          "CREATE TABLE t (a INT);\n-- comment\n/* block\n*/\n  SELEC 1;\nINSERT INTO t VALUES (1); SELEC 2;\n"},
+        // the client's own commands, long and short, with and without a delimiter: each stands
+        // alone and never joins the next statement
+        {"client commands run",
+         "CREATE TABLE t (a INT, d INT);\nuse @OTHER@\nINSERT INTO @DB@.t VALUES (1, DATABASE() = '@OTHER@')\n\\g\n"
+         "use @DB@;\nINSERT INTO t VALUES (2, DATABASE() = '@DB@')\\G\n  \\u @OTHER@\n"
+         "INSERT INTO @DB@.t VALUES (3, DATABASE() = '@OTHER@');\nUSE `@DB@` extra words\nINSERT INTO t VALUES (4, 0);\n"
+         "INSERT INTO t VALUES (99, 0)\\c\nINSERT INTO t VALUES (10, 0) \\g INSERT INTO t VALUES (11, 0);\n"
+         "\\d //\nCREATE PROCEDURE p() BEGIN INSERT INTO t VALUES (5, 0); INSERT INTO t VALUES (6, 0); END//\n"
+         "delimiter ;\nCALL p();\nsource @FILE@\nsource /nonexistent/tessaly-none.sql\nINSERT INTO t VALUES (8, 0);\n"
+         "go\nquit\nINSERT INTO t VALUES (9, 0);\n"},
+        {"client commands named",
+         "CREATE TABLE t (a INT);\nINSERT INTO t VALUES (1)\n\\p\n;\nwarnings\nINSERT INTO t VALUES (2);\nstatus\n"
+         "nowarning\nINSERT INTO t VALUES (3)\nprint\n;\n\\W\nINSERT INTO t VALUES (4);\nSELECT \\N;\n",
+         "utf8mb4", 5},
+        // a statement that is a command runs as one; a line holding the delimiter, or a command
+        // without arguments given one, is SQL as for the client
+        {"client commands as statements",
+         "CREATE TABLE t (a INT, d INT);\nuse @OTHER@; INSERT INTO @DB@.t VALUES (1, DATABASE() = '@OTHER@');\n"
+         "use @DB@ ;\nINSERT INTO t VALUES (2, DATABASE() = '@DB@');\nstatus;\nnowarning foo\nINSERT INTO t VALUES (3, 0);\n"
+         "INSERT INTO t VALUES (4, 0);\n",
+         "utf8mb4", 1},
     };
 }
 
@@ -87,6 +115,7 @@ struct Outcome {
     QStringList objects;
     QStringList rows;
     QStringList failures;   // "<error number> at line <n>"
+    int notRun = 0;         // client commands named as not run (the runner only)
 };
 
 class ScriptVsClient : public ::testing::Test {
@@ -166,13 +195,16 @@ protected:
         client.closeWriteChannel();
         EXPECT_TRUE(client.waitForFinished(60000));
         Outcome o = snapshot(db);
-        static const QRegularExpression error(QStringLiteral("^ERROR (\\d+) \\(\\w+\\) at line (\\d+)"),
+        // "ERROR 1146 (42S02) at line 3", or without a number for the client's own failures
+        // ("ERROR at line 5: Failed to open file ...").
+        static const QRegularExpression error(QStringLiteral("^ERROR (?:(\\d+) \\(\\w+\\) )?at line (\\d+)"),
                                               QRegularExpression::MultilineOption);
         const QString err = QString::fromUtf8(client.readAllStandardError());
         auto it = error.globalMatch(err);
         while (it.hasNext()) {
             const auto m = it.next();
-            o.failures << m.captured(1) + QStringLiteral(" at line ") + m.captured(2);
+            o.failures << (m.captured(1).isEmpty() ? QStringLiteral("0") : m.captured(1)) + QStringLiteral(" at line ")
+                    + m.captured(2);
         }
         return o;
     }
@@ -187,14 +219,24 @@ protected:
         runner.OnError = [](TMyScript&, const std::exception&, const QString&, TErrorAction& a) { a = eaContinue; };
         runner.Execute();
         Outcome o = snapshot(db);
-        for (const TScriptError& e : runner.Errors())
-            o.failures << QString::number(e.ErrorCode) + QStringLiteral(" at line ") + QString::number(e.StartLine);
+        for (const TScriptError& e : runner.Errors()) {
+            if (e.Message.contains(QLatin1String("command of the mariadb client")))
+                ++o.notRun;
+            else
+                o.failures << QString::number(e.ErrorCode) + QStringLiteral(" at line ") + QString::number(e.StartLine);
+        }
         return o;
     }
 
     testenv::MariaDb env;
     std::unique_ptr<TMyConnection> admin;
 };
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 std::string show(const Outcome& o)
 {
@@ -208,19 +250,39 @@ std::string show(const Outcome& o)
 TEST_F(ScriptVsClient, EveryScriptRunsAsTheClientRunsIt)
 {
     const QString base = testenv::uniqueDatabaseName(QStringLiteral("svc"));
+    QTemporaryDir dir;
+    const QString sourced = dir.filePath(QStringLiteral("sourced.sql"));
+    {
+        QFile f(sourced);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("INSERT INTO t VALUES (7, DATABASE() = '@DB@');\nINSERT INTO nowhere VALUES (1);\n");
+    }
     int n = 0;
     for (const ClientCase& c : cases()) {
         Outcome outcomes[3];
         for (int mode = 0; mode < 3; ++mode) {
             const QString db = QStringLiteral("%1_%2_%3").arg(base).arg(n).arg(mode);
+            const QString other = db + QStringLiteral("_o");
             admin->ExecSQL(QStringLiteral("CREATE DATABASE `%1`").arg(db));
+            admin->ExecSQL(QStringLiteral("CREATE DATABASE `%1`").arg(other));
+            QByteArray script = c.script;
+            script.replace(kOther, other.toUtf8()).replace(kDb, db.toUtf8()).replace(kFile, sourced.toUtf8());
+            QFile::remove(sourced + QStringLiteral(".run"));
+            {
+                QByteArray text = readAll(sourced);
+                QFile f(sourced + QStringLiteral(".run"));
+                EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write(text.replace(kDb, db.toUtf8()));
+            }
+            script.replace(sourced.toUtf8(), (sourced + QStringLiteral(".run")).toUtf8());
             try {
                 const QString charset = QString::fromLatin1(c.charset);
-                outcomes[mode] = mode == 0 ? viaClient(db, c.script, charset) : viaRunner(db, c.script, charset, mode == 2);
+                outcomes[mode] = mode == 0 ? viaClient(db, script, charset) : viaRunner(db, script, charset, mode == 2);
             } catch (const std::exception& e) {
                 ADD_FAILURE() << c.name << ": " << e.what();
             }
             admin->ExecSQL(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(db));
+            admin->ExecSQL(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(other));
         }
         ++n;
         const std::string client = show(outcomes[0]);
@@ -229,5 +291,7 @@ TEST_F(ScriptVsClient, EveryScriptRunsAsTheClientRunsIt)
         EXPECT_FALSE(outcomes[0].objects.isEmpty()) << c.name;
         EXPECT_EQ(show(outcomes[1]), client) << c.name << " (runner)";
         EXPECT_EQ(show(outcomes[2]), client) << c.name << " (runner, batched)";
+        EXPECT_EQ(outcomes[1].notRun, c.notRun) << c.name;
+        EXPECT_EQ(outcomes[2].notRun, c.notRun) << c.name;
     }
 }
