@@ -66,24 +66,44 @@ TCsvReader::Result TCsvReader::fail(qint64 line, const QString& what)
     return Error;
 }
 
-// One physical line with its line break; false at the end of the device.
-bool TCsvReader::readLine(QString& text)
+// One physical line with its line break into m_raw, through a buffer of the reader's own (no
+// allocation per line); false at the end of the device. A line longer than the record limit is
+// cut just past it (the caller refuses it).
+bool TCsvReader::readRaw()
 {
-    m_raw.clear();
+    m_raw.resize(0);
+    if (!m_replay.empty()) {
+        m_raw = std::move(m_replay.front());
+        m_replay.pop_front();
+        return true;
+    }
+    const qint64 limit = m_options.MaxRecordBytes + 1;
     for (;;) {
-        const qint64 room = m_options.MaxRecordBytes + 1 - m_raw.size();
-        if (room <= 0)
-            break;
-        const QByteArray part = m_device->readLine(qMin<qint64>(room, 1 << 20) + 1);
-        if (part.isEmpty())
-            break;
-        m_raw += part;
-        if (part.endsWith('\n'))
+        if (m_chunkPos >= m_chunk.size()) {
+            m_chunk.resize(64 * 1024);
+            const qint64 n = m_device->read(m_chunk.data(), m_chunk.size());
+            m_chunk.resize(qsizetype(qMax<qint64>(0, n)));
+            m_chunkPos = 0;
+            if (n <= 0)
+                break;
+        }
+        const char* start = m_chunk.constData() + m_chunkPos;
+        const qsizetype left = m_chunk.size() - m_chunkPos;
+        const auto* nl = static_cast<const char*>(std::memchr(start, '\n', size_t(left)));
+        const qsizetype take = nl ? qsizetype(nl - start) + 1 : left;
+        m_raw.append(start, take);
+        m_chunkPos += take;
+        m_bytes += take;
+        if (nl || m_raw.size() >= limit)
             break;
     }
-    if (m_raw.isEmpty())
+    return !m_raw.isEmpty();
+}
+
+bool TCsvReader::readLine(QString& text)
+{
+    if (!readRaw())
         return false;
-    m_bytes += m_raw.size();
     ++m_line;
     if (m_first) {
         m_first = false;
@@ -97,6 +117,19 @@ bool TCsvReader::readLine(QString& text)
         m_decoder->resetState();  // the next line starts afresh
     }
     return true;
+}
+
+// A quoted value that started at `openedAt` and took in the lines `spanned` does not end well:
+// the record is refused there, and reading goes on at the line after it.
+TCsvReader::Result TCsvReader::brokenQuote(qint64 openedAt, std::vector<QByteArray>& spanned)
+{
+    for (auto it = spanned.rbegin(); it != spanned.rend(); ++it)
+        m_replay.push_front(std::move(*it));
+    spanned.clear();
+    m_line = openedAt;
+    m_recordLine = openedAt;
+    m_recoverable = true;
+    return fail(openedAt, QCoreApplication::translate("TCsvReader", "the quoted value that starts here is not closed"));
 }
 
 TCsvReader::Result TCsvReader::Next(QList<Field>& fields)
@@ -117,10 +150,12 @@ TCsvReader::Result TCsvReader::Next(QList<Field>& fields)
             return fail(m_line, QCoreApplication::translate("TCsvReader", "bytes not valid in %1")
                                     .arg(m_options.Encoding));
         }
-        if (m_raw.size() > m_options.MaxRecordBytes)
+        if (m_raw.size() > m_options.MaxRecordBytes) {
             return fail(m_line, QCoreApplication::translate("TCsvReader", "the line is longer than %1 MB")
                                     .arg(m_options.MaxRecordBytes / (1024 * 1024)));
-        if (!QStringView(line).trimmed().isEmpty())
+        }
+        if (m_options.Trim ? !QStringView(line).trimmed().isEmpty()
+                           : !(line == QLatin1String("\n") || line == QLatin1String("\r\n")))
             break;
     }
     m_recordLine = m_line;
@@ -144,17 +179,21 @@ TCsvReader::Result TCsvReader::Next(QList<Field>& fields)
         return Record;
     }
 
+    const bool trim = m_options.Trim;
     qsizetype recordBytes = m_raw.size();
     qsizetype i = 0;
+    std::vector<QByteArray> spanned;  // lines a quoted value ran on to, read again if it breaks
+    qint64 openedAt = 0;
     for (;;) {
         // At the start of a field.
-        while (i < line.size() && (line.at(i) == QLatin1Char(' ') || line.at(i) == QLatin1Char('\t')) &&
+        while (trim && i < line.size() && (line.at(i) == QLatin1Char(' ') || line.at(i) == QLatin1Char('\t')) &&
                line.at(i) != delim)
             ++i;
         Field f;
         if (i < line.size() && line.at(i) == QLatin1Char('"')) {
             f.Quoted = true;
-            const qint64 openedAt = m_line;
+            if (spanned.empty())
+                openedAt = m_line;
             ++i;
             for (;;) {
                 const qsizetype q = line.indexOf(QLatin1Char('"'), i);
@@ -162,17 +201,11 @@ TCsvReader::Result TCsvReader::Next(QList<Field>& fields)
                     f.Text += QStringView(line).mid(i);
                     QString more;
                     if (!readLine(more))
-                        return fail(openedAt, QCoreApplication::translate(
-                                                  "TCsvReader", "the quoted value that starts here is not closed"));
-                    if (m_decodeError)
-                        return fail(m_line, QCoreApplication::translate("TCsvReader", "bytes not valid in %1")
-                                                .arg(m_options.Encoding));
+                        return brokenQuote(openedAt, spanned);
+                    spanned.push_back(m_raw);
                     recordBytes += m_raw.size();
-                    if (recordBytes > m_options.MaxRecordBytes)
-                        return fail(openedAt, QCoreApplication::translate(
-                                                  "TCsvReader",
-                                                  "the quoted value that starts here is not closed within %1 MB")
-                                                  .arg(m_options.MaxRecordBytes / (1024 * 1024)));
+                    if (m_decodeError || recordBytes > m_options.MaxRecordBytes)
+                        return brokenQuote(openedAt, spanned);
                     line = std::move(more);
                     i = 0;
                     continue;
@@ -191,8 +224,12 @@ TCsvReader::Result TCsvReader::Next(QList<Field>& fields)
                 ++i;
             const bool atEnd = i >= line.size() || line.at(i) == QLatin1Char('\n') ||
                 (line.at(i) == QLatin1Char('\r') && (i + 1 >= line.size() || line.at(i + 1) == QLatin1Char('\n')));
-            if (!atEnd && line.at(i) != delim)
+            if (!atEnd && line.at(i) != delim) {
+                if (!spanned.empty())
+                    return brokenQuote(openedAt, spanned);
+                m_recoverable = true;
                 return fail(m_line, QCoreApplication::translate("TCsvReader", "text follows a closing quote"));
+            }
             fields.append(std::move(f));
             if (atEnd)
                 return Record;
@@ -203,15 +240,18 @@ TCsvReader::Result TCsvReader::Next(QList<Field>& fields)
         while (end < line.size() && line.at(end) != delim && line.at(end) != QLatin1Char('\n') &&
                line.at(end) != QLatin1Char('\r'))
             ++end;
-        f.Text = QStringView(line).mid(i, end - i).trimmed().toString();
+        f.Text = trim ? QStringView(line).mid(i, end - i).trimmed().toString()
+                      : QStringView(line).mid(i, end - i).toString();
         fields.append(std::move(f));
         if (end < line.size() && line.at(end) == delim) {
             i = end + 1;
             continue;
         }
         if (end < line.size() && line.at(end) == QLatin1Char('\r') && end + 1 < line.size() &&
-            line.at(end + 1) != QLatin1Char('\n'))
+            line.at(end + 1) != QLatin1Char('\n')) {
+            m_recoverable = true;
             return fail(m_line, QCoreApplication::translate("TCsvReader", "a carriage return inside an unquoted value"));
+        }
         return Record;
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Writes the rows of a statement to a file in one of the export formats, row by row.
 #include "data/DataTransfer.h"
+#include "data/GridRows.h"
 
 #include <QString>
 
@@ -14,6 +15,15 @@ struct TExportOptions {
     QString Encoding = QStringLiteral("UTF-8");  ///< CSV, text, HTML and SQL (XML, JSON, XLSX: UTF-8)
     QString TableName;             ///< SQL: the table the INSERT statements name (bare name)
     QString Title;                 ///< HTML: the page title
+    /// SQL: per result column, false leaves it out of the INSERT statements (a generated
+    /// column); empty: looked up on the connection where there is one, else every column.
+    QList<bool> Insertable;
+};
+
+/// Rows already read (a grid's): their columns and blocks, in order.
+struct TExportRows {
+    TGridColumnsPtr Columns;
+    std::vector<TRowBlockPtr> Blocks;
 };
 
 /// The outcome of an export.
@@ -41,4 +51,12 @@ public:
     static TExportResult Run(TMyConnection& connection, const QString& sql, const QString& path,
                              const TExportOptions& options, const DataTransfer::Progress& progress = {},
                              const DataTransfer::CancelFlag* cancel = nullptr);
+    /// Writes rows already read (a grid's) to `path`; nothing is sent to a server. May run in
+    /// any thread: the blocks are not changed.
+    static TExportResult RunRows(const TExportRows& rows, const QString& path, const TExportOptions& options,
+                                 const DataTransfer::Progress& progress = {},
+                                 const DataTransfer::CancelFlag* cancel = nullptr);
+    /// Per column of a result, false for a generated column of the table it comes from (an
+    /// INSERT cannot name it). Reads the tables' columns; raises the driver's error.
+    static QList<bool> InsertableColumns(TMyConnection& connection, const TGridColumns& columns);
 };

@@ -124,11 +124,15 @@ bool classify(const TImportColumn& column, const TCsvReader::Field& value, Value
             *bare = isTrue ? QStringLiteral("1") : QStringLiteral("0");
             return true;
         }
-        if (kind == TValueKind::Bit ? !text.isEmpty() && std::all_of(text.begin(), text.end(),
-                                                                        [](QChar c) { return c.isDigit() && c.unicode() < 128; })
-                                    : isNumber(text)) {
-            *bare = text;
-            return true;
+        {
+            // Blanks around a number are no part of it (tab-separated text keeps them).
+            const QString number = text.trimmed();
+            if (kind == TValueKind::Bit ? !number.isEmpty() && std::all_of(number.begin(), number.end(),
+                                                                            [](QChar c) { return c.isDigit() && c.unicode() < 128; })
+                                        : isNumber(number)) {
+                *bare = number;
+                return true;
+            }
         }
         *reason = tr("\"%1\" is not a number (column %2)").arg(text.left(60), column.Name);
         return false;
@@ -588,8 +592,12 @@ TImportResult TDataImport::Run(TMyConnection& connection, const QString& databas
     };
 
     TCsvReader::Options ro;
-    ro.Quoting = options.Format == TDataFormat::Csv;
-    ro.Delimiter = ro.Quoting ? options.Delimiter : QChar(QLatin1Char('\t'));
+    // Tab-separated text is read as the export writes it: quoted only where a value needs it,
+    // every blank kept (a copy and paste gives back what was copied).
+    const bool tabText = options.Format == TDataFormat::Text;
+    ro.Quoting = true;
+    ro.Trim = !tabText;
+    ro.Delimiter = tabText ? QChar(QLatin1Char('\t')) : options.Delimiter;
     ro.Encoding = options.Encoding;
     TCsvReader reader(source, ro);
     const qint64 total = source->isSequential() ? 0 : source->size();
@@ -698,6 +706,12 @@ TImportResult TDataImport::Run(TMyConnection& connection, const QString& databas
                 }
                 result.Error = reader.Message();
                 break;
+            }
+            if (tabText) {
+                // NULL is the NULL text as the export writes it; any other spelling is text.
+                for (TCsvReader::Field& f : fields)
+                    if (!f.Quoted && !f.Text.isEmpty() && f.Text != DataTransfer::NullText)
+                        f.Quoted = true;
             }
             if (!ins) {
                 // No header: the first record fixes the field count and maps by position.

@@ -73,6 +73,10 @@ public:
     bool raw(int row, int col, const char** bytes, qsizetype* length) const;
     bool isNull(int row, int col) const;
     QString displayText(int row, int col) const;
+    /// The rows read so far as the grid shows them, in blocks another thread may read while
+    /// the model lives on (edited cells hold their new values; deleted rows and a new row not
+    /// yet written are left out). Untouched blocks are shared, not copied.
+    std::vector<TRowBlockPtr> heldBlocks() const;
     qint64 memoryUsed() const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
