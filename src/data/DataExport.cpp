@@ -128,8 +128,12 @@ QString invalidTextMessage(qint64 row, const Column& col, const Cell& c)
 // The value as display text (not NULL).
 QString textOf(const Column& col, const Cell& c)
 {
-    if (col.RawUtf8)
-        return QString::fromUtf8(c.Data, c.Length);  // a leading U+FEFF stays
+    if (col.RawUtf8) {
+        // QString::fromUtf8 drops a leading byte order mark: a value's U+FEFF is kept.
+        if (c.Length >= 3 && std::memcmp(c.Data, "\xEF\xBB\xBF", 3) == 0)
+            return QChar(0xFEFF) + QString::fromUtf8(c.Data + 3, c.Length - 3);
+        return QString::fromUtf8(c.Data, c.Length);
+    }
     switch (col.Kind) {
     case TValueKind::Binary: return QString::fromLatin1(hexOf(c));
     case TValueKind::Bool:
@@ -203,6 +207,18 @@ bool exactDouble(const char* data, qsizetype length, double* out)
     std::string a, b;
     return canonicalNumber(s, &a) && canonicalNumber(std::string_view(buf, size_t(r.ptr - buf)), &b) &&
         (a == b || (a == "0" && b == "0"));
+}
+
+// True when a workbook number cell reads back as `number`: the workbook library writes numbers
+// with 16 significant digits, which some doubles need 17 of (the largest would read back as
+// infinity). Those are written as their exact text instead.
+bool cellKeeps(double number)
+{
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.16G", number);
+    double back = 0;
+    const auto r = std::from_chars(buf, buf + std::strlen(buf), back);
+    return r.ec == std::errc() && back == number;
 }
 
 // --- writers ---------------------------------------------------------------------------------------
@@ -446,7 +462,8 @@ private:
 };
 
 // Appends bytes as the inside of a string literal with backslash escapes (read as written under
-// the SQL mode the script states).
+// the SQL mode the script states); a quote is doubled, so that a reader that does not know the
+// mode still finds the literal's end where it is.
 void appendSqlEscaped(QByteArray& out, const char* data, qsizetype length)
 {
     const char* start = data;
@@ -458,12 +475,12 @@ void appendSqlEscaped(QByteArray& out, const char* data, qsizetype length)
         case '\n': e = 'n'; break;
         case '\r': e = 'r'; break;
         case '\\': e = '\\'; break;
-        case '\'': e = '\''; break;
+        case '\'': e = '\''; break;  // doubled: the string ends at the same place in every mode
         case '\x1A': e = 'Z'; break;
         default: continue;
         }
         out.append(start, p - start);
-        out.append('\\');
+        out.append(e == '\'' ? '\'' : '\\');
         out.append(e);
         start = p + 1;
     }
@@ -922,7 +939,7 @@ private:
         double number = 0;
         switch (column.Kind) {
         case TValueKind::Integer: case TValueKind::Decimal: case TValueKind::Float: case TValueKind::Year:
-            if (exactDouble(c.Data, c.Length, &number) &&
+            if (exactDouble(c.Data, c.Length, &number) && cellKeeps(number) &&
                 (column.Kind == TValueKind::Decimal || column.Kind == TValueKind::Float ||
                  std::fabs(number) < 9007199254740992.0)) {
                 worksheet_write_number(m_sheet, m_row, col, number, nullptr);
@@ -1135,6 +1152,30 @@ TExportResult TDataExport::Run(TMyConnection& connection, const QString& sql, co
         QList<bool> flags = options.Insertable;
         if (options.Format == TDataFormat::Sql && flags.isEmpty())
             flags = InsertableColumns(connection, held);
+        // The server writes FLOAT values with six digits only: a result with FLOAT columns is
+        // read through the statement again with those columns as DOUBLE, whose digits read
+        // back as the stored value (needs distinct column names).
+        QSet<QString> labels;
+        bool hasFloat = false;
+        for (const TFieldDesc& d : held.descs) {
+            labels.insert(d.Name.toLower());
+            hasFloat = hasFloat || d.MySQLType == TMySQLType::Float;
+        }
+        if (hasFloat && labels.size() == int(held.descs.size())) {
+            QStringList exprs;
+            for (const TFieldDesc& d : held.descs) {
+                const QString name = MySQLText::QuoteIdentifier(d.Name);
+                exprs << (d.MySQLType == TMySQLType::Float
+                              ? QStringLiteral("CAST(%1 AS DOUBLE) AS %1").arg(name)
+                              : name);
+            }
+            QString inner = sql.trimmed();
+            while (inner.endsWith(QLatin1Char(';')))
+                inner = inner.chopped(1).trimmed();
+            q.Close();
+            q.SetSQL(QStringLiteral("SELECT %1 FROM (%2\n) AS `export rows`").arg(exprs.join(QStringLiteral(", ")), inner));
+            q.Open();
+        }
         std::vector<Column> columns;
         for (int i = 0; i < q.FieldCount(); ++i)
             columns.push_back(columnOf(q.Fields()[i].Desc(), q.ColumnCharset(i), insertable(flags, i)));

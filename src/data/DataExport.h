@@ -47,7 +47,9 @@ struct TExportResult {
 /// exactly, text otherwise).
 class TDataExport {
 public:
-    /// Runs `sql` on `connection` (used by the calling thread only) and writes `path`.
+    /// Runs `sql` (a statement without side effects: a result with FLOAT columns is read again
+    /// with them at full precision) on `connection` (used by the calling thread only) and
+    /// writes `path`.
     static TExportResult Run(TMyConnection& connection, const QString& sql, const QString& path,
                              const TExportOptions& options, const DataTransfer::Progress& progress = {},
                              const DataTransfer::CancelFlag* cancel = nullptr);

@@ -307,7 +307,24 @@ QList<TImportColumn> TDataImport::TableColumns(TMyConnection& connection, const 
     q.Open();
     QList<TImportColumn> columns;
     for (int i = 0; i < q.FieldCount(); ++i)
-        columns << TImportColumn{q.Fields()[i].FieldName(), q.Fields()[i].Desc()};
+        columns << TImportColumn{q.Fields()[i].FieldName(), q.Fields()[i].Desc(), false};
+    q.Close();
+    // Generated columns take no value (an INSERT naming one is refused whole).
+    TMyQuery g(&connection);
+    g.SetErrorEvent(false);
+    g.SetParamCheck(false);
+    const bool nbe = connection.NoBackslashEscapes();
+    g.SetSQL(QStringLiteral("SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = %1 "
+                            "AND TABLE_NAME = %2 AND EXTRA LIKE '%GENERATED%'")
+                 .arg(MySQLText::QuoteString(database.isEmpty() ? connection.Database() : database, nbe),
+                      MySQLText::QuoteString(table, nbe)));
+    g.Open();
+    for (; g.Active() && !g.Eof(); g.Next()) {
+        const QString name = g.Fields()[0].AsString();
+        for (TImportColumn& c : columns)
+            if (c.Name.compare(name, Qt::CaseInsensitive) == 0)
+                c.Generated = true;
+    }
     return columns;
 }
 
@@ -602,6 +619,16 @@ TImportResult TDataImport::Run(TMyConnection& connection, const QString& databas
     TCsvReader reader(source, ro);
     const qint64 total = source->isSequential() ? 0 : source->size();
     bool inTransaction = false;
+    bool modeSet = false;
+    const auto restoreMode = [&] {
+        if (!modeSet)
+            return;
+        modeSet = false;
+        try {
+            connection.ExecSQL(QStringLiteral("SET SESSION sql_mode = @tessaly_import_mode"));
+        } catch (const std::exception&) {
+        }
+    };
     try {
         const QList<TImportColumn> columns = TableColumns(connection, database, table);
         QList<TCsvReader::Field> fields;
@@ -639,6 +666,9 @@ TImportResult TDataImport::Run(TMyConnection& connection, const QString& databas
         QList<TImportColumn> usedColumns;
         QList<int> used;  // positions in the record whose values are inserted
         const auto buildPrefix = [&] {
+            for (int& m : map)
+                if (m >= 0 && columns.at(m).Generated)
+                    m = -1;  // the server computes it
             prefix = QStringLiteral("INSERT INTO ") + ImportMapping::QualifiedName(database, table) +
                 QStringLiteral(" (");
             bool first = true;
@@ -684,6 +714,11 @@ TImportResult TDataImport::Run(TMyConnection& connection, const QString& databas
         };
         if (options.Header)
             buildPrefix();
+        // A 0 in an AUTO_INCREMENT column is a value read from the file, not a request for the
+        // next number (the reader's mode is restored at the end).
+        connection.ExecSQL(QStringLiteral("SET @tessaly_import_mode = @@SESSION.sql_mode, SESSION sql_mode = "
+                                          "CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, ''), 'NO_AUTO_VALUE_ON_ZERO')"));
+        modeSet = true;
         connection.StartTransaction();
         inTransaction = true;
         if (options.Header)
@@ -779,6 +814,7 @@ TImportResult TDataImport::Run(TMyConnection& connection, const QString& databas
             result.Rows = 0;
         }
     }
+    restoreMode();
     closeLog();
     return result;
 }

@@ -101,19 +101,24 @@ protected:
     /// Exports the grid through the Export Data dialog to `file` as CSV; the messages shown.
     QStringList exportGrid(const QString& file)
     {
-        QStringList messages;
+        if (!closing) {
+            closeMessages(&shown);  // one watcher for the whole test
+            closing = true;
+        }
+        shown.clear();
         onModal([&](QWidget* w) {
             auto* dialog = qobject_cast<TformDataExport*>(w);
             if (!dialog)
                 return false;
             dialog->findChild<QLineEdit*>(QStringLiteral("edFileName"))->setText(file);
-            closeMessages(&messages);
             dialog->findChild<QPushButton*>(QStringLiteral("btnExport"))->click();
             return true;
         });
         frame->action(QStringLiteral("actExportData"))->trigger();
-        return messages;
+        return shown;
     }
+    QStringList shown;
+    bool closing = false;
     static QByteArray contents(const QString& file)
     {
         QFile f(file);
