@@ -764,6 +764,7 @@ public:
     }
     bool Row(const std::vector<Column>& columns, const Cell* cells) override
     {
+        errno = 0;
         m_xml.writeStartElement(QStringLiteral("row"));
         for (size_t i = 0; i < columns.size(); ++i) {
             const Cell& c = cells[i];
@@ -793,7 +794,7 @@ public:
         }
         m_xml.writeEndElement();
         if (m_xml.hasError()) {
-            Error = tr("Cannot write %1: %2").arg(m_file.fileName(), m_file.errorString());
+            Error = tr("Cannot write %1: %2").arg(m_file.fileName(), FileErrorText(m_file, errno));
             return false;
         }
         return true;
@@ -804,7 +805,7 @@ public:
         m_xml.writeEndElement();
         m_xml.writeEndDocument();
         if (m_xml.hasError() || !m_file.commit()) {
-            Error = tr("Cannot write %1: %2").arg(m_file.fileName(), m_file.errorString());
+            Error = tr("Cannot write %1: %2").arg(m_file.fileName(), FileErrorText(m_file, errno));
             return false;
         }
         return true;
@@ -873,10 +874,14 @@ public:
     }
     bool Finish() override
     {
+        errno = 0;
         const lxw_error e = workbook_close(m_book);
+        const int cause = errno;
         m_book = nullptr;
         if (e != LXW_NO_ERROR) {
-            Error = tr("Cannot write %1: %2").arg(m_path, QString::fromUtf8(lxw_strerror(e)));
+            // The library names its own step; the system's reason says why it failed.
+            Error = cause ? tr("Cannot write %1: %2").arg(m_path, QString::fromLocal8Bit(std::strerror(cause)))
+                          : tr("Cannot write %1: %2").arg(m_path, QString::fromUtf8(lxw_strerror(e)));
             return false;
         }
         if (std::rename(QFile::encodeName(m_temp).constData(), QFile::encodeName(m_path).constData()) != 0) {

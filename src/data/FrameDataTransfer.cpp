@@ -222,6 +222,12 @@ void SetupDataTransferActions(TframeData* frame, QToolBar* toolbar)
     gridOptions->addSeparator();
     gridOptions->addAction(actImpCSV);
     gridOptions->addAction(actPasteRowToGrid);
+    // The imports go into the table a table window shows; a statement's result has none.
+    QObject::connect(gridOptions, &QMenu::aboutToShow, frame, [frame, actImpCSV, actPasteRowToGrid] {
+        const bool table = frame->DIsTableView();
+        actImpCSV->setVisible(table);
+        actPasteRowToGrid->setVisible(table);
+    });
 
     toolbar->addAction(actExportData);
     toolbar->addAction(actImport);

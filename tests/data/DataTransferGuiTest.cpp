@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -232,6 +233,16 @@ TEST_F(TransferGui, ImportsAreRefusedOutsideATableGrid)
     frame->action(QStringLiteral("actImport"))->trigger();
     EXPECT_EQ(errors.texts().size(), 2);
     EXPECT_EQ(scalar(db->name(), QStringLiteral("SELECT COUNT(*) FROM src")), QStringLiteral("3"));
+
+    // The quick menu offers the imports only in a table's grid.
+    auto* menu = frame->findChild<QMenu*>(QStringLiteral("mnuTransfer"));
+    ASSERT_NE(menu, nullptr);
+    for (const bool table : {false, true}) {
+        frame->setDIsTableView(table);
+        emit menu->aboutToShow();
+        EXPECT_EQ(frame->action(QStringLiteral("actImpCSV"))->isVisible(), table);
+        EXPECT_EQ(frame->action(QStringLiteral("actPasteRowToGrid"))->isVisible(), table);
+    }
 }
 
 TEST_F(TransferGui, ImportDialogProposesTheTableFile)
