@@ -44,7 +44,11 @@ struct TExportResult {
 /// strings and BLOBs as "0x" followed by upper-case hexadecimal digits (XML: hex with
 /// encoding="hex"; SQL: a 0x literal); BIT as its unsigned number; DECIMAL, dates and times as
 /// the server's text (XLSX: numbers and dates as typed cells where the cell holds the value
-/// exactly, text otherwise).
+/// exactly, text otherwise). Text whose bytes are not valid in its character set is kept as
+/// those bytes where the format can say so (SQL: a hex literal with its character set; JSON
+/// and XML: hex) and refused otherwise, naming its row and column. CSV and tab-separated text
+/// quote a value only where it would read back differently. An SQL script states the SQL mode
+/// it is written for at its top and restores the reader's at its end.
 class TDataExport {
 public:
     /// Runs `sql` (a statement without side effects: a result with FLOAT columns is read again
