@@ -2,6 +2,7 @@
 // its proposed file, pasting tab-separated rows, and the import dialog's default file.
 #include "QtTestSupport.h"
 #include "ServerTestSupport.h"
+#include "data/DataExport.h"
 #include "data/FormDataExport.h"
 #include "data/FormDataImport.h"
 #include "data/FrameData.h"
@@ -35,6 +36,10 @@ public:
         "CREATE TABLE src (id INT PRIMARY KEY, name VARCHAR(40))",
         "INSERT INTO src VALUES (1, 'one'), (2, NULL), (3, 'a,b')",
         "CREATE TABLE customer (id INT AUTO_INCREMENT PRIMARY KEY, name VARCHAR(40))",
+        "CREATE TABLE typed (id INT PRIMARY KEY, b BIT(10), bl BLOB, dt DATETIME(6), dc DECIMAL(20,6), "
+        "j JSON, t TEXT, y YEAR, ok BOOL)",
+        "INSERT INTO typed VALUES (1, b'1010101010', 0x00FF0A, '2024-02-29 13:14:15.123456', -12.5, "
+        "'{\"k\": 1}', 'a \"q\", b\nline', 2155, 1), (2, NULL, '', NULL, NULL, NULL, 'Null', NULL, 0)",
     };
 
 protected:
@@ -168,6 +173,18 @@ TEST_F(TransferGui, ExportWritesTheRowsTheGridHoldsWithoutRunningTheStatementAga
     EXPECT_TRUE(messages.first().startsWith(QStringLiteral("30000 row(s) exported"))) << messages.first().toStdString();
     EXPECT_TRUE(contents(file).endsWith("\r\n29999\r\n30000\r\n"));
     EXPECT_EQ(frame->RecordCount(), 30000);  // the grid shows what was exported
+}
+
+// The grid's rows are written as a table export writes the same rows read afresh.
+TEST_F(TransferGui, GridExportWritesWhatATableExportWrites)
+{
+    const QString grid = backups.filePath(QStringLiteral("grid.csv"));
+    const QString table = backups.filePath(QStringLiteral("table.csv"));
+    run(QStringLiteral("SELECT * FROM typed ORDER BY id"));
+    exportGrid(grid);
+    ASSERT_TRUE(TDataExport::Run(*session, QStringLiteral("SELECT * FROM typed ORDER BY id"), table, TExportOptions{}).Ok());
+    EXPECT_EQ(contents(grid).toStdString(), contents(table).toStdString());
+    EXPECT_TRUE(contents(grid).contains("\"Null\""));  // the text, told apart from NULL
 }
 
 TEST_F(TransferGui, FileCaptionShowsItsMnemonicNotAnAmpersand)
