@@ -340,11 +340,12 @@ protected:
     QByteArray m_out;
 };
 
+// CSV and tab-separated text: values quoted only where they would read back differently (a
+// tab-separated value holding a TAB, a line break, a quote or the NULL text included).
 class CsvWriter : public TextWriter {
 public:
-    CsvWriter(const QString& path, const TExportOptions& o, bool quoting)
-        : TextWriter(path, o.Encoding), m_delimiter(quoting ? o.Delimiter : '\t'), m_header(o.Header),
-          m_quoting(true)
+    CsvWriter(const QString& path, const TExportOptions& o, bool tabs)
+        : TextWriter(path, o.Encoding), m_delimiter(tabs ? '\t' : o.Delimiter), m_header(o.Header)
     {
         m_null = DataTransfer::NullText.toLatin1();
     }
@@ -376,14 +377,10 @@ public:
                 Error = invalidTextMessage(RowNo, col, c);
                 return false;
             }
-            if (utf8() && col.RawUtf8) {
-                if (m_quoting)
-                    CsvText::AppendField(m_out, c.Data, c.Length, m_delimiter, m_null);
-                else
-                    m_out.append(c.Data, c.Length);
-            } else if (!field(textOf(col, c))) {
+            if (utf8() && col.RawUtf8)
+                CsvText::AppendField(m_out, c.Data, c.Length, m_delimiter, m_null);
+            else if (!field(textOf(col, c)))
                 return false;
-            }
         }
         m_out += "\r\n";
         return flush();
@@ -392,8 +389,6 @@ public:
 private:
     bool field(const QString& text)
     {
-        if (!m_quoting)
-            return put(text);
         QByteArray bytes;
         if (utf8()) {
             bytes = text.toUtf8();
@@ -406,7 +401,6 @@ private:
     }
     char m_delimiter;
     bool m_header;
-    bool m_quoting;
     QByteArray m_null;
 };
 
@@ -1014,7 +1008,7 @@ std::unique_ptr<Writer> makeWriter(const QString& path, const TExportOptions& o,
     switch (o.Format) {
     case TDataFormat::Csv:
     case TDataFormat::Text: {
-        auto w = std::make_unique<CsvWriter>(path, o, o.Format == TDataFormat::Csv);
+        auto w = std::make_unique<CsvWriter>(path, o, o.Format == TDataFormat::Text);
         if (!w->Open()) {
             *error = w->Error;
             return nullptr;
