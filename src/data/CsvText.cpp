@@ -111,7 +111,10 @@ bool TCsvReader::readLine(QString& text)
             m_raw.remove(0, 3);
     }
     m_decodeError = false;
-    text = m_decoder->decode(m_raw);
+    // Decoded into the text's own buffer, which keeps its room from line to line.
+    text.resize(m_decoder->requiredSpace(m_raw.size()));
+    QChar* end = m_decoder->appendToBuffer(text.data(), m_raw);
+    text.truncate(end - text.constData());
     if (m_decoder->hasError()) {
         m_decodeError = true;
         m_decoder->resetState();  // the next line starts afresh
@@ -134,12 +137,27 @@ TCsvReader::Result TCsvReader::brokenQuote(qint64 openedAt, std::vector<QByteArr
 
 TCsvReader::Result TCsvReader::Next(QList<Field>& fields)
 {
-    fields.clear();
+    // The list and its texts are used again from record to record (no allocation per value);
+    // it keeps the fields of this record only.
+    qsizetype used = 0;
+    struct KeepUsed {
+        QList<Field>& list;
+        const qsizetype& count;
+        ~KeepUsed() { list.resize(count); }
+    } keep{fields, used};
+    const auto next = [&]() -> Field& {
+        if (used == fields.size())
+            fields.append(Field());
+        Field& f = fields[used++];
+        f.Text.resize(0);
+        f.Quoted = false;
+        return f;
+    };
     m_recoverable = false;
     if (!m_decoder->isValid())
         return fail(m_line + 1, QCoreApplication::translate("TCsvReader", "the encoding %1 is not known")
                                     .arg(m_options.Encoding));
-    QString line;
+    QString& line = m_text;
     // Skip empty lines.
     for (;;) {
         if (!readLine(line))
@@ -169,9 +187,8 @@ TCsvReader::Result TCsvReader::Next(QList<Field>& fields)
         qsizetype start = 0;
         for (;;) {
             const qsizetype at = line.indexOf(delim, start);
-            Field f;
-            f.Text = QStringView(line).mid(start, at < 0 ? -1 : at - start).trimmed().toString();
-            fields.append(std::move(f));
+            const QStringView value = QStringView(line).mid(start, at < 0 ? -1 : at - start);
+            next().Text.append(m_options.Trim ? value.trimmed() : value);
             if (at < 0)
                 break;
             start = at + 1;
@@ -189,7 +206,7 @@ TCsvReader::Result TCsvReader::Next(QList<Field>& fields)
         while (trim && i < line.size() && (line.at(i) == QLatin1Char(' ') || line.at(i) == QLatin1Char('\t')) &&
                line.at(i) != delim)
             ++i;
-        Field f;
+        Field& f = next();
         if (i < line.size() && line.at(i) == QLatin1Char('"')) {
             f.Quoted = true;
             if (spanned.empty())
@@ -230,7 +247,6 @@ TCsvReader::Result TCsvReader::Next(QList<Field>& fields)
                 m_recoverable = true;
                 return fail(m_line, QCoreApplication::translate("TCsvReader", "text follows a closing quote"));
             }
-            fields.append(std::move(f));
             if (atEnd)
                 return Record;
             ++i;
@@ -240,9 +256,7 @@ TCsvReader::Result TCsvReader::Next(QList<Field>& fields)
         while (end < line.size() && line.at(end) != delim && line.at(end) != QLatin1Char('\n') &&
                line.at(end) != QLatin1Char('\r'))
             ++end;
-        f.Text = trim ? QStringView(line).mid(i, end - i).trimmed().toString()
-                      : QStringView(line).mid(i, end - i).toString();
-        fields.append(std::move(f));
+        f.Text.append(trim ? QStringView(line).mid(i, end - i).trimmed() : QStringView(line).mid(i, end - i));
         if (end < line.size() && line.at(end) == delim) {
             i = end + 1;
             continue;

@@ -84,6 +84,7 @@ private:
     Options m_options;
     std::unique_ptr<QStringDecoder> m_decoder;
     QByteArray m_raw;
+    QString m_text;                     // the line being read, its buffer kept
     QByteArray m_chunk;                 // bytes read from the device, not yet split into lines
     qsizetype m_chunkPos = 0;
     std::deque<QByteArray> m_replay;    // lines read again after a broken quote

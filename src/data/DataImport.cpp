@@ -762,7 +762,7 @@ TImportResult TDataImport::Run(TMyConnection& connection, const QString& databas
                 continue;
             }
             if (ins->Loading()) {
-                loadRow.clear();
+                loadRow.resize(0);  // keeps its room for the next row
                 QString reason;
                 bool ok = true;
                 for (qsizetype u = 0; u < used.size() && ok; ++u) {
