@@ -1149,8 +1149,14 @@ TExportResult TDataExport::Run(TMyConnection& connection, const QString& sql, co
         for (int i = 0; i < q.FieldCount(); ++i)
             held.descs.push_back(q.Fields()[i].Desc());
         QList<bool> flags = options.Insertable;
-        if (options.Format == TDataFormat::Sql && flags.isEmpty())
-            flags = InsertableColumns(connection, held);
+        if (options.Format == TDataFormat::Sql && flags.isEmpty()) {
+            // The tables' columns are read on a connection of their own: this one is busy with
+            // the rows, which are still arriving.
+            std::unique_ptr<TMyConnection> side = connection.CreateCopy();
+            side->Open();
+            flags = InsertableColumns(*side, held);
+            side->Close();
+        }
         // The server writes FLOAT values with six digits only: a result with FLOAT columns is
         // read through the statement again with those columns as DOUBLE, whose digits read
         // back as the stored value (needs distinct column names).
@@ -1173,8 +1179,9 @@ TExportResult TDataExport::Run(TMyConnection& connection, const QString& sql, co
                 inner = inner.chopped(1).trimmed();
             q.Close();
             q.SetSQL(QStringLiteral("SELECT %1 FROM (%2\n) AS `export rows`").arg(exprs.join(QStringLiteral(", ")), inner));
-            q.Open();
         }
+        if (!q.Active())
+            q.Open();
         std::vector<Column> columns;
         for (int i = 0; i < q.FieldCount(); ++i)
             columns.push_back(columnOf(q.Fields()[i].Desc(), q.ColumnCharset(i), insertable(flags, i)));

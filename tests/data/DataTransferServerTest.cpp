@@ -247,6 +247,13 @@ TEST_F(TransferServer, SqlScriptKeepsEveryValueUnderAnySqlMode)
     const TExportResult r = TDataExport::Run(*session, QStringLiteral("SELECT * FROM edge ORDER BY id"), file, o);
     ASSERT_TRUE(r.Ok()) << r.Error.toStdString();
     EXPECT_EQ(r.Rows, 6);
+    // A result longer than the first block read: the tables' columns are looked up alongside.
+    TExportOptions bigOptions = as(TDataFormat::Sql);
+    const TExportResult big = TDataExport::Run(*session, QStringLiteral("SELECT * FROM big"),
+                                               path(QStringLiteral("big.sql")), bigOptions);
+    EXPECT_TRUE(big.Ok()) << big.Error.toStdString();
+    EXPECT_EQ(big.Rows, 50000);
+
     const testenv::MariaDb m = testenv::mariaDb();
     for (const char* mode : {"NO_BACKSLASH_ESCAPES,STRICT_ALL_TABLES", "ANSI,NO_BACKSLASH_ESCAPES", ""}) {
         SCOPED_TRACE(mode);
@@ -478,6 +485,13 @@ TEST_F(TransferServer, LoadDataIsNotUsedThroughTheHttpTunnel)
             FAIL() << "PHP tunnel test server not configured";
         GTEST_SKIP() << "PHP tunnel test server not configured";
     }
+    // A result longer than the first block read: the tables' columns are looked up alongside.
+    TExportOptions bigOptions = as(TDataFormat::Sql);
+    const TExportResult big = TDataExport::Run(*session, QStringLiteral("SELECT * FROM big"),
+                                               path(QStringLiteral("big.sql")), bigOptions);
+    EXPECT_TRUE(big.Ok()) << big.Error.toStdString();
+    EXPECT_EQ(big.Rows, 50000);
+
     const testenv::MariaDb m = testenv::mariaDb();
     THttpTunnelOptions o;
     o.Url = url;
