@@ -1,7 +1,8 @@
-// Data export and import side by side with the mariadb client, on one server in one run,
-// alternating, with the median ratio of each pair:
+// Data export and import side by side with the mariadb client, on one server, each side a
+// whole process measured by bench_rusage, alternated --rounds times (at least three pairs):
 //   CSV export of a mixed table     vs  mariadb --batch --quick -e "SELECT ..." into a file
 //   CSV import of that file         vs  LOAD DATA LOCAL INFILE of the same file through the client
+// printing every pair, the median ratio with its spread, and the wall and CPU time of each side.
 //   XLSX export: peak memory at two row counts (it must not grow with the rows)
 //
 // Usage: bench_data_transfer [--rows N] [--rounds R]   (defaults 1000000 and 3)
@@ -9,52 +10,42 @@
 #include "BenchSupport.h"
 #include "data/DataExport.h"
 #include "data/DataImport.h"
+#include "driver/MyQuery.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
-
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <vector>
 
 namespace {
 
-double cpuSeconds()
+// Child modes: one export or import as the program runs it, in a process of its own.
+int child(const QString& mode, const QString& database, const QString& file)
 {
-    rusage ru{};
-    getrusage(RUSAGE_SELF, &ru);
-    return ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-// Runs the client with `args`, its output into `outFile` (or the null device); milliseconds or -1.
-double runClient(const bench::Server& s, const QString& database, const QStringList& args, const QString& outFile)
-{
-    QProcess p;
-    QProcessEnvironment pe = QProcessEnvironment::systemEnvironment();
-    pe.insert(QStringLiteral("MYSQL_PWD"), s.password);
-    p.setProcessEnvironment(pe);
-    p.setStandardOutputFile(outFile.isEmpty() ? QProcess::nullDevice() : outFile);
-    QElapsedTimer t;
-    t.start();
-    p.start(QStringLiteral("mariadb"), QStringList{QStringLiteral("--no-defaults"), QStringLiteral("-h"), s.host,
-                                                   QStringLiteral("-P"), QString::number(s.port), QStringLiteral("-u"),
-                                                   s.user, QStringLiteral("-D"), database} + args);
-    p.waitForFinished(-1);
-    const double ms = double(t.nsecsElapsed()) / 1e6;
-    if (p.exitCode() != 0) {
-        std::fprintf(stderr, "client failed: %s\n", p.readAllStandardError().constData());
-        return -1;
+    TMyConnection conn;
+    try {
+        bench::openConnection(conn, bench::Server());
+        conn.SetDatabase(database);
+        if (mode == QLatin1String("--export-child")) {
+            const TExportResult r = TDataExport::Run(conn, QStringLiteral("SELECT * FROM mixed"), file, TExportOptions{});
+            if (!r.Ok()) {
+                std::fprintf(stderr, "export failed: %s\n", qPrintable(r.Error));
+                return 1;
+            }
+            return 0;
+        }
+        const TImportResult r = TDataImport::RunFile(conn, database, QStringLiteral("mixed_ours"), file, TImportOptions{});
+        if (!r.Error.isEmpty() || r.Refused) {
+            std::fprintf(stderr, "import failed: %s %s\n", qPrintable(r.Error), qPrintable(r.FirstRefusal));
+            return 1;
+        }
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
     }
-    return ms;
 }
 
 } // namespace
@@ -62,6 +53,8 @@ double runClient(const bench::Server& s, const QString& database, const QStringL
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc == 4 && (QByteArray(argv[1]) == "--export-child" || QByteArray(argv[1]) == "--import-child"))
+        return child(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     int rows = 1000000, rounds = 3;
     const QStringList a = app.arguments();
     for (int i = 1; i + 1 < a.size(); ++i) {
@@ -80,53 +73,60 @@ int main(int argc, char** argv)
     const QString theirs = dir.filePath(QStringLiteral("client.tsv"));
     const QString sql = QStringLiteral("SELECT * FROM mixed");
     int failures = 0;
+    rounds = std::max(rounds, 3);
+    std::printf("rows: %d, alternated pairs: %d\n", rows, rounds);
 
-    std::printf("rows: %d, rounds: %d\n", rows, rounds);
-    std::vector<double> exportRatios, importRatios;
-    for (int round = 0; round < rounds; ++round) {
-        QElapsedTimer t;
-        t.start();
-        const TExportResult r = TDataExport::Run(conn, sql, ours, TExportOptions{});
-        const double oursMs = double(t.nsecsElapsed()) / 1e6;
-        const double clientMs = runClient(server, database,
-                                          {QStringLiteral("--batch"), QStringLiteral("--quick"), QStringLiteral("-e"), sql},
-                                          theirs);
-        if (!r.Ok() || r.Rows != rows || clientMs < 0) {
-            std::fprintf(stderr, "export failed: %s\n", qPrintable(r.Error));
-            ++failures;
-            break;
-        }
-        exportRatios.push_back(oursMs / clientMs);
-        std::printf("export round %d: ours %.0f ms (%lld bytes), client %.0f ms (%lld bytes), ratio %.2f\n", round,
-                    oursMs, QFileInfo(ours).size(), clientMs, QFileInfo(theirs).size(), oursMs / clientMs);
+    const QStringList client = bench::clientServerArgs() + QStringList{QStringLiteral("-D"), database};
+    std::printf("CSV export into a file:\n");
+    const auto exports = bench::alternate(
+        rounds, {[&] { return bench::runSelf({QStringLiteral("--export-child"), database, ours}); },
+                 [&] {
+                     return bench::runMeasured(QStringLiteral("mariadb"),
+                                               client + QStringList{QStringLiteral("--batch"), QStringLiteral("--quick"),
+                                                                    QStringLiteral("-e"), sql},
+                                               QString(), theirs);
+                 }});
+    if (exports.empty()) {
+        ++failures;
+    } else {
+        std::printf("  files: ours %lld bytes, client %lld bytes\n", QFileInfo(ours).size(), QFileInfo(theirs).size());
+        bench::printRatio("ours", exports[0], "mariadb --batch --quick", exports[1], 0.9);
+        std::vector<double> cpu;
+        for (size_t i = 0; i < exports[0].size(); ++i)
+            cpu.push_back(exports[0][i].cpuSeconds / exports[1][i].cpuSeconds);
+        std::printf("  CPU time ours / client: median ratio %.2f (spread %.2f-%.2f; aim <= 0.90)\n", bench::median(cpu),
+                    *std::min_element(cpu.begin(), cpu.end()), *std::max_element(cpu.begin(), cpu.end()));
     }
-    std::printf("CSV export median ratio: %.2f (aim: <= 1.20)\n", median(exportRatios));
 
     conn.ExecSQL(QStringLiteral("CREATE TABLE mixed_ours LIKE mixed"));
     conn.ExecSQL(QStringLiteral("CREATE TABLE mixed_load LIKE mixed"));
-    for (int round = 0; round < rounds; ++round) {
-        conn.ExecSQL(QStringLiteral("TRUNCATE TABLE mixed_ours"));
-        conn.ExecSQL(QStringLiteral("TRUNCATE TABLE mixed_load"));
-        QElapsedTimer t;
-        t.start();
-        const double cpu0 = cpuSeconds();
-        const TImportResult r = TDataImport::RunFile(conn, database, QStringLiteral("mixed_ours"), ours, TImportOptions{});
-        const double oursMs = double(t.nsecsElapsed()) / 1e6;
-        const QString load = QStringLiteral(
-            "LOAD DATA LOCAL INFILE '%1' INTO TABLE mixed_load FIELDS TERMINATED BY ',' OPTIONALLY ENCLOSED BY '\"' "
-            "LINES TERMINATED BY '\\r\\n' IGNORE 1 LINES").arg(ours);
-        const double clientMs =
-            runClient(server, database, {QStringLiteral("--local-infile=1"), QStringLiteral("-e"), load}, QString());
-        if (!r.Error.isEmpty() || r.Rows != rows || r.Refused || clientMs < 0) {
-            std::fprintf(stderr, "import failed: %s %s\n", qPrintable(r.Error), qPrintable(r.FirstRefusal));
+    const QString load = QStringLiteral(
+        "LOAD DATA LOCAL INFILE '%1' INTO TABLE mixed_load FIELDS TERMINATED BY ',' OPTIONALLY ENCLOSED BY '\"' "
+        "LINES TERMINATED BY '\\r\\n' IGNORE 1 LINES").arg(ours);
+    std::printf("CSV import of that file:\n");
+    const auto imports = bench::alternate(
+        rounds, {[&] {
+                     conn.ExecSQL(QStringLiteral("TRUNCATE TABLE mixed_ours"));
+                     return bench::runSelf({QStringLiteral("--import-child"), database, ours});
+                 },
+                 [&] {
+                     conn.ExecSQL(QStringLiteral("TRUNCATE TABLE mixed_load"));
+                     return bench::runMeasured(QStringLiteral("mariadb"),
+                                               client + QStringList{QStringLiteral("--local-infile=1"),
+                                                                    QStringLiteral("-e"), load});
+                 }});
+    if (imports.empty()) {
+        ++failures;
+    } else {
+        bench::printRatio("ours", imports[0], "LOAD DATA LOCAL", imports[1], 1.0);
+        TMyQuery count(&conn);
+        count.SetSQL(QStringLiteral("SELECT COUNT(*) FROM mixed_ours"));
+        count.Open();
+        if (count.Fields()[0].AsString() != QString::number(rows)) {
+            std::fprintf(stderr, "import did not read every row\n");
             ++failures;
-            break;
         }
-        importRatios.push_back(oursMs / clientMs);
-        std::printf("import round %d: ours %.0f ms (%.0f ms of it our own processor time), LOAD DATA LOCAL %.0f ms, "
-                    "ratio %.2f\n", round, oursMs, (cpuSeconds() - cpu0) * 1000, clientMs, oursMs / clientMs);
     }
-    std::printf("CSV import median ratio: %.2f (aim: <= 2.00)\n", median(importRatios));
 
     // XLSX: the peak memory of a tenth of the rows and of all of them.
     TExportOptions xlsx;

@@ -66,24 +66,44 @@ TCsvReader::Result TCsvReader::fail(qint64 line, const QString& what)
     return Error;
 }
 
-// One physical line with its line break; false at the end of the device.
-bool TCsvReader::readLine(QString& text)
+// One physical line with its line break into m_raw, through a buffer of the reader's own (no
+// allocation per line); false at the end of the device. A line longer than the record limit is
+// cut just past it (the caller refuses it).
+bool TCsvReader::readRaw()
 {
-    m_raw.clear();
+    m_raw.resize(0);
+    if (!m_replay.empty()) {
+        m_raw = std::move(m_replay.front());
+        m_replay.pop_front();
+        return true;
+    }
+    const qint64 limit = m_options.MaxRecordBytes + 1;
     for (;;) {
-        const qint64 room = m_options.MaxRecordBytes + 1 - m_raw.size();
-        if (room <= 0)
-            break;
-        const QByteArray part = m_device->readLine(qMin<qint64>(room, 1 << 20) + 1);
-        if (part.isEmpty())
-            break;
-        m_raw += part;
-        if (part.endsWith('\n'))
+        if (m_chunkPos >= m_chunk.size()) {
+            m_chunk.resize(64 * 1024);
+            const qint64 n = m_device->read(m_chunk.data(), m_chunk.size());
+            m_chunk.resize(qsizetype(qMax<qint64>(0, n)));
+            m_chunkPos = 0;
+            if (n <= 0)
+                break;
+        }
+        const char* start = m_chunk.constData() + m_chunkPos;
+        const qsizetype left = m_chunk.size() - m_chunkPos;
+        const auto* nl = static_cast<const char*>(std::memchr(start, '\n', size_t(left)));
+        const qsizetype take = nl ? qsizetype(nl - start) + 1 : left;
+        m_raw.append(start, take);
+        m_chunkPos += take;
+        m_bytes += take;
+        if (nl || m_raw.size() >= limit)
             break;
     }
-    if (m_raw.isEmpty())
+    return !m_raw.isEmpty();
+}
+
+bool TCsvReader::readLine(QString& text)
+{
+    if (!readRaw())
         return false;
-    m_bytes += m_raw.size();
     ++m_line;
     if (m_first) {
         m_first = false;
@@ -91,7 +111,10 @@ bool TCsvReader::readLine(QString& text)
             m_raw.remove(0, 3);
     }
     m_decodeError = false;
-    text = m_decoder->decode(m_raw);
+    // Decoded into the text's own buffer, which keeps its room from line to line.
+    text.resize(m_decoder->requiredSpace(m_raw.size()));
+    QChar* end = m_decoder->appendToBuffer(text.data(), m_raw);
+    text.truncate(end - text.constData());
     if (m_decoder->hasError()) {
         m_decodeError = true;
         m_decoder->resetState();  // the next line starts afresh
@@ -99,14 +122,42 @@ bool TCsvReader::readLine(QString& text)
     return true;
 }
 
+// A quoted value that started at `openedAt` and took in the lines `spanned` does not end well:
+// the record is refused there, and reading goes on at the line after it.
+TCsvReader::Result TCsvReader::brokenQuote(qint64 openedAt, std::vector<QByteArray>& spanned)
+{
+    for (auto it = spanned.rbegin(); it != spanned.rend(); ++it)
+        m_replay.push_front(std::move(*it));
+    spanned.clear();
+    m_line = openedAt;
+    m_recordLine = openedAt;
+    m_recoverable = true;
+    return fail(openedAt, QCoreApplication::translate("TCsvReader", "the quoted value that starts here is not closed"));
+}
+
 TCsvReader::Result TCsvReader::Next(QList<Field>& fields)
 {
-    fields.clear();
+    // The list and its texts are used again from record to record (no allocation per value);
+    // it keeps the fields of this record only.
+    qsizetype used = 0;
+    struct KeepUsed {
+        QList<Field>& list;
+        const qsizetype& count;
+        ~KeepUsed() { list.resize(count); }
+    } keep{fields, used};
+    const auto next = [&]() -> Field& {
+        if (used == fields.size())
+            fields.append(Field());
+        Field& f = fields[used++];
+        f.Text.resize(0);
+        f.Quoted = false;
+        return f;
+    };
     m_recoverable = false;
     if (!m_decoder->isValid())
         return fail(m_line + 1, QCoreApplication::translate("TCsvReader", "the encoding %1 is not known")
                                     .arg(m_options.Encoding));
-    QString line;
+    QString& line = m_text;
     // Skip empty lines.
     for (;;) {
         if (!readLine(line))
@@ -117,10 +168,12 @@ TCsvReader::Result TCsvReader::Next(QList<Field>& fields)
             return fail(m_line, QCoreApplication::translate("TCsvReader", "bytes not valid in %1")
                                     .arg(m_options.Encoding));
         }
-        if (m_raw.size() > m_options.MaxRecordBytes)
+        if (m_raw.size() > m_options.MaxRecordBytes) {
             return fail(m_line, QCoreApplication::translate("TCsvReader", "the line is longer than %1 MB")
                                     .arg(m_options.MaxRecordBytes / (1024 * 1024)));
-        if (!QStringView(line).trimmed().isEmpty())
+        }
+        if (m_options.Trim ? !QStringView(line).trimmed().isEmpty()
+                           : !(line == QLatin1String("\n") || line == QLatin1String("\r\n")))
             break;
     }
     m_recordLine = m_line;
@@ -134,9 +187,8 @@ TCsvReader::Result TCsvReader::Next(QList<Field>& fields)
         qsizetype start = 0;
         for (;;) {
             const qsizetype at = line.indexOf(delim, start);
-            Field f;
-            f.Text = QStringView(line).mid(start, at < 0 ? -1 : at - start).trimmed().toString();
-            fields.append(std::move(f));
+            const QStringView value = QStringView(line).mid(start, at < 0 ? -1 : at - start);
+            next().Text.append(m_options.Trim ? value.trimmed() : value);
             if (at < 0)
                 break;
             start = at + 1;
@@ -144,17 +196,21 @@ TCsvReader::Result TCsvReader::Next(QList<Field>& fields)
         return Record;
     }
 
+    const bool trim = m_options.Trim;
     qsizetype recordBytes = m_raw.size();
     qsizetype i = 0;
+    std::vector<QByteArray> spanned;  // lines a quoted value ran on to, read again if it breaks
+    qint64 openedAt = 0;
     for (;;) {
         // At the start of a field.
-        while (i < line.size() && (line.at(i) == QLatin1Char(' ') || line.at(i) == QLatin1Char('\t')) &&
+        while (trim && i < line.size() && (line.at(i) == QLatin1Char(' ') || line.at(i) == QLatin1Char('\t')) &&
                line.at(i) != delim)
             ++i;
-        Field f;
+        Field& f = next();
         if (i < line.size() && line.at(i) == QLatin1Char('"')) {
             f.Quoted = true;
-            const qint64 openedAt = m_line;
+            if (spanned.empty())
+                openedAt = m_line;
             ++i;
             for (;;) {
                 const qsizetype q = line.indexOf(QLatin1Char('"'), i);
@@ -162,17 +218,11 @@ TCsvReader::Result TCsvReader::Next(QList<Field>& fields)
                     f.Text += QStringView(line).mid(i);
                     QString more;
                     if (!readLine(more))
-                        return fail(openedAt, QCoreApplication::translate(
-                                                  "TCsvReader", "the quoted value that starts here is not closed"));
-                    if (m_decodeError)
-                        return fail(m_line, QCoreApplication::translate("TCsvReader", "bytes not valid in %1")
-                                                .arg(m_options.Encoding));
+                        return brokenQuote(openedAt, spanned);
+                    spanned.push_back(m_raw);
                     recordBytes += m_raw.size();
-                    if (recordBytes > m_options.MaxRecordBytes)
-                        return fail(openedAt, QCoreApplication::translate(
-                                                  "TCsvReader",
-                                                  "the quoted value that starts here is not closed within %1 MB")
-                                                  .arg(m_options.MaxRecordBytes / (1024 * 1024)));
+                    if (m_decodeError || recordBytes > m_options.MaxRecordBytes)
+                        return brokenQuote(openedAt, spanned);
                     line = std::move(more);
                     i = 0;
                     continue;
@@ -191,9 +241,12 @@ TCsvReader::Result TCsvReader::Next(QList<Field>& fields)
                 ++i;
             const bool atEnd = i >= line.size() || line.at(i) == QLatin1Char('\n') ||
                 (line.at(i) == QLatin1Char('\r') && (i + 1 >= line.size() || line.at(i + 1) == QLatin1Char('\n')));
-            if (!atEnd && line.at(i) != delim)
+            if (!atEnd && line.at(i) != delim) {
+                if (!spanned.empty())
+                    return brokenQuote(openedAt, spanned);
+                m_recoverable = true;
                 return fail(m_line, QCoreApplication::translate("TCsvReader", "text follows a closing quote"));
-            fields.append(std::move(f));
+            }
             if (atEnd)
                 return Record;
             ++i;
@@ -203,15 +256,16 @@ TCsvReader::Result TCsvReader::Next(QList<Field>& fields)
         while (end < line.size() && line.at(end) != delim && line.at(end) != QLatin1Char('\n') &&
                line.at(end) != QLatin1Char('\r'))
             ++end;
-        f.Text = QStringView(line).mid(i, end - i).trimmed().toString();
-        fields.append(std::move(f));
+        f.Text.append(trim ? QStringView(line).mid(i, end - i).trimmed() : QStringView(line).mid(i, end - i));
         if (end < line.size() && line.at(end) == delim) {
             i = end + 1;
             continue;
         }
         if (end < line.size() && line.at(end) == QLatin1Char('\r') && end + 1 < line.size() &&
-            line.at(end + 1) != QLatin1Char('\n'))
+            line.at(end + 1) != QLatin1Char('\n')) {
+            m_recoverable = true;
             return fail(m_line, QCoreApplication::translate("TCsvReader", "a carriage return inside an unquoted value"));
+        }
         return Record;
     }
 }

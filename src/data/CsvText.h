@@ -4,7 +4,9 @@
 #include <QList>
 #include <QString>
 
+#include <deque>
 #include <memory>
+#include <vector>
 
 class QIODevice;
 class QStringDecoder;
@@ -31,14 +33,20 @@ inline void AppendField(QByteArray& out, const QByteArray& value, char delimiter
 ///
 /// With quoting on, a value that starts with a double quote (after blanks) runs to the closing
 /// quote: a doubled quote inside is one quote, and delimiters and line breaks inside are part
-/// of the value; blanks after the closing quote are dropped. Unquoted values are trimmed. With
-/// quoting off (tab-separated text), every value is the trimmed text between delimiters.
-/// Empty lines are skipped. A UTF-8 byte order mark at the start is skipped.
+/// of the value; blanks after the closing quote are dropped. Unquoted values are trimmed unless
+/// Trim is off (then a quote opens a value only as its first character and every blank is
+/// kept). With quoting off, every value is the text between delimiters. Empty lines are
+/// skipped. A UTF-8 byte order mark at the start is skipped.
+///
+/// A quoted value that is never closed (or whose closing quote is followed by text, after a
+/// line break inside it) is named by the line it starts on, and reading goes on at the line
+/// after that one, as after any other bad record.
 class TCsvReader {
 public:
     struct Options {
         QChar Delimiter = QLatin1Char(',');
         bool Quoting = true;
+        bool Trim = true;  ///< unquoted values lose their leading and trailing blanks
         QString Encoding = QStringLiteral("UTF-8");
         qint64 MaxRecordBytes = 64ll * 1024 * 1024;  ///< longer records are refused
     };
@@ -51,15 +59,15 @@ public:
     TCsvReader(QIODevice* device, const Options& options);
     ~TCsvReader();
 
-    /// Reads the next record into `fields`. Error: message() tells what and where; the reader
-    /// cannot go on after an error.
+    /// Reads the next record into `fields`. Error: message() tells what and where; reading can
+    /// go on after it when Recoverable() says so.
     Result Next(QList<Field>& fields);
     /// The first line of the record last read (1-based).
     qint64 Line() const { return m_recordLine; }
     /// The message of the last error, naming the line.
     QString Message() const { return m_message; }
-    /// True when the last error spoiled one record only (bytes not valid in the encoding):
-    /// reading may go on with the next record.
+    /// True when the last error spoiled one record only (bytes not valid in the encoding, a
+    /// broken quote, text after a closing quote): reading may go on with the next record.
     bool Recoverable() const { return m_recoverable; }
     /// Bytes read from the device so far.
     qint64 BytesRead() const { return m_bytes; }
@@ -68,12 +76,18 @@ public:
 
 private:
     bool readLine(QString& text);
+    bool readRaw();
     Result fail(qint64 line, const QString& what);
+    Result brokenQuote(qint64 openedAt, std::vector<QByteArray>& spanned);
 
     QIODevice* m_device;
     Options m_options;
     std::unique_ptr<QStringDecoder> m_decoder;
     QByteArray m_raw;
+    QString m_text;                     // the line being read, its buffer kept
+    QByteArray m_chunk;                 // bytes read from the device, not yet split into lines
+    qsizetype m_chunkPos = 0;
+    std::deque<QByteArray> m_replay;    // lines read again after a broken quote
     qint64 m_line = 0;
     qint64 m_recordLine = 0;
     qint64 m_bytes = 0;

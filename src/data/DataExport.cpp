@@ -17,14 +17,17 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTemporaryFile>
+#include <QSet>
 #include <QXmlStreamWriter>
 
 #include <xlsxwriter.h>
 
 #include <charconv>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -43,6 +46,7 @@ struct Column {
     TValueKind Kind = TValueKind::Text;
     const TWireCharset* Charset = nullptr;
     bool RawUtf8 = false;  // the wire bytes are the UTF-8 text
+    bool Insertable = true;  // SQL: a column an INSERT may name (not a generated one)
 };
 
 struct Cell {
@@ -56,9 +60,80 @@ QByteArray hexOf(const Cell& c)
     return QByteArrayLiteral("0x") + QByteArray::fromRawData(c.Data, c.Length).toHex().toUpper();
 }
 
+// True when the bytes are well-formed UTF-8 (no surrogates, nothing past U+10FFFF).
+bool validUtf8(const char* data, qsizetype length)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(data);
+    const auto* end = p + length;
+    while (p < end) {
+        // Eight ASCII bytes at a time.
+        while (end - p >= 8) {
+            quint64 w;
+            std::memcpy(&w, p, 8);
+            if (w & 0x8080808080808080ull)
+                break;
+            p += 8;
+        }
+        if (p >= end)
+            break;
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        int more = 0;
+        unsigned int cp = 0;
+        if (c >= 0xC2 && c <= 0xDF) {
+            more = 1;
+            cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            more = 2;
+            cp = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            more = 3;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (end - p <= more)
+            return false;
+        for (int k = 1; k <= more; ++k) {
+            if ((p[k] & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (p[k] & 0x3F);
+        }
+        if ((more == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
+            (more == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
+            return false;
+        p += more + 1;
+    }
+    return true;
+}
+
+// A text column whose bytes are not valid in its character set: they cannot be shown as text.
+bool invalidText(const Column& col, const Cell& c)
+{
+    return col.RawUtf8 && col.Kind == TValueKind::Text && !validUtf8(c.Data, c.Length);
+}
+
+QString invalidTextMessage(qint64 row, const Column& col, const Cell& c)
+{
+    return QCoreApplication::translate("TDataExport",
+                                       "Row %1, column %2: the value holds bytes not valid in its character set "
+                                       "(%3); this format cannot hold them. Export to SQL or JSON to keep them.")
+        .arg(row)
+        .arg(col.Name, QString::fromLatin1(hexOf(c).left(66)));
+}
+
 // The value as display text (not NULL).
 QString textOf(const Column& col, const Cell& c)
 {
+    if (col.RawUtf8) {
+        // QString::fromUtf8 drops a leading byte order mark: a value's U+FEFF is kept.
+        if (c.Length >= 3 && std::memcmp(c.Data, "\xEF\xBB\xBF", 3) == 0)
+            return QChar(0xFEFF) + QString::fromUtf8(c.Data + 3, c.Length - 3);
+        return QString::fromUtf8(c.Data, c.Length);
+    }
     switch (col.Kind) {
     case TValueKind::Binary: return QString::fromLatin1(hexOf(c));
     case TValueKind::Bool:
@@ -134,7 +209,28 @@ bool exactDouble(const char* data, qsizetype length, double* out)
         (a == b || (a == "0" && b == "0"));
 }
 
+// True when a workbook number cell reads back as `number`: the workbook library writes numbers
+// with 16 significant digits, which some doubles need 17 of (the largest would read back as
+// infinity). Those are written as their exact text instead.
+bool cellKeeps(double number)
+{
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.16G", number);
+    double back = 0;
+    const auto r = std::from_chars(buf, buf + std::strlen(buf), back);
+    return r.ec == std::errc() && back == number;
+}
+
 // --- writers ---------------------------------------------------------------------------------------
+
+// Why a file could not be written: the system's reason where the device gives none of its own.
+QString FileErrorText(const QFileDevice& file, int savedErrno)
+{
+    const QString text = file.errorString();
+    if (savedErrno != 0 && (text.isEmpty() || text == QLatin1String("Unknown error")))
+        return QString::fromLocal8Bit(std::strerror(savedErrno));
+    return text;
+}
 
 class Writer {
 public:
@@ -166,19 +262,20 @@ public:
             Error = tr("The encoding %1 is not known.").arg(m_encodingName);
             return false;
         }
-        if (!m_file.open(QIODevice::WriteOnly)) {
+        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
             Error = tr("Cannot write %1: %2").arg(m_file.fileName(), m_file.errorString());
             return false;
         }
-        m_out.reserve(1 << 20);
+        m_out.reserve(FlushBytes + (64 << 10));
         return true;
     }
     bool Finish() override
     {
         if (!flush(true))
             return false;
+        errno = 0;
         if (!m_file.commit()) {
-            Error = tr("Cannot write %1: %2").arg(m_file.fileName(), m_file.errorString());
+            Error = tr("Cannot write %1: %2").arg(m_file.fileName(), FileErrorText(m_file, errno));
             return false;
         }
         return true;
@@ -220,15 +317,17 @@ protected:
         return ok;
     }
     bool putAscii(const char* text) { m_out += text; return true; }
+    static constexpr qsizetype FlushBytes = 1 << 20;
     bool flush(bool always = false)
     {
-        if (!always && m_out.size() < (1 << 20))
+        if (!always && m_out.size() < FlushBytes)
             return true;
+        errno = 0;
         if (m_file.write(m_out) != m_out.size()) {
-            Error = tr("Cannot write %1: %2").arg(m_file.fileName(), m_file.errorString());
+            Error = tr("Cannot write %1: %2").arg(m_file.fileName(), FileErrorText(m_file, errno));
             return false;
         }
-        m_out.clear();
+        m_out.resize(0);  // keeps the buffer for the next rows
         return true;
     }
     bool utf8() const { return m_utf8; }
@@ -241,11 +340,12 @@ protected:
     QByteArray m_out;
 };
 
+// CSV and tab-separated text: values quoted only where they would read back differently (a
+// tab-separated value holding a TAB, a line break, a quote or the NULL text included).
 class CsvWriter : public TextWriter {
 public:
-    CsvWriter(const QString& path, const TExportOptions& o, bool quoting)
-        : TextWriter(path, o.Encoding), m_delimiter(quoting ? o.Delimiter : '\t'), m_header(o.Header),
-          m_quoting(quoting)
+    CsvWriter(const QString& path, const TExportOptions& o, bool tabs)
+        : TextWriter(path, o.Encoding), m_delimiter(tabs ? '\t' : o.Delimiter), m_header(o.Header)
     {
         m_null = DataTransfer::NullText.toLatin1();
     }
@@ -273,14 +373,14 @@ public:
                 continue;
             }
             const Column& col = columns[i];
-            if (utf8() && col.RawUtf8) {
-                if (m_quoting)
-                    CsvText::AppendField(m_out, c.Data, c.Length, m_delimiter, m_null);
-                else
-                    m_out.append(c.Data, c.Length);
-            } else if (!field(textOf(col, c))) {
+            if (invalidText(col, c)) {
+                Error = invalidTextMessage(RowNo, col, c);
                 return false;
             }
+            if (utf8() && col.RawUtf8)
+                CsvText::AppendField(m_out, c.Data, c.Length, m_delimiter, m_null);
+            else if (!field(textOf(col, c)))
+                return false;
         }
         m_out += "\r\n";
         return flush();
@@ -289,8 +389,6 @@ public:
 private:
     bool field(const QString& text)
     {
-        if (!m_quoting)
-            return put(text);
         QByteArray bytes;
         if (utf8()) {
             bytes = text.toUtf8();
@@ -303,7 +401,6 @@ private:
     }
     char m_delimiter;
     bool m_header;
-    bool m_quoting;
     QByteArray m_null;
 };
 
@@ -337,6 +434,10 @@ public:
         putAscii("<tr>");
         for (size_t i = 0; i < columns.size(); ++i) {
             putAscii("<td>");
+            if (!cells[i].Null && invalidText(columns[i], cells[i])) {
+                Error = invalidTextMessage(RowNo, columns[i], cells[i]);
+                return false;
+            }
             if (!put(htmlEscaped(cells[i].Null ? DataTransfer::NullText : textOf(columns[i], cells[i]))))
                 return false;
             putAscii("</td>");
@@ -354,6 +455,35 @@ private:
     QString m_title;
 };
 
+// Appends bytes as the inside of a string literal with backslash escapes (read as written under
+// the SQL mode the script states); a quote is doubled, so that a reader that does not know the
+// mode still finds the literal's end where it is.
+void appendSqlEscaped(QByteArray& out, const char* data, qsizetype length)
+{
+    const char* start = data;
+    const char* end = data + length;
+    for (const char* p = data; p < end; ++p) {
+        char e;
+        switch (*p) {
+        case '\0': e = '0'; break;
+        case '\n': e = 'n'; break;
+        case '\r': e = 'r'; break;
+        case '\\': e = '\\'; break;
+        case '\'': e = '\''; break;  // doubled: the string ends at the same place in every mode
+        case '\x1A': e = 'Z'; break;
+        default: continue;
+        }
+        out.append(start, p - start);
+        out.append(e == '\'' ? '\'' : '\\');
+        out.append(e);
+        start = p + 1;
+    }
+    out.append(start, end - start);
+}
+
+// INSERT statements. The script states the SQL mode it is written for (and restores the
+// reader's at its end), so that its literals read back the same whatever the reader's mode is
+// and a 0 in an AUTO_INCREMENT column stays 0. Generated columns are left out.
 class SqlWriter : public TextWriter {
 public:
     SqlWriter(const QString& path, const TExportOptions& o) : TextWriter(path, o.Encoding)
@@ -362,9 +492,21 @@ public:
     }
     bool Begin(const std::vector<Column>& columns) override
     {
+        putAscii("/*!40101 SET @OLD_CHARACTER_SET_CLIENT=@@CHARACTER_SET_CLIENT */;\n");
+        if (const char* names = namesFor(m_encodingName)) {
+            putAscii("/*!40101 SET NAMES ");
+            putAscii(names);
+            putAscii(" */;\n");
+        }
+        putAscii("/*!40101 SET @OLD_SQL_MODE=@@SQL_MODE, SQL_MODE='NO_AUTO_VALUE_ON_ZERO' */;\n");
         m_prefix = QStringLiteral("INSERT INTO ") + m_table + QStringLiteral(" (");
-        for (size_t i = 0; i < columns.size(); ++i)
-            m_prefix += (i ? QStringLiteral(", ") : QString()) + MySQLText::QuoteIdentifier(columns[i].Name);
+        bool first = true;
+        for (const Column& c : columns) {
+            if (!c.Insertable)
+                continue;
+            m_prefix += (first ? QString() : QStringLiteral(", ")) + MySQLText::QuoteIdentifier(c.Name);
+            first = false;
+        }
         m_prefix += QStringLiteral(") VALUES\n");
         return true;
     }
@@ -373,16 +515,20 @@ public:
         if (m_inStatement == 0) {
             if (!put(m_prefix))
                 return false;
+            m_statementStart = m_out.size();
         } else {
             putAscii(",\n");
         }
-        m_statementStart = m_inStatement == 0 ? m_out.size() : m_statementStart;
         putAscii("(");
+        bool first = true;
         for (size_t i = 0; i < columns.size(); ++i) {
-            if (i)
-                putAscii(", ");
-            const Cell& c = cells[i];
             const Column& col = columns[i];
+            if (!col.Insertable)
+                continue;
+            if (!first)
+                putAscii(", ");
+            first = false;
+            const Cell& c = cells[i];
             if (c.Null) {
                 putAscii("NULL");
                 continue;
@@ -401,8 +547,16 @@ public:
                     m_out += hexOf(c);
                 break;
             default:
-                if (!put(MySQLText::QuoteString(textOf(col, c))))
+                if (col.RawUtf8 && !validUtf8(c.Data, c.Length)) {
+                    // Bytes the text cannot show: given as they came, with their character set.
+                    m_out += "_utf8mb4 X'" + QByteArray::fromRawData(c.Data, c.Length).toHex().toUpper() + '\'';
+                } else if (col.RawUtf8 && utf8()) {
+                    m_out += '\'';
+                    appendSqlEscaped(m_out, c.Data, c.Length);
+                    m_out += '\'';
+                } else if (!put(MySQLText::QuoteString(textOf(col, c)))) {
                     return false;
+                }
             }
         }
         putAscii(")");
@@ -418,10 +572,28 @@ public:
     {
         if (m_inStatement)
             putAscii(";\n");
+        putAscii("/*!40101 SET SQL_MODE=@OLD_SQL_MODE */;\n");
+        putAscii("/*!40101 SET CHARACTER_SET_CLIENT=@OLD_CHARACTER_SET_CLIENT */;\n");
         return TextWriter::Finish();
     }
 
 private:
+    // The server's name of a file encoding, for the script's SET NAMES.
+    static const char* namesFor(const QString& encoding)
+    {
+        static const struct {
+            const char* file;
+            const char* server;
+        } names[] = {{"UTF-8", "utf8mb4"},      {"ISO-8859-1", "latin1"}, {"windows-1252", "latin1"},
+                     {"windows-1250", "cp1250"}, {"windows-1251", "cp1251"}, {"KOI8-R", "koi8r"},
+                     {"ISO-8859-2", "latin2"},   {"Shift_JIS", "sjis"},
+                     {"Big5", "big5"},           {"EUC-KR", "euckr"}};
+        for (const auto& n : names)
+            if (encoding.compare(QLatin1String(n.file), Qt::CaseInsensitive) == 0)
+                return n.server;
+        return nullptr;
+    }
+
     QString m_table, m_prefix;
     int m_inStatement = 0;
     qsizetype m_statementStart = 0;
@@ -524,7 +696,10 @@ public:
                 m_out += QByteArray::fromRawData(c.Data, c.Length).toLongLong() ? "true" : "false";
                 break;
             default:
-                appendJsonString(m_out, textOf(col, c));
+                if (invalidText(col, c))
+                    m_out += '"' + hexOf(c) + '"';  // the bytes, written as binary values are
+                else
+                    appendJsonString(m_out, textOf(col, c));
             }
         }
         m_out += '}';
@@ -583,6 +758,7 @@ public:
     }
     bool Row(const std::vector<Column>& columns, const Cell* cells) override
     {
+        errno = 0;
         m_xml.writeStartElement(QStringLiteral("row"));
         for (size_t i = 0; i < columns.size(); ++i) {
             const Cell& c = cells[i];
@@ -595,7 +771,7 @@ public:
             }
             m_xml.writeStartElement(QStringLiteral("value"));
             m_xml.writeAttribute(QStringLiteral("name"), col.Name);
-            if (col.Kind == TValueKind::Binary) {
+            if (col.Kind == TValueKind::Binary || invalidText(col, c)) {
                 m_xml.writeAttribute(QStringLiteral("encoding"), QStringLiteral("hex"));
                 m_xml.writeCharacters(QString::fromLatin1(QByteArray::fromRawData(c.Data, c.Length).toHex().toUpper()));
             } else {
@@ -612,7 +788,7 @@ public:
         }
         m_xml.writeEndElement();
         if (m_xml.hasError()) {
-            Error = tr("Cannot write %1: %2").arg(m_file.fileName(), m_file.errorString());
+            Error = tr("Cannot write %1: %2").arg(m_file.fileName(), FileErrorText(m_file, errno));
             return false;
         }
         return true;
@@ -623,7 +799,7 @@ public:
         m_xml.writeEndElement();
         m_xml.writeEndDocument();
         if (m_xml.hasError() || !m_file.commit()) {
-            Error = tr("Cannot write %1: %2").arg(m_file.fileName(), m_file.errorString());
+            Error = tr("Cannot write %1: %2").arg(m_file.fileName(), FileErrorText(m_file, errno));
             return false;
         }
         return true;
@@ -692,10 +868,14 @@ public:
     }
     bool Finish() override
     {
+        errno = 0;
         const lxw_error e = workbook_close(m_book);
+        const int cause = errno;
         m_book = nullptr;
         if (e != LXW_NO_ERROR) {
-            Error = tr("Cannot write %1: %2").arg(m_path, QString::fromUtf8(lxw_strerror(e)));
+            // The library names its own step; the system's reason says why it failed.
+            Error = cause ? tr("Cannot write %1: %2").arg(m_path, QString::fromLocal8Bit(std::strerror(cause)))
+                          : tr("Cannot write %1: %2").arg(m_path, QString::fromUtf8(lxw_strerror(e)));
             return false;
         }
         if (std::rename(QFile::encodeName(m_temp).constData(), QFile::encodeName(m_path).constData()) != 0) {
@@ -758,7 +938,7 @@ private:
         double number = 0;
         switch (column.Kind) {
         case TValueKind::Integer: case TValueKind::Decimal: case TValueKind::Float: case TValueKind::Year:
-            if (exactDouble(c.Data, c.Length, &number) &&
+            if (exactDouble(c.Data, c.Length, &number) && cellKeeps(number) &&
                 (column.Kind == TValueKind::Decimal || column.Kind == TValueKind::Float ||
                  std::fabs(number) < 9007199254740992.0)) {
                 worksheet_write_number(m_sheet, m_row, col, number, nullptr);
@@ -802,6 +982,10 @@ private:
         default:
             break;
         }
+        if (invalidText(column, c)) {
+            Error = invalidTextMessage(RowNo, column, c);
+            return false;
+        }
         if (column.RawUtf8)
             return text(col, column, QByteArray(c.Data, c.Length));
         return text(col, column, textOf(column, c).toUtf8());
@@ -824,7 +1008,7 @@ std::unique_ptr<Writer> makeWriter(const QString& path, const TExportOptions& o,
     switch (o.Format) {
     case TDataFormat::Csv:
     case TDataFormat::Text: {
-        auto w = std::make_unique<CsvWriter>(path, o, o.Format == TDataFormat::Csv);
+        auto w = std::make_unique<CsvWriter>(path, o, o.Format == TDataFormat::Text);
         if (!w->Open()) {
             *error = w->Error;
             return nullptr;
@@ -878,6 +1062,67 @@ std::unique_ptr<Writer> makeWriter(const QString& path, const TExportOptions& o,
 
 } // namespace
 
+namespace {
+
+Column columnOf(const TFieldDesc& desc, const TWireCharset& charset, bool insertable)
+{
+    Column c;
+    c.Desc = desc;
+    c.Name = desc.Name;
+    c.Kind = DataTransfer::ValueKindOf(desc);
+    c.Charset = &charset;
+    c.RawUtf8 = charset.IsUtf8() && (c.Kind == TValueKind::Text || c.Kind == TValueKind::Integer ||
+                                     c.Kind == TValueKind::Decimal || c.Kind == TValueKind::Float ||
+                                     c.Kind == TValueKind::Date || c.Kind == TValueKind::DateTime ||
+                                     c.Kind == TValueKind::Time || c.Kind == TValueKind::Year);
+    c.Insertable = insertable;
+    return c;
+}
+
+// Writes every row `next` hands over (false at the end) through a writer for `path`.
+TExportResult writeRows(const std::vector<Column>& columns, const std::function<bool(Cell*)>& next,
+                        const QString& path, const TExportOptions& options, const DataTransfer::Progress& progress,
+                        const DataTransfer::CancelFlag* cancel)
+{
+    TExportResult result;
+    std::unique_ptr<Writer> writer = makeWriter(path, options, &result.Error);
+    if (!writer)
+        return result;
+    const auto fail = [&] {
+        result.Error = writer->Error;
+        writer->Abandon();
+        return result;
+    };
+    if (!writer->Begin(columns))
+        return fail();
+    std::vector<Cell> cells(columns.size());
+    while (next(cells.data())) {
+        if (cancel && cancel->load(std::memory_order_relaxed)) {
+            writer->Abandon();
+            result.Cancelled = true;
+            return result;
+        }
+        writer->RowNo = result.Rows + 1;
+        if (!writer->Row(columns, cells.data()))
+            return fail();
+        ++result.Rows;
+        if (progress && (result.Rows & 4095) == 0)
+            progress(result.Rows, 0);
+    }
+    if (!writer->Finish())
+        return fail();
+    if (progress)
+        progress(result.Rows, result.Rows);
+    return result;
+}
+
+bool insertable(const QList<bool>& flags, int column)
+{
+    return column >= flags.size() || flags.at(column);
+}
+
+} // namespace
+
 TExportResult TDataExport::Run(TMyConnection& connection, const QString& sql, const QString& path,
                                const TExportOptions& options, const DataTransfer::Progress& progress,
                                const DataTransfer::CancelFlag* cancel)
@@ -887,7 +1132,6 @@ TExportResult TDataExport::Run(TMyConnection& connection, const QString& sql, co
         result.Error = tr("No file name given.");
         return result;
     }
-    std::unique_ptr<Writer> writer;
     try {
         TMyQuery q(&connection);
         q.SetErrorEvent(false);
@@ -901,62 +1145,142 @@ TExportResult TDataExport::Run(TMyConnection& connection, const QString& sql, co
             result.Error = tr("The statement returns no rows to export.");
             return result;
         }
+        TGridColumns held;
+        for (int i = 0; i < q.FieldCount(); ++i)
+            held.descs.push_back(q.Fields()[i].Desc());
+        QList<bool> flags = options.Insertable;
+        if (options.Format == TDataFormat::Sql && flags.isEmpty()) {
+            // The tables' columns are read on a connection of their own: this one is busy with
+            // the rows, which are still arriving.
+            std::unique_ptr<TMyConnection> side = connection.CreateCopy();
+            side->Open();
+            flags = InsertableColumns(*side, held);
+            side->Close();
+        }
+        // The server writes FLOAT values with six digits only: a result with FLOAT columns is
+        // read through the statement again with those columns as DOUBLE, whose digits read
+        // back as the stored value (needs distinct column names).
+        QSet<QString> labels;
+        bool hasFloat = false;
+        for (const TFieldDesc& d : held.descs) {
+            labels.insert(d.Name.toLower());
+            hasFloat = hasFloat || d.MySQLType == TMySQLType::Float;
+        }
+        if (hasFloat && labels.size() == int(held.descs.size())) {
+            QStringList exprs;
+            for (const TFieldDesc& d : held.descs) {
+                const QString name = MySQLText::QuoteIdentifier(d.Name);
+                exprs << (d.MySQLType == TMySQLType::Float
+                              ? QStringLiteral("CAST(%1 AS DOUBLE) AS %1").arg(name)
+                              : name);
+            }
+            QString inner = sql.trimmed();
+            while (inner.endsWith(QLatin1Char(';')))
+                inner = inner.chopped(1).trimmed();
+            q.Close();
+            q.SetSQL(QStringLiteral("SELECT %1 FROM (%2\n) AS `export rows`").arg(exprs.join(QStringLiteral(", ")), inner));
+        }
+        if (!q.Active())
+            q.Open();
         std::vector<Column> columns;
-        for (int i = 0; i < q.FieldCount(); ++i) {
-            Column c;
-            c.Desc = q.Fields()[i].Desc();
-            c.Name = c.Desc.Name;
-            c.Kind = DataTransfer::ValueKindOf(c.Desc);
-            c.Charset = &q.ColumnCharset(i);
-            c.RawUtf8 = c.Charset->IsUtf8() && (c.Kind == TValueKind::Text || c.Kind == TValueKind::Integer ||
-                                                c.Kind == TValueKind::Decimal || c.Kind == TValueKind::Float ||
-                                                c.Kind == TValueKind::Date || c.Kind == TValueKind::DateTime ||
-                                                c.Kind == TValueKind::Time || c.Kind == TValueKind::Year);
-            columns.push_back(std::move(c));
-        }
-        writer = makeWriter(path, options, &result.Error);
-        if (!writer)
-            return result;
-        if (!writer->Begin(columns)) {
-            result.Error = writer->Error;
-            writer->Abandon();
-            return result;
-        }
-        std::vector<Cell> cells(columns.size());
-        while (!q.Eof()) {
-            if (cancel && cancel->load(std::memory_order_relaxed)) {
-                writer->Abandon();
-                result.Cancelled = true;
-                return result;
-            }
-            const int r = q.RecNo() - 1;
-            for (size_t i = 0; i < columns.size(); ++i) {
-                Cell& c = cells[i];
-                c.Null = !q.RawData(r, int(i), &c.Data, &c.Length);
-            }
-            writer->RowNo = result.Rows + 1;
-            if (!writer->Row(columns, cells.data())) {
-                result.Error = writer->Error;
-                writer->Abandon();
-                return result;
-            }
-            ++result.Rows;
-            if (progress && (result.Rows & 4095) == 0)
-                progress(result.Rows, 0);
-            q.Next();
-        }
+        for (int i = 0; i < q.FieldCount(); ++i)
+            columns.push_back(columnOf(q.Fields()[i].Desc(), q.ColumnCharset(i), insertable(flags, i)));
+        bool first = true;
+        result = writeRows(
+            columns,
+            [&](Cell* cells) {
+                if (!first)
+                    q.Next();
+                first = false;
+                if (q.Eof())
+                    return false;
+                const int r = q.RecNo() - 1;
+                for (size_t i = 0; i < columns.size(); ++i)
+                    cells[i].Null = !q.RawData(r, int(i), &cells[i].Data, &cells[i].Length);
+                return true;
+            },
+            path, options, progress, cancel);
         q.Close();
-        if (!writer->Finish()) {
-            result.Error = writer->Error;
-            writer->Abandon();
-            return result;
-        }
-        if (progress)
-            progress(result.Rows, result.Rows);
     } catch (const std::exception& e) {
+        result = TExportResult();
         result.Error = QString::fromUtf8(e.what());
-        if (writer)
-            writer->Abandon();
     }
     return result;
+}
+
+TExportResult TDataExport::RunRows(const TExportRows& rows, const QString& path, const TExportOptions& options,
+                                   const DataTransfer::Progress& progress, const DataTransfer::CancelFlag* cancel)
+{
+    TExportResult result;
+    if (path.trimmed().isEmpty()) {
+        result.Error = tr("No file name given.");
+        return result;
+    }
+    if (!rows.Columns || rows.Columns->count() == 0) {
+        result.Error = tr("The grid holds no rows to export.");
+        return result;
+    }
+    const TGridColumns& held = *rows.Columns;
+    std::vector<TWireCharset> charsets = held.charsets;
+    charsets.resize(held.descs.size());
+    std::vector<Column> columns;
+    for (int i = 0; i < held.count(); ++i)
+        columns.push_back(columnOf(held.descs[size_t(i)], charsets[size_t(i)], insertable(options.Insertable, i)));
+    size_t block = 0;
+    int row = 0;
+    try {
+        result = writeRows(
+            columns,
+            [&](Cell* cells) {
+                while (block < rows.Blocks.size() && row >= rows.Blocks[block]->rows) {
+                    ++block;
+                    row = 0;
+                }
+                if (block >= rows.Blocks.size())
+                    return false;
+                const TRowBlock& b = *rows.Blocks[block];
+                for (int i = 0; i < b.columns && i < int(columns.size()); ++i)
+                    cells[i].Null = !b.raw(row, i, &cells[i].Data, &cells[i].Length);
+                ++row;
+                return true;
+            },
+            path, options, progress, cancel);
+    } catch (const std::exception& e) {
+        result = TExportResult();
+        result.Error = QString::fromUtf8(e.what());
+    }
+    return result;
+}
+
+QList<bool> TDataExport::InsertableColumns(TMyConnection& connection, const TGridColumns& columns)
+{
+    // The generated columns of every table the result reads from.
+    QSet<QString> generated;
+    QSet<QString> asked;
+    for (const TFieldDesc& d : columns.descs) {
+        if (d.OrgTable.isEmpty() || d.OrgName.isEmpty())
+            continue;
+        const QString db = d.DatabaseName.isEmpty() ? connection.Database() : d.DatabaseName;
+        const QString key = db + QLatin1Char('.') + d.OrgTable;
+        if (asked.contains(key))
+            continue;
+        asked.insert(key);
+        TMyQuery q(&connection);
+        q.SetErrorEvent(false);
+        q.SetParamCheck(false);
+        q.SetSQL(QStringLiteral("SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = %1 "
+                                "AND TABLE_NAME = %2 AND EXTRA LIKE '%GENERATED%'")
+                     .arg(MySQLText::QuoteString(db, connection.NoBackslashEscapes()),
+                          MySQLText::QuoteString(d.OrgTable, connection.NoBackslashEscapes())));
+        q.Open();
+        for (; q.Active() && !q.Eof(); q.Next())
+            generated.insert(key + QLatin1Char('.') + q.Fields()[0].AsString().toLower());
+        q.Close();
+    }
+    QList<bool> flags;
+    for (const TFieldDesc& d : columns.descs) {
+        const QString db = d.DatabaseName.isEmpty() ? connection.Database() : d.DatabaseName;
+        flags << !generated.contains(db + QLatin1Char('.') + d.OrgTable + QLatin1Char('.') + d.OrgName.toLower());
+    }
+    return flags;
 }

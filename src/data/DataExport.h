@@ -1,6 +1,7 @@
 #pragma once
 // Writes the rows of a statement to a file in one of the export formats, row by row.
 #include "data/DataTransfer.h"
+#include "data/GridRows.h"
 
 #include <QString>
 
@@ -14,6 +15,15 @@ struct TExportOptions {
     QString Encoding = QStringLiteral("UTF-8");  ///< CSV, text, HTML and SQL (XML, JSON, XLSX: UTF-8)
     QString TableName;             ///< SQL: the table the INSERT statements name (bare name)
     QString Title;                 ///< HTML: the page title
+    /// SQL: per result column, false leaves it out of the INSERT statements (a generated
+    /// column); empty: looked up on the connection where there is one, else every column.
+    QList<bool> Insertable;
+};
+
+/// Rows already read (a grid's): their columns and blocks, in order.
+struct TExportRows {
+    TGridColumnsPtr Columns;
+    std::vector<TRowBlockPtr> Blocks;
 };
 
 /// The outcome of an export.
@@ -34,11 +44,25 @@ struct TExportResult {
 /// strings and BLOBs as "0x" followed by upper-case hexadecimal digits (XML: hex with
 /// encoding="hex"; SQL: a 0x literal); BIT as its unsigned number; DECIMAL, dates and times as
 /// the server's text (XLSX: numbers and dates as typed cells where the cell holds the value
-/// exactly, text otherwise).
+/// exactly, text otherwise). Text whose bytes are not valid in its character set is kept as
+/// those bytes where the format can say so (SQL: a hex literal with its character set; JSON
+/// and XML: hex) and refused otherwise, naming its row and column. CSV and tab-separated text
+/// quote a value only where it would read back differently. An SQL script states the SQL mode
+/// it is written for at its top and restores the reader's at its end.
 class TDataExport {
 public:
-    /// Runs `sql` on `connection` (used by the calling thread only) and writes `path`.
+    /// Runs `sql` (a statement without side effects: a result with FLOAT columns is read again
+    /// with them at full precision) on `connection` (used by the calling thread only) and
+    /// writes `path`.
     static TExportResult Run(TMyConnection& connection, const QString& sql, const QString& path,
                              const TExportOptions& options, const DataTransfer::Progress& progress = {},
                              const DataTransfer::CancelFlag* cancel = nullptr);
+    /// Writes rows already read (a grid's) to `path`; nothing is sent to a server. May run in
+    /// any thread: the blocks are not changed.
+    static TExportResult RunRows(const TExportRows& rows, const QString& path, const TExportOptions& options,
+                                 const DataTransfer::Progress& progress = {},
+                                 const DataTransfer::CancelFlag* cancel = nullptr);
+    /// Per column of a result, false for a generated column of the table it comes from (an
+    /// INSERT cannot name it). Reads the tables' columns; raises the driver's error.
+    static QList<bool> InsertableColumns(TMyConnection& connection, const TGridColumns& columns);
 };

@@ -124,11 +124,15 @@ bool classify(const TImportColumn& column, const TCsvReader::Field& value, Value
             *bare = isTrue ? QStringLiteral("1") : QStringLiteral("0");
             return true;
         }
-        if (kind == TValueKind::Bit ? !text.isEmpty() && std::all_of(text.begin(), text.end(),
-                                                                        [](QChar c) { return c.isDigit() && c.unicode() < 128; })
-                                    : isNumber(text)) {
-            *bare = text;
-            return true;
+        {
+            // Blanks around a number are no part of it (tab-separated text keeps them).
+            const QString number = text.trimmed();
+            if (kind == TValueKind::Bit ? !number.isEmpty() && std::all_of(number.begin(), number.end(),
+                                                                            [](QChar c) { return c.isDigit() && c.unicode() < 128; })
+                                        : isNumber(number)) {
+                *bare = number;
+                return true;
+            }
         }
         *reason = tr("\"%1\" is not a number (column %2)").arg(text.left(60), column.Name);
         return false;
@@ -303,7 +307,24 @@ QList<TImportColumn> TDataImport::TableColumns(TMyConnection& connection, const 
     q.Open();
     QList<TImportColumn> columns;
     for (int i = 0; i < q.FieldCount(); ++i)
-        columns << TImportColumn{q.Fields()[i].FieldName(), q.Fields()[i].Desc()};
+        columns << TImportColumn{q.Fields()[i].FieldName(), q.Fields()[i].Desc(), false};
+    q.Close();
+    // Generated columns take no value (an INSERT naming one is refused whole).
+    TMyQuery g(&connection);
+    g.SetErrorEvent(false);
+    g.SetParamCheck(false);
+    const bool nbe = connection.NoBackslashEscapes();
+    g.SetSQL(QStringLiteral("SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = %1 "
+                            "AND TABLE_NAME = %2 AND EXTRA LIKE '%GENERATED%'")
+                 .arg(MySQLText::QuoteString(database.isEmpty() ? connection.Database() : database, nbe),
+                      MySQLText::QuoteString(table, nbe)));
+    g.Open();
+    for (; g.Active() && !g.Eof(); g.Next()) {
+        const QString name = g.Fields()[0].AsString();
+        for (TImportColumn& c : columns)
+            if (c.Name.compare(name, Qt::CaseInsensitive) == 0)
+                c.Generated = true;
+    }
     return columns;
 }
 
@@ -588,12 +609,26 @@ TImportResult TDataImport::Run(TMyConnection& connection, const QString& databas
     };
 
     TCsvReader::Options ro;
-    ro.Quoting = options.Format == TDataFormat::Csv;
-    ro.Delimiter = ro.Quoting ? options.Delimiter : QChar(QLatin1Char('\t'));
+    // Tab-separated text is read as the export writes it: quoted only where a value needs it,
+    // every blank kept (a copy and paste gives back what was copied).
+    const bool tabText = options.Format == TDataFormat::Text;
+    ro.Quoting = true;
+    ro.Trim = !tabText;
+    ro.Delimiter = tabText ? QChar(QLatin1Char('\t')) : options.Delimiter;
     ro.Encoding = options.Encoding;
     TCsvReader reader(source, ro);
     const qint64 total = source->isSequential() ? 0 : source->size();
     bool inTransaction = false;
+    bool modeSet = false;
+    const auto restoreMode = [&] {
+        if (!modeSet)
+            return;
+        modeSet = false;
+        try {
+            connection.ExecSQL(QStringLiteral("SET SESSION sql_mode = @tessaly_import_mode"));
+        } catch (const std::exception&) {
+        }
+    };
     try {
         const QList<TImportColumn> columns = TableColumns(connection, database, table);
         QList<TCsvReader::Field> fields;
@@ -631,6 +666,9 @@ TImportResult TDataImport::Run(TMyConnection& connection, const QString& databas
         QList<TImportColumn> usedColumns;
         QList<int> used;  // positions in the record whose values are inserted
         const auto buildPrefix = [&] {
+            for (int& m : map)
+                if (m >= 0 && columns.at(m).Generated)
+                    m = -1;  // the server computes it
             prefix = QStringLiteral("INSERT INTO ") + ImportMapping::QualifiedName(database, table) +
                 QStringLiteral(" (");
             bool first = true;
@@ -676,6 +714,11 @@ TImportResult TDataImport::Run(TMyConnection& connection, const QString& databas
         };
         if (options.Header)
             buildPrefix();
+        // A 0 in an AUTO_INCREMENT column is a value read from the file, not a request for the
+        // next number (the reader's mode is restored at the end).
+        connection.ExecSQL(QStringLiteral("SET @tessaly_import_mode = @@SESSION.sql_mode, SESSION sql_mode = "
+                                          "CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, ''), 'NO_AUTO_VALUE_ON_ZERO')"));
+        modeSet = true;
         connection.StartTransaction();
         inTransaction = true;
         if (options.Header)
@@ -699,6 +742,12 @@ TImportResult TDataImport::Run(TMyConnection& connection, const QString& databas
                 result.Error = reader.Message();
                 break;
             }
+            if (tabText) {
+                // NULL is the NULL text as the export writes it; any other spelling is text.
+                for (TCsvReader::Field& f : fields)
+                    if (!f.Quoted && !f.Text.isEmpty() && f.Text != DataTransfer::NullText)
+                        f.Quoted = true;
+            }
             if (!ins) {
                 // No header: the first record fixes the field count and maps by position.
                 map = ImportMapping::MapByPosition(int(fields.size()), int(columns.size()));
@@ -713,7 +762,7 @@ TImportResult TDataImport::Run(TMyConnection& connection, const QString& databas
                 continue;
             }
             if (ins->Loading()) {
-                loadRow.clear();
+                loadRow.resize(0);  // keeps its room for the next row
                 QString reason;
                 bool ok = true;
                 for (qsizetype u = 0; u < used.size() && ok; ++u) {
@@ -765,6 +814,7 @@ TImportResult TDataImport::Run(TMyConnection& connection, const QString& databas
             result.Rows = 0;
         }
     }
+    restoreMode();
     closeLog();
     return result;
 }

@@ -19,6 +19,7 @@ class TMyConnection;
 struct TImportColumn {
     QString Name;
     TFieldDesc Desc;
+    bool Generated = false;  ///< the server computes it: the import leaves it out
 };
 
 /// The logic of mapping a file to a table's columns and its values to SQL literals.

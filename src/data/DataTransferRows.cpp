@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QObject>
 #include <QPushButton>
@@ -22,7 +23,12 @@ void AddFileRow(QWidget* parent, QFormLayout* form, const QString& fileName, QLi
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(edFileName, 1);
     fileRow->addWidget(btnBrowse);
-    form->addRow(QObject::tr("F&ile:"), fileRow);
+    // A label of its own with the name box as its buddy: a row made from a text and a layout
+    // would show the ampersand instead of underlining the mnemonic.
+    auto* label = new QLabel(QObject::tr("F&ile:"), parent);
+    label->setObjectName(QStringLiteral("lblFileName"));
+    label->setBuddy(edFileName);
+    form->addRow(label, fileRow);
 }
 
 QComboBox* AddDelimiterRow(QWidget* parent, QFormLayout* form)

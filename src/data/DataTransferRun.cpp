@@ -96,6 +96,30 @@ TExportResult Export(QWidget* parent, const TMyConnection& session, const QStrin
     return result;
 }
 
+TExportResult ExportRows(QWidget* parent, const TMyConnection* session, const TExportRows& rows, const QString& path,
+                         const TExportOptions& options)
+{
+    TExportResult result;
+    std::unique_ptr<TMyConnection> conn =
+        session && options.Format == TDataFormat::Sql && options.Insertable.isEmpty() ? session->CreateCopy() : nullptr;
+    runWithProgress(parent, QProgressDialog::tr("Exporting to %1").arg(path), rowsText,
+                    [&](const DataTransfer::Progress& progress, const DataTransfer::CancelFlag* cancel) {
+                        try {
+                            TExportOptions o = options;
+                            if (conn && rows.Columns) {
+                                // Only the tables' columns are read: the rows are the grid's.
+                                conn->Open();
+                                o.Insertable = TDataExport::InsertableColumns(*conn, *rows.Columns);
+                                conn->Close();
+                            }
+                            result = TDataExport::RunRows(rows, path, o, progress, cancel);
+                        } catch (const std::exception& e) {
+                            result.Error = QString::fromUtf8(e.what());
+                        }
+                    });
+    return result;
+}
+
 namespace {
 
 TImportResult importFrom(QWidget* parent, const TMyConnection& session, const QString& database,

@@ -15,6 +15,10 @@ namespace DataTransferRun {
 /// while it runs; returns the result (the caller reports it).
 TExportResult Export(QWidget* parent, const TMyConnection& session, const QString& sql, const QString& path,
                      const TExportOptions& options);
+/// Exports rows already read (a grid's) to `path`; nothing the user ran is sent again. An SQL
+/// export reads which columns are generated on a copy of `session` (when given).
+TExportResult ExportRows(QWidget* parent, const TMyConnection* session, const TExportRows& rows, const QString& path,
+                         const TExportOptions& options);
 /// Imports `path` into database.table on a copy of `session`'s connection.
 TImportResult Import(QWidget* parent, const TMyConnection& session, const QString& database, const QString& table,
                      const QString& path, const TImportOptions& options);

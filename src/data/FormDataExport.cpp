@@ -34,7 +34,17 @@ QString withExtension(const QString& file, TDataFormat format)
 
 TformDataExport::TformDataExport(QWidget* parent, const TMyConnection& session, const QString& sql,
                                  const QString& defaultFile, const QString& tableName)
-    : QDialog(parent), m_session(session), m_sql(sql), m_tableName(tableName)
+    : TformDataExport(
+          parent,
+          [&session, sql](QWidget* owner, const QString& path, const TExportOptions& options) {
+              return DataTransferRun::Export(owner, session, sql, path, options);
+          },
+          defaultFile, tableName)
+{
+}
+
+TformDataExport::TformDataExport(QWidget* parent, Runner run, const QString& defaultFile, const QString& tableName)
+    : QDialog(parent), m_run(std::move(run)), m_tableName(tableName)
 {
     setObjectName(QStringLiteral("TformDataExport"));
     setWindowTitle(tableName.isEmpty() ? tr("Export data") : tr("Export data of %1").arg(tableName));
@@ -116,7 +126,7 @@ bool TformDataExport::RunExport()
         ShowErrorReport(tr("Enter the name of the file to write."));
         return false;
     }
-    const TExportResult result = DataTransferRun::Export(this, m_session, m_sql, FileName(), Options());
+    const TExportResult result = m_run(this, FileName(), Options());
     DataTransferRun::ShowExportResult(this, result, FileName());
     return result.Ok();
 }

@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -17,6 +19,10 @@ class TformDataExport : public QDialog {
 public:
     TformDataExport(QWidget* parent, const TMyConnection& session, const QString& sql, const QString& defaultFile,
                     const QString& tableName);
+    /// How the export runs: writes `path` with `options` (showing its own progress).
+    using Runner = std::function<TExportResult(QWidget* parent, const QString& path, const TExportOptions& options)>;
+    /// Exports what `run` writes (a grid's rows, read already).
+    TformDataExport(QWidget* parent, Runner run, const QString& defaultFile, const QString& tableName);
     /// The options the controls hold now.
     TExportOptions Options() const;
     QString FileName() const;
@@ -28,8 +34,8 @@ private:
     void formatChanged();
     void browse();
 
-    const TMyConnection& m_session;
-    QString m_sql, m_tableName;
+    Runner m_run;
+    QString m_tableName;
     QComboBox* cbFormat = nullptr;
     QLineEdit* edFileName = nullptr;
     QPushButton* btnBrowse = nullptr;

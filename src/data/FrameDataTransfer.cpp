@@ -5,18 +5,22 @@
 #include "data/FormDataImport.h"
 #include "data/FrameData.h"
 #include "data/GridClipbrdcx.h"
+#include "data/GridModel.h"
 #include "driver/MyConnection.h"
 #include "session/ErrorReport.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QIcon>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QStyle>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -44,14 +48,66 @@ QAction* addAction(TframeData* frame, const QString& name, const QString& captio
     return a;
 }
 
-// The grid's rows as the last run read them; empty (with a message) when there are none.
-QString gridSql(TframeData* frame)
+// The rows the grid holds, read on to the end of the result through the grid's own data set
+// (never by running its statement again); false (with a message) when there are none or the
+// user cancelled the reading.
+bool gridRows(TframeData* frame, TExportRows* rows)
 {
-    if (!frame->connection() || frame->lastSQL().trimmed().isEmpty()) {
+    TGridModel* model = frame->model();
+    if (!model || !model->columns() || model->columns()->count() == 0) {
         ShowErrorReport(TframeData::tr("There are no rows to export: run a statement first."));
-        return QString();
+        return false;
     }
-    return frame->lastSQL();
+    if (!model->atEnd()) {
+        QProgressDialog dialog(TframeData::tr("Reading the rest of the rows..."), TframeData::tr("Cancel"), 0, 0,
+                               frame);
+        dialog.setObjectName(QStringLiteral("dlgReadRows"));
+        dialog.setWindowTitle(TframeData::tr("Export"));
+        dialog.setWindowModality(Qt::WindowModal);
+        dialog.setMinimumDuration(400);
+        dialog.setAutoClose(false);
+        dialog.setAutoReset(false);
+        QEventLoop loop;
+        bool cancelled = false;
+        QString failure;
+        const quint64 generation = model->generation();
+        QTimer tick;
+        tick.setInterval(50);
+        QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+            dialog.setLabelText(TframeData::tr("Reading the rest of the rows... %1 read").arg(model->loadedRows()));
+            if (model->atEnd() || !frame->isRunning() || model->generation() != generation)
+                loop.quit();
+        });
+        const auto failed = QObject::connect(frame, &TframeData::failed, &loop,
+                                             [&](int, const QString& message, qint64) {
+                                                 failure = message.isEmpty() ? TframeData::tr("The reading stopped.")
+                                                                             : message;
+                                                 loop.quit();
+                                             });
+        QObject::connect(&dialog, &QProgressDialog::canceled, &loop, [&] {
+            cancelled = true;
+            loop.quit();
+        });
+        frame->fetchAll();
+        tick.start();
+        loop.exec(QEventLoop::AllEvents);
+        tick.stop();
+        QObject::disconnect(failed);
+        dialog.reset();
+        dialog.hide();
+        if (cancelled) {
+            frame->stop();  // the rows read so far stay in the grid
+            return false;
+        }
+        if (!model->atEnd() || !failure.isEmpty() || model->generation() != generation) {
+            ShowErrorReport(TframeData::tr("The rest of the rows could not be read; nothing was exported.\n%1")
+                                .arg(failure));
+            return false;
+        }
+    }
+    rows->Columns = TGridColumnsPtr(new TGridColumns(*model->columns()));
+    rows->Blocks = model->heldBlocks();
+    return true;
 }
 
 // The table the grid shows, for the imports; false (with a message) when it shows none.
@@ -86,12 +142,16 @@ void SetupDataTransferActions(TframeData* frame, QToolBar* toolbar)
     QAction* actPasteRowToGrid = addAction(frame, QStringLiteral("actPasteRowToGrid"), TframeData::tr("Paste rows to grid"));
 
     QObject::connect(actExportData, &QAction::triggered, frame, [frame] {
-        const QString sql = gridSql(frame);
-        if (sql.isEmpty())
+        TExportRows rows;
+        if (!gridRows(frame, &rows))
             return;
-        TformDataExport dialog(frame, *frame->connection(), sql,
-                               DataTransfer::DefaultDataFile(frame->DExpTable(), QStringLiteral("expfile")),
-                               frame->DExpTable());
+        const TMyConnection* session = frame->connection();
+        TformDataExport dialog(
+            frame,
+            [session, rows](QWidget* owner, const QString& path, const TExportOptions& options) {
+                return DataTransferRun::ExportRows(owner, session, rows, path, options);
+            },
+            DataTransfer::DefaultDataFile(frame->DExpTable(), QStringLiteral("expfile")), frame->DExpTable());
         dialog.exec();
     });
     QObject::connect(actImport, &QAction::triggered, frame, [frame] {
@@ -143,8 +203,8 @@ void SetupDataTransferActions(TframeData* frame, QToolBar* toolbar)
         QAction* a = addAction(frame, QLatin1String(q.name), TframeData::tr(q.caption));
         gridOptions->addAction(a);
         QObject::connect(a, &QAction::triggered, frame, [frame, q] {
-            const QString sql = gridSql(frame);
-            if (sql.isEmpty())
+            TExportRows rows;
+            if (!gridRows(frame, &rows))
                 return;
             const QString file = QFileDialog::getSaveFileName(
                 frame, TframeData::tr(q.caption),
@@ -155,13 +215,19 @@ void SetupDataTransferActions(TframeData* frame, QToolBar* toolbar)
             TExportOptions o;
             o.Format = q.format;
             o.TableName = o.Title = frame->DExpTable();
-            const TExportResult r = DataTransferRun::Export(frame, *frame->connection(), sql, file, o);
+            const TExportResult r = DataTransferRun::ExportRows(frame, frame->connection(), rows, file, o);
             DataTransferRun::ShowExportResult(frame, r, file);
         });
     }
     gridOptions->addSeparator();
     gridOptions->addAction(actImpCSV);
     gridOptions->addAction(actPasteRowToGrid);
+    // The imports go into the table a table window shows; a statement's result has none.
+    QObject::connect(gridOptions, &QMenu::aboutToShow, frame, [frame, actImpCSV, actPasteRowToGrid] {
+        const bool table = frame->DIsTableView();
+        actImpCSV->setVisible(table);
+        actPasteRowToGrid->setVisible(table);
+    });
 
     toolbar->addAction(actExportData);
     toolbar->addAction(actImport);

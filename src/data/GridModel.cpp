@@ -105,6 +105,46 @@ bool TGridModel::raw(int row, int col, const char** bytes, qsizetype* length) co
     return block && col >= 0 && col < block->columns && block->raw(r, col, bytes, length);
 }
 
+std::vector<TRowBlockPtr> TGridModel::heldBlocks() const
+{
+    QSet<int> touched = m_deleted;
+    for (auto it = m_edited.constBegin(); it != m_edited.constEnd(); ++it)
+        touched.insert(int(it.key() >> 16));
+    std::vector<TRowBlockPtr> blocks;
+    blocks.reserve(m_blocks.size());
+    for (size_t i = 0; i < m_blocks.size(); ++i) {
+        const TRowBlockPtr& block = m_blocks[i];
+        const int first = m_starts[i];
+        const int rows = qMin(block->rows, m_loaded - first);
+        bool clean = rows == block->rows;
+        for (auto it = touched.constBegin(); clean && it != touched.constEnd(); ++it)
+            clean = *it < first || *it >= first + rows;
+        if (clean) {
+            blocks.push_back(block);
+            continue;
+        }
+        auto copy = QSharedPointer<TRowBlock>::create();
+        copy->columns = block->columns;
+        for (int row = first; row < first + rows; ++row) {
+            if (m_deleted.contains(row))
+                continue;
+            for (int col = 0; col < block->columns; ++col) {
+                const char* bytes = nullptr;
+                qsizetype length = 0;
+                if (raw(row, col, &bytes, &length)) {
+                    copy->data.append(bytes, length);
+                    copy->ends.push_back(quint32(copy->data.size()));
+                } else {
+                    copy->ends.push_back(quint32(copy->data.size()) | TRowBlock::NullBit);
+                }
+            }
+            ++copy->rows;
+        }
+        blocks.push_back(copy);
+    }
+    return blocks;
+}
+
 bool TGridModel::isNull(int row, int col) const
 {
     if (isNewRow(row)) {

@@ -75,6 +75,10 @@ public:
     QString displayText(int row, int col) const;
     /// The value as text in full (displayText cuts long values for the screen); empty for NULL.
     QString fullText(int row, int col) const;
+    /// The rows read so far as the grid shows them, in blocks another thread may read while
+    /// the model lives on (edited cells hold their new values; deleted rows and a new row not
+    /// yet written are left out). Untouched blocks are shared, not copied.
+    std::vector<TRowBlockPtr> heldBlocks() const;
     qint64 memoryUsed() const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;

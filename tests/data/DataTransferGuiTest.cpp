@@ -2,6 +2,7 @@
 // its proposed file, pasting tab-separated rows, and the import dialog's default file.
 #include "QtTestSupport.h"
 #include "ServerTestSupport.h"
+#include "data/DataExport.h"
 #include "data/FormDataExport.h"
 #include "data/FormDataImport.h"
 #include "data/FrameData.h"
@@ -13,7 +14,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -31,6 +35,11 @@ public:
     static constexpr const char* Statements[] = {
         "CREATE TABLE src (id INT PRIMARY KEY, name VARCHAR(40))",
         "INSERT INTO src VALUES (1, 'one'), (2, NULL), (3, 'a,b')",
+        "CREATE TABLE customer (id INT AUTO_INCREMENT PRIMARY KEY, name VARCHAR(40))",
+        "CREATE TABLE typed (id INT PRIMARY KEY, b BIT(10), bl BLOB, dt DATETIME(6), dc DECIMAL(20,6), "
+        "j JSON, t TEXT, y YEAR, ok BOOL)",
+        "INSERT INTO typed VALUES (1, b'1010101010', 0x00FF0A, '2024-02-29 13:14:15.123456', -12.5, "
+        "'{\"k\": 1}', 'a \"q\", b\nline', 2155, 1), (2, NULL, '', NULL, NULL, NULL, 'Null', NULL, 0)",
     };
 
 protected:
@@ -84,9 +93,111 @@ protected:
         timer->start();
     }
 
+    /// Runs a statement in the grid as the user types it.
+    void run(const QString& sql)
+    {
+        QSignalSpy done(frame.get(), &TframeData::finished);
+        QSignalSpy failed(frame.get(), &TframeData::failed);
+        frame->setDIsTableView(false);
+        frame->runStatement(sql);
+        for (int i = 0; i < 200 && done.isEmpty() && failed.isEmpty(); ++i)
+            done.wait(50);
+        ASSERT_FALSE(done.isEmpty()) << (failed.isEmpty() ? "" : failed.first().at(1).toString().toStdString());
+    }
+    /// Exports the grid through the Export Data dialog to `file` as CSV; the messages shown.
+    QStringList exportGrid(const QString& file)
+    {
+        if (!closing) {
+            closeMessages(&shown);  // one watcher for the whole test
+            closing = true;
+        }
+        shown.clear();
+        onModal([&](QWidget* w) {
+            auto* dialog = qobject_cast<TformDataExport*>(w);
+            if (!dialog)
+                return false;
+            dialog->findChild<QLineEdit*>(QStringLiteral("edFileName"))->setText(file);
+            dialog->findChild<QPushButton*>(QStringLiteral("btnExport"))->click();
+            return true;
+        });
+        frame->action(QStringLiteral("actExportData"))->trigger();
+        return shown;
+    }
+    QStringList shown;
+    bool closing = false;
+    static QByteArray contents(const QString& file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
     QTemporaryDir backups;
     std::unique_ptr<TframeData> frame;
 };
+
+// The export writes the rows the grid shows: a statement that changes data or depends on the
+// session is never run again for it, and a result not read to its end is read on.
+TEST_F(TransferGui, ExportWritesTheRowsTheGridHoldsWithoutRunningTheStatementAgain)
+{
+    const QString file = backups.filePath(QStringLiteral("grid.csv"));
+    run(QStringLiteral("INSERT INTO customer(name) VALUES ('ret1') RETURNING id, name"));
+    QStringList messages = exportGrid(file);
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_TRUE(messages.first().startsWith(QStringLiteral("1 row(s) exported"))) << messages.first().toStdString();
+    EXPECT_EQ(contents(file), QByteArray("id,name\r\n1,ret1\r\n"));
+    EXPECT_EQ(scalar(db->name(), QStringLiteral("SELECT COUNT(*) FROM customer")), QStringLiteral("1"));
+
+    session->ExecSQL(QStringLiteral("SET @v = 'session value'"));
+    run(QStringLiteral("SELECT @v AS v"));
+    exportGrid(file);
+    EXPECT_EQ(contents(file), QByteArray("v\r\nsession value\r\n"));
+
+    session->ExecSQL(QStringLiteral("CREATE TEMPORARY TABLE tmp_rows (n INT)"));
+    session->ExecSQL(QStringLiteral("INSERT INTO tmp_rows VALUES (7), (8)"));
+    run(QStringLiteral("SELECT n FROM tmp_rows ORDER BY n"));
+    exportGrid(file);
+    EXPECT_EQ(contents(file), QByteArray("n\r\n7\r\n8\r\n"));
+
+    run(QStringLiteral("INSERT INTO customer(name) SELECT CONCAT('r', seq) FROM seq_1_to_5000 RETURNING id, name"));
+    messages = exportGrid(file);
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_TRUE(messages.first().startsWith(QStringLiteral("5000 row(s) exported"))) << messages.first().toStdString();
+    EXPECT_EQ(contents(file).count('\n'), 5001);
+    EXPECT_EQ(scalar(db->name(), QStringLiteral("SELECT COUNT(*) FROM customer")), QStringLiteral("5001"));
+
+    // More rows than the grid reads at first: the rest come from the same result.
+    run(QStringLiteral("SELECT seq FROM seq_1_to_30000"));
+    ASSERT_LT(frame->RecordCount(), 30000);
+    messages = exportGrid(file);
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_TRUE(messages.first().startsWith(QStringLiteral("30000 row(s) exported"))) << messages.first().toStdString();
+    EXPECT_TRUE(contents(file).endsWith("\r\n29999\r\n30000\r\n"));
+    EXPECT_EQ(frame->RecordCount(), 30000);  // the grid shows what was exported
+}
+
+// The grid's rows are written as a table export writes the same rows read afresh.
+TEST_F(TransferGui, GridExportWritesWhatATableExportWrites)
+{
+    const QString grid = backups.filePath(QStringLiteral("grid.csv"));
+    const QString table = backups.filePath(QStringLiteral("table.csv"));
+    run(QStringLiteral("SELECT * FROM typed ORDER BY id"));
+    exportGrid(grid);
+    ASSERT_TRUE(TDataExport::Run(*session, QStringLiteral("SELECT * FROM typed ORDER BY id"), table, TExportOptions{}).Ok());
+    EXPECT_EQ(contents(grid).toStdString(), contents(table).toStdString());
+    EXPECT_TRUE(contents(grid).contains("\"Null\""));  // the text, told apart from NULL
+}
+
+TEST_F(TransferGui, FileCaptionShowsItsMnemonicNotAnAmpersand)
+{
+    TformDataExport dialog(frame.get(), *session, QStringLiteral("SELECT 1"), QStringLiteral("f"), QString());
+    auto* label = dialog.findChild<QLabel*>(QStringLiteral("lblFileName"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->buddy(), dialog.findChild<QLineEdit*>(QStringLiteral("edFileName")));
+    TformDataImport import(frame.get(), *session, db->name(), QStringLiteral("src"), QStringLiteral("f"));
+    auto* importLabel = import.findChild<QLabel*>(QStringLiteral("lblFileName"));
+    ASSERT_NE(importLabel, nullptr);
+    EXPECT_EQ(importLabel->buddy(), import.findChild<QLineEdit*>(QStringLiteral("edFileName")));
+}
 
 TEST_F(TransferGui, ExportDataProposesTheTableFileAndWritesTheChosenFormat)
 {
@@ -139,6 +250,16 @@ TEST_F(TransferGui, ImportsAreRefusedOutsideATableGrid)
     frame->action(QStringLiteral("actImport"))->trigger();
     EXPECT_EQ(errors.texts().size(), 2);
     EXPECT_EQ(scalar(db->name(), QStringLiteral("SELECT COUNT(*) FROM src")), QStringLiteral("3"));
+
+    // The quick menu offers the imports only in a table's grid.
+    auto* menu = frame->findChild<QMenu*>(QStringLiteral("mnuTransfer"));
+    ASSERT_NE(menu, nullptr);
+    for (const bool table : {false, true}) {
+        frame->setDIsTableView(table);
+        emit menu->aboutToShow();
+        EXPECT_EQ(frame->action(QStringLiteral("actImpCSV"))->isVisible(), table);
+        EXPECT_EQ(frame->action(QStringLiteral("actPasteRowToGrid"))->isVisible(), table);
+    }
 }
 
 TEST_F(TransferGui, ImportDialogProposesTheTableFile)

@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "TestEnv.h"
+
 using drivertest::scalar;
 
 namespace {
@@ -48,6 +50,18 @@ public:
         "CREATE TABLE target (id INT PRIMARY KEY, n INT NOT NULL, t VARCHAR(10)) ENGINE=InnoDB",
         "CREATE TABLE big (id INT PRIMARY KEY, name VARCHAR(40))",
         "INSERT INTO big SELECT seq, CONCAT('row ', seq) FROM seq_1_to_50000",
+        // Values a format can lose: a 0 key, backslashes, quotes and line breaks, a leading
+        // U+FEFF, the text 'Null', FLOAT and DOUBLE at the edges of their ranges, a lone
+        // surrogate (ucs2) and generated columns.
+        "CREATE TABLE edge (id INT AUTO_INCREMENT PRIMARY KEY, t VARCHAR(40), u VARCHAR(10) CHARACTER SET ucs2, "
+        "f FLOAT, d DOUBLE, g INT AS (id * 2) VIRTUAL, gs VARCHAR(60) AS (CONCAT('<', t, '>')) STORED) ENGINE=InnoDB",
+        "SET SESSION sql_mode = 'NO_AUTO_VALUE_ON_ZERO'",
+        "INSERT INTO edge (id, t, u, f, d) VALUES (0, 'back\\\\slash it''s', 'abc', 16777216, 1.7976931348623157e308), "
+        "(1, 'two\\nlines\\r\\n', 0xD800, 3.4028235e38, 4.9e-324), "
+        "(2, CONCAT(_utf8mb4 0xEFBBBF, 'bom'), NULL, 0.1, 0.1), (3, 'Null', '', -1.17549435e-38, -2.2250738585072014e-308), "
+        "(4, NULL, NULL, NULL, NULL), (5, '', 'x', 1, 0)",
+        "SET SESSION sql_mode = DEFAULT",
+        "CREATE TABLE edge_copy LIKE edge",
     };
 
 protected:
@@ -214,6 +228,146 @@ TEST_F(TransferServer, OtherFormatsAreWellFormedForTheirReaders)
               QStringLiteral("0"));
 }
 
+// Every value of edge as bytes (generated columns included), row by row.
+QString edgeRows(const QString& database, const QString& table, const QString& where = QString())
+{
+    return scalar(database, QStringLiteral("SELECT GROUP_CONCAT(CONCAT_WS('|', id, IFNULL(HEX(t), 'N'), "
+                                           "IFNULL(HEX(u), 'N'), IFNULL(f, 'N'), IFNULL(d, 'N'), g, IFNULL(HEX(gs), 'N')) "
+                                           "ORDER BY id SEPARATOR '/') FROM %1 %2")
+                                .arg(table, where));
+}
+
+// The SQL script loads back into an equal table through the mariadb client whatever the
+// reader's SQL mode, and leaves that mode as it found it.
+TEST_F(TransferServer, SqlScriptKeepsEveryValueUnderAnySqlMode)
+{
+    TExportOptions o = as(TDataFormat::Sql);
+    o.TableName = QStringLiteral("edge_copy");
+    const QString file = path(QStringLiteral("edge.sql"));
+    const TExportResult r = TDataExport::Run(*session, QStringLiteral("SELECT * FROM edge ORDER BY id"), file, o);
+    ASSERT_TRUE(r.Ok()) << r.Error.toStdString();
+    EXPECT_EQ(r.Rows, 6);
+    // A result longer than the first block read: the tables' columns are looked up alongside.
+    TExportOptions bigOptions = as(TDataFormat::Sql);
+    const TExportResult big = TDataExport::Run(*session, QStringLiteral("SELECT * FROM big"),
+                                               path(QStringLiteral("big.sql")), bigOptions);
+    EXPECT_TRUE(big.Ok()) << big.Error.toStdString();
+    EXPECT_EQ(big.Rows, 50000);
+
+    const testenv::MariaDb m = testenv::mariaDb();
+    for (const char* mode : {"NO_BACKSLASH_ESCAPES,STRICT_ALL_TABLES", "ANSI,NO_BACKSLASH_ESCAPES", ""}) {
+        SCOPED_TRACE(mode);
+        session->ExecSQL(QStringLiteral("DELETE FROM edge_copy"));
+        QFile script(file);
+        ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+        QProcess client;
+        client.setStandardInputFile(file);
+        client.start(QStringLiteral("mariadb"),
+                     {QStringLiteral("--no-defaults"), QStringLiteral("-h") + m.host,
+                      QStringLiteral("-P") + QString::number(m.port), QStringLiteral("-u") + m.user,
+                      QStringLiteral("-p") + m.password, QStringLiteral("-D") + db->name(),
+                      QStringLiteral("--init-command=SET SESSION sql_mode='%1'").arg(QLatin1String(mode)), QStringLiteral("-N"),
+                      QStringLiteral("-e"), QStringLiteral("source %1; SELECT @@SESSION.sql_mode;").arg(file)});
+        ASSERT_TRUE(client.waitForFinished(60000));
+        EXPECT_EQ(client.exitCode(), 0) << client.readAllStandardError().toStdString();
+        const QString modeAfter = QString::fromUtf8(client.readAllStandardOutput()).trimmed();
+        EXPECT_EQ(modeAfter.contains(QStringLiteral("NO_BACKSLASH_ESCAPES")), QByteArray(mode).contains("NO_BACKSLASH"));
+        EXPECT_EQ(edgeRows(db->name(), QStringLiteral("edge_copy")), edgeRows(db->name(), QStringLiteral("edge")));
+    }
+}
+
+// Formats that cannot hold bytes the text lacks refuse them by row and column; JSON keeps
+// them as hex. CSV, tab-separated text and XLSX keep every other value for readers we did not
+// write, and CSV and text import back to an equal table.
+TEST_F(TransferServer, EdgeValuesKeepTheirValueThroughEveryFormat)
+{
+    const QString all = QStringLiteral("SELECT * FROM edge ORDER BY id");
+    for (TDataFormat format : {TDataFormat::Csv, TDataFormat::Text, TDataFormat::Xlsx, TDataFormat::Html}) {
+        const TExportResult r = TDataExport::Run(*session, all, path(QStringLiteral("lone.out")), as(format));
+        EXPECT_TRUE(r.Error.startsWith(QStringLiteral("Row 2, column u: "))) << r.Error.toStdString();
+        EXPECT_TRUE(r.Error.contains(QStringLiteral("0xEDA080"))) << r.Error.toStdString();
+        EXPECT_FALSE(QFile::exists(path(QStringLiteral("lone.out"))));
+    }
+    ASSERT_TRUE(TDataExport::Run(*session, all, path(QStringLiteral("edge.json")), as(TDataFormat::Json)).Ok());
+    const QJsonDocument j = python(QStringLiteral("import json, sys\nprint(json.dumps(json.load(open(sys.argv[1]))))\n"),
+                                   path(QStringLiteral("edge.json")));
+    EXPECT_EQ(j.array().at(1).toObject().value(QStringLiteral("u")).toString(), QStringLiteral("0xEDA080"));
+    EXPECT_EQ(j.array().at(2).toObject().value(QStringLiteral("t")).toString(), QChar(0xFEFF) + QStringLiteral("bom"));
+    EXPECT_EQ(j.array().at(0).toObject().value(QStringLiteral("f")).toDouble(), 16777216.0);
+
+    const QString valid = QStringLiteral("SELECT * FROM edge WHERE id <> 1 ORDER BY id");
+    const QString where = QStringLiteral("WHERE id <> 1");
+    for (TDataFormat format : {TDataFormat::Csv, TDataFormat::Text}) {
+        SCOPED_TRACE(int(format));
+        const QString file = path(QStringLiteral("edge.txt"));
+        TExportOptions o = as(format);
+        ASSERT_TRUE(TDataExport::Run(*session, valid, file, o).Ok());
+        const QJsonDocument doc = python(
+            QStringLiteral("import csv, json, sys\n"
+                           "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
+                           "    print(json.dumps(list(csv.reader(f, delimiter='%1'))))\n")
+                .arg(format == TDataFormat::Csv ? QStringLiteral(",") : QStringLiteral("\\t")),
+            file);
+        const QJsonArray rows = doc.array();
+        ASSERT_EQ(rows.size(), 6);
+        EXPECT_EQ(rows.at(1).toArray().at(1).toString(), QStringLiteral("back\\slash it's"));
+        EXPECT_EQ(rows.at(1).toArray().at(3).toString(), QStringLiteral("16777216"));
+        EXPECT_EQ(rows.at(1).toArray().at(4).toString().toDouble(), 1.7976931348623157e308);
+        EXPECT_EQ(rows.at(2).toArray().at(1).toString(), QChar(0xFEFF) + QStringLiteral("bom"));
+        EXPECT_EQ(rows.at(2).toArray().at(3).toString().toFloat(), 0.1f);
+        EXPECT_EQ(rows.at(3).toArray().at(1).toString(), QStringLiteral("Null"));
+        EXPECT_EQ(rows.at(4).toArray().at(1).toString(), QStringLiteral("Null"));
+
+        session->ExecSQL(QStringLiteral("DELETE FROM edge_copy"));
+        TImportOptions in;
+        in.Format = format;
+        const TImportResult imported = importFile(QStringLiteral("edge_copy"), file, in);
+        EXPECT_TRUE(imported.Error.isEmpty()) << imported.Error.toStdString();
+        EXPECT_EQ(imported.Refused, 0) << imported.FirstRefusal.toStdString();
+        EXPECT_EQ(edgeRows(db->name(), QStringLiteral("edge_copy")), edgeRows(db->name(), QStringLiteral("edge"), where));
+    }
+
+    const QString book = path(QStringLiteral("edge.xlsx"));
+    ASSERT_TRUE(TDataExport::Run(*session, valid, book, as(TDataFormat::Xlsx)).Ok());
+    const QJsonDocument x = python(
+        QStringLiteral("import json, sys, openpyxl\n"
+                       "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                       "rows = [['' if c.value == '=\"\"' else c.value for c in row] for row in ws.iter_rows(min_row=2)]\n"
+                       "print(json.dumps([[r[1], float(r[3]) if r[3] is not None else None,\n"
+                       "                   repr(float(r[4])) if r[4] is not None else None] for r in rows]))\n"),
+        book);
+    EXPECT_EQ(rowsAsText(x).toStdString(),
+              "[[\"back\\\\slash it's\",16777216,\"1.7976931348623157e+308\"],"
+              "[\"\xEF\xBB\xBF" "bom\",0.10000000149011612,\"0.1\"],"
+              "[\"Null\",-1.1754943508222875e-38,\"-2.2250738585072014e-308\"],"
+              "[null,null,null],"
+              "[\"\",1,\"0.0\"]]");
+}
+
+// A quote left open in the middle of a file refuses that record alone, named by its line in
+// the message and the log; the lines after it are read as records again.
+TEST_F(TransferServer, BrokenQuoteInTheMiddleRefusesItsRecordOnly)
+{
+    session->ExecSQL(QStringLiteral("DELETE FROM target"));
+    const QString file = path(QStringLiteral("quote.csv"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("id,n,t\n1,1,a\n2,2,\"open\n3,3,c\n4,4,\"two\nlines\"\n5,5,e\n");
+    f.close();
+    TImportOptions o;
+    o.ErrorLog = path(QStringLiteral("import_error.log"));
+    const TImportResult r = importFile(QStringLiteral("target"), file, o);
+    EXPECT_TRUE(r.Error.isEmpty()) << r.Error.toStdString();
+    EXPECT_EQ(r.Refused, 1);
+    EXPECT_TRUE(r.FirstRefusal.startsWith(QStringLiteral("Line 3: the quoted value that starts here is not closed")))
+        << r.FirstRefusal.toStdString();
+    QFile log(o.ErrorLog);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("Line 3: the quoted value that starts here is not closed"));
+    EXPECT_EQ(scalar(db->name(), QStringLiteral("SELECT GROUP_CONCAT(id ORDER BY id) FROM target")),
+              QStringLiteral("1,3,4,5"));
+}
+
 TEST_F(TransferServer, RefusedRowsAreLoggedByLineAndTheRestImported)
 {
     session->ExecSQL(QStringLiteral("DELETE FROM target"));
@@ -331,6 +485,13 @@ TEST_F(TransferServer, LoadDataIsNotUsedThroughTheHttpTunnel)
             FAIL() << "PHP tunnel test server not configured";
         GTEST_SKIP() << "PHP tunnel test server not configured";
     }
+    // A result longer than the first block read: the tables' columns are looked up alongside.
+    TExportOptions bigOptions = as(TDataFormat::Sql);
+    const TExportResult big = TDataExport::Run(*session, QStringLiteral("SELECT * FROM big"),
+                                               path(QStringLiteral("big.sql")), bigOptions);
+    EXPECT_TRUE(big.Ok()) << big.Error.toStdString();
+    EXPECT_EQ(big.Rows, 50000);
+
     const testenv::MariaDb m = testenv::mariaDb();
     THttpTunnelOptions o;
     o.Url = url;
@@ -362,7 +523,6 @@ TEST_F(TransferServer, BrokenFilesEndWithTheLineNamed)
         int rowsKept;
     };
     const std::vector<Case> cases = {
-        {"quote not closed", "id,n,t\n1,1,a\n2,2,\"open\n3,3,c\n", "Line 3: the quoted value that starts here is not closed", 1},
         {"no known column", "x,y\n1,2\n", "No name of the first line is a column of target", 0},
         {"empty file", "", "The file is empty.", 0},
     };
@@ -424,15 +584,18 @@ TEST_F(TransferServer, TabSeparatedTextAndOtherEncodingsImport)
     const QString file = path(QStringLiteral("rows.txt"));
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("id\tN\tt\n 7 \t70\t caf\xE9 \n8\t80\t\n");
+    // Blanks are kept in text (a copy and paste gives back what was copied) and dropped around
+    // numbers; only the NULL text as written stands for NULL.
+    f.write("id\tN\tt\n 7 \t70\t caf\xE9 \n8\t80\t\n9\t90\tNULL\n10\t100\tNull\n");
     f.close();
     TImportOptions o;
     o.Format = TDataFormat::Text;
     o.Encoding = QStringLiteral("ISO-8859-1");
     const TImportResult r = importFile(QStringLiteral("target"), file, o);
-    EXPECT_EQ(r.Rows, 2) << r.Error.toStdString() << r.FirstRefusal.toStdString();
-    EXPECT_EQ(scalar(db->name(), QStringLiteral("SELECT GROUP_CONCAT(id, ':', n, ':', t ORDER BY id) FROM target")),
-              QString::fromUtf8("7:70:caf\xC3\xA9,8:80:"));
+    EXPECT_EQ(r.Rows, 4) << r.Error.toStdString() << r.FirstRefusal.toStdString();
+    EXPECT_EQ(scalar(db->name(), QStringLiteral("SELECT GROUP_CONCAT(id, ':', n, ':', IFNULL(t, '(null)') "
+                                                "ORDER BY id SEPARATOR '|') FROM target")),
+              QString::fromUtf8("7:70: caf\xC3\xA9 |8:80:|9:90:NULL|10:100:(null)"));
 }
 
 } // namespace

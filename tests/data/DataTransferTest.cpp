@@ -3,6 +3,7 @@
 #include "data/CsvText.h"
 #include "data/DataImport.h"
 #include "data/DataTransfer.h"
+#include "data/GridModel.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -235,6 +236,51 @@ TEST(DataFileNames, BackupFolderOrFallbackWithTableOrDefaultName)
               dir.path() + QStringLiteral("/.._x_y"));
     EXPECT_EQ(DataTransfer::DefaultFileIn(dir.path(), QStringLiteral(".."), QStringLiteral("datafile")),
               dir.path() + QStringLiteral("/datafile"));
+}
+
+// The rows a grid hands to an export are the ones it shows: an edited cell with its new value,
+// a deleted row left out, untouched blocks shared rather than copied.
+TEST(GridHeldRows, EditsAndDeletionsAsShown)
+{
+    auto columns = QSharedPointer<TGridColumns>::create();
+    TFieldDesc d;
+    d.Name = QStringLiteral("v");
+    d.MySQLType = TMySQLType::VarString;
+    columns->descs = {d, d};
+    columns->charsets.resize(2);
+    const auto block = [](std::vector<const char*> cells) {
+        auto b = QSharedPointer<TRowBlock>::create();
+        b->columns = 2;
+        for (const char* c : cells) {
+            if (c)
+                b->data += c;
+            b->ends.push_back(quint32(b->data.size()) | (c ? 0u : TRowBlock::NullBit));
+        }
+        b->rows = int(cells.size()) / 2;
+        return TRowBlockPtr(b);
+    };
+    TGridModel model;
+    model.reset(1);
+    model.setColumns(1, columns);
+    const TRowBlockPtr first = block({"a", "1", "b", nullptr});
+    const TRowBlockPtr second = block({"c", "3", "d", "4"});
+    model.appendRows(1, std::vector<TRowBlockPtr>{first, second}, true);
+    model.storeEdited(model.index(2, 1), QVariant());                  // 3 -> NULL
+    model.storeEdited(model.index(3, 0), QStringLiteral("d2"));        // d -> d2
+    model.markDeleted(2);
+
+    const std::vector<TRowBlockPtr> held = model.heldBlocks();
+    ASSERT_EQ(held.size(), 2u);
+    EXPECT_EQ(held[0], first);
+    QStringList cells;
+    for (const TRowBlockPtr& b : held)
+        for (int r = 0; r < b->rows; ++r)
+            for (int c = 0; c < b->columns; ++c) {
+                const char* bytes = nullptr;
+                qsizetype length = 0;
+                cells << (b->raw(r, c, &bytes, &length) ? QString::fromUtf8(bytes, length) : QStringLiteral("<null>"));
+            }
+    EXPECT_EQ(cells.join(QLatin1Char(',')), QStringLiteral("a,1,b,<null>,d2,4"));
 }
 
 } // namespace
