@@ -1,5 +1,8 @@
 #include "app/MainActions.h"
 
+#include <QKeySequence>
+#include <QSet>
+
 namespace {
 
 // name, category, caption, hint, shortcut, image, tag, enabled at start, visible at start
@@ -187,6 +190,32 @@ bool MainActionDef::isEditorAction() const
 bool MainActionDef::followsConnection() const
 {
     return tag != AlwaysAvailableTag && !isEditorAction();
+}
+
+QList<QPair<QString, QString>> DesktopShortcuts(const QList<MainActionDef>& table, const QStringList& taken)
+{
+    QSet<QString> used;
+    const auto normal = [](const QString& key) {
+        return QKeySequence(key, QKeySequence::PortableText).toString(QKeySequence::PortableText);
+    };
+    for (const MainActionDef& def : table)
+        if (*def.shortcut)
+            used.insert(normal(QString::fromLatin1(def.shortcut)));
+    for (const QString& key : taken)
+        used.insert(normal(key));
+    const std::pair<const char*, const char*> habits[] = {
+        {"actOpen", "O"}, {"actSqlEditor", "N"}, {"actExit", "Q"}};
+    QList<QPair<QString, QString>> out;
+    for (const auto& [name, letter] : habits) {
+        for (const QString& key : {QStringLiteral("Ctrl+") + QLatin1String(letter), QStringLiteral("Ctrl+Alt+") + QLatin1String(letter)}) {
+            if (used.contains(normal(key)))
+                continue;
+            used.insert(normal(key));
+            out.append({QString::fromLatin1(name), key});
+            break;
+        }
+    }
+    return out;
 }
 
 QStringList EditMenuActionNames()

@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMenu>
 #include <QToolButton>
@@ -86,6 +87,20 @@ TNavigator::TNavigator(QWidget* parent)
     });
     connect(trvObjects, &QTreeView::collapsed, this, [this](const QModelIndex& at) { FModel->MarkStale(at); });
     connect(trvObjects, &QTreeView::doubleClicked, this, [this] { OpenSelected(); });
+    // Enter does what the double click does: a folder opens or closes, an object's window opens.
+    auto* enter = new QAction(trvObjects);
+    enter->setObjectName(QStringLiteral("actNavigatorEnter"));
+    enter->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    enter->setShortcutContext(Qt::WidgetShortcut);
+    trvObjects->addAction(enter);
+    connect(enter, &QAction::triggered, this, [this] {
+        const QModelIndex node = Selected();
+        if (!node.isValid())
+            return;
+        if (FModel->hasChildren(node))
+            trvObjects->setExpanded(node, !trvObjects->isExpanded(node));
+        OpenSelected();
+    });
     connect(trvObjects->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { UpdatePopup(); });
     connect(FModel, &QAbstractItemModel::modelReset, this, [this] { UpdatePopup(); });
     // While folders load the tree shows the busy cursor; it keeps painting and answering.
@@ -185,6 +200,20 @@ void TNavigator::Refresh()
     } else if (FModel->IsLazy(node)) {
         FModel->Reload(node);
         trvObjects->expand(node);
+    }
+}
+
+void TNavigator::ReloadDatabaseFolders(const QString& database)
+{
+    const QModelIndex db = FModel->DatabaseIndex(database);
+    if (!db.isValid())
+        return;
+    for (int i = 0; i < FModel->rowCount(db); ++i) {
+        const QModelIndex folder = FModel->index(i, 0, db);
+        if (trvObjects->isExpanded(folder))
+            FModel->Reload(folder);
+        else
+            FModel->MarkStale(folder);
     }
 }
 
