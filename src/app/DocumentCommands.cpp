@@ -733,7 +733,7 @@ void Tformppal::AddFileToProject()
         return;
     try {
         if (Pfile.AddFile(file) != 0)
-            throw EProjectFileError(("Unable to find  " + Pfile.fileName).toStdString());
+            throw EProjectFileError(("Unable to find " + Pfile.fileName).toStdString());
     } catch (const EProjectFileError& e) {
         ShowErrorReport(QString::fromUtf8(e.what()));
         return;

@@ -861,7 +861,7 @@ void Tformppal::CheckParam(const QString& path)
 {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists()) {
-        ShowErrorReport(QStringLiteral("Unable to find  ") + path);
+        ShowErrorReport(QStringLiteral("Unable to find ") + path);
         return;
     }
     WaitCursor wait;

@@ -15,7 +15,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QKeySequence>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QToolButton>
@@ -87,20 +87,8 @@ TNavigator::TNavigator(QWidget* parent)
     });
     connect(trvObjects, &QTreeView::collapsed, this, [this](const QModelIndex& at) { FModel->MarkStale(at); });
     connect(trvObjects, &QTreeView::doubleClicked, this, [this] { OpenSelected(); });
-    // Enter does what the double click does: a folder opens or closes, an object's window opens.
-    auto* enter = new QAction(trvObjects);
-    enter->setObjectName(QStringLiteral("actNavigatorEnter"));
-    enter->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
-    enter->setShortcutContext(Qt::WidgetShortcut);
-    trvObjects->addAction(enter);
-    connect(enter, &QAction::triggered, this, [this] {
-        const QModelIndex node = Selected();
-        if (!node.isValid())
-            return;
-        if (FModel->hasChildren(node))
-            trvObjects->setExpanded(node, !trvObjects->isExpanded(node));
-        OpenSelected();
-    });
+    // Enter does what the double click does (see eventFilter).
+    trvObjects->installEventFilter(this);
     connect(trvObjects->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { UpdatePopup(); });
     connect(FModel, &QAbstractItemModel::modelReset, this, [this] { UpdatePopup(); });
     // While folders load the tree shows the busy cursor; it keeps painting and answering.
@@ -201,6 +189,24 @@ void TNavigator::Refresh()
         FModel->Reload(node);
         trvObjects->expand(node);
     }
+}
+
+bool TNavigator::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == trvObjects && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            const QModelIndex node = Selected();
+            if (node.isValid()) {
+                // A folder opens or closes, an object's window opens.
+                if (FModel->hasChildren(node))
+                    trvObjects->setExpanded(node, !trvObjects->isExpanded(node));
+                OpenSelected();
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TNavigator::ReloadDatabaseFolders(const QString& database)

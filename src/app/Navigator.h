@@ -98,6 +98,9 @@ signals:
     /// The session's current database changed through the navigator.
     void CurrentDatabaseChanged(const QString& database);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void rebuild();
     void reloadTableFolders();

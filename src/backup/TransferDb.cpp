@@ -111,11 +111,11 @@ QStringList TTransferDb::Run(const QString& sourceDb, const QStringList& tablesA
         log(QStringLiteral("Export table ....... ") + step.name);
         try {
             const std::unique_ptr<QTemporaryFile> script = dumpOf(step.objects, step.names, step.procs);
-            log(QStringLiteral("Transfer  ....... ") + step.name);
+            log(QStringLiteral("Transfer ....... ") + step.name);
             runScript(script.get());
         } catch (const std::exception& e) {
             const QString message = QString::fromUtf8(e.what());
-            log(QStringLiteral(" Errors  \n") + message);
+            log(QStringLiteral(" Errors\n") + message);
             failures << QStringLiteral("%1: %2").arg(step.name, message);
             recoverTarget();
         }

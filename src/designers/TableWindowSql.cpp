@@ -26,7 +26,7 @@ QString TTableWindowSql::RecordText(int recNo, int recordCount)
 {
     if (recNo <= 0)
         return QStringLiteral("Record ???");
-    return QStringLiteral("Record  %1 / %2").arg(recNo).arg(recordCount);
+    return QStringLiteral("Record %1 / %2").arg(recNo).arg(recordCount);
 }
 
 QString TTableWindowSql::DropColumn(const QString& database, const QString& table, const QString& column)

@@ -88,6 +88,11 @@ TMemoPopup::TMemoPopup(TSynMemo* memo, TMemoBookmarks* bookmarks, TStyle style, 
     add(QStringLiteral("ecClearUserRanges"), QStringLiteral("Clear user ranges"), QString(), [this] { ClearUserRanges(); });
     add(QStringLiteral("ecIncrementalSearch"), QStringLiteral("Incremental search"), QStringLiteral("Ctrl+E"),
         [this] { StartIncrementalSearch(); });
+    // The editing commands for a memo shown without the main window's.
+    add(QStringLiteral("EditCopy"), QStringLiteral("&Copy"), QString(), [m] { m->copy(); });
+    add(QStringLiteral("EditCut"), QStringLiteral("Cu&t"), QString(), [m] { m->cut(); });
+    add(QStringLiteral("EditPaste"), QStringLiteral("&Paste"), QString(), [m] { m->paste(); });
+    add(QStringLiteral("EditSelectAll"), QStringLiteral("Select &All"), QString(), [m] { m->selectAll(); });
     add(QStringLiteral("ecMacroRecord"), QStringLiteral("Record"), QString(), [this] { StartRecording(); });
     add(QStringLiteral("ecMacroPlay"), QStringLiteral("Play"), QString(), [this] { PlayMacro(); });
     add(QStringLiteral("ecMacroStop"), QStringLiteral("Stop"), QString(), [this] { StopRecording(); });
@@ -153,11 +158,12 @@ QMenu* TMemoPopup::Create(QWidget* parent)
     auto* menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("PopupEditor"));
     const auto shared = [this, menu](const QStringList& names) {
-        if (!SharedAction)
-            return;
-        for (const QString& name : names)
-            if (QAction* a = SharedAction(name))
+        for (const QString& name : names) {
+            if (QAction* a = SharedAction ? SharedAction(name) : nullptr)
                 menu->addAction(a);
+            else if (QAction* own = Command(name)) // without a main window: the memo's own
+                menu->addAction(own);
+        }
     };
     const auto cmd = [this](QMenu* in, const char* name) { in->addAction(Command(QLatin1String(name))); };
     shared(SharedTop);

@@ -41,7 +41,7 @@ TSQLBlock FindBlock(const QStringList& lines, int caretLine)
 
 QString RowsCountText(qint64 rows)
 {
-    return QStringLiteral("Rows Count  : ") + QString::number(rows);
+    return QStringLiteral("Rows Count: ") + QString::number(rows);
 }
 
 QString RowsAffectedText(quint64 rows)
@@ -63,7 +63,7 @@ QString RecordText(int recNo, int recordCount)
 {
     if (recNo <= 0)
         return QStringLiteral("Record ???");
-    return QStringLiteral("Record  ") + QString::number(recNo) + QStringLiteral(" / ") + QString::number(recordCount);
+    return QStringLiteral("Record ") + QString::number(recNo) + QStringLiteral(" / ") + QString::number(recordCount);
 }
 
 QString ExplainText(const QString& sql)

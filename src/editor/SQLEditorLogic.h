@@ -29,7 +29,7 @@ namespace SQLEditorLogic {
 /// The block around `caretLine`. On a blank line: the block ending on the line above, else
 /// the one starting on the line below, else none.
 TSQLBlock FindBlock(const QStringList& lines, int caretLine);
-/// "Rows Count  : " + rows.
+/// "Rows Count: " + rows.
 QString RowsCountText(qint64 rows);
 /// "Rows affected : " + rows.
 QString RowsAffectedText(quint64 rows);
@@ -37,7 +37,7 @@ QString RowsAffectedText(quint64 rows);
 QString ExecutedText(qint64 elapsedMs);
 /// "  %d: %d" with the column and line (both from 0).
 QString CaretText(int column, int line);
-/// "Record  n / m", or "Record ???" when n is not positive.
+/// "Record n / m", or "Record ???" when n is not positive.
 QString RecordText(int recNo, int recordCount);
 /// "Explain " + the text.
 QString ExplainText(const QString& sql);

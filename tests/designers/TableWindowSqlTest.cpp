@@ -19,7 +19,7 @@ TEST(TableWindowSql, StatementsQuoteEveryName)
          QStringLiteral("ALTER TABLE `db`.`child` DROP FOREIGN KEY `fk 'x'`")},
         {TTableWindowSql::DropTrigger(QStringLiteral("db"), QStringLiteral("tr`1")), QStringLiteral("DROP TRIGGER `db`.`tr``1`")},
         {TTableWindowSql::RecordText(0, 5), QStringLiteral("Record ???")},
-        {TTableWindowSql::RecordText(3, 5), QStringLiteral("Record  3 / 5")},
+        {TTableWindowSql::RecordText(3, 5), QStringLiteral("Record 3 / 5")},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.got.toStdString(), c.want.toStdString());

@@ -113,7 +113,7 @@ TEST_F(SQLEditorServer, RunsTheSelectionIntoTheGridWithStatusAndHistory)
     memo()->SetText(QStringLiteral("select 2 as b\n\nselect 1 as a"));
     memo()->setSelection(2, 0, 2, 13);
     runAndWait(doc->actRun);
-    EXPECT_EQ(doc->StatusText(2), QStringLiteral("Rows Count  : 1"));
+    EXPECT_EQ(doc->StatusText(2), QStringLiteral("Rows Count: 1"));
     EXPECT_TRUE(executedText.match(doc->StatusText(3)).hasMatch()) << qPrintable(doc->StatusText(3));
     EXPECT_EQ(doc->fraData->RecordCount(), 1);
     EXPECT_EQ(doc->fraData->lastSQL(), QStringLiteral("select 1 as a"));
@@ -121,7 +121,7 @@ TEST_F(SQLEditorServer, RunsTheSelectionIntoTheGridWithStatusAndHistory)
 
     memo()->SetText(QStringLiteral("select * from orders order by id"));
     runAndWait(doc->actRun);
-    EXPECT_EQ(doc->StatusText(2), QStringLiteral("Rows Count  : 2"));
+    EXPECT_EQ(doc->StatusText(2), QStringLiteral("Rows Count: 2"));
 
     memo()->SetText(QStringLiteral("insert into orders values (3, 'Cy'), (4, 'Di')"));
     runAndWait(doc->actRun);
@@ -150,7 +150,7 @@ TEST_F(SQLEditorServer, RunsTheCurrentBlock)
     memo()->setCursorPosition(3, 4);
     runAndWait(doc->actRunCurrentSQL);
     EXPECT_EQ(doc->fraData->lastSQL(), QStringLiteral("\n\rselect 1\n\runion all\n\rselect 2"));
-    EXPECT_EQ(doc->StatusText(2), QStringLiteral("Rows Count  : 2"));
+    EXPECT_EQ(doc->StatusText(2), QStringLiteral("Rows Count: 2"));
     int line = -1, index = -1;
     memo()->getCursorPosition(&line, &index);
     EXPECT_EQ(line, 2);
@@ -324,7 +324,7 @@ TEST_F(SQLEditorServer, LostConnectionInAScriptGivesOneFailureAndAUsableWindow)
     // The session came back silently and runs the next statement.
     memo()->SetText(QStringLiteral("select * from orders"));
     runAndWait(doc->actRun);
-    EXPECT_EQ(doc->StatusText(2), QStringLiteral("Rows Count  : 2"));
+    EXPECT_EQ(doc->StatusText(2), QStringLiteral("Rows Count: 2"));
 }
 
 TEST_F(SQLEditorServer, OutlineListsStatementsAndRunsOne)
@@ -342,7 +342,7 @@ TEST_F(SQLEditorServer, OutlineListsStatementsAndRunsOne)
     tree->setCurrentItem(tree->topLevelItem(0));
     runAndWait(doc->TBItem8);
     EXPECT_EQ(doc->fraData->lastSQL(), QStringLiteral("select * from orders o where o.id = 1"));
-    EXPECT_EQ(doc->StatusText(2), QStringLiteral("Rows Count  : 1"));
+    EXPECT_EQ(doc->StatusText(2), QStringLiteral("Rows Count: 1"));
 }
 
 TEST_F(SQLEditorServer, SeveralResultsShowTheFirstAndCountTheRest)
@@ -350,6 +350,6 @@ TEST_F(SQLEditorServer, SeveralResultsShowTheFirstAndCountTheRest)
     session->ExecSQL(QStringLiteral("CREATE PROCEDURE two() BEGIN SELECT 1 AS a; SELECT 2 AS b, 3 AS c; END"));
     memo()->SetText(QStringLiteral("call two()"));
     runAndWait(doc->actRun);
-    EXPECT_TRUE(doc->StatusText(2).startsWith(QStringLiteral("Rows Count  : 1"))) << qPrintable(doc->StatusText(2));
+    EXPECT_TRUE(doc->StatusText(2).startsWith(QStringLiteral("Rows Count: 1"))) << qPrintable(doc->StatusText(2));
     EXPECT_TRUE(doc->StatusText(2).contains(QStringLiteral("1 more result"))) << qPrintable(doc->StatusText(2));
 }

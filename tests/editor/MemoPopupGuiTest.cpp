@@ -317,6 +317,19 @@ TEST(MemoPopup, SQLAndRoutineEditorsShowTheSharedMenu)
         EXPECT_EQ(menuAction(menu.get(), "Format code"), doc.actFormat);
         EXPECT_NE(menuAction(menu.get(), "Incremental search"), nullptr);
         EXPECT_NE(menuAction(menu.get(), "Macros>Record"), nullptr);
+        // A look as a user sees it (on a display, when asked for).
+        if (const QString folder = qEnvironmentVariable("TESSALY_SHOT_DIR"); !folder.isEmpty()) {
+            menu->popup(doc.mapToGlobal(QPoint(40, 60)));
+            QTest::qWait(300);
+            menu->grab().save(folder + "/sql-editor-popup.png");
+            if (QAction* toggle = menuAction(menu.get(), "Toggle"); toggle && toggle->menu()) {
+                toggle->menu()->popup(doc.mapToGlobal(QPoint(300, 60)));
+                QTest::qWait(300);
+                toggle->menu()->grab().save(folder + "/sql-editor-popup-toggle.png");
+                toggle->menu()->hide();
+            }
+            menu->hide();
+        }
         // Ctrl+Shift+T in the memo reaches the templates (the editor's own map copies the line).
         TSynMemo* memo = doc.fraecSQL->SynecSQL;
         memo->SetText("select 1");

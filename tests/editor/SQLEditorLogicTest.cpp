@@ -32,11 +32,11 @@ TEST(SQLEditorLogic, CurrentBlock)
 
 TEST(SQLEditorLogic, StatusTexts)
 {
-    EXPECT_EQ(RowsCountText(42), QStringLiteral("Rows Count  : 42"));
+    EXPECT_EQ(RowsCountText(42), QStringLiteral("Rows Count: 42"));
     EXPECT_EQ(ExecutedText(1234), QStringLiteral("SQL Executed : 1.234 secs"));
     EXPECT_EQ(ExecutedText(5), QStringLiteral("SQL Executed : 0.005 secs"));
     EXPECT_EQ(CaretText(3, 0), QStringLiteral("  3: 0"));
-    EXPECT_EQ(RecordText(2, 10), QStringLiteral("Record  2 / 10"));
+    EXPECT_EQ(RecordText(2, 10), QStringLiteral("Record 2 / 10"));
     EXPECT_EQ(RecordText(0, 10), QStringLiteral("Record ???"));
     EXPECT_EQ(ExplainText(QStringLiteral("select 1")), QStringLiteral("Explain select 1"));
     TScriptError e;
