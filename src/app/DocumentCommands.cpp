@@ -559,7 +559,7 @@ void Tformppal::SetupEditorCommands()
     Action(QStringLiteral("actGotoLine"))->setShortcutContext(Qt::WidgetShortcut);
     onMemo(QStringLiteral("ecFullCollapse1"), [](TSynMemo* m) { MemoCommands::FullCollapse(m); });
     onMemo(QStringLiteral("ecFullExpand1"), [](TSynMemo* m) { MemoCommands::FullExpand(m); });
-    onMemo(QStringLiteral("ecToggleCollapse1"), [](TSynMemo* m) { MemoCommands::ToggleCollapseNearest(m); });
+    onMemo(QStringLiteral("ecToggleCollapse1"), [](TSynMemo* m) { MemoCommands::ToggleCollapse(m); });
     onMemo(QStringLiteral("ecToggleCollapseNearest1"), [](TSynMemo* m) { MemoCommands::ToggleCollapseNearest(m); });
     onMemo(QStringLiteral("ecInSelCollapse1"), [](TSynMemo* m) { MemoCommands::FoldSelection(m, true); });
     onMemo(QStringLiteral("ecInSelExpand1"), [](TSynMemo* m) { MemoCommands::FoldSelection(m, false); });
