@@ -31,6 +31,7 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QSaveFile>
+#include <Qsci/qscilexer.h>
 #include <Qsci/qsciprinter.h>
 #include <QSplitter>
 #include <QTabWidget>
@@ -607,7 +608,7 @@ void Tformppal::SetupEditorCommands()
     Action(QStringLiteral("actGotoLine"))->setShortcutContext(Qt::WidgetShortcut);
     onMemo(QStringLiteral("ecFullCollapse1"), [](TSynMemo* m) { MemoCommands::FullCollapse(m); });
     onMemo(QStringLiteral("ecFullExpand1"), [](TSynMemo* m) { MemoCommands::FullExpand(m); });
-    onMemo(QStringLiteral("ecToggleCollapse1"), [](TSynMemo* m) { MemoCommands::ToggleCollapseNearest(m); });
+    onMemo(QStringLiteral("ecToggleCollapse1"), [](TSynMemo* m) { MemoCommands::ToggleCollapse(m); });
     onMemo(QStringLiteral("ecToggleCollapseNearest1"), [](TSynMemo* m) { MemoCommands::ToggleCollapseNearest(m); });
     onMemo(QStringLiteral("ecInSelCollapse1"), [](TSynMemo* m) { MemoCommands::FoldSelection(m, true); });
     onMemo(QStringLiteral("ecInSelExpand1"), [](TSynMemo* m) { MemoCommands::FoldSelection(m, false); });
@@ -618,6 +619,24 @@ void Tformppal::SetupEditorCommands()
     onMemo(QStringLiteral("ecToggleCase1"), [](TSynMemo* m) { MemoCommands::ToggleSelectionCase(m); });
     onMemo(QStringLiteral("ecSortAscending1"), [](TSynMemo* m) { MemoCommands::SortLines(m, true); });
     onMemo(QStringLiteral("ecSortDescending1"), [](TSynMemo* m) { MemoCommands::SortLines(m, false); });
+    onMemo(QStringLiteral("ecExportHTMLAction1"), [this](TSynMemo* m) {
+        const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export to HTML"), QString(),
+                                                          QStringLiteral("HTML files (*.html *.htm);;All files (*)"));
+        QString error;
+        if (!path.isEmpty() && !MemoCommands::ExportHtml(m, path, &error))
+            ShowErrorReport(QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + error);
+    });
+    onMemo(QStringLiteral("ecExportRTFAction1"), [this](TSynMemo* m) {
+        const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export to RTF"), QString(),
+                                                          QStringLiteral("RTF files (*.rtf);;All files (*)"));
+        if (path.isEmpty())
+            return;
+        const QFont font = m->lexer() ? m->lexer()->defaultFont() : m->font();
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly)
+            || file.write(MemoText::ToRtf(m->Text(), font.family(), qMax(1, font.pointSize()))) < 0 || !file.commit())
+            ShowErrorReport(QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + file.errorString());
+    });
     onMemo(QStringLiteral("ecPrintAction1"), [this](TSynMemo* m) { PrintMemo(m); });
     onMemo(QStringLiteral("ecPreviewAction1"), [this](TSynMemo* m) { PreviewMemo(m); });
     onMemo(QStringLiteral("ecPageSetupAction1"), [this](TSynMemo*) {
@@ -763,7 +782,7 @@ void Tformppal::AddFileToProject()
         return;
     try {
         if (Pfile.AddFile(file) != 0)
-            throw EProjectFileError(("Unable to find  " + Pfile.fileName).toStdString());
+            throw EProjectFileError(("Unable to find " + Pfile.fileName).toStdString());
     } catch (const EProjectFileError& e) {
         ShowErrorReport(QString::fromUtf8(e.what()));
         return;

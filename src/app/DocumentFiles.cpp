@@ -43,7 +43,7 @@ QString DocumentOpenProblem(const QString& path)
 {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists())
-        return QStringLiteral("Unable to find  ") + path;
+        return QStringLiteral("Unable to find ") + path;
     if (info.isDir())
         return path + QStringLiteral(" is a folder, not a file");
     QFile file(path);

@@ -16,7 +16,7 @@ QString DocumentPathKey(const QString& path);
 TDocumentKind DocumentKindOf(const QString& path);
 /// Largest file opened in an editor.
 constexpr qint64 MaxDocumentFileSize = 32 * 1024 * 1024;
-/// Why a path cannot be opened, empty when it can: a missing file gives "Unable to find  " +
+/// Why a path cannot be opened, empty when it can: a missing file gives "Unable to find " +
 /// path; a folder, an unreadable, too large or binary file each give their own message. A file
 /// that starts with a UTF-16 byte-order mark is text unless it holds a NUL character.
 QString DocumentOpenProblem(const QString& path);

@@ -9,6 +9,7 @@
 #include "app/NavigatorModel.h"
 #include "app/ObjectNameCache.h"
 #include "driver/MySQLMonitor.h"
+#include "editor/MemoPopup.h"
 #include "editor/QueryHelpers.h"
 #include "editor/SyntAutoReplace.h"
 #include "formatter/PLSQLFormatter.h"
@@ -260,6 +261,11 @@ void Tformppal::CreateActions()
         FActions.insert(name, action);
         FActionList << action;
     }
+    // Open, new and quit on the keys a desktop gives them, where the actions' own keys and the
+    // editors' keys leave them free.
+    for (const auto& [name, key] : DesktopShortcuts(MainActionTable(), TMemoPopup::CommandKeys()))
+        if (QAction* action = FActions.value(name); action && action->shortcut().isEmpty())
+            action->setShortcut(QKeySequence(key, QKeySequence::PortableText));
 
     SetActionHandler(QStringLiteral("actConect"), [this] { ToggleConnection(); });
     SetActionHandler(QStringLiteral("actDisconect"), [this] { ToggleConnection(); });
@@ -855,7 +861,7 @@ void Tformppal::CheckParam(const QString& path)
 {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists()) {
-        ShowErrorReport(QStringLiteral("Unable to find  ") + path);
+        ShowErrorReport(QStringLiteral("Unable to find ") + path);
         return;
     }
     WaitCursor wait;
@@ -991,6 +997,16 @@ void Tformppal::SavePlacement()
 {
     IdeSettings settings;
     settings.writeBinary(IdeSettings::GeneralSection + IdeSettings::WindowGeometry, saveGeometry());
+    // The frame's corner, not the client area's: placing a window places its frame, so the
+    // window comes back where it was (the client corner would move it down by the title bar).
+    const QRect normal = isMaximized() || isFullScreen() ? normalGeometry() : QRect(frameGeometry().topLeft(), size());
+    settings.writeString(IdeSettings::GeneralSection + IdeSettings::WindowFrame,
+                         QStringLiteral("%1,%2,%3,%4,%5")
+                             .arg(normal.x())
+                             .arg(normal.y())
+                             .arg(normal.width())
+                             .arg(normal.height())
+                             .arg(isMaximized() ? 1 : 0));
     settings.writeBinary(IdeSettings::GeneralSection + IdeSettings::WindowState, saveState());
     if (!paneSideBar->isHidden())
         settings.writeInteger(IdeSettings::GeneralSection + IdeSettings::SideBarWidth, paneSideBar->width());
@@ -1001,9 +1017,24 @@ void Tformppal::SavePlacement()
 void Tformppal::RestorePlacement()
 {
     IdeSettings settings;
-    const QByteArray geometry = settings.readBinary(IdeSettings::GeneralSection + IdeSettings::WindowGeometry);
-    if (!geometry.isEmpty())
-        restoreGeometry(geometry);
+    const QStringList frame = settings.readString(IdeSettings::GeneralSection + IdeSettings::WindowFrame).split(QLatin1Char(','));
+    QList<int> v;
+    for (const QString& part : frame) {
+        bool ok = false;
+        v << part.trimmed().toInt(&ok);
+        if (!ok)
+            break;
+    }
+    if (v.size() == 5 && v[2] > 0 && v[3] > 0) {
+        resize(v[2], v[3]);
+        move(v[0], v[1]); // a window's position is its frame's
+        if (v[4])
+            setWindowState(windowState() | Qt::WindowMaximized);
+    } else {
+        const QByteArray geometry = settings.readBinary(IdeSettings::GeneralSection + IdeSettings::WindowGeometry);
+        if (!geometry.isEmpty())
+            restoreGeometry(geometry);
+    }
     const QByteArray state = settings.readBinary(IdeSettings::GeneralSection + IdeSettings::WindowState);
     if (!state.isEmpty())
         restoreState(state);

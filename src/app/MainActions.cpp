@@ -1,5 +1,8 @@
 #include "app/MainActions.h"
 
+#include <QKeySequence>
+#include <QSet>
+
 namespace {
 
 // name, category, caption, hint, shortcut, image, tag, enabled at start, visible at start
@@ -24,7 +27,7 @@ const MainActionDef Table[] = {
     {"actOptimizingTable", "Database", "Optimizing tables", "Optimizing tables", "", 124, 0, false, true},
     {"actTransfer", "Database", "Transfer database", "Transfer database", "", 125, 0, false, true},
     {"actCloneObject", "Database", "Clone object", "Clone object", "", 127, 0, false, true},
-    {"actIndex", "Database", "New index", "New Index", "", 129, 0, false, true},
+    {"actIndex", "Database", "New index", "New index", "", 129, 0, false, true},
     {"actConstraint", "Database", "New constraint", "New Constraint", "", 135, 0, false, true},
     {"actNewUdf", "Database", "New UDF", "New UDF", "", 147, 0, false, true},
     {"actMasterDetail", "Database", "Master detail table browser", "Master detail table browser", "", 148, 0, false, true},
@@ -189,6 +192,32 @@ bool MainActionDef::followsConnection() const
     return tag != AlwaysAvailableTag && !isEditorAction();
 }
 
+QList<QPair<QString, QString>> DesktopShortcuts(const QList<MainActionDef>& table, const QStringList& taken)
+{
+    QSet<QString> used;
+    const auto normal = [](const QString& key) {
+        return QKeySequence(key, QKeySequence::PortableText).toString(QKeySequence::PortableText);
+    };
+    for (const MainActionDef& def : table)
+        if (*def.shortcut)
+            used.insert(normal(QString::fromLatin1(def.shortcut)));
+    for (const QString& key : taken)
+        used.insert(normal(key));
+    const std::pair<const char*, const char*> habits[] = {
+        {"actOpen", "O"}, {"actSqlEditor", "N"}, {"actExit", "Q"}};
+    QList<QPair<QString, QString>> out;
+    for (const auto& [name, letter] : habits) {
+        for (const QString& key : {QStringLiteral("Ctrl+") + QLatin1String(letter), QStringLiteral("Ctrl+Alt+") + QLatin1String(letter)}) {
+            if (used.contains(normal(key)))
+                continue;
+            used.insert(normal(key));
+            out.append({QString::fromLatin1(name), key});
+            break;
+        }
+    }
+    return out;
+}
+
 QStringList EditMenuActionNames()
 {
     return {QStringLiteral("actSearchPrevius"), QStringLiteral("actSearchAgain"),
@@ -217,7 +246,7 @@ const QList<MainMenuDef>& MainMenuLayout()
           "ecToggleCollapseNearest1", "ecToggleFolding1", "ecToggleWordWrap1", "-"}},
         {QStringLiteral("&View"), {"&Toolbars>", "@toolbars", "<", "-", "actOutPut"}},
         {QStringLiteral("Create"),
-         {"actAddDatabase", "actNewTable", "actNewView", "actNewUdf", "actIndex|New Index",
+         {"actAddDatabase", "actNewTable", "actNewView", "actNewUdf", "actIndex|New index",
           "actConstraint", "actNewProc", "actNewFunction", "actNewTrigger", "actNewEvent",
           "actaddUser"}},
         {QStringLiteral("Database"),

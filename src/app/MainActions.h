@@ -4,6 +4,7 @@
 // The window creates one QAction per row; enabling follows named states (connected, version
 // gates, focused editor) instead of scattered calls.
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -34,6 +35,12 @@ const QList<MainActionDef>& MainActionTable();
 const MainActionDef* FindMainAction(const QString& name);
 /// The 14 actions that follow the focused editor, in the order they are switched.
 QStringList EditMenuActionNames();
+
+/// The keys a Linux desktop program has for opening a file, a new document and quitting, as
+/// (action name, key) pairs: Ctrl+O for "actOpen", Ctrl+N for "actSqlEditor", Ctrl+Q for
+/// "actExit". A key that an action of `table` (or `taken`) already has stays with it; the habit
+/// then takes the same letter with Ctrl+Alt, or nothing when that is taken too.
+QList<QPair<QString, QString>> DesktopShortcuts(const QList<MainActionDef>& table, const QStringList& taken = {});
 
 /// One menu of the menu bar. Items: action names, "-" separators, "Title>" opening a
 /// submenu and "<" closing it, "name|Caption" for an action shown under another caption,

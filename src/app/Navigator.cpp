@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QToolButton>
@@ -86,6 +87,8 @@ TNavigator::TNavigator(QWidget* parent)
     });
     connect(trvObjects, &QTreeView::collapsed, this, [this](const QModelIndex& at) { FModel->MarkStale(at); });
     connect(trvObjects, &QTreeView::doubleClicked, this, [this] { OpenSelected(); });
+    // Enter does what the double click does (see eventFilter).
+    trvObjects->installEventFilter(this);
     connect(trvObjects->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { UpdatePopup(); });
     connect(FModel, &QAbstractItemModel::modelReset, this, [this] { UpdatePopup(); });
     // While folders load the tree shows the busy cursor; it keeps painting and answering.
@@ -185,6 +188,38 @@ void TNavigator::Refresh()
     } else if (FModel->IsLazy(node)) {
         FModel->Reload(node);
         trvObjects->expand(node);
+    }
+}
+
+bool TNavigator::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == trvObjects && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            const QModelIndex node = Selected();
+            if (node.isValid()) {
+                // A folder opens or closes, an object's window opens.
+                if (FModel->hasChildren(node))
+                    trvObjects->setExpanded(node, !trvObjects->isExpanded(node));
+                OpenSelected();
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TNavigator::ReloadDatabaseFolders(const QString& database)
+{
+    const QModelIndex db = FModel->DatabaseIndex(database);
+    if (!db.isValid())
+        return;
+    for (int i = 0; i < FModel->rowCount(db); ++i) {
+        const QModelIndex folder = FModel->index(i, 0, db);
+        if (trvObjects->isExpanded(folder))
+            FModel->Reload(folder);
+        else
+            FModel->MarkStale(folder);
     }
 }
 

@@ -55,6 +55,9 @@ public:
     // --- commands -----------------------------------------------------------------------------
     /// "Refresh": the root is built again, a folder reloads, a database reloads its folders.
     void Refresh();
+    /// After objects of a database were created or changed elsewhere: its open folders load
+    /// again now, the closed ones at their next expansion.
+    void ReloadDatabaseFolders(const QString& database);
     /// The filter's apply button: reloads the selected root or folder, else every loaded
     /// Tables and Views folder, with the filter's pattern.
     void ApplyFilter();
@@ -94,6 +97,9 @@ public:
 signals:
     /// The session's current database changed through the navigator.
     void CurrentDatabaseChanged(const QString& database);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void rebuild();

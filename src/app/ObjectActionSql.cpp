@@ -192,7 +192,7 @@ QString TObjectActionSql::CountSql(const TObjectNode& node, const QString& curre
 
 QString TObjectActionSql::CountText(const TObjectNode& node, const QString& count)
 {
-    return (node.kind == TNavKind::View ? QStringLiteral("Records for view  ") : QStringLiteral("Records for table  "))
+    return (node.kind == TNavKind::View ? QStringLiteral("Records for view ") : QStringLiteral("Records for table "))
         + node.text.toLower() + QStringLiteral(" : ") + count;
 }
 

@@ -84,7 +84,7 @@ public:
     static TObjectStatement Truncate(const TObjectNode& node, const QString& current);
     /// The row count query of a table or view; empty for other nodes.
     static QString CountSql(const TObjectNode& node, const QString& current);
-    /// "Records for table  name : n" (lower-case name; "view" for views).
+    /// "Records for table name : n" (lower-case name; "view" for views).
     static QString CountText(const TObjectNode& node, const QString& count);
     /// The database of "Export data to clipboard".
     static QString ExportDb(const TObjectNode& node, const QString& current);

@@ -152,7 +152,7 @@ QList<TOptionDef> buildDefinitions()
     d << check(Grid, g, "chkFilterValueList", "Filter value list", O, opt::FilterValueList, false);
     d << check(Grid, g, "chkCellHints", "Cell hints", O, opt::CellHints, false);
     d << check(Grid, g, "chkColumnsBestFit", "Columns best fit", O, opt::ColumnsBestFit, true);
-    d << check(Grid, g, "chkDeletingConfirmation", "Deleting confirmation", O, opt::DeletingConfirmation, false);
+    d << check(Grid, g, "chkDeletingConfirmation", "Deleting confirmation", O, opt::DeletingConfirmation, true);
     d << check(Grid, g, "chkColumnHiding", "Column hiding", O, opt::ColumnHiding, false);
     d << check(Grid, g, "chkColumnHidingGrouping", "Column hiding on grouping", O, opt::ColumnHidingOnGrouping,
                true);

@@ -37,9 +37,14 @@ void Tformppal::SetupRoutineOpeners()
     host.ScriptErrors = &sbOraErrors;
     host.CompileError = [this](TMyScript& sender, const std::exception& error, const QString& sql,
                                TErrorAction& action) { CompileError(sender, error, sql, action); };
-    host.ObjectsChanged = [this](const QString& db) {
-        if (MydacSession->Connected() && db == MydacSession->Database())
+    host.ObjectsChanged = [this](const QString& schema) {
+        if (!MydacSession->Connected())
+            return;
+        // A routine written without a database lands in the session's current one.
+        const QString db = schema.isEmpty() ? MydacSession->Database() : schema;
+        if (db == MydacSession->Database())
             LoadObjectNameCache();
+        Navigator->ReloadDatabaseFolders(db);
     };
 
     const auto newRoutine = [this](const QString& file, const QString& kind) {

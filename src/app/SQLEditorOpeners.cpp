@@ -101,6 +101,7 @@ void Tformppal::SetupSQLEditorHost()
     host.EditorCharset = [this] { return edCharset; };
     host.EnableEditMenu = [this] { EnableEditMenu(); };
     host.DisableEditMenu = [this] { DisableEditMenu(); };
+    host.SharedAction = [this](const QString& name) { return Action(name); };
     // The query helpers reach the main window through the global, which is cleared when it closes.
     TQueryHelperHost& helpers = QueryHelperHost();
     helpers.Session = [] { return formppal ? formppal->MydacSession : nullptr; };

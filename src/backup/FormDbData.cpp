@@ -94,13 +94,13 @@ TformDbDataBase::TformDbDataBase(TMyConnection* connection, bool import, QWidget
     // BACKUP/RESTORE TABLE exist only on servers before MySQL 5.5 (never on MariaDB 10).
     if (TMyBackup::HasBinaryMode(connection))
         coboMode->addItem(QStringLiteral("Binary"));
-    og->addWidget(new QLabel(QStringLiteral("Field terminated ")), 0, 0);
+    og->addWidget(new QLabel(QStringLiteral("Field terminated")), 0, 0);
     og->addWidget(coboFTerminated, 0, 1);
     og->addWidget(new QLabel(QStringLiteral("Field enclosed")), 0, 2);
     og->addWidget(coboFEnclosed, 0, 3);
     og->addWidget(new QLabel(QStringLiteral("Field escaped")), 1, 0);
     og->addWidget(coboFEscaped, 1, 1);
-    og->addWidget(new QLabel(QStringLiteral("Line terminated ")), 1, 2);
+    og->addWidget(new QLabel(QStringLiteral("Line terminated")), 1, 2);
     og->addWidget(coboLTermined, 1, 3);
     og->addWidget(new QLabel(QStringLiteral("Mode")), 2, 0);
     og->addWidget(coboMode, 2, 1);

@@ -178,7 +178,7 @@ TfrmExportDb::TfrmExportDb(TMyConnection* connection, QWidget* parent)
     edPath = named(new QLineEdit, "edPath");
     edPath->setReadOnly(true);
     direedit = named(new QPushButton(QStringLiteral("...")), "direedit");
-    fg->addWidget(new QLabel(QStringLiteral("Directory Path ")), 0, 0);
+    fg->addWidget(new QLabel(QStringLiteral("Directory Path")), 0, 0);
     fg->addWidget(edPath, 0, 1, 1, 3);
     fg->addWidget(direedit, 0, 4);
     edFileName = named(new QLineEdit, "edFileName");

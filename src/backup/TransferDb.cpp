@@ -197,7 +197,7 @@ QStringList TTransferDb::Run(const QString& sourceDb, const QStringList& tablesA
                         return;
                     }
                     order << object;
-                    log(QStringLiteral("Transfer  ....... ") + object);
+                    log(QStringLiteral("Transfer ....... ") + object);
                 }
             }
             // Definitions name their own database (a sequence default as `src`.`seq`, a routine's

@@ -731,6 +731,17 @@ TframeData::TframeData(QWidget* parent) : QWidget(parent), d(new TframeDataPriva
     };
     connect(cxdbgrData->selectionModel(), &QItemSelectionModel::currentRowChanged, this, recordMoved);
     connect(d->model, &QAbstractItemModel::rowsInserted, this, recordMoved);
+    // The first rows of a result: the first of them is the current record, as a data set opens
+    // on its first row (the counter says "Record 1 / n", not that no record is current).
+    const auto firstRowCurrent = [this] {
+        if (!cxdbgrData->currentIndex().isValid() && d->model->loadedRows() > 0 && !d->model->isNewRow(0))
+            cxdbgrData->selectionModel()->setCurrentIndex(d->model->index(0, 0), QItemSelectionModel::NoUpdate);
+    };
+    connect(d->model, &QAbstractItemModel::rowsInserted, this, [firstRowCurrent](const QModelIndex&, int first, int) {
+        if (first == 0)
+            firstRowCurrent();
+    });
+    connect(d->model, &QAbstractItemModel::modelReset, this, firstRowCurrent);
     connect(d->model, &QAbstractItemModel::rowsRemoved, this, recordMoved);
     connect(d->model, &QAbstractItemModel::modelReset, this, recordMoved);
     connect(d->model, &QAbstractItemModel::headerDataChanged, this, recordMoved);

@@ -80,3 +80,23 @@ bool TConstraintSql::EngineKeepsForeignKeys(const QString& engine)
 {
     return engine.compare(QLatin1String("InnoDB"), Qt::CaseInsensitive) == 0;
 }
+
+TConstraintSql::TEngineQuestion TConstraintSql::ForeignKeyEngineQuestion(const QString& engine, int foreignKeys,
+                                                                         const QStringList& engines)
+{
+    TEngineQuestion q;
+    if (foreignKeys <= 0 || EngineKeepsForeignKeys(engine))
+        return q;
+    q.Ask = true;
+    for (const QString& e : engines)
+        if (EngineKeepsForeignKeys(e)) {
+            q.Suggested = e;
+            break;
+        }
+    const QString keys = foreignKeys == 1 ? QStringLiteral("its foreign key") : QStringLiteral("its %1 foreign keys").arg(foreignKeys);
+    q.Message = QStringLiteral("The engine %1 ignores foreign keys: the table would be created without %2.")
+                    .arg(engine.isEmpty() ? QStringLiteral("(server default)") : engine, keys);
+    q.Message += q.Suggested.isEmpty() ? QStringLiteral("\nThis server offers no engine that keeps them.")
+                                       : QStringLiteral("\nUse %1, which keeps them?").arg(q.Suggested);
+    return q;
+}

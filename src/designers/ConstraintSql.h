@@ -23,4 +23,14 @@ public:
     static QString Engine(const QString& dbLiteral, const QString& tableLiteral);
     /// True for engines that keep foreign keys.
     static bool EngineKeepsForeignKeys(const QString& engine);
+
+    /// The question put before a table with foreign keys is made on an engine that reads the
+    /// clauses and keeps none of them.
+    struct TEngineQuestion {
+        bool Ask = false;     ///< false: the engine keeps the keys (or there are none)
+        QString Message;
+        QString Suggested;    ///< the engine offered instead; empty when the server has none
+    };
+    /// `engines`: the engines the server offers.
+    static TEngineQuestion ForeignKeyEngineQuestion(const QString& engine, int foreignKeys, const QStringList& engines);
 };

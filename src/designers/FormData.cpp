@@ -106,7 +106,7 @@ TformData::TformData(TMyConnection* session, bool view, const QString& database,
     FraData->setObjectName(QStringLiteral("FraData"));
     FraData->setConnection(session);
     tabData->layout()->addWidget(FraData);
-    lblrecord = new QLabel(TTableWindowSql::RecordText(0, 0), tabData);
+    lblrecord = new QLabel(tabData);
     lblrecord->setObjectName(QStringLiteral("lblrecord"));
     lblrecord->setFrameShape(QFrame::Panel);
     tabData->layout()->addWidget(lblrecord);

@@ -50,6 +50,17 @@ TfrmTable::TfrmTable(TMyConnection* session, QWidget* parent) : QDialog(parent),
             == QMessageBox::Ok;
     };
     RunPicker = [](TformForeign& picker) { return picker.exec(); };
+    AskEngine = [this](const QString& message, const QString& suggested) {
+        QMessageBox box(QMessageBox::Warning, windowTitle(), message, QMessageBox::NoButton, this);
+        QAbstractButton* use = suggested.isEmpty() ? nullptr
+                                                   : box.addButton(QStringLiteral("Use %1").arg(suggested), QMessageBox::AcceptRole);
+        QAbstractButton* anyway = box.addButton(QStringLiteral("Create without keys"), QMessageBox::DestructiveRole);
+        box.addButton(QStringLiteral("Change the type"), QMessageBox::RejectRole);
+        box.exec();
+        if (use && box.clickedButton() == use)
+            return UseSuggestedEngine;
+        return box.clickedButton() == anyway ? CreateAnyway : KeepDesigning;
+    };
 
     auto* layout = new QVBoxLayout(this);
     pacoTableProperties = named(new QTabWidget(this), "pacoTableProperties");
@@ -405,12 +416,27 @@ bool TfrmTable::btnOkClick()
         Warn(QStringLiteral("The table needs at least one field "));
         return false;
     }
-    const bool anyForeign = std::any_of(t.columns.cbegin(), t.columns.cend(),
-                                        [](const TDesignColumn& c) { return !c.foreignKey.isEmpty(); });
-    if (anyForeign && !TConstraintSql::EngineKeepsForeignKeys(t.engine)) {
-        // The server would accept the clause and keep no key.
-        ShowError(QStringLiteral("The engine %1 does not keep foreign keys.").arg(t.engine));
-        return false;
+    // The server would accept the clauses and keep no key: the user chooses before it runs.
+    const int foreignKeys = int(std::count_if(t.columns.cbegin(), t.columns.cend(),
+                                              [](const TDesignColumn& c) { return !c.foreignKey.isEmpty(); }));
+    QStringList engines;
+    for (int i = 0; i < coboTableType->count(); ++i)
+        engines << coboTableType->itemText(i);
+    const TConstraintSql::TEngineQuestion question = TConstraintSql::ForeignKeyEngineQuestion(t.engine, foreignKeys, engines);
+    if (question.Ask) {
+        switch (AskEngine(question.Message, question.Suggested)) {
+        case UseSuggestedEngine:
+            if (question.Suggested.isEmpty())
+                return false;
+            coboTableType->setCurrentText(question.Suggested);
+            break;
+        case CreateAnyway:
+            break;
+        case KeepDesigning:
+            pacoTableProperties->setCurrentWidget(tabGeneral);
+            coboTableType->setFocus();
+            return false;
+        }
     }
     if (!ColumnEditors::Run(m_session, Statement(), ShowError))
         return false;

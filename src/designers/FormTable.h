@@ -45,6 +45,10 @@ public:
     std::function<void(const QString&)> Warn;
     std::function<bool(const QString&)> Confirm;
     std::function<int(TformForeign&)> RunPicker;
+    /// Asked when the chosen engine would drop the table's foreign keys: the answer is one of
+    /// EngineChoice.
+    enum EngineChoice { KeepDesigning, UseSuggestedEngine, CreateAnyway };
+    std::function<EngineChoice(const QString& message, const QString& suggested)> AskEngine;
 
     QTabWidget* pacoTableProperties = nullptr;
     QLineEdit *edtName = nullptr, *edName = nullptr, *edLenght = nullptr, *edDefault = nullptr,

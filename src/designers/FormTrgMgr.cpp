@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 TformTrgMgr::TformTrgMgr(TMyConnection* session, QWidget* parent) : QDialog(parent), m_session(session)
 {
@@ -211,6 +212,12 @@ bool TformTrgMgr::Apply()
     }
     if (!m_session || !m_session->Connected())
         return false;
+    // A failure is shown here, once: the session's own error handler waits meanwhile.
+    struct HandlerPause {
+        TMyConnection* session;
+        TMyErrorEvent saved;
+        ~HandlerPause() { session->OnError = std::move(saved); }
+    } pause{m_session, std::exchange(m_session->OnError, TMyErrorEvent())};
     // On MariaDB a trigger is replaced in one statement: a rejected body leaves the old one.
     const bool replace = m_edit && m_session->ServerVersion().contains(QLatin1String("MariaDB"), Qt::CaseInsensitive);
     try {

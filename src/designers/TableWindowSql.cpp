@@ -25,7 +25,7 @@ QString TTableWindowSql::Caption(bool view, const QString& database, const QStri
 QString TTableWindowSql::RecordText(int recNo, int recordCount)
 {
     if (recNo <= 0)
-        return QString();
+        return QStringLiteral("Record ???");
     return QStringLiteral("Record %1 / %2").arg(recNo).arg(recordCount);
 }
 

@@ -11,7 +11,7 @@ public:
     static QString QualifiedName(const QString& database, const QString& name);
     /// Caption of the window: "TABLE [ " or "VIEW [ " + the upper-cased qualified name + " ]".
     static QString Caption(bool view, const QString& database, const QString& name);
-    /// Empty for no current record, else "Record n / count".
+    /// "Record ???" for no current record, else "Record n / count".
     static QString RecordText(int recNo, int recordCount);
 
     /// Drops one column of the table.

@@ -6,7 +6,12 @@
 #include <QSaveFile>
 
 #include <libssh/libssh.h>
+#include <openssl/bio.h>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
 
+#include <cstring>
 #include <sys/stat.h>
 
 namespace {
@@ -108,6 +113,55 @@ bool writePrivate(ssh_key key, const QString& file, const QString& passphrase, Q
     pass.fill('\0');
     if (!text.endsWith('\n'))
         text += '\n';
+    return writeFile(file, text, QFile::ReadOwner | QFile::WriteOwner, error);
+}
+
+/// Writes the private key as PKCS#8 or traditional PEM under a chosen cipher (RSA and ECDSA:
+/// the library hands them over as PKCS#8, which OpenSSL reads).
+bool writePrivateAs(ssh_key key, const QString& file, const TSshKeyProtection& p, QString* error)
+{
+    const auto fail = [error](const QString& message) {
+        if (error)
+            *error = message;
+        return false;
+    };
+    const EVP_CIPHER* cipher = p.Cipher == QLatin1String("AES128")      ? EVP_aes_128_cbc()
+                               : p.Cipher == QLatin1String("AES192")    ? EVP_aes_192_cbc()
+                               : p.Cipher == QLatin1String("TripleDES") ? EVP_des_ede3_cbc()
+                               : p.Cipher == QLatin1String("AES256")    ? EVP_aes_256_cbc()
+                                                                        : nullptr;
+    if (!cipher)
+        return fail(QStringLiteral("The cipher %1 is not offered").arg(p.Cipher));
+    char* b64 = nullptr;
+    if (ssh_pki_export_privkey_base64(key, nullptr, nullptr, nullptr, &b64) != SSH_OK)
+        return fail(QStringLiteral("The key cannot be written"));
+    const size_t plainLength = strlen(b64);
+    const bool openssh = QByteArray::fromRawData(b64, qsizetype(plainLength)).contains("OPENSSH PRIVATE KEY");
+    BIO* in = openssh ? nullptr : BIO_new_mem_buf(b64, int(plainLength));
+    EVP_PKEY* pkey = in ? PEM_read_bio_PrivateKey(in, nullptr, nullptr, nullptr) : nullptr;
+    BIO_free(in);
+    OPENSSL_cleanse(b64, plainLength);
+    ssh_string_free_char(b64);
+    if (!pkey)
+        return fail(openssh ? QStringLiteral("The %1 format is offered for RSA and ECDSA keys").arg(p.Format)
+                            : QStringLiteral("The key cannot be written"));
+    BIO* out = BIO_new(BIO_s_mem());
+    QByteArray pass = p.Passphrase.toUtf8();
+    const EVP_CIPHER* use = pass.isEmpty() ? nullptr : cipher;
+    auto* kstr = reinterpret_cast<unsigned char*>(pass.data());
+    const int ok = p.Format == QLatin1String("PEM")
+                       ? PEM_write_bio_PrivateKey_traditional(out, pkey, use, use ? kstr : nullptr, use ? int(pass.size()) : 0,
+                                                              nullptr, nullptr)
+                       : PEM_write_bio_PKCS8PrivateKey(out, pkey, use, use ? pass.data() : nullptr,
+                                                       use ? int(pass.size()) : 0, nullptr, nullptr);
+    pass.fill('\0');
+    EVP_PKEY_free(pkey);
+    char* data = nullptr;
+    const long length = BIO_get_mem_data(out, &data);
+    const QByteArray text = ok == 1 && length > 0 ? QByteArray(data, length) : QByteArray();
+    BIO_free(out);
+    if (text.isEmpty())
+        return fail(QStringLiteral("The key cannot be written"));
     return writeFile(file, text, QFile::ReadOwner | QFile::WriteOwner, error);
 }
 
@@ -272,8 +326,13 @@ bool TSshKeyStore::Inspect(const QString& file, const QString& passphrase, TSshK
 }
 
 bool TSshKeyStore::Generate(const QString& name, const QString& algorithm, int bits, const QString& comment,
-                            QString* error)
+                            QString* error, const TSshKeyProtection& protection)
 {
+    if (!Formats().contains(protection.Format)) {
+        if (error)
+            *error = QStringLiteral("The key format %1 is not offered").arg(protection.Format);
+        return false;
+    }
     if (!ValidName(name)) {
         if (error)
             *error = QStringLiteral("\"%1\" is not a usable key name").arg(name);
@@ -300,7 +359,10 @@ bool TSshKeyStore::Generate(const QString& name, const QString& algorithm, int b
             *error = QStringLiteral("The key generator failed");
         return false;
     }
-    if (!writePrivate(k.key, KeyFile(name), QString(), error))
+    const bool written = protection.Format == QLatin1String("Default")
+                             ? writePrivate(k.key, KeyFile(name), protection.Passphrase, error)
+                             : writePrivateAs(k.key, KeyFile(name), protection, error);
+    if (!written)
         return false;
     return writePublic(k.key, KeyFile(name) + QStringLiteral(".pub"), comment, error);
 }

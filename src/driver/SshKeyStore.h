@@ -18,8 +18,23 @@ struct TSshKeyInfo {
     QString PublicLine;///< the public key as one authorized_keys line
 };
 
+/// How a new private key is written: its pass phrase (empty: none), the file format and, for
+/// the PEM and PKCS8 formats, the cipher that protects it.
+struct TSshKeyProtection {
+    QString Passphrase;
+    QString Format = QStringLiteral("Default"); ///< one of TSshKeyStore::Formats()
+    QString Cipher = QStringLiteral("AES256");  ///< one of TSshKeyStore::Ciphers()
+};
+
 class TSshKeyStore {
 public:
+    /// Private key file formats: "Default" (OpenSSH's own for ed25519, PKCS#8 for the others,
+    /// under the library's own cipher when protected), "PKCS8" and "PEM" (traditional) under the
+    /// chosen cipher (RSA and ECDSA only).
+    static QStringList Formats() { return {QStringLiteral("Default"), QStringLiteral("PKCS8"), QStringLiteral("PEM")}; }
+    /// Ciphers of the PKCS8 and PEM formats, first the default.
+    static QStringList Ciphers() { return {QStringLiteral("AES256"), QStringLiteral("AES192"), QStringLiteral("AES128"),
+                                           QStringLiteral("TripleDES")}; }
     /// Algorithms offered for new keys, first the default.
     static QStringList Algorithms() { return {QStringLiteral("ssh-ed25519"), QStringLiteral("ecdsa-sha2-nistp256"),
                                               QStringLiteral("ecdsa-sha2-nistp384"), QStringLiteral("ecdsa-sha2-nistp521"),
@@ -48,7 +63,8 @@ public:
     static bool IsEncryptedFile(const QString& file);
     /// Generates a key pair under \a name (replacing one of that name), optionally with a comment
     /// in the public key. \a bits only counts for RSA.
-    bool Generate(const QString& name, const QString& algorithm, int bits, const QString& comment, QString* error);
+    bool Generate(const QString& name, const QString& algorithm, int bits, const QString& comment, QString* error,
+                  const TSshKeyProtection& protection = TSshKeyProtection());
     /// Reads a private key file (asking \a passphrase for an encrypted one) and returns what it is,
     /// without storing it. \a needPassphrase is set when the file is encrypted and the pass phrase
     /// was missing or wrong.

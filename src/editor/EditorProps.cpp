@@ -35,6 +35,8 @@ EditorProps::EditorProps()
     m_values[editorini::GutterWidth] = QStringLiteral("18");
     m_values[editorini::TabListAsString] = QStringLiteral("4");
     m_values[editorini::LineNumbersVisible] = QStringLiteral("1");
+    m_values[editorini::CollapseLevel] = QStringLiteral("0");
+    m_values[editorini::Options] = QString::number(DefaultOptions);
     m_loaded = m_values;
 }
 
@@ -92,7 +94,9 @@ int EditorProps::RightMargin() const { return qBound(1, intValue(editorini::Righ
 bool EditorProps::ShowRightMargin() const { return boolValue(editorini::ShowRightMargin, true); }
 bool EditorProps::GutterVisible() const { return boolValue(editorini::GutterVisible, true); }
 bool EditorProps::LineNumbersVisible() const { return boolValue(editorini::LineNumbersVisible, true); }
-int EditorProps::UndoLimit() const { return qMax(0, intValue(editorini::UndoLimit, 100)); }
+int EditorProps::UndoLimit() const { return qBound(0, intValue(editorini::UndoLimit, 100), 100000); }
+int EditorProps::CollapseLevel() const { return qBound(0, intValue(editorini::CollapseLevel, 0), 100); }
+int EditorProps::Options() const { return qMax(0, intValue(editorini::Options, DefaultOptions)); }
 
 int EditorProps::BlockIndent() const { return qBound(1, intValue(editorini::BlockIndent, 2), 16); }
 bool EditorProps::TabsAsSpaces() const { return boolValue(editorini::TabMode, false); }

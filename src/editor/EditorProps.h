@@ -36,8 +36,21 @@ public:
     /// Whether the gutter and the line numbers are shown.
     bool GutterVisible() const;
     bool LineNumbersVisible() const;
-    /// Steps the editor can undo.
+    /// Steps the editor can undo (0: none).
     int UndoLimit() const;
+    /// Blocks nested less deeply than this stay open on Full Collapse (0: every block folds).
+    int CollapseLevel() const;
+    /// The editing options ("Options"): a sum of EditorOption flags.
+    enum EditorOption {
+        AutoIndent = 0x1,
+        BraceMatching = 0x2,
+        IndentationGuides = 0x4,
+        HighlightCaretLine = 0x8,
+        ScrollPastEndOfLine = 0x10,
+    };
+    static constexpr int DefaultOptions = AutoIndent | BraceMatching;
+    int Options() const;
+    bool Option(EditorOption option) const { return (Options() & option) != 0; }
     /// Spaces of one indentation step (BlockIndent; default 2).
     int BlockIndent() const;
     /// Tab key and indentation insert spaces instead of tab characters (TabMode 1).

@@ -1,6 +1,8 @@
 #include "editor/EditorPropsApply.h"
 
 #include "editor/EditorProps.h"
+#include "editor/FrameecSQL.h"
+#include "editor/MemoCommands.h"
 
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
@@ -94,6 +96,19 @@ void ApplyToMemo(QsciScintilla* memo, const EditorProps& props)
     memo->setMarginLineNumbers(0, props.LineNumbersVisible());
     memo->setMarginWidth(0, props.LineNumbersVisible() ? QStringLiteral("00000") : QString());
     memo->setMarginWidth(1, props.GutterVisible() ? props.GutterWidth() : 0);
+
+    if (auto* syn = qobject_cast<TSynMemo*>(memo))
+        syn->SetUndoLimit(props.UndoLimit());
+    memo->setProperty(MemoCommands::CollapseLevelProperty, props.CollapseLevel());
+    memo->setAutoIndent(props.Option(EditorProps::AutoIndent));
+    memo->setBraceMatching(props.Option(EditorProps::BraceMatching) ? QsciScintilla::SloppyBraceMatch
+                                                                    : QsciScintilla::NoBraceMatch);
+    memo->setIndentationGuides(props.Option(EditorProps::IndentationGuides));
+    memo->setCaretLineVisible(props.Option(EditorProps::HighlightCaretLine));
+    memo->SendScintilla(QsciScintillaBase::SCI_SETVIRTUALSPACEOPTIONS,
+                        static_cast<unsigned long>(props.Option(EditorProps::ScrollPastEndOfLine)
+                                                       ? QsciScintillaBase::SCVS_USERACCESSIBLE
+                                                       : QsciScintillaBase::SCVS_NONE));
 
     // The standard keys first (noted the first time), then the mapping over them.
     QsciCommandSet* commands = memo->standardCommands();

@@ -33,6 +33,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace {
 const QString FileFilter = QStringLiteral("SQL query files (*.sql);;All files (*)");
@@ -216,7 +217,7 @@ void Tfrmaq::setupActions()
     actExecute->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     make(actCopyToClipboard, "actCopyToClipboard", QStringLiteral("Copy to clipboard"), {}, QStyle::SP_DialogApplyButton,
          [this] { QApplication::clipboard()->setText(memoText()); });
-    make(actPasteToClipboard, "actPasteToClipboard", QStringLiteral("Paste to clipboard"), {}, QStyle::SP_ArrowDown, [this] {
+    make(actPasteToClipboard, "actPasteToClipboard", QStringLiteral("Paste from clipboard"), {}, QStyle::SP_ArrowDown, [this] {
         setMemo(QApplication::clipboard()->text());
         QString error;
         acQueryBuilder->setSQL(memoText(), &error);
@@ -361,41 +362,31 @@ void Tfrmaq::ExecuteQuery()
 
 void Tfrmaq::exportRows()
 {
-    // The rows of the query as INSERT statements, by default into Backups/exp.sql.
-    const QString suggested = QDir(AppPaths::backupsDir()).filePath(QStringLiteral("exp.sql"));
-    const QString path = AskSaveFile ? AskSaveFile()
-                                     : QFileDialog::getSaveFileName(this, QStringLiteral("Export data"), suggested, FileFilter);
-    if (path.isEmpty() || !FSession)
+    // The program's Export Data dialog over the builder's rows (every format, progress and
+    // cancel): the grid holds them once the query ran; a query changed since, or never run,
+    // runs first and the dialog opens when its rows are in.
+    QAction* exportData = cxGrid->action(QStringLiteral("actExportData"));
+    if (!exportData || !FSession || cxGrid->isRunning())
         return;
-    const QString sql = memoText();
-    try {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        TMyQuery q(FSession);
-        q.SetSQL(sql);
-        q.Open();
-        q.FetchAllRows();
-        QSaveFile f(path);
-        if (!f.open(QIODevice::WriteOnly))
-            throw std::runtime_error(f.errorString().toStdString());
-        QTextStream out(&f);
-        QStringList names;
-        for (const QString& n : q.FieldNames())
-            names << MySQLText::QuoteIdentifier(n);
-        for (int row = 0; row < q.RecordCount(); ++row) {
-            QStringList values;
-            for (int col = 0; col < q.FieldCount(); ++col)
-                values << (q.IsNull(row, col) ? QStringLiteral("NULL") : MySQLText::Literal(q.StringValue(row, col)));
-            out << "INSERT INTO `exp` (" << names.join(QStringLiteral(", ")) << ") VALUES ("
-                << values.join(QStringLiteral(", ")) << ");\n";
-        }
-        out.flush();
-        if (!f.commit())
-            throw std::runtime_error(f.errorString().toStdString());
-        QApplication::restoreOverrideCursor();
-    } catch (const std::exception& e) {
-        QApplication::restoreOverrideCursor();
-        ShowErrorReport(QString::fromUtf8(e.what()));
+    ApplyEditedSQL();
+    if (cxGrid->lastSQL() == memoText() && !memoText().trimmed().isEmpty()) {
+        exportData->trigger();
+        return;
     }
+    auto waiting = std::make_shared<QList<QMetaObject::Connection>>();
+    const auto stopWaiting = [waiting] {
+        for (const QMetaObject::Connection& c : std::as_const(*waiting))
+            QObject::disconnect(c);
+    };
+    *waiting << connect(cxGrid, &TframeData::finished, this, [stopWaiting, exportData] {
+        stopWaiting();
+        exportData->trigger();
+    });
+    *waiting << connect(cxGrid, &TframeData::failed, this, [stopWaiting] { stopWaiting(); });
+    ExecuteQuery();
+    // Nothing ran (an empty text, macros left unanswered): nothing to wait for.
+    if (!cxGrid->isRunning())
+        stopWaiting();
 }
 
 void Tfrmaq::closeEvent(QCloseEvent* event)

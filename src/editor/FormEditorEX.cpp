@@ -4,6 +4,7 @@
 #include "editor/EditorPropsApply.h"
 #include "editor/FrameecSQL.h"
 #include "editor/MemoCommands.h"
+#include "editor/MemoPopup.h"
 #include "editor/SQLEditorHost.h"
 #include "editor/SQLEditorLogic.h"
 #include "platform/SettingsKeys.h"
@@ -21,7 +22,6 @@
 #include <Qsci/qscilexerhtml.h>
 #include <Qsci/qscilexerjava.h>
 #include <Qsci/qscilexerxml.h>
-#include <Qsci/qscimacro.h>
 
 namespace {
 
@@ -143,7 +143,6 @@ TformEditorEX::TformEditorEX(QWidget* parent)
             SyntaxMemo->setCursorPosition(line, qMax(0, index - back));
         }
     });
-    FMacro = new QsciMacro(SyntaxMemo);
 
     stbaEditor = EditorStatusBar::Create(this, QStringLiteral("stbaEditor"), {100, 80, 100, 100}, FPanels);
     auto* layout = new QVBoxLayout(this);
@@ -171,11 +170,17 @@ TformEditorEX::TformEditorEX(QWidget* parent)
     // Ctrl+Shift+0..9 toggles a bookmark, Ctrl+0..9 goes to it.
     Bookmarks->AddShortcuts(this);
 
+    FPopup = new TMemoPopup(SyntaxMemo, Bookmarks, TMemoPopup::TStyle::Code, this);
+    FPopup->SharedAction = [this](const QString& name) -> QAction* {
+        for (QAction* a : std::as_const(FSharedActions))
+            if (a && a->objectName() == name)
+                return a;
+        return nullptr;
+    };
+    FPopup->CommentMarks = [this] { return TCommentMarks{FKind.LineComment, FKind.BlockStart, FKind.BlockEnd}; };
+    FPopup->DocumentActions = {actAutocomplete};
     SyntaxMemo->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(SyntaxMemo, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        std::unique_ptr<QMenu> menu(CreatePopupMenu());
-        menu->exec(SyntaxMemo->mapToGlobal(pos));
-    });
+    connect(SyntaxMemo, &QWidget::customContextMenuRequested, FPopup, &TMemoPopup::Popup);
     connect(SyntaxMemo, &QsciScintilla::cursorPositionChanged, this, [this] { updateCaretStatus(); });
     connect(SyntaxMemo, &QsciScintilla::textChanged, this, [this] { updateCaretStatus(); });
     SyntaxMemo->installEventFilter(this);
@@ -356,79 +361,7 @@ void TformEditorEX::updateCaretStatus()
 
 QMenu* TformEditorEX::CreatePopupMenu()
 {
-    auto* menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("PopupEditor"));
-    TSynMemo* m = SyntaxMemo;
-    const auto shared = [&](const char* name) {
-        for (QAction* a : std::as_const(FSharedActions))
-            if (a && a->objectName() == QLatin1String(name))
-                menu->addAction(a);
-    };
-    auto item = [&](QMenu* in, const QString& caption, std::function<void()> run, const QString& keys = QString()) {
-        QAction* a = in->addAction(caption, this, std::move(run));
-        if (!keys.isEmpty())
-            a->setShortcut(QKeySequence(keys));
-        return a;
-    };
-    for (const char* name : {"EditCopy", "EditCut", "EditPaste", "EditSelectAll"})
-        shared(name);
-    menu->addSeparator();
-    item(menu, QStringLiteral("&Undo"), [m] { m->undo(); }, QStringLiteral("Ctrl+Z"))->setEnabled(m->isUndoAvailable());
-    item(menu, QStringLiteral("&Redo"), [m] { m->redo(); }, QStringLiteral("Ctrl+Shift+Z"))->setEnabled(m->isRedoAvailable());
-    item(menu, QStringLiteral("Copy As RTF"), [m] { MemoCommands::CopyAsRtf(m); });
-    item(menu, QStringLiteral("Selection Lower Case"), [m] { MemoCommands::LowerSelection(m); });
-    item(menu, QStringLiteral("Selection Upper Case"), [m] { MemoCommands::UpperSelection(m); });
-    item(menu, QStringLiteral("&Indent"), [m] { MemoCommands::IndentLines(m, true); }, QStringLiteral("Ctrl+Tab"));
-    item(menu, QStringLiteral("&Unindent"), [m] { MemoCommands::IndentLines(m, false); }, QStringLiteral("Shift+Tab"));
-    const TCodeFileKind kind = FKind;
-    item(menu, QStringLiteral("Comment Lines"), [m, kind] {
-        MemoCommands::TransformLines(m, [&kind](const QStringList& l) {
-            return MemoText::CommentLines(l, kind.LineComment, kind.BlockStart, kind.BlockEnd);
-        });
-    });
-    item(menu, QStringLiteral("Uncomment Lines"), [m, kind] {
-        MemoCommands::TransformLines(m, [&kind](const QStringList& l) {
-            return MemoText::UncommentLines(l, kind.LineComment, kind.BlockStart, kind.BlockEnd);
-        });
-    });
-    QMenu* sort = menu->addMenu(QStringLiteral("Sort lines"));
-    item(sort, QStringLiteral("&Ascending"), [m] { MemoCommands::SortLines(m, true); });
-    item(sort, QStringLiteral("&Descending"), [m] { MemoCommands::SortLines(m, false); });
-    QMenu* toggle = menu->addMenu(QStringLiteral("Toggle "));
-    item(toggle, QStringLiteral("Full Collapse"), [m] { MemoCommands::FullCollapse(m); });
-    item(toggle, QStringLiteral("Full Expand"), [m] { MemoCommands::FullExpand(m); });
-    item(toggle, QStringLiteral("Collapse in selection"), [m] { MemoCommands::FoldSelection(m, true); });
-    item(toggle, QStringLiteral("Expand in selection"), [m] { MemoCommands::FoldSelection(m, false); });
-    item(toggle, QStringLiteral("Toggle Folding"), [m] { MemoCommands::ToggleFolding(m); });
-    item(toggle, QStringLiteral("Toggle Collapse Nearest"), [m] { MemoCommands::ToggleCollapseNearest(m); });
-    item(toggle, QStringLiteral("Toggle line numbers visible"), [m] { MemoCommands::ToggleLineNumbers(m); });
-    item(toggle, QStringLiteral("Selection Toggle Case"), [m] { MemoCommands::ToggleSelectionCase(m); });
-    item(toggle, QStringLiteral("Show non printed"), [m] { MemoCommands::ToggleNonPrinted(m); });
-    item(toggle, QStringLiteral("Word wrap"), [m] { MemoCommands::ToggleWordWrap(m); });
-    menu->addSeparator();
-    for (const char* name : {"actFind", "actSearchReplace", "actGotoLine"})
-        shared(name);
-    QMenu* macros = menu->addMenu(QStringLiteral("Macros"));
-    item(macros, QStringLiteral("Record"), [this] {
-        FMacro->clear();
-        FMacro->startRecording();
-        FRecording = true;
-    })->setEnabled(!FRecording);
-    item(macros, QStringLiteral("Play"), [this] { FMacro->play(); })->setEnabled(!FRecording && !FMacro->save().isEmpty());
-    item(macros, QStringLiteral("Stop"), [this] {
-        FMacro->endRecording();
-        FRecording = false;
-    })->setEnabled(FRecording);
-    item(macros, QStringLiteral("Cancel"), [this] {
-        FMacro->endRecording();
-        FMacro->clear();
-        FRecording = false;
-    })->setEnabled(FRecording);
-    menu->addSeparator();
-    Bookmarks->AddMenus(menu);
-    menu->addSeparator();
-    menu->addAction(actAutocomplete);
-    return menu;
+    return FPopup->Create(this);
 }
 
 bool TformEditorEX::eventFilter(QObject* watched, QEvent* event)

@@ -14,7 +14,7 @@ class QLabel;
 class QMenu;
 class QStatusBar;
 class QsciLexer;
-class QsciMacro;
+class TMemoPopup;
 class TAutoCompletePopup;
 class TMemoBookmarks;
 class TSynMemo;
@@ -66,6 +66,8 @@ public:
     QString StatusText(int panel) const;
     /// The popup menu as shown on a right click (the caller owns it).
     QMenu* CreatePopupMenu();
+    /// The editor commands of the popup menu (keys, macros, user ranges).
+    TMemoPopup* Popup() const { return FPopup; }
 
     /// Asked before a modified text closes: False keeps the window open (set by the main window).
     std::function<bool(TformEditorEX*)> CanClose;
@@ -93,8 +95,7 @@ private:
     QList<QAction*> FSharedActions;
     QLabel* FPanels[4] = {};
     QsciLexer* FLexer = nullptr;
-    QsciMacro* FMacro = nullptr;
-    bool FRecording = false;
+    TMemoPopup* FPopup = nullptr;
     QAction* actAutocomplete = nullptr;
     QAction* actUndo = nullptr;
     QAction* actRedo = nullptr;

@@ -84,9 +84,25 @@ TformEditorOptions::TformEditorOptions(EditorProps& props, QWidget* parent)
     chkOverwrite = check("chkOverwrite", QStringLiteral("Overwrite mode"), editBox);
     form->addRow(QStringLiteral("Tab width"), seTabWidth);
     form->addRow(QStringLiteral("Block indent"), seBlockIndent);
+    seUndoLimit = spin("seUndoLimit", 0, 100000, editBox);
+    seCollapseLevel = spin("seCollapseLevel", 0, 100, editBox);
+    seCollapseLevel->setToolTip(QStringLiteral("Blocks nested less deeply stay open on Full Collapse (0: all fold)"));
     form->addRow(chkTabsAsSpaces);
     form->addRow(chkOverwrite);
+    form->addRow(QStringLiteral("Undo limit"), seUndoLimit);
+    form->addRow(QStringLiteral("Collapse level"), seCollapseLevel);
     layout->addWidget(editBox);
+
+    auto* optionBox = new QGroupBox(QStringLiteral("Options"), this);
+    auto* optionGrid = new QVBoxLayout(optionBox);
+    chkAutoIndent = check("chkAutoIndent", QStringLiteral("Auto indent"), optionBox);
+    chkBraceMatching = check("chkBraceMatching", QStringLiteral("Highlight matching brackets"), optionBox);
+    chkIndentGuides = check("chkIndentGuides", QStringLiteral("Show indentation guides"), optionBox);
+    chkCaretLine = check("chkCaretLine", QStringLiteral("Highlight the caret's line"), optionBox);
+    chkScrollPastEol = check("chkScrollPastEol", QStringLiteral("Caret moves past the end of a line"), optionBox);
+    for (QCheckBox* c : {chkAutoIndent, chkBraceMatching, chkIndentGuides, chkCaretLine, chkScrollPastEol})
+        optionGrid->addWidget(c);
+    layout->addWidget(optionBox);
 
     auto* viewBox = new QGroupBox(QStringLiteral("Display"), this);
     auto* view = new QFormLayout(viewBox);
@@ -117,6 +133,13 @@ TformEditorOptions::TformEditorOptions(EditorProps& props, QWidget* parent)
     seBlockIndent->setValue(props.BlockIndent());
     chkTabsAsSpaces->setChecked(props.TabsAsSpaces());
     chkOverwrite->setChecked(props.Overwrite());
+    seUndoLimit->setValue(props.UndoLimit());
+    seCollapseLevel->setValue(props.CollapseLevel());
+    chkAutoIndent->setChecked(props.Option(EditorProps::AutoIndent));
+    chkBraceMatching->setChecked(props.Option(EditorProps::BraceMatching));
+    chkIndentGuides->setChecked(props.Option(EditorProps::IndentationGuides));
+    chkCaretLine->setChecked(props.Option(EditorProps::HighlightCaretLine));
+    chkScrollPastEol->setChecked(props.Option(EditorProps::ScrollPastEndOfLine));
     chkShowRightMargin->setChecked(props.ShowRightMargin());
     seRightMargin->setValue(props.RightMargin());
     chkGutterVisible->setChecked(props.GutterVisible());
@@ -136,6 +159,18 @@ void TformEditorOptions::Save()
     m_props.SetValue(editorini::BlockIndent, QString::number(seBlockIndent->value()));
     m_props.SetValue(editorini::TabMode, flag(chkTabsAsSpaces->isChecked()));
     m_props.SetValue(editorini::ReplaceMode, flag(chkOverwrite->isChecked()));
+    m_props.SetValue(editorini::UndoLimit, QString::number(seUndoLimit->value()));
+    m_props.SetValue(editorini::CollapseLevel, QString::number(seCollapseLevel->value()));
+    int options = m_props.Options();
+    const auto setOption = [&options](EditorProps::EditorOption option, const QCheckBox* box) {
+        options = box->isChecked() ? options | option : options & ~option;
+    };
+    setOption(EditorProps::AutoIndent, chkAutoIndent);
+    setOption(EditorProps::BraceMatching, chkBraceMatching);
+    setOption(EditorProps::IndentationGuides, chkIndentGuides);
+    setOption(EditorProps::HighlightCaretLine, chkCaretLine);
+    setOption(EditorProps::ScrollPastEndOfLine, chkScrollPastEol);
+    m_props.SetValue(editorini::Options, QString::number(options));
     m_props.SetValue(editorini::ShowRightMargin, flag(chkShowRightMargin->isChecked()));
     m_props.SetValue(editorini::RightMargin, QString::number(seRightMargin->value()));
     m_props.SetValue(editorini::GutterVisible, flag(chkGutterVisible->isChecked()));

@@ -33,9 +33,13 @@ public:
 
     QFontComboBox* cbFont = nullptr;
     QSpinBox *seFontSize = nullptr, *seTabWidth = nullptr, *seBlockIndent = nullptr, *seRightMargin = nullptr,
-             *seGutterWidth = nullptr;
+             *seGutterWidth = nullptr, *seUndoLimit = nullptr, *seCollapseLevel = nullptr;
     QCheckBox *chkTabsAsSpaces = nullptr, *chkOverwrite = nullptr, *chkShowRightMargin = nullptr,
               *chkGutterVisible = nullptr, *chkLineNumbers = nullptr;
+    /// The editing options ("Options"): auto indent, brace matching, indentation guides,
+    /// highlighted caret line, scrolling past the end of a line.
+    QCheckBox *chkAutoIndent = nullptr, *chkBraceMatching = nullptr, *chkIndentGuides = nullptr,
+              *chkCaretLine = nullptr, *chkScrollPastEol = nullptr;
     TColorButton *btnColor = nullptr, *btnRightMarginColor = nullptr, *btnGutterColor = nullptr;
 
 private:

@@ -9,6 +9,7 @@
 #include "editor/FraMessageView.h"
 #include "editor/FrameecSQL.h"
 #include "editor/MemoCommands.h"
+#include "editor/MemoPopup.h"
 #include "editor/ObjectNameSource.h"
 #include "editor/RoutineCompiler.h"
 #include "editor/RoutineEditorHost.h"
@@ -267,19 +268,16 @@ void TformProcedureBuilder::createPopup()
     actSQList->setObjectName(QStringLiteral("actSQList"));
     connect(actSQList, &QAction::triggered, this, [this] { frameecSQL->ShowKeywordCompletion(); });
     TSynMemo* memo = frameecSQL->SynecSQL;
+    PopupEditor = new TMemoPopup(memo, frameecSQL->Bookmarks, TMemoPopup::TStyle::SQL, this);
+    PopupEditor->SharedAction = [](const QString& name) -> QAction* {
+        return SQLEditorHost().SharedAction ? SQLEditorHost().SharedAction(name) : nullptr;
+    };
     memo->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(memo, &QWidget::customContextMenuRequested, this, [this, memo](const QPoint& pos) {
-        std::unique_ptr<QMenu> menu(memo->createStandardContextMenu());
-        menu->setObjectName(QStringLiteral("PopupEditor"));
-        menu->addSeparator();
-        menu->addAction(actSQList);
-        frameecSQL->Bookmarks->AddMenus(menu.get());
-        if (FEditProc) {
-            menu->addSeparator();
-            menu->addAction(actCompile);
-            menu->addAction(actClear);
-        }
-        menu->exec(memo->mapToGlobal(pos));
+    connect(memo, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        PopupEditor->DocumentActions = {actSQList};
+        if (FEditProc)
+            PopupEditor->DocumentActions << nullptr << actCompile << actClear;
+        PopupEditor->Popup(pos);
     });
 }
 

@@ -21,6 +21,7 @@ class QToolBar;
 class QTreeWidget;
 class TframeData;
 class TframeecSQL;
+class TMemoPopup;
 class TfraMessageView;
 class TMyStoredProc;
 class TSessionUse;
@@ -45,6 +46,8 @@ public:
     QWidget* paneTop = nullptr;
     QToolBar* tbtOptions = nullptr;
     TframeecSQL* frameecSQL = nullptr;
+    /// The memo's popup menu and the editor commands' keys.
+    TMemoPopup* PopupEditor = nullptr;
     QAction* actCompile = nullptr;
     QAction* actClear = nullptr;
     QAction* actSQList = nullptr;

@@ -4,6 +4,7 @@
 #include "driver/MyConnection.h"
 #include "editor/FormScriptErrors.h"
 #include "editor/FrameecSQL.h"
+#include "editor/MemoPopup.h"
 #include "editor/MemoCommands.h"
 #include "editor/MyScript.h"
 #include "editor/ObjectNameSource.h"
@@ -273,25 +274,18 @@ void TformSQLEditor::createActions()
     TBItem3 = TBToolbar2->addAction(QStringLiteral("Full collapse"), this, [this] { SyntaxTreeView->collapseAll(); });
     TBItem3->setObjectName(QStringLiteral("TBItem3"));
 
-    // The memo's popup menu: the editor's own commands, the document's and the bookmarks.
+    // The memo's popup menu: the main window's editing commands, the editor's own, the
+    // bookmarks, the templates and the document's.
     TSynMemo* memo = fraecSQL->SynecSQL;
+    PopupEditor = new TMemoPopup(memo, fraecSQL->Bookmarks, TMemoPopup::TStyle::SQL, this);
+    PopupEditor->SharedAction = [](const QString& name) -> QAction* {
+        return SQLEditorHost().SharedAction ? SQLEditorHost().SharedAction(name) : nullptr;
+    };
+    PopupEditor->SharedEnd = {QStringLiteral("actTemplates")};
+    PopupEditor->DocumentActions = {nullptr, actRun, actRunCurrentSQL, actRunScript, actExplain, actStop, nullptr,
+                                    actFormat, actUnformat, actSQLList, nullptr, actClear};
     memo->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(memo, &QWidget::customContextMenuRequested, this, [this, memo](const QPoint& pos) {
-        std::unique_ptr<QMenu> menu(memo->createStandardContextMenu());
-        menu->setObjectName(QStringLiteral("PopupEditor"));
-        menu->addSeparator();
-        for (QAction* a : {actRun, actRunCurrentSQL, actRunScript, actExplain, actStop})
-            menu->addAction(a);
-        menu->addSeparator();
-        menu->addAction(actFormat);
-        menu->addAction(actUnformat);
-        menu->addAction(actSQLList);
-        menu->addSeparator();
-        fraecSQL->Bookmarks->AddMenus(menu.get());
-        menu->addSeparator();
-        menu->addAction(actClear);
-        menu->exec(memo->mapToGlobal(pos));
-    });
+    connect(memo, &QWidget::customContextMenuRequested, PopupEditor, &TMemoPopup::Popup);
     // Ctrl+Shift+0..9 toggles, Ctrl+0..9 goes to a bookmark.
     fraecSQL->Bookmarks->AddShortcuts(this);
 }

@@ -18,6 +18,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TframeData;
 class TframeecSQL;
+class TMemoPopup;
 class TMyScript;
 class TSessionUse;
 
@@ -28,6 +29,8 @@ public:
     ~TformSQLEditor() override;
 
     TframeecSQL* fraecSQL = nullptr;
+    /// The memo's popup menu and the editor commands' keys.
+    TMemoPopup* PopupEditor = nullptr;
     TframeData* fraData = nullptr;
     QStatusBar* stbaSQL = nullptr;
     QLabel* stbaPanels[5] = {};

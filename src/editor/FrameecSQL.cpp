@@ -15,6 +15,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMetaMethod>
+#include <Qsci/qscicommand.h>
+#include <Qsci/qscicommandset.h>
 #include <QPainter>
 #include <QTimer>
 #include <QTreeWidget>
@@ -23,6 +25,7 @@
 namespace {
 
 constexpr int ErrorLineMarker = 20;
+constexpr int LinkIndicator = 9;       // web and ftp addresses
 constexpr int MarkIndicator = 8;        // double-click word marking
 constexpr int AnalysisDelayMs = 400;
 
@@ -224,6 +227,54 @@ TSynMemo::TSynMemo(QWidget* parent)
     setUtf8(true);
     setTabWidth(4);
     setEolMode(EolUnix);
+    // The steps a user may undo: each new user action adds one (up to the limit) and drops
+    // what could be redone; undo and redo move one step between the two counts.
+    connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
+            [this](int, int type, const char*, int, int, int, int, int, int, int) {
+                if ((type & SC_PERFORMED_USER) && (type & SC_STARTACTION) && (type & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT))) {
+                    ++m_undoSteps;
+                    m_redoSteps = 0;
+                    if (m_undoLimit >= 0)
+                        m_undoSteps = qMin(m_undoSteps, m_undoLimit);
+                }
+            });
+}
+
+void TSynMemo::SetUndoLimit(int limit)
+{
+    m_undoLimit = limit < 0 ? -1 : limit;
+    if (m_undoLimit >= 0)
+        m_undoSteps = qMin(m_undoSteps, m_undoLimit);
+    SendScintilla(SCI_SETUNDOCOLLECTION, static_cast<unsigned long>(m_undoLimit != 0));
+    if (m_undoLimit == 0)
+        SendScintilla(SCI_EMPTYUNDOBUFFER);
+}
+
+bool TSynMemo::CanUndo() const
+{
+    return isUndoAvailable() && (m_undoLimit < 0 || m_undoSteps > 0);
+}
+
+void TSynMemo::undo()
+{
+    if (!CanUndo())
+        return;
+    QsciScintilla::undo();
+    if (m_undoSteps > 0)
+        --m_undoSteps;
+    ++m_redoSteps;
+}
+
+void TSynMemo::redo()
+{
+    if (!isRedoAvailable())
+        return;
+    QsciScintilla::redo();
+    if (m_redoSteps > 0)
+        --m_redoSteps;
+    ++m_undoSteps;
+    if (m_undoLimit >= 0)
+        m_undoSteps = qMin(m_undoSteps, m_undoLimit);
 }
 
 QString TSynMemo::Text() const
@@ -304,6 +355,19 @@ void TSynMemo::keyPressEvent(QKeyEvent* event)
         emit commandKey(event->key(), event->modifiers());
         event->accept();
         return;
+    }
+    // The undo and redo keys go through undo() and redo(), which keep to the undo limit.
+    if (QsciCommand* cmd = standardCommands()->boundTo(event->keyCombination().toCombined())) {
+        if (cmd->command() == QsciCommand::Undo) {
+            undo();
+            event->accept();
+            return;
+        }
+        if (cmd->command() == QsciCommand::Redo) {
+            redo();
+            event->accept();
+            return;
+        }
     }
     QsciScintilla::keyPressEvent(event);
 }
@@ -482,6 +546,13 @@ TframeecSQL::TframeecSQL(QWidget* parent)
                             QColor(0xc0, 0xdc, 0xc0));
     SynecSQL->SendScintilla(QsciScintillaBase::SCI_INDICSETALPHA, static_cast<unsigned long>(MarkIndicator), 160L);
     SynecSQL->SendScintilla(QsciScintillaBase::SCI_INDICSETUNDER, static_cast<unsigned long>(MarkIndicator), 1L);
+
+    // Web and ftp addresses are underlined.
+    SynecSQL->SendScintilla(QsciScintillaBase::SCI_INDICSETSTYLE, static_cast<unsigned long>(LinkIndicator),
+                            static_cast<long>(QsciScintillaBase::INDIC_PLAIN));
+    SynecSQL->SendScintilla(QsciScintillaBase::SCI_INDICSETFORE, static_cast<unsigned long>(LinkIndicator),
+                            QColor(0x00, 0x00, 0xc0));
+    connect(this, &TframeecSQL::analysisFinished, this, [this] { MemoCommands::UnderlineLinks(SynecSQL, LinkIndicator); });
 
     AutoCompletePopup1 = new TAutoCompletePopup(SynecSQL, true, QStringLiteral("AutoCompletePopup1"));
     AutoCompletePopup2 = new TAutoCompletePopup(SynecSQL, false, QStringLiteral("AutoCompletePopup2"));

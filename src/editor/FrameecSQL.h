@@ -66,6 +66,14 @@ public:
     /// The document's bytes between two byte positions, as text.
     QString TextRange(qint64 from, qint64 to) const;
 
+    /// How many of the latest user actions can be undone (-1: all, 0: none).
+    void SetUndoLimit(int limit);
+    int UndoLimit() const { return m_undoLimit; }
+    /// True when undo() would undo a step (within the limit).
+    bool CanUndo() const;
+    void undo() override;
+    void redo() override;
+
 signals:
     /// Ctrl + left button pressed at a byte position (consumed while InterceptCtrlClick).
     void ctrlClicked(qint64 position);
@@ -80,6 +88,11 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    int m_undoLimit = -1;
+    int m_undoSteps = 0;
+    int m_redoSteps = 0;
 };
 
 /// A completion list: names with icons and a second column, single or multiple selection.

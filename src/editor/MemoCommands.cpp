@@ -6,6 +6,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QEvent>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
 #include <QHelpEvent>
 #include <QInputDialog>
 #include <QLabel>
@@ -14,6 +17,7 @@
 #include <QPainter>
 #include <QStatusBar>
 #include <QToolTip>
+#include <QVariant>
 #include <Qsci/qscilexer.h>
 #include <Qsci/qsciscintilla.h>
 #include <algorithm>
@@ -103,6 +107,51 @@ QByteArray ToRtf(const QString& text, const QString& fontFamily, int pointSize)
             out += "\\u" + QByteArray::number(qint16(u)) + '?';
     }
     out += '}';
+    return out;
+}
+
+QByteArray ToHtml(const QList<TStyledRun>& runs, const QString& title, const QString& fontFamily)
+{
+    QString out = QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>")
+                  + title.toHtmlEscaped() + QStringLiteral("</title>\n</head>\n<body>\n<pre style=\"font-family: '")
+                  + QString(fontFamily).remove(QLatin1Char('\'')).toHtmlEscaped() + QStringLiteral("', monospace\">");
+    for (const TStyledRun& run : runs) {
+        QString text = run.Text;
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        text = text.toHtmlEscaped();
+        QStringList style;
+        if (!run.Color.isEmpty())
+            style << QStringLiteral("color: ") + run.Color;
+        if (run.Bold)
+            style << QStringLiteral("font-weight: bold");
+        if (run.Italic)
+            style << QStringLiteral("font-style: italic");
+        if (style.isEmpty() || run.Text.trimmed().isEmpty())
+            out += text;
+        else
+            out += QStringLiteral("<span style=\"") + style.join(QStringLiteral("; ")) + QStringLiteral("\">") + text
+                   + QStringLiteral("</span>");
+    }
+    out += QStringLiteral("</pre>\n</body>\n</html>\n");
+    return out.toUtf8();
+}
+
+QList<QPair<int, int>> FindLinks(const QString& text)
+{
+    static const QRegularExpression link(
+        QStringLiteral(R"((?:\b(?:https?|ftp)://|\bwww\.)[^\s"'<>()`]+)"), QRegularExpression::CaseInsensitiveOption);
+    QList<QPair<int, int>> out;
+    for (auto it = link.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        QString found = m.captured(0);
+        // Punctuation closing a sentence is not part of the address.
+        int length = int(found.size());
+        while (length > 0 && QStringLiteral(".,;:!?").contains(found.at(length - 1)))
+            --length;
+        if (found.left(length).endsWith(QStringLiteral("://")) || length <= 4)
+            continue;
+        out.append({int(m.capturedStart(0)), length});
+    }
     return out;
 }
 
@@ -202,7 +251,23 @@ void LowerSelection(QsciScintilla* memo)
 
 void FullCollapse(QsciScintilla* memo)
 {
-    memo->SendScintilla(QsciScintillaBase::SCI_FOLDALL, static_cast<unsigned long>(QsciScintillaBase::SC_FOLDACTION_CONTRACT));
+    const int keepOpen = memo->property(CollapseLevelProperty).toInt();
+    if (keepOpen <= 0) {
+        memo->SendScintilla(QsciScintillaBase::SCI_FOLDALL, static_cast<unsigned long>(QsciScintillaBase::SC_FOLDACTION_CONTRACT));
+        return;
+    }
+    // Fold points of the full text: the lexer may not have reached the end yet.
+    memo->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0UL, -1L);
+    const int lines = memo->lines();
+    for (int line = lines - 1; line >= 0; --line) {
+        const long level = memo->SendScintilla(QsciScintillaBase::SCI_GETFOLDLEVEL, static_cast<unsigned long>(line));
+        if (!(level & QsciScintillaBase::SC_FOLDLEVELHEADERFLAG))
+            continue;
+        const int depth = int(level & QsciScintillaBase::SC_FOLDLEVELNUMBERMASK) - QsciScintillaBase::SC_FOLDLEVELBASE;
+        memo->SendScintilla(QsciScintillaBase::SCI_FOLDLINE, static_cast<unsigned long>(line),
+                            static_cast<long>(depth >= keepOpen ? QsciScintillaBase::SC_FOLDACTION_CONTRACT
+                                                                : QsciScintillaBase::SC_FOLDACTION_EXPAND));
+    }
 }
 
 void FullExpand(QsciScintilla* memo)
@@ -221,6 +286,15 @@ void FoldSelection(QsciScintilla* memo, bool collapse)
                                 static_cast<long>(collapse ? QsciScintillaBase::SC_FOLDACTION_CONTRACT
                                                            : QsciScintillaBase::SC_FOLDACTION_EXPAND));
     }
+}
+
+void ToggleCollapse(QsciScintilla* memo)
+{
+    int line = 0, index = 0;
+    memo->getCursorPosition(&line, &index);
+    const long level = memo->SendScintilla(QsciScintillaBase::SCI_GETFOLDLEVEL, static_cast<unsigned long>(line));
+    if (level & QsciScintillaBase::SC_FOLDLEVELHEADERFLAG)
+        memo->SendScintilla(QsciScintillaBase::SCI_TOGGLEFOLD, static_cast<unsigned long>(line));
 }
 
 void ToggleCollapseNearest(QsciScintilla* memo)
@@ -269,6 +343,73 @@ void CopyAsRtf(QsciScintilla* memo)
     data->setText(text);
     data->setData(QStringLiteral("text/rtf"), MemoText::ToRtf(text, font.family(), qMax(1, font.pointSize())));
     QApplication::clipboard()->setMimeData(data);
+}
+
+bool ExportHtml(QsciScintilla* memo, const QString& path, QString* error)
+{
+    const QByteArray bytes = memo->bytes(0, memo->length()).left(memo->length()); // without the closing NUL
+    QsciLexer* lexer = memo->lexer();
+    QList<MemoText::TStyledRun> runs;
+    int start = 0;
+    int current = -1;
+    const auto close = [&](int end) {
+        if (end <= start)
+            return;
+        MemoText::TStyledRun run;
+        run.Text = QString::fromUtf8(bytes.mid(start, end - start));
+        if (lexer && current >= 0) {
+            run.Color = lexer->color(current).name();
+            run.Bold = lexer->font(current).bold();
+            run.Italic = lexer->font(current).italic();
+            if (run.Color == lexer->defaultColor().name())
+                run.Color.clear();
+        }
+        runs << run;
+    };
+    const int length = int(bytes.size());
+    for (int pos = 0; pos < length; ++pos) {
+        const int style = lexer ? int(memo->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(pos)))
+                                : 0;
+        // A style change inside a character's bytes does not start a run.
+        if (style != current && (quint8(bytes[pos]) & 0xC0) != 0x80) {
+            close(pos);
+            start = pos;
+            current = style;
+        }
+    }
+    close(length);
+    const QFont font = lexer ? lexer->defaultFont() : memo->font();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    file.write(MemoText::ToHtml(runs, QFileInfo(path).completeBaseName(), font.family()));
+    if (!file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+void UnderlineLinks(QsciScintilla* memo, int indicator)
+{
+    const long length = memo->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+    memo->SendScintilla(QsciScintillaBase::SCI_SETINDICATORCURRENT, static_cast<unsigned long>(indicator));
+    memo->SendScintilla(QsciScintillaBase::SCI_INDICATORCLEARRANGE, 0UL, length);
+    const QByteArray bytes = memo->bytes(0, int(length)).left(length);
+    const QString text = QString::fromUtf8(bytes);
+    int charPos = 0;
+    long bytePos = 0;
+    for (const auto& [start, size] : MemoText::FindLinks(text)) {
+        bytePos += QStringView(text).mid(charPos, start - charPos).toUtf8().size();
+        const long byteLength = QStringView(text).mid(start, size).toUtf8().size();
+        memo->SendScintilla(QsciScintillaBase::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(bytePos), byteLength);
+        bytePos += byteLength;
+        charPos = start + size;
+    }
 }
 
 void AskGotoLine(QsciScintilla* memo, QWidget* parent)

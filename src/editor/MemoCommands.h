@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QList>
+#include <QPair>
 #include <functional>
 
 class QLabel;
@@ -30,6 +31,19 @@ QStringList UncommentLines(const QStringList& lines, const QString& line, const 
 /// A plain RTF document of the text in one font (characters beyond ASCII as \uN escapes).
 QByteArray ToRtf(const QString& text, const QString& fontFamily, int pointSize);
 
+/// One run of characters in one style, for the HTML export.
+struct TStyledRun {
+    QString Text;
+    QString Color;   ///< "#rrggbb"; empty for the default colour
+    bool Bold = false;
+    bool Italic = false;
+};
+/// An HTML page showing the runs in a fixed-pitch font (text escaped, line breaks kept).
+QByteArray ToHtml(const QList<TStyledRun>& runs, const QString& title, const QString& fontFamily);
+/// The web and ftp addresses of a text ("http://", "https://", "ftp://", "www."): start and
+/// length of each, in characters, in text order.
+QList<QPair<int, int>> FindLinks(const QString& text);
+
 } // namespace MemoText
 
 namespace MemoCommands {
@@ -43,10 +57,16 @@ void IndentLines(QsciScintilla* memo, bool indent);
 void ToggleSelectionCase(QsciScintilla* memo);
 void UpperSelection(QsciScintilla* memo);
 void LowerSelection(QsciScintilla* memo);
+/// The memo property holding the collapse level (see FullCollapse).
+inline constexpr const char* CollapseLevelProperty = "tessalyCollapseLevel";
+/// Folds every block nested at least as deep as the memo's collapse level (0: all of them)
+/// and opens the outer ones.
 void FullCollapse(QsciScintilla* memo);
 void FullExpand(QsciScintilla* memo);
 /// Collapses or expands the fold points of the selected lines.
 void FoldSelection(QsciScintilla* memo, bool collapse);
+/// Folds or unfolds the fold point that starts on the caret's line (nothing elsewhere).
+void ToggleCollapse(QsciScintilla* memo);
 /// Folds or unfolds the fold point around the caret.
 void ToggleCollapseNearest(QsciScintilla* memo);
 /// Switches folding on and off.
@@ -56,6 +76,10 @@ void ToggleNonPrinted(QsciScintilla* memo);
 void ToggleWordWrap(QsciScintilla* memo);
 /// The selection (or the whole text) on the clipboard as RTF and as plain text.
 void CopyAsRtf(QsciScintilla* memo);
+/// Writes the text with its highlighting colours as an HTML page (atomically).
+bool ExportHtml(QsciScintilla* memo, const QString& path, QString* error = nullptr);
+/// Underlines the web and ftp addresses of the text with an indicator.
+void UnderlineLinks(QsciScintilla* memo, int indicator);
 /// Asks a line number (1 to the line count) and moves the caret there.
 void AskGotoLine(QsciScintilla* memo, QWidget* parent);
 /// The memo's line break for new lines by a line-break index (TEditorTextFormat::LineBreak):

@@ -4,6 +4,7 @@
 #include <QString>
 #include <functional>
 
+class QAction;
 class QObject;
 class QWidget;
 class TMyConnection;
@@ -32,6 +33,9 @@ struct TSQLEditorHost {
     /// Called when an editor document gets or loses the focus (edit menu switching).
     std::function<void()> EnableEditMenu;
     std::function<void()> DisableEditMenu;
+    /// The main window's action of a name ("EditCopy", "actFind", "actTemplates", ...) that the
+    /// editors' popup menus show; null: none.
+    std::function<QAction*(const QString& name)> SharedAction;
     /// Opens the description of a table (database, table); null: not available yet.
     std::function<void(const QString& database, const QString& table)> DescribeTable;
     /// Opens the editor of a routine or trigger (name, kind upper-cased, database).

@@ -62,7 +62,7 @@ QString CaretText(int column, int line)
 QString RecordText(int recNo, int recordCount)
 {
     if (recNo <= 0)
-        return QString();
+        return QStringLiteral("Record ???");
     return QStringLiteral("Record ") + QString::number(recNo) + QStringLiteral(" / ") + QString::number(recordCount);
 }
 

@@ -37,7 +37,7 @@ QString RowsAffectedText(quint64 rows);
 QString ExecutedText(qint64 elapsedMs);
 /// "  %d: %d" with the column and line (both from 0).
 QString CaretText(int column, int line);
-/// "Record n / m"; empty when no record is current (n not positive).
+/// "Record n / m", or "Record ???" when n is not positive.
 QString RecordText(int recNo, int recordCount);
 /// "Explain " + the text.
 QString ExplainText(const QString& sql);

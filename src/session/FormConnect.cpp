@@ -142,7 +142,7 @@ TformConnect::~TformConnect() = default;
 void TformConnect::ShowProductLabels()
 {
     lblAppName->setText(QStringLiteral("Tessaly for MySQL"));
-    lblVer->setText(QStringLiteral(" 6.0 "));
+    lblVer->setText(QStringLiteral("6.0"));
 }
 
 void TformConnect::FormCreate()

@@ -134,9 +134,29 @@ Tformgeneratekey::Tformgeneratekey(TSshKeyStore& store, QWidget* parent)
     form->addRow(cxchkAdditional);
     grpAdditional = new QGroupBox(QStringLiteral("Additional"), this);
     auto* extra = new QFormLayout(grpAdditional);
+    cxedtPassword = new QLineEdit(grpAdditional);
+    cxedtPassword->setObjectName(QStringLiteral("cxedtPassword"));
+    cxedtPassword->setEchoMode(QLineEdit::Password);
+    cxedtConfirm = new QLineEdit(grpAdditional);
+    cxedtConfirm->setObjectName(QStringLiteral("cxedtConfirm"));
+    cxedtConfirm->setEchoMode(QLineEdit::Password);
+    cxcbCipher = new QComboBox(grpAdditional);
+    cxcbCipher->setObjectName(QStringLiteral("cxcbCipher"));
+    cxcbCipher->addItems(TSshKeyStore::Ciphers());
+    cxcbFormat = new QComboBox(grpAdditional);
+    cxcbFormat->setObjectName(QStringLiteral("cxcbFormat"));
+    cxcbFormat->addItems(TSshKeyStore::Formats());
     cxedtComment = new QLineEdit(grpAdditional);
     cxedtComment->setObjectName(QStringLiteral("cxedtComment"));
+    extra->addRow(QStringLiteral("Password"), cxedtPassword);
+    extra->addRow(QStringLiteral("Confirm password"), cxedtConfirm);
+    extra->addRow(QStringLiteral("Format"), cxcbFormat);
+    extra->addRow(QStringLiteral("Cipher"), cxcbCipher);
     extra->addRow(QStringLiteral("Comment"), cxedtComment);
+    // The default format chooses its own cipher; PKCS8 and PEM take the chosen one.
+    const auto cipherFollowsFormat = [this] { cxcbCipher->setEnabled(cxcbFormat->currentText() != QLatin1String("Default")); };
+    connect(cxcbFormat, &QComboBox::currentTextChanged, this, cipherFollowsFormat);
+    cipherFollowsFormat();
     v->addWidget(page);
     v->addWidget(grpAdditional);
     auto* row = new QHBoxLayout;
@@ -183,12 +203,22 @@ bool Tformgeneratekey::GenerateClientKey()
         && !confirm(this, QStringLiteral("A key named %1 exists already. Replacing it loses access to every server "
                                          "that trusts it. Replace it?").arg(name)))
         return false;
+    TSshKeyProtection protection;
+    if (cxchkAdditional->isChecked()) {
+        if (cxedtPassword->text() != cxedtConfirm->text()) {
+            KeyDialogHooks().Warn(this, QStringLiteral("The two pass phrases differ."));
+            return false;
+        }
+        protection.Passphrase = cxedtPassword->text();
+        protection.Format = cxcbFormat->currentText();
+        protection.Cipher = cxcbCipher->currentText();
+    }
     QString error;
     bool ok = false;
     {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         ok = FStore.Generate(name, cxcbAlgorithm->currentText(), cxcbBitCount->currentText().toInt(),
-                             cxchkAdditional->isChecked() ? cxedtComment->text() : QString(), &error);
+                             cxchkAdditional->isChecked() ? cxedtComment->text() : QString(), &error, protection);
         QApplication::restoreOverrideCursor();
     }
     if (!ok) {
@@ -350,7 +380,7 @@ bool ImportKeyFile(QWidget* parent, TSshKeyStore& store, const QString& name, co
     if (!confirm(parent, QStringLiteral("Fingerprint for the key imported from server: ") + info.Sha256
                              + QStringLiteral(" (") + info.Md5 + QStringLiteral(").\r\n") + QStringLiteral("Key length: ")
                              + QString::number(info.BitCount) + QStringLiteral(" bits.\r\n")
-                             + QStringLiteral("Are you want to save the server key?")))
+                             + QStringLiteral("Do you want to save the server key?")))
         return false;
     if (!store.Import(name, file, passphrase, &error)) {
         ShowErrorReport(error);
@@ -397,7 +427,7 @@ bool DeleteStoredKey(QWidget* parent, TSshKeyStore& store, const QString& name)
 {
     if (!store.Contains(name))
         return false;
-    if (!confirm(parent, QStringLiteral("Do you want delete the SSH key ") + name + QLatin1Char('?')))
+    if (!confirm(parent, QStringLiteral("Do you want to delete the SSH key ") + name + QLatin1Char('?')))
         return false;
     return store.Remove(name);
 }

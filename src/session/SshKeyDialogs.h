@@ -47,7 +47,7 @@ bool ImportKeyFile(QWidget* parent, TSshKeyStore& store, const QString& name, co
 /// Writes a stored private key to \a file: asks the pass phrase of an encrypted stored key, then
 /// the one protecting the file (empty: none). True when written.
 bool ExportKeyFile(QWidget* parent, TSshKeyStore& store, const QString& name, const QString& file);
-/// Asks "Do you want delete the SSH key <name>?" and deletes it; true when deleted.
+/// Asks "Do you want to delete the SSH key <name>?" and deletes it; true when deleted.
 bool DeleteStoredKey(QWidget* parent, TSshKeyStore& store, const QString& name);
 
 class Tformgeneratekey : public QDialog {
@@ -66,6 +66,10 @@ public:
     QCheckBox* cxchkAdditional = nullptr;
     QGroupBox* grpAdditional = nullptr;
     QLineEdit* cxedtComment = nullptr;
+    QLineEdit* cxedtPassword = nullptr;
+    QLineEdit* cxedtConfirm = nullptr;   ///< the pass phrase typed again
+    QComboBox* cxcbCipher = nullptr;
+    QComboBox* cxcbFormat = nullptr;
     QPushButton* cxbtnok = nullptr;
     QPushButton* cxbtnCancel = nullptr;
 

@@ -199,7 +199,7 @@ TEST_F(MainWindowTest, CheckParamReportsMissingFilesAndRemembersOpenedOnes)
 {
     window.CheckParam("/no/such/file.sql");
     ASSERT_EQ(errors.texts().size(), 1);
-    EXPECT_EQ(errors.texts().first(), "Unable to find  /no/such/file.sql");
+    EXPECT_EQ(errors.texts().first(), "Unable to find /no/such/file.sql");
     EXPECT_TRUE(window.MRUList.isEmpty());
 
     QTemporaryDir dir;

@@ -72,6 +72,20 @@ TEST(MainActions, MenusAndToolbarsNameExistingActions)
     EXPECT_EQ(EditMenuActionNames().size(), 14);
 }
 
+TEST(MainActions, DesktopKeysWhereTheyAreFree)
+{
+    using Keys = QList<QPair<QString, QString>>;
+    EXPECT_EQ(DesktopShortcuts(MainActionTable()),
+              (Keys{{"actOpen", "Ctrl+O"}, {"actSqlEditor", "Ctrl+N"}, {"actExit", "Ctrl+Q"}}));
+    // A key an action or an editor already has stays with it: the habit takes Ctrl+Alt, or
+    // nothing when that is taken as well ("Shift+Ctrl+O" is another key).
+    EXPECT_EQ(DesktopShortcuts(MainActionTable(), {"Ctrl+O", "Ctrl+Q", "Ctrl+Alt+Q"}),
+              (Keys{{"actOpen", "Ctrl+Alt+O"}, {"actSqlEditor", "Ctrl+N"}}));
+    const MainActionDef clash[] = {{"actOther", "File", "Other", "", "Ctrl+N", -1, 0, true, true}};
+    EXPECT_EQ(DesktopShortcuts(QList<MainActionDef>(std::begin(clash), std::end(clash))).value(1),
+              qMakePair(QStringLiteral("actSqlEditor"), QStringLiteral("Ctrl+Alt+N")));
+}
+
 TEST(MainWindowRules, OutputSizeAndExceptionText)
 {
     struct Case { const char* text; int height; };

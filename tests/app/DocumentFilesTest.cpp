@@ -53,7 +53,7 @@ TEST(DocumentFiles, BadInputGivesOneMessage)
     writeFile(ok, "select 'é';\n");
     EXPECT_EQ(DocumentOpenProblem(ok), QString());
     EXPECT_EQ(DocumentOpenProblem(dir.filePath(QStringLiteral("none.sql"))),
-              QStringLiteral("Unable to find  ") + dir.filePath(QStringLiteral("none.sql")));
+              QStringLiteral("Unable to find ") + dir.filePath(QStringLiteral("none.sql")));
     EXPECT_TRUE(DocumentOpenProblem(dir.path()).contains(QStringLiteral("folder")));
     const QString binary = dir.filePath(QStringLiteral("b.sql"));
     writeFile(binary, QByteArray("abc\0def", 7));

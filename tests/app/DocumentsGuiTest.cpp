@@ -64,7 +64,7 @@ TEST_F(DocumentsTest, OneDocumentPerFileWhateverTheSpelling)
     writeFile(dir.filePath("bin.php"), QByteArray("\x7f" "ELF\0\0\0", 7));
     w.CheckParam(dir.filePath("bin.php"));
     ASSERT_EQ(errors.texts().size(), 3);
-    EXPECT_EQ(errors.texts()[0], "Unable to find  " + dir.filePath("none.sql"));
+    EXPECT_EQ(errors.texts()[0], "Unable to find " + dir.filePath("none.sql"));
     EXPECT_EQ(documents(), 2);
 }
 

@@ -146,8 +146,8 @@ TEST(ObjectActionSql, DeleteTruncateCountRenameAndExportTexts)
     EXPECT_EQ(S::Truncate(t1, "other").sql, "TRUNCATE `Shop`.`t1`");
     EXPECT_TRUE(S::Truncate(view, "cur").IsEmpty());
     EXPECT_EQ(S::CountSql(view, "cur"), "Select count(*)  From `x`.`Big``V`");
-    EXPECT_EQ(S::CountText(view, "3"), "Records for view  big`v : 3");
-    EXPECT_EQ(S::CountText(t1, "0"), "Records for table  t1 : 0");
+    EXPECT_EQ(S::CountText(view, "3"), "Records for view big`v : 3");
+    EXPECT_EQ(S::CountText(t1, "0"), "Records for table t1 : 0");
     const TObjectNode column = node(TNavKind::Column, 39, "x", "c", "t");
     EXPECT_TRUE(S::DeleteData(column, "cur").IsEmpty());
     EXPECT_TRUE(S::CountSql(column, "cur").isEmpty());

@@ -294,10 +294,10 @@ TEST_F(ObjectActions, DeleteTruncateAndCountOnTablesAndViews)
     // Its open window shows the empty table.
     EXPECT_TRUE(waitUntil([&] { return doc->FraData->model()->rowCount() == 0; }));
     run(child(node(tables), "t1"), "actCountRecords");
-    EXPECT_EQ(infos.last(), "Records for table  t1 : 0");
+    EXPECT_EQ(infos.last(), "Records for table t1 : 0");
 
     run(child(node({db, "Views"}), "V1"), "actCountRecords");
-    EXPECT_EQ(infos.last(), "Records for view  v1 : 3");
+    EXPECT_EQ(infos.last(), "Records for view v1 : 3");
     run(child(node(tables), "it's"), "actTruncateTable");
     EXPECT_EQ(questions.last(), "TRUNCATE TABLE it's ?");
     EXPECT_EQ(count("SELECT COUNT(*) FROM `" + db + "`.`it's`"), 0);

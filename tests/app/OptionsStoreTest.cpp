@@ -70,6 +70,8 @@ TEST_F(OptionsStore, EmptyStoreShowsTheDefaults)
         {OptionsKey, opt::FilterValueList, false},   {OptionsKey, opt::DropObject, true},
         {OptionsKey, opt::ColumnsBestFit, true},     {QueryBuilderKey, qbopt::ExpandQueryNodes, true},
         {QueryBuilderKey, qbopt::ShowSystemTable, false},
+        // The grid asks before deleting rows unless told otherwise: the dialog shows the same.
+        {OptionsKey, opt::DeletingConfirmation, true},
     };
     for (const Flag& f : flags)
         EXPECT_EQ(v.at(f.key, f.name).checked, f.on) << f.name.toStdString();

@@ -7,10 +7,12 @@
 #include "designers/FormData.h"
 #include "designers/FormTrgMgr.h"
 #include "driver/MyConnection.h"
+#include "editor/FrameecSQL.h"
 #include "session/ErrorReport.h"
 #include "ServerTestSupport.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTableView>
@@ -71,6 +73,38 @@ TEST(TableOpeners, OneWindowPerObjectBroughtToTheFront)
         EXPECT_TRUE(area->subWindowList().isEmpty());
         QTest::qWait(50);
         EXPECT_FALSE(w.Action("EditPaste")->isEnabled());
+    }
+    admin.ExecSQL("DROP DATABASE `" + db + "`");
+}
+
+TEST(TableOpeners, AFailedTriggerSaveIsReportedOnce)
+{
+    TESSALY_REQUIRE_MARIADB();
+    const testenv::MariaDb m = testenv::mariaDb();
+    const QString db = testenv::uniqueDatabaseName("trg");
+    TMyConnection admin;
+    testsupport::openAs(admin, m);
+    admin.ExecSQL("CREATE DATABASE `" + db + "`");
+    admin.ExecSQL("CREATE TABLE `" + db + "`.`t` (a INT)");
+    ErrorReportCapture errors;
+    {
+        Tformppal w;
+        ASSERT_TRUE(w.ConnectSession(m.host, m.port, m.user, m.password, db));
+        TformTrgMgr trg(w.MydacSession, &w);
+        trg.setDdb(db);
+        trg.setDTable(QStringLiteral("t"));
+        trg.edName->setText(QStringLiteral("bad"));
+        trg.fraWhere->SynecSQL->SetText(QStringLiteral("SET NEW.no_such_column = 1"));
+        EXPECT_FALSE(trg.Apply());
+        // One box for one error: the main window's handler is not shown it as well.
+        ASSERT_EQ(errors.texts().size(), 1) << errors.texts().join("\n").toStdString();
+        EXPECT_TRUE(errors.texts().first().contains("no_such_column")) << errors.texts().first().toStdString();
+        // The main window's handler is back for the next statement.
+        try {
+            w.MydacSession->ExecSQL(QStringLiteral("SELECT no_such_column FROM t"));
+        } catch (const std::exception&) {
+        }
+        EXPECT_EQ(errors.texts().size(), 2);
     }
     admin.ExecSQL("DROP DATABASE `" + db + "`");
 }

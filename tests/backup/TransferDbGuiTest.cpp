@@ -41,7 +41,7 @@ TEST(TransferDbGui, BadPortThenATransfer)
         dialog.edDatabase->setText(dst + QStringLiteral("_missing"));
         const QString missing = dialog.btnOkClick();
         EXPECT_TRUE(missing.contains(QStringLiteral("`%1_missing` does not exist").arg(dst))) << missing.toStdString();
-        EXPECT_FALSE(dialog.memoInfo->toPlainText().contains(QStringLiteral("Transfer  ")));
+        EXPECT_FALSE(dialog.memoInfo->toPlainText().contains(QStringLiteral("Transfer .......")));
         dialog.edDatabase->setText(QStringLiteral("  "));
         EXPECT_TRUE(dialog.btnOkClick().startsWith(QStringLiteral("No target database")));
         dialog.memoInfo->clear();

@@ -239,7 +239,7 @@ TEST(TransferDbServer, MissingOrEmptyTargetDatabaseIsRefusedBeforeTheRun)
     const QStringList failures = transfer.Run(src, {QStringLiteral("t")}, {}, TTransferChoice());
     ASSERT_EQ(failures.size(), 1);
     EXPECT_TRUE(failures.at(0).startsWith(QStringLiteral("No target database"))) << failures.at(0).toStdString();
-    EXPECT_FALSE(memo.join(QLatin1Char('\n')).contains(QStringLiteral("Transfer  ")));
+    EXPECT_FALSE(memo.join(QLatin1Char('\n')).contains(QStringLiteral("Transfer .......")));
     source.reset();
     target.reset();
     clientOk(QString(), QStringLiteral("DROP DATABASE `%1`").arg(src));

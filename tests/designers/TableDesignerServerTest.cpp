@@ -202,12 +202,22 @@ TEST_F(TableDesigner, TablePropertiesDialogCreatesATable)
     EXPECT_EQ(d.fraSQL->SynecSQL->Text(), d.Statement());
     EXPECT_NE(d.Statement().indexOf(QStringLiteral(" ENGINE = MyISAM")), -1);
 
-    // MyISAM keeps no foreign key: refused, nothing created, input kept.
+    // MyISAM keeps no foreign key: the user is asked before anything runs; going back to the
+    // type creates nothing and keeps the input, taking the offered engine creates the table.
+    QStringList asked;
+    d.AskEngine = [&](const QString& message, const QString& suggested) {
+        asked << message + "|" + suggested;
+        return TfrmTable::KeepDesigning;
+    };
     EXPECT_FALSE(d.btnOkClick());
-    EXPECT_EQ(errors, QStringList{"The engine MyISAM does not keep foreign keys."});
+    EXPECT_EQ(asked, QStringList{"The engine MyISAM ignores foreign keys: the table would be created without its "
+                                 "foreign key.\nUse InnoDB, which keeps them?|InnoDB"});
+    EXPECT_TRUE(errors.isEmpty());
     EXPECT_TRUE(rows(QStringLiteral("SHOW TABLES LIKE 'by dialog'")).isEmpty());
-    d.coboTableType->setCurrentText(QStringLiteral("InnoDB"));
+    EXPECT_EQ(d.dxtrFields->topLevelItemCount(), 3);
+    d.AskEngine = [](const QString&, const QString&) { return TfrmTable::UseSuggestedEngine; };
     ASSERT_TRUE(d.btnOkClick()) << errors.join('\n').toStdString();
+    EXPECT_EQ(d.coboTableType->currentText(), QStringLiteral("InnoDB"));
     EXPECT_EQ(d.result(), int(QDialog::Accepted));
     EXPECT_EQ(d.CreatedTable(), QStringLiteral("by dialog"));
     EXPECT_EQ(rows(QStringLiteral("SELECT COLUMN_NAME, COLUMN_TYPE, COLUMN_DEFAULT, IS_NULLABLE, COLUMN_KEY FROM "

@@ -18,7 +18,7 @@ TEST(TableWindowSql, StatementsQuoteEveryName)
         {TTableWindowSql::DropForeignKey(QStringLiteral("db"), QStringLiteral("child"), QStringLiteral("fk 'x'")),
          QStringLiteral("ALTER TABLE `db`.`child` DROP FOREIGN KEY `fk 'x'`")},
         {TTableWindowSql::DropTrigger(QStringLiteral("db"), QStringLiteral("tr`1")), QStringLiteral("DROP TRIGGER `db`.`tr``1`")},
-        {TTableWindowSql::RecordText(0, 5), QString()},
+        {TTableWindowSql::RecordText(0, 5), QStringLiteral("Record ???")},
         {TTableWindowSql::RecordText(3, 5), QStringLiteral("Record 3 / 5")},
     };
     for (const Case& c : cases)
@@ -137,4 +137,35 @@ TEST(ConstraintSql, Texts)
     EXPECT_EQ(TConstraintSql::Drop(QStringLiteral("d"), QStringLiteral("t"), QStringLiteral("UNIQUE"), QStringLiteral("u"))
                   .toStdString(),
               "ALTER TABLE `d`.`t` DROP INDEX `u`");
+}
+
+TEST(ConstraintSql, ForeignKeysOnAnEngineThatDropsThem)
+{
+    const QStringList offered{"MyISAM", "Aria", "InnoDB", "MEMORY"};
+    const struct {
+        const char* engine;
+        int keys;
+        QStringList engines;
+        bool ask;
+        const char* suggested;
+    } cases[] = {
+        {"InnoDB", 2, offered, false, ""},
+        {"innodb", 1, offered, false, ""},
+        {"MyISAM", 0, offered, false, ""},
+        {"MyISAM", 1, offered, true, "InnoDB"},
+        {"Aria", 3, offered, true, "InnoDB"},
+        {"MEMORY", 1, {"MyISAM", "MEMORY"}, true, ""},
+    };
+    for (const auto& c : cases) {
+        const TConstraintSql::TEngineQuestion q = TConstraintSql::ForeignKeyEngineQuestion(c.engine, c.keys, c.engines);
+        EXPECT_EQ(q.Ask, c.ask) << c.engine << c.keys;
+        EXPECT_EQ(q.Suggested, QString::fromUtf8(c.suggested)) << c.engine;
+        EXPECT_EQ(q.Message.isEmpty(), !c.ask) << c.engine;
+    }
+    EXPECT_EQ(TConstraintSql::ForeignKeyEngineQuestion("Aria", 3, offered).Message,
+              "The engine Aria ignores foreign keys: the table would be created without its 3 foreign keys.\n"
+              "Use InnoDB, which keeps them?");
+    EXPECT_EQ(TConstraintSql::ForeignKeyEngineQuestion("MEMORY", 1, {"MEMORY"}).Message,
+              "The engine MEMORY ignores foreign keys: the table would be created without its foreign key.\n"
+              "This server offers no engine that keeps them.");
 }

@@ -3,6 +3,7 @@
 // cannot show, the syntax provider switch and the metadata filters.
 #include "QtTestSupport.h"
 #include "TestEnv.h"
+#include "data/FormDataExport.h"
 #include "data/FrameData.h"
 #include "driver/MyConnection.h"
 #include "driver/VirtualTable.h"
@@ -26,6 +27,10 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <QGraphicsView>
+#include <QMessageBox>
+#include <QTimer>
+#include <QRegularExpression>
+#include <QFile>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -137,6 +142,52 @@ TEST_F(AQBServer, BuildsATwoTableJoinInTheDiagramAndExecutesIt)
     ASSERT_TRUE(done.count() > 0 || done.wait(20000));
     EXPECT_EQ(form->pacoaqb->currentWidget(), form->cxGrid);
     EXPECT_EQ(form->cxGrid->RecordCount(), 3);
+
+    // Export: the program's Export Data dialog over the builder's rows, here to CSV.
+    const QString csv = dir.filePath(QStringLiteral("join.csv"));
+    int dialogs = 0;
+    QStringList reports;
+    // Two timers: one drives the dialog, the other closes the summary the dialog shows from
+    // inside (a timer does not fire again while its own slot runs).
+    QTimer boxes;
+    boxes.setInterval(50);
+    QObject::connect(&boxes, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            reports << box->text(); // the export's summary
+            box->accept();
+        }
+    });
+    boxes.start();
+    QTimer poll;
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<TformDataExport*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        ++dialogs;
+        auto* format = dialog->findChild<QComboBox*>(QStringLiteral("cbFormat"));
+        format->setCurrentIndex(format->findText(QStringLiteral("CSV")));
+        dialog->findChild<QLineEdit*>(QStringLiteral("edFileName"))->setText(csv);
+        if (!dialog->RunExport())
+            ADD_FAILURE() << "the export failed";
+        dialog->reject();
+    });
+    poll.start();
+    form->actExport->trigger();
+    ASSERT_TRUE(waitUntil([&] { return dialogs > 0; }));
+    poll.stop();
+    boxes.stop();
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(reports.size(), 1) << reports.join('|').toStdString();
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QStringList lines = QString::fromUtf8(file.readAll()).split(QRegularExpression(QStringLiteral("\\r?\\n")), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4) << lines.join('|').toStdString();
+    for (QString& line : lines)
+        line.remove(QLatin1Char('"')).replace(QLatin1Char(';'), QLatin1Char(',')).replace(QLatin1Char('\t'), QLatin1Char(','));
+    EXPECT_EQ(lines.takeFirst(), QStringLiteral("name,total"));
+    lines.sort();
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("ann,30"), QStringLiteral("ann,70"), QStringLiteral("bob,90")}));
 
     // A left link keeps the customer without orders (none here) and the text follows.
     builder()->setLinkKind(0, qb::JoinKind::Right);

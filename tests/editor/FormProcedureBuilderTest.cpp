@@ -18,12 +18,14 @@
 #include "session/ErrorReport.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -212,6 +214,25 @@ TEST_F(RoutineWindow, TheNavigatorsEditAndTestCommandsOpenTheSelectedRoutine)
     EXPECT_TRUE(editors(w)[0]->DEditProc());
     EXPECT_FALSE(editors(w)[1]->DEditProc());
     EXPECT_EQ(editors(w)[1]->ParameterRows().size(), 2);
+
+    // Enter on the selected routine opens it as the double click does (the edit window exists).
+    nav.trvObjects->setFocus();
+    QTest::keyClick(nav.trvObjects, Qt::Key_Return);
+    EXPECT_EQ(editors(w).size(), 2);
+    // Enter on a closed folder opens it.
+    const QModelIndex functions = child(child(root, db), QStringLiteral("Functions"));
+    nav.trvObjects->setCurrentIndex(functions);
+    QTest::keyClick(nav.trvObjects, Qt::Key_Return);
+    EXPECT_TRUE(nav.trvObjects->isExpanded(functions));
+
+    // A new routine compiled from a new editor shows in the open folder without a refresh.
+    QByteArray text("CREATE PROCEDURE fresh()\nBEGIN\n  SELECT 1;\nEND");
+    QBuffer source(&text);
+    source.open(QIODevice::ReadOnly);
+    TformProcedureBuilder* fresh = w.OpenRoutineEditor(QString(), QString(), QStringLiteral("Procedures"), true, &source);
+    ASSERT_NE(fresh, nullptr);
+    ASSERT_TRUE(fresh->actCompileExecute());
+    EXPECT_TRUE(waitUntil([&] { return child(folder, QStringLiteral("fresh")).isValid(); }));
 }
 
 } // namespace

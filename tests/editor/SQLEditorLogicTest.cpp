@@ -37,7 +37,7 @@ TEST(SQLEditorLogic, StatusTexts)
     EXPECT_EQ(ExecutedText(5), QStringLiteral("SQL Executed : 0.005 secs"));
     EXPECT_EQ(CaretText(3, 0), QStringLiteral("  3: 0"));
     EXPECT_EQ(RecordText(2, 10), QStringLiteral("Record 2 / 10"));
-    EXPECT_EQ(RecordText(0, 10), QString());
+    EXPECT_EQ(RecordText(0, 10), QStringLiteral("Record ???"));
     EXPECT_EQ(ExplainText(QStringLiteral("select 1")), QStringLiteral("Explain select 1"));
     TScriptError e;
     e.SQL = QStringLiteral("insert into\n nosuch values (1)");

@@ -5,7 +5,9 @@
 #include "session/ErrorReport.h"
 #include "session/SshKeyDialogs.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
@@ -86,6 +88,78 @@ TEST_F(KeyDialogs, GenerateUsesTheDefaultNameAndAsksBeforeReplacing)
     EXPECT_EQ(store.GetKeyNames(), QStringList{"client_key_pub"});
 }
 
+TEST_F(KeyDialogs, GeneratedKeyWithAPassPhraseLoadsBack)
+{
+    const struct {
+        const char* algorithm;
+        const char* format;
+        const char* cipher;
+        const char* fileMark; // what the private key file shows of its protection
+    } cases[] = {
+        {"ssh-ed25519", "Default", "AES256", "OPENSSH PRIVATE KEY"},
+        {"ecdsa-sha2-nistp256", "Default", "AES256", "ENCRYPTED PRIVATE KEY"},
+        {"ecdsa-sha2-nistp384", "PKCS8", "AES128", "ENCRYPTED PRIVATE KEY"},
+        {"ssh-rsa", "PEM", "TripleDES", "DEK-Info: DES-EDE3-CBC"},
+        {"ecdsa-sha2-nistp256", "PEM", "AES192", "DEK-Info: AES-192-CBC"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.algorithm) + " " + c.format + " " + c.cipher);
+        Tformgeneratekey dialog(store);
+        const QString typed = QStringLiteral("k%1").arg(++n);
+        dialog.setKeyname(typed);
+        dialog.cxcbAlgorithm->setCurrentText(c.algorithm);
+        dialog.cxcbBitCount->setCurrentText("2048");
+        dialog.cxchkAdditional->setChecked(true);
+        dialog.cxedtPassword->setText("s3cret phrase");
+        dialog.cxedtConfirm->setText("s3cret phrase");
+        dialog.cxcbFormat->setCurrentText(c.format);
+        dialog.cxcbCipher->setCurrentText(c.cipher);
+        EXPECT_EQ(dialog.cxcbCipher->isEnabled(), QString(c.format) != "Default");
+        ASSERT_TRUE(dialog.GenerateClientKey()) << warnings.join("\n").toStdString();
+        const QString name = typed + "_pub";
+        const QString file = store.KeyFile(name);
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(f.readAll().contains(c.fileMark));
+        EXPECT_TRUE(store.IsEncrypted(name));
+
+        // The store reads it back with its pass phrase only, and it is the key of the public file.
+        TSshKeyInfo stored, read;
+        QString error;
+        bool need = false;
+        ASSERT_TRUE(store.Info(name, &stored, &error)) << error.toStdString();
+        EXPECT_FALSE(TSshKeyStore::Inspect(file, QString(), &read, &need, &error));
+        EXPECT_TRUE(need);
+        EXPECT_FALSE(TSshKeyStore::Inspect(file, "wrong", &read, &need, &error));
+        ASSERT_TRUE(TSshKeyStore::Inspect(file, "s3cret phrase", &read, &need, &error)) << error.toStdString();
+        EXPECT_EQ(read.Sha256, stored.Sha256);
+        // OpenSSH's own tool reads it with the pass phrase too.
+        QProcess keygen;
+        keygen.start("ssh-keygen", {"-y", "-P", "s3cret phrase", "-f", file});
+        ASSERT_TRUE(keygen.waitForFinished(20000));
+        EXPECT_EQ(keygen.exitCode(), 0) << keygen.readAllStandardError().toStdString();
+        EXPECT_EQ(QString::fromUtf8(keygen.readAllStandardOutput()).trimmed().section(QLatin1Char(' '), 0, 1),
+                  stored.PublicLine.section(QLatin1Char(' '), 0, 1));
+    }
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
+
+    // Two different pass phrases, and a format the key type has no form in, are refused.
+    Tformgeneratekey dialog(store);
+    dialog.setKeyname("refused");
+    dialog.cxchkAdditional->setChecked(true);
+    dialog.cxedtPassword->setText("one");
+    dialog.cxedtConfirm->setText("two");
+    EXPECT_FALSE(dialog.GenerateClientKey());
+    EXPECT_EQ(warnings.value(0), "The two pass phrases differ.");
+    dialog.cxedtConfirm->setText("one");
+    dialog.cxcbAlgorithm->setCurrentText("ssh-ed25519");
+    dialog.cxcbFormat->setCurrentText("PKCS8");
+    EXPECT_FALSE(dialog.GenerateClientKey());
+    EXPECT_EQ(warnings.value(1), "Cannot generate key: The PKCS8 format is offered for RSA and ECDSA keys");
+    EXPECT_FALSE(store.Contains("refused_pub"));
+}
+
 TEST_F(KeyDialogs, ImportProposesTheNameAndRefusesEmptyFields)
 {
     TformImportKey dialog;
@@ -128,7 +202,7 @@ TEST_F(KeyDialogs, ImportProposesTheNameAndRefusesEmptyFields)
     manager.cxLbKeys->topLevelItem(0)->setSelected(true);
     answer = false;
     EXPECT_FALSE(DeleteStoredKey(&manager, store, manager.SelectedKey()));
-    EXPECT_EQ(questions.last(), "Do you want delete the SSH key my?");
+    EXPECT_EQ(questions.last(), "Do you want to delete the SSH key my?");
     answer = true;
     EXPECT_TRUE(DeleteStoredKey(&manager, store, manager.SelectedKey()));
     EXPECT_TRUE(store.GetKeyNames().isEmpty());

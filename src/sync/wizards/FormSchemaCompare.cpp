@@ -234,7 +234,7 @@ void TformSchemaCompare::buildPages()
         database = new QComboBox(dbGroup);
         server->setObjectName(QStringLiteral("coboServer") + suffix);
         database->setObjectName(QStringLiteral("coboDatabase") + suffix);
-        f->addRow(QStringLiteral("Server "), server);
+        f->addRow(QStringLiteral("Server"), server);
         f->addRow(QStringLiteral("Database"), database);
         scriptGroup = new QGroupBox(caption, page2);
         scriptGroup->setObjectName(QStringLiteral("grp") + suffix + QStringLiteral("Script"));

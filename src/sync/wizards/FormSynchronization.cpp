@@ -177,7 +177,7 @@ QWizardPage* TformSynchronization::createConnectionPage()
 {
     auto* page = new TDataSyncPage(this);
     page->setTitle(QStringLiteral("Data synchronization wizard"));
-    page->setSubTitle(QStringLiteral("Synchronization  server source"));
+    page->setSubTitle(QStringLiteral("Synchronization server source"));
     auto* layout = new QVBoxLayout(page);
     chkUseConnection = new QCheckBox(QStringLiteral("Copy existing connection"), page);
     chkUseConnection->setObjectName(QStringLiteral("chkUseConnection"));
@@ -218,7 +218,7 @@ QWizardPage* TformSynchronization::createSidesPage()
         server->setObjectName(QString::fromLatin1(serverName));
         db = new QComboBox(group);
         db->setObjectName(QString::fromLatin1(dbName));
-        form->addRow(QStringLiteral("Server "), server);
+        form->addRow(QStringLiteral("Server"), server);
         form->addRow(QStringLiteral("Database"), db);
         layout->addWidget(group);
     };
