@@ -332,11 +332,15 @@ TConnectionProfile TProfilePages::Profile() const
     p.FontEncoding = coboEncoding->currentData().toString();
     p.Compression = chkCompression->isChecked();
     p.Unicode = chkUnicode->isChecked();
+    p.UnreadSecrets = FUnreadSecrets;
+    p.SecretError = FSecretError;
     return p;
 }
 
 void TProfilePages::SetProfile(const TConnectionProfile& p)
 {
+    FUnreadSecrets = p.UnreadSecrets;
+    FSecretError = p.SecretError;
     edLogin->setText(p.Login);
     edPassword->setText(p.Password);
     if (cobohost) {
