@@ -167,7 +167,9 @@ return ['secret' => '$(cat "$HTTP_DIR/secret")',
         'connect_timeout' => 5];
 CONF
   # LOAD DATA LOCAL allowed by PHP's settings: the script must refuse it on its own.
-  PHP_CLI_SERVER_WORKERS=8 setsid php -d mysqli.allow_local_infile=1 -d mysqli.local_infile_directory=/etc \
+  # Workers enough for the tunnel suites' cases running side by side (ctest -j): a result read
+  # on demand keeps one busy, and one case holds six of them.
+  PHP_CLI_SERVER_WORKERS=32 setsid php -d mysqli.allow_local_infile=1 -d mysqli.local_infile_directory=/etc \
     -S "127.0.0.1:$HTTP_PORT" -t "$HTTP_DIR/www" >"$HTTP_DIR/php.log" 2>&1 </dev/null &
   echo $! >"$HTTP_DIR/php.pid"
   for _ in $(seq 1 40); do
