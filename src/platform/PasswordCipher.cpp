@@ -39,9 +39,11 @@ struct CipherContextFree {
 };
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree>;
 
-QMutex& keyMutex()
+// Recursive: asking the secret service runs an event loop, in which another caller on the main
+// thread may ask for the key too.
+QRecursiveMutex& keyMutex()
 {
-    static QMutex m;
+    static QRecursiveMutex m;
     return m;
 }
 QByteArray& cachedKey()
