@@ -5,6 +5,7 @@
 
 #include <QSslSocket>
 #include <QTimer>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPointer>
 #include <QRandomGenerator>
@@ -162,12 +163,14 @@ private:
     /// Bytes that count as progress though no record completed (a large row on a slow line).
     static constexpr qint64 kProgressBytes = 64 * 1024;
 
-    /// Restarts the time-out.
+    /// Restarts the time-out (at most a few times a second: records may come by the thousand).
     void touch()
     {
         m_sinceTouch = 0;
-        if (m_config.Options.TimeoutSec > 0)
-            m_timer.start(m_config.Options.TimeoutSec * 1000);
+        if (m_config.Options.TimeoutSec <= 0 || (m_timer.isActive() && m_lastStart.isValid() && m_lastStart.elapsed() < 200))
+            return;
+        m_timer.start(m_config.Options.TimeoutSec * 1000);
+        m_lastStart.start();
     }
 
     /// The time-out runs while nothing completes: a connect, the request, the answer's head and
@@ -509,6 +512,7 @@ private:
     bool m_finished = false;
     bool m_answered = false;   // the first record arrived
     qint64 m_sinceTouch = 0;   // bytes moved since the time-out was last restarted
+    QElapsedTimer m_lastStart; // when the time-out was last started
     bool m_anyReceived = false;
 };
 
