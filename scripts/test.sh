@@ -25,8 +25,8 @@ if [ "${TESSALY_SANITIZE_PASS:-1}" != 0 ]; then
   fi
   # One tree for both suites: its libraries are built once and linked into every test binary.
   cmake --build "$ASAN_DIR" --parallel "$(nproc)"
-  # Leaks fail a suite too; the suppressions name only the toolkit's and libdbus's own and the
-  # shared-text arena, whose mapped pages the leak checker does not scan.
+  # Leaks fail a suite too; the suppressions name only the toolkit's and libdbus's own (the
+  # shared-text arena hands its hand-mapped pages to the leak checker itself).
   ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=0" \
   LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-suppressions.txt:print_suppressions=0" \
   UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
