@@ -23,7 +23,8 @@ endfunction()
 
 # tessaly_test(<name> LABEL unit|server|tunnel|gui [SERIAL gtest-filter] SOURCES ... LIBS ...)
 # A GoogleTest executable linked with the shared test main (tests/common). Cases are
-# discovered when ctest runs, so building never starts the binaries.
+# discovered when ctest runs, so building never starts the binaries; with TESSALY_TEST_SHUFFLE
+# a unit suite runs whole instead, shuffled.
 function(tessaly_test name)
   cmake_parse_arguments(ARG "" "LABEL;TIMEOUT;SERIAL" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_LABEL)
@@ -44,6 +45,18 @@ function(tessaly_test name)
     return()
   endif()
   set(props LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  if(TESSALY_TEST_SHUFFLE AND ARG_LABEL STREQUAL "unit")
+    # The whole binary in one process, its cases in a new random order each run (the seed is
+    # printed): a case that leans on another one's leftovers, or on running first, fails here.
+    add_test(NAME ${name} COMMAND ${name} --gtest_shuffle)
+    math(EXPR whole_timeout "${ARG_TIMEOUT} * 4")
+    set_tests_properties(${name} PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${whole_timeout}
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    if(ARG_SERIAL)
+      set_tests_properties(${name} PROPERTIES RUN_SERIAL ON)
+    endif()
+    return()
+  endif()
   if(NOT ARG_SERIAL)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${props})
     return()

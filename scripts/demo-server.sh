@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# A local demo MariaDB server on 127.0.0.1:13307 with the small sample database "sakila_demo",
-# kept under ~/.local/share/tessaly-demo between runs.
+# A local demo MariaDB server on 127.0.0.1:13307 (TESSALY_DEMO_MYSQL_PORT moves it) with the small
+# sample database "sakila_demo", kept under ~/.local/share/tessaly-demo (TESSALY_DEMO_DIR) between
+# runs, its temporary files in a folder of its own there.
 #   scripts/demo-server.sh start          starts it and prints where it is (no password)
 #   scripts/demo-server.sh set-password   gives the demo account the password read from stdin
 #   scripts/demo-server.sh stop
@@ -9,7 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 DEMO_DIR="${TESSALY_DEMO_DIR:-$HOME/.local/share/tessaly-demo}"
-PORT=13307
+PORT="${TESSALY_DEMO_MYSQL_PORT:-13307}"
 SOCKET="$DEMO_DIR/mysqld.sock"
 USER_NAME=demo
 PROFILE_NAME="Demo server"
@@ -21,14 +22,14 @@ case "${1:-}" in
   start)
     fresh=0
     if ! running; then
-      mkdir -p "$DEMO_DIR"
+      mkdir -p "$DEMO_DIR/tmp"
       if [ ! -d "$DEMO_DIR/data/mysql" ]; then
         mariadb-install-db --no-defaults --user="$(id -un)" --datadir="$DEMO_DIR/data" \
           --auth-root-authentication-method=socket --skip-test-db >"$DEMO_DIR/install.log" 2>&1
         fresh=1
       fi
       mariadbd --no-defaults --user="$(id -un)" --datadir="$DEMO_DIR/data" --bind-address=127.0.0.1 \
-        --port=$PORT --socket="$SOCKET" --pid-file="$DEMO_DIR/mysqld.pid" \
+        --port="$PORT" --socket="$SOCKET" --tmpdir="$DEMO_DIR/tmp" --pid-file="$DEMO_DIR/mysqld.pid" \
         --log-error="$DEMO_DIR/error.log" --character-set-server=utf8mb4 >/dev/null 2>&1 &
       for _ in $(seq 1 60); do root_sql -e "SELECT 1" >/dev/null 2>&1 && break; sleep 0.5; done
       if [ $fresh = 1 ]; then

@@ -2,7 +2,8 @@
 # Throwaway servers for the tests: a MariaDB server on 127.0.0.1:13306 (and a socket) with TLS
 # from a throwaway CA, and an sshd on 127.0.0.1:12222 (its own host key, a password user and a
 # key user, TCP forwarding to the MariaDB port allowed), and PHP's web server on 127.0.0.1:18080
-# serving the HTTP tunnel script with a throwaway secret.
+# serving the HTTP tunnel script with a throwaway secret. Everything lives under the state
+# folder, the server's temporary files included.
 #   scripts/test-server.sh start   starts it (if not running) and prints its settings as
 #                                  shell variable assignments: eval "$(scripts/test-server.sh start)"
 #   scripts/test-server.sh stop    stops it and removes its folder
@@ -166,7 +167,9 @@ return ['secret' => '$(cat "$HTTP_DIR/secret")',
         'connect_timeout' => 5];
 CONF
   # LOAD DATA LOCAL allowed by PHP's settings: the script must refuse it on its own.
-  PHP_CLI_SERVER_WORKERS=8 setsid php -d mysqli.allow_local_infile=1 -d mysqli.local_infile_directory=/etc \
+  # Workers enough for the tunnel suites' cases running side by side (ctest -j): a result read
+  # on demand keeps one busy, and one case holds six of them.
+  PHP_CLI_SERVER_WORKERS=32 setsid php -d mysqli.allow_local_infile=1 -d mysqli.local_infile_directory=/etc \
     -S "127.0.0.1:$HTTP_PORT" -t "$HTTP_DIR/www" >"$HTTP_DIR/php.log" 2>&1 </dev/null &
   echo $! >"$HTTP_DIR/php.pid"
   for _ in $(seq 1 40); do
@@ -196,14 +199,16 @@ root_sql() { mariadb --no-defaults -uroot --socket="$MYSQL_SOCKET" "$@"; }
 start_mysql() {
   if mysql_running; then return 0; fi
   rm -rf "$MYSQL_DIR"
-  mkdir -p "$MYSQL_DIR"
+  # A temporary folder of its own: the system's is shared with every other server on the
+  # machine, and another server's clean-up could take this one's temporary table files.
+  mkdir -p "$MYSQL_DIR/tmp"
   make_tls
   log "initialising MariaDB in $MYSQL_DIR"
   mariadb-install-db --no-defaults --user=root --datadir="$MYSQL_DIR/data" \
     --auth-root-authentication-method=socket --skip-test-db >"$MYSQL_DIR/install.log" 2>&1 \
     || { cat "$MYSQL_DIR/install.log" >&2; return 1; }
   mariadbd --no-defaults --user=root --datadir="$MYSQL_DIR/data" \
-    --bind-address=127.0.0.1 --port="$MYSQL_PORT" --socket="$MYSQL_SOCKET" \
+    --bind-address=127.0.0.1 --port="$MYSQL_PORT" --socket="$MYSQL_SOCKET" --tmpdir="$MYSQL_DIR/tmp" \
     --pid-file="$MYSQL_DIR/mysqld.pid" --log-error="$MYSQL_DIR/error.log" \
     --innodb-buffer-pool-size=128M --innodb-log-file-size=48M --max-connections=300 \
     --character-set-server=utf8mb4 --collation-server=utf8mb4_general_ci \

@@ -712,8 +712,13 @@ void Tformppal::MydacSessionAfterConnect()
             Action(QStringLiteral("actProcBuilder"))->setVisible(true);
 
         ServerInfoText.clear();
-        if (ReadUserBool(opt::SavePassWord, false, OptionsKey))
-            WriteUserString(opt::DefaultPassword, EncryptPassword(MydacSession->Password()), OptionsKey);
+        if (ReadUserBool(opt::SavePassWord, false, OptionsKey)) {
+            // A password that cannot be protected now leaves the one stored before as it was.
+            const QString password = MydacSession->Password();
+            const QString protectedText = EncryptPassword(password);
+            if (password.isEmpty() || !protectedText.isEmpty())
+                WriteUserString(opt::DefaultPassword, protectedText, OptionsKey);
+        }
         if (ReadUserBool(opt::DefaultHostOption, false, OptionsKey))
             WriteUserString(opt::DefaultDatabaseHost, MydacSession->Server(), OptionsKey);
         if (paneSideBar->isHidden())

@@ -5,6 +5,7 @@
 
 #include <QSslSocket>
 #include <QTimer>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPointer>
 #include <QRandomGenerator>
@@ -18,6 +19,7 @@
 #include <mysql.h>
 
 #include <functional>
+#include <iterator>
 #include <utility>
 
 using namespace HttpTunnelWire;
@@ -81,8 +83,12 @@ public:
         m_socket->setReadBufferSize(kSocketBuffer);
         m_timer.setSingleShot(true);
         connect(&m_timer, &QTimer::timeout, this, [this] {
-            fail(QStringLiteral("HTTP tunnel: no answer from %1 within %2 seconds")
-                     .arg(m_config.UrlText()).arg(m_config.Options.TimeoutSec));
+            if (m_anyReceived)
+                fail(QStringLiteral("HTTP tunnel: the answer from %1 came too slowly: nothing of it completed "
+                                    "within %2 seconds").arg(m_config.UrlText()).arg(m_config.Options.TimeoutSec));
+            else
+                fail(QStringLiteral("HTTP tunnel: no answer from %1 within %2 seconds")
+                         .arg(m_config.UrlText()).arg(m_config.Options.TimeoutSec));
         });
         connect(m_socket, &QAbstractSocket::connected, this, [this] { connected(); });
         connect(m_socket, &QSslSocket::encrypted, this, [this] { sendRequest(); });
@@ -93,7 +99,7 @@ public:
             m_sslErrors = texts.join(QStringLiteral("; "));
         });
         connect(m_socket, &QIODevice::readyRead, this, [this] { pump(); });
-        connect(m_socket, &QIODevice::bytesWritten, this, [this] { touch(); });
+        connect(m_socket, &QIODevice::bytesWritten, this, [this](qint64 n) { progress(n); });
         connect(m_socket, &QAbstractSocket::disconnected, this, [this] {
             m_closed = true;
             pump();
@@ -114,7 +120,7 @@ public:
         const THttpTunnelOptions& o = m_config.Options;
         m_https = m_config.Url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
         m_proxy = !o.ProxyHost.isEmpty();
-        touch(true);
+        touch();
         if (m_proxy)
             m_socket->connectToHost(o.ProxyHost, quint16(o.ProxyPort));
         else if (m_https)
@@ -130,8 +136,13 @@ public:
         if (m_paused == paused)
             return;
         m_paused = paused;
-        if (!paused)
+        // Held back by the local client, not by the web server: no time-out meanwhile.
+        if (paused) {
+            m_timer.stop();
+        } else {
+            touch();
             QMetaObject::invokeMethod(this, [this] { pump(); }, Qt::QueuedConnection);
+        }
     }
     bool Paused() const { return m_paused; }
 
@@ -142,20 +153,43 @@ public:
         m_socket->abort();
     }
 
+    /// Ends the call with \a text as its error (the answer broke the protocol).
+    void Fail(const QString& text) { fail(text); }
+
 private:
     static constexpr qint64 kSocketBuffer = 1 << 20;
     static constexpr qsizetype kMaxHead = 64 * 1024;
     static constexpr qsizetype kMaxChunkLine = 1024;
+    /// Bytes that count as progress though no record completed (a large row on a slow line).
+    static constexpr qint64 kProgressBytes = 64 * 1024;
 
-    /// Restarts the time-out: always while connecting, on every transfer for timed calls.
-    void touch(bool connecting = false)
+    /// Restarts the time-out (at most a few times a second: records may come by the thousand).
+    void touch()
     {
-        // A query may run long, but the script names its server connection at once: until
-        // that first record the call is timed like any other.
-        if ((m_timed || connecting || !m_requestSent || !m_answered) && m_config.Options.TimeoutSec > 0)
-            m_timer.start(m_config.Options.TimeoutSec * 1000);
-        else if (m_requestSent && !m_timed)
+        m_sinceTouch = 0;
+        if (m_config.Options.TimeoutSec <= 0 || (m_timer.isActive() && m_lastStart.isValid() && m_lastStart.elapsed() < 200))
+            return;
+        m_timer.start(m_config.Options.TimeoutSec * 1000);
+        m_lastStart.start();
+    }
+
+    /// The time-out runs while nothing completes: a connect, the request, the answer's head and
+    /// each record must each arrive within it, however the bytes trickle in. Only a statement
+    /// the server is running (the script named its connection and nothing of the next record
+    /// came yet) may take longer.
+    void progress(qint64 bytes, bool recordDone = false)
+    {
+        if (m_paused || m_finished)
+            return;
+        m_sinceTouch += bytes;
+        if (recordDone || m_sinceTouch >= kProgressBytes)
+            touch();
+        const bool running = m_requestSent && m_answered && !m_timed && m_headDone && m_reader.Buffered() == 0 &&
+                             m_socket->bytesToWrite() == 0;
+        if (running)
             m_timer.stop();
+        else if (!m_timer.isActive())
+            touch();
     }
 
     QString viaProxy() const
@@ -186,7 +220,7 @@ private:
 
     void connected()
     {
-        touch(true);
+        touch();
         if (m_proxy && m_https && !m_tunnelled) {
             // Through the proxy to the web server, then TLS inside that channel.
             m_connecting = true;
@@ -231,14 +265,11 @@ private:
     {
         if (m_finished)
             return;
-        touch();
         TRecord record;
         for (;;) {
             while (!m_paused && m_reader.Next(&record)) {
-                if (!m_answered) {
-                    m_answered = true;
-                    touch();
-                }
+                m_answered = true;
+                progress(0, true);
                 if (record.Type == 'Z')
                     m_complete = true;
                 else if (record.Type == 'T')
@@ -256,8 +287,11 @@ private:
             }
             if (m_paused || m_bodyDone || m_socket->bytesAvailable() <= 0)
                 break;
+            const qint64 before = m_socket->bytesAvailable();
+            m_anyReceived = true;
             if (!readSome())
                 return;
+            progress(before - m_socket->bytesAvailable());
             if (m_reader.Oversized()) {
                 fail(QStringLiteral("HTTP tunnel: the answer from %1 announced a record of %2 bytes, more than "
                                     "the largest packet the server can send")
@@ -477,6 +511,9 @@ private:
     bool m_complete = false;
     bool m_finished = false;
     bool m_answered = false;   // the first record arrived
+    qint64 m_sinceTouch = 0;   // bytes moved since the time-out was last restarted
+    QElapsedTimer m_lastStart; // when the time-out was last started
+    bool m_anyReceived = false;
 };
 
 // ----------------------------------------------------------------------------------------------
@@ -523,6 +560,14 @@ public:
 private:
     enum TStage { stHandshake, stCommand, stBusy, stClosed };
     enum THeld { hNone, hOk, hEof };
+    /// Where the answer to the local client stands: what the next result record may be.
+    enum TAnswer {
+        anNext,      // a result set, an OK or an error
+        anColumns,   // column records of the result set begun
+        anRows,      // its rows, or its end
+        anEnded,     // the last result came: nothing but state records may follow
+        anConnect    // a connect: no result, at most an error
+    };
 
     /// The client went away: drop the request in flight.
     void end()
@@ -687,7 +732,8 @@ private:
         m_stage = stBusy;
         startCall(tcConnect, QByteArray(), true, [this](const QString& error) {
             if (!error.isEmpty()) {
-                writeError(kTunnelErrorCode, "HY000", error);
+                if (!m_failed)
+                    writeError(kTunnelErrorCode, "HY000", error);
                 closeAfterWrite();
                 return;
             }
@@ -783,9 +829,13 @@ private:
         startCall(command, payload, timed, [this, dbBefore](const QString& error) {
             if (!error.isEmpty()) {
                 // The error takes the place of the last statement's outcome: a client that sent
-                // one statement reads one answer.
+                // one statement reads one answer (and one that read a server error already has
+                // its answer).
                 m_held = hNone;
-                writeError(kTunnelErrorCode, "HY000", error);
+                if (!m_failed)
+                    writeError(kTunnelErrorCode, "HY000", error);
+            } else if (m_answer != anEnded && m_answer != anNext) {
+                writeError(kTunnelErrorCode, "HY000", malformedText(unfinishedResult()));
             } else if (m_held != hNone) {
                 const bool changed = m_hasDatabase && m_database != dbBefore;
                 flushHeld(false, changed ? m_database : QByteArray());
@@ -807,6 +857,8 @@ private:
         m_failed = false;
         m_held = hNone;
         m_columnsLeft = 0;
+        m_columns = 0;
+        m_answer = command == tcConnect ? anConnect : anNext;
         const QByteArray body = RequestBody(command, m_config.Target, m_hasDatabase ? m_database : QByteArray(),
                                             m_multi, stateToSend(), payload, m_userVariables);
         m_call = new TTunnelCall(m_config, body, timed, this);
@@ -830,46 +882,154 @@ private:
         m_held = hNone;
     }
 
+    QString malformedText(const QString& what) const
+    {
+        return QStringLiteral("HTTP tunnel: the answer from %1 is malformed: %2").arg(m_config.UrlText(), what);
+    }
+
+    /// What is missing when the answer ended inside a result set.
+    QString unfinishedResult() const
+    {
+        if (m_answer == anColumns)
+            return QStringLiteral("a result set of %1 columns brought %2 column records")
+                .arg(m_columns).arg(m_columns - m_columnsLeft);
+        return QStringLiteral("a result set did not end");
+    }
+
+    /// Ends the request in flight with a message: the local client reads it as the statement's
+    /// error, in place of whatever the broken answer would have made of its results.
+    void malformed(const QString& what)
+    {
+        m_held = hNone;
+        if (m_call)
+            m_call->Fail(malformedText(what));
+    }
+
+    /// Checks a result record against the answer so far; false (the request ended) when it does
+    /// not belong there.
+    bool fits(const TRecord& r)
+    {
+        const QByteArray& p = r.Payload;
+        static const int minimum[] = {'F', 4, 'D', 3, 'O', 19, 'E', 7, 'I', 4};
+        for (size_t i = 0; i < std::size(minimum); i += 2) {
+            if (r.Type == minimum[i] && p.size() < minimum[i + 1]) {
+                malformed(QStringLiteral("a '%1' record of %2 bytes is too short").arg(QLatin1Char(r.Type)).arg(p.size()));
+                return false;
+            }
+        }
+        if (r.Type == 'E') {
+            // An error may take the place of the last outcome while that is held (the script
+            // rolled back what it left open), never follow an error already sent.
+            if (m_failed) {
+                malformed(QStringLiteral("an error came after the error"));
+                return false;
+            }
+            return true;
+        }
+        if (!QByteArrayLiteral("FCRDO").contains(char(r.Type)))
+            return true;   // state and other records
+        if (m_answer == anConnect || m_answer == anEnded) {
+            malformed(m_answer == anConnect ? QStringLiteral("a connect answered with a result")
+                                            : QStringLiteral("a result came after the last one"));
+            return false;
+        }
+        switch (r.Type) {
+        case 'F': {
+            const quint32 n = qFromLittleEndian<quint32>(p.constData());
+            if (m_answer != anNext) {
+                malformed(m_answer == anColumns ? unfinishedResult() : QStringLiteral("a result set began inside another"));
+                return false;
+            }
+            if (n == 0 || n > kMaxColumns) {
+                malformed(QStringLiteral("a result set announced %1 columns").arg(n));
+                return false;
+            }
+            return true;
+        }
+        case 'C':
+            if (m_answer != anColumns) {
+                malformed(m_answer == anRows ? QStringLiteral("a result set of %1 columns brought more column records").arg(m_columns)
+                                             : QStringLiteral("a column record came with no result set"));
+                return false;
+            }
+            if (!IsColumnDefinition(p)) {
+                malformed(QStringLiteral("column %1 is not a column definition").arg(m_columns - m_columnsLeft + 1));
+                return false;
+            }
+            return true;
+        case 'R': {
+            if (m_answer != anRows) {
+                malformed(m_answer == anColumns ? unfinishedResult() : QStringLiteral("a row came with no result set"));
+                return false;
+            }
+            const qsizetype values = TextRowValues(p);
+            if (values != qsizetype(m_columns)) {
+                malformed(values < 0 ? QStringLiteral("a row's values run past its end")
+                                     : QStringLiteral("a row of %1 values came in a result set of %2 columns")
+                                           .arg(values).arg(m_columns));
+                return false;
+            }
+            return true;
+        }
+        case 'D':
+            if (m_answer != anRows) {
+                malformed(m_answer == anColumns ? unfinishedResult() : QStringLiteral("a result set ended that never began"));
+                return false;
+            }
+            return true;
+        case 'O':
+            if (m_answer != anNext) {
+                malformed(unfinishedResult());
+                return false;
+            }
+            return true;
+        default:
+            return true;
+        }
+    }
+
     void record(const TRecord& r)
     {
+        if (!fits(r))
+            return;
         const QByteArray& p = r.Payload;
         switch (r.Type) {
         case 'F':
-            if (p.size() >= 4) {
-                m_columnsLeft = qFromLittleEndian<quint32>(p.constData());
-                writePacket(LenencInt(m_columnsLeft));
-            }
+            m_columns = m_columnsLeft = qFromLittleEndian<quint32>(p.constData());
+            m_answer = anColumns;
+            writePacket(LenencInt(m_columnsLeft));
             return;
         case 'C':
             writePacket(p);
-            if (m_columnsLeft > 0 && --m_columnsLeft == 0)
+            if (--m_columnsLeft == 0) {
                 writePacket(EofPacket(0, status()));
+                m_answer = anRows;
+            }
             return;
         case 'R':
             writePacket(p);
             return;
         case 'D':
-            if (p.size() >= 3) {
-                m_heldWarnings = qFromLittleEndian<quint16>(p.constData());
-                m_held = hEof;
-                if (p[2])
-                    flushHeld(true);
-            }
+            m_heldWarnings = qFromLittleEndian<quint16>(p.constData());
+            m_held = hEof;
+            m_answer = p[2] ? anNext : anEnded;
+            if (p[2])
+                flushHeld(true);
             return;
         case 'O':
-            if (p.size() >= 19) {
-                m_heldAffected = qFromLittleEndian<quint64>(p.constData());
-                m_heldInsertId = qFromLittleEndian<quint64>(p.constData() + 8);
-                m_heldWarnings = qFromLittleEndian<quint16>(p.constData() + 16);
-                m_heldInfo = p.mid(19);
-                m_held = hOk;
-                if (p[18])
-                    flushHeld(true);
-            }
+            m_heldAffected = qFromLittleEndian<quint64>(p.constData());
+            m_heldInsertId = qFromLittleEndian<quint64>(p.constData() + 8);
+            m_heldWarnings = qFromLittleEndian<quint16>(p.constData() + 16);
+            m_heldInfo = p.mid(19);
+            m_held = hOk;
+            m_answer = p[18] ? anNext : anEnded;
+            if (p[18])
+                flushHeld(true);
             return;
         case 'E':
-            if (p.size() >= 7) {
+            {
                 m_held = hNone;   // see relay: the error is the last statement's outcome
+                m_answer = anEnded;
                 int code = qFromLittleEndian<quint16>(p.constData());
                 QByteArray message = p.mid(7);
                 // The server ended the script's session (killed, gone, shut down): end this one
@@ -931,6 +1091,8 @@ private:
     bool m_failed = false;
     bool m_endAfterCall = false;
     quint32 m_columnsLeft = 0;
+    quint32 m_columns = 0;
+    TAnswer m_answer = anNext;
     THeld m_held = hNone;
     quint64 m_heldAffected = 0;
     quint64 m_heldInsertId = 0;

@@ -256,4 +256,71 @@ QByteArray StateLines(const QList<TStateVariable>& variables)
     return b;
 }
 
+namespace {
+
+/// Reads a length-encoded integer at *pos; false when it runs past the end or is not one.
+bool readLenenc(const QByteArray& b, qsizetype* pos, quint64* value)
+{
+    if (*pos >= b.size())
+        return false;
+    const quint8 first = quint8(b[*pos]);
+    int width = 0;
+    if (first < 0xFB) {
+        *value = first;
+        ++*pos;
+        return true;
+    }
+    if (first == 0xFC)
+        width = 2;
+    else if (first == 0xFD)
+        width = 3;
+    else if (first == 0xFE)
+        width = 8;
+    else
+        return false;   // 0xFB (NULL) and 0xFF are no lengths
+    if (b.size() - *pos - 1 < width)
+        return false;
+    quint64 v = 0;
+    for (int i = width; i >= 1; --i)
+        v = (v << 8) | quint8(b[*pos + i]);
+    *pos += 1 + width;
+    *value = v;
+    return true;
+}
+
+/// Steps over a length-encoded string; false when it runs past the end.
+bool skipLenencStr(const QByteArray& b, qsizetype* pos)
+{
+    quint64 n = 0;
+    if (!readLenenc(b, pos, &n) || n > quint64(b.size() - *pos))
+        return false;
+    *pos += qsizetype(n);
+    return true;
+}
+
+} // namespace
+
+qsizetype TextRowValues(const QByteArray& row)
+{
+    qsizetype pos = 0, count = 0;
+    while (pos < row.size()) {
+        if (quint8(row[pos]) == 0xFB)
+            ++pos;
+        else if (!skipLenencStr(row, &pos))
+            return -1;
+        ++count;
+    }
+    return count;
+}
+
+bool IsColumnDefinition(const QByteArray& payload)
+{
+    qsizetype pos = 0;
+    for (int i = 0; i < 6; ++i)
+        if (!skipLenencStr(payload, &pos))
+            return false;
+    quint64 fixed = 0;
+    return readLenenc(payload, &pos, &fixed) && fixed >= 12 && quint64(payload.size() - pos) >= fixed;
+}
+
 } // namespace HttpTunnelWire

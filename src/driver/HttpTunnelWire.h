@@ -127,4 +127,13 @@ bool ParseState(const QByteArray& payload, TSessionState* out);
 /// The state lines a request sends back ("name=value", "name" alone for NULL).
 QByteArray StateLines(const QList<TStateVariable>& variables);
 
+/// The most columns a result set of the server may have.
+constexpr quint32 kMaxColumns = 4096;
+/// The number of values of a text-protocol row payload (length-encoded strings, 0xFB for NULL);
+/// -1 when the payload is not such a row (a value runs past its end).
+qsizetype TextRowValues(const QByteArray& row);
+/// True when \a payload reads as a ColumnDefinition41 packet: six length-encoded names and the
+/// fixed part of at least twelve bytes.
+bool IsColumnDefinition(const QByteArray& payload);
+
 } // namespace HttpTunnelWire

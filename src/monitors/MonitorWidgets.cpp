@@ -25,12 +25,22 @@ void FillTextModel(QStandardItemModel* model, const TTextRows& rows)
     }
 }
 
-TSizeChart::TSizeChart(const QString& title, QWidget* parent) : QChartView(parent)
+namespace {
+
+QChart* titledChart(const QString& title)
 {
     auto* chart = new QChart();
     chart->setTitle(title);
     chart->legend()->hide();
-    setChart(chart);
+    return chart;
+}
+
+} // namespace
+
+// The view takes the chart from its first breath: a view made without one makes a chart of its
+// own, which setChart() would give up without freeing.
+TSizeChart::TSizeChart(const QString& title, QWidget* parent) : QChartView(titledChart(title), parent)
+{
     setRenderHint(QPainter::Antialiasing);
 }
 

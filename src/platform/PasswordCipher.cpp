@@ -39,9 +39,11 @@ struct CipherContextFree {
 };
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree>;
 
-QMutex& keyMutex()
+// Recursive: asking the secret service runs an event loop, in which another caller on the main
+// thread may ask for the key too.
+QRecursiveMutex& keyMutex()
 {
-    static QMutex m;
+    static QRecursiveMutex m;
     return m;
 }
 QByteArray& cachedKey()
@@ -54,6 +56,16 @@ QString& cachedSource()
     static QString s;
     return s;
 }
+/// A key file beside the secret service's key (made by an earlier version while the service
+/// did not answer): values stored under it stay readable.
+QByteArray& cachedFileKey()
+{
+    static QByteArray k;
+    return k;
+}
+
+/// How long a secret service may take (it may ask the user to unlock the keyring first).
+constexpr int kSecretServiceWaitMs = 30000;
 
 QByteArray randomBytes(int n)
 {
@@ -65,15 +77,16 @@ QByteArray randomBytes(int n)
 
 /// A secret service can only run on a session bus; none on a server without a desktop
 /// session, where asking would only wait.
-bool secretServiceMayRun()
+bool secretServiceExpected()
 {
     return !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") &&
-           qEnvironmentVariable("TESSALY_SECRET_SERVICE") != QLatin1String("off") &&
-           QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+           qEnvironmentVariable("TESSALY_SECRET_SERVICE") != QLatin1String("off");
 }
 
-/// Runs a keychain job to its end (at most a few seconds); true when it succeeded.
-bool runJob(QKeychain::Job& job)
+enum class KeyringAnswer { Done, NotFound, NoService, Failed };
+
+/// Runs a keychain job to its end; what came of it, with the service's own words in *why.
+KeyringAnswer runJob(QKeychain::Job& job, QString* why)
 {
     QEventLoop loop;
     bool finished = false;
@@ -81,54 +94,60 @@ bool runJob(QKeychain::Job& job)
         finished = true;
         loop.quit();
     });
-    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    QTimer::singleShot(kSecretServiceWaitMs, &loop, &QEventLoop::quit);
     job.setAutoDelete(false);
     job.start();
     if (!finished)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
-    return finished && job.error() == QKeychain::NoError;
-}
-
-QByteArray keyFromSecretService()
-{
-    if (!secretServiceMayRun())
-        return QByteArray();
-    QKeychain::ReadPasswordJob read(kKeyringService);
-    read.setKey(kKeyringAccount);
-    if (runJob(read)) {
-        const QByteArray k = QByteArray::fromBase64(read.binaryData().isEmpty() ? read.textData().toLatin1()
-                                                                              : read.binaryData());
-        if (k.size() == kKeySize)
-            return k;
+    if (!finished) {
+        *why = QStringLiteral("the secret service did not answer within %1 seconds").arg(kSecretServiceWaitMs / 1000);
+        return KeyringAnswer::Failed;
     }
-    if (read.error() != QKeychain::EntryNotFound)
-        return QByteArray();   // no service, or it refused: the key file serves
-    const QByteArray fresh = randomBytes(kKeySize);
-    if (fresh.isEmpty())
-        return QByteArray();
-    QKeychain::WritePasswordJob write(kKeyringService);
-    write.setKey(kKeyringAccount);
-    write.setTextData(QString::fromLatin1(fresh.toBase64()));
-    return runJob(write) ? fresh : QByteArray();
+    switch (job.error()) {
+    case QKeychain::NoError:
+        return KeyringAnswer::Done;
+    case QKeychain::EntryNotFound:
+        return KeyringAnswer::NotFound;
+    case QKeychain::NoBackendAvailable:
+        return KeyringAnswer::NoService;
+    default:
+        *why = QStringLiteral("the secret service refused (is the keyring locked?): %1").arg(job.errorString());
+        return KeyringAnswer::Failed;
+    }
 }
 
-QByteArray keyFromFile()
+/// The key file's key; empty with the reason in *why when it is missing (and \a create is
+/// false, or it could not be made), unreadable or damaged. A damaged file is left as it is: it
+/// may be the only way back to the values stored under it.
+QByteArray keyFromFile(bool create, QString* why)
 {
     const QString dir = AppPaths::userDataDir();
-    QDir().mkpath(dir);
     const QString path = QDir(dir).filePath(kKeyFileName);
     QFile f(path);
     if (f.exists()) {
         // Only the user may read it: a key others can read protects nothing.
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        if (!f.open(QIODevice::ReadOnly))
+        if (!f.open(QIODevice::ReadOnly)) {
+            *why = QStringLiteral("the key file %1 cannot be read: %2").arg(path, f.errorString());
             return QByteArray();
-        const QByteArray k = QByteArray::fromBase64(f.readAll().trimmed());
-        return k.size() == kKeySize ? k : QByteArray();
+        }
+        const auto decoded = QByteArray::fromBase64Encoding(f.readAll().trimmed(), QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded || decoded.decoded.size() != kKeySize) {
+            *why = QStringLiteral("the key file %1 is damaged (it holds no key of %2 bytes)").arg(path).arg(kKeySize);
+            return QByteArray();
+        }
+        return decoded.decoded;
+    }
+    if (!create) {
+        *why = QStringLiteral("the key file %1 is missing").arg(path);
+        return QByteArray();
     }
     const QByteArray fresh = randomBytes(kKeySize);
-    if (fresh.isEmpty())
+    if (fresh.isEmpty()) {
+        *why = QStringLiteral("no random key could be made");
         return QByteArray();
+    }
+    QDir().mkpath(dir);
     const mode_t old = umask(077);
     QSaveFile out(path);
     bool ok = out.open(QIODevice::WriteOnly);
@@ -137,29 +156,90 @@ QByteArray keyFromFile()
         ok = out.write(fresh.toBase64() + '\n') > 0 && out.commit();
     }
     umask(old);
-    return ok ? fresh : QByteArray();
+    if (!ok) {
+        *why = QStringLiteral("the key file %1 could not be written: %2").arg(path, out.errorString());
+        return QByteArray();
+    }
+    return fresh;
+}
+
+/// The secret service's key. NotFound: the service runs and holds none (one is stored there
+/// when \a create); NoService: no service runs; Failed: it did not answer or refused (*why).
+KeyringAnswer keyFromSecretService(bool create, QByteArray* key, QString* why)
+{
+    if (!QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread()) {
+        *why = QStringLiteral("the secret service can be asked from the program's main thread only");
+        return KeyringAnswer::Failed;
+    }
+    QKeychain::ReadPasswordJob read(kKeyringService);
+    read.setKey(kKeyringAccount);
+    const KeyringAnswer answer = runJob(read, why);
+    if (answer == KeyringAnswer::Done) {
+        const QByteArray k = QByteArray::fromBase64(read.binaryData().isEmpty() ? read.textData().toLatin1()
+                                                                              : read.binaryData());
+        if (k.size() != kKeySize) {
+            *why = QStringLiteral("the key in the secret service is damaged (it holds no key of %1 bytes)").arg(kKeySize);
+            return KeyringAnswer::Failed;
+        }
+        *key = k;
+        return answer;
+    }
+    if (answer != KeyringAnswer::NotFound || !create)
+        return answer;
+    const QByteArray fresh = randomBytes(kKeySize);
+    if (fresh.isEmpty()) {
+        *why = QStringLiteral("no random key could be made");
+        return KeyringAnswer::Failed;
+    }
+    QKeychain::WritePasswordJob write(kKeyringService);
+    write.setKey(kKeyringAccount);
+    write.setTextData(QString::fromLatin1(fresh.toBase64()));
+    const KeyringAnswer stored = runJob(write, why);
+    if (stored == KeyringAnswer::Done) {
+        *key = fresh;
+        return stored;
+    }
+    if (stored != KeyringAnswer::Failed)
+        *why = QStringLiteral("the secret service could not store the key");
+    return KeyringAnswer::Failed;
 }
 
 } // namespace
 
-QByteArray PasswordCipher::userKey()
+QByteArray PasswordCipher::userKey(QString* error, bool create)
 {
     QMutexLocker lock(&keyMutex());
     if (!cachedKey().isEmpty())
         return cachedKey();
-    // A key file made earlier (no secret service then) keeps serving: the values stored
-    // under it must stay readable.
-    const QString file = QDir(AppPaths::userDataDir()).filePath(kKeyFileName);
+    QString why;
     QByteArray k;
-    if (!QFileInfo::exists(file)) {
-        k = keyFromSecretService();
-        if (!k.isEmpty())
-            cachedSource() = QStringLiteral("secret service");
+    // The secret service's key, once stored, stays the key: a service that is slow, locked or
+    // refusing is reported, never replaced by a key file. The key file serves where no service
+    // runs, and where the service holds no key while a file made earlier does.
+    KeyringAnswer answer = KeyringAnswer::NoService;
+    const QString file = QDir(AppPaths::userDataDir()).filePath(kKeyFileName);
+    if (secretServiceExpected())
+        answer = keyFromSecretService(create && !QFileInfo::exists(file), &k, &why);
+    if (answer == KeyringAnswer::Failed) {
+        if (error)
+            *error = why;
+        return QByteArray();
     }
-    if (k.isEmpty()) {
-        k = keyFromFile();
-        if (!k.isEmpty())
-            cachedSource() = QStringLiteral("key file");
+    if (answer == KeyringAnswer::Done) {
+        cachedSource() = QStringLiteral("secret service");
+        QString ignored;
+        cachedFileKey() = QFileInfo::exists(file) ? keyFromFile(false, &ignored) : QByteArray();
+    } else {
+        k = keyFromFile(create, &why);
+        if (k.isEmpty() && answer == KeyringAnswer::NotFound && !QFileInfo::exists(file))
+            why = QStringLiteral("the secret service holds no key, and the key file %1 is missing").arg(file);
+        if (k.isEmpty()) {
+            if (error)
+                *error = why;
+            return QByteArray();
+        }
+        cachedSource() = QStringLiteral("key file");
+        cachedFileKey().clear();
     }
     cachedKey() = k;
     return k;
@@ -177,6 +257,7 @@ void PasswordCipher::resetUserKey()
     QMutexLocker lock(&keyMutex());
     cachedKey().clear();
     cachedSource().clear();
+    cachedFileKey().clear();
 }
 
 QString PasswordCipher::encrypt(const QString& text, const QByteArray& key)
@@ -300,16 +381,53 @@ QString PasswordCipher::decryptLegacy(const QString& protectedText, const QByteA
     return QString::fromUtf8(plain);
 }
 
-QString EncryptPassword(const QString& text)
+QString EncryptPassword(const QString& text, QString* error)
 {
-    return PasswordCipher::encrypt(text, PasswordCipher::userKey());
+    if (text.isEmpty())
+        return QString();
+    QString why;
+    const QByteArray key = PasswordCipher::userKey(&why);
+    const QString protectedText = key.isEmpty() ? QString() : PasswordCipher::encrypt(text, key);
+    if (protectedText.isEmpty() && error)
+        *error = key.isEmpty() ? why : QStringLiteral("the encryption failed");
+    return protectedText;
 }
 
-QString DecryptPassword(const QString& protectedText, bool* ok)
+QString DecryptPassword(const QString& protectedText, bool* ok, QString* why)
 {
-    if (PasswordCipher::isCurrentForm(protectedText))
-        return PasswordCipher::decrypt(protectedText, PasswordCipher::userKey(), ok);
-    return PasswordCipher::decryptLegacy(protectedText, PasswordCipher::legacyKey(), ok);
+    bool read = true;
+    QString plain;
+    QString reason;
+    if (protectedText.isEmpty()) {
+        // nothing stored
+    } else if (!PasswordCipher::isCurrentForm(protectedText)) {
+        plain = PasswordCipher::decryptLegacy(protectedText, PasswordCipher::legacyKey(), &read);
+        if (!read)
+            reason = QStringLiteral("the stored value is damaged");
+    } else {
+        // Reading never makes a key: a new one could not open what was stored under the old.
+        const QByteArray key = PasswordCipher::userKey(&reason, false);
+        read = false;
+        if (!key.isEmpty()) {
+            plain = PasswordCipher::decrypt(protectedText, key, &read);
+            QByteArray fileKey;
+            {
+                QMutexLocker lock(&keyMutex());
+                fileKey = cachedFileKey();
+            }
+            if (!read && !fileKey.isEmpty())
+                plain = PasswordCipher::decrypt(protectedText, fileKey, &read);
+            if (!read)
+                reason = QStringLiteral("it does not open with the key from the %1 (the key was replaced since it "
+                                        "was stored, or the stored value is damaged)")
+                             .arg(PasswordCipher::userKeySource());
+        }
+    }
+    if (ok)
+        *ok = read;
+    if (why)
+        *why = read ? QString() : reason;
+    return read ? plain : QString();
 }
 
 QString ReprotectPassword(const QString& stored)
@@ -318,6 +436,6 @@ QString ReprotectPassword(const QString& stored)
         return stored;
     bool ok = false;
     const QString plain = PasswordCipher::decryptLegacy(stored, PasswordCipher::legacyKey(), &ok);
-    const QString fresh = EncryptPassword(ok ? plain : stored);
+    const QString fresh = EncryptPassword(ok ? plain : stored);   // empty when it cannot be protected
     return fresh.isEmpty() ? stored : fresh;
 }

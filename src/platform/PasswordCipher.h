@@ -15,9 +15,11 @@
 class PasswordCipher
 {
 public:
-    /// The user's key (32 bytes); empty when none can be had (no secret service and the key
-    /// file can be neither read nor made).
-    static QByteArray userKey();
+    /// The user's key (32 bytes): the secret service's when one runs, else the key file's.
+    /// Empty when none can be had, with the reason in *error: the secret service did not answer
+    /// or refused (a locked keyring), the key file is damaged or cannot be read, or the key is
+    /// missing and \a create is false (reading never makes a key) or it could not be made.
+    static QByteArray userKey(QString* error = nullptr, bool create = true);
     /// Where the key came from, for messages: "secret service", "key file" or empty.
     static QString userKeySource();
     /// Forgets the key read (tests, or after the per-user folders changed).
@@ -38,11 +40,13 @@ public:
     static QByteArray legacyKey();
 };
 
-/// The protected form of a password (empty stays empty).
-QString EncryptPassword(const QString& text);
-/// The password behind a protected form, current or older (empty stays empty; a damaged value
-/// gives empty, with *ok false).
-QString DecryptPassword(const QString& protectedText, bool* ok = nullptr);
+/// The protected form of a password (empty stays empty). Empty for a password that cannot be
+/// protected (no key to be had), with the reason in *error.
+QString EncryptPassword(const QString& text, QString* error = nullptr);
+/// The password behind a protected form, current or older (empty stays empty). A value that
+/// cannot be read (no key, another key, damaged) gives empty, with *ok false and the reason
+/// in *why.
+QString DecryptPassword(const QString& protectedText, bool* ok = nullptr, QString* why = nullptr);
 /// The value to store again for \a stored: its current form when it is in the older one (or
 /// not protected at all), else \a stored itself.
 QString ReprotectPassword(const QString& stored);

@@ -19,6 +19,19 @@ QString profileKey(const QString& name)
     return AccountsKey + QLatin1Char('\\') + name;
 }
 
+/// What the user calls each secret of a profile.
+QString secretCaption(int pos)
+{
+    switch (pos) {
+    case pPassword: return QStringLiteral("password");
+    case pSSHPassword: return QStringLiteral("SSH password");
+    case pProxyPassword: return QStringLiteral("proxy password");
+    default: return QStringLiteral("tunnel script's shared secret");
+    }
+}
+
+constexpr int kSecretPositions[] = {pPassword, pSSHPassword, pProxyPassword, pPHPSecret};
+
 } // namespace
 
 namespace profile {
@@ -67,11 +80,22 @@ QString NameError(const QString& name, const QStringList& existing)
     return QString();
 }
 
-QStringList ValuesToStore(const TConnectionProfile& p)
+QStringList ValuesToStore(const TConnectionProfile& p, QString* error)
 {
+    QString failure;
+    // A secret typed in is protected anew; one left empty keeps what could not be read.
+    const auto secret = [&](const QString& plain, int pos) {
+        if (plain.isEmpty())
+            return p.UnreadSecrets.value(ValueNames().at(pos));
+        QString why;
+        const QString protectedText = EncryptPassword(plain, &why);
+        if (protectedText.isEmpty() && failure.isEmpty())
+            failure = QStringLiteral("the %1 could not be protected: %2").arg(secretCaption(pos), why);
+        return protectedText;
+    };
     QStringList v(pCount);
     v[pLogin] = p.Login;
-    v[pPassword] = EncryptPassword(p.Password);
+    v[pPassword] = secret(p.Password, pPassword);
     v[pServer] = p.Server;
     v[pPort] = p.Port;
     v[pDatabase] = p.Database;
@@ -80,7 +104,7 @@ QStringList ValuesToStore(const TConnectionProfile& p)
     if (p.UseSSH) {
         v[pSSHServer] = p.SSHServer;
         v[pSSHLogin] = p.SSHLogin;
-        v[pSSHPassword] = EncryptPassword(p.SSHPassword);
+        v[pSSHPassword] = secret(p.SSHPassword, pSSHPassword);
         v[pSSHPort] = p.SSHPort;
         v[pSSHToPort] = p.SSHToPort;
         v[pSSHForward] = p.SSHForward;
@@ -107,21 +131,71 @@ QStringList ValuesToStore(const TConnectionProfile& p)
         v[pPHPUrl] = p.PHPUrl;
         v[pProxyHost] = p.ProxyHost;
         v[pProxyLogin] = p.ProxyLogin;
-        v[pProxyPassword] = EncryptPassword(p.ProxyPassword);
+        v[pProxyPassword] = secret(p.ProxyPassword, pProxyPassword);
         v[pProxyPort] = p.ProxyPort;
-        v[pPHPSecret] = EncryptPassword(p.PHPSecret);
+        v[pPHPSecret] = secret(p.PHPSecret, pPHPSecret);
     } else {
         v[pProxyPort] = QStringLiteral("808");
     }
+    if (!failure.isEmpty()) {
+        if (error)
+            *error = failure;
+        return QStringList();
+    }
     return v;
+}
+
+QList<QPair<QString, QString>> SecretsToAsk(const TConnectionProfile& p)
+{
+    QList<QPair<QString, QString>> ask;
+    const auto check = [&](const QString& plain, int pos, bool used) {
+        const QString& name = ValueNames().at(pos);
+        if (used && plain.isEmpty() && p.UnreadSecrets.contains(name))
+            ask.append({name, secretCaption(pos)});
+    };
+    check(p.Password, pPassword, true);
+    check(p.SSHPassword, pSSHPassword, p.UseSSH);
+    check(p.ProxyPassword, pProxyPassword, p.UsePHP && !p.ProxyHost.isEmpty());
+    check(p.PHPSecret, pPHPSecret, p.UsePHP);
+    return ask;
+}
+
+QString UnreadSecretsMessage(const QString& profileName, const TConnectionProfile& p)
+{
+    if (p.UnreadSecrets.isEmpty())
+        return QString();
+    QStringList captions;
+    for (int pos : kSecretPositions)
+        if (p.UnreadSecrets.contains(ValueNames().at(pos)))
+            captions << secretCaption(pos);
+    const QString what = captions.size() == 1
+        ? QStringLiteral("stored %1").arg(captions.first())
+        : QStringLiteral("stored %1 and %2").arg(captions.mid(0, captions.size() - 1).join(QStringLiteral(", ")), captions.last());
+    return QStringLiteral("The %1 of profile \"%2\" could not be read: %3. It stays stored as it was; type it "
+                          "to connect, and save the profile with it to store it anew.")
+        .arg(what, profileName, p.SecretError);
 }
 
 void ApplyStoredValues(const QStringList& v, TConnectionProfile& p)
 {
     const int n = int(v.size());
     auto at = [&](int i) { return i < n ? v.at(i) : QString(); };
+    p.UnreadSecrets.clear();
+    p.SecretError.clear();
+    // A secret that cannot be read is kept in its stored form, never taken for an empty one.
+    auto secret = [&](int pos) {
+        bool ok = true;
+        QString why;
+        const QString plain = DecryptPassword(at(pos), &ok, &why);
+        if (!ok) {
+            p.UnreadSecrets.insert(ValueNames().at(pos), at(pos));
+            if (p.SecretError.isEmpty())
+                p.SecretError = why;
+        }
+        return plain;
+    };
     p.Login = at(pLogin);
-    p.Password = DecryptPassword(at(pPassword));
+    p.Password = secret(pPassword);
     p.Server = at(pServer);
     p.Port = at(pPort);
     p.Database = at(pDatabase);
@@ -137,7 +211,7 @@ void ApplyStoredValues(const QStringList& v, TConnectionProfile& p)
         p.UseSSH = TextBool(at(pUseSSH));
         p.SSHServer = at(pSSHServer);
         p.SSHLogin = at(pSSHLogin);
-        p.SSHPassword = DecryptPassword(at(pSSHPassword));
+        p.SSHPassword = secret(pSSHPassword);
         p.SSHPort = at(pSSHPort);
         p.SSHToPort = at(pSSHToPort);
         p.SSHForward = at(pSSHForward);
@@ -169,12 +243,12 @@ void ApplyStoredValues(const QStringList& v, TConnectionProfile& p)
         if (!at(pProxyHost).isEmpty()) {
             p.ProxyHost = at(pProxyHost);
             p.ProxyLogin = at(pProxyLogin);
-            p.ProxyPassword = DecryptPassword(at(pProxyPassword));
+            p.ProxyPassword = secret(pProxyPassword);
             p.ProxyPort = at(pProxyPort);
         }
     }
     if (n > pPHPSecret)
-        p.PHPSecret = DecryptPassword(at(pPHPSecret));
+        p.PHPSecret = secret(pPHPSecret);
 }
 
 } // namespace profile
@@ -209,17 +283,25 @@ TConnectionProfile ReadProfile(const QString& name)
     return p;
 }
 
-bool SaveProfile(const QString& name, const TConnectionProfile& p)
+bool SaveProfile(const QString& name, const TConnectionProfile& p, QString* error)
 {
-    if (name.trimmed().isEmpty())
+    const auto failed = [&](const QString& why) {
+        if (error)
+            *error = QStringLiteral("The profile \"%1\" was not saved: %2.").arg(name.trimmed(), why);
         return false;
+    };
+    if (name.trimmed().isEmpty())
+        return failed(QStringLiteral("its name is empty"));
     const QString key = profileKey(name);
-    const QStringList values = profile::ValuesToStore(p);
+    QString why;
+    const QStringList values = profile::ValuesToStore(p, &why);
+    if (values.isEmpty())
+        return failed(why);
     const QStringList& names = profile::ValueNames();
     bool ok = true;
     for (int i = 0; i < values.size(); ++i)
         ok = WriteRegString(HKEY_CURRENT_USER, key, names.at(i), values.at(i)) && ok;
-    return ok;
+    return ok ? true : failed(QStringLiteral("the settings store could not be written"));
 }
 
 bool DeleteProfile(const QString& name)

@@ -3,6 +3,7 @@
 // profile holding 33 text values in a fixed order (plus "PHP Secret"), passwords in protected
 // form. Profiles are read back by position, so the values are always written in this order and
 // an existing profile is overwritten in place.
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -43,6 +44,14 @@ struct TConnectionProfile {
     QString ProxyPassword;
     QString ProxyPort = QStringLiteral("808");
     QString PHPSecret;         ///< shared secret of the tunnel script; protected in the store
+
+    /// Stored secrets that could not be read (no key, another key, a damaged key file or a
+    /// locked keyring), by value name ("Password", "SSH Password", ...), in their protected
+    /// form: written back as they were while their field stays empty, so nothing is lost until
+    /// the user types a new one.
+    QMap<QString, QString> UnreadSecrets;
+    /// Why they could not be read; empty when every secret was read.
+    QString SecretError;
 };
 
 namespace profile {
@@ -55,8 +64,16 @@ bool TextBool(const QString& text);
 /// The refusal message for a new profile name, empty when the name is acceptable: an empty
 /// name, or one equal (without regard to case) to an existing profile's.
 QString NameError(const QString& name, const QStringList& existing);
-/// The values SaveProfile writes, in order (passwords protected).
-QStringList ValuesToStore(const TConnectionProfile& p);
+/// The values SaveProfile writes, in order (passwords protected; a secret that could not be
+/// read and was not typed anew keeps its stored form). Empty, with the reason in *error, when
+/// a secret cannot be protected.
+QStringList ValuesToStore(const TConnectionProfile& p, QString* error = nullptr);
+/// The secrets of \a p the user must type before connecting: stored ones that could not be read
+/// and are still empty, for the parts of the profile in use. Pairs of value name and caption.
+QList<QPair<QString, QString>> SecretsToAsk(const TConnectionProfile& p);
+/// What the Connection Manager says of a profile whose secrets could not be read; empty when
+/// they all were.
+QString UnreadSecretsMessage(const QString& profileName, const TConnectionProfile& p);
 /// Lays stored values (by position, passwords protected) over \a into, following the rules of
 /// the Connection Manager: a profile with fewer values leaves the later fields as they were, and
 /// some groups apply only when their first value is not empty.
@@ -71,9 +88,10 @@ QStringList GetProfileValueNames(const QString& basePath, const QString& subPath
 QStringList ReadProfileValues(const QString& profilePath, const QString& subPath);
 /// The stored profile of that name (defaults laid under what is stored).
 TConnectionProfile ReadProfile(const QString& name);
-/// Writes the profile's values under AccountsKey + "\" + name. False for an empty name (it
-/// would land in AccountsKey itself) or when the store could not be written.
-bool SaveProfile(const QString& name, const TConnectionProfile& p);
+/// Writes the profile's values under AccountsKey + "\" + name. False, with a message in *error,
+/// for an empty name (it would land in AccountsKey itself), when a password cannot be protected
+/// (nothing is written then) or when the store could not be written.
+bool SaveProfile(const QString& name, const TConnectionProfile& p, QString* error = nullptr);
 /// Deletes AccountsKey + "\" + name and everything under it; true when deleted.
 bool DeleteProfile(const QString& name);
 /// Re-saves each profile's stored "SSH Password" in protected form (values already protected

@@ -52,10 +52,19 @@ bool TformAccount::AddProfile()
         ShowErrorReport(error);
         return false;
     }
-    return SaveProfile(name, Pages->Profile());
+    return Save(name);
 }
 
 bool TformAccount::UpdateProfile()
 {
-    return SaveProfile(Pages->edConectName->text(), Pages->Profile());
+    return Save(Pages->edConectName->text());
+}
+
+bool TformAccount::Save(const QString& name)
+{
+    QString error;
+    if (SaveProfile(name, Pages->Profile(), &error))
+        return true;
+    ShowErrorReport(error);
+    return false;
 }

@@ -29,5 +29,8 @@ public:
     bool UpdateProfile();
 
 private:
+    /// Saves the fields under \a name; a profile that cannot be saved (a password that cannot
+    /// be protected) is reported and the editor stays open.
+    bool Save(const QString& name);
     bool FWinStatus = false;
 };

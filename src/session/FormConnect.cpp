@@ -18,6 +18,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -61,6 +62,11 @@ TformConnect::TformConnect(TMyConnection* session, TSessionConnector* connector,
     Confirm = [this](const QString& question) {
         return QMessageBox::question(this, windowTitle(), question, QMessageBox::Ok | QMessageBox::Cancel,
                                      QMessageBox::Cancel) == QMessageBox::Ok;
+    };
+    AskSecret = [this](const QString& prompt, QString* secret) {
+        bool ok = false;
+        *secret = QInputDialog::getText(this, windowTitle(), prompt, QLineEdit::Password, QString(), &ok);
+        return ok;
     };
 
     auto* v = new QVBoxLayout(this);
@@ -107,6 +113,12 @@ TformConnect::TformConnect(TMyConnection* session, TSessionConnector* connector,
     Pages = new TProfilePages(TProfilePages::ManagerPages, this);
     body->addWidget(Pages, 1);
     v->addLayout(body, 1);
+    lblSecretProblem = new QLabel(this);
+    lblSecretProblem->setObjectName(QStringLiteral("lblSecretProblem"));
+    lblSecretProblem->setWordWrap(true);
+    lblSecretProblem->setStyleSheet(QStringLiteral("color: #b00000;"));
+    lblSecretProblem->hide();
+    v->addWidget(lblSecretProblem);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -271,11 +283,32 @@ void TformConnect::dxtrAccountsClick()
     TConnectionProfile p = Pages->Profile();
     profile::ApplyStoredValues(item->data(0, ValuesRole).toStringList(), p);
     Pages->SetProfile(p);
+    const QString problem = profile::UnreadSecretsMessage(item->text(0), p);
+    lblSecretProblem->setText(problem);
+    lblSecretProblem->setVisible(!problem.isEmpty());
+    Pages->edPassword->setPlaceholderText(p.UnreadSecrets.contains(profile::ValueNames().at(1))
+                                              ? QStringLiteral("could not be read: type it")
+                                              : QString());
 }
 
 bool TformConnect::btnAcceptClick()
 {
-    const TConnectionProfile p = Pages->Profile();
+    TConnectionProfile p = Pages->Profile();
+    // A stored secret that could not be read is asked for, never sent empty.
+    for (const auto& [name, caption] : profile::SecretsToAsk(p)) {
+        QString typed;
+        const QString prompt = QStringLiteral("%1\n\nThe %2 for this connection:").arg(lblSecretProblem->text(), caption);
+        if (!AskSecret || !AskSecret(prompt, &typed) || typed.isEmpty())
+            return false;
+        if (name == profile::ValueNames().at(1))
+            p.Password = typed;
+        else if (name == QLatin1String("SSH Password"))
+            p.SSHPassword = typed;
+        else if (name == QLatin1String("PHP Proxy password"))
+            p.ProxyPassword = typed;
+        else
+            p.PHPSecret = typed;
+    }
     if (BeforeConnect)
         BeforeConnect(p, TSessionConnector::DatabaseFilterFor(p, *FSession));
     bool connected = false;
@@ -299,8 +332,12 @@ void TformConnect::OpenAccountEditor(bool edit)
         const QTreeWidgetItem* item = dxtrAccounts->currentItem();
         editor.Pages->edConectName->setText(item->text(0));
         profile::ApplyStoredValues(item->data(0, ValuesRole).toStringList(), p);
-    } else if (!p.UsePHP) {
-        p.PHPUrl.clear();
+    } else {
+        // A new profile starts from the fields, not from another profile's unread secrets.
+        p.UnreadSecrets.clear();
+        p.SecretError.clear();
+        if (!p.UsePHP)
+            p.PHPUrl.clear();
     }
     editor.Pages->SetProfile(p);
     // The charset, format and encoding lists are taken over by position (the Japanese entry of

@@ -28,10 +28,15 @@ public:
     std::function<void(const TConnectionProfile& p, const QString& databaseFilter)> BeforeConnect;
     /// Asks a yes/no question (deleting a profile or a key); tests replace it.
     std::function<bool(const QString& question)> Confirm;
+    /// Asks for a secret the profile stores but could not read (\a prompt says which and why);
+    /// false when the user cancels. Tests replace it.
+    std::function<bool(const QString& prompt, QString* secret)> AskSecret;
 
     // --- controls -------------------------------------------------------------------------------
     QLabel* lblAppName = nullptr;
     QLabel* lblVer = nullptr;
+    /// Says which stored secrets of the chosen profile could not be read, and why.
+    QLabel* lblSecretProblem = nullptr;
     QToolButton* spbuAddAcount = nullptr;
     QToolButton* spbuEditAcount = nullptr;
     QToolButton* spbuDelAcount = nullptr;

@@ -65,8 +65,14 @@ int ProfileCommandLine::Run(int argc, char* argv[])
     if (in.open(stdin, QIODevice::ReadOnly))
         p.Password = QString::fromUtf8(in.readLine()).remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
     // Saving over an existing profile of the same name (any letter case) keeps that name.
+    QString stored = name;
     for (const QString& other : existing)
         if (other.compare(name, Qt::CaseInsensitive) == 0)
-            return SaveProfile(other, p) ? 0 : 1;
-    return SaveProfile(name, p) ? 0 : 1;
+            stored = other;
+    QString error;
+    if (!SaveProfile(stored, p, &error)) {
+        err << error << "\n";
+        return 1;
+    }
+    return 0;
 }

@@ -213,8 +213,9 @@ QWidget* TProfilePages::BuildSshPage()
         spdeletekey = button("spdeletekey", QStringLiteral("Delete"), QStringLiteral("Delete client key"));
     }
     form->addRow(QStringLiteral("Key"), keyRow);
-    edToPort = named(new QLineEdit(QStringLiteral("3306")), "edToPort");
-    edForwardPort = named(new QLineEdit(QStringLiteral("3306")), "edForwardPort");
+    // Kept hidden, but owned by the page like every other field (freed with it).
+    edToPort = named(new QLineEdit(QStringLiteral("3306"), group), "edToPort");
+    edForwardPort = named(new QLineEdit(QStringLiteral("3306"), group), "edForwardPort");
     edToPort->hide();
     edForwardPort->hide();
     return page(group);
@@ -332,11 +333,15 @@ TConnectionProfile TProfilePages::Profile() const
     p.FontEncoding = coboEncoding->currentData().toString();
     p.Compression = chkCompression->isChecked();
     p.Unicode = chkUnicode->isChecked();
+    p.UnreadSecrets = FUnreadSecrets;
+    p.SecretError = FSecretError;
     return p;
 }
 
 void TProfilePages::SetProfile(const TConnectionProfile& p)
 {
+    FUnreadSecrets = p.UnreadSecrets;
+    FSecretError = p.SecretError;
     edLogin->setText(p.Login);
     edPassword->setText(p.Password);
     if (cobohost) {

@@ -85,6 +85,11 @@ private:
     QWidget* BuildPhpPage();
     QWidget* BuildSslPage();
     QWidget* BuildAdvancedPage();
+
+    /// What the profile shown could not read of its stored secrets: kept with it (the fields
+    /// show them empty).
+    QMap<QString, QString> FUnreadSecrets;
+    QString FSecretError;
 };
 
 /// Index of the first item equal to \a text without regard to case, -1 when none.

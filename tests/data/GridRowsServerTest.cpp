@@ -37,6 +37,8 @@ public:
     static constexpr const char* Prefix = "gridrows";
     static constexpr const char* Statements[] = {ITEMS("posted"), ITEMS("refused"), ITEMS("cancelled"),
                                                  ITEMS("deleted"),
+                                                 // each test a table of its own: they run in any order
+                                                 ITEMS("typed"), ITEMS("formview"), ITEMS("optioned"),
                                                  "CREATE TABLE many (id INT PRIMARY KEY)",
                                                  "INSERT INTO many SELECT seq FROM seq_1_to_350",
                                                  "CREATE TABLE teams (id INT PRIMARY KEY, name VARCHAR(20), team CHAR(1))",
@@ -212,8 +214,8 @@ TEST_F(GridRows, SelectAllAndLastReadTheRestOfTheRowsFirst)
 TEST_F(GridRows, TypingIntoACellEditsItAndAnEditorLeftUnchangedWritesNothing)
 {
     QApplication::setActiveWindow(frame.get());
-    drivertest::newConnection(db->name())->ExecSQL(QStringLiteral("UPDATE refused SET made = NULL WHERE id = 2"));
-    open("refused");
+    drivertest::newConnection(db->name())->ExecSQL(QStringLiteral("UPDATE typed SET made = NULL WHERE id = 2"));
+    open("typed");
     QTableView* view = frame->tableView();
     view->setFocus();
     view->setCurrentIndex(frame->model()->index(0, 1));
@@ -225,7 +227,7 @@ TEST_F(GridRows, TypingIntoACellEditsItAndAnEditorLeftUnchangedWritesNothing)
     QTest::keyClick(editor, Qt::Key_Return);
     testsupport::waitUntil([&] { return cell(0, 1) == QStringLiteral("Zed"); }, 5000);  // committed queued
     EXPECT_EQ(cell(0, 1), QStringLiteral("Zed"));
-    EXPECT_EQ(server("SELECT name FROM refused WHERE id = 1"), QStringLiteral("Zed"));
+    EXPECT_EQ(server("SELECT name FROM typed WHERE id = 1"), QStringLiteral("Zed"));
 
     // Opened and left without a change: a NULL stays NULL, a new row's column keeps its default.
     const auto openAndLeave = [&](int row, int col) {
@@ -237,19 +239,19 @@ TEST_F(GridRows, TypingIntoACellEditsItAndAnEditorLeftUnchangedWritesNothing)
         testsupport::waitUntil([&] { return !view->viewport()->findChild<QLineEdit*>(); }, 5000);
     };
     openAndLeave(1, 3);
-    EXPECT_EQ(server("SELECT made IS NULL FROM refused WHERE id = 2"), QStringLiteral("1"));
+    EXPECT_EQ(server("SELECT made IS NULL FROM typed WHERE id = 2"), QStringLiteral("1"));
     ASSERT_TRUE(frame->insertRow());
     type(3, 1, QStringLiteral("new"));
     openAndLeave(3, 3);
     EXPECT_TRUE(frame->postRow()) << frame->message().toStdString();
-    EXPECT_EQ(server("SELECT made FROM refused WHERE name = 'new'"), QStringLiteral("2020-01-02"));
+    EXPECT_EQ(server("SELECT made FROM typed WHERE name = 'new'"), QStringLiteral("2020-01-02"));
 }
 
 TEST_F(GridRows, FormViewEditsTheCurrentRow)
 {
     QApplication::setActiveWindow(frame.get());
-    drivertest::newConnection(db->name())->ExecSQL(QStringLiteral("UPDATE deleted SET made = NULL WHERE id = 1"));
-    open("deleted");
+    drivertest::newConnection(db->name())->ExecSQL(QStringLiteral("UPDATE formview SET made = NULL WHERE id = 1"));
+    open("formview");
     frame->tableView()->setCurrentIndex(frame->model()->index(0, 1));
     frame->pages()->setCurrentWidget(frame->formTab());
     auto* name = frame->formTab()->findChild<QLineEdit*>(QStringLiteral("card_1"));
@@ -262,12 +264,12 @@ TEST_F(GridRows, FormViewEditsTheCurrentRow)
 
     made->setFocus();
     QTest::keyClick(made, Qt::Key_Return);  // left unchanged: stays NULL
-    EXPECT_EQ(server("SELECT made IS NULL FROM deleted WHERE id = 1"), QStringLiteral("1"));
+    EXPECT_EQ(server("SELECT made IS NULL FROM formview WHERE id = 1"), QStringLiteral("1"));
     name->setFocus();
     name->selectAll();
     QTest::keyClicks(name, QStringLiteral("renamed"));
     QTest::keyClick(name, Qt::Key_Return);
-    EXPECT_EQ(server("SELECT name FROM deleted WHERE id = 1"), QStringLiteral("renamed"));
+    EXPECT_EQ(server("SELECT name FROM formview WHERE id = 1"), QStringLiteral("renamed"));
     EXPECT_EQ(cell(0, 1), QStringLiteral("renamed"));
 }
 
@@ -285,7 +287,7 @@ TEST_F(GridRows, GridOptionsTakeEffect)
     frame->resize(800, 600);
     frame->show();
     QApplication::setActiveWindow(frame.get());
-    open("cancelled");
+    open("optioned");
     QTableView* view = frame->tableView();
     TGridModel* model = frame->model();
     view->setFocus();
@@ -307,7 +309,7 @@ TEST_F(GridRows, GridOptionsTakeEffect)
     QTest::keyClick(editor, Qt::Key_Return);
     QTest::keyClicks(editor, QStringLiteral("b"));
     EXPECT_TRUE(frame->postRow()) << frame->message().toStdString();
-    EXPECT_EQ(server("SELECT HEX(name) FROM cancelled WHERE id = 4"), QStringLiteral("610A62"));
+    EXPECT_EQ(server("SELECT HEX(name) FROM optioned WHERE id = 4"), QStringLiteral("610A62"));
 
     for (const auto& o : options)
         WriteUserBool(o.name, false, OptionsKey);  // the defaults

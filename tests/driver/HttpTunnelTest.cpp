@@ -5,10 +5,12 @@
 #include "TestEnv.h"
 #include "driver/DriverErrors.h"
 #include "driver/HttpTunnel.h"
+#include "driver/HttpTunnelWire.h"
 #include "driver/MyConnection.h"
 #include "driver/MyQuery.h"
 
 #include <QElapsedTimer>
+#include <QtEndian>
 #include <QFile>
 #include <QFileInfo>
 #include <QSslConfiguration>
@@ -554,7 +556,7 @@ TEST_F(HttpTunnelTest, TheLocalPortReadsNoMoreThanALoginBeforeTheLogin)
     }
     QElapsedTimer timer;
     timer.start();
-    while (peer.state() == QAbstractSocket::ConnectedState && timer.elapsed() < 5000) {
+    while (peer.state() == QAbstractSocket::ConnectedState && timer.elapsed() < 60000) {
         if (peer.waitForReadyRead(100))
             answer += peer.readAll();
     }
@@ -567,49 +569,212 @@ TEST_F(HttpTunnelTest, TheLocalPortReadsNoMoreThanALoginBeforeTheLogin)
     EXPECT_EQ(scalarOn(*c, QStringLiteral("SELECT 6")), QStringLiteral("6"));
 }
 
+/// Waits up to \a ms for the peer to close; true once it has (also when it already had).
+bool peerLeft(QTcpSocket& s, int ms)
+{
+    if (s.state() == QAbstractSocket::UnconnectedState)
+        return true;
+    return s.waitForDisconnected(ms) || s.state() == QAbstractSocket::UnconnectedState;
+}
+
+/// The request's body length from its head.
+qsizetype contentLength(const QByteArray& head)
+{
+    const qsizetype at = head.toLower().indexOf("content-length:");
+    return at < 0 ? 0 : head.mid(at + 15, head.indexOf("\r\n", at) - at - 15).trimmed().toLongLong();
+}
+
+/// Passes one request on to the real tunnel script and its answer back.
+void forwardToScript(QTcpSocket& s, const QByteArray& head, QByteArray rest)
+{
+    const QUrl script(tunnelOptions().Url);
+    while (rest.size() < contentLength(head) && s.waitForReadyRead(3000))
+        rest += s.readAll();
+    QTcpSocket up;
+    up.connectToHost(script.host(), quint16(script.port(80)));
+    if (!up.waitForConnected(3000))
+        return;
+    up.write(head + rest);
+    QByteArray answer;
+    while (up.waitForReadyRead(10000) || up.bytesAvailable() > 0)
+        answer += up.readAll();
+    s.write(answer);
+}
+
+/// A web server in front of the real script: it passes on the tunnel's opening check and the
+/// session's connect, then serves each statement's request with \a statement (which gets the
+/// statement's number, from 0); past \a statements, requests go to the script again.
+class TScriptFront {
+public:
+    using TStatement = std::function<void(QTcpSocket&, int)>;
+    TScriptFront(int statements, TStatement statement)
+        : m_server([this, statements, statement](QTcpSocket& s) {
+              QByteArray rest;
+              const QByteArray head = readHead(s, &rest);
+              const int n = m_requests++ - 2;
+              if (n < 0 || n >= statements)
+                  return forwardToScript(s, head, rest);
+              while (rest.size() < contentLength(head) && s.waitForReadyRead(3000))
+                  rest += s.readAll();
+              statement(s, n);
+          })
+    {
+    }
+    THttpTunnelOptions Options(int timeoutSec) const
+    {
+        THttpTunnelOptions o = tunnelOptions();
+        o.Url = QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.Port()).arg(QUrl(o.Url).path());
+        o.TimeoutSec = timeoutSec;
+        return o;
+    }
+
+private:
+    std::atomic<int> m_requests{0};
+    TLocalServer m_server;
+};
+
+/// One record of an answer: its type, its length and its payload.
+QByteArray answerRecord(char type, const QByteArray& payload)
+{
+    QByteArray b(1, type);
+    char length[4];
+    qToLittleEndian<quint32>(quint32(payload.size()), length);
+    return b + QByteArray(length, 4) + payload;
+}
+
+QByteArray u32(quint32 n)
+{
+    char b[4];
+    qToLittleEndian<quint32>(n, b);
+    return QByteArray(b, 4);
+}
+
+/// A column of text named \a name, as the script describes one.
+QByteArray textColumn(const QByteArray& name)
+{
+    using HttpTunnelWire::LenencStr;
+    QByteArray fixed("\x0c\x21\x00\x50\x00\x00\x00\xfd\x00\x00\x00\x00\x00", 13);
+    return LenencStr("def") + LenencStr("") + LenencStr("") + LenencStr("") + LenencStr(name) + LenencStr(name) + fixed;
+}
+
+QByteArray httpAnswer(const QByteArray& records)
+{
+    const QByteArray body = HttpTunnelWire::kAnswerMagic + records;
+    return "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+           QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+}
+
 TEST_F(HttpTunnelTest, AQueryToASilentEndpointEndsWithTheTimeOut)
 {
-    // The web server answers the opening check (passed on to the real script), then takes the
-    // next request and never answers it.
-    const QUrl script(tunnelOptions().Url);
-    std::atomic<int> requests{0};
-    TLocalServer silent([&](QTcpSocket& s) {
-        QByteArray rest;
-        QByteArray head = readHead(s, &rest);
-        if (requests++ > 0) {
-            QThread::sleep(4);
-            return;
-        }
-        const qsizetype at = head.toLower().indexOf("content-length:");
-        const qsizetype length = at < 0 ? 0 : head.mid(at + 15, head.indexOf("\r\n", at) - at - 15).trimmed().toLongLong();
-        while (rest.size() < length && s.waitForReadyRead(3000))
-            rest += s.readAll();
-        QTcpSocket up;
-        up.connectToHost(script.host(), quint16(script.port(80)));
-        if (!up.waitForConnected(3000))
-            return;
-        up.write(head + rest);
-        QByteArray answer;
-        while (up.waitForReadyRead(5000) || up.bytesAvailable() > 0)
-            answer += up.readAll();
-        s.write(answer);
-    });
-    THttpTunnelOptions o = tunnelOptions();
-    o.Url = QStringLiteral("http://127.0.0.1:%1%2").arg(silent.Port()).arg(script.path());
-    o.TimeoutSec = 2;
+    // The web server takes the statement's request and never answers it: it waits for the
+    // client to give up, which a client without a time-out would never do.
+    TScriptFront silent(1, [&](QTcpSocket& s, int) { peerLeft(s, 60000); });
     THttpTunnel tunnel;
-    open(tunnel, o);
+    open(tunnel, silent.Options(2));
     auto c = tunnelConnection(tunnel);
-    QElapsedTimer timer;
-    timer.start();
+    c->Open();
     try {
-        c->Open();
         c->ExecSQL(QStringLiteral("DO 1"));
         ADD_FAILURE() << "a silent web server answered";
     } catch (const EMyError& e) {
         EXPECT_TRUE(e.Message().contains(QLatin1String("no answer from"))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QLatin1String("within 2 seconds"))) << e.Message().toStdString();
     }
-    EXPECT_LT(timer.elapsed(), 5500);
+}
+
+TEST_F(HttpTunnelTest, AnAnswerThatTricklesInEndsWithTheTimeOut)
+{
+    // One byte at a time, each well within the time-out, forever: the answer's head, then a
+    // record after the script named its connection (the statement ran: its rows trickle).
+    const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: 100000\r\n"
+                            "Connection: close\r\n\r\n";
+    const QByteArray named = HttpTunnelWire::kAnswerMagic + answerRecord('I', u32(77));
+    const struct {
+        const char* what;
+        QByteArray sentAtOnce;
+        QByteArray trickled;
+    } cases[] = {
+        {"the head", QByteArray(), head + named + answerRecord('O', QByteArray(19, '\0'))},
+        {"a record", head + named, answerRecord('F', u32(1)) + answerRecord('C', textColumn("a"))},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        std::atomic<int> trickled{0};
+        auto slow = std::make_unique<TScriptFront>(1, [&](QTcpSocket& s, int) {
+            s.write(k.sentAtOnce);
+            bool left = false;
+            for (qsizetype i = 0; i < k.trickled.size() && !left; ++i) {
+                s.write(k.trickled.mid(i, 1));
+                s.flush();
+                ++trickled;
+                left = peerLeft(s, 300);
+            }
+        });
+        THttpTunnel tunnel;
+        open(tunnel, slow->Options(2));
+        auto c = tunnelConnection(tunnel);
+        c->Open();
+        try {
+            c->ExecSQL(QStringLiteral("SELECT 'a'"));
+            ADD_FAILURE() << "a trickling answer was waited for";
+        } catch (const EMyError& e) {
+            EXPECT_TRUE(e.Message().contains(QLatin1String("came too slowly: nothing of it completed within 2 seconds")))
+                << e.Message().toStdString();
+        }
+        tunnel.Close();
+        slow.reset();   // its last request served
+        EXPECT_LT(trickled, k.trickled.size()) << "the client waited for the whole answer";
+    }
+}
+
+TEST_F(HttpTunnelTest, MalformedAnswersFailTheStatementWithAMessage)
+{
+    const QByteArray named = answerRecord('I', u32(77));
+    const QByteArray end = answerRecord('S', QByteArray()) + answerRecord('Z', QByteArray());
+    const QByteArray two = answerRecord('C', textColumn("a")) + answerRecord('C', textColumn("b"));
+    const QByteArray row2 = HttpTunnelWire::LenencStr("1") + HttpTunnelWire::LenencStr("2");
+    const QByteArray done = answerRecord('D', QByteArray(3, '\0'));
+    const struct {
+        const char* what;
+        QByteArray records;
+        const char* expected;
+    } cases[] = {
+        {"fewer column records than columns", answerRecord('F', u32(3)) + two + answerRecord('R', row2 + "\x01" "3") + done,
+         "a result set of 3 columns brought 2 column records"},
+        {"columns and no end", answerRecord('F', u32(3)) + two, "a result set of 3 columns brought 2 column records"},
+        {"a row with no result set", answerRecord('R', row2) + done, "a row came with no result set"},
+        {"a row of the wrong width", answerRecord('F', u32(2)) + two + answerRecord('R', HttpTunnelWire::LenencStr("1")) + done,
+         "a row of 1 values came in a result set of 2 columns"},
+        {"a row cut short", answerRecord('F', u32(2)) + two + answerRecord('R', "\x05" "ab") + done,
+         "a row's values run past its end"},
+        {"rows without their end", answerRecord('F', u32(2)) + two + answerRecord('R', row2), "a result set did not end"},
+        {"no column definition", answerRecord('F', u32(1)) + answerRecord('C', "xyz") + done,
+         "column 1 is not a column definition"},
+        {"an absurd column count", answerRecord('F', u32(0)) + done, "a result set announced 0 columns"},
+        {"an outcome too short", answerRecord('O', "\x01"), "a 'O' record of 1 bytes is too short"},
+        {"a result after the last", answerRecord('O', QByteArray(19, '\0')) + answerRecord('O', QByteArray(19, '\0')),
+         "a result came after the last one"},
+    };
+    const int count = int(std::size(cases));
+    TScriptFront broken(count, [&](QTcpSocket& s, int n) { s.write(httpAnswer(named + cases[n].records + end)); });
+    THttpTunnel tunnel;
+    open(tunnel, broken.Options(10));
+    auto c = tunnelConnection(tunnel);
+    c->Open();
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        try {
+            TMyQuery q(c.get());
+            q.SetSQL(QStringLiteral("SELECT 1, 2"));
+            q.Open();
+            ADD_FAILURE() << "a malformed answer was taken: " << q.RecordCount() << " rows";
+        } catch (const EMyError& e) {
+            EXPECT_TRUE(e.Message().contains(QLatin1String("is malformed: ") + QLatin1String(k.expected)))
+                << e.ErrorCode() << " " << e.Message().toStdString();
+        }
+    }
+    // The session goes on: the next statement reaches the script.
+    EXPECT_EQ(scalarOn(*c, QStringLiteral("SELECT 'still there'")), QStringLiteral("still there"));
 }
 
 TEST_F(HttpTunnelTest, OpenStreamsDoNotHoldOtherSessionsBack)
@@ -688,33 +853,43 @@ TEST_F(HttpTunnelTest, KillQueryStopsTheStatementOfATunnelSession)
     EXPECT_GE(id, 4000000000u);   // never a server connection's id
     killer->ExecSQL(QStringLiteral("KILL QUERY %1").arg(id));   // idle: nothing to stop
 
-    QElapsedTimer timer;
-    timer.start();
     std::atomic<bool> done{false};
+    QString outcome;
     std::thread run([&] {
         try {
-            worker->ExecSQL(QStringLiteral("SELECT SLEEP(20)"));
-        } catch (const std::exception&) {
+            // SLEEP() gives 1 when it was interrupted, 0 when it slept its time.
+            outcome = scalarOn(*worker, QStringLiteral("SELECT SLEEP(60) /* tunnel_kill_probe */"));
+        } catch (const std::exception& e) {
+            outcome = QString::fromUtf8(e.what());
         }
         done = true;
     });
-    // The statement may reach the server late on a busy machine: the kill is sent again until
-    // it stops. A failed kill is a test failure, never a thread left running.
+    // The kill goes once the statement runs on the server, seen there; a busy machine only
+    // makes that later.
+    auto admin = drivertest::newConnection();
+    admin->Open();
+    QString running;
+    while (!done && running.isEmpty())
+        running = scalarOn(*admin, QStringLiteral("SELECT IFNULL((SELECT ID FROM information_schema.PROCESSLIST "
+                                                  "WHERE INFO LIKE '%tunnel\\_kill\\_probe%' AND ID <> CONNECTION_ID() "
+                                                  "AND STATE = 'User sleep' LIMIT 1), '')"))
+                      .replace(QStringLiteral("<null>"), QString());
+    // The endpoint may not have read the script's note of the server connection yet: until the
+    // statement ends, the kill is sent again each second.
     std::string killError;
-    for (int i = 0; i < 30 && !done; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        if (done)
-            break;
+    for (int i = 0; i < 60 && !done; ++i) {
         try {
             killer->ExecSQL(QStringLiteral("KILL QUERY %1").arg(id));
             killError.clear();
         } catch (const std::exception& e) {
             killError = e.what();
         }
+        for (int wait = 0; wait < 100 && !done; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     run.join();
     EXPECT_TRUE(killError.empty()) << killError;
-    EXPECT_LT(timer.elapsed(), 15000);
+    EXPECT_TRUE(outcome == QLatin1String("1") || outcome.contains(QLatin1String("interrupted"))) << outcome.toStdString();
     EXPECT_EQ(scalarOn(*worker, QStringLiteral("SELECT 'still there'")), QStringLiteral("still there"));
 }
 

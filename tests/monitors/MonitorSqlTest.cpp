@@ -1,6 +1,10 @@
 // The monitors' decisions without a server: which counter feeds which series, the row colours,
 // process ids, version gates, and the maintenance statements with awkward names.
 #include "monitors/MonitorSql.h"
+#include "monitors/MonitorWidgets.h"
+
+#include <QChart>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 #include <ostream>
@@ -137,3 +141,22 @@ TEST(MonitorStatements, TotalsSumInSixtyFourBits)
 }
 
 } // namespace
+
+// The chart goes with its view (the sanitizer pass looks for any chart left behind, the one a
+// bare view makes for itself included), and rebuilding the bars keeps one series and two axes.
+TEST(MonitorSizeChart, BarsRebuildInPlaceAndTheChartIsFreedWithItsView)
+{
+    auto* view = new TSizeChart(QStringLiteral("Databases Size (KB)"));
+    QPointer<QChart> chart = view->chart();
+    ASSERT_TRUE(chart);
+    EXPECT_EQ(chart->title(), QStringLiteral("Databases Size (KB)"));
+    view->SetBars({{QStringLiteral("a"), 10}, {QStringLiteral("b"), 30}});
+    view->AddBar(QStringLiteral("c"), 20);
+    EXPECT_EQ(chart->series().size(), 1);
+    EXPECT_EQ(chart->axes().size(), 2);
+    EXPECT_EQ(view->Bars().size(), 3);
+    view->ClearBars();
+    EXPECT_TRUE(chart->series().isEmpty());
+    delete view;
+    EXPECT_TRUE(chart.isNull());
+}

@@ -4,6 +4,7 @@
 #include "SessionTestSupport.h"
 #include "driver/MyConnection.h"
 #include "platform/IdeSettings.h"
+#include "platform/RegistryHelpers.h"
 #include "platform/SettingsKeys.h"
 #include "session/ErrorReport.h"
 #include "session/FormAccount.h"
@@ -13,6 +14,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
+#include <QLabel>
 #include <QComboBox>
 #include <QTimer>
 #include <QLineEdit>
@@ -172,4 +175,48 @@ TEST_F(ConnectionManager, EditingKeepsTheNameAndSavesInPlace)
     dialog.SelectProfile("Demo server");
     EXPECT_EQ(dialog.Pages->cobodb->currentText(), "information_schema");
     EXPECT_TRUE(dialog.Pages->chktunnel->isChecked());
+}
+
+TEST_F(ConnectionManager, AStoredPasswordThatCannotBeReadIsNamedAskedForAndKept)
+{
+    const QString stored = ReadUserString("Password", QString(), AccountsKey + "\\Demo server");
+    ASSERT_TRUE(QFile::remove(settings.KeyFile()));
+    PasswordCipher::resetUserKey();
+
+    TformConnect dialog(&session, &connector);
+    QStringList prompts;
+    QString answer;
+    dialog.AskSecret = [&](const QString& prompt, QString* secret) {
+        prompts << prompt;
+        *secret = answer;
+        return !answer.isEmpty();
+    };
+    dialog.SelectProfile("Demo server");
+    EXPECT_FALSE(dialog.lblSecretProblem->isHidden());
+    const QString problem = dialog.lblSecretProblem->text();
+    EXPECT_TRUE(problem.contains("The stored password of profile \"Demo server\" could not be read: the key file "))
+        << problem.toStdString();
+    EXPECT_TRUE(problem.contains("password.key is missing")) << problem.toStdString();
+    EXPECT_EQ(dialog.Pages->edPassword->text(), QString());
+
+    // Cancelled: no connect with an empty password.
+    EXPECT_FALSE(dialog.btnAcceptClick());
+    EXPECT_FALSE(session.Connected());
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_TRUE(prompts.first().contains(problem));
+    EXPECT_TRUE(errors.texts().isEmpty()) << "nothing was sent to the server";
+
+    // Typed in: it connects, and the stored value stays for the key to come back.
+    answer = mariaDbProfile().Password;
+    EXPECT_TRUE(dialog.btnAcceptClick());
+    EXPECT_TRUE(session.Connected());
+    EXPECT_EQ(ReadUserString("Password", QString(), AccountsKey + "\\Demo server"), stored);
+
+    // Another profile that reads whole clears the message.
+    TConnectionProfile plain = mariaDbProfile();
+    plain.Password.clear();
+    ASSERT_TRUE(SaveProfile("No password", plain));
+    dialog.FillAccounts();
+    dialog.SelectProfile("No password");
+    EXPECT_TRUE(dialog.lblSecretProblem->isHidden());
 }

@@ -7,7 +7,11 @@
 #include "platform/SettingsKeys.h"
 #include "session/SessionConnector.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
+#include <functional>
 
 using namespace sessiontest;
 
@@ -16,6 +20,19 @@ namespace {
 QString key(const QString& name)
 {
     return AccountsKey + QLatin1Char('\\') + name;
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
 }
 
 } // namespace
@@ -194,4 +211,82 @@ TEST(SessionOptions, DatabaseFilter)
     p.ShowAllDatabases = false;
     p.Database.clear();
     EXPECT_EQ(TSessionConnector::DatabaseFilterFor(p, session), "");  // never "like ''"
+}
+
+// The key gone, damaged or replaced: the stored secrets read as unreadable (never as empty), say
+// why, are asked for, survive a save of the profile's other fields, and come back with the key.
+TEST(ProfileStore, SecretsThatCannotBeReadAreKeptReportedAndAskedFor)
+{
+    TempSettings settings;
+    TConnectionProfile p;
+    p.Login = "ann";
+    p.Password = "db pw";
+    p.UseSSH = true;
+    p.SSHServer = "gate";
+    p.SSHPassword = "ssh pw";
+    ASSERT_TRUE(SaveProfile("Prod", p));
+    const QByteArray goodKey = readFile(settings.KeyFile());
+    ASSERT_FALSE(goodKey.isEmpty());
+    const QString storedPassword = ReadUserString("Password", QString(), key("Prod"));
+    const QString storedSsh = ReadUserString("SSH Password", QString(), key("Prod"));
+    const QByteArray otherKey = QByteArray(32, 'k').toBase64() + "\n";
+
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        const char* why;
+    } cases[] = {
+        {"key file deleted", [&] { QFile::remove(settings.KeyFile()); }, "password.key is missing"},
+        {"key file damaged", [&] { writeFile(settings.KeyFile(), "not a key\n"); }, "password.key is damaged"},
+        {"another key", [&] { writeFile(settings.KeyFile(), otherKey); }, "does not open with the key from the key file"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        k.change();
+        const QByteArray keyBefore = readFile(settings.KeyFile());
+        PasswordCipher::resetUserKey();
+        TConnectionProfile back = ReadProfile("Prod");
+        EXPECT_EQ(back.Password, QString());
+        EXPECT_EQ(back.UnreadSecrets.value("Password"), storedPassword);
+        EXPECT_EQ(back.UnreadSecrets.value("SSH Password"), storedSsh);
+        EXPECT_TRUE(back.SecretError.contains(QLatin1String(k.why))) << back.SecretError.toStdString();
+        const QString message = profile::UnreadSecretsMessage("Prod", back);
+        EXPECT_TRUE(message.startsWith("The stored password and SSH password of profile \"Prod\" could not be read: "))
+            << message.toStdString();
+        EXPECT_TRUE(message.contains(QLatin1String(k.why))) << message.toStdString();
+        const QList<QPair<QString, QString>> ask = profile::SecretsToAsk(back);
+        ASSERT_EQ(ask.size(), 2);
+        EXPECT_EQ(ask[0].first, "Password");
+        EXPECT_EQ(ask[1].second, "SSH password");
+
+        // Saving the other fields writes the stored secrets back as they were.
+        back.Login = "bob";
+        QString error;
+        EXPECT_TRUE(SaveProfile("Prod", back, &error)) << error.toStdString();
+        EXPECT_EQ(ReadUserString("Password", QString(), key("Prod")), storedPassword);
+        EXPECT_EQ(ReadUserString("SSH Password", QString(), key("Prod")), storedSsh);
+        EXPECT_EQ(readFile(settings.KeyFile()), keyBefore) << "reading and keeping never make or change a key";
+        if (QByteArray(k.what) == "key file damaged") {
+            // A new password cannot be protected under a damaged key: the save fails, says
+            // why, and writes nothing.
+            back.Password = "new pw";
+            back.Login = "carl";
+            EXPECT_FALSE(SaveProfile("Prod", back, &error));
+            EXPECT_TRUE(error.startsWith("The profile \"Prod\" was not saved: the password could not be protected: "))
+                << error.toStdString();
+            EXPECT_TRUE(error.contains("password.key is damaged")) << error.toStdString();
+            EXPECT_EQ(ReadUserString("Login", QString(), key("Prod")), "bob");
+            EXPECT_EQ(ReadUserString("Password", QString(), key("Prod")), storedPassword);
+            EXPECT_EQ(readFile(settings.KeyFile()), keyBefore);
+        }
+    }
+    // The key back: everything reads as before.
+    writeFile(settings.KeyFile(), goodKey);
+    PasswordCipher::resetUserKey();
+    const TConnectionProfile restored = ReadProfile("Prod");
+    EXPECT_EQ(restored.Password, "db pw");
+    EXPECT_EQ(restored.SSHPassword, "ssh pw");
+    EXPECT_EQ(restored.Login, "bob");
+    EXPECT_TRUE(restored.UnreadSecrets.isEmpty());
+    EXPECT_TRUE(profile::UnreadSecretsMessage("Prod", restored).isEmpty());
 }

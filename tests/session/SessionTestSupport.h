@@ -3,6 +3,7 @@
 // settings printed by scripts/test-server.sh, and a profile for the MariaDB test server.
 #include "TestEnv.h"
 #include "platform/AppPaths.h"
+#include "platform/PasswordCipher.h"
 #include "platform/RegistryFile.h"
 #include "session/ConnectionProfiles.h"
 
@@ -12,19 +13,25 @@
 
 namespace sessiontest {
 
-/// Settings store, data folder and key folder of the test's own.
+/// Settings store, data folder, password key and key folder of the test's own (the key in a
+/// key file there, never the desktop's secret service).
 class TempSettings {
 public:
     TempSettings()
     {
+        qputenv("TESSALY_SECRET_SERVICE", "off");
         AppPaths::setUserDirs(dir.filePath(QStringLiteral("config")), dir.filePath(QStringLiteral("data")));
         RegistryFile::setInstanceFile(dir.filePath(QStringLiteral("config/registry.reg")));
+        PasswordCipher::resetUserKey();
     }
     ~TempSettings()
     {
         RegistryFile::setInstanceFile(dir.filePath(QStringLiteral("unused.reg")));
         AppPaths::setUserDirs(QString(), QString());
+        PasswordCipher::resetUserKey();
     }
+    /// The password key file of this store.
+    QString KeyFile() const { return dir.filePath(QStringLiteral("data/password.key")); }
     QTemporaryDir dir;
 };
 

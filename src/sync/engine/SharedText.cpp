@@ -8,6 +8,17 @@
 #include <new>
 #include <sys/mman.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TESSALY_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TESSALY_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef TESSALY_LEAK_CHECKED
+#include <sanitizer/lsan_interface.h>
+#endif
+
 struct TSharedText::Entry {
     QString text; // first: the handle reads the text at the entry's address
     QAtomicInt ref;
@@ -51,6 +62,12 @@ public:
         }
         if (!fBase)
             throw std::bad_alloc();
+#ifdef TESSALY_LEAK_CHECKED
+        // The leak checker looks for pointers in the heap, stacks and globals, not in pages
+        // mapped by hand: the texts the entries hold would all read as leaked. Its scan of the
+        // range takes only the pages made usable.
+        __lsan_register_root_region(fBase, fReserved);
+#endif
         fUsed = kSlot; // slot 0 stands for the empty text
     }
     const char* base() const { return fBase; }

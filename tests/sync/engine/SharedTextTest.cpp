@@ -11,33 +11,43 @@
 
 namespace {
 
+/// Runs \a body on a thread of its own: its cache of the texts it took last starts empty, so
+/// the counts it sees do not depend on what tests before it left in the calling thread's.
+template <typename F> void onFreshThread(F body)
+{
+    std::thread(body).join();
+}
+
 TEST(SharedText, EqualTextsShareOneEntryThatTheLastHolderFrees)
 {
-    const qsizetype before = TSharedText::DistinctCount();
-    {
-        // Built separately, so that they share no characters.
-        TSharedText a(QStringLiteral("utf8mb4_") + QStringLiteral("general_ci"));
-        TSharedText b(QString::fromLatin1("utf8mb4_general_ci"));
-        TSharedText c;
-        c = QStringLiteral("latin1");
-        EXPECT_TRUE(a == b);
-        EXPECT_FALSE(a == c);
-        EXPECT_EQ(a.str(), QStringLiteral("utf8mb4_general_ci"));
-        EXPECT_EQ(TSharedText::DistinctCount(), before + 2);
-        TSharedText copy = c;
-        c = QString();
-        EXPECT_EQ(copy, QStringLiteral("latin1"));
-        // Taking its own text back keeps it.
-        copy = copy.str();
-        EXPECT_EQ(copy.str(), QStringLiteral("latin1"));
-    }
-    // Dropped with their last holder (but for the few this thread took last, kept for reuse).
-    std::vector<TSharedText> many;
-    for (int i = 0; i < 1000; ++i)
-        many.emplace_back(QStringLiteral("column_%1").arg(i));
-    EXPECT_GE(TSharedText::DistinctCount(), before + 1000);
-    many.clear();
-    EXPECT_LE(TSharedText::DistinctCount(), before + 16);
+    onFreshThread([] {
+        const qsizetype before = TSharedText::DistinctCount();
+        {
+            // Built separately, so that they share no characters; texts no other test takes, so that
+            // none is in the pool already.
+            TSharedText a(QStringLiteral("utf8mb4_") + QStringLiteral("probe_ci"));
+            TSharedText b(QString::fromLatin1("utf8mb4_probe_ci"));
+            TSharedText c;
+            c = QStringLiteral("latin1_probe");
+            EXPECT_TRUE(a == b);
+            EXPECT_FALSE(a == c);
+            EXPECT_EQ(a.str(), QStringLiteral("utf8mb4_probe_ci"));
+            EXPECT_EQ(TSharedText::DistinctCount(), before + 2);
+            TSharedText copy = c;
+            c = QString();
+            EXPECT_EQ(copy, QStringLiteral("latin1_probe"));
+            // Taking its own text back keeps it.
+            copy = copy.str();
+            EXPECT_EQ(copy.str(), QStringLiteral("latin1_probe"));
+        }
+        // Dropped with their last holder (but for the few this thread took last, kept for reuse).
+        std::vector<TSharedText> many;
+        for (int i = 0; i < 1000; ++i)
+            many.emplace_back(QStringLiteral("column_%1").arg(i));
+        EXPECT_GE(TSharedText::DistinctCount(), before + 1000);
+        many.clear();
+        EXPECT_LE(TSharedText::DistinctCount(), before + 16);
+    });
 }
 
 TEST(SharedText, EmptyTextsHoldNothingAndStayNull)
