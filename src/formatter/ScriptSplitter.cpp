@@ -47,14 +47,20 @@ bool holdsStatement(const QString& text)
     return false;
 }
 
-/// The words of a text outside quotes and comments, in upper case, up to a limit.
-QStringList leadingWords(const QString& text, qsizetype limit)
+/// What the walk over a text meets outside comments: a word (in upper case), a quoted text or
+/// name, or any other character that is not a blank.
+enum class Piece { Word, Quoted, Mark };
+
+/// Walks a text's words, quoted texts and marks, outside comments, until the visitor returns
+/// false. The visitor gets the piece, the word (for a word) and the mark with the character after it.
+template <typename Visit>
+void walk(const QString& text, Visit&& visit)
 {
-    QStringList words;
     const qsizetype n = text.size();
     qsizetype i = 0;
-    while (i < n && words.size() < limit) {
+    while (i < n) {
         const QChar c = text.at(i);
+        bool more = true;
         if (c == u'#' || (c == u'-' && text.mid(i, 2) == QLatin1String("--")
                           && (i + 2 >= n || isBlank(text.at(i + 2))))) {
             while (i < n && text.at(i) != u'\n')
@@ -67,17 +73,34 @@ QStringList leadingWords(const QString& text, qsizetype limit)
             while (i < n && text.at(i) != c)
                 i += text.at(i) == u'\\' && c != u'`' ? 2 : 1;
             ++i;
+            more = visit(Piece::Quoted, QString(), QChar(), QChar());
         } else if (c.isLetterOrNumber() || c == u'_' || c == u'$') {
             const qsizetype start = i;
             while (i < n && (text.at(i).isLetterOrNumber() || text.at(i) == u'_' || text.at(i) == u'$'))
                 ++i;
-            words.append(text.mid(start, i - start).toUpper());
+            more = visit(Piece::Word, text.mid(start, i - start).toUpper(), QChar(), QChar());
         } else {
-            if (c == u':')
-                words.append(QStringLiteral(":"));
             ++i;
+            if (!isBlank(c))
+                more = visit(Piece::Mark, QString(), c, i < n ? text.at(i) : QChar());
         }
+        if (!more)
+            return;
     }
+}
+
+/// The words of a text outside quotes and comments, in upper case, up to a limit (a ":" counts
+/// as a word of its own).
+QStringList leadingWords(const QString& text, qsizetype limit)
+{
+    QStringList words;
+    walk(text, [&](Piece piece, const QString& word, QChar mark, QChar) {
+        if (piece == Piece::Word)
+            words.append(word);
+        else if (piece == Piece::Mark && mark == u':')
+            words.append(QStringLiteral(":"));
+        return words.size() < limit;
+    });
     return words;
 }
 
@@ -90,41 +113,20 @@ public:
     /// Reads a text; true once the depth has come back to 0 after the first block opened.
     bool read(const QString& text)
     {
-        const qsizetype n = text.size();
-        qsizetype i = 0;
-        while (i < n) {
-            const QChar c = text.at(i);
-            if (c == u'#' || (c == u'-' && text.mid(i, 2) == QLatin1String("--")
-                              && (i + 2 >= n || isBlank(text.at(i + 2))))) {
-                while (i < n && text.at(i) != u'\n')
-                    ++i;
-            } else if (c == u'/' && i + 1 < n && text.at(i + 1) == u'*') {
-                const qsizetype e = text.indexOf(QLatin1String("*/"), i + 2);
-                i = e < 0 ? n : e + 2;
-            } else if (c == u'\'' || c == u'"' || c == u'`') {
-                ++i;
-                while (i < n && text.at(i) != c)
-                    i += text.at(i) == u'\\' && c != u'`' ? 2 : 1;
-                ++i;
-                word(QString());
-            } else if (c.isLetterOrNumber() || c == u'_' || c == u'$') {
-                const qsizetype start = i;
-                while (i < n && (text.at(i).isLetterOrNumber() || text.at(i) == u'_' || text.at(i) == u'$'))
-                    ++i;
-                word(text.mid(start, i - start).toUpper());
+        bool closed = false;
+        walk(text, [&](Piece piece, const QString& w, QChar mark, QChar next) {
+            if (piece == Piece::Word) {
+                word(w);
+            } else if (piece == Piece::Mark && mark == u':' && next != u'=') {
+                m_statementStart = true; // after a label
+                m_afterEnd = false;
             } else {
-                if (c == u':' && !(i + 1 < n && text.at(i + 1) == u'=')) {
-                    m_statementStart = true; // after a label
-                    m_afterEnd = false;
-                } else if (!isBlank(c)) {
-                    word(QString());
-                }
-                ++i;
+                word(QString());
             }
-            if (m_opened && m_blocks.isEmpty())
-                return true;
-        }
-        return false;
+            closed = m_opened && m_blocks.isEmpty();
+            return !closed;
+        });
+        return closed;
     }
 
     /// The ";" that ended a part: a statement starts after it.

@@ -110,6 +110,55 @@ bool IsSafeExpression(const QString& text)
     return quote.isNull() && depth == 0;
 }
 
+namespace {
+
+/// The end of the quoted text or string opening at i (its closing quote included; doubled
+/// quotes and backslash escapes inside it are passed over).
+qsizetype AfterQuoted(const QString& text, qsizetype i)
+{
+    const qsizetype n = text.size();
+    const QChar q = text.at(i++);
+    while (i < n) {
+        if (text.at(i) == QLatin1Char('\\') && q != QLatin1Char('`')) {
+            i += 2;
+            continue;
+        }
+        if (text.at(i) == q) {
+            if (i + 1 < n && text.at(i + 1) == q) {
+                i += 2;
+                continue;
+            }
+            break;
+        }
+        ++i;
+    }
+    return qMin(n, i + 1);
+}
+
+/// The name a back-quoted identifier opening at i holds (doubled back quotes made single), and
+/// *end just after its closing quote.
+QString BackQuotedName(const QString& text, qsizetype i, qsizetype* end)
+{
+    const qsizetype n = text.size();
+    QString name;
+    qsizetype k = i + 1;
+    while (k < n) {
+        if (text.at(k) == QLatin1Char('`')) {
+            if (k + 1 < n && text.at(k + 1) == QLatin1Char('`')) {
+                name += QLatin1Char('`');
+                k += 2;
+                continue;
+            }
+            break;
+        }
+        name += text.at(k++);
+    }
+    *end = qMin(n, k + 1);
+    return name;
+}
+
+} // namespace
+
 QStringList Identifiers(const QString& text)
 {
     QStringList out;
@@ -118,39 +167,9 @@ QStringList Identifiers(const QString& text)
     while (i < n) {
         const QChar c = text.at(i);
         if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            ++i;
-            while (i < n) {
-                if (text.at(i) == QLatin1Char('\\')) {
-                    i += 2;
-                    continue;
-                }
-                if (text.at(i) == c) {
-                    if (i + 1 < n && text.at(i + 1) == c) {
-                        i += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++i;
-            }
-            ++i;
+            i = AfterQuoted(text, i);
         } else if (c == QLatin1Char('`')) {
-            QString name;
-            ++i;
-            while (i < n) {
-                if (text.at(i) == QLatin1Char('`')) {
-                    if (i + 1 < n && text.at(i + 1) == QLatin1Char('`')) {
-                        name += QLatin1Char('`');
-                        i += 2;
-                        continue;
-                    }
-                    break;
-                }
-                name += text.at(i);
-                ++i;
-            }
-            ++i;
-            out << name;
+            out << BackQuotedName(text, i, &i);
         } else if (c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$')) {
             const qsizetype b = i;
             while (i < n && (text.at(i).isLetterOrNumber() || text.at(i) == QLatin1Char('_') || text.at(i) == QLatin1Char('$')))
@@ -185,41 +204,15 @@ QString WithoutDatabase(const QString& text, const QString& database)
     while (i < n) {
         const QChar c = text.at(i);
         if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            const qsizetype b = i++;
-            while (i < n) {
-                if (text.at(i) == QLatin1Char('\\')) {
-                    i += 2;
-                    continue;
-                }
-                if (text.at(i) == c) {
-                    if (i + 1 < n && text.at(i + 1) == c) {
-                        i += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++i;
-            }
-            i = qMin(n, i + 1);
+            const qsizetype b = i;
+            i = AfterQuoted(text, i);
             out += QStringView(text).mid(b, i - b);
             continue;
         }
         qsizetype end = -1;
         QString name;
         if (c == QLatin1Char('`')) {
-            qsizetype k = i + 1;
-            while (k < n) {
-                if (text.at(k) == QLatin1Char('`')) {
-                    if (k + 1 < n && text.at(k + 1) == QLatin1Char('`')) {
-                        name += QLatin1Char('`');
-                        k += 2;
-                        continue;
-                    }
-                    break;
-                }
-                name += text.at(k++);
-            }
-            end = qMin(n, k + 1);
+            name = BackQuotedName(text, i, &end);
         } else if (isWordChar(c) && (i == 0 || !isWordChar(text.at(i - 1)))) {
             qsizetype k = i;
             while (k < n && isWordChar(text.at(k)))
