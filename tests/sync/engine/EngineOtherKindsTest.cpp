@@ -622,7 +622,7 @@ TEST(EngineOtherKinds, FurtherKindsStatementTexts)
              delete sys;
              return out;
          }, "GRANT DELETE, INSERT, SELECT ON ORDERS TO CLERK WITH GRANT OPTION | REVOKE DELETE, INSERT, SELECT ON ORDERS FROM CLERK | "
-            "GRANT ROLE CLERK TO ANNA | REVOKE CLERK FROM ANNA | GRANT CREATE DATABASE LINK TO ANNA"},
+            "GRANT CLERK TO ANNA | REVOKE CLERK FROM ANNA | GRANT CREATE DATABASE LINK TO ANNA"},
         {"operator", dbPostgreSQL, [](Side& s) {
              auto* o = add<TOprData>(s, QStringLiteral("==="));
              o->SetSchema(QStringLiteral("public"));
@@ -769,7 +769,7 @@ TEST(EngineOtherKinds, DependantsEmptiedWhileWhatTheyUseIsDropped)
         run(m.side, t.side);
         const QStringList expected = {
             QStringLiteral("#/* Alter Procedure... */"), QStringLiteral("#/* Alter (p_b) */"),
-            QStringLiteral("CREATE OR REPLACE FUNCTION p_b()\r\nAS $$ BEGIN RAISE NOTICE 'b'; END; $$ LANGUAGE plpgsql"),
+            QStringLiteral("CREATE OR REPLACE FUNCTION p_b() RETURNS void\r\nAS $$ BEGIN RAISE NOTICE 'b'; END; $$ LANGUAGE plpgsql"),
             QStringLiteral("#\r\n"),
             QStringLiteral("#/* Drop Procedure... */"), QStringLiteral("DROP FUNCTION p_a()"), QStringLiteral("#\r\n")};
         EXPECT_EQ(joined(run.body()), joined(expected));

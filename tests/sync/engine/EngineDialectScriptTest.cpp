@@ -1,0 +1,425 @@
+// Scripts of the dialects other than MySQL, checked line by line against what each database's
+// own tool accepts: isql's SET TERM, SQL*Plus's "/" line, the "go" batches of SQL Server and ASE,
+// routine headers, type names, privileges, sequences and description statements. The expected
+// texts follow each database's documented grammar.
+#include "EngineTestSupport.h"
+#include "sync/engine/GnrData.h"
+#include "sync/engine/GntData.h"
+#include "sync/engine/PrcData.h"
+#include "sync/engine/RulData.h"
+#include "sync/engine/SQLExec.h"
+#include "sync/engine/TrgData.h"
+#include "sync/engine/UdfData.h"
+
+#include <functional>
+#include <memory>
+#include <gtest/gtest.h>
+
+using namespace enginetest;
+
+namespace {
+
+std::string lines(const QStringList& l)
+{
+    return l.join(QStringLiteral("\n")).toStdString();
+}
+
+QStringList script(TSQLExec& exec)
+{
+    QStringList out;
+    exec.GetScript(out, false);
+    return out;
+}
+
+/// A statement list of one dialect holding: a table, a procedure, a comment, a trigger, a view.
+void fill(TSQLExec& exec)
+{
+    exec.Add(QStringLiteral("CREATE TABLE T (A INTEGER)"), stStatement, QStringLiteral("T"), dboTable, odbCreate);
+    exec.Add(QStringLiteral("CREATE PROCEDURE P AS\r\nBEGIN\r\n  X = 1;\r\nEND\r\n"), stProcedure, QStringLiteral("P"),
+        dboProcedure, odbCreate);
+    exec.AddComment(QStringLiteral("/* between */"));
+    exec.Add(QStringLiteral("CREATE TRIGGER TR FOR T AS\r\nBEGIN\r\n  X = 2;\r\nEND"), stTrigger, QStringLiteral("TR"),
+        dboTrigger, odbCreate);
+    exec.Add(QStringLiteral("DROP VIEW V"), stStatement, QStringLiteral("V"), dboView, odbDrop);
+}
+
+} // namespace
+
+TEST(DialectScripts, RoutinesEndedAsEachToolReadsThem)
+{
+    struct Case {
+        const char* name;
+        TDatabaseType type;
+        bool commits;
+        QStringList expected;
+    };
+    const QList<Case> cases = {
+        {"InterBase: a run of routines under SET TERM, comments inside the run", dbInterBase, false,
+            {"CREATE TABLE T (A INTEGER);", "", "SET TERM ^ ;", "CREATE PROCEDURE P AS", "BEGIN", "  X = 1;", "END", "^",
+                "", "/* between */", "CREATE TRIGGER TR FOR T AS", "BEGIN", "  X = 2;", "END", "^", "",
+                "SET TERM ; ^", "DROP VIEW V", ";", ""}},
+        {"InterBase with commits: inside the run the commit takes the run's terminator", dbInterBase, true,
+            {"CREATE TABLE T (A INTEGER);", "", "COMMIT WORK;", "SET TERM ^ ;", "CREATE PROCEDURE P AS", "BEGIN",
+                "  X = 1;", "END", "^", "", "COMMIT WORK ^", "/* between */", "CREATE TRIGGER TR FOR T AS", "BEGIN",
+                "  X = 2;", "END", "^", "", "COMMIT WORK ^", "SET TERM ; ^", "DROP VIEW V", ";", "", "COMMIT WORK;"}},
+        {"Oracle: the slash on a line of its own after END;", dbOracle, false,
+            {"CREATE TABLE T (A INTEGER);", "", "CREATE PROCEDURE P AS", "BEGIN", "  X = 1;", "END", "/", "",
+                "/* between */", "CREATE TRIGGER TR FOR T AS", "BEGIN", "  X = 2;", "END", "/", "", "DROP VIEW V", ";",
+                ""}},
+        {"SQL Server: every statement its own batch", dbMSSQL, false,
+            {"CREATE TABLE T (A INTEGER)", "GO", "", "CREATE PROCEDURE P AS", "BEGIN", "  X = 1;", "END", "GO", "",
+                "/* between */", "CREATE TRIGGER TR FOR T AS", "BEGIN", "  X = 2;", "END", "GO", "", "DROP VIEW V", "",
+                "GO", ""}},
+    };
+    for (const Case& c : cases) {
+        TSQLExec exec;
+        exec.SetDatabaseType(c.type);
+        exec.IBServerOptions().IBCompareOptions.GenerateCOMMIT = c.commits;
+        fill(exec);
+        EXPECT_EQ(lines(script(exec)), lines(c.expected)) << c.name;
+    }
+
+    // A run still open at the end is closed.
+    TSQLExec open;
+    open.SetDatabaseType(dbInterBase);
+    open.Add(QStringLiteral("CREATE PROCEDURE P AS BEGIN EXIT; END"), stProcedure, QStringLiteral("P"), dboProcedure,
+        odbCreate);
+    EXPECT_EQ(lines(script(open)), lines({"SET TERM ^ ;", "CREATE PROCEDURE P AS BEGIN EXIT; END", "^", "", "SET TERM ; ^"}));
+}
+
+TEST(DialectScripts, WholeStructureScriptPerDialect)
+{
+    struct Case {
+        const char* name;
+        TDatabaseType type;
+        QStringList expected;
+    };
+    const QList<Case> cases = {
+        {"InterBase", dbInterBase,
+            {"CREATE TABLE T(A INTEGER);", "", "", "SET TERM ^ ;", "", "CREATE PROCEDURE P AS", "BODY;", "^", "",
+                "SET TERM ; ^", "", ""}},
+        {"Oracle", dbOracle, {"CREATE TABLE T(A INTEGER);", "", "", "CREATE OR REPLACE PROCEDURE P", "BODY;", "/", "", ""}},
+        {"SQL Server: the settings before the first object and at each change", dbMSSQL,
+            {"SET QUOTED_IDENTIFIER ON", "GO", "SET ANSI_NULLS OFF", "GO", "CREATE TABLE T(A INTEGER)", "go", "", "",
+                "SET ANSI_NULLS ON", "GO", "CREATE PROCEDURE P", "AS", "BODY;", "go", "", ""}},
+        {"ASE", dbSybaseASE,
+            {"set quoted_identifier on", "go", "set ansinull off", "go", "CREATE TABLE T(A INTEGER)", "go", "", "",
+                "set ansinull on", "go", "CREATE PROCEDURE P", "AS", "BODY;", "go", "", ""}},
+    };
+    for (const Case& c : cases) {
+        TDBStructure s;
+        TObjs* o = s.Metadata();
+        o->SetDatabaseType(c.type);
+        auto* t = new TTblData(o);
+        t->SetObjName(QStringLiteral("T"));
+        auto* f = new TFldData(o);
+        f->SetObjName(QStringLiteral("A"));
+        f->FieldType = iftInteger;
+        t->AddField(f);
+        t->EditDialect().MsQuotedIdent = true;
+        o->AddObj(t, true);
+        auto* p = new TPrcData(o);
+        p->SetObjName(QStringLiteral("P"));
+        p->EditDialect().MsQuotedIdent = true;
+        p->EditDialect().MsAnsiNulls = true;
+        o->AddObj(p, true);
+        p->SetBody(QStringLiteral("BODY;"));
+        o->ExtractMetadata();
+        EXPECT_EQ(lines(o->MetaData), lines(c.expected)) << c.name;
+    }
+}
+
+namespace {
+
+template <class T>
+T* add(Side& side, const QString& name)
+{
+    auto* o = new T(side.objs);
+    o->SetObjName(name);
+    side.objs->AddObj(o, true);
+    return o;
+}
+
+TFldData* field(Side& s, const QString& name, TDBFieldType type, int length = 0)
+{
+    auto* f = new TFldData(s.objs);
+    f->SetObjName(name);
+    f->FieldType = type;
+    f->CharLength = length;
+    return f;
+}
+
+struct Dialect {
+    explicit Dialect(TDatabaseType type) { side.objs->SetDatabaseType(type); }
+    Side side;
+};
+
+struct TextCase {
+    const char* name;
+    TDatabaseType type;
+    std::function<QString(Side&)> text;
+    const char* expected;
+};
+
+void check(const QList<TextCase>& cases)
+{
+    for (const TextCase& c : cases) {
+        Dialect d(c.type);
+        EXPECT_EQ(c.text(d.side).toStdString(), std::string(c.expected)) << c.name;
+    }
+}
+
+} // namespace
+
+TEST(DialectScripts, RoutineHeadersPerDialect)
+{
+    check({
+        {"SQL Server function: parameters in parentheses, RETURNS", dbMSSQL, [](Side& s) {
+             auto* p = add<TPrcData>(s, QStringLiteral("GET_TOTAL"));
+             p->Func = true;
+             p->AddParam(field(s, QStringLiteral("@A"), iftInteger));
+             p->AddReturn(field(s, QStringLiteral("R"), iftInteger));
+             p->SetBody(QStringLiteral("BEGIN RETURN @A * 2 END"));
+             return p->Def();
+         }, "CREATE FUNCTION GET_TOTAL(@A INTEGER)\r\nRETURNS INTEGER\r\nAS\r\nBEGIN RETURN @A * 2 END"},
+        {"SQL Server procedure: output parameter, name without its @", dbMSSQL, [](Side& s) {
+             auto* p = add<TPrcData>(s, QStringLiteral("P"));
+             p->AddParam(field(s, QStringLiteral("A"), iftInteger));
+             TFldData* out = field(s, QStringLiteral("@B"), iftVarChar, 10);
+             out->EditFldDialect().InOut = ioOut;
+             p->AddParam(out);
+             p->SetBody(QStringLiteral("SELECT @B = 'x'"));
+             return p->Def() + QStringLiteral(" | ") + p->AlterDef();
+         }, "CREATE PROCEDURE P(@A INTEGER, @B VARCHAR(10) OUTPUT)\r\nAS\r\nSELECT @B = 'x' | "
+            "ALTER PROCEDURE P(@A INTEGER, @B VARCHAR(10) OUTPUT)\r\nAS\r\nSELECT @B = 'x'"},
+        {"ASE function without parameters", dbSybaseASE, [](Side& s) {
+             auto* p = add<TPrcData>(s, QStringLiteral("ONE"));
+             p->Func = true;
+             p->AddReturn(field(s, QStringLiteral("R"), iftDouble));
+             p->SetBody(QStringLiteral("BEGIN RETURN 1 END"));
+             return p->Def();
+         }, "CREATE FUNCTION ONE()\r\nRETURNS DOUBLE PRECISION\r\nAS\r\nBEGIN RETURN 1 END"},
+        {"PostgreSQL function returning nothing returns void", dbPostgreSQL, [](Side& s) {
+             auto* p = add<TPrcData>(s, QStringLiteral("touch"));
+             p->Func = true;
+             p->AddParam(field(s, QStringLiteral("x"), iftDouble));
+             p->Language = QStringLiteral("plpgsql");
+             p->SetBody(QStringLiteral(" BEGIN END; "));
+             return p->Def() + QStringLiteral(" | ") + p->DropDef();
+         }, "CREATE FUNCTION touch(x DOUBLE PRECISION) RETURNS void\r\nAS $$ BEGIN END; $$ LANGUAGE plpgsql | "
+            "DROP FUNCTION touch(DOUBLE PRECISION)"},
+        {"PostgreSQL body holding $$ gets another quote tag", dbPostgreSQL, [](Side& s) {
+             auto* p = add<TPrcData>(s, QStringLiteral("f"));
+             p->Func = true;
+             p->ReturnsTable = QStringLiteral("text");
+             p->Language = QStringLiteral("sql");
+             p->SetBody(QStringLiteral(" SELECT '$$'::text "));
+             return p->Def();
+         }, "CREATE FUNCTION f() RETURNS text\r\nAS $body$ SELECT '$$'::text $body$ LANGUAGE sql"},
+        {"PostgreSQL parameter modes", dbPostgreSQL, [](Side& s) {
+             auto* p = add<TPrcData>(s, QStringLiteral("split"));
+             p->Func = true;
+             p->AddParam(field(s, QStringLiteral("a"), iftInteger));
+             TFldData* o = field(s, QStringLiteral("b"), iftLongText);
+             o->EditFldDialect().InOut = ioOut;
+             p->AddParam(o);
+             p->Language = QStringLiteral("plpgsql");
+             p->SetBody(QStringLiteral(" BEGIN b := a; END; "));
+             return p->Def();
+         }, "CREATE FUNCTION split(a INTEGER, OUT b TEXT) RETURNS void\r\nAS $$ BEGIN b := a; END; $$ LANGUAGE plpgsql"},
+        {"external function with the dialect's types", dbInterBase, [](Side& s) {
+             auto* u = add<TUdfData>(s, QStringLiteral("ABS2"));
+             u->AddParam(field(s, QStringLiteral("X"), iftDouble));
+             TFldData* r = field(s, QString(), iftDouble);
+             r->EditFldDialect().FncByValue = true;
+             u->SetRtnFld(r);
+             u->EntryPoint = QStringLiteral("IB_UDF_abs");
+             u->ModuleName = QStringLiteral("ib_udf");
+             return u->Def();
+         }, "DECLARE EXTERNAL FUNCTION ABS2\r\nDOUBLE PRECISION\r\nRETURNS DOUBLE PRECISION BY VALUE\r\n"
+            "ENTRY_POINT 'IB_UDF_abs' MODULE_NAME 'ib_udf'"},
+    });
+}
+
+TEST(DialectScripts, ColumnTypesPerDialect)
+{
+    // One table of each dialect with columns of MySQL's type names: each dialect writes its own.
+    struct Col {
+        const char* name;
+        TDBFieldType type;
+        int length;
+    };
+    const Col cols[] = {{"A", iftTinyInt, 0}, {"B", iftDouble, 0}, {"C", iftDateTime, 0}, {"D", iftLongText, 0},
+        {"E", iftLongBlob, 0}, {"F", iftVarChar, 1}, {"G", iftBoolean, 0}};
+    const struct {
+        TDatabaseType type;
+        const char* expected;
+    } cases[] = {
+        {dbInterBase, "A SMALLINT|B DOUBLE PRECISION|C TIMESTAMP|D BLOB SUB_TYPE TEXT|E BLOB|F VARCHAR(1)|G BOOLEAN"},
+        {dbPostgreSQL, "A SMALLINT|B DOUBLE PRECISION|C TIMESTAMP|D TEXT|E BYTEA|F VARCHAR(1)|G BOOLEAN"},
+        {dbOracle, "A NUMBER(3)|B DOUBLE PRECISION|C DATE|D CLOB|E BLOB|F VARCHAR2(1)|G NUMBER(1)"},
+        {dbMSSQL, "A TINYINT|B FLOAT|C DATETIME|D VARCHAR(MAX)|E VARBINARY(MAX)|F VARCHAR(1)|G BIT"},
+        {dbSybaseASE, "A TINYINT|B DOUBLE PRECISION|C DATETIME|D TEXT|E IMAGE|F VARCHAR(1)|G BIT"},
+        {dbDB2, "A SMALLINT|B DOUBLE|C TIMESTAMP|D CLOB|E BLOB|F VARCHAR(1)|G SMALLINT"},
+        {dbSybaseASA, "A TINYINT|B DOUBLE|C DATETIME|D LONG VARCHAR|E LONG BINARY|F VARCHAR(1)|G BIT"},
+    };
+    for (const auto& c : cases) {
+        Dialect d(c.type);
+        QStringList got;
+        for (const Col& col : cols)
+            got << QLatin1String(col.name) + QLatin1Char(' ')
+                    + std::unique_ptr<TFldData>(field(d.side, QLatin1String(col.name), col.type, col.length))->TypeDef();
+        EXPECT_EQ(got.join(QLatin1Char('|')).toStdString(), std::string(c.expected)) << int(c.type);
+    }
+
+    // A column of a table states its default before NOT NULL, as every dialect takes it.
+    Dialect pg(dbPostgreSQL);
+    TTblData* t = pg.side.table(QStringLiteral("t"));
+    pg.side.col(t, QStringLiteral("n"), iftInteger, 0, true, QStringLiteral("0"));
+    pg.side.col(t, QStringLiteral("s"), iftVarChar, 20, false, QStringLiteral("'a''b'"));
+    EXPECT_EQ(t->Def().toStdString(), "CREATE TABLE t(n INTEGER DEFAULT 0 NOT NULL,\r\ns VARCHAR(20) DEFAULT 'a''b')");
+}
+
+TEST(DialectScripts, PrivilegesRoleGrantsSequencesAndRules)
+{
+    const auto roleGrant = [](Side& s, bool admin) {
+        auto* r = add<TGntData>(s, QStringLiteral("g"));
+        r->GntObjType = dboRole;
+        r->GntObjName = QStringLiteral("CLERK");
+        r->User = QStringLiteral("ANNA");
+        r->Option = admin;
+        return r->Def() + QStringLiteral(" | ") + r->DropDef();
+    };
+    check({
+        {"Oracle system privileges", dbOracle, [](Side& s) {
+             auto* g = add<TGntData>(s, QStringLiteral("g"));
+             g->Privilege = (1ull << gntCreateIndexType) | (1ull << gntUnlimitedTableSpace) | (1ull << gntDropIndexType);
+             g->User = QStringLiteral("ANNA");
+             return g->Def();
+         }, "GRANT CREATE INDEXTYPE, UNLIMITED TABLESPACE, DROP INDEXTYPE TO ANNA"},
+        {"Oracle role grant", dbOracle, [&](Side& s) { return roleGrant(s, true); },
+            "GRANT CLERK TO ANNA WITH ADMIN OPTION | REVOKE CLERK FROM ANNA"},
+        {"PostgreSQL role grant", dbPostgreSQL, [&](Side& s) { return roleGrant(s, false); },
+            "GRANT \"CLERK\" TO \"ANNA\" | REVOKE \"CLERK\" FROM \"ANNA\""},
+        {"InterBase role grant", dbInterBase, [&](Side& s) { return roleGrant(s, false); },
+            "GRANT CLERK TO ANNA | REVOKE CLERK FROM ANNA"},
+        {"SQL Server role member", dbMSSQL, [&](Side& s) { return roleGrant(s, false); },
+            "EXEC sp_addrolemember 'CLERK', 'ANNA' | EXEC sp_droprolemember 'CLERK', 'ANNA'"},
+        {"ASE role grant", dbSybaseASE, [&](Side& s) { return roleGrant(s, false); },
+            "GRANT ROLE CLERK TO ANNA | REVOKE ROLE CLERK FROM ANNA"},
+        {"DB2 role grant", dbDB2, [&](Side& s) { return roleGrant(s, false); },
+            "GRANT ROLE CLERK TO ANNA | REVOKE ROLE CLERK FROM ANNA"},
+        {"PostgreSQL sequence", dbPostgreSQL, [](Side& s) {
+             auto* g = add<TGnrData>(s, QStringLiteral("seq_a"));
+             g->IncrementBy = QStringLiteral("2");
+             g->MinValue = QStringLiteral("5");
+             g->SetMaxValue(QStringLiteral("1000"));
+             g->StartWith = QStringLiteral("5");
+             g->Cycle = true;
+             g->Order = true;
+             return g->Def() + QStringLiteral(" | ") + g->DropDef();
+         }, "CREATE SEQUENCE seq_a INCREMENT BY 2 MINVALUE 5 MAXVALUE 1000 START WITH 5 CYCLE | DROP SEQUENCE seq_a"},
+        {"DB2 sequence without cache, ordered", dbDB2, [](Side& s) {
+             auto* g = add<TGnrData>(s, QStringLiteral("S"));
+             g->SetSchema(QStringLiteral("APP"));
+             g->SetCache(QStringLiteral("0"));
+             g->Order = true;
+             return g->Def() + QStringLiteral(" | ") + g->DropDef();
+         }, "CREATE SEQUENCE APP.S NO CACHE ORDER | DROP SEQUENCE APP.S"},
+        {"SQL Server rule: a bracket in the name doubled as in its drop", dbMSSQL, [](Side& s) {
+             auto* r = add<TRulData>(s, QStringLiteral("A]B"));
+             r->RuleExpr = QStringLiteral("@v > 0");
+             return r->Def();
+         }, "CREATE RULE [A]]B] AS @v > 0"},
+    });
+
+    // Changed sequences on PostgreSQL: one ALTER SEQUENCE per difference.
+    Side m, t;
+    m.objs->SetDatabaseType(dbPostgreSQL);
+    t.objs->SetDatabaseType(dbPostgreSQL);
+    TGnrData* mg = add<TGnrData>(m, QStringLiteral("s"));
+    TGnrData* tg = add<TGnrData>(t, QStringLiteral("s"));
+    mg->IncrementBy = QStringLiteral("3");
+    mg->Cycle = true;
+    tg->Order = true; // PostgreSQL has no ORDER: no statement for it
+    add<TGnrData>(t, QStringLiteral("gone"));
+    CompareRun run;
+    run.comparer.SetDatabaseType(dbPostgreSQL);
+    run.comparer.SetCompareObjects(coBit(coGenerator));
+    run.exec.SetDatabaseType(dbPostgreSQL);
+    run(m, t);
+    QStringList body;
+    for (const TStatement* st : run.exec.StatSeq)
+        if (st->Typ != stComment)
+            body << st->SQL();
+    EXPECT_EQ(lines(body), lines({"ALTER SEQUENCE s INCREMENT BY 3", "ALTER SEQUENCE s CYCLE", "DROP SEQUENCE gone"}));
+}
+
+TEST(DialectScripts, DescriptionStatements)
+{
+    const auto described = [](Side& s, TDbObj* o, const QString& text) {
+        s.objs->SetCompareObjects(s.objs->CompareObjects() | coBit(coDescription));
+        o->SetDescription(text);
+        return o->DescriptionDef();
+    };
+    const auto column = [](Side& s, const QString& table, const QString& name) {
+        TTblData* t = s.table(table);
+        return s.col(t, name, iftInteger);
+    };
+    check({
+        {"Oracle table", dbOracle, [&](Side& s) { return described(s, s.table(QStringLiteral("ORDERS")), QStringLiteral("it's")); },
+            "COMMENT ON TABLE ORDERS IS 'it''s'"},
+        {"Oracle column", dbOracle, [&](Side& s) { return described(s, column(s, QStringLiteral("ORDERS"), QStringLiteral("QTY")), QStringLiteral("n")); },
+            "COMMENT ON COLUMN ORDERS.QTY IS 'n'"},
+        {"Oracle view as a table", dbOracle, [&](Side& s) { return described(s, add<TViwData>(s, QStringLiteral("V")), QStringLiteral("v")); },
+            "COMMENT ON TABLE V IS 'v'"},
+        {"Oracle keeps no description of a sequence", dbOracle, [&](Side& s) { return described(s, add<TGnrData>(s, QStringLiteral("S")), QStringLiteral("s")); },
+            ""},
+        {"PostgreSQL function with its parameter types", dbPostgreSQL, [&](Side& s) {
+             auto* p = add<TPrcData>(s, QStringLiteral("f"));
+             p->Func = true;
+             p->AddParam(field(s, QStringLiteral("a"), iftInteger));
+             return described(s, p, QStringLiteral("adds"));
+         }, "COMMENT ON FUNCTION f(INTEGER) IS 'adds'"},
+        {"PostgreSQL trigger on its table, backslash kept", dbPostgreSQL, [&](Side& s) {
+             auto* tr = add<TTrgData>(s, QStringLiteral("trg"));
+             tr->SetOwnName(QStringLiteral("orders"));
+             return described(s, tr, QStringLiteral("a\\b"));
+         }, "COMMENT ON TRIGGER trg ON orders IS E'a\\x5cb'"},
+        {"PostgreSQL constraint on its table", dbPostgreSQL, [&](Side& s) {
+             auto* c = new TCtrData(s.objs);
+             c->SetObjName(QStringLiteral("pk_orders"));
+             c->SetTblName(QStringLiteral("orders"));
+             s.objs->AddObj(c, true);
+             return described(s, c, QStringLiteral("key"));
+         }, "COMMENT ON CONSTRAINT pk_orders ON orders IS 'key'"},
+        {"PostgreSQL sequence", dbPostgreSQL, [&](Side& s) { return described(s, add<TGnrData>(s, QStringLiteral("s")), QStringLiteral("n")); },
+            "COMMENT ON SEQUENCE s IS 'n'"},
+        {"DB2 column of a schema's table", dbDB2, [&](Side& s) {
+             TFldData* f = column(s, QStringLiteral("ORDERS"), QStringLiteral("QTY"));
+             f->SetSchema(QStringLiteral("APP"));
+             return described(s, f, QStringLiteral("n"));
+         }, "COMMENT ON COLUMN APP.ORDERS.QTY IS 'n'"},
+        {"InterBase with COMMENT ON", dbInterBase, [&](Side& s) {
+             s.objs->IBServerOptions().IBCompareOptions.UpdateDescriptionMode = udComment;
+             return described(s, add<TPrcData>(s, QStringLiteral("P")), QStringLiteral("p")) + QStringLiteral(" | ")
+                 + described(s, column(s, QStringLiteral("T"), QStringLiteral("C")), QStringLiteral("c")) + QStringLiteral(" | ")
+                 + described(s, add<TGnrData>(s, QStringLiteral("G")), QStringLiteral("g"));
+         }, "COMMENT ON PROCEDURE P IS 'p' | COMMENT ON COLUMN T.C IS 'c' | COMMENT ON GENERATOR G IS 'g'"},
+        {"InterBase through the system tables", dbInterBase, [&](Side& s) {
+             s.objs->IBServerOptions().IBCompareOptions.UpdateDescriptionMode = udSysTables;
+             return described(s, s.table(QStringLiteral("T")), QStringLiteral("t")) + QStringLiteral(" | ")
+                 + described(s, column(s, QStringLiteral("U"), QStringLiteral("C")), QStringLiteral("c"));
+         }, "UPDATE RDB$RELATIONS SET RDB$DESCRIPTION = 't' WHERE RDB$RELATION_NAME = 'T' | "
+            "UPDATE RDB$RELATION_FIELDS SET RDB$DESCRIPTION = 'c' WHERE RDB$RELATION_NAME = 'U' AND RDB$FIELD_NAME = 'C'"},
+        {"SQL Server 2000 column", dbMSSQL, [&](Side& s) { return described(s, column(s, QStringLiteral("T"), QStringLiteral("C")), QStringLiteral("it's")); },
+            "exec dbo.sp_addextendedproperty N'MS_Description', N'it''s', N'USER', N'dbo', N'TABLE', N'T', N'COLUMN', N'C'"},
+        {"SQL Server 2005 and later: function in its schema", dbMSSQL, [&](Side& s) {
+             s.objs->MSSQLServerOptions().MSSQLDatabaseOptions.Version = 9;
+             auto* p = add<TPrcData>(s, QStringLiteral("F"));
+             p->Func = true;
+             p->SetSchema(QStringLiteral("sales"));
+             return described(s, p, QStringLiteral("f"));
+         }, "exec sys.sp_addextendedproperty N'MS_Description', N'f', N'SCHEMA', N'SALES', N'FUNCTION', N'F'"},
+    });
+}
