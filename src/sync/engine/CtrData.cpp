@@ -180,6 +180,9 @@ QString TCtrData::DropDef() const
 {
     QString s = QStringLiteral("ALTER TABLE ") + QuoteIdent(fTblName) + QStringLiteral(" DROP ");
     const QString name = ObjName().isEmpty() ? Dialect().SysName.str() : ObjName();
+    if (DatabaseType() != dbMySQL && DatabaseType() != dbAbstract && !name.isEmpty())
+        // Every other dialect drops a key, foreign key or check by its constraint name.
+        return s + QStringLiteral("CONSTRAINT ") + QuoteIdent(name);
     switch (fCtType) {
     case ctPKey:
         return s + QStringLiteral("PRIMARY KEY");

@@ -151,7 +151,9 @@ TTblData* TFldData::OwnTable() const
 bool TFldData::Scriptable() const
 {
     const bool typeKnown = (FieldType != iftUnknown && FieldType != iftDomain)
-        || (FieldType == iftUnknown && sqltext::IsPlainWord(NativeTypeName()));
+        || (FieldType == iftUnknown && sqltext::IsPlainWord(NativeTypeName()))
+        // Other dialects name a domain as a column's type.
+        || (FieldType == iftDomain && DatabaseType() != dbMySQL && !FldDialect().DomainName.isEmpty());
     if (!typeKnown)
         return false;
     const QString def = DefValue();

@@ -145,7 +145,19 @@ QString TIdxData::Def() const
 
 QString TIdxData::DropDef() const
 {
-    return QStringLiteral("DROP INDEX ") + QuoteIdent(ObjName()) + QStringLiteral(" ON ") + QuoteIdent(TblName);
+    switch (DatabaseType()) {
+    case dbInterBase:
+    case dbPostgreSQL:
+    case dbOracle:
+    case dbDB2:
+        // Index names are unique in the schema: the index alone is named.
+        return QStringLiteral("DROP INDEX ") + ObjFullName();
+    case dbSybaseASE:
+    case dbSybaseASA:
+        return QStringLiteral("DROP INDEX ") + QuoteIdent(TblName) + QLatin1Char('.') + QuoteIdent(ObjName());
+    default:
+        return QStringLiteral("DROP INDEX ") + QuoteIdent(ObjName()) + QStringLiteral(" ON ") + QuoteIdent(TblName);
+    }
 }
 
 QString TIdxData::ObjKeyDef() const

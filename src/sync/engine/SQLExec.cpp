@@ -116,6 +116,10 @@ void TSQLExec::GetScript(QStringList& sList, bool lineReNumber)
                 pieces << text + st->Term;
                 break;
             case stReconnect:
+                // isql knows no RECONNECT: a commit makes the changed metadata visible there,
+                // which is what the reconnection is for (the executor reconnects by the type).
+                pieces << (interBase ? QStringLiteral("COMMIT WORK") : text) + term;
+                break;
             case stSetBlobFile:
             case stInsert:
             case stUpdate:

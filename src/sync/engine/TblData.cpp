@@ -183,8 +183,11 @@ QString TTblData::CreateDef() const
                 s += QLatin1Char('(') + c->FieldsSeq() + QLatin1Char(')') + c->KeyOptionsText() + QStringLiteral(",\r\n");
             }
         }
-        for (TIdxData* x : TIdxData::InReadOrder(objs->TableIndexes(ObjName())))
-            s += x->KeyClause() + QStringLiteral(",\r\n");
+        // Only MySQL declares plain indexes inside CREATE TABLE; the other dialects create them
+        // with CREATE INDEX in the index step.
+        if (mysqlText)
+            for (TIdxData* x : TIdxData::InReadOrder(objs->TableIndexes(ObjName())))
+                s += x->KeyClause() + QStringLiteral(",\r\n");
     }
     s.chop(3);
     s += QLatin1Char(')');
@@ -263,8 +266,9 @@ void TTblData::CreateDependDef()
         for (TCtrData* c : objs->TableConstraints(ObjName()))
             if (c->ctType() == ctPKey || c->ctType() == ctUnique)
                 c->SetObjCreated(true);
-        for (TIdxData* x : objs->TableIndexes(ObjName()))
-            x->SetObjCreated(true);
+        if (DatabaseType() == dbMySQL || DatabaseType() == dbAbstract)
+            for (TIdxData* x : objs->TableIndexes(ObjName()))
+                x->SetObjCreated(true);
     }
     DoAfterCreate();
     fInWalk = false;

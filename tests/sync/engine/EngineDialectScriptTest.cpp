@@ -85,6 +85,12 @@ TEST(DialectScripts, RoutinesEndedAsEachToolReadsThem)
     open.Add(QStringLiteral("CREATE PROCEDURE P AS BEGIN EXIT; END"), stProcedure, QStringLiteral("P"), dboProcedure,
         odbCreate);
     EXPECT_EQ(lines(script(open)), lines({"SET TERM ^ ;", "CREATE PROCEDURE P AS BEGIN EXIT; END", "^", "", "SET TERM ; ^"}));
+
+    // isql has no RECONNECT: the script commits there instead.
+    TSQLExec reconnect;
+    reconnect.SetDatabaseType(dbInterBase);
+    reconnect.AddReConnect();
+    EXPECT_EQ(lines(script(reconnect)), lines({"COMMIT WORK;", ""}));
 }
 
 TEST(DialectScripts, WholeStructureScriptPerDialect)
