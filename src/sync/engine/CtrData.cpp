@@ -115,6 +115,8 @@ QString TCtrData::RefFldsSeq() const
 
 QString TCtrData::ConstraintDef(bool forField) const
 {
+    if (DatabaseType() != dbMySQL && DatabaseType() != dbAbstract)
+        return OtherDialectConstraintDef(forField);
     QString s;
     if (!ObjName().isEmpty())
         s += QStringLiteral("CONSTRAINT ") + QuoteIdent(ObjName()) + QLatin1Char(' ');
@@ -173,16 +175,17 @@ QString TCtrData::ConstraintDef(bool forField) const
 
 QString TCtrData::Def() const
 {
+    if (DatabaseType() != dbMySQL && DatabaseType() != dbAbstract)
+        return OtherDialectDef();
     return QStringLiteral("ALTER TABLE ") + QuoteIdent(fTblName) + QStringLiteral(" ADD ") + ConstraintDef(false);
 }
 
 QString TCtrData::DropDef() const
 {
+    if (DatabaseType() != dbMySQL && DatabaseType() != dbAbstract)
+        return OtherDialectDropDef();
     QString s = QStringLiteral("ALTER TABLE ") + QuoteIdent(fTblName) + QStringLiteral(" DROP ");
     const QString name = ObjName().isEmpty() ? Dialect().SysName.str() : ObjName();
-    if (DatabaseType() != dbMySQL && DatabaseType() != dbAbstract && !name.isEmpty())
-        // Every other dialect drops a key, foreign key or check by its constraint name.
-        return s + QStringLiteral("CONSTRAINT ") + QuoteIdent(name);
     switch (fCtType) {
     case ctPKey:
         return s + QStringLiteral("PRIMARY KEY");

@@ -226,24 +226,24 @@ QStringList TFldData::AlterColumnTexts(const TFldData* mf, const TFldData* tf, T
             out << col + (mf->Nullable ? QStringLiteral(" DROP NOT NULL") : QStringLiteral(" SET NOT NULL"));
         break;
     }
-    case dbOracle: {
-        // One MODIFY with the changed parts; a removed default becomes DEFAULT NULL.
-        QString parts;
+    case dbOracle:
+        // Each change its own MODIFY; a removed default becomes DEFAULT NULL.
         if (typeDiffers)
-            parts += QLatin1Char(' ') + newType;
+            out << alter + QStringLiteral("MODIFY(") + column + QLatin1Char(' ') + newType + QLatin1Char(')');
         if (defaultDiffers)
-            parts += QStringLiteral(" DEFAULT ") + (def.isEmpty() ? QStringLiteral("NULL") : def);
+            out << alter + QStringLiteral("MODIFY(") + column + QStringLiteral(" DEFAULT ")
+                    + (def.isEmpty() ? QStringLiteral("NULL") : def) + QLatin1Char(')');
         if (nullDiffers)
-            parts += notNull;
-        if (!parts.isEmpty())
-            out << alter + QStringLiteral("MODIFY (") + column + parts + QLatin1Char(')');
+            out << alter + QStringLiteral("MODIFY(") + column + notNull + QLatin1Char(')');
         break;
-    }
     case dbMSSQL:
-        // ALTER COLUMN restates the nullability, which would otherwise fall back to NULL; the
-        // defaults are constraints of their own there.
+        // ALTER COLUMN restates the nullability, which would otherwise fall back to NULL; a
+        // default is a constraint of its own, added for the column.
         if (typeDiffers || nullDiffers)
-            out << alter + QStringLiteral("ALTER COLUMN ") + column + QLatin1Char(' ') + newType + notNull;
+            out << alter + QStringLiteral("ALTER COLUMN ") + column + QLatin1Char(' ') + newType
+                    + (mf->Collation.isEmpty() ? QString() : QStringLiteral(" COLLATE ") + mf->Collation) + notNull;
+        if (defaultDiffers && !def.isEmpty() && tf->DefValue().isEmpty())
+            out << alter + QStringLiteral("ADD DEFAULT ") + def + QStringLiteral(" FOR ") + column;
         break;
     case dbSybaseASE:
         if (typeDiffers || nullDiffers)
@@ -252,15 +252,18 @@ QStringList TFldData::AlterColumnTexts(const TFldData* mf, const TFldData* tf, T
             out << alter + QStringLiteral("REPLACE ") + column + QStringLiteral(" DEFAULT ")
                     + (def.isEmpty() ? QStringLiteral("NULL") : def);
         break;
-    case dbSybaseASA:
+    case dbSybaseASA: {
+        const QString asaAlter = QStringLiteral("ALTER TABLE ")
+            + (mf->OwnObj ? mf->OwnObj->ObjFullName() : table) + QLatin1Char(' ');
         if (typeDiffers)
-            out << alter + QStringLiteral("ALTER ") + column + QLatin1Char(' ') + newType;
-        if (defaultDiffers)
-            out << alter + QStringLiteral("ALTER ") + column
-                    + (def.isEmpty() ? QStringLiteral(" DROP DEFAULT") : QStringLiteral(" DEFAULT ") + def);
+            out << asaAlter + QStringLiteral("MODIFY ") + column + QLatin1Char(' ') + newType;
         if (nullDiffers)
-            out << alter + QStringLiteral("ALTER ") + column + notNull;
+            out << asaAlter + QStringLiteral("MODIFY ") + column + notNull;
+        if (defaultDiffers)
+            out << asaAlter + QStringLiteral("ALTER ") + column
+                    + (def.isEmpty() ? QStringLiteral(" DROP DEFAULT") : QStringLiteral(" SET DEFAULT ") + def);
         break;
+    }
     default:
         break;
     }

@@ -157,7 +157,7 @@ QString TTblData::CreateDef() const
             seq += QStringLiteral(" COMMENT=") + SQLStringLiteral(Description(), dbMySQL);
         return seq;
     }
-    QString s = QStringLiteral("CREATE TABLE ") + QuoteIdent(RefObjName()) + QLatin1Char('(');
+    QString s = QStringLiteral("CREATE TABLE ") + (mysqlText ? QuoteIdent(RefObjName()) : ObjFullName()) + QLatin1Char('(');
     for (int i = 0; i < FieldCount(); ++i)
         s += Field(i)->Def() + QStringLiteral(",\r\n");
     if (mysqlText && !o.AppPeriodName.isEmpty())
@@ -167,6 +167,10 @@ QString TTblData::CreateDef() const
             + QuoteIdent(o.RowEndColumn) + QStringLiteral("),\r\n");
     if (auto* objs = dynamic_cast<TObjs*>(fObjs)) {
         for (TCtrData* c : objs->TableConstraints(ObjName())) {
+            if (!mysqlText && (c->ctType() == ctPKey || c->ctType() == ctUnique)) {
+                s += c->ConstraintDef(false) + QStringLiteral(",\r\n");
+                continue;
+            }
             if (c->ctType() == ctPKey) {
                 if (!c->ObjName().isEmpty())
                     s += QStringLiteral("CONSTRAINT ") + QuoteIdent(c->ObjName()) + QStringLiteral(" PRIMARY KEY");

@@ -429,3 +429,224 @@ TEST(DialectScripts, DescriptionStatements)
          }, "exec sys.sp_addextendedproperty N'MS_Description', N'f', N'SCHEMA', N'SALES', N'FUNCTION', N'F'"},
     });
 }
+
+TEST(DialectScripts, ColumnChangesPerDialect)
+{
+    // The target column B VARCHAR(10) NULL without default becomes VARCHAR(40) NOT NULL DEFAULT 'x';
+    // then only its default goes.
+    struct Case {
+        TDatabaseType type;
+        std::vector<std::string> all;
+        std::vector<std::string> dropDefault;
+    };
+    const Case cases[] = {
+        {dbPostgreSQL,
+            {"ALTER TABLE t ALTER COLUMN b TYPE VARCHAR(40)", "ALTER TABLE t ALTER COLUMN b SET DEFAULT 'x'",
+                "ALTER TABLE t ALTER COLUMN b SET NOT NULL"},
+            {"ALTER TABLE t ALTER COLUMN b DROP DEFAULT"}},
+        {dbInterBase,
+            {"ALTER TABLE T ALTER COLUMN B TYPE VARCHAR(40)", "ALTER TABLE T ALTER COLUMN B SET DEFAULT 'x'",
+                "ALTER TABLE T ALTER COLUMN B SET NOT NULL"},
+            {"ALTER TABLE T ALTER COLUMN B DROP DEFAULT"}},
+        {dbDB2,
+            {"ALTER TABLE T ALTER COLUMN B SET DATA TYPE VARCHAR(40)", "ALTER TABLE T ALTER COLUMN B SET DEFAULT 'x'",
+                "ALTER TABLE T ALTER COLUMN B SET NOT NULL"},
+            {"ALTER TABLE T ALTER COLUMN B DROP DEFAULT"}},
+        {dbOracle,
+            {"ALTER TABLE T MODIFY(B VARCHAR2(40))", "ALTER TABLE T MODIFY(B DEFAULT 'x')", "ALTER TABLE T MODIFY(B NOT NULL)"},
+            {"ALTER TABLE T MODIFY(B DEFAULT NULL)"}},
+        {dbMSSQL, {"ALTER TABLE T ALTER COLUMN B VARCHAR(40) NOT NULL", "ALTER TABLE T ADD DEFAULT 'x' FOR B"}, {}},
+        {dbSybaseASE, {"ALTER TABLE T MODIFY B VARCHAR(40) NOT NULL", "ALTER TABLE T REPLACE B DEFAULT 'x'"},
+            {"ALTER TABLE T REPLACE B DEFAULT NULL"}},
+        {dbSybaseASA,
+            {"ALTER TABLE DBA.T MODIFY B VARCHAR(40)", "ALTER TABLE DBA.T MODIFY B NOT NULL",
+                "ALTER TABLE DBA.T ALTER B SET DEFAULT 'x'"},
+            {"ALTER TABLE DBA.T ALTER B DROP DEFAULT"}},
+    };
+    for (const Case& c : cases) {
+        Dialect m(c.type), t(c.type);
+        const bool pg = c.type == dbPostgreSQL;
+        const QString table = pg ? QStringLiteral("t") : QStringLiteral("T");
+        const QString name = pg ? QStringLiteral("b") : QStringLiteral("B");
+        TFldData* mf = m.side.col(m.side.table(table), name, iftVarChar, 40, true, QStringLiteral("'x'"));
+        TFldData* tf = t.side.col(t.side.table(table), name, iftVarChar, 10, false);
+        std::vector<std::string> got;
+        for (const QString& s : TFldData::AlterColumnTexts(mf, tf, c.type))
+            got.push_back(s.toStdString());
+        EXPECT_EQ(got, c.all) << int(c.type);
+        TFldData* same = t.side.col(t.side.table(table + QLatin1Char('2')), name, iftVarChar, 40, true, QStringLiteral("'x'"));
+        TFldData* plain = m.side.col(m.side.table(table + QLatin1Char('2')), name, iftVarChar, 40, true);
+        got.clear();
+        for (const QString& s : TFldData::AlterColumnTexts(plain, same, c.type))
+            got.push_back(QString(s).replace(table + QLatin1Char('2'), table).toStdString());
+        EXPECT_EQ(got, c.dropDefault) << int(c.type);
+        EXPECT_TRUE(TFldData::AlterColumnTexts(mf, mf, c.type).isEmpty());
+    }
+}
+
+TEST(DialectScripts, IndexesPerDialect)
+{
+    const auto index = [](Side& s, bool unique) {
+        TIdxData* x = s.index(QStringLiteral("ORDERS"), QStringLiteral("IX_PLACED"), {QStringLiteral("PLACED")}, unique);
+        return x;
+    };
+    check({
+        {"SQL Server: clustered, included columns, file group; drop names the table", dbMSSQL, [&](Side& s) {
+             TIdxData* x = index(s, true);
+             x->SetSchema(QStringLiteral("SALES"));
+             x->EditIdxDialect().Clustered = true;
+             auto* inc = new TFldData(s.objs);
+             inc->SetObjName(QStringLiteral("QTY"));
+             x->EditIdxDialect().IncludeCols.AddObject(QStringLiteral("QTY"), inc);
+             x->EditIdxDialect().FileGroup = QStringLiteral("FG1");
+             return x->Def() + QStringLiteral(" | ") + x->DropDef();
+         }, "CREATE UNIQUE CLUSTERED INDEX IX_PLACED ON SALES.ORDERS(PLACED)\r\n  INCLUDE (QTY)\r\nON FG1 | "
+            "DROP INDEX SALES.ORDERS.IX_PLACED"},
+        {"PostgreSQL: the schema's table; drop by the schema's index", dbPostgreSQL, [&](Side& s) {
+             TIdxData* x = s.index(QStringLiteral("orders"), QStringLiteral("ix_placed"), {QStringLiteral("placed")});
+             x->SetSchema(QStringLiteral("public"));
+             x->Flds.Part(0).Descending = true;
+             return x->Def() + QStringLiteral(" | ") + x->DropDef();
+         }, "CREATE INDEX ix_placed ON public.orders(placed DESC) | DROP INDEX public.ix_placed"},
+        {"Oracle: storage lines; generic drop", dbOracle, [&](Side& s) {
+             TIdxData* x = index(s, false);
+             x->EditIdxDialect().Compress = true;
+             x->EditIdxDialect().NoLogging = true;
+             x->EditIdxDialect().TableSpace = QStringLiteral("USERS");
+             return x->Def() + QStringLiteral(" | ") + x->DropDef();
+         }, "CREATE INDEX IX_PLACED ON ORDERS(PLACED)\r\nCOMPRESS\r\nNOLOGGING\r\nTABLESPACE USERS | "
+            "/* Drop: IX_PLACED (TIdxData) */\r\nDROP INDEX IX_PLACED"},
+        {"InterBase: a descending index, and one on an expression", dbInterBase, [&](Side& s) {
+             TIdxData* x = index(s, false);
+             x->Desc = true;
+             auto* e = s.index(QStringLiteral("ORDERS"), QStringLiteral("IX_UP"), {});
+             e->EditDialect().Text = QStringLiteral("UPPER(NOTE)");
+             return x->Def() + QStringLiteral(" | ") + e->Def();
+         }, "CREATE DESC INDEX IX_PLACED ON ORDERS(PLACED) | CREATE INDEX IX_UP ON ORDERS COMPUTED BY (UPPER(NOTE))"},
+        {"DB2: reverse scans", dbDB2, [&](Side& s) {
+             TIdxData* x = index(s, false);
+             x->EditIdxDialect().AllowReverseScans = true;
+             return x->Def();
+         }, "CREATE INDEX IX_PLACED ON ORDERS(PLACED)  ALLOW REVERSE SCANS"},
+        {"ASE and SQL Anywhere drop within the table", dbSybaseASE, [&](Side& s) { return index(s, false)->DropDef(); },
+            "DROP INDEX ORDERS.IX_PLACED"},
+        {"SQL Anywhere names the owner", dbSybaseASA, [&](Side& s) {
+             TIdxData* x = index(s, false);
+             return x->Def() + QStringLiteral(" | ") + x->DropDef();
+         }, "CREATE INDEX IX_PLACED ON DBA.ORDERS(PLACED) | DROP INDEX DBA.ORDERS.IX_PLACED"},
+    });
+}
+
+TEST(DialectScripts, ConstraintsPerDialect)
+{
+    const auto pk = [](Side& s, const QString& name) {
+        TCtrData* c = s.pk(QStringLiteral("ORDERS"), {QStringLiteral("ID")});
+        c->SetObjName(name);
+        return c;
+    };
+    const auto fk = [](Side& s, const QString& name) {
+        return s.fk(QStringLiteral("ORDERS"), name, {QStringLiteral("CUST")}, QStringLiteral("CUSTOMER"), {QStringLiteral("ID")},
+            udaCascade);
+    };
+    check({
+        {"SQL Server: a key is nonclustered unless said; schema-qualified tables", dbMSSQL, [&](Side& s) {
+             TCtrData* c = pk(s, QStringLiteral("PK_ORDERS"));
+             c->SetSchema(QStringLiteral("SALES"));
+             TCtrData* f = fk(s, QStringLiteral("FK_CUST"));
+             f->SetSchema(QStringLiteral("SALES"));
+             f->SetRefSchema(QStringLiteral("CRM"));
+             f->EditCtrDialect().NotForReplication = true;
+             return c->Def() + QStringLiteral(" | ") + f->Def() + QStringLiteral(" | ") + c->DropDef();
+         }, "ALTER TABLE SALES.ORDERS ADD CONSTRAINT PK_ORDERS PRIMARY KEY NONCLUSTERED (ID) | "
+            "ALTER TABLE SALES.ORDERS ADD CONSTRAINT FK_CUST FOREIGN KEY (CUST) REFERENCES CRM.CUSTOMER (ID) ON DELETE CASCADE NOT FOR REPLICATION | "
+            "ALTER TABLE SALES.ORDERS DROP CONSTRAINT PK_ORDERS"},
+        {"SQL Server: a clustered unique key; a default for a column", dbMSSQL, [&](Side& s) {
+             TCtrData* u = pk(s, QStringLiteral("UQ_ID"));
+             u->SetctType(ctUnique);
+             u->EditCtrDialect().Clustered = true;
+             auto* d = new TCtrData(s.objs);
+             d->SetctType(ctDefault);
+             d->SetObjName(QStringLiteral("DF_QTY"));
+             d->SetTblName(QStringLiteral("ORDERS"));
+             d->Flds.Add(QStringLiteral("QTY"));
+             d->SetBody(QStringLiteral("(1)"));
+             s.objs->AddObj(d, true);
+             return u->Def() + QStringLiteral(" | ") + d->Def();
+         }, "ALTER TABLE ORDERS ADD CONSTRAINT UQ_ID UNIQUE CLUSTERED (ID) | ALTER TABLE ORDERS ADD CONSTRAINT DF_QTY DEFAULT (1) FOR QTY"},
+        {"InterBase: the key's index named; an unnamed primary key dropped from the system table", dbInterBase, [&](Side& s) {
+             TCtrData* c = pk(s, QStringLiteral("PK_ORDERS"));
+             c->UsingIndex = QStringLiteral("IX_PK");
+             c->UsingDescIndex = true;
+             TCtrData* bare = pk(s, QString());
+             bare->SetTblName(QStringLiteral("ITEMS"));
+             return c->Def() + QStringLiteral(" | ") + bare->DropDef();
+         }, "ALTER TABLE ORDERS ADD CONSTRAINT PK_ORDERS PRIMARY KEY (ID)\r\nUSING DESC INDEX IX_PK | "
+            "/* drop constraint: ALTER TABLE ITEMS ADD PRIMARY KEY (ID) */\r\nDelete from Rdb$Relation_Constraints\r\n"
+            "where Rdb$Relation_Name = 'ITEMS'\r\nand Rdb$Constraint_Type = 'PRIMARY KEY'"},
+        {"InterBase before on-disk structure 9: no referential actions", dbInterBase, [&](Side& s) {
+             s.objs->IBServerOptions().IBDatabaseOptions.ODSMajorVersion = 8;
+             return fk(s, QStringLiteral("FK_CUST"))->Def();
+         }, "ALTER TABLE ORDERS ADD CONSTRAINT FK_CUST FOREIGN KEY (CUST) REFERENCES CUSTOMER (ID)"},
+        {"Oracle: a not-null constraint is a MODIFY; the referenced table in the constraint's schema", dbOracle, [&](Side& s) {
+             auto* n = new TCtrData(s.objs);
+             n->SetctType(ctNotNull);
+             n->SetObjName(QStringLiteral("NN_QTY"));
+             n->SetTblName(QStringLiteral("ORDERS"));
+             n->Flds.Add(QStringLiteral("QTY"));
+             s.objs->AddObj(n, true);
+             TCtrData* f = fk(s, QStringLiteral("FK_CUST"));
+             f->SetSchema(QStringLiteral("HR"));
+             return n->Def() + QStringLiteral(" | ") + f->Def();
+         }, "ALTER TABLE ORDERS MODIFY (QTY CONSTRAINT NN_QTY NOT NULL) | "
+            "ALTER TABLE HR.ORDERS ADD CONSTRAINT FK_CUST FOREIGN KEY (CUST) REFERENCES HR.CUSTOMER (ID) ON DELETE CASCADE"},
+        {"SQL Anywhere: owner, role name, clustered key; unnamed drops by the dialect's forms", dbSybaseASA, [&](Side& s) {
+             TCtrData* c = pk(s, QString());
+             c->EditDialect().OwnUser = QStringLiteral("SHOP");
+             c->EditCtrDialect().Clustered = true;
+             TCtrData* f = fk(s, QString());
+             f->EditCtrDialect().FkRoleName = QStringLiteral("CUST_ROLE");
+             f->EditCtrDialect().RefUser = QStringLiteral("SHOP");
+             return c->Def() + QStringLiteral(" | ") + f->Def() + QStringLiteral(" | ") + c->DropDef() + QStringLiteral(" | ")
+                 + f->DropDef();
+         }, "ALTER TABLE SHOP.ORDERS ADD PRIMARY KEY CLUSTERED (ID) | "
+            "ALTER TABLE ORDERS ADD FOREIGN KEY CUST_ROLE (CUST) REFERENCES SHOP.CUSTOMER (ID) ON DELETE CASCADE | "
+            "/* drop constraint: ALTER TABLE SHOP.ORDERS ADD PRIMARY KEY CLUSTERED (ID) */\r\nALTER TABLE SHOP.ORDERS DROP PRIMARY KEY | "
+            "/* drop constraint: ALTER TABLE ORDERS ADD FOREIGN KEY CUST_ROLE (CUST) REFERENCES SHOP.CUSTOMER (ID) ON DELETE CASCADE */\r\n"
+            "ALTER TABLE ORDERS DROP FOREIGN KEY CUST_ROLE"},
+        {"DB2 and ASE drop by name", dbDB2, [&](Side& s) { return fk(s, QStringLiteral("FK_CUST"))->DropDef(); },
+            "ALTER TABLE ORDERS DROP CONSTRAINT FK_CUST"},
+    });
+
+    // Names the server generated move to SysName; the constraint is then matched by its text
+    // and dropped by that name.
+    struct Named {
+        TDatabaseType type;
+        TConstraintType kind;
+        const char* name;
+        bool generated;
+    };
+    const Named names[] = {
+        {dbPostgreSQL, ctPKey, "orders_pkey", true}, {dbPostgreSQL, ctFKey, "orders_cust_fkey", true},
+        {dbPostgreSQL, ctCheck, "orders_check", true}, {dbPostgreSQL, ctPKey, "pk_orders", false},
+        {dbDB2, ctUnique, "SQL120101123456780", true}, {dbDB2, ctUnique, "SQL_SHORT", false},
+        {dbMSSQL, ctPKey, "PK__ORDERS__7C8480AE", true}, {dbMSSQL, ctPKey, "PK__ORDERS__7C8480AG", false},
+        {dbMSSQL, ctFKey, "FK_ORDERS", false},
+    };
+    for (const Named& n : names) {
+        Dialect d(n.type);
+        auto* c = new TCtrData(d.side.objs);
+        c->SetctType(n.kind);
+        c->SetTblName(QStringLiteral("orders"));
+        c->Flds.Add(QStringLiteral("cust"));
+        c->SetObjName(QLatin1String(n.name));
+        const bool moved = n.type == dbMSSQL ? c->MSSQLCheckSysName() : c->CheckSysName();
+        EXPECT_EQ(moved, n.generated) << n.name;
+        EXPECT_EQ(c->ObjName().isEmpty(), n.generated) << n.name;
+        if (n.generated) {
+            EXPECT_EQ(c->Dialect().SysName.str().toStdString(), std::string(n.name));
+            EXPECT_TRUE(c->DropDef().endsWith(QStringLiteral("DROP CONSTRAINT ") + c->QuoteIdent(QLatin1String(n.name))))
+                << c->DropDef().toStdString();
+        }
+        delete c;
+    }
+}
