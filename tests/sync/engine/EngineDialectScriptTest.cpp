@@ -650,3 +650,64 @@ TEST(DialectScripts, ConstraintsPerDialect)
         delete c;
     }
 }
+
+TEST(DialectScripts, ViewsPerDialect)
+{
+    const auto view = [](Side& s, const QString& schema) {
+        TViwData* v = s.view(QStringLiteral("V_TOTAL"), QStringLiteral("SELECT ID, QTY FROM ORDERS"));
+        v->SetSchema(schema);
+        v->Flds.Add(QStringLiteral("ID"));
+        v->Flds.Add(QStringLiteral("QTY"));
+        return v;
+    };
+    check({
+        {"Oracle object view", dbOracle, [&](Side& s) {
+             TViwData* v = view(s, QStringLiteral("HR"));
+             v->OfType = QStringLiteral("ORDER_T");
+             v->ObjIdentFlds << QStringLiteral("ID");
+             return v->Def() + QStringLiteral(" | ") + v->DropDef();
+         }, "CREATE OR REPLACE VIEW HR.V_TOTAL OF ORDER_T\r\n   WITH OBJECT IDENTIFIER(ID)(\r\nID,\r\nQTY)\r\n   AS \r\n"
+            "SELECT ID, QTY FROM ORDERS | DROP VIEW HR.V_TOTAL"},
+        {"SQL Server options", dbMSSQL, [&](Side& s) {
+             TViwData* v = view(s, QStringLiteral("SALES"));
+             v->WithSchemaBinding = true;
+             v->WithViewMetadata = true;
+             return v->Def();
+         }, "CREATE VIEW SALES.V_TOTAL(\r\nID,\r\nQTY)\r\n  WITH SCHEMABINDING, VIEW_METADATA\r\n AS \r\nSELECT ID, QTY FROM ORDERS"},
+        {"DB2 with its schema", dbDB2, [&](Side& s) { return view(s, QStringLiteral("APP"))->Def(); },
+            "CREATE VIEW APP.V_TOTAL(\r\nID,\r\nQTY)\r\n AS \r\nSELECT ID, QTY FROM ORDERS"},
+        {"PostgreSQL", dbPostgreSQL, [&](Side& s) {
+             TViwData* v = s.view(QStringLiteral("v"), QStringLiteral("SELECT 1"));
+             return v->Def();
+         }, "CREATE VIEW v\r\n AS \r\nSELECT 1"},
+    });
+
+    // DB2: each view is created in its own schema, set only when the script stands in another.
+    Dialect m(dbDB2), t(dbDB2);
+    view(m.side, QStringLiteral("APP"));
+    TViwData* b = m.side.view(QStringLiteral("V_B"), QStringLiteral("SELECT 1 FROM SYSIBM.SYSDUMMY1"));
+    b->SetSchema(QStringLiteral("APP"));
+    TViwData* c = m.side.view(QStringLiteral("V_C"), QStringLiteral("SELECT 2 FROM SYSIBM.SYSDUMMY1"));
+    c->SetSchema(QStringLiteral("RPT"));
+    CompareRun run;
+    run.comparer.SetDatabaseType(dbDB2);
+    run.comparer.SetCompareObjects(coBit(coView));
+    run.exec.SetDatabaseType(dbDB2);
+    run(m.side, t.side);
+    QString current;
+    int sets = 0;
+    int views = 0;
+    for (const TStatement* st : run.exec.StatSeq) {
+        if (st->ObjType == dboSchema) {
+            EXPECT_NE(st->ObjName, current) << "the schema is set again while current";
+            EXPECT_EQ(st->SQL(), QStringLiteral("SET CURRENT SCHEMA = ") + st->ObjName);
+            current = st->ObjName;
+            ++sets;
+        } else if (st->ObjType == dboView && st->Operation == odbCreate) {
+            EXPECT_EQ(current, m.side.objs->FindView(st->ObjName)->Schema()) << st->ObjName.toStdString();
+            ++views;
+        }
+    }
+    EXPECT_EQ(views, 3);
+    EXPECT_GE(sets, 2);
+}

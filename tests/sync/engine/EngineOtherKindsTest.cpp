@@ -1221,7 +1221,8 @@ TEST(EngineOtherKinds, EventAndPackageSteps)
         pkg(t.side, QStringLiteral("P_OLD"), QStringLiteral("AS END;"));
         DialectRun run(dbOracle, 0);
         run(m.side, t.side);
-        const QStringList expected = {QStringLiteral("#/* Drop package... */"), QStringLiteral("DROP PACKAGE P_CHG"),
+        // A changed package is written again by CREATE OR REPLACE, not dropped first.
+        const QStringList expected = {QStringLiteral("#/* Drop package... */"),
             QStringLiteral("DROP PACKAGE P_OLD"), QStringLiteral("#\r\n"), QStringLiteral("#/* Create package... */"),
             QStringLiteral("CREATE OR REPLACE PACKAGE P_CHG\r\nAS X NUMBER; END;"),
             QStringLiteral("CREATE OR REPLACE PACKAGE P_NEW\r\nAS END;"), QStringLiteral("#\r\n")};
