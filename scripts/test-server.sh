@@ -248,7 +248,12 @@ stop_mysql() {
 # the server requires), and a folder for Firebird databases that isql-fb opens through the
 # embedded engine (no server process). Each is skipped, with a line on stderr, when its package
 # is not installed; the tests then say that the server is unavailable.
-pg_bin() { ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1; }
+pg_bin() {
+  local dirs
+  dirs=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null) || true
+  [ -n "$dirs" ] && echo "$dirs" | sort -V | tail -n 1
+  return 0
+}
 
 pg_running() {
   local bin; bin=$(pg_bin)
