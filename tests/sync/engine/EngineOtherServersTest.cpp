@@ -135,6 +135,7 @@ struct Pg {
         const QString q = QStringLiteral(R"(
 SELECT x FROM (
  SELECT 'column ' || table_name || '.' || column_name || ' ' || data_type || coalesce('(' || character_maximum_length || ')', '')
+        || coalesce(' precision=' || numeric_precision || ',' || numeric_scale, '')
         || ' null=' || is_nullable || ' default=' || coalesce(column_default, '-') || coalesce(' domain=' || domain_name, '') AS x
    FROM information_schema.columns WHERE table_schema = 'public'
  UNION ALL SELECT 'constraint ' || conrelid::regclass || '.' || conname || ' ' || pg_get_constraintdef(oid)
@@ -174,9 +175,12 @@ CREATE FUNCTION touch_order() RETURNS trigger AS $$ BEGIN NEW.placed := coalesce
 CREATE FUNCTION log_nothing() RETURNS void AS $$ BEGIN END; $$ LANGUAGE plpgsql;
 CREATE TRIGGER orders_touch BEFORE INSERT ON orders FOR EACH ROW EXECUTE FUNCTION touch_order();
 GRANT SELECT ON customer TO tessaly_reader;
+CREATE TABLE all_kinds (k_small SMALLINT, k_big BIGINT, k_num NUMERIC(10,2), k_char CHAR(3), k_bool BOOLEAN,
+  k_date DATE, k_time TIME, k_bytes BYTEA, k_real REAL, k_vc VARCHAR(5) DEFAULT 'a''b');
 )";
 
 const char* const kPgTarget = R"(
+CREATE TABLE all_kinds (k_small INTEGER, k_num NUMERIC(8,2), k_char CHAR(2), k_date TIMESTAMP, k_extra INTEGER);
 CREATE SEQUENCE seq_old;
 CREATE SEQUENCE seq_order INCREMENT BY 1 MAXVALUE 100000;
 CREATE TABLE customer (id INTEGER NOT NULL, name VARCHAR(20), obsolete INTEGER,
@@ -186,6 +190,30 @@ CREATE VIEW v_old AS SELECT id FROM customer;
 CREATE FUNCTION order_total(c INTEGER) RETURNS INTEGER AS $$ SELECT 0 $$ LANGUAGE sql;
 GRANT SELECT, UPDATE ON customer TO tessaly_reader;
 )";
+
+/// The column kinds of a table: name, type, length (precision), scale.
+struct Kind {
+    const char* name;
+    TDBFieldType type;
+    int length;
+    int scale;
+    const char* def;
+};
+
+void kinds(Side& s, const QString& table, std::initializer_list<Kind> list, bool upper)
+{
+    TTblData* t = s.table(table);
+    for (const Kind& k : list) {
+        const QString name = upper ? QString::fromLatin1(k.name).toUpper() : QString::fromLatin1(k.name);
+        TFldData* f = s.col(t, name, k.type, 0, false, QString::fromLatin1(k.def));
+        if (k.type == iftNumeric) {
+            f->Precision = k.length;
+            f->Scale = k.scale;
+        } else {
+            f->CharLength = k.length;
+        }
+    }
+}
 
 TFldData* col(Side& s, TTblData* t, const QString& name, TDBFieldType type, int length, bool notNull,
     const QString& def = QString())
@@ -270,10 +298,20 @@ void pgMaster(Side& s)
     trg->SetOwnName(QStringLiteral("orders"));
     trg->SetBody(QStringLiteral("BEFORE INSERT ON orders FOR EACH ROW EXECUTE FUNCTION touch_order()"));
     grant(s, QStringLiteral("customer"), QStringLiteral("tessaly_reader"), TGrantPrivilegeSet(1) << gntSelect);
+    kinds(s, QStringLiteral("all_kinds"),
+        {{"k_small", iftSmallInt, 0, 0, ""}, {"k_big", iftBigInt, 0, 0, ""}, {"k_num", iftNumeric, 10, 2, ""},
+            {"k_char", iftChar, 3, 0, ""}, {"k_bool", iftBoolean, 0, 0, ""}, {"k_date", iftDate, 0, 0, ""},
+            {"k_time", iftTime, 0, 0, ""}, {"k_bytes", iftBytea, 0, 0, ""}, {"k_real", iftReal, 0, 0, ""},
+            {"k_vc", iftVarChar, 5, 0, "'a''b'"}},
+        false);
 }
 
 void pgTarget(Side& s)
 {
+    kinds(s, QStringLiteral("all_kinds"),
+        {{"k_small", iftInteger, 0, 0, ""}, {"k_num", iftNumeric, 8, 2, ""}, {"k_char", iftChar, 2, 0, ""},
+            {"k_date", iftTimeStamp, 0, 0, ""}, {"k_extra", iftInteger, 0, 0, ""}},
+        false);
     add<TGnrData>(s, QStringLiteral("seq_old"));
     TGnrData* seq = add<TGnrData>(s, QStringLiteral("seq_order"));
     seq->SetMaxValue(QStringLiteral("100000"));
@@ -336,7 +374,9 @@ struct Fb {
 SET HEADING OFF;
 SELECT CAST(x AS VARCHAR(4000)) FROM (
  SELECT 'column ' || TRIM(rf.RDB$RELATION_NAME) || '.' || TRIM(rf.RDB$FIELD_NAME) || ' type=' || f.RDB$FIELD_TYPE
-   || ' len=' || COALESCE(f.RDB$CHARACTER_LENGTH, 0) || ' notnull=' || COALESCE(rf.RDB$NULL_FLAG, 0)
+   || ' len=' || COALESCE(f.RDB$CHARACTER_LENGTH, 0) || ' precision=' || COALESCE(f.RDB$FIELD_PRECISION, 0)
+   || ',' || COALESCE(f.RDB$FIELD_SCALE, 0) || ' subtype=' || COALESCE(f.RDB$FIELD_SUB_TYPE, 0)
+   || ' notnull=' || COALESCE(rf.RDB$NULL_FLAG, 0)
    || ' default=' || COALESCE(CAST(rf.RDB$DEFAULT_SOURCE AS VARCHAR(200)), '-')
    || ' domain=' || IIF(rf.RDB$FIELD_SOURCE STARTING WITH 'RDB$', '-', TRIM(rf.RDB$FIELD_SOURCE)) AS x
    FROM RDB$RELATION_FIELDS rf JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE
@@ -405,9 +445,12 @@ SET TERM ; ^
 CREATE ROLE R_READER;
 GRANT SELECT ON CUSTOMER TO R_READER;
 GRANT R_READER TO ANNA;
+CREATE TABLE ALL_KINDS (K_SMALL SMALLINT, K_BIG BIGINT, K_NUM NUMERIC(10,2), K_CHAR CHAR(3), K_BOOL BOOLEAN,
+  K_DATE DATE, K_TIME TIME, K_BLOB BLOB, K_FLOAT FLOAT, K_VC VARCHAR(5) DEFAULT 'a''b');
 )";
 
 const char* const kFbTarget = R"(
+CREATE TABLE ALL_KINDS (K_BIG INTEGER, K_NUM NUMERIC(8,2), K_CHAR CHAR(2), K_EXTRA INTEGER);
 CREATE GENERATOR GEN_OLD;
 CREATE TABLE CUSTOMER (ID INTEGER NOT NULL, NAME VARCHAR(20), OBSOLETE INTEGER,
   CONSTRAINT PK_CUSTOMER PRIMARY KEY (ID));
@@ -487,10 +530,20 @@ void fbMaster(Side& s)
     member->GntObjName = QStringLiteral("R_READER");
     member->User = QStringLiteral("ANNA");
     s.objs->AddObj(member, true);
+    kinds(s, QStringLiteral("ALL_KINDS"),
+        {{"k_small", iftSmallInt, 0, 0, ""}, {"k_big", iftBigInt, 0, 0, ""}, {"k_num", iftNumeric, 10, 2, ""},
+            {"k_char", iftChar, 3, 0, ""}, {"k_bool", iftBoolean, 0, 0, ""}, {"k_date", iftDate, 0, 0, ""},
+            {"k_time", iftTime, 0, 0, ""}, {"k_blob", iftBlob, 0, 0, ""}, {"k_float", iftFloat, 0, 0, ""},
+            {"k_vc", iftVarChar, 5, 0, "'a''b'"}},
+        true);
 }
 
 void fbTarget(Side& s)
 {
+    kinds(s, QStringLiteral("ALL_KINDS"),
+        {{"k_big", iftInteger, 0, 0, ""}, {"k_num", iftNumeric, 8, 2, ""}, {"k_char", iftChar, 2, 0, ""},
+            {"k_extra", iftInteger, 0, 0, ""}},
+        true);
     add<TGnrData>(s, QStringLiteral("GEN_OLD"));
     TTblData* c = s.table(QStringLiteral("CUSTOMER"));
     col(s, c, QStringLiteral("ID"), iftInteger, 0, true);
