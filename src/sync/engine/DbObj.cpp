@@ -363,7 +363,9 @@ QString OtherDialectDescriptionDef(const TDbObj* o, const QString& ownerName)
     const QString table = ownerTable(o, ownerName);
     if (db == dbMSSQL)
         return o->Objs() ? msDescription(o, table, o->Objs()->MSSQLServerOptions()) : QString();
-    if (db == dbInterBase && o->UpdateDescriptionMode() == udSysTables)
+    // Firebird 3 keeps its system tables read-only: there COMMENT ON is the only way.
+    if (db == dbInterBase && o->UpdateDescriptionMode() == udSysTables
+        && !(o->Objs() && o->Objs()->IBServerOptions().SQLServerVersion == st_Firebird_30))
         return interBaseSysTableUpdate(o, table);
     if (db != dbOracle && db != dbPostgreSQL && db != dbDB2 && db != dbInterBase && db != dbSybaseASA)
         return QString();

@@ -418,6 +418,11 @@ TEST(DialectScripts, DescriptionStatements)
                  + described(s, column(s, QStringLiteral("U"), QStringLiteral("C")), QStringLiteral("c"));
          }, "UPDATE RDB$RELATIONS SET RDB$DESCRIPTION = 't' WHERE RDB$RELATION_NAME = 'T' | "
             "UPDATE RDB$RELATION_FIELDS SET RDB$DESCRIPTION = 'c' WHERE RDB$RELATION_NAME = 'U' AND RDB$FIELD_NAME = 'C'"},
+        {"Firebird 3 keeps its system tables read-only: COMMENT ON", dbInterBase, [&](Side& s) {
+             s.objs->IBServerOptions().IBCompareOptions.UpdateDescriptionMode = udSysTables;
+             s.objs->IBServerOptions().SQLServerVersion = st_Firebird_30;
+             return described(s, s.table(QStringLiteral("T")), QStringLiteral("t"));
+         }, "COMMENT ON TABLE T IS 't'"},
         {"SQL Server 2000 column", dbMSSQL, [&](Side& s) { return described(s, column(s, QStringLiteral("T"), QStringLiteral("C")), QStringLiteral("it's")); },
             "exec dbo.sp_addextendedproperty N'MS_Description', N'it''s', N'USER', N'dbo', N'TABLE', N'T', N'COLUMN', N'C'"},
         {"SQL Server 2005 and later: function in its schema", dbMSSQL, [&](Side& s) {

@@ -80,7 +80,7 @@ QString compare(TDatabaseType type, Side& master, Side& target, QStringList* err
 {
     CompareRun run;
     run.comparer.SetDatabaseType(type);
-    run.comparer.SetCompareObjects(cmpAllObjects & ~coBit(coDescription));
+    run.comparer.SetCompareObjects(cmpAllObjects);
     run.exec.SetDatabaseType(type);
     if (setUp)
         setUp(run.comparer);
@@ -140,6 +140,10 @@ SELECT x FROM (
    FROM information_schema.columns WHERE table_schema = 'public'
  UNION ALL SELECT 'constraint ' || conrelid::regclass || '.' || conname || ' ' || pg_get_constraintdef(oid)
    FROM pg_constraint WHERE connamespace = 'public'::regnamespace AND conrelid <> 0
+ UNION ALL SELECT 'comment ' || c.relname || coalesce('.' || a.attname, '') || ' ' || d.description
+   FROM pg_description d JOIN pg_class c ON c.oid = d.objoid AND d.classoid = 'pg_class'::regclass
+   LEFT JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum = d.objsubid AND d.objsubid > 0
+   WHERE c.relnamespace = 'public'::regnamespace
  UNION ALL SELECT 'domain ' || domain_name || ' ' || data_type || ' default=' || coalesce(domain_default, '-')
    FROM information_schema.domains WHERE domain_schema = 'public'
  UNION ALL SELECT 'domain check ' || conname || ' ' || pg_get_constraintdef(oid)
@@ -177,6 +181,9 @@ CREATE TRIGGER orders_touch BEFORE INSERT ON orders FOR EACH ROW EXECUTE FUNCTIO
 GRANT SELECT ON customer TO tessaly_reader;
 CREATE TABLE all_kinds (k_small SMALLINT, k_big BIGINT, k_num NUMERIC(10,2), k_char CHAR(3), k_bool BOOLEAN,
   k_date DATE, k_time TIME, k_bytes BYTEA, k_real REAL, k_vc VARCHAR(5) DEFAULT 'a''b');
+COMMENT ON TABLE customer IS 'Customers';
+COMMENT ON COLUMN customer.name IS 'it''s the name';
+COMMENT ON TABLE orders IS E'back\\slash';
 )";
 
 const char* const kPgTarget = R"(
@@ -260,13 +267,15 @@ void pgMaster(Side& s)
     dmn->fData()->FDefValue = QStringLiteral("1");
     dmn->fData()->SetCheckDef(QStringLiteral("(VALUE > 0)"));
     TTblData* c = s.table(QStringLiteral("customer"));
+    c->SetDescription(QStringLiteral("Customers"));
     col(s, c, QStringLiteral("id"), iftInteger, 0, true);
-    col(s, c, QStringLiteral("name"), iftVarChar, 40, true);
+    col(s, c, QStringLiteral("name"), iftVarChar, 40, true)->SetDescription(QStringLiteral("it's the name"));
     col(s, c, QStringLiteral("note"), iftText, 0, false);
     named(s.pk(QStringLiteral("customer"), {QStringLiteral("id")}), QStringLiteral("pk_customer"));
     auto* uq = named(s.pk(QStringLiteral("customer"), {QStringLiteral("name")}), QStringLiteral("uq_customer_name"));
     uq->SetctType(ctUnique);
     TTblData* o = s.table(QStringLiteral("orders"));
+    o->SetDescription(QStringLiteral("back\\slash"));
     col(s, o, QStringLiteral("id"), iftInteger, 0, true);
     col(s, o, QStringLiteral("customer_id"), iftInteger, 0, false);
     TFldData* qty = col(s, o, QStringLiteral("qty"), iftDomain, 0, true);
@@ -391,6 +400,10 @@ SELECT CAST(x AS VARCHAR(4000)) FROM (
  UNION ALL SELECT 'index ' || TRIM(i.RDB$INDEX_NAME) || ' on ' || TRIM(i.RDB$RELATION_NAME) || ' unique=' || COALESCE(i.RDB$UNIQUE_FLAG, 0)
    || ' (' || (SELECT LIST(TRIM(s.RDB$FIELD_NAME)) FROM RDB$INDEX_SEGMENTS s WHERE s.RDB$INDEX_NAME = i.RDB$INDEX_NAME) || ')'
    FROM RDB$INDICES i WHERE COALESCE(i.RDB$SYSTEM_FLAG, 0) = 0 AND i.RDB$INDEX_NAME NOT STARTING WITH 'RDB$'
+ UNION ALL SELECT 'comment ' || TRIM(RDB$RELATION_NAME) || ' ' || CAST(RDB$DESCRIPTION AS VARCHAR(200))
+   FROM RDB$RELATIONS WHERE RDB$DESCRIPTION IS NOT NULL AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0
+ UNION ALL SELECT 'comment ' || TRIM(RDB$RELATION_NAME) || '.' || TRIM(RDB$FIELD_NAME) || ' ' || CAST(RDB$DESCRIPTION AS VARCHAR(200))
+   FROM RDB$RELATION_FIELDS WHERE RDB$DESCRIPTION IS NOT NULL AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0
  UNION ALL SELECT 'view ' || TRIM(RDB$RELATION_NAME) || ' ' || CAST(RDB$VIEW_SOURCE AS VARCHAR(500))
    FROM RDB$RELATIONS WHERE RDB$VIEW_BLR IS NOT NULL AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0
  UNION ALL SELECT 'domain ' || TRIM(RDB$FIELD_NAME) || ' type=' || RDB$FIELD_TYPE || ' default='
@@ -447,6 +460,9 @@ GRANT SELECT ON CUSTOMER TO R_READER;
 GRANT R_READER TO ANNA;
 CREATE TABLE ALL_KINDS (K_SMALL SMALLINT, K_BIG BIGINT, K_NUM NUMERIC(10,2), K_CHAR CHAR(3), K_BOOL BOOLEAN,
   K_DATE DATE, K_TIME TIME, K_BLOB BLOB, K_FLOAT FLOAT, K_VC VARCHAR(5) DEFAULT 'a''b');
+COMMENT ON TABLE CUSTOMER IS 'Customers';
+COMMENT ON COLUMN CUSTOMER.NAME IS 'it''s the name';
+COMMENT ON TABLE ORDERS IS 'back\slash';
 )";
 
 const char* const kFbTarget = R"(
@@ -481,12 +497,14 @@ void fbMaster(Side& s)
     auto* exc = add<TExcData>(s, QStringLiteral("E_BAD_ORDER"));
     exc->Msg = QStringLiteral("bad order");
     TTblData* c = s.table(QStringLiteral("CUSTOMER"));
+    c->SetDescription(QStringLiteral("Customers"));
     col(s, c, QStringLiteral("ID"), iftInteger, 0, true);
-    col(s, c, QStringLiteral("NAME"), iftVarChar, 40, true);
+    col(s, c, QStringLiteral("NAME"), iftVarChar, 40, true)->SetDescription(QStringLiteral("it's the name"));
     col(s, c, QStringLiteral("NOTE"), iftText, 0, false);
     named(s.pk(QStringLiteral("CUSTOMER"), {QStringLiteral("ID")}), QStringLiteral("PK_CUSTOMER"));
     named(s.pk(QStringLiteral("CUSTOMER"), {QStringLiteral("NAME")}), QStringLiteral("UQ_CUSTOMER_NAME"))->SetctType(ctUnique);
     TTblData* o = s.table(QStringLiteral("ORDERS"));
+    o->SetDescription(QStringLiteral("back\\slash"));
     col(s, o, QStringLiteral("ID"), iftInteger, 0, true);
     col(s, o, QStringLiteral("CUSTOMER_ID"), iftInteger, 0, false);
     TFldData* qty = col(s, o, QStringLiteral("QTY"), iftDomain, 0, true);
@@ -627,7 +645,7 @@ TEST(OtherServers, FirebirdScriptMakesTheTargetTheMaster)
         Side m, t;
         for (Side* side : {&m, &t}) {
             side->objs->SetDatabaseType(dbInterBase);
-            side->objs->IBServerOptions().SQLServerVersion = st_FireBird_15;
+            side->objs->IBServerOptions().SQLServerVersion = st_Firebird_30;
         }
         fbMaster(m);
         if (!fromEmpty)
