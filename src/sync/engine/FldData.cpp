@@ -328,6 +328,10 @@ QString TFldData::FieldTypeDef() const
     QString s = FieldType == iftUnknown && !NativeTypeName().isEmpty() ? NativeTypeName().toUpper()
         : mysql                                                         ? FieldTypeName(FieldType)
                                                                         : DialectTypeName(FieldType, db);
+    // InterBase dialects 1 and 2 know only DATE, which holds the time as well.
+    if (db == dbInterBase && (FieldType == iftTime || FieldType == iftTimeStamp) && fObjs
+        && fObjs->IBServerOptions().SQLDialect != 3)
+        return QStringLiteral("DATE");
     const bool renamedType = !mysql && FieldType != iftUnknown && s != FieldTypeName(FieldType);
     if (renamedType && !takesLength(s))
         return s;

@@ -278,6 +278,11 @@ TEST(DialectScripts, ColumnTypesPerDialect)
         EXPECT_EQ(got.join(QLatin1Char('|')).toStdString(), std::string(c.expected)) << int(c.type);
     }
 
+    // InterBase in dialect 1 has DATE only.
+    Dialect ib(dbInterBase);
+    ib.side.objs->IBServerOptions().SQLDialect = 1;
+    EXPECT_EQ(std::unique_ptr<TFldData>(field(ib.side, QStringLiteral("T"), iftTimeStamp))->TypeDef(), QStringLiteral("DATE"));
+
     // A column of a table states its default before NOT NULL, as every dialect takes it.
     Dialect pg(dbPostgreSQL);
     TTblData* t = pg.side.table(QStringLiteral("t"));
