@@ -163,7 +163,10 @@ void TObjs::ExtractMetadata()
                 << QString();
             const QString d = o->Description().isEmpty() ? QString() : o->DescriptionDef();
             if (!d.isEmpty())
-                out << NormalizeLineBreaks(d + fTermString).split(QStringLiteral("\r\n")) << QString();
+                // Inside InterBase's SET TERM run the description ends with the run's terminator too.
+                out << NormalizeLineBreaks(d + (routine && fDatabaseType == dbInterBase ? term : fTermString))
+                           .split(QStringLiteral("\r\n"))
+                    << QString();
             any = true;
         }
         if (any && routine && fDatabaseType == dbInterBase)

@@ -101,9 +101,9 @@ TEST(DialectScripts, WholeStructureScriptPerDialect)
         QStringList expected;
     };
     const QList<Case> cases = {
-        {"InterBase", dbInterBase,
+        {"InterBase: a routine's description inside the run ends with its terminator", dbInterBase,
             {"CREATE TABLE T(A INTEGER);", "", "", "SET TERM ^ ;", "", "CREATE PROCEDURE P AS", "BODY;", "^", "",
-                "SET TERM ; ^", "", ""}},
+                "COMMENT ON PROCEDURE P IS 'runs'", "^", "", "SET TERM ; ^", "", ""}},
         {"Oracle", dbOracle, {"CREATE TABLE T(A INTEGER);", "", "", "CREATE OR REPLACE PROCEDURE P", "BODY;", "/", "", ""}},
         {"SQL Server: the settings before the first object and at each change", dbMSSQL,
             {"SET QUOTED_IDENTIFIER ON", "GO", "SET ANSI_NULLS OFF", "GO", "CREATE TABLE T(A INTEGER)", "go", "", "",
@@ -130,6 +130,11 @@ TEST(DialectScripts, WholeStructureScriptPerDialect)
         p->EditDialect().MsAnsiNulls = true;
         o->AddObj(p, true);
         p->SetBody(QStringLiteral("BODY;"));
+        if (c.type == dbInterBase) {
+            o->SetCompareObjects(o->CompareObjects() | coBit(coDescription));
+            o->IBServerOptions().IBCompareOptions.UpdateDescriptionMode = udComment;
+            p->SetDescription(QStringLiteral("runs"));
+        }
         o->ExtractMetadata();
         EXPECT_EQ(lines(o->MetaData), lines(c.expected)) << c.name;
     }
