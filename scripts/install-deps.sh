@@ -16,6 +16,7 @@ PACKAGES=(
   breeze-icon-theme libqt6svg6
   percona-toolkit mariadb-test
   libxlsxwriter-dev python3-openpyxl
+  postgresql firebird3.0-server-core firebird3.0-utils
 )
 
 missing=()
@@ -37,4 +38,6 @@ $SUDO apt-get update -y
 $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
 # The server package starts a system service on install; the project runs its own throwaway servers.
 if command -v systemctl >/dev/null 2>&1; then $SUDO systemctl disable --now mariadb 2>/dev/null || true; fi
+# The same for PostgreSQL's cluster service: the tests make a cluster of their own.
+if command -v systemctl >/dev/null 2>&1; then $SUDO systemctl disable --now postgresql 2>/dev/null || true; fi
 echo "install-deps: installed ${missing[*]}"

@@ -23,6 +23,10 @@ SSH_PW_USER="tessaly_ssh_pw"
 SSH_KEY_USER="tessaly_ssh_key"
 SSH_PASSWORD="${TESSALY_TEST_SSH_PASSWORD:-Tessaly-ssh-pw1}"
 HTTP_DIR="$STATE_DIR/php"
+PG_DIR="$STATE_DIR/postgresql"
+PG_PORT="${TESSALY_TEST_PG_PORT:-15432}"
+PG_USER="tessaly_test"
+FB_DIR="$STATE_DIR/firebird"
 HTTP_PORT="${TESSALY_TEST_HTTP_PORT:-18080}"
 TUNNEL_SRC="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/resources/tunnel"
 
@@ -40,6 +44,7 @@ ENV
   print_tls_env
   print_ssh_env
   print_http_env
+  print_other_db_env
 }
 
 print_http_env() {
@@ -243,9 +248,79 @@ stop_mysql() {
   rm -rf "$MYSQL_DIR"
 }
 
+# Servers of other databases for the comparison engine's scripts: a throwaway PostgreSQL
+# cluster on 127.0.0.1:$PG_PORT (trust authentication, run as the postgres system user, which
+# the server requires), and a folder for Firebird databases that isql-fb opens through the
+# embedded engine (no server process). Each is skipped, with a line on stderr, when its package
+# is not installed; the tests then say that the server is unavailable.
+pg_bin() {
+  local dirs
+  dirs=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null) || true
+  [ -n "$dirs" ] && echo "$dirs" | sort -V | tail -n 1
+  return 0
+}
+
+pg_running() {
+  local bin; bin=$(pg_bin)
+  [ -n "$bin" ] && [ -f "$PG_DIR/data/postmaster.pid" ] \
+    && runuser -u postgres -- "$bin/pg_ctl" -D "$PG_DIR/data" status >/dev/null 2>&1
+}
+
+start_pg() {
+  local bin; bin=$(pg_bin)
+  if [ -z "$bin" ] || ! id postgres >/dev/null 2>&1; then log "PostgreSQL not installed: skipped"; return 0; fi
+  if pg_running; then return 0; fi
+  rm -rf "$PG_DIR"
+  mkdir -p "$PG_DIR"
+  chmod 0755 "$STATE_DIR"
+  chown postgres:postgres "$PG_DIR"
+  (cd / && runuser -u postgres -- "$bin/initdb" -D "$PG_DIR/data" -U "$PG_USER" --auth=trust -E UTF8 \
+    --no-locale) >"$STATE_DIR/pg-init.log" 2>&1 || { cat "$STATE_DIR/pg-init.log" >&2; return 1; }
+  (cd / && runuser -u postgres -- "$bin/pg_ctl" -D "$PG_DIR/data" -l "$PG_DIR/server.log" -w -t 60 \
+    -o "-p $PG_PORT -k $PG_DIR -c listen_addresses=127.0.0.1 -c fsync=off" start) >/dev/null \
+    || { log "PostgreSQL did not start"; cat "$PG_DIR/server.log" >&2; return 1; }
+  log "PostgreSQL running on 127.0.0.1:$PG_PORT"
+}
+
+stop_pg() {
+  local bin; bin=$(pg_bin)
+  if [ -n "$bin" ] && pg_running; then
+    (cd / && runuser -u postgres -- "$bin/pg_ctl" -D "$PG_DIR/data" -m fast -w stop) >/dev/null 2>&1 || true
+  fi
+  rm -rf "$PG_DIR" "$STATE_DIR/pg-init.log"
+}
+
+start_fb() {
+  if ! command -v isql-fb >/dev/null 2>&1; then log "Firebird not installed: skipped"; return 0; fi
+  mkdir -p "$FB_DIR/lock"
+  # A database made and dropped once shows that the embedded engine works here.
+  printf "CREATE DATABASE '%s';\nDROP DATABASE;\n" "$FB_DIR/probe.fdb" >"$FB_DIR/probe.sql"
+  FIREBIRD_LOCK="$FB_DIR/lock" isql-fb -bail -q -user SYSDBA -i "$FB_DIR/probe.sql" >"$FB_DIR/probe.log" 2>&1 \
+    || { log "Firebird's embedded engine did not open a database"; cat "$FB_DIR/probe.log" >&2; return 1; }
+  log "Firebird databases in $FB_DIR"
+}
+
+stop_fb() { rm -rf "$FB_DIR"; }
+
+print_other_db_env() {
+  if [ -n "$(pg_bin)" ] && id postgres >/dev/null 2>&1; then
+    cat <<ENV
+export TESSALY_TEST_PG_HOST=127.0.0.1
+export TESSALY_TEST_PG_PORT=$PG_PORT
+export TESSALY_TEST_PG_USER=$PG_USER
+ENV
+  fi
+  if command -v isql-fb >/dev/null 2>&1; then
+    cat <<ENV
+export TESSALY_TEST_FIREBIRD_DIR=$FB_DIR
+export FIREBIRD_LOCK=$FB_DIR/lock
+ENV
+  fi
+}
+
 case "${1:-}" in
-  start) start_mysql; start_ssh; start_php; print_env ;;
-  stop)  stop_php; stop_mysql; stop_ssh; rm -rf "$TLS_DIR" "$STATE_DIR/tls.log"; rmdir "$STATE_DIR" 2>/dev/null || true ;;
+  start) start_mysql; start_ssh; start_php; start_pg; start_fb; print_env ;;
+  stop)  stop_fb; stop_pg; stop_php; stop_mysql; stop_ssh; rm -rf "$TLS_DIR" "$STATE_DIR/tls.log"; rmdir "$STATE_DIR" 2>/dev/null || true ;;
   env)   print_env ;;
   *) echo "usage: $0 start|stop|env" >&2; exit 2 ;;
 esac

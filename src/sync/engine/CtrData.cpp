@@ -115,6 +115,8 @@ QString TCtrData::RefFldsSeq() const
 
 QString TCtrData::ConstraintDef(bool forField) const
 {
+    if (DatabaseType() != dbMySQL && DatabaseType() != dbAbstract)
+        return OtherDialectConstraintDef(forField);
     QString s;
     if (!ObjName().isEmpty())
         s += QStringLiteral("CONSTRAINT ") + QuoteIdent(ObjName()) + QLatin1Char(' ');
@@ -177,11 +179,15 @@ QString TCtrData::ConstraintDef(bool forField) const
 
 QString TCtrData::Def() const
 {
+    if (DatabaseType() != dbMySQL && DatabaseType() != dbAbstract)
+        return OtherDialectDef();
     return QStringLiteral("ALTER TABLE ") + QuoteIdent(fTblName) + QStringLiteral(" ADD ") + ConstraintDef(false);
 }
 
 QString TCtrData::DropDef() const
 {
+    if (DatabaseType() != dbMySQL && DatabaseType() != dbAbstract)
+        return OtherDialectDropDef();
     QString s = QStringLiteral("ALTER TABLE ") + QuoteIdent(fTblName) + QStringLiteral(" DROP ");
     const QString name = ObjName().isEmpty() ? Dialect().SysName.str() : ObjName();
     switch (fCtType) {

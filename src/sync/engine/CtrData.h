@@ -44,6 +44,21 @@ public:
 
     /// The constraint clause.
     QString ConstraintDef(bool forField) const;
+    /// The texts of the dialects other than MySQL: the clause, the ADD statement (an Oracle
+    /// not-null constraint: MODIFY) and the drop, and the table and referenced table with
+    /// their schema or owner.
+    QString OtherDialectConstraintDef(bool forField) const;
+    QString OtherDialectDef() const;
+    QString OtherDialectDropDef() const;
+    QString OtherDialectTable() const;
+    QString OtherDialectRefTable() const;
+    /// A name the server generated (PostgreSQL and DB2 rules) moves to SysName, so that the
+    /// constraint is matched by its text; True when it did.
+    bool CheckSysName();
+    /// The same for the SQL Server rule (PK__, UQ__, FK__ or DF__ and a hexadecimal tail).
+    bool MSSQLCheckSysName();
+    /// ASE generates its names by the SQL Server rule.
+    bool ASECheckSysName();
     /// The quoted column names joined by ", ".
     QString FieldsSeq() const;
     /// The quoted referenced column names joined by ", ".

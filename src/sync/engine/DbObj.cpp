@@ -4,7 +4,11 @@
 #include "sync/engine/CustomSQLExec.h"
 #include "sync/engine/DependObj.h"
 #include "sync/engine/DialectQuoting.h"
+#include "sync/engine/CtrData.h"
 #include "sync/engine/FldData.h"
+#include "sync/engine/IdxData.h"
+#include "sync/engine/PrcData.h"
+#include "sync/engine/TrgData.h"
 #include "sync/engine/TblData.h"
 #include "sync/engine/ViwData.h"
 #include <QSet>
@@ -259,12 +263,204 @@ QString TDbObj::QuoteIdent(const QString& ident) const
     return QuoteIdentFor(ident, fObjs->DatabaseType(), 0, fObjs->IBServerOptions().SQLDialect);
 }
 
+
+namespace {
+
+bool isConstraintKind(TDbObject kind)
+{
+    return kind == dboConstraint || kind == dboPKey || kind == dboFKey || kind == dboUnique || kind == dboCheck;
+}
+
+/// The table a column, index, trigger or constraint belongs to.
+QString ownerTable(const TDbObj* o, const QString& given)
+{
+    if (!given.isEmpty())
+        return given;
+    if (auto* c = dynamic_cast<const TCtrData*>(o))
+        return c->TblName();
+    if (auto* t = dynamic_cast<const TTrgData*>(o))
+        return t->OwnName();
+    if (auto* x = dynamic_cast<const TIdxData*>(o))
+        return x->TblName;
+    if (auto* f = dynamic_cast<const TFldData*>(o))
+        return f->OwnName;
+    return QString();
+}
+
+/// SQL Server: the extended property MS_Description on the object's schema, object and
+/// sub-object levels.
+QString msDescription(const TDbObj* o, const QString& table, const TMSSQLServerOptions& options)
+{
+    const TMSSQLDatabaseOptions& db = options.MSSQLDatabaseOptions;
+    const bool modern = db.Version != 0 && (db.CompatibilityLevel == 0 || db.CompatibilityLevel > 90);
+    auto n = [](const QString& text) { return QLatin1Char('N') + SQLStringLiteral(text, dbMSSQL); };
+    const QString schema = o->Schema().isEmpty() ? QStringLiteral("dbo") : o->Schema();
+    QString level1, level1Name = o->ObjName(), level2, level2Name;
+    const TDbObject kind = o->ObjType();
+    if (kind == dboTable) {
+        level1 = QStringLiteral("TABLE");
+    } else if (kind == dboView) {
+        level1 = QStringLiteral("VIEW");
+    } else if (kind == dboProcedure) {
+        auto* p = dynamic_cast<const TPrcData*>(o);
+        level1 = p && p->Func ? QStringLiteral("FUNCTION") : QStringLiteral("PROCEDURE");
+    } else if (kind == dboField || kind == dboIndex || kind == dboTrigger || isConstraintKind(kind)) {
+        auto* f = dynamic_cast<const TFldData*>(o);
+        level1 = f && dynamic_cast<const TViwData*>(f->OwnObj) ? QStringLiteral("VIEW") : QStringLiteral("TABLE");
+        level1Name = table;
+        level2 = kind == dboField ? QStringLiteral("COLUMN")
+            : kind == dboIndex    ? QStringLiteral("INDEX")
+            : kind == dboTrigger  ? QStringLiteral("TRIGGER")
+                                  : QStringLiteral("CONSTRAINT");
+        level2Name = o->ObjName();
+    } else if (kind == dboDomain) {
+        level1 = QStringLiteral("TYPE");
+    } else {
+        return QString();
+    }
+    QString s = (modern ? QStringLiteral("exec sys.sp_addextendedproperty ") : QStringLiteral("exec dbo.sp_addextendedproperty "))
+        + n(QStringLiteral("MS_Description")) + QStringLiteral(", ") + n(o->Description()) + QStringLiteral(", ")
+        + n(modern ? QStringLiteral("SCHEMA") : QStringLiteral("USER")) + QStringLiteral(", ") + n(schema)
+        + QStringLiteral(", ") + n(level1) + QStringLiteral(", ") + n(level1Name);
+    if (!level2.isEmpty())
+        s += QStringLiteral(", ") + n(level2) + QStringLiteral(", ") + n(level2Name);
+    return s;
+}
+
+/// The system table, description column and name columns an older InterBase server keeps a
+/// description in, for an update when COMMENT ON is not at hand.
+QString interBaseSysTableUpdate(const TDbObj* o, const QString& table)
+{
+    struct Place {
+        TDbObject kind;
+        const char* table;
+        const char* nameColumn;
+    };
+    static const Place places[] = {{dboTable, "RDB$RELATIONS", "RDB$RELATION_NAME"},
+        {dboView, "RDB$RELATIONS", "RDB$RELATION_NAME"}, {dboProcedure, "RDB$PROCEDURES", "RDB$PROCEDURE_NAME"},
+        {dboTrigger, "RDB$TRIGGERS", "RDB$TRIGGER_NAME"}, {dboDomain, "RDB$FIELDS", "RDB$FIELD_NAME"},
+        {dboException, "RDB$EXCEPTIONS", "RDB$EXCEPTION_NAME"}, {dboGenerator, "RDB$GENERATORS", "RDB$GENERATOR_NAME"},
+        {dboIndex, "RDB$INDICES", "RDB$INDEX_NAME"}, {dboFunction, "RDB$FUNCTIONS", "RDB$FUNCTION_NAME"},
+        {dboRole, "RDB$ROLES", "RDB$ROLE_NAME"}};
+    const QString text = SQLStringLiteral(o->Description(), dbInterBase);
+    if (o->ObjType() == dboField)
+        return QStringLiteral("UPDATE RDB$RELATION_FIELDS SET RDB$DESCRIPTION = ") + text
+            + QStringLiteral(" WHERE RDB$RELATION_NAME = ") + SQLStringLiteral(table, dbInterBase)
+            + QStringLiteral(" AND RDB$FIELD_NAME = ") + SQLStringLiteral(o->ObjName(), dbInterBase);
+    for (const Place& p : places)
+        if (p.kind == o->ObjType())
+            return QStringLiteral("UPDATE ") + QLatin1String(p.table) + QStringLiteral(" SET RDB$DESCRIPTION = ") + text
+                + QStringLiteral(" WHERE ") + QLatin1String(p.nameColumn) + QStringLiteral(" = ")
+                + SQLStringLiteral(o->ObjName(), dbInterBase);
+    return QString();
+}
+
+} // namespace
+
+QString OtherDialectDescriptionDef(const TDbObj* o, const QString& ownerName)
+{
+    const TDatabaseType db = o->DatabaseType();
+    const QString table = ownerTable(o, ownerName);
+    if (db == dbMSSQL)
+        return o->Objs() ? msDescription(o, table, o->Objs()->MSSQLServerOptions()) : QString();
+    // Firebird 3 keeps its system tables read-only: there COMMENT ON is the only way.
+    if (db == dbInterBase && o->UpdateDescriptionMode() == udSysTables
+        && !(o->Objs() && o->Objs()->IBServerOptions().SQLServerVersion == st_Firebird_30))
+        return interBaseSysTableUpdate(o, table);
+    if (db != dbOracle && db != dbPostgreSQL && db != dbDB2 && db != dbInterBase && db != dbSybaseASA)
+        return QString();
+    const TDbObject kind = o->ObjType();
+    const QString name = kind == dboField ? o->QuoteIdent(o->ObjName()) : o->ObjFullName();
+    auto qualifiedTable = [&]() {
+        // The table of a column or a sub-object, written as the object's own schema gives it.
+        return (o->Schema().isEmpty() || db == dbInterBase ? QString() : o->QuoteIdent(o->Schema()) + QLatin1Char('.'))
+            + o->QuoteIdent(table);
+    };
+    QString target;
+    switch (kind) {
+    case dboTable:
+        target = QStringLiteral("TABLE ") + name;
+        break;
+    case dboView:
+        // Oracle and DB2 comment on a view as on a table.
+        target = (db == dbOracle || db == dbDB2 ? QStringLiteral("TABLE ") : QStringLiteral("VIEW ")) + name;
+        break;
+    case dboField:
+        if (table.isEmpty())
+            return QString();
+        target = QStringLiteral("COLUMN ") + qualifiedTable() + QLatin1Char('.') + name;
+        break;
+    default:
+        break;
+    }
+    if (target.isEmpty() && db != dbOracle) {
+        switch (kind) {
+        case dboIndex:
+            target = QStringLiteral("INDEX ") + name;
+            break;
+        case dboProcedure: {
+            auto* p = dynamic_cast<const TPrcData*>(o);
+            const bool func = p && p->Func;
+            target = (func ? QStringLiteral("FUNCTION ") : QStringLiteral("PROCEDURE ")) + name;
+            if (db == dbPostgreSQL && p)
+                target += QLatin1Char('(') + p->ParamList(true) + QLatin1Char(')');
+            break;
+        }
+        case dboTrigger:
+            if (db == dbPostgreSQL)
+                target = QStringLiteral("TRIGGER ") + o->QuoteIdent(o->ObjName()) + QStringLiteral(" ON ") + qualifiedTable();
+            else
+                target = QStringLiteral("TRIGGER ") + name;
+            break;
+        case dboDomain:
+            if (db == dbPostgreSQL || db == dbInterBase)
+                target = QStringLiteral("DOMAIN ") + name;
+            else if (db == dbDB2)
+                target = QStringLiteral("TYPE ") + name;
+            break;
+        case dboGenerator:
+            if (db == dbInterBase)
+                target = QStringLiteral("GENERATOR ") + name;
+            else if (db == dbPostgreSQL || db == dbDB2)
+                target = QStringLiteral("SEQUENCE ") + name;
+            break;
+        case dboException:
+            if (db == dbInterBase)
+                target = QStringLiteral("EXCEPTION ") + name;
+            break;
+        case dboFunction:
+            if (db == dbInterBase)
+                target = QStringLiteral("EXTERNAL FUNCTION ") + name;
+            break;
+        case dboRole:
+            if (db == dbInterBase || db == dbPostgreSQL)
+                target = QStringLiteral("ROLE ") + name;
+            break;
+        case dboSchema:
+            if (db == dbPostgreSQL || db == dbDB2)
+                target = QStringLiteral("SCHEMA ") + name;
+            break;
+        default:
+            if (isConstraintKind(kind) && !table.isEmpty()) {
+                if (db == dbPostgreSQL)
+                    target = QStringLiteral("CONSTRAINT ") + o->QuoteIdent(o->ObjName()) + QStringLiteral(" ON ")
+                        + qualifiedTable();
+                else if (db == dbDB2)
+                    target = QStringLiteral("CONSTRAINT ") + qualifiedTable() + QLatin1Char('.') + o->QuoteIdent(o->ObjName());
+            }
+        }
+    }
+    if (target.isEmpty())
+        return QString();
+    return QStringLiteral("COMMENT ON ") + target + QStringLiteral(" IS ") + SQLStringLiteral(o->Description(), db);
+}
+
 QString TDbObj::DescriptionDef() const
 {
     if (CompExclude || !coIn(CompareObjects(), coDescription))
         return QString();
     if (DatabaseType() != dbMySQL)
-        return QString();
+        return OtherDialectDescriptionDef(this, QString());
     if (fObjType == dboTable)
         return QStringLiteral("ALTER TABLE ") + QuoteIdent(fObjName) + QStringLiteral(" COMMENT = ")
             + SQLStringLiteral(fDescription, dbMySQL);

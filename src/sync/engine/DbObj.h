@@ -187,3 +187,10 @@ QString QuoteIdentFor(const QString& ident, TDatabaseType databaseType, int serv
 
 /// A text made safe for the inside of a "/* ... */" comment ("*/" is broken up).
 QString CommentSafe(const QString& text);
+
+/// The description statement of an object of a dialect other than MySQL: COMMENT ON for
+/// Oracle, PostgreSQL, DB2, SQL Anywhere and InterBase (or the system-table update an older
+/// InterBase server needs), the MS_Description property on SQL Server; empty where the dialect
+/// keeps no description for the kind. ownerName names the table of a column or sub-object when
+/// the object does not know it itself.
+QString OtherDialectDescriptionDef(const TDbObj* o, const QString& ownerName);

@@ -28,6 +28,7 @@ QString SQLStringLiteral(const QString& text, TDatabaseType databaseType)
     QString out;
     out.reserve(text.size() + 8);
     out += QLatin1Char('\'');
+    bool escaped = false;
     for (QChar c : text) {
         const ushort u = c.unicode();
         if (databaseType == dbMySQL) {
@@ -45,11 +46,11 @@ QString SQLStringLiteral(const QString& text, TDatabaseType databaseType)
             }
         } else if (databaseType == dbPostgreSQL) {
             switch (u) {
-            case 0: out += QLatin1String("\\x00"); break;
-            case 8: out += QLatin1String("\\b"); break;
-            case 9: out += QLatin1String("\\t"); break;
+            case 0: out += QLatin1String("\\x00"); escaped = true; break;
+            case 8: out += QLatin1String("\\b"); escaped = true; break;
+            case 9: out += QLatin1String("\\t"); escaped = true; break;
             case '\'': out += QLatin1String("''"); break;
-            case '\\': out += QString::asprintf("\\x%2x", unsigned(u)); break;
+            case '\\': out += QString::asprintf("\\x%2x", unsigned(u)); escaped = true; break;
             default: out += c;
             }
         } else {
@@ -60,6 +61,10 @@ QString SQLStringLiteral(const QString& text, TDatabaseType databaseType)
         }
     }
     out += QLatin1Char('\'');
+    // PostgreSQL reads backslash escapes only in an E'' literal (standard strings are on by
+    // default); without the prefix the text would come back with the escapes in it.
+    if (escaped)
+        out.prepend(QLatin1Char('E'));
     return out;
 }
 

@@ -25,7 +25,103 @@ const char* const kFieldTypeNames[] = {"? DataType", "INTEGER", "BIGINT", "FLOAT
     "INT2", "INT4", "INT8", "OID", "BOOLEAN"};
 static_assert(sizeof(kFieldTypeNames) / sizeof(kFieldTypeNames[0]) == 94, "94 type names");
 static_assert(iftDomain == 94, "iftDomain follows the 94 named types");
+
+struct TypeRename {
+    TDBFieldType type;
+    const char* name;
+};
+
+// Each dialect's own name for the types it does not know by the engine's name; every type not
+// listed keeps its name. Types of other families (a MySQL LONGTEXT, an SQL Server IMAGE) become
+// the dialect's large-object or nearest type.
+const TypeRename kInterBaseNames[] = {{iftDouble, "DOUBLE PRECISION"}, {iftFloat8, "DOUBLE PRECISION"},
+    {iftFloat4, "FLOAT"}, {iftReal, "FLOAT"}, {iftTinyInt, "SMALLINT"}, {iftMediumInt, "INTEGER"},
+    {iftYear, "SMALLINT"}, {iftInt2, "SMALLINT"}, {iftInt4, "INTEGER"}, {iftInt8, "BIGINT"},
+    {iftDateTime, "TIMESTAMP"}, {iftSmallDateTime, "TIMESTAMP"}, {iftNumber, "NUMERIC"}, {iftVarChar2, "VARCHAR"},
+    {iftNVarChar, "VARCHAR"}, {iftNVarChar2, "VARCHAR"}, {iftText, "BLOB SUB_TYPE TEXT"},
+    {iftTinyText, "BLOB SUB_TYPE TEXT"}, {iftMediumText, "BLOB SUB_TYPE TEXT"}, {iftLongText, "BLOB SUB_TYPE TEXT"},
+    {iftLongVarChar, "BLOB SUB_TYPE TEXT"}, {iftClob, "BLOB SUB_TYPE TEXT"}, {iftNText, "BLOB SUB_TYPE TEXT"},
+    {iftNClob, "BLOB SUB_TYPE TEXT"}, {iftTinyBlob, "BLOB"}, {iftMediumBlob, "BLOB"}, {iftLongBlob, "BLOB"},
+    {iftLongBinary, "BLOB"}, {iftImage, "BLOB"}, {iftBytea, "BLOB"}, {iftLongRaw, "BLOB"}};
+const TypeRename kPostgreSQLNames[] = {{iftDouble, "DOUBLE PRECISION"}, {iftFloat, "REAL"},
+    {iftTinyInt, "SMALLINT"}, {iftMediumInt, "INTEGER"}, {iftYear, "SMALLINT"}, {iftDateTime, "TIMESTAMP"},
+    {iftSmallDateTime, "TIMESTAMP"}, {iftTimeTZ, "TIME WITH TIME ZONE"}, {iftTimeStampTZ, "TIMESTAMP WITH TIME ZONE"},
+    {iftNumber, "NUMERIC"}, {iftVarChar2, "VARCHAR"}, {iftNVarChar, "VARCHAR"}, {iftNVarChar2, "VARCHAR"},
+    {iftNChar, "CHAR"}, {iftTinyText, "TEXT"}, {iftMediumText, "TEXT"}, {iftLongText, "TEXT"},
+    {iftLongVarChar, "TEXT"}, {iftClob, "TEXT"}, {iftNText, "TEXT"}, {iftNClob, "TEXT"}, {iftLong, "TEXT"},
+    {iftBlob, "BYTEA"}, {iftTinyBlob, "BYTEA"}, {iftMediumBlob, "BYTEA"}, {iftLongBlob, "BYTEA"},
+    {iftLongBinary, "BYTEA"}, {iftImage, "BYTEA"}, {iftBinary, "BYTEA"}, {iftVarBinary, "BYTEA"},
+    {iftLongRaw, "BYTEA"}, {iftRaw, "BYTEA"}, {iftGuid, "UUID"}, {iftUniqueIdentifier, "UUID"}};
+const TypeRename kOracleNames[] = {{iftDouble, "DOUBLE PRECISION"}, {iftFloat8, "DOUBLE PRECISION"},
+    {iftFloat4, "REAL"}, {iftTinyInt, "NUMBER(3)"}, {iftMediumInt, "INTEGER"}, {iftBigInt, "NUMBER(19)"},
+    {iftInt2, "SMALLINT"}, {iftInt4, "INTEGER"}, {iftInt8, "NUMBER(19)"}, {iftYear, "NUMBER(4)"},
+    {iftBoolean, "NUMBER(1)"}, {iftVarChar, "VARCHAR2"}, {iftNVarChar, "NVARCHAR2"}, {iftDateTime, "DATE"},
+    {iftSmallDateTime, "DATE"}, {iftTime, "DATE"}, {iftTimeStampTZ, "TIMESTAMP WITH TIME ZONE"},
+    {iftText, "CLOB"}, {iftTinyText, "CLOB"}, {iftMediumText, "CLOB"}, {iftLongText, "CLOB"},
+    {iftLongVarChar, "CLOB"}, {iftNText, "NCLOB"}, {iftTinyBlob, "BLOB"}, {iftMediumBlob, "BLOB"},
+    {iftLongBlob, "BLOB"}, {iftLongBinary, "BLOB"}, {iftImage, "BLOB"}, {iftBytea, "BLOB"}, {iftBinary, "RAW"},
+    {iftVarBinary, "RAW"}, {iftGuid, "RAW(16)"}, {iftUniqueIdentifier, "RAW(16)"}};
+const TypeRename kMSSQLNames[] = {{iftDouble, "FLOAT"}, {iftDoublePrecision, "FLOAT"}, {iftFloat8, "FLOAT"},
+    {iftFloat4, "REAL"}, {iftMediumInt, "INT"}, {iftInt2, "SMALLINT"}, {iftInt4, "INT"}, {iftInt8, "BIGINT"},
+    {iftYear, "SMALLINT"}, {iftBoolean, "BIT"}, {iftNumber, "NUMERIC"}, {iftVarChar2, "VARCHAR"},
+    {iftNVarChar2, "NVARCHAR"}, {iftTimeTZ, "DATETIMEOFFSET"}, {iftTimeStampTZ, "DATETIMEOFFSET"},
+    {iftTinyText, "VARCHAR(MAX)"}, {iftMediumText, "VARCHAR(MAX)"}, {iftLongText, "VARCHAR(MAX)"},
+    {iftLongVarChar, "VARCHAR(MAX)"}, {iftClob, "VARCHAR(MAX)"}, {iftNClob, "NVARCHAR(MAX)"},
+    {iftBlob, "VARBINARY(MAX)"}, {iftTinyBlob, "VARBINARY(MAX)"}, {iftMediumBlob, "VARBINARY(MAX)"},
+    {iftLongBlob, "VARBINARY(MAX)"}, {iftLongBinary, "VARBINARY(MAX)"}, {iftBytea, "VARBINARY(MAX)"},
+    {iftGuid, "UNIQUEIDENTIFIER"}};
+const TypeRename kASENames[] = {{iftDouble, "DOUBLE PRECISION"}, {iftFloat8, "DOUBLE PRECISION"},
+    {iftFloat4, "REAL"}, {iftMediumInt, "INT"}, {iftYear, "SMALLINT"}, {iftBoolean, "BIT"}, {iftNumber, "NUMERIC"},
+    {iftVarChar2, "VARCHAR"}, {iftNVarChar2, "NVARCHAR"}, {iftTinyText, "TEXT"}, {iftMediumText, "TEXT"},
+    {iftLongText, "TEXT"}, {iftLongVarChar, "TEXT"}, {iftClob, "TEXT"}, {iftBlob, "IMAGE"}, {iftTinyBlob, "IMAGE"},
+    {iftMediumBlob, "IMAGE"}, {iftLongBlob, "IMAGE"}, {iftLongBinary, "IMAGE"}, {iftBytea, "IMAGE"}};
+const TypeRename kDB2Names[] = {{iftTinyInt, "SMALLINT"}, {iftMediumInt, "INTEGER"}, {iftYear, "SMALLINT"},
+    {iftBoolean, "SMALLINT"}, {iftInt2, "SMALLINT"}, {iftInt4, "INTEGER"}, {iftInt8, "BIGINT"},
+    {iftDateTime, "TIMESTAMP"}, {iftSmallDateTime, "TIMESTAMP"}, {iftNumber, "DECIMAL"}, {iftVarChar2, "VARCHAR"},
+    {iftText, "CLOB"}, {iftTinyText, "CLOB"}, {iftMediumText, "CLOB"}, {iftLongText, "CLOB"}, {iftLongVarChar, "CLOB"},
+    {iftNText, "DBCLOB"}, {iftNClob, "DBCLOB"}, {iftTinyBlob, "BLOB"}, {iftMediumBlob, "BLOB"}, {iftLongBlob, "BLOB"},
+    {iftLongBinary, "BLOB"}, {iftImage, "BLOB"}, {iftBytea, "BLOB"}};
+const TypeRename kASANames[] = {{iftMediumInt, "INTEGER"}, {iftYear, "SMALLINT"}, {iftBoolean, "BIT"},
+    {iftNumber, "NUMERIC"}, {iftVarChar2, "VARCHAR"}, {iftText, "LONG VARCHAR"}, {iftTinyText, "LONG VARCHAR"},
+    {iftMediumText, "LONG VARCHAR"}, {iftLongText, "LONG VARCHAR"}, {iftClob, "LONG VARCHAR"},
+    {iftBlob, "LONG BINARY"}, {iftTinyBlob, "LONG BINARY"}, {iftMediumBlob, "LONG BINARY"},
+    {iftLongBlob, "LONG BINARY"}, {iftBytea, "LONG BINARY"}, {iftImage, "LONG BINARY"}};
+
+template <std::size_t N>
+QString renamed(const TypeRename (&table)[N], TDBFieldType type)
+{
+    for (const TypeRename& r : table)
+        if (r.type == type)
+            return QLatin1String(r.name);
+    return QString();
+}
+
+/// Names after which a length or precision in parentheses may follow.
+bool takesLength(const QString& name)
+{
+    static const QStringList names = {QStringLiteral("CHAR"), QStringLiteral("VARCHAR"), QStringLiteral("VARCHAR2"),
+        QStringLiteral("NCHAR"), QStringLiteral("NVARCHAR"), QStringLiteral("NVARCHAR2"), QStringLiteral("BINARY"),
+        QStringLiteral("VARBINARY"), QStringLiteral("RAW"), QStringLiteral("CSTRING"), QStringLiteral("NUMERIC"),
+        QStringLiteral("DECIMAL"), QStringLiteral("NUMBER")};
+    return names.contains(name);
+}
 } // namespace
+
+QString TFldData::DialectTypeName(TDBFieldType type, TDatabaseType databaseType)
+{
+    QString name;
+    switch (databaseType) {
+    case dbInterBase: name = renamed(kInterBaseNames, type); break;
+    case dbPostgreSQL: name = renamed(kPostgreSQLNames, type); break;
+    case dbOracle: name = renamed(kOracleNames, type); break;
+    case dbMSSQL: name = renamed(kMSSQLNames, type); break;
+    case dbSybaseASE: name = renamed(kASENames, type); break;
+    case dbDB2: name = renamed(kDB2Names, type); break;
+    case dbSybaseASA: name = renamed(kASANames, type); break;
+    default: break;
+    }
+    return name.isEmpty() ? FieldTypeName(type) : name;
+}
 
 QString TFldData::FieldTypeName(TDBFieldType type)
 {
@@ -55,7 +151,9 @@ TTblData* TFldData::OwnTable() const
 bool TFldData::Scriptable() const
 {
     const bool typeKnown = (FieldType != iftUnknown && FieldType != iftDomain)
-        || (FieldType == iftUnknown && sqltext::IsPlainWord(NativeTypeName()));
+        || (FieldType == iftUnknown && sqltext::IsPlainWord(NativeTypeName()))
+        // Other dialects name a domain as a column's type.
+        || (FieldType == iftDomain && DatabaseType() != dbMySQL && !FldDialect().DomainName.isEmpty());
     if (!typeKnown)
         return false;
     const QString def = DefValue();
@@ -212,7 +310,10 @@ QString TFldData::TypeDefMySQL(bool withAutoInc, bool withComment) const
 
 QString TFldData::TypeDef() const
 {
-    return TypeDefMySQL();
+    const TDatabaseType type = DatabaseType();
+    if (type == dbMySQL || type == dbAbstract)
+        return TypeDefMySQL();
+    return FieldTypeDef();
 }
 
 QString TFldData::FieldTypeDef() const
@@ -224,16 +325,36 @@ QString TFldData::FieldTypeDef() const
         return (dialect.TypeOf ? QStringLiteral("TYPE OF ") : QString()) + QuoteIdent(dialect.DomainName);
     if (Computed())
         return QStringLiteral("COMPUTED BY ") + Body();
-    QString s = FieldType == iftUnknown && !NativeTypeName().isEmpty() ? NativeTypeName().toUpper() : FieldTypeName(FieldType);
+    const TDatabaseType db = DatabaseType();
+    const bool mysql = db == dbMySQL || db == dbAbstract;
+    QString s = FieldType == iftUnknown && !NativeTypeName().isEmpty() ? NativeTypeName().toUpper()
+        : mysql                                                         ? FieldTypeName(FieldType)
+                                                                        : DialectTypeName(FieldType, db);
+    // InterBase dialects 1 and 2 know only DATE, which holds the time as well.
+    if (db == dbInterBase && (FieldType == iftTime || FieldType == iftTimeStamp) && fObjs
+        && fObjs->IBServerOptions().SQLDialect != 3)
+        return QStringLiteral("DATE");
+    const bool renamedType = !mysql && FieldType != iftUnknown && s != FieldTypeName(FieldType);
+    if (renamedType && !takesLength(s))
+        return s;
     switch (FieldType) {
     case iftVarChar:
-    case iftChar:
     case iftVarChar2:
+    case iftNVarChar:
+    case iftNVarChar2:
+    case iftVarBinary:
+        // A varying type always states its length (VARCHAR alone is refused by most servers).
+        if (CharLength >= 1 && !mysql)
+            s += QStringLiteral("(%1)").arg(CharLength);
+        else if (CharLength > 1)
+            s += QStringLiteral("(%1)").arg(CharLength);
+        else if (CharLength == -1)
+            s += QStringLiteral("(MAX)");
+        break;
+    case iftChar:
     case iftBinary:
     case iftNChar:
-    case iftNVarChar:
     case iftCString:
-    case iftVarBinary:
         if (CharLength > 1)
             s += QStringLiteral("(%1)").arg(CharLength);
         else if (CharLength == -1)
@@ -254,7 +375,20 @@ QString TFldData::FieldTypeDef() const
 
 QString TFldData::Def() const
 {
-    return QuoteIdent(ObjName()) + QLatin1Char(' ') + TypeDef();
+    const TDatabaseType type = DatabaseType();
+    if (type == dbMySQL || type == dbAbstract || OwnName.isEmpty())
+        return QuoteIdent(ObjName()) + QLatin1Char(' ') + TypeDef();
+    // A column of another dialect: type, default and nullability in the order every one of
+    // them accepts.
+    QString s = QuoteIdent(ObjName()) + QLatin1Char(' ') + TypeDef();
+    if (Computed())
+        return s;
+    const QString def = DefValue();
+    if (!def.isEmpty())
+        s += QStringLiteral(" DEFAULT ") + def;
+    if (!Nullable)
+        s += QStringLiteral(" NOT NULL");
+    return s;
 }
 
 QString TFldData::CreateDef() const
@@ -277,8 +411,10 @@ QString TFldData::DropDef() const
 
 QString TFldData::DescriptionDef() const
 {
-    if (CompExclude || !coIn(CompareObjects(), coDescription) || DatabaseType() != dbMySQL)
+    if (CompExclude || !coIn(CompareObjects(), coDescription))
         return QString();
+    if (DatabaseType() != dbMySQL)
+        return OtherDialectDescriptionDef(this, OwnName);
     return QStringLiteral("ALTER TABLE ") + QuoteIdent(OwnName) + QStringLiteral(" MODIFY COLUMN ")
         + QuoteIdent(ObjName()) + QLatin1Char(' ') + TypeDefMySQL(true, false) + QStringLiteral(" COMMENT ")
         + SQLStringLiteral(Description(), dbMySQL);

@@ -100,6 +100,8 @@ public:
     QString TypeDefMySQL(bool withAutoInc = true, bool withComment = true) const;
     /// Engine-neutral type text.
     QString FieldTypeDef() const;
+    /// The name a dialect gives a type: the engine's name, or the dialect's own where it differs.
+    static QString DialectTypeName(TDBFieldType type, TDatabaseType databaseType);
     /// The stored default (a double-quoted default comes back single-quoted).
     QString DefValue() const;
     void SetDefValue(const QString& value) { FDefValue = value; }
@@ -175,6 +177,11 @@ public:
 
     /// Moves and changes the columns of matched tables (called by AlterTables).
     static void AlterFields(TDBComparer* comparer);
+    /// The statements that give the target column tf of another dialect the master column
+    /// mf's type, default and nullability (none when they agree).
+    static QStringList AlterColumnTexts(const TFldData* mf, const TFldData* tf, TDatabaseType type);
+    /// AlterFields for the dialects other than MySQL.
+    static void AlterOtherDialectFields(TDBComparer* comparer);
     /// The target columns that AlterFields will modify (moved, renamed or changed).
     static QSet<const TFldData*> PlannedChanges(TTblData* masterTable, TTblData* targetTable);
 

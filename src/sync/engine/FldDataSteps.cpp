@@ -95,8 +95,11 @@ void TFldData::AlterFields(TDBComparer* comparer)
     TCustomSQLExec* exec = comparer->SQLExec();
     if (!m || !exec)
         return;
-    if (comparer->DatabaseType() != dbMySQL && m->DatabaseType() != dbMySQL)
+    if (comparer->DatabaseType() != dbMySQL && m->DatabaseType() != dbMySQL) {
+        if (comparer->DatabaseType() != dbAbstract)
+            AlterOtherDialectFields(comparer);
         return;
+    }
     for (int i = 0; i < m->Tbl.Count(); ++i) {
         auto* mt = static_cast<TTblData*>(m->Tbl.Objects(i));
         auto* tt = mt ? dynamic_cast<TTblData*>(mt->RefObj()) : nullptr;
@@ -190,6 +193,105 @@ void TFldData::AlterFields(TDBComparer* comparer)
                         + QStringLiteral(")/"), st);
                 comparer->AppliedColumn(tf, mf);
             }
+            if (coIn(comparer->CompareObjects(), coDescription) && mf->Description() != tf->Description())
+                exec->AddDescription(mf);
+        }
+    }
+}
+
+QStringList TFldData::AlterColumnTexts(const TFldData* mf, const TFldData* tf, TDatabaseType type)
+{
+    QStringList out;
+    if (!mf || !tf || mf->Computed() || tf->Computed())
+        return out;
+    const QString table = mf->QuoteIdent(mf->OwnName);
+    const QString column = mf->QuoteIdent(mf->ObjName());
+    const QString alter = QStringLiteral("ALTER TABLE ") + table + QLatin1Char(' ');
+    const QString newType = mf->FieldTypeDef();
+    const bool typeDiffers = newType != tf->FieldTypeDef();
+    const QString def = mf->DefValue();
+    const bool defaultDiffers = def != tf->DefValue();
+    const bool nullDiffers = mf->Nullable != tf->Nullable;
+    const QString notNull = mf->Nullable ? QStringLiteral(" NULL") : QStringLiteral(" NOT NULL");
+    switch (type) {
+    case dbPostgreSQL:
+    case dbDB2:
+    case dbInterBase: {
+        const QString col = alter + QStringLiteral("ALTER COLUMN ") + column;
+        if (typeDiffers)
+            out << col + (type == dbDB2 ? QStringLiteral(" SET DATA TYPE ") : QStringLiteral(" TYPE ")) + newType;
+        if (defaultDiffers)
+            out << col + (def.isEmpty() ? QStringLiteral(" DROP DEFAULT") : QStringLiteral(" SET DEFAULT ") + def);
+        if (nullDiffers)
+            out << col + (mf->Nullable ? QStringLiteral(" DROP NOT NULL") : QStringLiteral(" SET NOT NULL"));
+        break;
+    }
+    case dbOracle:
+        // Each change its own MODIFY; a removed default becomes DEFAULT NULL.
+        if (typeDiffers)
+            out << alter + QStringLiteral("MODIFY(") + column + QLatin1Char(' ') + newType + QLatin1Char(')');
+        if (defaultDiffers)
+            out << alter + QStringLiteral("MODIFY(") + column + QStringLiteral(" DEFAULT ")
+                    + (def.isEmpty() ? QStringLiteral("NULL") : def) + QLatin1Char(')');
+        if (nullDiffers)
+            out << alter + QStringLiteral("MODIFY(") + column + notNull + QLatin1Char(')');
+        break;
+    case dbMSSQL:
+        // ALTER COLUMN restates the nullability, which would otherwise fall back to NULL; a
+        // default is a constraint of its own, added for the column.
+        if (typeDiffers || nullDiffers)
+            out << alter + QStringLiteral("ALTER COLUMN ") + column + QLatin1Char(' ') + newType
+                    + (mf->Collation.isEmpty() ? QString() : QStringLiteral(" COLLATE ") + mf->Collation) + notNull;
+        if (defaultDiffers && !def.isEmpty() && tf->DefValue().isEmpty())
+            out << alter + QStringLiteral("ADD DEFAULT ") + def + QStringLiteral(" FOR ") + column;
+        break;
+    case dbSybaseASE:
+        if (typeDiffers || nullDiffers)
+            out << alter + QStringLiteral("MODIFY ") + column + QLatin1Char(' ') + newType + notNull;
+        if (defaultDiffers)
+            out << alter + QStringLiteral("REPLACE ") + column + QStringLiteral(" DEFAULT ")
+                    + (def.isEmpty() ? QStringLiteral("NULL") : def);
+        break;
+    case dbSybaseASA: {
+        const QString asaAlter = QStringLiteral("ALTER TABLE ")
+            + (mf->OwnObj ? mf->OwnObj->ObjFullName() : table) + QLatin1Char(' ');
+        if (typeDiffers)
+            out << asaAlter + QStringLiteral("MODIFY ") + column + QLatin1Char(' ') + newType;
+        if (nullDiffers)
+            out << asaAlter + QStringLiteral("MODIFY ") + column + notNull;
+        if (defaultDiffers)
+            out << asaAlter + QStringLiteral("ALTER ") + column
+                    + (def.isEmpty() ? QStringLiteral(" DROP DEFAULT") : QStringLiteral(" SET DEFAULT ") + def);
+        break;
+    }
+    default:
+        break;
+    }
+    return out;
+}
+
+void TFldData::AlterOtherDialectFields(TDBComparer* comparer)
+{
+    TObjs* m = comparer->MasterObjs();
+    TCustomSQLExec* exec = comparer->SQLExec();
+    for (int i = 0; i < m->Tbl.Count(); ++i) {
+        auto* mt = static_cast<TTblData*>(m->Tbl.Objects(i));
+        auto* tt = mt ? dynamic_cast<TTblData*>(mt->RefObj()) : nullptr;
+        if (!tt)
+            continue;
+        for (int j = 0; j < mt->FieldCount(); ++j) {
+            TFldData* mf = mt->Field(j);
+            TFldData* tf = tt->FindField(mf->ObjName());
+            if (!tf || !tf->ObjCreated())
+                continue;
+            const QStringList texts = AlterColumnTexts(mf, tf, comparer->DatabaseType());
+            for (const QString& text : texts) {
+                TStatement* st = exec->Add(text, stStatement, mf->ObjName(), dboField, odbAlter, mt->ObjName());
+                comparer->AddWarning(QStringLiteral("Modify column: ") + mt->ObjName() + QLatin1Char('(') + mf->ObjName()
+                        + QStringLiteral(")/"), st);
+            }
+            if (!texts.isEmpty())
+                comparer->AppliedColumn(tf, mf);
             if (coIn(comparer->CompareObjects(), coDescription) && mf->Description() != tf->Description())
                 exec->AddDescription(mf);
         }

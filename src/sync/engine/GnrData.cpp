@@ -50,6 +50,28 @@ void TGnrData::SetNoCache(bool value)
 
 QString TGnrData::Def() const
 {
+    if (DatabaseType() == dbPostgreSQL || DatabaseType() == dbDB2) {
+        // PostgreSQL and DB2 know sequences only; both take these clauses in this order.
+        const bool db2 = DatabaseType() == dbDB2;
+        QString s = QStringLiteral("CREATE SEQUENCE ") + ObjFullName();
+        if (!IncrementBy.isEmpty() && IncrementBy != QLatin1String("1"))
+            s += QStringLiteral(" INCREMENT BY ") + IncrementBy;
+        if (!MinValue.isEmpty() && MinValue != QLatin1String("1"))
+            s += QStringLiteral(" MINVALUE ") + MinValue;
+        if (!fMaxValue.isEmpty())
+            s += QStringLiteral(" MAXVALUE ") + fMaxValue;
+        if (!StartWith.isEmpty())
+            s += QStringLiteral(" START WITH ") + StartWith;
+        if (fNoCache)
+            s += db2 ? QStringLiteral(" NO CACHE") : QStringLiteral(" CACHE 1");
+        else if (!fCache.isEmpty() && fCache != QLatin1String("20"))
+            s += QStringLiteral(" CACHE ") + fCache;
+        if (Cycle)
+            s += QStringLiteral(" CYCLE");
+        if (Order && db2)
+            s += QStringLiteral(" ORDER");
+        return s;
+    }
     if (DatabaseType() != dbOracle)
         return QStringLiteral("CREATE GENERATOR ") + QuoteIdent(fObjName);
     QString s = QStringLiteral("CREATE SEQUENCE ") + ObjFullName();
@@ -81,6 +103,8 @@ QString TGnrData::DropDef() const
             + QStringLiteral("DELETE FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = ")
             + SQLStringLiteral(fObjName, dbInterBase);
     case dbOracle:
+    case dbPostgreSQL:
+    case dbDB2:
         return QStringLiteral("DROP SEQUENCE ") + ObjFullName();
     default:
         return TDbObj::DropDef();
@@ -101,7 +125,8 @@ void TGnrData::CreateGenerators(TDBComparer* comparer)
     TCustomSQLExec* exec = comparer->SQLExec();
     if (!m || !exec)
         return;
-    const bool oracle = comparer->DatabaseType() == dbOracle;
+    const bool oracle = comparer->DatabaseType() == dbOracle || comparer->DatabaseType() == dbPostgreSQL
+        || comparer->DatabaseType() == dbDB2;
     bool wrote = false;
     for (int i = 0; i < m->Gnr.Count(); ++i) {
         auto* g = static_cast<TGnrData*>(m->Gnr.Objects(i));
@@ -149,6 +174,24 @@ void TGnrData::AlterGenerators(TDBComparer* comparer)
             for (const QString& ending : endings)
                 exec->Add(QStringLiteral("ALTER SEQUENCE ") + g->QuoteIdent(g->ObjName()) + ending, stStatement,
                     objectName(g), dboGenerator, odbAlter);
+        } else if (comparer->DatabaseType() == dbPostgreSQL || comparer->DatabaseType() == dbDB2) {
+            const bool db2 = comparer->DatabaseType() == dbDB2;
+            QStringList endings;
+            if (!g->IncrementBy.isEmpty() && g->IncrementBy != t->IncrementBy)
+                endings << QStringLiteral(" INCREMENT BY ") + g->IncrementBy;
+            if (!g->fMaxValue.isEmpty() && g->fMaxValue != t->fMaxValue)
+                endings << QStringLiteral(" MAXVALUE ") + g->fMaxValue;
+            if (g->Cycle != t->Cycle)
+                endings << (g->Cycle ? QStringLiteral(" CYCLE") : QStringLiteral(" NO CYCLE"));
+            if (db2 && g->Order != t->Order)
+                endings << (g->Order ? QStringLiteral(" ORDER") : QStringLiteral(" NO ORDER"));
+            if (g->fNoCache && !t->fNoCache)
+                endings << (db2 ? QStringLiteral(" NO CACHE") : QStringLiteral(" CACHE 1"));
+            else if (!g->fCache.isEmpty() && g->fCache != t->fCache)
+                endings << QStringLiteral(" CACHE ") + g->fCache;
+            for (const QString& ending : endings)
+                exec->Add(QStringLiteral("ALTER SEQUENCE ") + g->ObjFullName() + ending, stStatement, objectName(g),
+                    dboGenerator, odbAlter);
         }
         if (coIn(comparer->CompareObjects(), coDescription) && g->Description() != t->Description())
             exec->AddDescription(g);
@@ -161,7 +204,8 @@ void TGnrData::DropGenerators(TDBComparer* comparer)
     TCustomSQLExec* exec = comparer->SQLExec();
     if (!t || !exec)
         return;
-    const bool oracle = comparer->DatabaseType() == dbOracle;
+    const bool oracle = comparer->DatabaseType() == dbOracle || comparer->DatabaseType() == dbPostgreSQL
+        || comparer->DatabaseType() == dbDB2;
     bool wrote = false;
     for (int i = 0; i < t->Gnr.Count(); ++i) {
         auto* g = static_cast<TGnrData*>(t->Gnr.Objects(i));

@@ -7,16 +7,16 @@
 namespace {
 
 /// The statement word of a privilege: its name split into words ("gntCreateDatabaseLink" is
-/// "CREATE DATABASE LINK").
+/// "CREATE DATABASE LINK"; INDEXTYPE and TABLESPACE are one word each).
 QString privilegeWord(TGrantPrivilege p)
 {
     static const char* const names[] = {"All", "Insert", "Update", "Delete", "Select", "Execute", "References",
         "Alter", "CreateDatabaseLink", "CreateSequence", "CreateSession", "CreateTrigger", "CreateProcedure",
         "CreateType", "CreateSynonym", "CreatePublicSynonym", "DropSynonym", "DropPublicSynonym", "CreateTable",
-        "CreateView", "CreateIndexType", "CreateRule", "CreateDefault", "CreateFunction", "CreateDatabase",
+        "CreateView", "CreateIndextype", "CreateRule", "CreateDefault", "CreateFunction", "CreateDatabase",
         "BackupDatabase", "BackupLog", "DumpDatabase", "DumpTransaction", "ViewAnyDatabase", "TruncateTable",
-        "UpdateStatistics", "DeleteStatistics", "UnlimitedTableSpace", "DropTable", "DropView", "DropTrigger",
-        "DropProcedure", "DropSequence", "DropType", "DropIndexType", "ForceAnyTransaction"};
+        "UpdateStatistics", "DeleteStatistics", "UnlimitedTablespace", "DropTable", "DropView", "DropTrigger",
+        "DropProcedure", "DropSequence", "DropType", "DropIndextype", "ForceAnyTransaction"};
     const QString name = QString::fromLatin1(names[p]);
     QString out;
     for (int i = 0; i < name.size(); ++i) {
@@ -79,9 +79,21 @@ QString TGntData::Def() const
         return fBody;
     if (DatabaseType() == dbMySQL)
         return QString();
-    if (GntObjType == dboRole)
-        return QStringLiteral("GRANT ROLE ") + QuoteIdent(GntObjName) + QStringLiteral(" TO ") + QuoteIdent(User)
-            + (Option ? QStringLiteral(" WITH ADMIN OPTION") : QString());
+    if (GntObjType == dboRole) {
+        const QString admin = Option ? QStringLiteral(" WITH ADMIN OPTION") : QString();
+        switch (DatabaseType()) {
+        case dbOracle:
+        case dbPostgreSQL:
+        case dbInterBase:
+            // These grant a role by its name alone; the word ROLE there is refused.
+            return QStringLiteral("GRANT ") + QuoteIdent(GntObjName) + QStringLiteral(" TO ") + QuoteIdent(User) + admin;
+        case dbMSSQL:
+            return QStringLiteral("EXEC sp_addrolemember ") + SQLStringLiteral(GntObjName, dbMSSQL) + QStringLiteral(", ")
+                + SQLStringLiteral(User, dbMSSQL);
+        default:
+            return QStringLiteral("GRANT ROLE ") + QuoteIdent(GntObjName) + QStringLiteral(" TO ") + QuoteIdent(User) + admin;
+        }
+    }
     const QString object = ObjectText();
     return QStringLiteral("GRANT ") + PrivilegesText() + (object.isEmpty() ? QString() : QStringLiteral(" ON ") + object)
         + QStringLiteral(" TO ") + QuoteIdent(User) + (Option ? QStringLiteral(" WITH GRANT OPTION") : QString());
@@ -91,8 +103,19 @@ QString TGntData::DropDef() const
 {
     if (DatabaseType() == dbMySQL)
         return QString();
-    if (GntObjType == dboRole)
-        return QStringLiteral("REVOKE ") + QuoteIdent(GntObjName) + QStringLiteral(" FROM ") + QuoteIdent(User);
+    if (GntObjType == dboRole) {
+        switch (DatabaseType()) {
+        case dbMSSQL:
+            return QStringLiteral("EXEC sp_droprolemember ") + SQLStringLiteral(GntObjName, dbMSSQL) + QStringLiteral(", ")
+                + SQLStringLiteral(User, dbMSSQL);
+        case dbOracle:
+        case dbPostgreSQL:
+        case dbInterBase:
+            return QStringLiteral("REVOKE ") + QuoteIdent(GntObjName) + QStringLiteral(" FROM ") + QuoteIdent(User);
+        default:
+            return QStringLiteral("REVOKE ROLE ") + QuoteIdent(GntObjName) + QStringLiteral(" FROM ") + QuoteIdent(User);
+        }
+    }
     const QString object = ObjectText();
     return QStringLiteral("REVOKE ") + PrivilegesText() + (object.isEmpty() ? QString() : QStringLiteral(" ON ") + object)
         + QStringLiteral(" FROM ") + QuoteIdent(User);

@@ -120,10 +120,14 @@ QString TIdxData::KeyClause() const
 
 QString TIdxData::Def() const
 {
+    const TDatabaseType type = DatabaseType();
+    const bool mysql = type == dbMySQL || type == dbAbstract;
     // CREATE UNIQUE INDEX ... USING HASH makes a BTREE key where one is possible; ADD UNIQUE KEY
     // keeps the hash.
-    if (DatabaseType() == dbMySQL && Unique && IndexUsing == QLatin1String("HASH"))
+    if (type == dbMySQL && Unique && IndexUsing == QLatin1String("HASH"))
         return QStringLiteral("ALTER TABLE ") + QuoteIdent(TblName) + QStringLiteral(" ADD ") + KeyClause();
+    if (!mysql)
+        return OtherDialectDef();
     QString s = QStringLiteral("CREATE ");
     if (Unique)
         s += QStringLiteral("UNIQUE ");
@@ -135,7 +139,7 @@ QString TIdxData::Def() const
         s += QStringLiteral("DESC ");
     s += QStringLiteral("INDEX ") + QuoteIdent(ObjName()) + QStringLiteral(" ON ") + QuoteIdent(TblName)
         + QLatin1Char('(') + FieldsSeq() + QLatin1Char(')');
-    if (DatabaseType() == dbMySQL)
+    if (type == dbMySQL)
         s += indexOptionsText(this);
     const QString ts = IdxDialect().TblSpace.Def();
     if (!ts.isEmpty())
@@ -143,9 +147,110 @@ QString TIdxData::Def() const
     return s;
 }
 
+QString TIdxData::TableFullName() const
+{
+    const QString table = QuoteIdent(TblName);
+    switch (DatabaseType()) {
+    case dbSybaseASA: {
+        const QString owner = Dialect().OwnUser;
+        return (owner.isEmpty() ? QStringLiteral("DBA") : QuoteIdent(owner)) + QLatin1Char('.') + table;
+    }
+    case dbMSSQL:
+    case dbPostgreSQL:
+    case dbOracle:
+    case dbDB2:
+        return Schema().isEmpty() ? table : QuoteIdent(Schema()) + QLatin1Char('.') + table;
+    default:
+        return table;
+    }
+}
+
+QString TIdxData::OtherDialectDef() const
+{
+    const TDatabaseType type = DatabaseType();
+    const TIdxDialectFields& d = IdxDialect();
+    QString s = QStringLiteral("CREATE ");
+    if (Unique)
+        s += QStringLiteral("UNIQUE ");
+    if (type == dbMSSQL) {
+        if (d.Clustered)
+            s += QStringLiteral("CLUSTERED ");
+        if (Primary)
+            s += QStringLiteral("PRIMARY ");
+        if (d.Xml)
+            s += QStringLiteral("XML ");
+    }
+    if (FullText)
+        s += QStringLiteral("FULLTEXT ");
+    // Only InterBase orders a whole index descending; elsewhere each key part says so.
+    if (Desc && type == dbInterBase)
+        s += QStringLiteral("DESC ");
+    const QString name = type == dbOracle ? ObjFullName() : QuoteIdent(ObjName());
+    s += QStringLiteral("INDEX ") + name + QStringLiteral(" ON ") + TableFullName();
+    const bool expression = type == dbOracle && !Dialect().Text.isEmpty() && Flds.Count() == 0;
+    s += QLatin1Char('(') + (expression ? Dialect().Text.str() : FieldsSeq()) + QLatin1Char(')');
+    switch (type) {
+    case dbMSSQL: {
+        if (d.IncludeCols.Count() > 0) {
+            QStringList cols;
+            for (int i = 0; i < d.IncludeCols.Count(); ++i)
+                cols << QuoteIdent(d.IncludeCols.Strings(i));
+            s += QStringLiteral("\r\n  INCLUDE (") + cols.join(QStringLiteral(", ")) + QLatin1Char(')');
+        }
+        if (!d.UsingIndex.isEmpty())
+            s += QStringLiteral("\r\n   ") + d.UsingIndex;
+        if (!d.FileGroup.isEmpty())
+            s += QStringLiteral("\r\nON ") + QuoteIdent(d.FileGroup);
+        break;
+    }
+    case dbOracle:
+        if (!d.IndexType.isEmpty())
+            s += QStringLiteral("\r\n   INDEXTYPE IS ") + d.IndexType;
+        if (!d.Parameters.isEmpty())
+            s += QStringLiteral("\r\n   PARAMETERS (") + SQLStringLiteral(d.Parameters, dbOracle) + QLatin1Char(')');
+        if (d.Compress)
+            s += QStringLiteral("\r\nCOMPRESS");
+        if (d.NoCompress)
+            s += QStringLiteral("\r\nNOCOMPRESS");
+        if (d.NoLogging)
+            s += QStringLiteral("\r\nNOLOGGING");
+        if (!d.TableSpace.isEmpty())
+            s += QStringLiteral("\r\nTABLESPACE ") + QuoteIdent(d.TableSpace);
+        break;
+    case dbInterBase:
+        if (!Dialect().Text.isEmpty() && Flds.Count() == 0)
+            s = s.left(s.size() - 2) + QStringLiteral(" COMPUTED BY (") + Dialect().Text.str() + QLatin1Char(')');
+        break;
+    case dbDB2:
+        if (d.AllowReverseScans)
+            s += QStringLiteral("  ALLOW REVERSE SCANS");
+        break;
+    default:
+        break;
+    }
+    const QString ts = d.TblSpace.Def();
+    if (!ts.isEmpty() && type != dbOracle)
+        s += QStringLiteral("\r\n") + ts;
+    return s;
+}
+
 QString TIdxData::DropDef() const
 {
-    return QStringLiteral("DROP INDEX ") + QuoteIdent(ObjName()) + QStringLiteral(" ON ") + QuoteIdent(TblName);
+    switch (DatabaseType()) {
+    case dbMSSQL:
+    case dbSybaseASA:
+    case dbSybaseASE:
+        // These name the index within its table.
+        return QStringLiteral("DROP INDEX ") + TableFullName() + QLatin1Char('.') + QuoteIdent(ObjName());
+    case dbPostgreSQL:
+        return QStringLiteral("DROP INDEX ") + ObjFullName();
+    case dbInterBase:
+    case dbOracle:
+    case dbDB2:
+        return TDbObj::DropDef();
+    default:
+        return QStringLiteral("DROP INDEX ") + QuoteIdent(ObjName()) + QStringLiteral(" ON ") + QuoteIdent(TblName);
+    }
 }
 
 QString TIdxData::ObjKeyDef() const

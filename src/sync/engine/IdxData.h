@@ -80,6 +80,10 @@ public:
     TKeyPart& AddKeyPart(const QString& columnName, int prefixLength = 0, bool descending = false);
     /// The clause used inside CREATE TABLE and ALTER TABLE ... ADD (without "ADD ").
     QString KeyClause() const;
+    /// CREATE INDEX of the dialects other than MySQL, with their clauses.
+    QString OtherDialectDef() const;
+    /// The indexed table as the dialect names it (with its schema or owner).
+    QString TableFullName() const;
     /// Removes the key parts (and frees the included columns of other dialects).
     void ClearFlds();
     TTableSpace& TblSpace() { return EditIdxDialect().TblSpace; }

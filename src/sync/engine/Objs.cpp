@@ -116,7 +116,38 @@ void TObjs::ExtractMetadata()
     ExtractScriptHeader(out);
     if (!out.isEmpty())
         out << QString();
+    // SQL Server keeps the quoted-identifier and ANSI-nulls settings an object was created
+    // under; ASE reads the same two settings while it parses. Each change gets its own batch.
+    int quotedIdent = -1;
+    int ansiNulls = -1;
+    auto settings = [&](const TDbObj* o) {
+        if (fDatabaseType != dbMSSQL && fDatabaseType != dbSybaseASE)
+            return;
+        const bool mssql = fDatabaseType == dbMSSQL;
+        auto onOff = [mssql](bool on) {
+            return mssql ? (on ? QStringLiteral("ON") : QStringLiteral("OFF")) : (on ? QStringLiteral("on") : QStringLiteral("off"));
+        };
+        if (quotedIdent != int(o->Dialect().MsQuotedIdent)) {
+            quotedIdent = int(o->Dialect().MsQuotedIdent);
+            out << (mssql ? QStringLiteral("SET QUOTED_IDENTIFIER ") : QStringLiteral("set quoted_identifier "))
+                    + onOff(o->Dialect().MsQuotedIdent)
+                << (mssql ? QStringLiteral("GO") : QStringLiteral("go"));
+        }
+        if (ansiNulls != int(o->Dialect().MsAnsiNulls)) {
+            ansiNulls = int(o->Dialect().MsAnsiNulls);
+            out << (mssql ? QStringLiteral("SET ANSI_NULLS ") : QStringLiteral("set ansinull ")) + onOff(o->Dialect().MsAnsiNulls)
+                << (mssql ? QStringLiteral("GO") : QStringLiteral("go"));
+        }
+    };
     for (TObjStringList* l : {&Sch, &Udf, &Dmn, &Tbl, &Idx, &Pkg, &Ctr, &Exc, &Gnr, &Viw, &Prc, &Trg, &Evt, &Rol, &Gnt}) {
+        // Routines hold ";" in their bodies: InterBase ends them with "^" under SET TERM,
+        // Oracle with "/" on a line of its own.
+        const bool routine = l == &Pkg || l == &Prc || l == &Trg;
+        QString term = fTermString;
+        if (routine && fDatabaseType == dbInterBase)
+            term = QStringLiteral("\r\n^");
+        else if (routine && fDatabaseType == dbOracle)
+            term = QStringLiteral("\r\n/");
         bool any = false;
         for (int i = 0; i < l->Count(); ++i) {
             TDbObj* o = l->Objects(i);
@@ -125,12 +156,21 @@ void TObjs::ExtractMetadata()
             const QString def = o->Def();
             if (def.isEmpty())
                 continue;
-            out << NormalizeLineBreaks(def + fTermString).split(QStringLiteral("\r\n")) << QString();
+            if (routine && fDatabaseType == dbInterBase && !any)
+                out << QStringLiteral("SET TERM ^ ;") << QString();
+            settings(o);
+            out << NormalizeLineBreaks((term == fTermString ? def : def.trimmed()) + term).split(QStringLiteral("\r\n"))
+                << QString();
             const QString d = o->Description().isEmpty() ? QString() : o->DescriptionDef();
             if (!d.isEmpty())
-                out << d + fTermString << QString();
+                // Inside InterBase's SET TERM run the description ends with the run's terminator too.
+                out << NormalizeLineBreaks(d + (routine && fDatabaseType == dbInterBase ? term : fTermString))
+                           .split(QStringLiteral("\r\n"))
+                    << QString();
             any = true;
         }
+        if (any && routine && fDatabaseType == dbInterBase)
+            out << QStringLiteral("SET TERM ; ^") << QString();
         if (any)
             out << QString();
     }

@@ -44,11 +44,12 @@ void TPkgData::SyncPackages(TDBComparer* comparer)
     TCustomSQLExec* exec = comparer->SQLExec();
     if (!m || !t || !exec)
         return;
-    // Target packages the master lacks, and those whose text changed, go first.
+    // Target packages the master lacks go first. A changed package is not dropped: CREATE OR
+    // REPLACE writes it again in place, keeping its grants and the objects that use it valid.
     bool wrote = false;
     for (int i = 0; i < t->Pkg.Count(); ++i) {
         TDbObj* p = t->Pkg.Objects(i);
-        if (!p || !p->ObjCreated() || (p->RefObj() && !changedCounterpart(p)))
+        if (!p || !p->ObjCreated() || p->RefObj())
             continue;
         if (!wrote)
             exec->AddComment(p->GenComment(QStringLiteral("Drop package...")));
@@ -57,5 +58,10 @@ void TPkgData::SyncPackages(TDBComparer* comparer)
     }
     if (wrote)
         exec->AddComment(QStringLiteral("\r\n"));
+    for (int i = 0; i < t->Pkg.Count(); ++i) {
+        TDbObj* p = t->Pkg.Objects(i);
+        if (p && p->ObjCreated() && p->RefObj() && changedCounterpart(p))
+            p->RefObj()->SetObjCreated(false);
+    }
     LinkedKindSteps::Create(m->Pkg, exec, QStringLiteral("Create package..."));
 }

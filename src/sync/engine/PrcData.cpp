@@ -38,13 +38,84 @@ void TPrcData::AddReturn(TFldData* fld)
     Returns.AddObject(fld->ObjName(), fld);
 }
 
+namespace {
+
+/// A parameter's type as a routine header takes it: Oracle's parameters carry no length.
+QString paramType(const TFldData* f, TDatabaseType type)
+{
+    QString t = f->TypeDef();
+    if (type == dbOracle && !t.startsWith(QLatin1String("RAW(16)")) && !t.startsWith(QLatin1String("NUMBER("))) {
+        const int open = int(t.indexOf(QLatin1Char('(')));
+        if (open > 0)
+            t = t.left(open);
+    }
+    return t;
+}
+
+/// A parameter of SQL Server or ASE: its name always begins with "@" and is never bracketed.
+QString transactSqlName(const QString& name)
+{
+    return name.startsWith(QLatin1Char('@')) ? name : QLatin1Char('@') + name;
+}
+
+} // namespace
+
 QString TPrcData::ParamList(bool typesOnly) const
 {
+    const TDatabaseType type = DatabaseType();
     QStringList parts;
-    for (int i = 0; i < Params.Count(); ++i)
-        if (auto* f = static_cast<TFldData*>(Params.Objects(i)))
+    for (int i = 0; i < Params.Count(); ++i) {
+        auto* f = static_cast<TFldData*>(Params.Objects(i));
+        if (!f)
+            continue;
+        const TParamInOutType io = f->FldDialect().InOut;
+        switch (type) {
+        case dbMSSQL:
+        case dbSybaseASE:
+            parts << (typesOnly ? f->TypeDef()
+                                : transactSqlName(f->ObjName()) + QLatin1Char(' ') + f->TypeDef()
+                          + (io == ioOut || io == ioInout ? QStringLiteral(" OUTPUT") : QString()));
+            break;
+        case dbPostgreSQL: {
+            const QString mode = io == ioOut ? QStringLiteral("OUT ") : io == ioInout ? QStringLiteral("INOUT ") : QString();
+            parts << mode + (typesOnly ? f->TypeDef() : f->Def());
+            break;
+        }
+        case dbOracle: {
+            const QString mode = io == ioOut ? QStringLiteral(" OUT") : io == ioInout ? QStringLiteral(" IN OUT") : QString();
+            parts << (typesOnly ? paramType(f, type) : f->QuoteIdent(f->ObjName()) + mode + QLatin1Char(' ') + paramType(f, type));
+            break;
+        }
+        case dbDB2:
+        case dbSybaseASA: {
+            const QString mode = io == ioOut ? QStringLiteral("OUT ") : io == ioInout ? QStringLiteral("INOUT ") : QStringLiteral("IN ");
+            parts << (typesOnly ? f->TypeDef() : mode + f->Def());
+            break;
+        }
+        default:
             parts << (typesOnly ? f->TypeDef() : f->Def());
+        }
+    }
     return parts.join(QStringLiteral(", "));
+}
+
+QString TPrcData::ReturnType() const
+{
+    if (!ReturnsTable.isEmpty())
+        return (RetSetOf ? QStringLiteral("SETOF ") : QString()) + ReturnsTable;
+    if (Returns.Count() > 0)
+        if (auto* f = static_cast<TFldData*>(Returns.Objects(0)))
+            return f->TypeDef();
+    return QString();
+}
+
+QString TPrcData::DollarQuoted(const QString& body)
+{
+    // The quote's tag is one the body does not hold, so the body ends nowhere else.
+    QString tag = QStringLiteral("$$");
+    for (int n = 0; body.contains(tag); ++n)
+        tag = QStringLiteral("$body%1$").arg(n == 0 ? QString() : QString::number(n));
+    return tag + body + tag;
 }
 
 QString TPrcData::TextWith(const QString& body) const
@@ -69,9 +140,11 @@ QString TPrcData::TextWith(const QString& body) const
         return QStringLiteral("CREATE OR REPLACE ") + KindWord() + ObjFullName() + CrLf + body;
     case dbPostgreSQL: {
         QString s = QStringLiteral("CREATE ") + KindWord() + ObjFullName() + QLatin1Char('(') + params + QLatin1Char(')');
-        if (!ReturnsTable.isEmpty())
-            s += QStringLiteral(" RETURNS ") + (RetSetOf ? QStringLiteral("SETOF ") : QString()) + ReturnsTable;
-        s += CrLf + QStringLiteral("AS ") + QStringLiteral("$$") + body + QStringLiteral("$$");
+        // A function always says what it returns; one that returns nothing returns void.
+        if (const QString ret = ReturnType(); Func || !ret.isEmpty()) {
+            s += QStringLiteral(" RETURNS ") + (ret.isEmpty() ? QStringLiteral("void") : ret);
+        }
+        s += CrLf + QStringLiteral("AS ") + DollarQuoted(body);
         if (!Language.isEmpty())
             s += QStringLiteral(" LANGUAGE ") + QuoteIdent(Language);
         if (!Volatile.isEmpty())
@@ -85,8 +158,14 @@ QString TPrcData::TextWith(const QString& body) const
         QString s = QStringLiteral("CREATE ") + KindWord() + ObjFullName();
         if (Number > 0)
             s += QLatin1Char(';') + QString::number(Number);
-        if (!params.isEmpty())
-            s += QLatin1Char(' ') + params;
+        // A function's parameters always stand in parentheses, and it says what it returns.
+        if (Func || !params.isEmpty())
+            s += QLatin1Char('(') + params + QLatin1Char(')');
+        if (Func) {
+            const QString ret = ReturnType();
+            if (!ret.isEmpty())
+                s += CrLf + QStringLiteral("RETURNS ") + ret;
+        }
         if (!ProcOption.isEmpty())
             s += QStringLiteral(" WITH ") + ProcOption;
         if (!ExternalName.isEmpty())
@@ -97,6 +176,11 @@ QString TPrcData::TextWith(const QString& body) const
         QString s = QStringLiteral("CREATE ") + KindWord() + ObjFullName();
         if (!params.isEmpty())
             s += QStringLiteral(" (") + params + QLatin1Char(')');
+        if (Func) {
+            const QString ret = ReturnType();
+            if (!ret.isEmpty())
+                s += CrLf + QStringLiteral("RETURNS ") + ret;
+        }
         return s + CrLf + body;
     }
     }

@@ -31,6 +31,9 @@ public:
     /// Adds a parameter or a returned column (owned).
     void AddParam(TFldData* fld);
     void AddReturn(TFldData* fld);
+    /// The parameter list of the routine's header, or only the parameter types (with their
+    /// modes on PostgreSQL), as a drop or a comment names the routine.
+    QString ParamList(bool typesOnly) const;
 
     bool fRestoreBody = false;
     QString SourceBody;
@@ -62,10 +65,13 @@ public:
 
 protected:
     QString KindWord() const { return Func ? QStringLiteral("FUNCTION ") : QStringLiteral("PROCEDURE "); }
-    QString ParamList(bool typesOnly) const;
     /// The parameters and what the routine returns, to tell a changed parameter list.
     QString Signature() const;
     QString TextWith(const QString& body) const;
+    /// What a function returns: its returned table or set, else the type of its first result.
+    QString ReturnType() const;
+    /// A PostgreSQL body in dollar quotes whose tag the body does not hold.
+    static QString DollarQuoted(const QString& body);
 };
 
 /// A member routine of an Oracle object type, written inside the type.

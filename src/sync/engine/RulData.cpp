@@ -13,7 +13,8 @@ TRulData::TRulData(TCustomObjs* aObjs)
 QString TRulData::Def() const
 {
     if (DatabaseType() == dbMSSQL)
-        return QStringLiteral("CREATE RULE [") + fObjName + QStringLiteral("] AS ") + (RuleExpr.isEmpty() ? Dialect().Text.str() : RuleExpr);
+        return QStringLiteral("CREATE RULE [") + QString(fObjName).replace(QLatin1Char(']'), QLatin1String("]]"))
+            + QStringLiteral("] AS ") + (RuleExpr.isEmpty() ? Dialect().Text.str() : RuleExpr);
     return QStringLiteral("CREATE RULE ") + QuoteIdent(fObjName) + QStringLiteral(" AS ") + RuleExpr;
 }
 

@@ -68,6 +68,16 @@ void TSQLExec::GetScript(QStringList& sList, bool lineReNumber)
 {
     Line = int(sList.size());
     const QString term = DefaultTerminator(fDatabaseType);
+    const bool interBase = fDatabaseType == dbInterBase;
+    const bool commits = interBase && fIBServerOptions.IBCompareOptions.GenerateCOMMIT;
+    // isql ends a statement at ";", which a routine's body holds: a run of routines is written
+    // under the terminator "^", switched on before the run and back after it.
+    bool termRun = false;
+    auto put = [&sList](const QString& piece) {
+        const QStringList parts = piece.split(QStringLiteral("\r\n"));
+        for (const QString& p : parts)
+            sList << p;
+    };
     for (TStatement* st : StatSeq) {
         if (lineReNumber)
             st->Line = int(sList.size());
@@ -78,11 +88,16 @@ void TSQLExec::GetScript(QStringList& sList, bool lineReNumber)
         QStringList pieces;
         const bool routine = st->Typ == stProcedure || st->Typ == stTrigger
             || (st->Typ == stStatement && st->ObjType == dboPackage && st->Operation == odbCreate);
+        if (interBase && st->Typ != stComment && routine != termRun) {
+            put(routine ? QStringLiteral("SET TERM ^ ;") : QStringLiteral("SET TERM ; ^"));
+            termRun = routine;
+        }
         if (routine) {
-            if (fDatabaseType == dbInterBase)
-                pieces << joined + QStringLiteral("^\r\n");
+            // The closing "^" or "/" stands on a line of its own after the text.
+            if (interBase)
+                pieces << text + QStringLiteral("\r\n^\r\n");
             else if (fDatabaseType == dbOracle)
-                pieces << joined + QStringLiteral("/\r\n");
+                pieces << text + QStringLiteral("\r\n/\r\n");
             else
                 pieces << text + term;
         } else if (st->Typ == stDescription) {
@@ -101,6 +116,10 @@ void TSQLExec::GetScript(QStringList& sList, bool lineReNumber)
                 pieces << text + st->Term;
                 break;
             case stReconnect:
+                // isql knows no RECONNECT: a commit makes the changed metadata visible there,
+                // which is what the reconnection is for (the executor reconnects by the type).
+                pieces << (interBase ? QStringLiteral("COMMIT WORK") : text) + term;
+                break;
             case stSetBlobFile:
             case stInsert:
             case stUpdate:
@@ -111,12 +130,14 @@ void TSQLExec::GetScript(QStringList& sList, bool lineReNumber)
                 pieces << text;
             }
         }
-        for (const QString& piece : pieces) {
-            const QStringList parts = piece.split(QStringLiteral("\r\n"));
-            for (const QString& p : parts)
-                sList << p;
-        }
+        for (const QString& piece : pieces)
+            put(piece);
+        if (commits
+            && (st->Typ == stStatement || st->Typ == stProcedure || st->Typ == stTrigger || st->Typ == stDescription))
+            put(termRun ? QStringLiteral("COMMIT WORK ^") : QStringLiteral("COMMIT WORK;"));
     }
+    if (termRun)
+        put(QStringLiteral("SET TERM ; ^"));
 }
 
 QString TSQLExec::ScriptText()

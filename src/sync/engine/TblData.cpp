@@ -157,7 +157,7 @@ QString TTblData::CreateDef() const
             seq += QStringLiteral(" COMMENT=") + SQLStringLiteral(Description(), dbMySQL);
         return seq;
     }
-    QString s = QStringLiteral("CREATE TABLE ") + QuoteIdent(RefObjName()) + QLatin1Char('(');
+    QString s = QStringLiteral("CREATE TABLE ") + (mysqlText ? QuoteIdent(RefObjName()) : ObjFullName()) + QLatin1Char('(');
     for (int i = 0; i < FieldCount(); ++i)
         s += Field(i)->Def() + QStringLiteral(",\r\n");
     if (mysqlText && !o.AppPeriodName.isEmpty())
@@ -167,6 +167,10 @@ QString TTblData::CreateDef() const
             + QuoteIdent(o.RowEndColumn) + QStringLiteral("),\r\n");
     if (auto* objs = dynamic_cast<TObjs*>(fObjs)) {
         for (TCtrData* c : objs->TableConstraints(ObjName())) {
+            if (!mysqlText && (c->ctType() == ctPKey || c->ctType() == ctUnique)) {
+                s += c->ConstraintDef(false) + QStringLiteral(",\r\n");
+                continue;
+            }
             if (c->ctType() == ctPKey) {
                 if (!c->ObjName().isEmpty())
                     s += QStringLiteral("CONSTRAINT ") + QuoteIdent(c->ObjName()) + QStringLiteral(" PRIMARY KEY");
@@ -183,8 +187,11 @@ QString TTblData::CreateDef() const
                 s += QLatin1Char('(') + c->FieldsSeq() + QLatin1Char(')') + c->KeyOptionsText() + QStringLiteral(",\r\n");
             }
         }
-        for (TIdxData* x : TIdxData::InReadOrder(objs->TableIndexes(ObjName())))
-            s += x->KeyClause() + QStringLiteral(",\r\n");
+        // Only MySQL declares plain indexes inside CREATE TABLE; the other dialects create them
+        // with CREATE INDEX in the index step.
+        if (mysqlText)
+            for (TIdxData* x : TIdxData::InReadOrder(objs->TableIndexes(ObjName())))
+                s += x->KeyClause() + QStringLiteral(",\r\n");
     }
     s.chop(3);
     s += QLatin1Char(')');
@@ -263,8 +270,9 @@ void TTblData::CreateDependDef()
         for (TCtrData* c : objs->TableConstraints(ObjName()))
             if (c->ctType() == ctPKey || c->ctType() == ctUnique)
                 c->SetObjCreated(true);
-        for (TIdxData* x : objs->TableIndexes(ObjName()))
-            x->SetObjCreated(true);
+        if (DatabaseType() == dbMySQL || DatabaseType() == dbAbstract)
+            for (TIdxData* x : objs->TableIndexes(ObjName()))
+                x->SetObjCreated(true);
     }
     DoAfterCreate();
     fInWalk = false;

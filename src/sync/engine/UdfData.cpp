@@ -36,10 +36,15 @@ QString TUdfData::Def() const
     QStringList params;
     for (int i = 0; i < PrmList.Count(); ++i)
         if (auto* f = static_cast<TFldData*>(PrmList.Objects(i)))
-            params << f->TypeDef();
+            params << f->TypeDef() + (f->FldDialect().FncByDescriptor ? QStringLiteral(" BY DESCRIPTOR") : QString());
     const QString crlf = QStringLiteral("\r\n");
     return QStringLiteral("DECLARE EXTERNAL FUNCTION ") + QuoteIdent(fObjName) + crlf + params.join(QStringLiteral(", "))
-        + crlf + QStringLiteral("RETURNS ") + (RtnFld ? RtnFld->TypeDef() : QString())
+        + crlf + QStringLiteral("RETURNS ") + (RtnFld ? RtnFld->TypeDef()
+                  + (RtnFld->FldDialect().FncParameter != 0 ? QString()
+                          : RtnFld->FldDialect().FncByDescriptor ? QStringLiteral(" BY DESCRIPTOR")
+                          : RtnFld->FldDialect().FncByValue      ? QStringLiteral(" BY VALUE")
+                                                                 : QString())
+                       : QString())
         + (FreeIt ? QStringLiteral(" FREE_IT") : QString()) + crlf + QStringLiteral("ENTRY_POINT ")
         + SQLStringLiteral(EntryPoint, DatabaseType()) + QStringLiteral(" MODULE_NAME ")
         + SQLStringLiteral(ModuleName, DatabaseType());

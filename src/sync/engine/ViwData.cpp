@@ -44,6 +44,8 @@ QString TViwData::FldsSeq() const
 
 QString TViwData::Def() const
 {
+    if (DatabaseType() != dbMySQL && DatabaseType() != dbAbstract)
+        return OtherDialectDef();
     QString s = QStringLiteral("CREATE");
     if (!Algorithm.isEmpty())
         s += QStringLiteral(" ALGORITHM=") + MySQLQuoteWord(Algorithm);
@@ -93,6 +95,7 @@ void TViwData::CreateDependDef()
             ReportError(QStringLiteral("View %1 cannot be scripted: its definition is empty or holds a statement end; it is left out of the script.")
                             .arg(ObjName()));
         } else {
+            SetDB2Schema();
             AddComment(GenComment(QStringLiteral("Create view: ") + ObjName() + QStringLiteral(" (ViwData.CreateDependDef)")));
             AddStatement(CreateDef(), stStatement, ObjName(), dboView, odbCreate, QString());
         }

@@ -27,6 +27,10 @@ public:
     void SetReCreate(bool value);
     /// The explicit column list text.
     QString FldsSeq() const;
+    /// CREATE VIEW of the dialects other than MySQL (Oracle object views, SQL Server options).
+    QString OtherDialectDef() const;
+    /// DB2: SET CURRENT SCHEMA to the view's schema when the script stands in another one.
+    void SetDB2Schema();
     /// Names of the views of the same side that the body reads from.
     QStringList ReferencedViews() const;
     /// True when the body can be written into a script (no statement break outside quotes).

@@ -622,7 +622,7 @@ TEST(EngineOtherKinds, FurtherKindsStatementTexts)
              delete sys;
              return out;
          }, "GRANT DELETE, INSERT, SELECT ON ORDERS TO CLERK WITH GRANT OPTION | REVOKE DELETE, INSERT, SELECT ON ORDERS FROM CLERK | "
-            "GRANT ROLE CLERK TO ANNA | REVOKE CLERK FROM ANNA | GRANT CREATE DATABASE LINK TO ANNA"},
+            "GRANT CLERK TO ANNA | REVOKE CLERK FROM ANNA | GRANT CREATE DATABASE LINK TO ANNA"},
         {"operator", dbPostgreSQL, [](Side& s) {
              auto* o = add<TOprData>(s, QStringLiteral("==="));
              o->SetSchema(QStringLiteral("public"));
@@ -769,7 +769,7 @@ TEST(EngineOtherKinds, DependantsEmptiedWhileWhatTheyUseIsDropped)
         run(m.side, t.side);
         const QStringList expected = {
             QStringLiteral("#/* Alter Procedure... */"), QStringLiteral("#/* Alter (p_b) */"),
-            QStringLiteral("CREATE OR REPLACE FUNCTION p_b()\r\nAS $$ BEGIN RAISE NOTICE 'b'; END; $$ LANGUAGE plpgsql"),
+            QStringLiteral("CREATE OR REPLACE FUNCTION p_b() RETURNS void\r\nAS $$ BEGIN RAISE NOTICE 'b'; END; $$ LANGUAGE plpgsql"),
             QStringLiteral("#\r\n"),
             QStringLiteral("#/* Drop Procedure... */"), QStringLiteral("DROP FUNCTION p_a()"), QStringLiteral("#\r\n")};
         EXPECT_EQ(joined(run.body()), joined(expected));
@@ -1221,7 +1221,8 @@ TEST(EngineOtherKinds, EventAndPackageSteps)
         pkg(t.side, QStringLiteral("P_OLD"), QStringLiteral("AS END;"));
         DialectRun run(dbOracle, 0);
         run(m.side, t.side);
-        const QStringList expected = {QStringLiteral("#/* Drop package... */"), QStringLiteral("DROP PACKAGE P_CHG"),
+        // A changed package is written again by CREATE OR REPLACE, not dropped first.
+        const QStringList expected = {QStringLiteral("#/* Drop package... */"),
             QStringLiteral("DROP PACKAGE P_OLD"), QStringLiteral("#\r\n"), QStringLiteral("#/* Create package... */"),
             QStringLiteral("CREATE OR REPLACE PACKAGE P_CHG\r\nAS X NUMBER; END;"),
             QStringLiteral("CREATE OR REPLACE PACKAGE P_NEW\r\nAS END;"), QStringLiteral("#\r\n")};
