@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <vector>
 #include <zlib.h>
 
 namespace {
@@ -320,6 +321,8 @@ private:
     z_stream* m_deflater = nullptr;
     uLong m_crc = 0;
     quint64 m_size = 0, m_compressed = 0;
+    std::vector<char> m_compressedIn = std::vector<char>(Chunk), m_inflated = std::vector<char>(Chunk),
+                      m_deflated = std::vector<char>(Chunk);
 
     bool broken() { return failed(tr("The workbook written is not a valid zip archive.")); }
     bool failed(const QString& text)
@@ -349,15 +352,15 @@ private:
         }
         m_deflater->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
         m_deflater->avail_in = uInt(length);
-        char buffer[Chunk];
+        char* buffer = m_deflated.data();
         int rc = Z_OK;
         do {
             m_deflater->next_out = reinterpret_cast<Bytef*>(buffer);
-            m_deflater->avail_out = sizeof buffer;
+            m_deflater->avail_out = uInt(Chunk);
             rc = deflate(m_deflater, finish ? Z_FINISH : Z_NO_FLUSH);
             if (rc == Z_STREAM_ERROR)
                 return failed(tr("Cannot write the workbook: %1").arg(QString::fromLatin1(zError(rc))));
-            const qsizetype produced = qsizetype(sizeof buffer - m_deflater->avail_out);
+            const qsizetype produced = qsizetype(Chunk - m_deflater->avail_out);
             m_compressed += quint64(produced);
             if (produced > 0 && !write(QByteArray::fromRawData(buffer, produced)))
                 return false;
@@ -412,7 +415,8 @@ private:
             pending.remove(0, pending.size() - keep);
             return true;
         };
-        char in[Chunk], out[Chunk];
+        char* in = m_compressedIn.data();
+        char* out = m_inflated.data();
         quint64 left = compressed;
         int rc = Z_OK;
         while (rc != Z_STREAM_END) {
@@ -427,11 +431,11 @@ private:
                 inflater.avail_in = uInt(got);
             }
             inflater.next_out = reinterpret_cast<Bytef*>(out);
-            inflater.avail_out = sizeof out;
+            inflater.avail_out = uInt(Chunk);
             rc = inflate(&inflater, Z_NO_FLUSH);
             if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR)
                 return broken();
-            pending.append(out, qsizetype(sizeof out - inflater.avail_out));
+            pending.append(out, qsizetype(Chunk - inflater.avail_out));
             if (!drain(rc == Z_STREAM_END))
                 return false;
         }
