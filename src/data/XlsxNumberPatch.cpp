@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <string_view>
 #include <vector>
 #include <zlib.h>
 
@@ -80,6 +81,13 @@ void readZip64(Entry* entry)
         i += 4 + len;
     }
 }
+
+// A cell to change, in the order the sheet holds it.
+struct Target {
+    quint32 Row;
+    quint16 Column;
+    std::string_view Text;
+};
 
 class Patcher {
 public:
@@ -172,8 +180,7 @@ public:
     }
 
     // The entry inflated, its cells' values replaced, deflated again under a new local header.
-    bool Rewrite(Entry& entry, const std::vector<const QByteArray*>& names,
-                 const std::vector<const QByteArray*>& texts)
+    bool Rewrite(Entry& entry, const std::vector<Target>& cells)
     {
         QByteArray local;
         if (!readAt(qint64(entry.Offset), 30, &local) || get32(local.constData()) != LocalSig ||
@@ -182,8 +189,8 @@ public:
         const qint64 dataStart = qint64(entry.Offset) + 30 + get16(local.constData() + 26) +
                                  get16(local.constData() + 28);
         quint64 bound = entry.Size;
-        for (const QByteArray* t : texts)
-            bound += quint64(t->size());
+        for (const Target& t : cells)
+            bound += quint64(t.Text.size());
         const bool zip64 = deflateBound(nullptr, uLong(std::min<quint64>(bound, 0xFFFFFFFFFFull))) >= Max32 ||
                            bound >= Max32;
 
@@ -222,7 +229,7 @@ public:
         m_crc = crc32(0, nullptr, 0);
         m_size = 0;
         m_compressed = 0;
-        const bool ok = patch(inflater, dataStart, entry.Compressed, names, texts) && deflateChunk(nullptr, 0, true);
+        const bool ok = patch(inflater, dataStart, entry.Compressed, cells) && deflateChunk(nullptr, 0, true);
         inflateEnd(&inflater);
         deflateEnd(&deflater);
         m_deflater = nullptr;
@@ -369,22 +376,21 @@ private:
     }
     // Passes the inflated text on to the deflater, with each named cell's <v> text replaced.
     // The cells come in the order the sheet holds them.
-    bool patch(z_stream& inflater, qint64 dataStart, quint64 compressed, const std::vector<const QByteArray*>& names,
-               const std::vector<const QByteArray*>& texts)
+    bool patch(z_stream& inflater, qint64 dataStart, quint64 compressed, const std::vector<Target>& cells)
     {
         if (!m_in.seek(dataStart))
             return broken();
         QByteArray pending, needle;
         size_t next = 0;
         auto setNeedle = [&] {
-            if (next < names.size())
-                needle = "<c r=\"" + *names[next] + '"';
+            if (next < cells.size())
+                needle = "<c r=\"" + XlsxNumberPatch::CellName(cells[next].Row, cells[next].Column) + '"';
         };
         setNeedle();
         // Emits what can be emitted from pending; returns false on a write failure.
         auto drain = [&](bool last) -> bool {
             qsizetype from = 0;
-            while (next < names.size()) {
+            while (next < cells.size()) {
                 const qsizetype c = pending.indexOf(needle, from);
                 if (c < 0)
                     break;
@@ -400,16 +406,16 @@ private:
                 const qsizetype cellEnd = pending.indexOf("</c>", c);
                 if (cellEnd >= 0 && cellEnd < v)
                     return failed(tr("Cannot write the workbook: cell %1 holds no value.")
-                                      .arg(QString::fromLatin1(*names[next])));
+                                      .arg(QString::fromLatin1(needle.mid(6, needle.size() - 7))));
                 if (!deflateChunk(pending.constData() + from, v + 3 - from, false) ||
-                    !deflateChunk(texts[next]->constData(), texts[next]->size(), false))
+                    !deflateChunk(cells[next].Text.data(), qsizetype(cells[next].Text.size()), false))
                     return false;
                 from = close;
                 ++next;
                 setNeedle();
             }
             const qsizetype keep =
-                last || next >= names.size() ? 0 : std::min<qsizetype>(pending.size() - from, needle.size() - 1);
+                last || next >= cells.size() ? 0 : std::min<qsizetype>(pending.size() - from, needle.size() - 1);
             if (!deflateChunk(pending.constData() + from, pending.size() - from - keep, false))
                 return false;
             pending.remove(0, pending.size() - keep);
@@ -439,9 +445,9 @@ private:
             if (!drain(rc == Z_STREAM_END))
                 return false;
         }
-        if (next < names.size())
+        if (next < cells.size())
             return failed(tr("Cannot write the workbook: cell %1 was not found.")
-                              .arg(QString::fromLatin1(*names[next])));
+                              .arg(QString::fromLatin1(needle.mid(6, needle.size() - 7))));
         return true;
     }
 };
@@ -450,7 +456,8 @@ private:
 
 void XlsxNumberPatch::Add(int sheet, quint32 row, quint16 column, QByteArray text)
 {
-    m_cells.push_back({sheet, CellName(row, column), std::move(text)});
+    m_cells.push_back({sheet, row, column, quint32(text.size()), m_texts.size()});
+    m_texts.append(text);
 }
 
 QByteArray XlsxNumberPatch::CellName(quint32 row, quint16 column)
@@ -478,12 +485,10 @@ bool XlsxNumberPatch::Apply(const QString& source, const QString& target)
     std::vector<Entry> entries;
     qint64 directoryStart = 0;
     bool ok = p.ReadDirectory(&entries, &directoryStart);
-    std::map<QByteArray, std::pair<std::vector<const QByteArray*>, std::vector<const QByteArray*>>> bySheet;
-    for (const Cell& c : m_cells) {
-        auto& [names, texts] = bySheet["xl/worksheets/sheet" + QByteArray::number(c.Sheet) + ".xml"];
-        names.push_back(&c.Name);
-        texts.push_back(&c.Text);
-    }
+    std::map<QByteArray, std::vector<Target>> bySheet;
+    for (const Cell& c : m_cells)
+        bySheet["xl/worksheets/sheet" + QByteArray::number(c.Sheet) + ".xml"].push_back(
+            {c.Row, c.Column, std::string_view(m_texts.constData() + c.TextAt, c.TextLength)});
     std::vector<Entry> written;
     std::vector<Entry*> order;
     for (Entry& e : entries)
@@ -497,7 +502,7 @@ bool XlsxNumberPatch::Apply(const QString& source, const QString& target)
             ok = p.Copy(e);
             e.Offset = at;
         } else {
-            ok = p.Rewrite(e, sheet->second.first, sheet->second.second);
+            ok = p.Rewrite(e, sheet->second);
             bySheet.erase(sheet);
         }
     }

@@ -27,10 +27,14 @@ public:
     QString Error;
 
 private:
+    // Kept small: an export can hold millions of such cells.
     struct Cell {
         int Sheet;
-        QByteArray Name;
-        QByteArray Text;
+        quint32 Row;
+        quint16 Column;
+        quint32 TextLength;
+        qsizetype TextAt; // in m_texts
     };
     std::vector<Cell> m_cells;
+    QByteArray m_texts;
 };
