@@ -1,6 +1,7 @@
 #include "data/DataExport.h"
 
 #include "data/CsvText.h"
+#include "data/XlsxNumberPatch.h"
 #include "driver/DriverErrors.h"
 #include "driver/Field.h"
 #include "driver/MyConnection.h"
@@ -211,7 +212,7 @@ bool exactDouble(const char* data, qsizetype length, double* out)
 
 // True when a workbook number cell reads back as `number`: the workbook library writes numbers
 // with 16 significant digits, which some doubles need 17 of (the largest would read back as
-// infinity). Those are written as their exact text instead.
+// infinity). Those cells get their shortest exact text once the workbook is closed.
 bool cellKeeps(double number)
 {
     char buf[40];
@@ -219,6 +220,14 @@ bool cellKeeps(double number)
     double back = 0;
     const auto r = std::from_chars(buf, buf + std::strlen(buf), back);
     return r.ec == std::errc() && back == number;
+}
+
+// The shortest text that reads back as `number`, its exponent marked as the library marks it.
+QByteArray shortestNumber(double number)
+{
+    char buf[40];
+    const auto r = std::to_chars(buf, buf + sizeof buf, number);
+    return QByteArray(buf, qsizetype(r.ptr - buf)).toUpper();
 }
 
 // --- writers ---------------------------------------------------------------------------------------
@@ -878,6 +887,16 @@ public:
                           : tr("Cannot write %1: %2").arg(m_path, QString::fromUtf8(lxw_strerror(e)));
             return false;
         }
+        if (!m_patch.IsEmpty()) {
+            // Numbers the library wrote with too few digits get their exact text.
+            if (!m_patch.Apply(m_temp, m_path)) {
+                Error = m_patch.Error;
+                return false;
+            }
+            QFile::remove(m_temp);
+            m_temp.clear();
+            return true;
+        }
         if (std::rename(QFile::encodeName(m_temp).constData(), QFile::encodeName(m_path).constData()) != 0) {
             Error = tr("Cannot write %1: %2").arg(m_path, QString::fromLocal8Bit(std::strerror(errno)));
             return false;
@@ -938,10 +957,12 @@ private:
         double number = 0;
         switch (column.Kind) {
         case TValueKind::Integer: case TValueKind::Decimal: case TValueKind::Float: case TValueKind::Year:
-            if (exactDouble(c.Data, c.Length, &number) && cellKeeps(number) &&
+            if (exactDouble(c.Data, c.Length, &number) &&
                 (column.Kind == TValueKind::Decimal || column.Kind == TValueKind::Float ||
                  std::fabs(number) < 9007199254740992.0)) {
                 worksheet_write_number(m_sheet, m_row, col, number, nullptr);
+                if (!cellKeeps(number))
+                    m_patch.Add(m_sheets, m_row, col, shortestNumber(number));
                 return true;
             }
             break;
@@ -993,6 +1014,7 @@ private:
 
     QString m_path, m_temp;
     QByteArray m_tmpDir;
+    XlsxNumberPatch m_patch;
     lxw_workbook* m_book = nullptr;
     lxw_worksheet* m_sheet = nullptr;
     lxw_format* m_bold = nullptr;

@@ -12,3 +12,6 @@ tessaly_test(test_data_transfer_gui LABEL gui
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/DataTransferGuiTest.cpp
           ${CMAKE_SOURCE_DIR}/tests/driver/DriverTestSupport.h ${CMAKE_SOURCE_DIR}/tests/driver/DriverTestSupport.cpp
   LIBS tessaly_data Qt6::Test)
+tessaly_test(test_xlsx_number_patch LABEL unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/XlsxNumberPatchTest.cpp
+  LIBS tessaly_data)

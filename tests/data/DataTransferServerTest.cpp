@@ -16,6 +16,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <bit>
+#include <cfloat>
+#include <charconv>
+#include <limits>
 
 #include "TestEnv.h"
 
@@ -62,6 +66,7 @@ public:
         "(4, NULL, NULL, NULL, NULL), (5, '', 'x', 1, 0)",
         "SET SESSION sql_mode = DEFAULT",
         "CREATE TABLE edge_copy LIKE edge",
+        "CREATE TABLE edge_num (id INT PRIMARY KEY, f FLOAT, d DOUBLE)",
     };
 
 protected:
@@ -342,6 +347,55 @@ TEST_F(TransferServer, EdgeValuesKeepTheirValueThroughEveryFormat)
               "[\"Null\",-1.1754943508222875e-38,\"-2.2250738585072014e-308\"],"
               "[null,null,null],"
               "[\"\",1,\"0.0\"]]");
+
+    // Doubles that need 17 digits, and FLOAT's edges as the server holds them: number cells
+    // equal to the value bit for bit, in a workbook that opens and whose archive tests sound.
+    struct NumberCase {
+        const char* Column;
+        const char* Value;
+        double Expected;
+    };
+    const NumberCase numbers[] = {
+        {"d", "0.1e0 + 0.2e0", 0.1 + 0.2},
+        {"d", "1.7976931348623157e308", DBL_MAX},
+        {"d", "-1.7976931348623157e308", -DBL_MAX},
+        {"d", "2.2250738585072014e-308", DBL_MIN},
+        {"d", "4.9e-324", std::numeric_limits<double>::denorm_min()},
+        {"d", "1e-300", 1e-300},
+        {"d", "123456789.12345678e0", 123456789.12345678},
+        {"f", "16777216", 16777216.0},
+        {"f", "3.4028234663852886e38", double(FLT_MAX)},
+    };
+    session->ExecSQL(QStringLiteral("DELETE FROM edge_num"));
+    for (size_t i = 0; i < std::size(numbers); ++i)
+        session->ExecSQL(QStringLiteral("INSERT INTO edge_num (id, %1) VALUES (%2, %3)")
+                             .arg(QLatin1String(numbers[i].Column)).arg(i)
+                             .arg(QLatin1String(numbers[i].Value)));
+    const QString numbersBook = path(QStringLiteral("numbers.xlsx"));
+    const TExportResult written = TDataExport::Run(*session, QStringLiteral("SELECT * FROM edge_num ORDER BY id"),
+                                                   numbersBook, as(TDataFormat::Xlsx));
+    ASSERT_TRUE(written.Ok()) << written.Error.toStdString();
+    const QJsonDocument cells = python(
+        QStringLiteral("import json, sys, zipfile, openpyxl\n"
+                       "assert zipfile.ZipFile(sys.argv[1]).testzip() is None\n"
+                       "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                       "print(json.dumps([[None if c.value is None else\n"
+                       "                   [type(c.value).__name__, repr(float(c.value))] for c in row]\n"
+                       "                  for row in ws.iter_rows(min_row=2)]))\n"),
+        numbersBook);
+    ASSERT_EQ(cells.array().size(), qsizetype(std::size(numbers)));
+    for (size_t i = 0; i < std::size(numbers); ++i) {
+        SCOPED_TRACE(numbers[i].Value);
+        const QJsonArray row = cells.array().at(qsizetype(i)).toArray();
+        const QJsonValue cell = row.at(numbers[i].Column[0] == 'f' ? 1 : 2);
+        ASSERT_TRUE(cell.isArray()) << rowsAsText(cells).toStdString();
+        const QString type = cell.toArray().at(0).toString();
+        EXPECT_TRUE(type == QLatin1String("float") || type == QLatin1String("int")) << type.toStdString();
+        const std::string text = cell.toArray().at(1).toString().toStdString();
+        double back = 0;
+        ASSERT_EQ(std::from_chars(text.data(), text.data() + text.size(), back).ec, std::errc()) << text;
+        EXPECT_EQ(std::bit_cast<quint64>(back), std::bit_cast<quint64>(numbers[i].Expected)) << text;
+    }
 }
 
 // A quote left open in the middle of a file refuses that record alone, named by its line in
