@@ -65,6 +65,7 @@ void TGridLoader::open(quint64 generation, TMyConnection* connection, const QStr
     }
     auto columns = QSharedPointer<TGridColumns>::create();
     columns->arrivedNs = arrivedNs;
+    columns->textRows = !m_query->ReadsBinaryRows();
     for (int col = 0; col < m_query->FieldCount(); ++col) {
         columns->descs.push_back(m_query->Fields()[col].Desc());
         columns->charsets.push_back(m_query->ColumnCharset(col));
