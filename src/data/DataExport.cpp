@@ -1271,6 +1271,18 @@ TExportResult TDataExport::RunRows(const TExportRows& rows, const QString& path,
         result = TExportResult();
         result.Error = QString::fromUtf8(e.what());
     }
+    constexpr int kScaleNotFixed = 31;  // the server's decimals for a FLOAT without a fixed scale
+    if (result.Ok() && held.textRows) {
+        // Rows read as text hold FLOAT values with the server's six digits: said, not hidden.
+        QStringList shortened;
+        for (const TFieldDesc& d : held.descs)
+            if (d.MySQLType == TMySQLType::Float && d.Decimals >= kScaleNotFixed)
+                shortened << d.Name;
+        if (!shortened.isEmpty())
+            result.Note = tr("The FLOAT values of %1 came from the server as text with six significant digits and "
+                             "were written so; export the table itself to keep every digit.")
+                              .arg(shortened.join(QStringLiteral(", ")));
+    }
     return result;
 }
 

@@ -31,6 +31,7 @@ struct TExportResult {
     qint64 Rows = 0;          ///< rows written
     bool Cancelled = false;   ///< ended by the cancel flag; no file was written
     QString Error;            ///< empty on success; no file was written otherwise
+    QString Note;             ///< what the user should know about a written file (empty: nothing)
     bool Ok() const { return !Cancelled && Error.isEmpty(); }
 };
 

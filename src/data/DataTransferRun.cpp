@@ -173,7 +173,10 @@ QString ExportSummary(const TExportResult& result, const QString& path)
         return QProgressDialog::tr("Export cancelled; no file was written.");
     if (!result.Error.isEmpty())
         return QProgressDialog::tr("Export failed; no file was written.\n%1").arg(result.Error);
-    return QProgressDialog::tr("%1 row(s) exported to %2.").arg(result.Rows).arg(path);
+    QString text = QProgressDialog::tr("%1 row(s) exported to %2.").arg(result.Rows).arg(path);
+    if (!result.Note.isEmpty())
+        text += QLatin1Char('\n') + result.Note;
+    return text;
 }
 
 QString ImportSummary(const TImportResult& result, const QString& logPath)

@@ -35,7 +35,8 @@ void TGridLoader::open(quint64 generation, TMyConnection* connection, const QStr
     m_query->SetErrorEvent(false);
     m_query->SetFetchAll(false);
     m_query->SetUniDirectional(true);
-    m_query->Options().BinaryRows = true;  // cheaper for the server; the same text arrives
+    // Cheaper for the server; the server's own text arrives, but FLOAT with every digit it needs.
+    m_query->Options().BinaryRows = true;
     m_query->SetFetchRows(qMax(1, rowsWanted));
     m_query->SetSQL(sql);
     // The text arrives final (the caller asked for macro values): "&name" is sent as written.
@@ -65,6 +66,7 @@ void TGridLoader::open(quint64 generation, TMyConnection* connection, const QStr
     }
     auto columns = QSharedPointer<TGridColumns>::create();
     columns->arrivedNs = arrivedNs;
+    columns->textRows = !m_query->ReadsBinaryRows();
     for (int col = 0; col < m_query->FieldCount(); ++col) {
         columns->descs.push_back(m_query->Fields()[col].Desc());
         columns->charsets.push_back(m_query->ColumnCharset(col));

@@ -19,6 +19,9 @@ struct TGridColumns {
     std::vector<TWireCharset> charsets;  ///< the character set each column's text arrived in
     /// When the result's first packet had been read (steady clock, in nanoseconds).
     qint64 arrivedNs = 0;
+    /// The rows arrived as the server's text (a statement that cannot be prepared, the HTTP
+    /// tunnel): FLOAT values then hold the server's six digits only, not the stored float.
+    bool textRows = false;
     int count() const { return int(descs.size()); }
 };
 

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <type_traits>
 
 namespace BinaryText {
@@ -201,10 +202,21 @@ int Float(float value, int decimals, char* out)
         shortestDouble(wide, &g);
         return fixedDecimals(wide, g, decimals, out);
     }
-    // Six significant digits of the exact value, trailing zeros dropped.
+    // The shortest digits that read back as this float (the server's own text keeps six digits
+    // only, so that 16777216 would show and be written back as 16777200), in the server's
+    // notation. The server reads a number as a double and then narrows it to a FLOAT: where
+    // those digits do not survive that (the largest float's 3.4028235e38 lies beyond it and is
+    // refused as out of range; 7.038531e-26 is rounded twice to its neighbour), the float's
+    // exact digits are given instead.
     char buf[40];
-    const auto r = std::to_chars(buf, buf + sizeof buf, wide, std::chars_format::scientific, 5);
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    double read = 0;
+    std::from_chars(buf, r.ptr, read);
     Digits g;
+    if (std::fabs(read) > double(std::numeric_limits<float>::max()) || float(read) != value) {
+        shortestDouble(wide, &g);
+        return general(g, out);
+    }
     split(buf, r.ptr, &g);
     return general(g, out);
 }

@@ -13,7 +13,9 @@ constexpr int kNotFixed = 31;
 /// A DOUBLE: shortest round-trip digits (`decimals` >= kNotFixed), or fixed with that many
 /// decimals.
 int Double(double value, int decimals, char* out);
-/// A FLOAT: six significant digits (`decimals` >= kNotFixed), or fixed with that many decimals.
+/// A FLOAT: the shortest digits that read back as the same float and that the server takes
+/// back into a FLOAT column (`decimals` >= kNotFixed; more than the server's own six where
+/// needed), or fixed with that many decimals.
 int Float(float value, int decimals, char* out);
 /// An integer, padded with zeros to `zerofillWidth` digits (0: no padding).
 int Signed(qint64 value, int zerofillWidth, char* out);

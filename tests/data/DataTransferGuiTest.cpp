@@ -6,9 +6,11 @@
 #include "data/FormDataExport.h"
 #include "data/FormDataImport.h"
 #include "data/FrameData.h"
+#include "data/GridModel.h"
 #include "platform/RegistryHelpers.h"
 #include "platform/SettingsKeys.h"
 #include "session/ErrorReport.h"
+#include "TestEnv.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -40,6 +43,14 @@ public:
         "j JSON, t TEXT, y YEAR, ok BOOL)",
         "INSERT INTO typed VALUES (1, b'1010101010', 0x00FF0A, '2024-02-29 13:14:15.123456', -12.5, "
         "'{\"k\": 1}', 'a \"q\", b\nline', 2155, 1), (2, NULL, '', NULL, NULL, NULL, 'Null', NULL, 0)",
+        // FLOATs whose six digits are another float: the largest, the smallest normal and
+        // the smallest denormal, 2^24, 0.1; one whose shortest digits the server reads as its
+        // neighbour; the server keeps no negative zero.
+        "CREATE TABLE flt (id INT PRIMARY KEY, f FLOAT)",
+        "INSERT INTO flt VALUES (1, 16777216), (2, 3.4028234663852886e38), (3, 1.1754943508222875e-38), (4, 0.1), "
+        "(5, -0e0), (6, -3.4028234663852886e38), (7, 1.401298464324817e-45), (8, 16777200), (9, NULL), "
+        "(10, 7.038530691851209e-26)",
+        "CREATE TABLE flt_copy LIKE flt",
     };
 
 protected:
@@ -104,8 +115,9 @@ protected:
             done.wait(50);
         ASSERT_FALSE(done.isEmpty()) << (failed.isEmpty() ? "" : failed.first().at(1).toString().toStdString());
     }
-    /// Exports the grid through the Export Data dialog to `file` as CSV; the messages shown.
-    QStringList exportGrid(const QString& file)
+    /// Exports the grid through the Export Data dialog to `file` (as CSV unless told); the
+    /// messages shown.
+    QStringList exportGrid(const QString& file, TDataFormat format = TDataFormat::Csv)
     {
         if (!closing) {
             closeMessages(&shown);  // one watcher for the whole test
@@ -116,6 +128,8 @@ protected:
             auto* dialog = qobject_cast<TformDataExport*>(w);
             if (!dialog)
                 return false;
+            auto* formats = dialog->findChild<QComboBox*>(QStringLiteral("cbFormat"));
+            formats->setCurrentIndex(formats->findData(int(format)));
             dialog->findChild<QLineEdit*>(QStringLiteral("edFileName"))->setText(file);
             dialog->findChild<QPushButton*>(QStringLiteral("btnExport"))->click();
             return true;
@@ -185,6 +199,57 @@ TEST_F(TransferGui, GridExportWritesWhatATableExportWrites)
     ASSERT_TRUE(TDataExport::Run(*session, QStringLiteral("SELECT * FROM typed ORDER BY id"), table, TExportOptions{}).Ok());
     EXPECT_EQ(contents(grid).toStdString(), contents(table).toStdString());
     EXPECT_TRUE(contents(grid).contains("\"Null\""));  // the text, told apart from NULL
+}
+
+// FLOAT values leave the grid with the digits that read back as the stored float: the CSV
+// holds them, and the SQL script loaded by the client gives the same floats bit for bit.
+TEST_F(TransferGui, GridExportKeepsEveryFloatBit)
+{
+    run(QStringLiteral("SELECT id, f FROM flt ORDER BY id"));
+    ASSERT_EQ(frame->RecordCount(), 10);
+    EXPECT_EQ(frame->model()->index(0, 1).data().toString(), QStringLiteral("16777216"));  // as shown and copied
+
+    const QString csv = backups.filePath(QStringLiteral("flt.csv"));
+    QStringList messages = exportGrid(csv);
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_FALSE(messages.first().contains(QStringLiteral("FLOAT"))) << messages.first().toStdString();
+    EXPECT_EQ(contents(csv).toStdString(),
+              "id,f\r\n1,16777216\r\n2,3.4028234663852886e38\r\n3,1.1754944e-38\r\n4,0.1\r\n5,0\r\n"
+              "6,-3.4028234663852886e38\r\n7,1e-45\r\n8,16777200\r\n9,Null\r\n10,7.038530691851209e-26\r\n");
+
+    const QString script = backups.filePath(QStringLiteral("flt.sql"));
+    frame->setDExpTable(QStringLiteral("flt_copy"));
+    messages = exportGrid(script, TDataFormat::Sql);
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_TRUE(messages.first().startsWith(QStringLiteral("10 row(s) exported"))) << messages.first().toStdString();
+    const testenv::MariaDb m = testenv::mariaDb();
+    QProcess client;
+    client.start(QStringLiteral("mariadb"),
+                 {QStringLiteral("--no-defaults"), QStringLiteral("-h") + m.host,
+                  QStringLiteral("-P") + QString::number(m.port), QStringLiteral("-u") + m.user,
+                  QStringLiteral("-p") + m.password, QStringLiteral("-D") + db->name(),
+                  QStringLiteral("--init-command=SET SESSION sql_mode='STRICT_ALL_TABLES'"), QStringLiteral("-e"),
+                  QStringLiteral("source %1").arg(script)});
+    ASSERT_TRUE(client.waitForFinished(60000));
+    EXPECT_EQ(client.exitCode(), 0) << client.readAllStandardError().toStdString();
+    // CAST(f AS DOUBLE) is the stored float's exact value.
+    const QString values = QStringLiteral("SELECT GROUP_CONCAT(id, ':', IFNULL(CAST(f AS DOUBLE), 'NULL') ORDER BY id) FROM %1");
+    EXPECT_EQ(scalar(db->name(), values.arg(QStringLiteral("flt_copy"))).toStdString(),
+              scalar(db->name(), values.arg(QStringLiteral("flt"))).toStdString());
+    EXPECT_EQ(scalar(db->name(), QStringLiteral("SELECT COUNT(*) FROM flt JOIN flt_copy c USING (id) WHERE flt.f <=> c.f")),
+              QStringLiteral("10"));
+
+    // A statement that cannot be prepared arrives as the server's text: the six digits are
+    // written as they came, and the message says so.
+    run(QStringLiteral("EXECUTE IMMEDIATE 'SELECT id, f FROM flt ORDER BY id'"));
+    ASSERT_EQ(frame->RecordCount(), 10);
+    messages = exportGrid(csv);
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_TRUE(messages.first().startsWith(QStringLiteral("10 row(s) exported"))) << messages.first().toStdString();
+    EXPECT_TRUE(messages.first().contains(QStringLiteral("The FLOAT values of f came from the server as text with six "
+                                                         "significant digits")))
+        << messages.first().toStdString();
+    EXPECT_TRUE(contents(csv).startsWith("id,f\r\n1,16777200\r\n"));
 }
 
 TEST_F(TransferGui, FileCaptionShowsItsMnemonicNotAnAmpersand)

@@ -69,6 +69,40 @@ QString show(const std::optional<QByteArray>& v)
     return v ? QStringLiteral("'%1'").arg(QString::fromLatin1(v->left(80).toPercentEncoding(" .-:e+"))) : QStringLiteral("NULL");
 }
 
+/// A FLOAT column whose scale is not fixed: the server's text keeps six digits, the binary
+/// read the digits that read back as the stored float.
+bool shortFloat(const TFieldDesc& d)
+{
+    return d.MySQLType == TMySQLType::Float && d.Decimals >= 31;
+}
+
+/// The float a text reads back as, when it is one whole number.
+std::optional<float> floatOf(const QByteArray& text)
+{
+    float v = 0;
+    const auto r = std::from_chars(text.constData(), text.constData() + text.size(), v);
+    if (r.ec != std::errc() || r.ptr != text.constData() + text.size())
+        return std::nullopt;
+    return v;
+}
+
+/// The binary text of a FLOAT reads back as a float whose six significant digits are the
+/// server's text.
+bool sameFloat(const std::optional<QByteArray>& text, const std::optional<QByteArray>& binary)
+{
+    if (!text || !binary)
+        return !text && !binary;
+    const std::optional<float> exact = floatOf(*binary);
+    if (!exact)
+        return false;
+    char six[40];
+    const auto r = std::to_chars(six, six + sizeof six, double(*exact), std::chars_format::scientific, 5);
+    double rounded = 0, shown = 0;
+    std::from_chars(six, r.ptr, rounded);
+    std::from_chars(text->constData(), text->constData() + text->size(), shown);
+    return rounded == shown && std::signbit(rounded) == std::signbit(shown);
+}
+
 /// Reads `sql` both ways and compares: the binary read must really be binary.
 void expectSame(TMyConnection& c, const QString& sql)
 {
@@ -93,7 +127,8 @@ void expectSame(TMyConnection& c, const QString& sql)
     int shown = 0;
     for (size_t r = 0; r < text.rows.size() && shown < 20; ++r)
         for (size_t col = 0; col < text.descs.size(); ++col)
-            if (text.rows[r][col] != bin.rows[r][col] && shown++ < 20)
+            if (text.rows[r][col] != bin.rows[r][col] &&
+                !(shortFloat(text.descs[col]) && sameFloat(text.rows[r][col], bin.rows[r][col])) && shown++ < 20)
                 ADD_FAILURE() << "row " << r << " column " << text.descs[col].Name.toStdString() << ": text "
                               << show(text.rows[r][col]).toStdString() << ", binary "
                               << show(bin.rows[r][col]).toStdString();
@@ -130,9 +165,13 @@ TEST_F(DriverBinaryRows, DoublesAndFloatsOfRandomBitsAndEdges)
     const std::vector<double> edges = {0.0, -0.0, 1.0, -1.0, 0.1, 1.0 / 3, 2.0 / 3, 1e15, 1e-15, 1e14, 1e-16,
         9.999999999999999e14, 1.5e-15, 1.5e-16, 123456789012345.67, 1234567890123456.8, 1e16, 1.5e16, 1e22, 1e23,
         12345678901234567e0, DBL_MAX, -DBL_MAX, DBL_MIN, -DBL_MIN, 4.9406564584124654e-324, 2.2250738585072009e-308,
-        FLT_MAX, FLT_MIN, 1.401298464324817e-45, 16777217.0, 0.5, 2.675, 0.015625, 1e300, 5e-324, 100.0, 1e6};
+        FLT_MAX, FLT_MIN, 1.401298464324817e-45, 16777217.0, 0.5, 2.675, 0.015625, 1e300, 5e-324, 100.0, 1e6,
+        // a float whose shortest digits, read as a double and narrowed, give its neighbour
+        double(std::bit_cast<float>(0x15ae43fdu)), double(std::bit_cast<float>(0x95ae43fdu))};
     int id = 0;
+    std::vector<float> floats;
     const auto add = [&](double d, float f) {
+        floats.push_back(f == 0 ? 0.0f : f);  // the server keeps no negative zero in a FLOAT
         const double fixed6 = std::fabs(d) < 1e20 ? d : std::fmod(d, 1e20);
         const double small = std::fabs(d) < 1e8 ? d : std::fmod(d, 1e8);
         rows << QStringLiteral("%1,%2,%3,%4,%5,%6,%7").arg(++id).arg(doubleLiteral(d), doubleLiteral(double(f)),
@@ -152,6 +191,28 @@ TEST_F(DriverBinaryRows, DoublesAndFloatsOfRandomBitsAndEdges)
     }
     insert(QStringLiteral("fp"), rows);
     expectSame(*session, QStringLiteral("SELECT * FROM fp"));
+    // Every FLOAT read the binary way gives back the float stored, bit for bit.
+    const Read exact = readRows(*session, QStringLiteral("SELECT f FROM fp ORDER BY id"), true);
+    ASSERT_EQ(exact.rows.size(), floats.size());
+    int wrong = 0;
+    for (size_t r = 0; r < floats.size() && wrong < 20; ++r) {
+        const std::optional<float> back = exact.rows[r][0] ? floatOf(*exact.rows[r][0]) : std::nullopt;
+        if (back && std::bit_cast<quint32>(*back) == std::bit_cast<quint32>(floats[r]))
+            continue;
+        ++wrong;
+        ADD_FAILURE() << "row " << r << ": " << show(exact.rows[r][0]).toStdString() << " for "
+                      << doubleLiteral(double(floats[r])).toStdString();
+    }
+    // ... and the server takes those texts back as the same floats.
+    exec(QStringLiteral("CREATE TABLE fpback (id INT PRIMARY KEY, f FLOAT)"));
+    QStringList back;
+    for (size_t r = 0; r < exact.rows.size(); ++r)
+        back << QStringLiteral("%1,%2").arg(r + 1).arg(exact.rows[r][0] ? QString::fromLatin1(*exact.rows[r][0])
+                                                                        : QStringLiteral("NULL"));
+    insert(QStringLiteral("fpback"), back);
+    EXPECT_EQ(drivertest::scalar(db->name(),
+                                 QStringLiteral("SELECT COUNT(*) FROM fp JOIN fpback USING (id) WHERE NOT fp.f <=> fpback.f")),
+              QStringLiteral("0"));
     expectSame(*session, QStringLiteral("SELECT d/3, ROUND(d,2), -d, f*1, f/3, ROUND(f,1), d6/7, f3+0, d0*2 FROM fp"));
     expectSame(*session, QStringLiteral("SELECT d*1e20, d*1e-20 FROM fp WHERE ABS(d) BETWEEN 1e-280 AND 1e280"));
 }

@@ -1,5 +1,6 @@
-// The results grid reads its rows as binary rows: a table with DOUBLE, FLOAT, DATETIME and
-// ZEROFILL columns shows the server's own text, and edits and refreshes as before.
+// The results grid reads its rows as binary rows: a table with DOUBLE, DATETIME and ZEROFILL
+// columns shows the server's own text (FLOAT the digits that read back as the stored float),
+// and edits and refreshes as before.
 #include "data/FrameData.h"
 #include "data/GridModel.h"
 #include "GridFrameTestSupport.h"
@@ -35,9 +36,9 @@ protected:
     {
         const QStringList expected[] = {
             {QStringLiteral("1"), QStringLiteral("0.3333333333333333"), QStringLiteral("2024-01-02 03:04:05.678"),
-             QStringLiteral("000042"), QStringLiteral("0.333333"), QStringLiteral("1.50")},
+             QStringLiteral("000042"), QStringLiteral("0.33333334"), QStringLiteral("1.50")},
             {QStringLiteral("2"), QStringLiteral("1e20"), QStringLiteral("0000-00-00 00:00:00.000"),
-             QStringLiteral("1234567"), QStringLiteral("123457000"), QStringLiteral("0.00")},
+             QStringLiteral("1234567"), QStringLiteral("123456790"), QStringLiteral("0.00")},
             {QStringLiteral("4"), QStringLiteral("123456789012345.67"), QStringLiteral("9999-12-31 23:59:59.999"),
              QStringLiteral("000000"), QStringLiteral("0.00001"), QStringLiteral("1000000000.00")},
         };
