@@ -197,14 +197,27 @@ void fill(TMyConnection& c, int megabytes)
 void dumpBench(TMyConnection& admin, const QString& dir, int megabytes, int repeat)
 {
     const QString src = QStringLiteral("bench_script_src_%1mb_%2").arg(megabytes).arg(QCoreApplication::applicationPid());
-    admin.ExecSQL(QStringLiteral("CREATE DATABASE IF NOT EXISTS `%1`").arg(src));
+    const QString target = QStringLiteral("bench_script_restore_%1").arg(QCoreApplication::applicationPid());
+    // This run's databases go however it ends.
+    struct Drop {
+        TMyConnection& admin;
+        QStringList names;
+        ~Drop()
+        {
+            for (const QString& name : names) {
+                try {
+                    admin.ExecSQL(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(name));
+                } catch (const std::exception&) {
+                }
+            }
+        }
+    } drop{admin, {target, src}};
+    admin.ExecSQL(QStringLiteral("CREATE DATABASE `%1`").arg(src));
     {
         auto c = connect(src);
-        if (c->GetTableNames(src).isEmpty()) {
-            std::printf("filling %s with about %d MB...\n", qPrintable(src), megabytes);
-            std::fflush(stdout);
-            fill(*c, megabytes);
-        }
+        std::printf("filling %s with about %d MB...\n", qPrintable(src), megabytes);
+        std::fflush(stdout);
+        fill(*c, megabytes);
     }
     const QString toolFile = dir + QStringLiteral("/mariadb-dump.sql");
     const QString ourFile = dir + QStringLiteral("/tmydump.sql");
@@ -217,7 +230,6 @@ void dumpBench(TMyConnection& admin, const QString& dir, int megabytes, int repe
         dump.SetObjects(TMyDumpObjects(doTables | doData | doViews | doStoredProcs | doTriggers));
         dump.BackupToFile(ourFile);
     }
-    const QString target = QStringLiteral("bench_script_restore_%1").arg(QCoreApplication::applicationPid());
     for (const QString& file : {toolFile, ourFile}) {
         QString sums[3];
         auto restore = [&](int mode) {
@@ -244,8 +256,6 @@ void dumpBench(TMyConnection& admin, const QString& dir, int megabytes, int repe
         bench::printRatio("TMyScript", runs[1], "mariadb < dump", runs[0], 0.9);
         bench::printRatio("TMyScript batched", runs[2], "mariadb < dump", runs[0], 0.6);
     }
-    admin.ExecSQL(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(target));
-    admin.ExecSQL(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(src));
 }
 
 } // namespace
