@@ -13,6 +13,8 @@
 #include <QProcessEnvironment>
 #include <QString>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -189,6 +191,15 @@ inline double fetchAll(TMyConnection& conn, const QString& sql, int* rows, qint6
     return ms;
 }
 
+/// This process's CPU time so far (user + system, every thread), in seconds.
+inline double processCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec) + double(usage.ru_utime.tv_usec) / 1e6 + double(usage.ru_stime.tv_sec)
+           + double(usage.ru_stime.tv_usec) / 1e6;
+}
+
 /// The median of `v` (0 when empty).
 inline double median(std::vector<double> v)
 {
@@ -207,24 +218,31 @@ inline bool compareTunnelFetch(TMyConnection& direct, TMyConnection& viaTunnel, 
                                const char* tunnelName, double aim)
 {
     rounds = std::max(rounds, 3);
-    std::vector<double> ratios, directTimes, tunnelTimes;
+    std::vector<double> ratios, directTimes, tunnelTimes, directCpu, tunnelCpu;
     int directRows = 0, tunnelRows = 0;
     try {
         viaTunnel.Open();
         for (int round = 0; round < rounds; ++round) {
+            // Both sides run in this process (the tunnel's threads too): its CPU time around each.
+            double cpu = processCpuSeconds();
             const double d = fetchAll(direct, sql, &directRows);
+            directCpu.push_back(processCpuSeconds() - cpu);
+            cpu = processCpuSeconds();
             const double t = fetchAll(viaTunnel, sql, &tunnelRows);
+            tunnelCpu.push_back(processCpuSeconds() - cpu);
             directTimes.push_back(d);
             tunnelTimes.push_back(t);
             ratios.push_back(d > 0 ? t / d : 0);
-            std::printf("pair %d: direct %.0f ms, %s %.0f ms, ratio %.3f\n", round + 1, d, tunnelName, t, ratios.back());
+            std::printf("pair %d: direct %.0f ms (CPU %.0f ms), %s %.0f ms (CPU %.0f ms), ratio %.3f\n", round + 1, d,
+                        directCpu.back() * 1000, tunnelName, t, tunnelCpu.back() * 1000, ratios.back());
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "fetch failed: %s\n", e.what());
     }
     std::printf("rows fetched (direct / tunnel): %d / %d\n", directRows, tunnelRows);
     if (!ratios.empty()) {
-        std::printf("median times (direct / tunnel): %.0f ms / %.0f ms\n", median(directTimes), median(tunnelTimes));
+        std::printf("median times (direct / tunnel): %.0f ms / %.0f ms, median CPU of this process %.0f ms / %.0f ms\n",
+                    median(directTimes), median(tunnelTimes), median(directCpu) * 1000, median(tunnelCpu) * 1000);
         std::printf("time ratio tunnel/direct:       median %.2f (spread %.2f-%.2f over %zu alternated pairs; aim: <= %.2f)\n",
                     median(ratios), *std::min_element(ratios.begin(), ratios.end()),
                     *std::max_element(ratios.begin(), ratios.end()), ratios.size(), aim);
@@ -347,15 +365,21 @@ inline double printRatio(const char* aName, const std::vector<ChildRun>& as, con
         bCpu.push_back(bs[i].cpuSeconds);
         aPeak = std::max(aPeak, as[i].peakKb);
         bPeak = std::max(bPeak, bs[i].peakKb);
-        std::printf("  pair %zu: %s %.3f s, %s %.3f s, ratio %.3f\n", i + 1, aName, as[i].seconds, bName,
-                    bs[i].seconds, ratios.back());
+        std::printf("  pair %zu: %s %.3f s (CPU %.3f s), %s %.3f s (CPU %.3f s), ratio %.3f\n", i + 1, aName,
+                    as[i].seconds, as[i].cpuSeconds, bName, bs[i].seconds, bs[i].cpuSeconds, ratios.back());
     }
     const double r = median(ratios);
     std::printf("  %s / %s: median ratio %.2f (spread %.2f-%.2f over %zu alternated pairs; aim <= %.2f)\n", aName,
                 bName, r, *std::min_element(ratios.begin(), ratios.end()),
                 *std::max_element(ratios.begin(), ratios.end()), as.size(), aim);
-    std::printf("    median time %.3f s / %.3f s, median CPU %.3f s / %.3f s, peak memory %.1f MB / %.1f MB\n",
-                median(aTimes), median(bTimes), median(aCpu), median(bCpu), aPeak / 1024.0, bPeak / 1024.0);
+    std::vector<double> cpuRatios;
+    for (size_t i = 0; i < as.size(); ++i)
+        cpuRatios.push_back(bs[i].cpuSeconds > 0 ? as[i].cpuSeconds / bs[i].cpuSeconds : 0);
+    std::printf("    median time %.3f s / %.3f s, median CPU %.3f s / %.3f s (CPU ratio %.2f, spread %.2f-%.2f), "
+                "peak memory %.1f MB / %.1f MB\n",
+                median(aTimes), median(bTimes), median(aCpu), median(bCpu), median(cpuRatios),
+                *std::min_element(cpuRatios.begin(), cpuRatios.end()), *std::max_element(cpuRatios.begin(), cpuRatios.end()),
+                aPeak / 1024.0, bPeak / 1024.0);
     return r;
 }
 

@@ -167,7 +167,10 @@ int main(int argc, char** argv)
         return 1;
     }
     for (int n : counts) {
-        const QString db = QStringLiteral("bench_catalogue_%1").arg(n);
+        // A run's databases are its own; kept ones are shared by the runs that keep them (they are
+        // only read).
+        const QString db = keep ? QStringLiteral("bench_catalogue_%1").arg(n)
+                                : QStringLiteral("bench_catalogue_%1_%2").arg(n).arg(QCoreApplication::applicationPid());
         if (!prepare(s, db, n)) {
             std::fprintf(stderr, "could not create %s\n", qPrintable(db));
             return 1;

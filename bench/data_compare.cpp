@@ -1,8 +1,9 @@
 // The data comparer on the test server, side by side with pt-table-sync --print: two copies of
 // a table of N rows (default 1,000,000) of which 1% are changed, 1% only in the master and 1%
 // only in the target. Prints the time of our comparison writing its script and of
-// pt-table-sync printing its statements for the same pair, their ratio (aim: ours at least 2x
-// faster) and both peak memories (ours must not grow with the table: both sides are
+// pt-table-sync printing its statements for the same pair, their ratio (aim: ours at least 5x
+// faster, on the INT key and on the composite VARCHAR keys of a narrow table and of a table of
+// mixed types) and both peak memories (ours must not grow with the table: both sides are
 // streamed). Both sides are whole processes (ours is this program started again with
 // --compare-child), taken in turns --rounds times (default 3): the median ratio ours /
 // pt-table-sync with its spread. Then both scripts are applied, each to its own copy of the target, and every copy
@@ -13,7 +14,7 @@
 //   --wizard  instead: the data synchronization wizard's run bringing the master's rows into an
 //             empty target (compare, save the script, apply, compare again) and its peak memory,
 //             which must not grow with the rows (run it with 1000000 and 5000000)
-//   --keep    keep the databases (they are reused when they hold the same number of rows)
+//   --keep    keep the master database (it is reused when it holds the same number of rows)
 //   --floating-key  only the DOUBLE key against the INT key (100,000 rows, 1,000 changes),
 //             which also ends the default run
 //   --large-values  only rows of 16 MB values through the wizard's run: its peak memory
@@ -37,10 +38,17 @@
 
 namespace {
 
-const QString masterDb = QStringLiteral("bench_dcmp_m");
-const QString targetDb = QStringLiteral("bench_dcmp_t");   // our script is applied here
-const QString targetPtDb = QStringLiteral("bench_dcmp_p");  // pt-table-sync's script is applied here
-const QString targetApplyDb = QStringLiteral("bench_dcmp_a");  // our comparer applies its statements here
+/// A database of this run's own: two runs on one server never meet.
+QString ownDb(const char* name)
+{
+    return QStringLiteral("%1_%2").arg(QLatin1String(name)).arg(QCoreApplication::applicationPid());
+}
+
+// The master is only read: with --keep it is the one shared name the runs that keep it reuse.
+QString masterDb = ownDb("bench_dcmp_m");
+const QString targetDb = ownDb("bench_dcmp_t");   // our script is applied here
+const QString targetPtDb = ownDb("bench_dcmp_p");  // pt-table-sync's script is applied here
+const QString targetApplyDb = ownDb("bench_dcmp_a");  // our comparer applies its statements here
 
 void exec(TMyConnection& c, const QString& sql)
 {
@@ -77,14 +85,21 @@ void fill(TMyConnection& c, const QString& database, int rows, bool target)
                 .arg(rows).arg(target ? 2 : 1));
     if (target)
         exec(c, QStringLiteral("UPDATE tv SET name = CONCAT(name, ' changed') WHERE CAST(SUBSTRING(code, 6) AS UNSIGNED) % 100 = 3"));
+    // The rows of t (every type of it) keyed by two VARCHAR columns.
+    exec(c, QStringLiteral("DROP TABLE IF EXISTS tm"));
+    exec(c, QStringLiteral("CREATE TABLE tm (region VARCHAR(20), code VARCHAR(30), name VARCHAR(40), amount DECIMAL(12,2), "
+                           "created DATETIME(6), ratio DOUBLE, note TEXT NULL, data VARBINARY(32), "
+                           "PRIMARY KEY (region, code)) ENGINE=InnoDB"));
+    exec(c, QStringLiteral("INSERT INTO tm SELECT CONCAT('Region ', id % 97), CONCAT('code-', id), name, amount, created, "
+                           "ratio, note, data FROM t"));
 }
 
-/// The rows of `database`.t, or -1 when there is no such table.
+/// The rows of `database`.tm (the last table filled), or -1 when there is no such table.
 qint64 rowCount(TMyConnection& c, const QString& database)
 {
     try {
         TMyQuery q(&c);
-        q.SetSQL(QStringLiteral("SELECT COUNT(*) FROM %1.t").arg(quoted(database)));
+        q.SetSQL(QStringLiteral("SELECT COUNT(*) FROM %1.tm").arg(quoted(database)));
         q.Open();
         return q.StringValue(0, 0).toLongLong();
     } catch (const std::exception&) {
@@ -182,12 +197,13 @@ bench::ChildRun runPtTableSync(const bench::Server& server, const QString& optio
 /// whole process.
 bench::ChildRun runOurs(const QString& target, const QString& out, const QString& table = QStringLiteral("t"))
 {
-    return bench::runSelf({QStringLiteral("--compare-child"), target, out, table});
+    return bench::runSelf({QStringLiteral("--compare-child"), masterDb, target, out, table});
 }
 
 /// Child mode: our comparer on its own connections, its script written to `out`.
-int compareChild(const QString& target, const QString& out, const QString& table)
+int compareChild(const QString& masterName, const QString& target, const QString& out, const QString& table)
 {
+    masterDb = masterName;
     try {
         const bench::Server server;
         TMyConnection master, other;
@@ -241,7 +257,7 @@ void printRun(const char* who, const Run& r)
 /// The wizard's run into an empty target: its time and peak memory for each step.
 int wizardRun(TMyConnection& admin, int rows, const QString& folder)
 {
-    const QString emptyDb = QStringLiteral("bench_dcmp_w");
+    const QString emptyDb = ownDb("bench_dcmp_w");
     if (rowCount(admin, masterDb) != rows - rows / 100)
         fill(admin, masterDb, rows, false);
     exec(admin, QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quoted(emptyDb)));
@@ -295,7 +311,7 @@ int wizardRun(TMyConnection& admin, int rows, const QString& folder)
 /// DELETEs must find their rows through the index, so both take about the same time.
 int floatingKeyRun(TMyConnection& admin, const bench::Server& server, const QString& optionFile, const QString& folder)
 {
-    const QString db = QStringLiteral("bench_dcmp_k");
+    const QString db = ownDb("bench_dcmp_k");
     exec(admin, QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quoted(db)));
     exec(admin, QStringLiteral("CREATE DATABASE %1").arg(quoted(db)));
     exec(admin, QStringLiteral("USE %1").arg(quoted(db)));
@@ -372,7 +388,7 @@ int floatingKeyRun(TMyConnection& admin, const bench::Server& server, const QStr
 /// them: compare, save the script; the peak memory beside the script's size.
 int largeValuesRun(TMyConnection& admin, const QString& folder)
 {
-    const QString db = QStringLiteral("bench_dcmp_l"), empty = QStringLiteral("bench_dcmp_le");
+    const QString db = ownDb("bench_dcmp_l"), empty = ownDb("bench_dcmp_le");
     for (const QString& d : {db, empty}) {
         exec(admin, QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quoted(d)));
         exec(admin, QStringLiteral("CREATE DATABASE %1").arg(quoted(d)));
@@ -410,9 +426,9 @@ int largeValuesRun(TMyConnection& admin, const QString& folder)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc == 5 && QByteArray(argv[1]) == "--compare-child")
+    if (argc == 6 && QByteArray(argv[1]) == "--compare-child")
         return compareChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
-                            QString::fromLocal8Bit(argv[4]));
+                            QString::fromLocal8Bit(argv[4]), QString::fromLocal8Bit(argv[5]));
     int rows = 1000000;
     int rounds = 3;
     bool withPt = true, keep = false, wizard = false, floatingKey = false, largeValues = false;
@@ -437,6 +453,8 @@ int main(int argc, char** argv)
             return 1;
         }
     }
+    if (keep)
+        masterDb = QStringLiteral("bench_dcmp_m");
     const bench::Server server;
     TMyConnection admin;
     try {
@@ -533,32 +551,36 @@ int main(int argc, char** argv)
         }
         std::fflush(stdout);
 
-        // The composite VARCHAR key: ours and pt-table-sync on the same pair, both printing.
+        // The composite VARCHAR key, on narrow rows and on rows of mixed types: ours and
+        // pt-table-sync on the same pair, both printing.
         if (withPt) {
-            const QString ourVScript = dir.filePath(QStringLiteral("ResultV.SQL")),
-                          ptVScript = dir.filePath(QStringLiteral("ptv.sql"));
-            const auto runsV = bench::alternate(
-                rounds, {[&] { return runOurs(targetDb, ourVScript, QStringLiteral("tv")); },
-                         [&] {
-                             return runPtTableSync(server, options.fileName(), targetPtDb, ptVScript, QStringLiteral("tv"));
-                         }});
-            if (runsV.empty())
-                throw std::runtime_error("a comparison on the VARCHAR key failed");
-            Run ourV, ptV;
-            ourV.ok = ptV.ok = true;
-            ourV.seconds = runsV[0].back().seconds;
-            ourV.peakKb = runsV[0].back().peakKb;
-            ourV.counts = countStatements(ourVScript);
-            ptV.seconds = runsV[1].back().seconds;
-            ptV.peakKb = runsV[1].back().peakKb;
-            ptV.counts = countStatements(ptVScript);
-            printRun("ours (varchar)", ourV);
-            printRun("pt (varchar)", ptV);
-            std::printf("composite VARCHAR key:\n");
-            bench::printRatio("ours", runsV[0], "pt-table-sync", runsV[1], 0.5);
-            if (ourV.counts.total() != ptV.counts.total())
-                std::printf("VARCHAR key statement counts differ: ours %lld, pt-table-sync %lld\n",
-                            qlonglong(ourV.counts.total()), qlonglong(ptV.counts.total()));
+            for (const char* table : {"tv", "tm"}) {
+                const QString name = QLatin1String(table);
+                const QString ourVScript = dir.filePath(QStringLiteral("Result_%1.SQL").arg(name)),
+                              ptVScript = dir.filePath(QStringLiteral("pt_%1.sql").arg(name));
+                const auto runsV = bench::alternate(
+                    rounds, {[&] { return runOurs(targetDb, ourVScript, name); },
+                             [&] { return runPtTableSync(server, options.fileName(), targetPtDb, ptVScript, name); }});
+                if (runsV.empty())
+                    throw std::runtime_error("a comparison on the VARCHAR key failed");
+                Run ourV, ptV;
+                ourV.ok = ptV.ok = true;
+                ourV.seconds = runsV[0].back().seconds;
+                ourV.peakKb = runsV[0].back().peakKb;
+                ourV.counts = countStatements(ourVScript);
+                ptV.seconds = runsV[1].back().seconds;
+                ptV.peakKb = runsV[1].back().peakKb;
+                ptV.counts = countStatements(ptVScript);
+                printRun(qPrintable(QStringLiteral("ours (%1)").arg(name)), ourV);
+                printRun(qPrintable(QStringLiteral("pt (%1)").arg(name)), ptV);
+                std::printf("composite VARCHAR key, %s:\n",
+                            name == QLatin1String("tv") ? "four columns" : "mixed types (the columns of t)");
+                bench::printRatio("ours", runsV[0], "pt-table-sync", runsV[1], 0.2);
+                if (ourV.counts.total() != ptV.counts.total())
+                    std::printf("VARCHAR key statement counts differ: ours %lld, pt-table-sync %lld\n",
+                                qlonglong(ourV.counts.total()), qlonglong(ptV.counts.total()));
+                std::fflush(stdout);
+            }
         }
         std::fflush(stdout);
 
@@ -597,8 +619,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "failed: %s\n", e.what());
         status = 1;
     }
+    for (const QString& db : {targetDb, targetPtDb, targetApplyDb})
+        admin.ExecSQL(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quoted(db)));
     if (!keep)
-        for (const QString& db : {masterDb, targetDb, targetPtDb, targetApplyDb})
-            admin.ExecSQL(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quoted(db)));
+        admin.ExecSQL(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quoted(masterDb)));
     return status;
 }

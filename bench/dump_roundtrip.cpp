@@ -155,8 +155,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "Set TESSALY_TEST_MYSQL_HOST/PORT/USER/PASSWORD (scripts/test-server.sh env)\n");
         return 2;
     }
-    const QString db = QStringLiteral("tessaly_bench_dump_%1mb").arg(megabytes);
-    const QString ours = db + QStringLiteral("_ours"), theirs = db + QStringLiteral("_client");
+    // The databases are this run's own (a kept source is shared by the runs that keep it: it is
+    // only read); the restores always write databases of this run.
+    const QString pid = QString::number(QCoreApplication::applicationPid());
+    const QString db = keep ? QStringLiteral("tessaly_bench_dump_%1mb").arg(megabytes)
+                            : QStringLiteral("tessaly_bench_dump_%1mb_%2").arg(megabytes).arg(pid);
+    const QString ours = QStringLiteral("tessaly_bench_dump_%1_ours").arg(pid),
+                  theirs = QStringLiteral("tessaly_bench_dump_%1_client").arg(pid);
     QTemporaryDir dir;
     try {
         auto admin = connect(QString());

@@ -157,17 +157,17 @@ void insertBench(TMyConnection& conn, const QString& dir, int count, int rounds)
         }
         f.write(chunk);
     }
-    const QString db = QStringLiteral("bench_script_ins");
+    const QString db = QStringLiteral("bench_script_ins_%1").arg(QCoreApplication::applicationPid());
     auto fresh = [&] {
-        conn.ExecSQL(QStringLiteral("DROP DATABASE IF EXISTS bench_script_ins"));
-        conn.ExecSQL(QStringLiteral("CREATE DATABASE bench_script_ins"));
+        conn.ExecSQL(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(db));
+        conn.ExecSQL(QStringLiteral("CREATE DATABASE `%1`").arg(db));
     };
     std::printf("%d INSERT statements (%.1f MB), %d rounds\n", count, QFileInfo(path).size() / 1e6, rounds);
     std::fflush(stdout);
     const auto runs = bench::alternate(rounds, {[&] { fresh(); return runClient(path, db); },
                                                 [&] { fresh(); return runRunner(path, db, false); },
                                                 [&] { fresh(); return runRunner(path, db, true); }});
-    conn.ExecSQL(QStringLiteral("DROP DATABASE IF EXISTS bench_script_ins"));
+    conn.ExecSQL(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(db));
     if (runs.empty())
         return;
     bench::printRatio("TMyScript", runs[1], "mariadb < script.sql", runs[0], 0.9);
@@ -196,15 +196,28 @@ void fill(TMyConnection& c, int megabytes)
 
 void dumpBench(TMyConnection& admin, const QString& dir, int megabytes, int repeat)
 {
-    const QString src = QStringLiteral("bench_script_src_%1mb").arg(megabytes);
-    admin.ExecSQL(QStringLiteral("CREATE DATABASE IF NOT EXISTS `%1`").arg(src));
+    const QString src = QStringLiteral("bench_script_src_%1mb_%2").arg(megabytes).arg(QCoreApplication::applicationPid());
+    const QString target = QStringLiteral("bench_script_restore_%1").arg(QCoreApplication::applicationPid());
+    // This run's databases go however it ends.
+    struct Drop {
+        TMyConnection& admin;
+        QStringList names;
+        ~Drop()
+        {
+            for (const QString& name : names) {
+                try {
+                    admin.ExecSQL(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(name));
+                } catch (const std::exception&) {
+                }
+            }
+        }
+    } drop{admin, {target, src}};
+    admin.ExecSQL(QStringLiteral("CREATE DATABASE `%1`").arg(src));
     {
         auto c = connect(src);
-        if (c->GetTableNames(src).isEmpty()) {
-            std::printf("filling %s with about %d MB...\n", qPrintable(src), megabytes);
-            std::fflush(stdout);
-            fill(*c, megabytes);
-        }
+        std::printf("filling %s with about %d MB...\n", qPrintable(src), megabytes);
+        std::fflush(stdout);
+        fill(*c, megabytes);
     }
     const QString toolFile = dir + QStringLiteral("/mariadb-dump.sql");
     const QString ourFile = dir + QStringLiteral("/tmydump.sql");
@@ -217,7 +230,6 @@ void dumpBench(TMyConnection& admin, const QString& dir, int megabytes, int repe
         dump.SetObjects(TMyDumpObjects(doTables | doData | doViews | doStoredProcs | doTriggers));
         dump.BackupToFile(ourFile);
     }
-    const QString target = QStringLiteral("bench_script_restore");
     for (const QString& file : {toolFile, ourFile}) {
         QString sums[3];
         auto restore = [&](int mode) {
@@ -244,7 +256,6 @@ void dumpBench(TMyConnection& admin, const QString& dir, int megabytes, int repe
         bench::printRatio("TMyScript", runs[1], "mariadb < dump", runs[0], 0.9);
         bench::printRatio("TMyScript batched", runs[2], "mariadb < dump", runs[0], 0.6);
     }
-    admin.ExecSQL(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(target));
 }
 
 } // namespace

@@ -1507,8 +1507,8 @@ void TMyDump::Processor::dataPart(const Item& item, int count)
         };
         try {
         if (onePass) {
-            // Rows in one pass come forward-only: only the block being written is held. Blocks
-            // start at one row and are then sized, as chunks are, to about kChunkBytes.
+            // Rows in one pass come forward-only, one at a time: each is written from where the
+            // connection received it, and none is held once written.
             TMyQuery q(rowSession);
             q.SetParamCheck(false);
             q.SetErrorEvent(false);
@@ -1518,16 +1518,8 @@ void TMyDump::Processor::dataPart(const Item& item, int count)
             q.SetSQL(base + orderBy);
             try {
                 q.Open();
-                int blockStart = 0;
-                for (; q.Active() && !q.Eof(); q.Next()) {
-                    const int row = q.RecNo() - 1;
-                    writeRow(q, row);
-                    if (row + 1 == q.RecordCount() && q.CanFetchMore()) {
-                        const qint64 perRow = qMax<qint64>(1, q.MemoryUsed() / qMax(1, q.RecordCount() - blockStart));
-                        q.SetFetchRows(int(qBound<qint64>(qint64(1), kChunkBytes / perRow, qint64(100000))));
-                        blockStart = q.RecordCount();
-                    }
-                }
+                for (bool more = q.Active() && !q.Eof(); more; more = q.Advance())
+                    writeRow(q, q.RecNo() - 1);
             } catch (...) {
                 // A failed write leaves the rest of the table unread: the dump's own reading
                 // session is closed rather than made to drain it.

@@ -9,6 +9,7 @@
 #include <errmsg.h>
 
 #include <cerrno>
+#include <chrono>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -275,6 +276,7 @@ void TMyConnection::Private::closeHandle()
         mysql_close(mysql);
         mysql = nullptr;
     }
+    answeredNs = 0;
     ownTransaction = false;
     temporaryTables.clear();
     settingsChanged = false;
@@ -342,6 +344,25 @@ bool TMyConnection::Private::deadBeforeSend() const
     if (mysql_get_ssl_cipher(mysql) || options.Compress)
         return false;
     return n >= 5 && buf[4] == 0xFF;
+}
+
+namespace {
+// A connection that answered this recently is taken as still there: the closing the check
+// looks for could as well come just after it.
+constexpr qint64 kJustAnsweredNs = 1000000;
+
+qint64 steadyNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+} // namespace
+
+bool TMyConnection::Private::deadBeforeNextSend() const
+{
+    if (mysql && answeredNs > 0 && steadyNs() - answeredNs < kJustAnsweredNs)
+        return false;
+    return deadBeforeSend();
 }
 
 void TMyConnection::Private::report(const QString& text, TMonitorFlag flag) const
@@ -415,7 +436,8 @@ void TMyConnection::Private::runCore(const QString* text, const QByteArray* raw,
         followCharset = charsetStatement;
         const bool wasInTransaction = ownTransaction || (serverStatus() & kStatusInTrans);
         failedStatement = -1;
-        bool notSent = deadBeforeSend();
+        bool notSent = deadBeforeNextSend();
+        answeredNs = 0;
         EMyError error(CR_SERVER_GONE_ERROR, QStringLiteral("Server has gone away"));
         if (!notSent) {
             bool ok = false;
@@ -444,6 +466,7 @@ void TMyConnection::Private::runCore(const QString* text, const QByteArray* raw,
                 insertId = mysql_insert_id(mysql);
                 if (charsetStatement)
                     syncCharset();
+                answeredNs = steadyNs();
                 return;
             }
             error = lastError(mysql);

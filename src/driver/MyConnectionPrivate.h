@@ -84,6 +84,12 @@ struct TMyConnection::Private {
     unsigned int serverStatus() const;
     /// True when the idle connection is already known to be gone (nothing was sent yet).
     bool deadBeforeSend() const;
+    /// deadBeforeSend, without asking the system when the connection answered a statement a
+    /// moment ago (statements sent back to back, as a script's are).
+    bool deadBeforeNextSend() const;
+    /// When the last statement run by runCore was answered (steady clock, ns; 0: none since
+    /// the handle was opened).
+    qint64 answeredNs = 0;
     void report(const QString& text, TMonitorFlag flag) const;
     /// A statement about to be sent (its text, or its bytes): shown to the monitors with its
     /// passwords masked, and kept to mask them in an error the server sends back.

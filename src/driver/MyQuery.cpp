@@ -53,6 +53,7 @@ struct TMyQuery::Private {
     // forward-only reading
     bool forward = false;    // rows passed are dropped
     int base = 0;            // rows dropped so far (the first held row's number)
+    bool borrowRows = false; // the next row read is held where the connection received it
     bool onSession = false;  // the rows arrive on the session's own handle
 
     TMyConnection::Private* cd() const { return conn->d_func(); }
@@ -224,6 +225,8 @@ bool TMyQuery::Private::readBlock(MYSQL* m, int count, int* read)
             streamEnded = true;
         return ok;
     }
+    // Reading on moves the connection's buffer: a row held there is copied first.
+    rows.keepBorrowed();
     int got = 0;
     while (count <= 0 || got < count) {
         MYSQL_ROW row = mysql_fetch_row(res);
@@ -236,7 +239,10 @@ bool TMyQuery::Private::readBlock(MYSQL* m, int count, int* read)
             streamEnded = true;
             break;
         }
-        rows.append(row, mysql_fetch_lengths(res));
+        if (borrowRows)
+            rows.borrow(row, mysql_fetch_lengths(res));
+        else
+            rows.append(row, mysql_fetch_lengths(res));
         ++got;
     }
     if (read)
@@ -246,6 +252,7 @@ bool TMyQuery::Private::readBlock(MYSQL* m, int count, int* read)
 
 void TMyQuery::Private::finishStream()
 {
+    rows.keepBorrowed();
     if (res) {
         mysql_free_result(res);
         res = nullptr;
@@ -271,6 +278,7 @@ void TMyQuery::Private::finishStream()
 
 void TMyQuery::Private::dropStream()
 {
+    rows.keepBorrowed();
     if (onSession) {
         // The session must be free again: its unread rows are read and dropped.
         TMyConnection::Private* c = cd();
@@ -418,6 +426,7 @@ bool TMyQuery::Private::openBinary(TMyConnection::Private* fd, const QString& sq
 void TMyQuery::Private::abandonSessionStream()
 {
     // The session's handle is about to be closed or replaced: the result lets go of it unread.
+    rows.keepBorrowed();
     if (res) {
         res->handle = nullptr;
         mysql_free_result(res);
@@ -807,6 +816,47 @@ void TMyQuery::Next()
     } else {
         d->eof = true;
     }
+}
+
+bool TMyQuery::Advance()
+{
+    if (!d->active)
+        return false;
+    if (!d->forward) {
+        Next();
+        return !d->eof;
+    }
+    if (d->cur + 1 < d->rows.count()) {
+        // The next row was read already: the rows before it go.
+        d->rows.dropBefore(d->cur + 1);
+        d->base += d->cur + 1;
+        d->cur = 0;
+        d->eof = false;
+        d->bof = false;
+        return true;
+    }
+    // Every held row goes: the one left is not needed again.
+    const int held = d->rows.count();
+    d->rows.dropBefore(held);
+    d->base += held;
+    d->cur = -1;
+    d->eof = true;
+    if (!CanFetchMore())
+        return false;
+    struct Borrow {
+        bool& on;
+        ~Borrow() { on = false; }
+    } borrow{d->borrowRows};
+    d->borrowRows = !d->stmt;
+    FetchMore(1);
+    if (d->rows.count() == 0) {
+        d->eof = true;
+        return false;
+    }
+    d->cur = 0;
+    d->eof = false;
+    d->bof = false;
+    return true;
 }
 
 void TMyQuery::Prior()

@@ -135,6 +135,11 @@ public:
     bool IsEmpty() const;
     void First();
     void Next();         ///< reads the next block on demand when needed
+    /// Forward-only reading one row at a time: moves to the next row letting go of the rows
+    /// before it; a row not read yet is read where the connection received it, without copying
+    /// it (its values stay valid until the next Advance, FetchMore or Close). True when there is
+    /// a row; at the end no row is held. Other queries move with Next.
+    bool Advance();
     void Prior();
     void Last();         ///< reads every remaining row (forward-only: keeping the last one)
     /// Current row, 1-based (0 when there is none).

@@ -13,7 +13,13 @@ public:
     int columnCount() const { return m_columns; }
     /// Appends a row: values[i] is nullptr for NULL; lengths[i] is the byte count.
     void append(char* const* values, const unsigned long* lengths);
-    int count() const { return int(m_rows.size()); }
+    /// Holds a row without copying it, as the only row of an empty store: its values stay where
+    /// the caller keeps them, so they must stay put until the row is dropped or kept.
+    void borrow(char* const* values, const unsigned long* lengths);
+    bool hasBorrowed() const { return m_borrowedValues != nullptr; }
+    /// Copies a borrowed row into the store's own memory (before its values move).
+    void keepBorrowed();
+    int count() const { return int(m_rows.size()) + (m_borrowedValues ? 1 : 0); }
     /// The value at (row, col); false for NULL.
     bool value(int row, int col, const char** data, qsizetype* length) const;
     /// Bytes allocated for the rows.
@@ -32,7 +38,10 @@ private:
     int m_columns = 0;
     std::vector<std::unique_ptr<char[]>> m_chunks;
     size_t m_chunkSize = 0;
+    size_t m_firstChunkSize = 0;
     size_t m_chunkUsed = 0;
     qint64 m_allocated = 0;
     std::vector<const char*> m_rows;
+    char* const* m_borrowedValues = nullptr;
+    const unsigned long* m_borrowedLengths = nullptr;
 };

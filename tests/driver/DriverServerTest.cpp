@@ -541,6 +541,83 @@ TEST_F(DriverServer, ForwardOnlyHoldsOneBlockOfRows)
     EXPECT_EQ(conn->ExecSQL(QStringLiteral("SELECT 1")), 1u);
 }
 
+// Advance reads a forward-only result one row at a time and holds no row once it moves on; a
+// row it holds stays readable whatever happens to the stream next.
+TEST_F(DriverServer, ForwardOnlyAdvanceHoldsOnlyTheCurrentRow)
+{
+    conn->ExecSQL(QStringLiteral("CREATE TABLE adv (n INT, pad VARCHAR(1000) NULL)"));
+    conn->ExecSQL(QStringLiteral("INSERT INTO adv SELECT seq, IF(seq % 7 = 0, NULL, REPEAT(CHAR(65 + seq % 26), 1000)) "
+                                 "FROM seq_1_to_5000"));
+    constexpr int kRows = 5000;
+    const auto expectedPad = [](int n) {
+        return n % 7 == 0 ? QByteArray() : QByteArray(1000, char('A' + n % 26));
+    };
+    for (const bool onSession : {false, true}) {
+        SCOPED_TRACE(onSession ? "on the session" : "second connection");
+        if (onSession)
+            conn->ExecSQL(QStringLiteral("SET time_zone = '+03:00'"));  // the rows must come on the session
+        TMyQuery q(conn.get());
+        q.SetFetchAll(false);
+        q.SetUniDirectional(true);
+        q.SetFetchRows(1);
+        q.SetSQL(QStringLiteral("SELECT n, pad FROM adv ORDER BY n"));
+        q.Open();
+        if (onSession) {
+            EXPECT_THROW(conn->ExecSQL(QStringLiteral("SELECT 1")), EMyError);
+        }
+        int count = 0, wrong = 0;
+        qint64 peakBytes = 0;
+        for (bool more = q.Active() && !q.Eof(); more; more = q.Advance()) {
+            ++count;
+            const int n = q.StringValue(q.RecNo() - 1, 0).toInt();
+            wrong += n == count && q.RecordCount() == count && q.IsNull(q.RecNo() - 1, 1) == (n % 7 == 0)
+                             && q.RawValue(q.RecNo() - 1, 1) == expectedPad(n)
+                         ? 0
+                         : 1;
+            peakBytes = qMax(peakBytes, q.MemoryUsed());
+        }
+        EXPECT_EQ(count, kRows);
+        EXPECT_EQ(wrong, 0);
+        EXPECT_LE(peakBytes, (qint64(1) << 20) + 4096);  // the first row's chunk at most
+        EXPECT_TRUE(q.Eof());
+        EXPECT_EQ(q.RecordCount(), kRows);
+        EXPECT_FALSE(q.Advance());
+        EXPECT_EQ(conn->ExecSQL(QStringLiteral("SELECT 1")), 1u);
+
+        // A row Advance holds is kept when the stream reads on under it (FetchMore, Next) and
+        // when the stream is dropped (Close of the connection it streams on).
+        q.Open();
+        ASSERT_TRUE(q.Advance());
+        ASSERT_TRUE(q.Advance());
+        ASSERT_EQ(q.RecNo(), 3);
+        EXPECT_EQ(q.FetchMore(50), 50);
+        EXPECT_EQ(q.RawValue(2, 1), expectedPad(3));
+        EXPECT_EQ(q.RawValue(52, 1), expectedPad(53));
+        q.Next();
+        EXPECT_EQ(q.RecNo(), 4);
+        EXPECT_EQ(q.StringValue(3, 0), QStringLiteral("4"));
+        ASSERT_TRUE(q.Advance());  // to a row read already
+        EXPECT_EQ(q.RecNo(), 5);
+        EXPECT_EQ(q.StringValue(4, 0), QStringLiteral("5"));
+        EXPECT_TRUE(q.IsNull(3, 0));  // let go of
+        for (int n = 6; n <= 54; ++n)
+            ASSERT_TRUE(q.Advance());
+        ASSERT_TRUE(q.Advance());  // the first row not read before
+        EXPECT_EQ(q.RecNo(), 55);
+        EXPECT_EQ(q.RawValue(54, 1), expectedPad(55));
+        if (onSession) {
+            conn->Close();
+            EXPECT_EQ(q.RawValue(54, 1), expectedPad(55));
+            EXPECT_FALSE(q.Advance());
+            q.Close();
+            conn->Open();
+        } else {
+            q.Close();
+        }
+        EXPECT_EQ(conn->ExecSQL(QStringLiteral("SELECT 1")), 1u);
+    }
+}
+
 TEST_F(DriverServer, Latin1ConnectionWithCompression)
 {
     auto c = newConnection(db());

@@ -217,6 +217,57 @@ TEST(DriverText, RowStoreKeepsNullDistinctFromEmpty)
     EXPECT_EQ(length, 0);
 }
 
+// A borrowed row is read where its owner keeps it, and copied once the store grows or is asked
+// to keep it; dropping all but a few narrow rows keeps their values and the store's chunk.
+TEST(DriverText, RowStoreBorrowsARowAndKeepsFewRowsInItsFirstChunk)
+{
+    RowStore store;
+    store.setColumnCount(2);
+    QByteArray owner("first");
+    char* values[2] = {owner.data(), nullptr};
+    unsigned long lengths[2] = {(unsigned long)owner.size(), 0};
+    store.borrow(values, lengths);
+    ASSERT_EQ(store.count(), 1);
+    const char* data = nullptr;
+    qsizetype length = 0;
+    ASSERT_TRUE(store.value(0, 0, &data, &length));
+    EXPECT_EQ(data, owner.constData());
+    EXPECT_FALSE(store.value(0, 1, &data, &length));
+    EXPECT_EQ(store.memoryUsed(), 0);
+    // Appending keeps the borrowed row first, as a copy: its owner may now change it.
+    char* second[2] = {const_cast<char*>("2"), const_cast<char*>("")};
+    unsigned long secondLengths[2] = {1, 0};
+    store.append(second, secondLengths);
+    owner.fill('x');
+    ASSERT_EQ(store.count(), 2);
+    ASSERT_TRUE(store.value(0, 0, &data, &length));
+    EXPECT_EQ(QByteArray(data, length), QByteArray("first"));
+    EXPECT_FALSE(store.value(0, 1, &data, &length));
+    ASSERT_TRUE(store.value(1, 1, &data, &length));
+    EXPECT_EQ(length, 0);
+    store.dropBefore(2);
+    EXPECT_EQ(store.count(), 0);
+
+    // Narrow rows: the last ones kept, in the one chunk the store already had.
+    for (int i = 0; i < 3000; ++i) {
+        const QByteArray text = QByteArray::number(i);
+        char* row[2] = {const_cast<char*>(text.constData()), i % 2 ? nullptr : const_cast<char*>(text.constData())};
+        unsigned long rowLengths[2] = {(unsigned long)text.size(), (unsigned long)text.size()};
+        store.append(row, rowLengths);
+    }
+    const qint64 before = store.memoryUsed();
+    store.dropBefore(2990);
+    ASSERT_EQ(store.count(), 10);
+    EXPECT_LE(store.memoryUsed(), before);
+    for (int row = 0; row < 10; ++row) {
+        ASSERT_TRUE(store.value(row, 0, &data, &length));
+        EXPECT_EQ(QByteArray(data, length), QByteArray::number(2990 + row));
+        EXPECT_EQ(store.value(row, 1, &data, &length), row % 2 == 0);
+    }
+    store.keepBorrowed();  // nothing borrowed: nothing changes
+    EXPECT_EQ(store.count(), 10);
+}
+
 TEST(DriverText, RowStoreDropsRowsBeforeAGivenOneAndFreesTheirMemory)
 {
     RowStore store;
