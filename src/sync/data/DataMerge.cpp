@@ -346,8 +346,11 @@ void TDataMerge::Run(TRowSource& master, TRowSource& target, const TDataStatemen
                     ++pendingCount;
                     ++RecUpdated;
                 }
-            } else if (AllowUpdate && sink(sql, stUpdate, odbUpdate)) {
-                ++RecUpdated;
+            } else if (AllowUpdate) {
+                UpdateCondition = keyCondition(target);
+                if (sink(sql, stUpdate, odbUpdate))
+                    ++RecUpdated;
+                UpdateCondition.clear();
             }
             mMore = advance(master, mGuard, mRows);
             tMore = advance(target, tGuard, tRows);
