@@ -593,6 +593,23 @@ bool TTableDataComparer::run()
     // A change of a column the target keeps unique may collide with a row not changed yet.
     for (TDataColumn& c : m_columns)
         c.Unique = !c.Key && target.UniqueColumns.contains(c.Name, Qt::CaseInsensitive);
+    // Text the target stores as another text than its own outside the key: a CHAR keeps no
+    // trailing blanks, an integer column keeps the number. Compared as the target keeps it,
+    // such a value the target holds already gets no UPDATE, which would change nothing.
+    static const QStringList integerTypes = {QStringLiteral("tinyint"), QStringLiteral("smallint"),
+        QStringLiteral("mediumint"), QStringLiteral("int"), QStringLiteral("bigint")};
+    static const QStringList wideCharsets = {QStringLiteral("ucs2"), QStringLiteral("utf16"),
+        QStringLiteral("utf16le"), QStringLiteral("utf32")};
+    for (TDataColumn& c : m_columns) {
+        if (key.isEmpty() || c.Key || c.Fit.Active || c.Kind != TValueKind::Text || wideCharsets.contains(c.Charset))
+            continue;
+        const ColumnInfo& tc = target.Columns[target.indexOf(c.Name)];
+        const QString type = tc.DataType.toLower();
+        c.Fit.Target = c.Kind;
+        c.Fit.PadSpace = type == QLatin1String("char") && tc.Charset != QLatin1String("binary");
+        c.Fit.IntegerText = integerTypes.contains(type);
+        c.Fit.Active = c.Fit.PadSpace || c.Fit.IntegerText;
+    }
     if (key.isEmpty())
         DoLogNextLine(QStringLiteral("Table %1 has no primary or unique key: rows are matched by all columns.")
                           .arg(TableNameMaster));
