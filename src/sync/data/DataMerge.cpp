@@ -97,10 +97,10 @@ bool TDataMerge::differs(int column, const TRowSource& master, const TRowSource&
     const TDataValue& t = target.Value(column);
     if (OnCompareFields)
         return OnCompareFields(c, m, t) != 0;
-    if (c.Fit.Active)
-        return CompareFittedValues(c.Kind, c.Fit, m, t) != 0;
     if (c.TrimText && c.Kind == TValueKind::Text && !m.Null && !t.Null)
         return trimmedText(m.Raw) != trimmedText(t.Raw);
+    if (c.Fit.Active)
+        return CompareFittedValues(c.Kind, c.Fit, m, t) != 0;
     return CompareFieldValues(c.Kind, m, t) != 0;
 }
 
@@ -346,8 +346,11 @@ void TDataMerge::Run(TRowSource& master, TRowSource& target, const TDataStatemen
                     ++pendingCount;
                     ++RecUpdated;
                 }
-            } else if (AllowUpdate && sink(sql, stUpdate, odbUpdate)) {
-                ++RecUpdated;
+            } else if (AllowUpdate) {
+                UpdateCondition = keyCondition(target);
+                if (sink(sql, stUpdate, odbUpdate))
+                    ++RecUpdated;
+                UpdateCondition.clear();
             }
             mMore = advance(master, mGuard, mRows);
             tMore = advance(target, tGuard, tRows);

@@ -85,6 +85,8 @@ public:
     void Run(TRowSource& master, TRowSource& target, const TDataStatementSink& sink);
 
     int RecEqual = 0, RecInserted = 0, RecUpdated = 0, RecDeleted = 0;
+    /// While the sink has an UPDATE: its WHERE condition, which finds the one target row.
+    QString UpdateCondition;
 
     QString InsertText(const TRowSource& master) const;
     QString UpdateText(const TRowSource& master, const TRowSource& target) const; ///< empty: no change to write

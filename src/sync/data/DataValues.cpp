@@ -160,6 +160,27 @@ TDataValue FitValue(TValueKind kind, const TValueFit& fit, const TDataValue& mas
 {
     if (!fit.Active || master.Null)
         return master;
+    if (fit.PadSpace) {
+        qsizetype end = master.Raw.size();
+        while (end > 0 && master.Raw[end - 1] == ' ')
+            --end;
+        return end == master.Raw.size() ? master : TDataValue::of(master.Raw.left(end));
+    }
+    if (fit.IntegerText) {
+        const QByteArray& raw = master.Raw;
+        const bool negative = raw.startsWith('-');
+        const qsizetype digits = negative || raw.startsWith('+') ? 1 : 0;
+        if (digits == raw.size())
+            return master;
+        for (qsizetype i = digits; i < raw.size(); ++i)
+            if (raw[i] < '0' || raw[i] > '9')
+                return master;
+        qsizetype first = digits;
+        while (first < raw.size() - 1 && raw[first] == '0')
+            ++first;
+        const QByteArray number = raw.mid(first);
+        return TDataValue::of(negative && number != "0" ? '-' + number : number);
+    }
     if (fit.Temporal) {
         const qsizetype dot = master.Raw.lastIndexOf('.');
         if (fit.Scale < 0 || dot < 0 || master.Raw.size() - dot - 1 <= fit.Scale)

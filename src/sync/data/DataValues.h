@@ -34,6 +34,11 @@ struct TValueFit {
     TValueKind Target = TValueKind::Text;  ///< the target column's kind (FLOAT against DOUBLE)
     bool Temporal = false;  ///< DATETIME, TIMESTAMP, TIME: compared without trailing zeros of the fraction
     int Scale = -1;         ///< fractional digits the target keeps where it keeps fewer; -1: all
+    /// Text into a CHAR column: compared and written without the trailing blanks CHAR drops.
+    bool PadSpace = false;
+    /// Text into an integer column: a plain integer text ("+007") is compared and written as
+    /// the number's own text ("7"); any other text is left as it is.
+    bool IntegerText = false;
 };
 
 /// The master's value as the target column stores it: a temporal fraction cut to the target's

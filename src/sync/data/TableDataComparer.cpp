@@ -281,12 +281,12 @@ void writeUtf8(QIODevice& out, const QString& text)
 
 } // namespace
 
-QString RowCheckStatement(const QString& statement)
+namespace {
+
+/// The message of a row check as the text of a literal inside a literal: quotes, backslashes
+/// and control characters are replaced, the text is cut at 120 characters.
+QString rowCheckMessage(const QString& table, const QString& row)
 {
-    // The table and the row the statement's WHERE names, as plain text for the message.
-    const bool del = statement.startsWith(QLatin1String("DELETE"));
-    const QString table = statement.section(QLatin1Char(' '), del ? 2 : 1, del ? 2 : 1);
-    const QString row = statement.mid(statement.lastIndexOf(QLatin1String("WHERE ")) + 6);
     QString text = QStringLiteral("Row not found in %1 (deleted or changed by another client): %2").arg(table, row);
     for (QChar& c : text) {
         if (c == u'\'')
@@ -298,9 +298,33 @@ QString RowCheckStatement(const QString& statement)
     }
     if (text.size() > 120)
         text = text.left(117) + QStringLiteral("...");
+    return text;
+}
+
+QString signalUnless(const QString& condition, const QString& message)
+{
     // Quoted twice: in the message literal of the SIGNAL, which is itself a literal.
-    return QStringLiteral("EXECUTE IMMEDIATE IF(ROW_COUNT() = 1, 'DO 0', "
-                          "'SIGNAL SQLSTATE ''45000'' SET MESSAGE_TEXT = ''%1''')").arg(text);
+    return QStringLiteral("EXECUTE IMMEDIATE IF(%1, 'DO 0', "
+                          "'SIGNAL SQLSTATE ''45000'' SET MESSAGE_TEXT = ''%2''')").arg(condition, message);
+}
+
+} // namespace
+
+QString RowCheckStatement(const QString& statement)
+{
+    // The table and the row the statement's WHERE names, as plain text for the message.
+    const bool del = statement.startsWith(QLatin1String("DELETE"));
+    const QString table = statement.section(QLatin1Char(' '), del ? 2 : 1, del ? 2 : 1);
+    const QString row = statement.mid(statement.lastIndexOf(QLatin1String("WHERE ")) + 6);
+    return signalUnless(QStringLiteral("ROW_COUNT() = 1"), rowCheckMessage(table, row));
+}
+
+QStringList UpdateRowCheckStatements(const QString& table, const QString& condition)
+{
+    // A locking read: it sees the row as the UPDATE found it, whatever the transaction read before.
+    const QString quoted = MySQLQuoteIdent(table);
+    return {QStringLiteral("SET @tessaly_row_found = (SELECT COUNT(*) FROM %1 WHERE %2 FOR UPDATE)").arg(quoted, condition),
+            signalUnless(QStringLiteral("@tessaly_row_found = 1"), rowCheckMessage(quoted, condition))};
 }
 
 TTableDataComparer::TTableDataComparer() = default;
@@ -569,6 +593,23 @@ bool TTableDataComparer::run()
     // A change of a column the target keeps unique may collide with a row not changed yet.
     for (TDataColumn& c : m_columns)
         c.Unique = !c.Key && target.UniqueColumns.contains(c.Name, Qt::CaseInsensitive);
+    // Text the target stores as another text than its own outside the key: a CHAR keeps no
+    // trailing blanks, an integer column keeps the number. Compared as the target keeps it,
+    // such a value the target holds already gets no UPDATE, which would change nothing.
+    static const QStringList integerTypes = {QStringLiteral("tinyint"), QStringLiteral("smallint"),
+        QStringLiteral("mediumint"), QStringLiteral("int"), QStringLiteral("bigint")};
+    static const QStringList wideCharsets = {QStringLiteral("ucs2"), QStringLiteral("utf16"),
+        QStringLiteral("utf16le"), QStringLiteral("utf32")};
+    for (TDataColumn& c : m_columns) {
+        if (key.isEmpty() || c.Key || c.Fit.Active || c.Kind != TValueKind::Text || wideCharsets.contains(c.Charset))
+            continue;
+        const ColumnInfo& tc = target.Columns[target.indexOf(c.Name)];
+        const QString type = tc.DataType.toLower();
+        c.Fit.Target = c.Kind;
+        c.Fit.PadSpace = type == QLatin1String("char") && tc.Charset != QLatin1String("binary");
+        c.Fit.IntegerText = integerTypes.contains(type);
+        c.Fit.Active = c.Fit.PadSpace || c.Fit.IntegerText;
+    }
     if (key.isEmpty())
         DoLogNextLine(QStringLiteral("Table %1 has no primary or unique key: rows are matched by all columns.")
                           .arg(TableNameMaster));
@@ -736,8 +777,15 @@ bool TTableDataComparer::run()
         if (!use(sql, type, op, true))
             return false;
         // A row another client deleted meanwhile fails the table's transaction, naming the row.
-        if (rowChecks && (type == stUpdate || type == stDelete))
+        if (rowChecks && type == stDelete)
             use(RowCheckStatement(sql), stSet, odbSet, false);
+        if (rowChecks && type == stUpdate)
+            for (const QString& check : UpdateRowCheckStatements(TableNameTarget, merge.UpdateCondition))
+                use(check, stSet, odbSet, false);
+        // The immediate apply's own check, run when the UPDATE changed nothing: the row's count.
+        if (UpdateImmediately && type == stUpdate)
+            spool.add(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 FOR UPDATE")
+                          .arg(MySQLQuoteIdent(TableNameTarget), merge.UpdateCondition));
         return true;
     });
     qm.Close();
@@ -756,7 +804,17 @@ bool TTableDataComparer::run()
                            .arg(QLatin1String(kScriptSqlMode)));
         apply->StartTransaction();
         try {
+            // An UPDATE that changed nothing found a row the target already held as the master's
+            // (CHAR blanks, a number written as text): only a row that is gone is a conflict.
+            QString unchangedUpdate;
             spool.replay([&](const QString& sql) {
+                if (sql.startsWith(QLatin1String("SELECT COUNT(*)"))) {
+                    if (!unchangedUpdate.isEmpty() && selectRows(apply.get(), sql).value(0).value(0) != QLatin1String("1"))
+                        throw EStep(QStringLiteral("The target row was deleted or changed by another client; nothing of "
+                                                   "table %1 was applied.\r\n%2").arg(TableNameTarget, unchangedUpdate));
+                    unchangedUpdate.clear();
+                    return;
+                }
                 if (BeforeOpen)
                     BeforeOpen(sql);
                 quint64 affected = 0;
@@ -767,7 +825,9 @@ bool TTableDataComparer::run()
                     throw EStep(QStringLiteral("%1; nothing of table %2 was applied.\r\n%3")
                                     .arg(e.Message(), TableNameTarget, StatementExcerpt(sql)));
                 }
-                if ((sql.startsWith(QLatin1String("DELETE")) || sql.startsWith(QLatin1String("UPDATE"))) && affected != 1)
+                if (sql.startsWith(QLatin1String("UPDATE")) && affected == 0)
+                    unchangedUpdate = sql;
+                else if ((sql.startsWith(QLatin1String("DELETE")) || sql.startsWith(QLatin1String("UPDATE"))) && affected != 1)
                     throw EStep(QStringLiteral("The target row was deleted or changed by another client; nothing of "
                                                "table %1 was applied.\r\n%2").arg(TableNameTarget, sql));
             });

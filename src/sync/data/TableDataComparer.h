@@ -20,6 +20,10 @@ using TDataCompareOperations = uint8_t;
 /// The statement that follows an UPDATE or DELETE of a data script: it fails, naming the row,
 /// unless the statement before it affected exactly one row.
 QString RowCheckStatement(const QString& statement);
+/// The statements that follow an UPDATE of a data script: they fail, naming the row, unless
+/// the row the UPDATE's condition finds is still there. The UPDATE's own count is no proof:
+/// it leaves out a row whose new values the target holds as equal to its old ones.
+QStringList UpdateRowCheckStatements(const QString& table, const QString& condition);
 
 class TTableDataComparer {
 public:

@@ -467,7 +467,12 @@ void TIdxData::CreateForeignKeyIndexes(TDBComparer* comparer)
     bool header = false;
     for (int i = 0; i < m->Idx.Count(); ++i) {
         auto* x = static_cast<TIdxData*>(m->Idx.Objects(i));
-        if (!x || x->CompExclude || x->RefObj() || x->ObjCreated() || x->ReCreated || x->FullText || x->Spatial)
+        if (!x || x->CompExclude || x->ReCreated || x->FullText || x->Spatial)
+            continue;
+        // A new index, or a changed one: dropped already (it is over a column the run
+        // modifies) or still to be dropped and created again with the other changed indexes.
+        auto* r = dynamic_cast<TIdxData*>(x->RefObj());
+        if (r ? r->CompExclude || (x->ObjCreated() && x->Def() == r->Def()) : x->ObjCreated())
             continue;
         auto* mt = m->FindTable(x->TblName);
         auto* tt = mt ? dynamic_cast<TTblData*>(mt->RefObj()) : nullptr;
@@ -497,6 +502,13 @@ void TIdxData::CreateForeignKeyIndexes(TDBComparer* comparer)
             exec->AddComment(QStringLiteral("/* Create index... */"));
             header = true;
         }
+        if (r && r->ObjCreated()) {
+            comparer->PrepareKeyDrop(r->TblName, r->FieldNames());
+            r->DropDependDef();
+            x->SetObjCreated(false);
+        }
+        if (r)
+            r->ReCreated = true;
         x->ReCreated = true;
         x->CreateDependDef();
     }

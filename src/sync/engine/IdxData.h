@@ -110,8 +110,9 @@ public:
     // ---- steps of the comparison run ----
     static void DropIndexes(TDBComparer* comparer);
     static void CreateIndexes(TDBComparer* comparer);
-    /// Creates, before the tables are altered, the new master indexes that a kept target
-    /// foreign key has no index for (the server rebuilds such a table only with one).
+    /// Creates, before the tables are altered, the new or changed master indexes that a kept
+    /// target foreign key has no index for (the server rebuilds such a table only with one);
+    /// a changed one's target index is dropped right before.
     static void CreateForeignKeyIndexes(TDBComparer* comparer);
     /// Indexes of one table in the order they were read.
     static QList<TIdxData*> InReadOrder(QList<TIdxData*> indexes);

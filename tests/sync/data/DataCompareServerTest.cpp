@@ -587,7 +587,8 @@ TEST_F(DataCompareServer, ColumnsInAnotherOrderArePairedByName)
         QStringLiteral("SET @OLD_SQL_MODE=@@SQL_MODE, SQL_MODE='NO_AUTO_VALUE_ON_ZERO,STRICT_ALL_TABLES'"),
         QStringLiteral("START TRANSACTION"),
         QStringLiteral("UPDATE `odd name` SET \r\n`a`=20\r\nWHERE `id` = 2"),
-        RowCheckStatement(QStringLiteral("UPDATE `odd name` SET \r\n`a`=20\r\nWHERE `id` = 2")),
+        UpdateRowCheckStatements(QStringLiteral("odd name"), QStringLiteral("`id` = 2")).at(0),
+        UpdateRowCheckStatements(QStringLiteral("odd name"), QStringLiteral("`id` = 2")).at(1),
         QStringLiteral("DELETE FROM `odd name` WHERE `id` = 3"),
         RowCheckStatement(QStringLiteral("DELETE FROM `odd name` WHERE `id` = 3")),
         QStringLiteral("INSERT INTO `odd name` (`id`, `a`, `b`)\r\nVALUES(1, 10, 'x')"),
@@ -930,6 +931,48 @@ TEST_F(DataCompareServer, TypesOfOtherPrecisionCompareByValueAndWriteNothingForE
             EXPECT_EQ(done.changes, c.changes);
             EXPECT_EQ(changesLeft(QStringLiteral("tp")), 0);
             EXPECT_EQ(targetRows(QStringLiteral("tp")), c.rows);
+        }
+    }
+}
+
+TEST_F(DataCompareServer, AValueTheTargetHoldsAsEqualIsNoConflict)
+{
+    // Row 2's texts differ but the target stores the master's value as the value it holds:
+    // compared as the target keeps it, it gets no UPDATE; where the comparer cannot tell, its
+    // UPDATE changes nothing and is no conflict. Row 3 is a real change and row 4 goes: all of
+    // it is applied.
+    struct Case {
+        const char* name;
+        const char* masterType;
+        const char* targetType;
+        const char* masterRows;
+        const char* targetRows;
+        int changes;
+        int left;  ///< changes a second comparison still finds: texts the comparer cannot tell
+        QStringList rows;
+    };
+    const QList<Case> cases = {
+        {"VARCHAR master, CHAR target: trailing blanks", "VARCHAR(5)", "CHAR(5)", "(2, 'a  '), (3, 'b ')",
+         "(2, 'a'), (3, 'c'), (4, 'd')", 2, 0, {"2=a", "3=b"}},
+        {"VARCHAR master, INT target: plain integer texts", "VARCHAR(5)", "INT", "(2, '+007'), (3, '-02'), (5, '-0')",
+         "(2, 7), (3, 3), (4, 4), (5, 0)", 2, 0, {"2=7", "3=-2", "5=0"}},
+        {"VARCHAR master, INT target: a text the server reads as the same number", "VARCHAR(5)", "INT",
+         "(2, ' 1'), (3, '2')", "(2, 1), (3, 3), (4, 4)", 3, 1, {"2=1", "3=2"}},
+        {"VARCHAR master, SET target: another member order", "VARCHAR(5)", "SET('a','b')", "(2, 'b,a'), (3, 'b')",
+         "(2, 'a,b'), (3, 'a'), (4, 'a')", 3, 1, {"2=a,b", "3=b"}},
+        {"case-insensitive collation: the case is written", "VARCHAR(5) COLLATE utf8mb4_general_ci",
+         "VARCHAR(5) COLLATE utf8mb4_general_ci", "(2, 'A'), (3, 'b')", "(2, 'a'), (3, 'c'), (4, 'd')", 3, 0,
+         {"2=A", "3=b"}},
+    };
+    for (const Case& c : cases) {
+        for (const bool throughClient : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (throughClient ? ", script through the client" : ", immediate apply"));
+            makePair(QStringLiteral("tq"), c.masterType, c.targetType, c.masterRows, c.targetRows);
+            const Applied done = compareAndApply(QStringLiteral("tq"), throughClient);
+            ASSERT_TRUE(done.ok) << qPrintable(done.error);
+            EXPECT_EQ(done.changes, c.changes);
+            EXPECT_EQ(targetRows(QStringLiteral("tq")), c.rows);
+            EXPECT_EQ(changesLeft(QStringLiteral("tq")), c.left);
         }
     }
 }

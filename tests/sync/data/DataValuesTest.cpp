@@ -60,6 +60,8 @@ TEST(DataValues, ValuesOfTypesOfOtherPrecisionCompareAsTheTargetKeepsThem)
     auto temporal = [](int scale) { return TValueFit{true, TValueKind::Text, true, scale}; };
     auto decimal = [](int scale) { return TValueFit{true, TValueKind::Decimal, false, scale}; };
     const TValueFit toFloat{true, TValueKind::Float, false, -1}, toDouble{true, TValueKind::Double, false, -1};
+    const TValueFit padSpace{true, TValueKind::Text, false, -1, true, false};
+    const TValueFit integerText{true, TValueKind::Text, false, -1, false, true};
     const struct {
         TValueKind kind;
         TValueFit fit;
@@ -84,6 +86,14 @@ TEST(DataValues, ValuesOfTypesOfOtherPrecisionCompareAsTheTargetKeepsThem)
         {TValueKind::Float, toDouble, v("0.10000000149011612"), v("0.1"), "0.1", 0},
         {TValueKind::Float, toDouble, v("2.5"), v("2.4"), "2.5", 1},
         {TValueKind::Decimal, decimal(2), N, v("1"), "", -1},
+        {TValueKind::Text, padSpace, v("a  "), v("a"), "a", 0},
+        {TValueKind::Text, padSpace, v("a\t "), v("a"), "a\t", 1},
+        {TValueKind::Text, integerText, v("+007"), v("7"), "7", 0},
+        {TValueKind::Text, integerText, v("-0"), v("0"), "0", 0},
+        {TValueKind::Text, integerText, v("000"), v("0"), "0", 0},
+        {TValueKind::Text, integerText, v("-012"), v("-12"), "-12", 0},
+        {TValueKind::Text, integerText, v("1.0"), v("1"), "1.0", 1},
+        {TValueKind::Text, integerText, v("+"), v("0"), "+", -1},
     };
     int row = 0;
     for (const auto& c : cases) {

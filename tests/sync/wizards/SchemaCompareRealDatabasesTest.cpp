@@ -345,6 +345,26 @@ TEST(SchemaCompareRealDatabases, TheTargetEndsWithTheMastersShowCreate)
                                  "CONSTRAINT fk FOREIGN KEY (m_id) REFERENCES p (id))"),
           QStringLiteral("SET SESSION foreign_key_checks = 0"), QStringLiteral("ALTER TABLE c DROP INDEX m_id")},
          {QStringLiteral("c")}, {}},
+        {"a column change on a table whose foreign key's index now has other columns",
+         {parent, QStringLiteral("CREATE TABLE c (id int PRIMARY KEY, m_id int, f char(200), KEY m_id (m_id), "
+                                 "CONSTRAINT fk FOREIGN KEY (m_id) REFERENCES p (id))")},
+         {parent, QStringLiteral("CREATE TABLE c (id int PRIMARY KEY, m_id int, f char(10), KEY m_id (m_id), "
+                                 "CONSTRAINT fk FOREIGN KEY (m_id) REFERENCES p (id))"),
+          QStringLiteral("SET SESSION foreign_key_checks = 0"), QStringLiteral("ALTER TABLE c DROP INDEX m_id, ADD KEY m_id (f, m_id)")},
+         {QStringLiteral("c")}, {}},
+        {"a column change on a table whose foreign key's index is over other, kept columns",
+         {parent, QStringLiteral("CREATE TABLE c (id int PRIMARY KEY, m_id int, g int, f char(200), KEY m_id (m_id), "
+                                 "CONSTRAINT fk FOREIGN KEY (m_id) REFERENCES p (id))")},
+         {parent, QStringLiteral("CREATE TABLE c (id int PRIMARY KEY, m_id int, g int, f char(10), KEY m_id (m_id), "
+                                 "CONSTRAINT fk FOREIGN KEY (m_id) REFERENCES p (id))"),
+          QStringLiteral("SET SESSION foreign_key_checks = 0"), QStringLiteral("ALTER TABLE c DROP INDEX m_id, ADD KEY m_id (g, m_id)")},
+         {QStringLiteral("c")}, {}},
+        {"a column change on a table whose foreign key's index is changed",
+         {parent, QStringLiteral("CREATE TABLE c (id int PRIMARY KEY, m_id int, f char(200), KEY m_id (m_id, id), "
+                                 "CONSTRAINT fk FOREIGN KEY (m_id) REFERENCES p (id))")},
+         {parent, QStringLiteral("CREATE TABLE c (id int PRIMARY KEY, m_id int, f char(10), KEY m_id (m_id), "
+                                 "CONSTRAINT fk FOREIGN KEY (m_id) REFERENCES p (id))")},
+         {QStringLiteral("c")}, {}},
         {"foreign key rules stated as NO ACTION",
          {parent, QStringLiteral("CREATE TABLE c (m_id int, KEY fk (m_id), CONSTRAINT fk FOREIGN KEY (m_id) REFERENCES p (id) "
                                  "ON DELETE NO ACTION ON UPDATE NO ACTION)"),
