@@ -366,6 +366,10 @@ enum Token : int {
     T_NATIONAL = 991,
     T_FOR_SYSTEM_TIME = 992,
     T_HISTORY_UNIT = 993,
+    T_WITH_VERSIONING = 994,
+    T_DROP_VERSIONING = 995,
+    T_BEFORE_SYSTEM_TIME = 996,
+    T_NEXT_VALUE = 997,
 };
 
 /// Number of keywords the scanner knows (each its own token, from K_ABS on).
@@ -402,6 +406,8 @@ inline constexpr bool isKeywordToken(int token)
         || (token >= T_MOD_OPERATOR && token < T_MOD_OPERATOR + MySQLQueryFormsKeywordCount)
         || token == T_NESTED_JOIN || token == T_NESTED_JOIN_START
         || (token >= T_SIGNAL && token < T_SIGNAL + StoredProgramKeywordCount) || token == T_DEFAULT_EXPR
-        || token == T_FOR_SYSTEM_TIME || token == T_HISTORY_UNIT;
+        || token == T_FOR_SYSTEM_TIME || token == T_HISTORY_UNIT
+        || token == T_WITH_VERSIONING || token == T_DROP_VERSIONING || token == T_BEFORE_SYSTEM_TIME
+        || token == T_NEXT_VALUE;
 }
 } // namespace ytok
