@@ -475,7 +475,7 @@ int TLexxerScanner::finishToken(int token, qsizetype start, qsizetype end, bool 
         ++yykey;
     ++fTokens;
     if (fSetStatement == 2) {
-        if (token == T_LPAREN || token == T_LPAREN_QUERY)
+        if (token == T_LPAREN || token == T_LPAREN_QUERY || token == T_LPAREN_ARGS)
             ++fSetDepth;
         else if (token == T_RPAREN)
             --fSetDepth;
@@ -514,7 +514,7 @@ int TLexxerScanner::finishToken(int token, qsizetype start, qsizetype end, bool 
         fDepth = 0;
         fTableHead = false;
         std::fill(std::begin(fOpenJoins), std::end(fOpenJoins), 0);
-    } else if (token == T_LPAREN || token == T_LPAREN_QUERY) {
+    } else if (token == T_LPAREN || token == T_LPAREN_QUERY || token == T_LPAREN_ARGS) {
         ++fDepth;
         if (fDepth < kJoinLevels)
             fOpenJoins[fDepth] = 0;
@@ -1311,6 +1311,24 @@ bool TLexxerScanner::systemTimeFollows(qsizetype e) const
     return false;
 }
 
+bool TLexxerScanner::emptyArgumentsBeforeBody(qsizetype p) const
+{
+    // CREATE PROCEDURE|FUNCTION name() AS|IS|RETURN ...: the empty arguments of the other
+    // dialect's routine (a MySQL routine's body never starts with these words).
+    if (fStatementToken != K_CREATE || fLastToken != T_IDENT
+        || (fTokenBeforeLast != K_PROCEDURE && fTokenBeforeLast != K_FUNCTION) || nextCharAfterBlanks(p + 1) != u')')
+        return false;
+    qsizetype w = p + 1;
+    while (w < fInput.size() && fInput.at(w) != u')')
+        ++w;
+    ++w;
+    const QStringView next = word(w);
+    for (const char* kind : {"AS", "IS", "RETURN"})
+        if (next.compare(QLatin1String(kind), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 bool TLexxerScanner::sequenceValueFollows(qsizetype e) const
 {
     qsizetype w = e;
@@ -1615,7 +1633,7 @@ int TLexxerScanner::yylex()
             break;
         case u'!': if (c1 == u'=') { punct = T_NE; plen = 2; } else { punct = T_BANG; plen = 1; } break;
         case u'^': if (c1 == u'=') { punct = T_NE; plen = 2; } else { punct = T_CARET; plen = 1; } break;
-        case u'(': punct = opensQuery(p) ? T_LPAREN_QUERY : T_LPAREN; plen = 1; break;
+        case u'(': punct = opensQuery(p) ? T_LPAREN_QUERY : emptyArgumentsBeforeBody(p) ? T_LPAREN_ARGS : T_LPAREN; plen = 1; break;
         case u')': punct = T_RPAREN; plen = 1; break;
         case u'-':
             if (c1 == u'>' && at(p + 2) == u'>') { punct = T_ARROW2; plen = 3; }

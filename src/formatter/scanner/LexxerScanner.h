@@ -75,6 +75,7 @@ private:
     bool versioningFollows(qsizetype e) const;
     bool beforeSystemTime(qsizetype e) const;
     bool sequenceValueFollows(qsizetype e) const;
+    bool emptyArgumentsBeforeBody(qsizetype p) const;
     bool fetchesRows(qsizetype e) const;
     /// True when the word SQL from p to e opens SQL SECURITY right after CREATE [OR REPLACE]
     /// or ALTER (CREATE SQL SECURITY INVOKER VIEW v ...).

@@ -353,6 +353,7 @@ enum Token : int {
     T_RBRACE = 952,
     T_LEVEL = 953,
     T_LPAREN_QUERY = 880,
+    T_LPAREN_ARGS = 998,
     T_NESTED_JOIN = 881,
     T_NESTED_JOIN_START = 882,
     T_ALTER_EVENT = 930,
