@@ -78,6 +78,7 @@ const Family kFamilies[] = {
     {"prefix operators before a sign, arguments with an alias or an attribute, chained quantifiers",
      {"SELECT ! - 1, - ! 1, - BINARY 1, BINARY - 1, - ~ 1, ~ - 1",
       "SELECT myfunc_int(fn(MIN(b)) xx) AS c, myfunc_int(MIN(b) xx) FROM t GROUP BY a",
+      "SELECT Json_Make_Object(1 \"a\", 2 'b', c AS \"and\", d AS 'd') AS \"Result\"",
       "SELECT CONVERT(103, CHAR(50) UNICODE), CONVERT(-103.0, CHAR(50) UNICODE)",
       "SELECT 1 = SOME (SELECT 1) = ALL (SELECT 1)"}},
     {"\\N, IGNORE as a value, CONVERT to SIGNED INTEGER, a search with query expansion",

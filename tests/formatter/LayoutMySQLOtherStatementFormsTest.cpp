@@ -11,6 +11,8 @@ using namespace layouttest;
 namespace {
 
 const Family kFamilies[] = {
+    {"packages dropped",
+     {"DROP PACKAGE p1", "DROP PACKAGE IF EXISTS db.p1", "DROP PACKAGE BODY p1", "DROP PACKAGE BODY IF EXISTS test2.test2"}},
     {"settings for one statement of any kind",
      {"SET STATEMENT max_statement_time = 180 FOR BACKUP LOCK test.t1",
       "SET STATEMENT standard_compliant_cte = 0 FOR WITH RECURSIVE a (id) AS (SELECT 1 UNION SELECT id + 1 FROM a WHERE id < 3) SELECT * FROM a",

@@ -14,6 +14,13 @@ using namespace layouttest;
 namespace {
 
 const Family kFamilies[] = {
+    {"routines of the other dialect with empty arguments",
+     {"CREATE PROCEDURE p() AS a INT; BEGIN a := 1; END;", "CREATE OR REPLACE PROCEDURE p () IS BEGIN NULL; END;",
+      "CREATE FUNCTION f() RETURN INT AS BEGIN RETURN 1; END;", "CREATE PROCEDURE p() BEGIN SELECT 1; END",
+      "CREATE PROCEDURE p AS rec ROW(a INT, b VARCHAR(32)) := ROW(10, 'x'); r2 ROW(a INT); BEGIN NULL; END;"}},
+    {"parameters of a decimal type with its attributes",
+     {"CREATE PROCEDURE p(f1 DECIMAL(63, 30) UNSIGNED ZEROFILL) BEGIN SET f1 = f1 / 2; END",
+      "CREATE FUNCTION f(f1 DECIMAL (0) UNSIGNED) RETURNS DECIMAL(0) UNSIGNED RETURN f1"}},
     {"a body of one statement of any kind",
      {"CREATE PROCEDURE p() SHOW CREATE TABLE t", "CREATE PROCEDURE p() DETERMINISTIC TRUNCATE t",
       "CREATE PROCEDURE p() ALTER TABLE t ADD k INT", "CREATE PROCEDURE p() CREATE TABLE t (a INT)",

@@ -169,18 +169,18 @@ TEST(LayoutMySQLStatement, RoutineWithoutDelimiterLinesIsLaidOutWholeOrLeftAsWri
     };
     const Case unreadable[] = {
         {"procedure",
-         "create procedure p() begin\n  drop temporary table if exists tt;\n  select next value for s;\n"
+         "create procedure p() begin\n  drop temporary table if exists tt;\n  select 1 union table u;\n"
          "  create temporary table tt (a int);\nend"},
         {"procedure with nested blocks",
          "CREATE PROCEDURE sudoku_solve(n INT) begin declare i int default 0;\n"
          "  lbl: loop if i > n then leave lbl; end if; set i = i + 1;\n"
-         "    case when i = 2 then select next value for s; else select case when i > 1 then 1 end; end case;\n"
+         "    case when i = 2 then select 1 union table u; else select case when i > 1 then 1 end; end case;\n"
          "  end loop lbl;\n  select 1;\nend;"},
         {"trigger", "create trigger tr before insert on t for each row begin set new.a = 1; "
-                    "select next value for s into @x; end"},
+                    "select 1 union table u into @x; end"},
         {"event", "create event e on schedule every 1 hour do begin insert into t values (1); "
-                  "select next value for s; end;"},
-        {"anonymous block", "begin not atomic select 1; select next value for s; select 2; end;"},
+                  "select 1 union table u; end;"},
+        {"anonymous block", "begin not atomic select 1; select 1 union table u; select 2; end;"},
     };
     for (const Case& c : unreadable) {
         SCOPED_TRACE(c.name);
@@ -194,11 +194,11 @@ TEST(LayoutMySQLStatement, RoutineWithoutDelimiterLinesIsLaidOutWholeOrLeftAsWri
     // In a script, the statements around such a routine are laid out, the routine stays whole.
     TPLSQLFormatter f;
     allOff(f);
-    f.setSource(QStringLiteral("select 1;\ncreate procedure p() begin select 1; select next value for s; end;\n"
+    f.setSource(QStringLiteral("select 1;\ncreate procedure p() begin select 1; select 1 union table u; end;\n"
                                "select 2;\n"));
     const QString out = f.Formatted();
     EXPECT_EQ(lines(out).toStdString(),
-              "SELECT 1;|create procedure p() begin select 1; select next value for s; end;|SELECT 2;|");
+              "SELECT 1;|create procedure p() begin select 1; select 1 union table u; end;|SELECT 2;|");
     EXPECT_EQ(f.UnformattedLines(), QList<qint32>{2});
 
     // A routine whose body reads whole is laid out whole, each statement of its body indented.

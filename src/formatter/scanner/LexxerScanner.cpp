@@ -475,7 +475,7 @@ int TLexxerScanner::finishToken(int token, qsizetype start, qsizetype end, bool 
         ++yykey;
     ++fTokens;
     if (fSetStatement == 2) {
-        if (token == T_LPAREN || token == T_LPAREN_QUERY)
+        if (token == T_LPAREN || token == T_LPAREN_QUERY || token == T_LPAREN_ARGS)
             ++fSetDepth;
         else if (token == T_RPAREN)
             --fSetDepth;
@@ -514,7 +514,7 @@ int TLexxerScanner::finishToken(int token, qsizetype start, qsizetype end, bool 
         fDepth = 0;
         fTableHead = false;
         std::fill(std::begin(fOpenJoins), std::end(fOpenJoins), 0);
-    } else if (token == T_LPAREN || token == T_LPAREN_QUERY) {
+    } else if (token == T_LPAREN || token == T_LPAREN_QUERY || token == T_LPAREN_ARGS) {
         ++fDepth;
         if (fDepth < kJoinLevels)
             fOpenJoins[fDepth] = 0;
@@ -554,7 +554,7 @@ int TLexxerScanner::finishToken(int token, qsizetype start, qsizetype end, bool 
     } else if (fRoutineHead == 2 && !routineCharacteristic(token, start, end)) {
         fRoutineHead = 0;
     }
-    if (token == T_FOR_SYSTEM_TIME)
+    if (token == T_FOR_SYSTEM_TIME || token == T_BEFORE_SYSTEM_TIME)
         fSystemTime = true;
     else if (token == T_SEMI || token == K_WHERE || token == K_GROUP || token == K_ORDER || token == K_HAVING
              || token == K_LIMIT || token == K_INTO || token == K_ON || token == K_JOIN || token == K_UNION
@@ -1311,6 +1311,46 @@ bool TLexxerScanner::systemTimeFollows(qsizetype e) const
     return false;
 }
 
+bool TLexxerScanner::emptyArgumentsBeforeBody(qsizetype p) const
+{
+    // CREATE PROCEDURE|FUNCTION name() AS|IS|RETURN ...: the empty arguments of the other
+    // dialect's routine (a MySQL routine's body never starts with these words).
+    if (fStatementToken != K_CREATE || fLastToken != T_IDENT
+        || (fTokenBeforeLast != K_PROCEDURE && fTokenBeforeLast != K_FUNCTION) || nextCharAfterBlanks(p + 1) != u')')
+        return false;
+    qsizetype w = p + 1;
+    while (w < fInput.size() && fInput.at(w) != u')')
+        ++w;
+    ++w;
+    const QStringView next = word(w);
+    for (const char* kind : {"AS", "IS", "RETURN"})
+        if (next.compare(QLatin1String(kind), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+bool TLexxerScanner::sequenceValueFollows(qsizetype e) const
+{
+    qsizetype w = e;
+    if (word(w).compare(QLatin1String("VALUE"), Qt::CaseInsensitive) != 0)
+        return false;
+    return word(w).compare(QLatin1String("FOR"), Qt::CaseInsensitive) == 0;
+}
+
+bool TLexxerScanner::beforeSystemTime(qsizetype e) const
+{
+    qsizetype w = e;
+    return word(w).compare(QLatin1String("SYSTEM_TIME"), Qt::CaseInsensitive) == 0;
+}
+
+bool TLexxerScanner::versioningFollows(qsizetype e) const
+{
+    qsizetype w = e;
+    if (word(w).compare(QLatin1String("SYSTEM"), Qt::CaseInsensitive) != 0)
+        return false;
+    return word(w).compare(QLatin1String("VERSIONING"), Qt::CaseInsensitive) == 0;
+}
+
 bool TLexxerScanner::fetchesRows(qsizetype e) const
 {
     // FETCH FIRST ..., and FETCH NEXT but for a cursor's FETCH NEXT FROM c.
@@ -1593,7 +1633,7 @@ int TLexxerScanner::yylex()
             break;
         case u'!': if (c1 == u'=') { punct = T_NE; plen = 2; } else { punct = T_BANG; plen = 1; } break;
         case u'^': if (c1 == u'=') { punct = T_NE; plen = 2; } else { punct = T_CARET; plen = 1; } break;
-        case u'(': punct = opensQuery(p) ? T_LPAREN_QUERY : T_LPAREN; plen = 1; break;
+        case u'(': punct = opensQuery(p) ? T_LPAREN_QUERY : emptyArgumentsBeforeBody(p) ? T_LPAREN_ARGS : T_LPAREN; plen = 1; break;
         case u')': punct = T_RPAREN; plen = 1; break;
         case u'-':
             if (c1 == u'>' && at(p + 2) == u'>') { punct = T_ARROW2; plen = 3; }
@@ -1851,9 +1891,20 @@ int TLexxerScanner::yylex()
                     // history (PERIOD FOR SYSTEM_TIME (s, e) of CREATE TABLE keeps its FOR).
                     if (token == K_FOR && systemTimeFollows(e))
                         return finishToken(T_FOR_SYSTEM_TIME, p, e, false);
+                    // WITH SYSTEM VERSIONING of a table or column and DROP SYSTEM VERSIONING of
+                    // ALTER TABLE: tokens of their own, apart from a query's WITH and the DROP
+                    // of a column.
+                    if (token == K_WITH && versioningFollows(e))
+                        return finishToken(T_WITH_VERSIONING, p, e, false);
+                    if (token == K_DROP && versioningFollows(e))
+                        return finishToken(T_DROP_VERSIONING, p, e, false);
+                    // BEFORE SYSTEM_TIME of DELETE HISTORY.
+                    if (token == K_BEFORE && beforeSystemTime(e))
+                        return finishToken(T_BEFORE_SYSTEM_TIME, p, e, false);
                     if ((token == K_TIMESTAMP || token == K_TRANSACTION) && fSystemTime
                         && (fLastToken == K_OF || fLastToken == K_FROM || fLastToken == K_TO
-                            || fLastToken == K_BETWEEN || fLastToken == K_AND)
+                            || fLastToken == K_BETWEEN || fLastToken == K_AND
+                            || (fLastToken == T_IDENT && fTokenBeforeLast == T_BEFORE_SYSTEM_TIME))
                         && nextCharAfterBlanks(e) != u',' && nextCharAfterBlanks(e) != u')')
                         return finishToken(T_HISTORY_UNIT, p, e, false);
                     if (token == K_FOR && fLastToken != K_END && forLoopDo(e))
@@ -1872,6 +1923,17 @@ int TLexxerScanner::yylex()
                 && (QStringView(fInput).mid(p, e - p).compare(QLatin1String("FOLLOWS"), Qt::CaseInsensitive) == 0
                     || QStringView(fInput).mid(p, e - p).compare(QLatin1String("PRECEDES"), Qt::CaseInsensitive) == 0))
                 return finishToken(T_TRIGGER_ORDER, p, e, true);
+            // NEXT|PREVIOUS VALUE FOR s: a value of a sequence (after a value NEXT would be
+            // read as its alias).
+            if ((e - p == 4 || e - p == 8) && fLastToken != T_DOT
+                && (QStringView(fInput).mid(p, e - p).compare(QLatin1String("NEXT"), Qt::CaseInsensitive) == 0
+                    || QStringView(fInput).mid(p, e - p).compare(QLatin1String("PREVIOUS"), Qt::CaseInsensitive) == 0)
+                && sequenceValueFollows(e))
+                return finishToken(T_NEXT_VALUE, p, e, true);
+            // WITHOUT SYSTEM VERSIONING of a column: as WITH SYSTEM VERSIONING.
+            if (e - p == 7 && QStringView(fInput).mid(p, 7).compare(QLatin1String("WITHOUT"), Qt::CaseInsensitive) == 0
+                && versioningFollows(e))
+                return finishToken(T_WITH_VERSIONING, p, e, true);
             // SQL SECURITY as the first attribute of a view: no database or event follows.
             if (sqlSecurityFirst(p, e))
                 return finishToken(T_SQL_SECURITY, p, e, true);

@@ -72,6 +72,10 @@ private:
     bool startsPair(int token, qsizetype e) const;
     /// True when FETCH, ending at e, limits a query's rows (FETCH FIRST, FETCH NEXT n ROWS).
     bool systemTimeFollows(qsizetype e) const;
+    bool versioningFollows(qsizetype e) const;
+    bool beforeSystemTime(qsizetype e) const;
+    bool sequenceValueFollows(qsizetype e) const;
+    bool emptyArgumentsBeforeBody(qsizetype p) const;
     bool fetchesRows(qsizetype e) const;
     /// True when the word SQL from p to e opens SQL SECURITY right after CREATE [OR REPLACE]
     /// or ALTER (CREATE SQL SECURITY INVOKER VIEW v ...).

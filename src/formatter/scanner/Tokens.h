@@ -353,6 +353,7 @@ enum Token : int {
     T_RBRACE = 952,
     T_LEVEL = 953,
     T_LPAREN_QUERY = 880,
+    T_LPAREN_ARGS = 998,
     T_NESTED_JOIN = 881,
     T_NESTED_JOIN_START = 882,
     T_ALTER_EVENT = 930,
@@ -366,6 +367,10 @@ enum Token : int {
     T_NATIONAL = 991,
     T_FOR_SYSTEM_TIME = 992,
     T_HISTORY_UNIT = 993,
+    T_WITH_VERSIONING = 994,
+    T_DROP_VERSIONING = 995,
+    T_BEFORE_SYSTEM_TIME = 996,
+    T_NEXT_VALUE = 997,
 };
 
 /// Number of keywords the scanner knows (each its own token, from K_ABS on).
@@ -402,6 +407,8 @@ inline constexpr bool isKeywordToken(int token)
         || (token >= T_MOD_OPERATOR && token < T_MOD_OPERATOR + MySQLQueryFormsKeywordCount)
         || token == T_NESTED_JOIN || token == T_NESTED_JOIN_START
         || (token >= T_SIGNAL && token < T_SIGNAL + StoredProgramKeywordCount) || token == T_DEFAULT_EXPR
-        || token == T_FOR_SYSTEM_TIME || token == T_HISTORY_UNIT;
+        || token == T_FOR_SYSTEM_TIME || token == T_HISTORY_UNIT
+        || token == T_WITH_VERSIONING || token == T_DROP_VERSIONING || token == T_BEFORE_SYSTEM_TIME
+        || token == T_NEXT_VALUE;
 }
 } // namespace ytok
