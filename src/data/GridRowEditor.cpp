@@ -8,6 +8,7 @@
 #include "driver/MySQLText.h"
 
 #include <QCoreApplication>
+#include <QThread>
 #include <algorithm>
 
 static QString tr(const char* text) { return QCoreApplication::translate("TGridRowEditor", text); }
@@ -247,6 +248,31 @@ QString TGridRowEditor::deleteRow(TMyConnection* session, const TGridModel& mode
     return changeOneRow(session, model, row, [&](bool nbe) { return deleteSql(model, row, nbe); });
 }
 
+namespace {
+
+/// Waits, a few seconds at most, until the server has ended the session that ran a write cut by
+/// a lost connection: a killed session may still be finishing its statement, and a row it wrote
+/// is seen by others only once it has.
+void waitForSessionEnd(TMyConnection* session, quint64 threadId)
+{
+    if (threadId == 0)
+        return;
+    for (int i = 0; i < 500; ++i) {
+        try {
+            TMyQuery q(session);
+            q.SetSQL(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = %1").arg(threadId));
+            q.Open();
+            if (q.Fields()[0].AsLargeInt() == 0)
+                return;
+        } catch (const EDatabaseError&) {
+            return;
+        }
+        QThread::msleep(10);
+    }
+}
+
+} // namespace
+
 TRowBlockPtr TGridRowEditor::readRow(TMyConnection* session, const QString& sql) const
 {
     TMyQuery q(session);
@@ -309,6 +335,7 @@ TGridRowEditor::InsertResult TGridRowEditor::insertRow(TMyConnection* session, c
         }
     }
     quint64 insertId = 0;
+    const quint64 writer = session->ThreadId();
     try {
         TMyQuery q(session);
         q.SetParamCheck(false);
@@ -322,6 +349,8 @@ TGridRowEditor::InsertResult TGridRowEditor::insertRow(TMyConnection* session, c
         if (e.IsConnectionLost() && !e.TransactionLost()) {
             result.uncertain = true;
             if (!lookup.isEmpty() && session->Connected()) {
+                if (session->ThreadId() != writer)
+                    waitForSessionEnd(session, writer);
                 try {
                     result.row = readRow(session, lookup);
                 } catch (const EDatabaseError&) {
