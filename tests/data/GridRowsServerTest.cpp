@@ -504,6 +504,15 @@ TEST_F(GridRows, RowWrittenBeforeTheConnectionWasLostIsFoundNotWrittenAgain)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
             admin->ExecSQL(QStringLiteral("KILL %1").arg(id));
+            // A killed session may still be finishing its statement: its row is seen once it ended.
+            for (int i = 0; i < 500; ++i) {
+                TMyQuery q(admin.get());
+                q.SetSQL(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = %1").arg(id));
+                q.Open();
+                if (q.Fields()[0].AsLargeInt() == 0)
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
         });
         const bool posted = frame->postRow();
         killer.join();
