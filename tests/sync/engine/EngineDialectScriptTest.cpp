@@ -592,8 +592,7 @@ TEST(DialectScripts, ConstraintsPerDialect)
              TCtrData* c = pk(s, QStringLiteral("PK_ORDERS"));
              c->UsingIndex = QStringLiteral("IX_PK");
              c->UsingDescIndex = true;
-             TCtrData* bare = pk(s, QString());
-             bare->SetTblName(QStringLiteral("ITEMS"));
+             TCtrData* bare = s.pk(QStringLiteral("ITEMS"), {QStringLiteral("ID")});
              return c->Def() + QStringLiteral(" | ") + bare->DropDef();
          }, "ALTER TABLE ORDERS ADD CONSTRAINT PK_ORDERS PRIMARY KEY (ID)\r\nUSING DESC INDEX IX_PK | "
             "/* drop constraint: ALTER TABLE ITEMS ADD PRIMARY KEY (ID) */\r\nDelete from Rdb$Relation_Constraints\r\n"
