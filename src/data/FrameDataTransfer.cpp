@@ -138,7 +138,7 @@ void SetupDataTransferActions(TframeData* frame, QToolBar* toolbar)
     actExportData->setIcon(QIcon::fromTheme(QStringLiteral("document-export"), style->standardIcon(QStyle::SP_ArrowUp)));
     QAction* actImport = addAction(frame, QStringLiteral("actImport"), TframeData::tr("Import Data"));
     actImport->setIcon(QIcon::fromTheme(QStringLiteral("document-import"), style->standardIcon(QStyle::SP_DialogOpenButton)));
-    QAction* actImpCSV = addAction(frame, QStringLiteral("actImpCSV"), TframeData::tr("Import records from CSV "));
+    QAction* actImpCSV = addAction(frame, QStringLiteral("actImpCSV"), TframeData::tr("Import records from CSV"));
     QAction* actPasteRowToGrid = addAction(frame, QStringLiteral("actPasteRowToGrid"), TframeData::tr("Paste rows to grid"));
 
     QObject::connect(actExportData, &QAction::triggered, frame, [frame] {
