@@ -156,6 +156,48 @@ QByteArray roundDecimal(const QByteArray& raw, int scale)
 
 } // namespace
 
+QList<QByteArray> SetMembersOf(const QString& columnType)
+{
+    QList<QByteArray> members;
+    const QByteArray text = columnType.toUtf8();
+    if (!text.startsWith("set(") || !text.endsWith(')'))
+        return {};
+    qsizetype i = 4;
+    const qsizetype end = text.size() - 1;
+    while (i < end) {
+        if (text[i] != '\'')
+            return {};
+        QByteArray member;
+        for (++i;; ++i) {
+            if (i >= end)
+                return {};
+            const char c = text[i];
+            if (c == '\'' && i + 1 < end && text[i + 1] == '\'') {
+                member += '\'';
+                ++i;
+            } else if (c == '\'') {
+                ++i;
+                break;
+            } else if (c == '\\') {
+                if (i + 1 >= end || text[i + 1] != '\\')
+                    return {};  // an escape other than a doubled backslash: not read
+                member += '\\';
+                ++i;
+            } else {
+                member += c;
+            }
+        }
+        if (member.contains(','))
+            return {};  // the server allows no comma in a member; such a list is not one to fit
+        members << member;
+        if (i < end && text[i] != ',')
+            return {};
+        if (i < end)
+            ++i;
+    }
+    return members;
+}
+
 TDataValue FitValue(TValueKind kind, const TValueFit& fit, const TDataValue& master)
 {
     if (!fit.Active || master.Null)
@@ -166,8 +208,37 @@ TDataValue FitValue(TValueKind kind, const TValueFit& fit, const TDataValue& mas
             --end;
         return end == master.Raw.size() ? master : TDataValue::of(master.Raw.left(end));
     }
+    if (!fit.SetMembers.isEmpty()) {
+        if (master.Raw.isEmpty())
+            return master;
+        quint64 chosen = 0;
+        for (const QByteArray& part : master.Raw.split(',')) {
+            qsizetype found = -1;
+            for (qsizetype i = 0; i < fit.SetMembers.size() && found < 0; ++i)
+                if (fit.SetMembers[i] == part
+                    || (fit.SetCaseless
+                        && QString::fromUtf8(fit.SetMembers[i]).compare(QString::fromUtf8(part), Qt::CaseInsensitive) == 0))
+                    found = i;
+            if (found < 0 || found >= 64)
+                return master;  // not a member: the target refuses it as it is
+            chosen |= quint64(1) << found;
+        }
+        QByteArray stored;
+        for (qsizetype i = 0; i < fit.SetMembers.size(); ++i)
+            if (chosen & (quint64(1) << i)) {
+                if (!stored.isEmpty())
+                    stored += ',';
+                stored += fit.SetMembers[i];
+            }
+        return TDataValue::of(stored);
+    }
     if (fit.IntegerText) {
-        const QByteArray& raw = master.Raw;
+        qsizetype from = 0, to = master.Raw.size();
+        while (from < to && master.Raw[from] == ' ')
+            ++from;
+        while (to > from && master.Raw[to - 1] == ' ')
+            --to;
+        const QByteArray raw = master.Raw.mid(from, to - from);
         const bool negative = raw.startsWith('-');
         const qsizetype digits = negative || raw.startsWith('+') ? 1 : 0;
         if (digits == raw.size())

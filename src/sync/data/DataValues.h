@@ -4,6 +4,7 @@
 // is lost on the way: integers and DECIMAL compare exactly, FLOAT and DOUBLE by their binary
 // value, everything else byte by byte, which is the order the comparer asks the server for.
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 /// How a column's values compare, are ordered by the server and are written.
@@ -36,10 +37,20 @@ struct TValueFit {
     int Scale = -1;         ///< fractional digits the target keeps where it keeps fewer; -1: all
     /// Text into a CHAR column: compared and written without the trailing blanks CHAR drops.
     bool PadSpace = false;
-    /// Text into an integer column: a plain integer text ("+007") is compared and written as
-    /// the number's own text ("7"); any other text is left as it is.
+    /// Text into an integer column: a plain integer text ("+007", blanks around it as the server
+    /// drops them) is compared and written as the number's own text ("7"); any other text is
+    /// left as it is.
     bool IntegerText = false;
+    /// Into a SET column: the target's members in their defined order. A value whose every
+    /// member is one of them is compared and written as the server stores it: each member once,
+    /// spelled and ordered as defined. Empty: no SET.
+    QList<QByteArray> SetMembers{};
+    bool SetCaseless = false;  ///< members matched whatever their letter case (not a _bin collation)
 };
+
+/// The members of a SET column from information_schema's COLUMN_TYPE (`set('a','it''s')`), in
+/// their defined order; empty when the text is not such a list.
+QList<QByteArray> SetMembersOf(const QString& columnType);
 
 /// The master's value as the target column stores it: a temporal fraction cut to the target's
 /// digits (as the server stores it), a decimal rounded half away from zero to the target's

@@ -26,6 +26,7 @@ struct ColumnInfo {
     int Scale = -1;      ///< NUMERIC_SCALE (decimal and floating types); -1: none
     int Precision = -1;  ///< DATETIME_PRECISION (temporal types); -1: none
     bool Generated = false, Nullable = true, AutoUpdated = false;
+    QList<QByteArray> SetMembers;  ///< a SET's members as defined (letter case kept)
 };
 
 /// What the catalogue says about one side's table.
@@ -132,6 +133,8 @@ SideInfo readSide(TMyConnection* conn, const QString& table)
         c.Name = r[0];
         c.DataType = r[1].toLower();
         c.ColumnType = r[2].toLower();
+        if (c.DataType == QLatin1String("set"))
+            c.SetMembers = SetMembersOf(r[2]);
         c.Charset = r[3];
         c.Generated = r[4].contains(QLatin1String("GENERATED"), Qt::CaseInsensitive);
         c.AutoUpdated = r[4].contains(QLatin1String("on update"), Qt::CaseInsensitive);
@@ -608,7 +611,15 @@ bool TTableDataComparer::run()
         c.Fit.Target = c.Kind;
         c.Fit.PadSpace = type == QLatin1String("char") && tc.Charset != QLatin1String("binary");
         c.Fit.IntegerText = integerTypes.contains(type);
-        c.Fit.Active = c.Fit.PadSpace || c.Fit.IntegerText;
+        // Into a SET defined otherwise than the master's column (another order or letter case,
+        // or a text column): the value as the target stores it.
+        const ColumnInfo& mc = master.Columns[master.indexOf(c.Name)];
+        if (type == QLatin1String("set") && c.Charset.isEmpty() && !tc.SetMembers.isEmpty()
+            && (mc.DataType != QLatin1String("set") || mc.SetMembers != tc.SetMembers)) {
+            c.Fit.SetMembers = tc.SetMembers;
+            c.Fit.SetCaseless = !tc.Collation.endsWith(QLatin1String("_bin"));
+        }
+        c.Fit.Active = c.Fit.PadSpace || c.Fit.IntegerText || !c.Fit.SetMembers.isEmpty();
     }
     if (key.isEmpty())
         DoLogNextLine(QStringLiteral("Table %1 has no primary or unique key: rows are matched by all columns.")

@@ -62,6 +62,7 @@ TEST(DataValues, ValuesOfTypesOfOtherPrecisionCompareAsTheTargetKeepsThem)
     const TValueFit toFloat{true, TValueKind::Float, false, -1}, toDouble{true, TValueKind::Double, false, -1};
     const TValueFit padSpace{true, TValueKind::Text, false, -1, true, false};
     const TValueFit integerText{true, TValueKind::Text, false, -1, false, true};
+    const TValueFit setOf{true, TValueKind::Text, false, -1, false, false, {"a", "b", "C"}, true};
     const struct {
         TValueKind kind;
         TValueFit fit;
@@ -94,6 +95,13 @@ TEST(DataValues, ValuesOfTypesOfOtherPrecisionCompareAsTheTargetKeepsThem)
         {TValueKind::Text, integerText, v("-012"), v("-12"), "-12", 0},
         {TValueKind::Text, integerText, v("1.0"), v("1"), "1.0", 1},
         {TValueKind::Text, integerText, v("+"), v("0"), "+", -1},
+        {TValueKind::Text, integerText, v("  -07 "), v("-7"), "-7", 0},
+        {TValueKind::Text, integerText, v("\t7"), v("7"), "\t7", -1},
+        {TValueKind::Text, setOf, v("c,a,a"), v("a,C"), "a,C", 0},
+        {TValueKind::Text, setOf, v("C"), v("C"), "C", 0},
+        {TValueKind::Text, setOf, v("b"), v("a"), "b", 1},
+        {TValueKind::Text, setOf, v("a,z"), v("a"), "a,z", 1},
+        {TValueKind::Text, setOf, v(""), v(""), "", 0},
     };
     int row = 0;
     for (const auto& c : cases) {
@@ -101,6 +109,23 @@ TEST(DataValues, ValuesOfTypesOfOtherPrecisionCompareAsTheTargetKeepsThem)
         EXPECT_EQ(FitValue(c.kind, c.fit, c.m).Raw, c.fitted) << "case " << row;
         ++row;
     }
+}
+
+TEST(DataValues, SetMembersAreReadFromTheColumnType)
+{
+    const struct {
+        const char* columnType;
+        QList<QByteArray> members;
+    } cases[] = {
+        {"set('a','B')", {"a", "B"}},
+        {"set('it''s','x\\\\y','')", {"it's", "x\\y", ""}},
+        {"set('a,b')", {}},  // not a member list the server allows; read as one member would mislead
+        {"enum('a')", {}},
+        {"set('a'", {}},
+        {"set('a\\n')", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SetMembersOf(QString::fromUtf8(c.columnType)), c.members) << c.columnType;
 }
 
 TEST(DataValues, ValueLiteralNeverLosesOrEmptiesAValue)
