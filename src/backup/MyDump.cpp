@@ -617,6 +617,10 @@ void TMyDump::Processor::prologue()
         line("/*!40014 SET @OLD_UNIQUE_CHECKS=@@UNIQUE_CHECKS, UNIQUE_CHECKS=0 */;");
         line("/*!40101 SET @OLD_SQL_MODE=@@SQL_MODE, SQL_MODE='NO_AUTO_VALUE_ON_ZERO' */;");
         line("/*!40103 SET @OLD_TIME_ZONE=@@TIME_ZONE, TIME_ZONE='+00:00' */;");
+    } else if (wantsTablesOrViews()) {
+        // Definitions are written as the server shows them (backslash escapes, back quotes):
+        // they read back the same only under a mode the script states.
+        line("/*!40101 SET @OLD_SQL_MODE=@@SQL_MODE, SQL_MODE='NO_AUTO_VALUE_ON_ZERO' */;");
     }
 }
 
@@ -626,6 +630,8 @@ void TMyDump::Processor::epilogue()
         line("/*!40103 SET TIME_ZONE=@OLD_TIME_ZONE */;");
         line("/*!40101 SET SQL_MODE=@OLD_SQL_MODE */;");
         line("/*!40014 SET UNIQUE_CHECKS=@OLD_UNIQUE_CHECKS */;");
+    } else if (wantsTablesOrViews()) {
+        line("/*!40101 SET SQL_MODE=@OLD_SQL_MODE */;");
     }
     if (wantsTablesOrViews())
         line("/*!40014 SET FOREIGN_KEY_CHECKS=@OLD_FOREIGN_KEY_CHECKS */;");

@@ -283,9 +283,9 @@ TEST_F(DumpServer, ExactTextOfTheSections)
         dump.Options().UseExtSyntax = false;
         dump.Backup();
         QStringList expected = charsetOn;
-        expected << fkOn << createT1;
+        expected << fkOn << dataOn[1] << createT1;
         expected.last() += ";";
-        expected << "" << "" << fkOff << charsetOff;
+        expected << "" << "" << dataOff[1] << fkOff << charsetOff;
         EXPECT_EQ(dump.SQL(), expected);
     }
     // Rows as the clipboard copy asks for them: one INSERT per row, nothing around.
@@ -781,4 +781,28 @@ TEST_F(DumpServer, EveryStoredByteOfEveryCharacterSetComesBack)
     script.Execute();
     EXPECT_TRUE(script.Errors().isEmpty()) << script.ErrorsText().toStdString();
     EXPECT_EQ(stored(dst2).toStdString(), expected.toStdString());
+}
+
+TEST_F(DumpServer, AStructureOnlyDumpReadsBackTheSameUnderAnyMode)
+{
+    // SHOW CREATE writes backslashes escaped: a script replayed where the session has
+    // NO_BACKSLASH_ESCAPES reads them back only if the script sets its mode itself.
+    const QString src = newDatabase(QStringLiteral("dump_mode"));
+    clientOk(src, "CREATE TABLE t (v VARCHAR(10) DEFAULT 'a\\\\b' COMMENT 'c:\\\\', w VARCHAR(10) DEFAULT 'it''s')");
+    conn = connect(src);
+    for (const QString& mode : {QStringLiteral("NO_BACKSLASH_ESCAPES"), QStringLiteral("ANSI"),
+                                QStringLiteral("NO_BACKSLASH_ESCAPES,ANSI_QUOTES")}) {
+        SCOPED_TRACE(mode.toStdString());
+        TMyDump dump;
+        dump.SetConnection(conn.get());
+        dump.SetObjects(doTables);
+        const QString file = tmp.filePath(QStringLiteral("mode.sql"));
+        dump.BackupToFile(file);
+        const QString target = newDatabase(QStringLiteral("dump_mode_t"));
+        bool ok = false;
+        QString errors;
+        client(target, "SET SESSION sql_mode='" + mode.toUtf8() + "';\n" + readFile(file), &ok, &errors);
+        ASSERT_TRUE(ok) << errors.toStdString();
+        EXPECT_EQ(clientOk(target, "SHOW CREATE TABLE t"), clientOk(src, "SHOW CREATE TABLE t"));
+    }
 }
