@@ -506,7 +506,7 @@ QString TfrmExportDb::btnOkClick()
             const QString query = TExportDb::UserSqlQuery(cxcobotables->currentText(), conditions);
             const QString current = FConnection->Database();
             done = FExport.ExportQuery(current, query,
-                                       toFile ? fileFor(current + QStringLiteral("_query.sql")) : QString());
+                                       toFile ? fileFor(edFileName->text()) : QString());
             output(done, toFile);
             FFinished = QStringLiteral("The rows of the query have been exported to %1.").arg(toFile ? done : where);
         } else if (chkOnlyfile->isChecked()) {

@@ -349,7 +349,7 @@ bool TDataSyncRun::Compare(const QList<QPair<QString, QString>>& pairs, const st
             if (pair.Inserted + pair.Deleted + pair.Updated > 0)
                 pair.Statements = spool;
             log(QStringLiteral("Compare tables ") + pair.Source + QStringLiteral(" and ") + pair.Target
-                + QStringLiteral(" finalized with out errors"));
+                + QStringLiteral(" finalized without errors"));
         } else if (pair.Error.isEmpty()) {
             pair.Error = QStringLiteral("The comparison failed.");
         }
