@@ -414,9 +414,10 @@ bool TSchemaCompareRun::Run(const TSchemaSide& source, const TSchemaSide& target
         checkCancel();
         unqualifyOwnDatabase(FSource->Objs(), source.Online ? source.Database : FSource->Objs()->ConnectionOptions().DatabaseName);
         unqualifyOwnDatabase(FTarget->Objs(), target.Online ? target.Database : FTarget->Objs()->ConnectionOptions().DatabaseName);
+        FComparer->CompareDatabases();
+        // Said last, where the reader of the log looks for the outcome.
         if (OnLog)
             OnLog(SchemaNotCompared());
-        FComparer->CompareDatabases();
         progress(48, 48, QStringLiteral("Compared."));
         return true;
     } catch (const TSchemaCancelled&) {

@@ -157,7 +157,7 @@ TEST(DataSyncRun, AFailedPairContributesNothingAndBlocksTheApply)
     ASSERT_EQ(run->Pairs().size(), 3);
     const TDataSyncPair& failed = run->Pairs()[1];
     EXPECT_FALSE(failed.Ok);
-    EXPECT_TRUE(failed.Error.contains(QStringLiteral("not exists"))) << failed.Error.toStdString();
+    EXPECT_TRUE(failed.Error.contains(QStringLiteral("No table is given."))) << failed.Error.toStdString();
     EXPECT_FALSE(failed.Statements);
     EXPECT_TRUE(run->HasErrors());
     EXPECT_FALSE(run->CanApply());

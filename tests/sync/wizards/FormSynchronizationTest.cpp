@@ -146,6 +146,6 @@ TEST(FormSynchronization, APairThatFailsHoldsBackTheApply)
     f.wizard.next();
     ASSERT_TRUE(QTest::qWaitFor([&] { return f.wizard.currentId() == 3; }, 20000));
     EXPECT_FALSE(f.wizard.chkApply->isEnabled());
-    EXPECT_TRUE(f.wizard.fraLogSQL->SynecSQL->Text().contains(QStringLiteral("Error compare tables c and  : Error: Table:  not exists.")));
+    EXPECT_TRUE(f.wizard.fraLogSQL->SynecSQL->Text().contains(QStringLiteral("Error compare tables c and (no target table): Error: No table is given.")));
     EXPECT_FALSE(f.wizard.fraSourceSQL->SynecSQL->Text().contains(QStringLiteral("`c`")));
 }
