@@ -235,7 +235,12 @@ TfrmExportDb::TfrmExportDb(TMyConnection* connection, QWidget* parent)
     });
     connect(btnOk, &QPushButton::clicked, this, [this] {
         const QString message = btnOkClick();
-        if (!message.isEmpty())
+        if (message.isEmpty())
+            return;
+        // A cancel the user asked for is told as such, not as an error.
+        if (FLastCancelled)
+            QMessageBox::information(this, QStringLiteral("Database export manager"), message);
+        else
             ShowErrorReport(message);
     });
     connect(btnClose, &QPushButton::clicked, this, [this] { reject(); });
@@ -475,6 +480,7 @@ QString TfrmExportDb::btnOkClick()
     }
     FRunning = true;
     FCancel = false;
+    FLastCancelled = false;
     FFinished.clear();
     btnOk->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -486,6 +492,7 @@ QString TfrmExportDb::btnOkClick()
         return TExportDb::FileInFolder(dir, name, QString());
     };
     QString done;
+    bool finishedWithErrors = false; // per-object files: the others were written
     const QString where = toFile ? QString() : QStringLiteral("the clipboard");
     try {
         FExport.Options = writerOptions();
@@ -506,7 +513,7 @@ QString TfrmExportDb::btnOkClick()
             const QString query = TExportDb::UserSqlQuery(cxcobotables->currentText(), conditions);
             const QString current = FConnection->Database();
             done = FExport.ExportQuery(current, query,
-                                       toFile ? fileFor(current + QStringLiteral("_query.sql")) : QString());
+                                       toFile ? fileFor(edFileName->text()) : QString());
             output(done, toFile);
             FFinished = QStringLiteral("The rows of the query have been exported to %1.").arg(toFile ? done : where);
         } else if (chkOnlyfile->isChecked()) {
@@ -545,15 +552,18 @@ QString TfrmExportDb::btnOkClick()
             QStringList lines = r.Failures;
             if (r.Cancelled)
                 lines << QStringLiteral("The export was cancelled.");
+            FLastCancelled = r.Cancelled && r.Failures.isEmpty();
+            finishedWithErrors = !r.Cancelled && !r.Failures.isEmpty();
             if (!lines.isEmpty())
                 message = QStringLiteral("%1 file(s) written to \"%2\".\n%3")
                               .arg(r.Written.size())
                               .arg(dir, lines.join(QLatin1Char('\n')));
         }
     } catch (const EExportCancelled&) {
-        message = QStringLiteral("The export of \"%1\" was cancelled; no file was written.").arg(db);
+        message = QStringLiteral("The export of %1 was cancelled; no file was written.").arg(TMyDumpNames::QuoteIdent(db));
+        FLastCancelled = true;
     } catch (const std::exception& e) {
-        message = QStringLiteral("The export of \"%1\" failed: %2").arg(db, QString::fromUtf8(e.what()));
+        message = QStringLiteral("The export of %1 failed: %2").arg(TMyDumpNames::QuoteIdent(db), QString::fromUtf8(e.what()));
     }
     QApplication::restoreOverrideCursor();
     btnOk->setEnabled(true);
@@ -565,6 +575,11 @@ QString TfrmExportDb::btnOkClick()
             OnFinished(FFinished);
     } else {
         FFinished.clear();
+        // The bar no longer shows the object it stopped at as if the run went on.
+        if (!message.isEmpty())
+            JvSProgres->setFormat(FLastCancelled        ? QStringLiteral("Cancelled")
+                                  : finishedWithErrors ? QStringLiteral("Finished with errors")
+                                                       : QStringLiteral("Failed"));
     }
     return message;
 }

@@ -88,5 +88,6 @@ private:
     bool FShown = false;
     bool FRunning = false;
     bool FCancel = false;
+    bool FLastCancelled = false; ///< the last run ended by the user's cancel (not a failure)
     QString FFinished;
 };

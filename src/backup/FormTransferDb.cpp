@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -192,9 +193,25 @@ QString TfrmTransferdatabase::btnOkClick()
         add(QStringLiteral("Connected to database ....... ") + edDatabase->text());
         add(QStringLiteral("Init export current database ....... ") + FSession->Database());
         transfer.OnLog = add;
-        transfer.OnProgress = [this](const QString&, int index, int count) {
-            prgrbar->setValue(count ? index * 100 / count : 0);
-            return true;
+        // The copy runs here: the window is repainted as it goes (at most every 50 ms).
+        QElapsedTimer sincePaint;
+        sincePaint.start();
+        const auto keepPainted = [&sincePaint] {
+            if (sincePaint.elapsed() < 50)
+                return;
+            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            sincePaint.restart();
+        };
+        transfer.OnReading = [this, keepPainted](const QString& object, int percent) {
+            prgrbar->setFormat(QStringLiteral("Reading %1 %p%").arg(object));
+            prgrbar->setValue(percent);
+            keepPainted();
+        };
+        // Then the bar follows what has been sent of what was read.
+        transfer.OnStatement = [this, keepPainted](int percent) {
+            prgrbar->setFormat(QStringLiteral("%p%"));
+            prgrbar->setValue(percent);
+            keepPainted();
         };
         TTransferChoice choice;
         choice.Tables = chkTransTables->isChecked();
@@ -204,6 +221,7 @@ QString TfrmTransferdatabase::btnOkClick()
         choice.Routines = chkStored->isChecked();
         const QStringList failures =
             transfer.Run(FSession->Database(), checkedItems(fraListView), checkedItems(fraStoredList), choice);
+        prgrbar->setFormat(QStringLiteral("%p%"));
         prgrbar->setValue(100);
         add(QStringLiteral("Finish transfer database ....... ") + edDatabase->text());
         MyTransConnect->Close();
@@ -211,6 +229,7 @@ QString TfrmTransferdatabase::btnOkClick()
         if (!failures.isEmpty())
             message = QStringLiteral("%1 object(s) failed:\n%2").arg(failures.size()).arg(failures.join(QLatin1Char('\n')));
     } catch (const std::exception& e) {
+        prgrbar->setFormat(QStringLiteral("%p%"));
         add(QStringLiteral("Error : ") + QString::fromUtf8(e.what()));
         message = QString::fromUtf8(e.what());
     }

@@ -155,7 +155,9 @@ QStringList TTransferDb::Run(const QString& sourceDb, const QStringList& tablesA
         dump.SetTableNameList(names);
         dump.SetStoredProcNames(quotedProcs.join(QLatin1Char(',')));
         QString last;
-        dump.OnBackupProgress = [&](TMyDump&, const QString& object, int, int, int) {
+        dump.OnBackupProgress = [&](TMyDump&, const QString& object, int, int, int percent) {
+            if (OnReading)
+                OnReading(TMyDumpNames::Unquote(object), percent);
             if (object == last)
                 return;
             last = object;
@@ -184,6 +186,8 @@ QStringList TTransferDb::Run(const QString& sourceDb, const QStringList& tablesA
         QString current;
         bool stopped = false;
         runner.BeforeExecute = [&](TMyScript& sender, QString& sql, bool& omit) {
+            if (OnStatement)
+                OnStatement(file.size() > 0 ? int(file.pos() * 100 / file.size()) : 0);
             if (omit)
                 return;
             const QString object = objectOf(sql);

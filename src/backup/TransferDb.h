@@ -31,6 +31,12 @@ public:
     QStringList NotTransferred;
     /// Before each object; return false to stop.
     std::function<bool(const QString& object, int index, int count)> OnProgress;
+    /// While the source is read (one snapshot, before anything is sent): the object being read
+    /// and how much of it, in percent. Called often: a caller with a window keeps it painted here.
+    std::function<void(const QString& object, int percent)> OnReading;
+    /// Before each statement sent to the target, with how much of what was read has been sent,
+    /// in percent (often, as OnReading).
+    std::function<void(int percent)> OnStatement;
 
     /// Transfers the given tables and views (views are told apart by the catalogue) and
     /// routines of `sourceDb`; the object set is rebuilt from `choice` on each run. Returns the

@@ -121,4 +121,9 @@ QString ErrorLogPath()
     return AppPaths::logsDir() + QLatin1Char('/') + ErrorLogName;
 }
 
+bool OffersRowImports(bool tableView, bool readOnly)
+{
+    return tableView && !readOnly;
+}
+
 } // namespace DataTransfer

@@ -59,6 +59,11 @@ QString DefaultDataFile(const QString& name, const QString& fallback);
 /// The error log's path.
 QString ErrorLogPath();
 
+/// Whether a grid offers to bring rows into what it shows ("Import Data", "Import records from
+/// CSV", "Paste rows to grid"): only the grid of a table, and not one made read-only (a view's).
+/// A statement's result has no table to take them.
+bool OffersRowImports(bool tableView, bool readOnly);
+
 /// Progress of a long run: done and total units (total 0 when unknown), and a short text.
 using Progress = std::function<void(qint64 done, qint64 total)>;
 /// Set from another thread to end a run at the next row.

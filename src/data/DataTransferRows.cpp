@@ -3,6 +3,7 @@
 #include "data/DataTransfer.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,7 +18,9 @@ void AddFileRow(QWidget* parent, QFormLayout* form, const QString& fileName, QLi
 {
     edFileName = new QLineEdit(fileName, parent);
     edFileName->setObjectName(QStringLiteral("edFileName"));
-    edFileName->setMinimumWidth(420);
+    // Wide enough to show the proposed path whole (within reason): a path cut at its start hides
+    // the folder the file goes to.
+    edFileName->setMinimumWidth(qBound(420, edFileName->fontMetrics().horizontalAdvance(fileName) + 24, 720));
     btnBrowse = new QPushButton(QObject::tr("&Browse..."), parent);
     btnBrowse->setObjectName(QStringLiteral("btnBrowse"));
     auto* fileRow = new QHBoxLayout;

@@ -507,6 +507,7 @@ TframeData::TframeData(QWidget* parent) : QWidget(parent), d(new TframeDataPriva
     gridOptionsButton->setPopupMode(QToolButton::InstantPopup);
     d->TBToolbar1->addWidget(gridOptionsButton);
     SetupDataTransferActions(this, d->TBToolbar1);
+    UpdateDataTransferActions(this);
     layout->addWidget(d->TBToolbar1);
     QAction* actRefresh = action(QStringLiteral("actRefresh"));
     QAction* actApplyBestFi = action(QStringLiteral("actApplyBestFi"));
@@ -973,10 +974,17 @@ void TframeData::setConnection(TMyConnection* session)
 void TframeData::setDSQL(const QString& sql) { m_sql.setBase(sql); }
 void TframeData::setDTABLENAME(const QString& quotedName) { m_tableName = quotedName; }
 
+void TframeData::setDIsTableView(bool on)
+{
+    m_isTableView = on;
+    UpdateDataTransferActions(this);
+}
+
 void TframeData::setDReadOnly(bool on)
 {
     m_readOnly = on;
     d->refreshReadOnly();
+    UpdateDataTransferActions(this);
 }
 
 // --- running ---------------------------------------------------------------------------------

@@ -51,7 +51,8 @@ public:
     QString DExpTable() const { return m_expTable; }
     void setDExpTable(const QString& name) { m_expTable = name; }
     bool DIsTableView() const { return m_isTableView; }
-    void setDIsTableView(bool on) { m_isTableView = on; }
+    /// A table's grid (rows may be imported into it, see DataTransfer::OffersRowImports).
+    void setDIsTableView(bool on);
     bool DBestFit() const { return m_bestFit; }
     void setDBestFit(bool on) { m_bestFit = on; }
     bool DReadOnly() const { return m_readOnly; }

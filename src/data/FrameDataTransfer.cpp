@@ -131,6 +131,19 @@ void afterImport(TframeData* frame, const TImportResult& result)
 
 } // namespace
 
+void UpdateDataTransferActions(TframeData* frame)
+{
+    const bool offered = DataTransfer::OffersRowImports(frame->DIsTableView(), frame->DReadOnly());
+    // Menu items that cannot work are not listed; the toolbar button stays in its place, greyed.
+    for (const char* name : {"actImpCSV", "actPasteRowToGrid"})
+        if (QAction* a = frame->action(QLatin1String(name))) {
+            a->setVisible(offered);
+            a->setEnabled(offered);
+        }
+    if (QAction* a = frame->action(QStringLiteral("actImport")))
+        a->setEnabled(offered);
+}
+
 void SetupDataTransferActions(TframeData* frame, QToolBar* toolbar)
 {
     QStyle* style = frame->style();
@@ -222,12 +235,6 @@ void SetupDataTransferActions(TframeData* frame, QToolBar* toolbar)
     gridOptions->addSeparator();
     gridOptions->addAction(actImpCSV);
     gridOptions->addAction(actPasteRowToGrid);
-    // The imports go into the table a table window shows; a statement's result has none.
-    QObject::connect(gridOptions, &QMenu::aboutToShow, frame, [frame, actImpCSV, actPasteRowToGrid] {
-        const bool table = frame->DIsTableView();
-        actImpCSV->setVisible(table);
-        actPasteRowToGrid->setVisible(table);
-    });
 
     toolbar->addAction(actExportData);
     toolbar->addAction(actImport);

@@ -270,7 +270,7 @@ void TformData::Open()
     if (m_view) {
         FraData->setDVIEW(FTable);
         FraData->setDReadOnly(true);
-        for (const char* name : {"actadvFilter", "actImport", "actImpCSV", "actDeleteRecords", "actPasteRowToGrid"})
+        for (const char* name : {"actadvFilter", "actDeleteRecords"})
             if (QAction* a = FraData->action(QString::fromLatin1(name)))
                 a->setEnabled(false);
         FraData->ExecViewSQL();

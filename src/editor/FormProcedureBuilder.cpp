@@ -101,9 +101,9 @@ TformProcedureBuilder::TformProcedureBuilder(QWidget* parent, const QString& inD
     FObject = inDObject;
     ApplyEditMode();
 
-    // The grid shows results only: nothing is imported, pasted or deleted there.
-    for (const char* name : {"actImport", "actImpCSV", "actDeleteRecords", "actPasteRowToGrid", "actpastecell",
-                             "actadvFilter", "actrecordcounts"}) {
+    // The grid shows results only: nothing is imported, pasted or deleted there (the CSV import
+    // and row paste are hidden by the grid's own rule for results).
+    for (const char* name : {"actImport", "actDeleteRecords", "actpastecell", "actadvFilter", "actrecordcounts"}) {
         if (QAction* a = fraData->action(QString::fromLatin1(name))) {
             a->setEnabled(false);
             a->setVisible(false);

@@ -300,12 +300,9 @@ void TformSQLEditor::readOptions()
     if (QTabWidget* pages = fraData->pages())
         if (QWidget* form = fraData->formTab())
             pages->setTabVisible(pages->indexOf(form), false);
-    for (const char* hidden : {"actLoadAllRecords", "actPasteRowToGrid", "actImpCSV", "actDeleteRecords", "actrecordcounts",
-                               "actadvFilter"})
+    for (const char* hidden : {"actLoadAllRecords", "actDeleteRecords", "actrecordcounts", "actadvFilter"})
         if (QAction* a = fraData->action(QLatin1String(hidden)))
             a->setVisible(false);
-    if (QAction* a = fraData->action(QStringLiteral("actImport")))
-        a->setEnabled(false);
     if (!ReadUserBool(opt::SQLTreeEnable, true, OptionsKey))
         cxObjectNav->setSizes({1, 0});
     const bool autoRefresh = ReadUserBool(opt::AutoSynchronize, true, OptionsKey);

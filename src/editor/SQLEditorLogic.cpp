@@ -51,7 +51,7 @@ QString RowsAffectedText(quint64 rows)
 
 QString ExecutedText(qint64 elapsedMs)
 {
-    return QStringLiteral("SQL Executed : ") + QString::number(double(elapsedMs) / 1000.0, 'f', 3) + QStringLiteral(" secs");
+    return QStringLiteral("SQL Executed: ") + QString::number(double(elapsedMs) / 1000.0, 'f', 3) + QStringLiteral(" secs");
 }
 
 QString CaretText(int column, int line)

@@ -33,7 +33,7 @@ TSQLBlock FindBlock(const QStringList& lines, int caretLine);
 QString RowsCountText(qint64 rows);
 /// "Rows affected : " + rows.
 QString RowsAffectedText(quint64 rows);
-/// "SQL Executed : " + seconds with three decimals + " secs".
+/// "SQL Executed: " + seconds with three decimals + " secs".
 QString ExecutedText(qint64 elapsedMs);
 /// "  %d: %d" with the column and line (both from 0).
 QString CaretText(int column, int line);

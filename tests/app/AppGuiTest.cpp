@@ -164,7 +164,7 @@ protected:
 TEST_F(MainWindowTest, StartsDisconnected)
 {
     EXPECT_EQ(formppal, &window);
-    EXPECT_TRUE(window.windowTitle().endsWith(" 6.0 "));
+    EXPECT_TRUE(window.windowTitle().endsWith(" 6.0"));
     EXPECT_TRUE(window.windowTitle().startsWith("Tessaly for MySQL "));
     EXPECT_EQ(window.Actions().size(), 157);
     for (const char* usable : {"actConect", "actOptions", "actSqlEditor", "actOpen", "actExit",

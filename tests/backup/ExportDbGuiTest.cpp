@@ -135,3 +135,33 @@ TEST(ExportDbGui, TickedKindWithAnEmptyListIsNamedBeforeTheRun)
     conn.reset();
     clientOk(QString(), QStringLiteral("DROP DATABASE `%1`").arg(db));
 }
+
+// The User SQL export writes the file the Filename box names (not a name of its own), with the
+// rows its filled condition selects.
+TEST(ExportDbGui, UserSqlWritesTheNamedFile)
+{
+    TESSALY_REQUIRE_MARIADB();
+    const QString db = testenv::uniqueDatabaseName(QStringLiteral("expusr"));
+    clientOk(QString(), QStringLiteral("CREATE DATABASE `%1`").arg(db));
+    clientOk(db, QStringLiteral("CREATE TABLE t1 (id INT); INSERT INTO t1 VALUES (1), (2), (3);"));
+    auto conn = connect(db);
+    QTemporaryDir tmp;
+    {
+        TfrmExportDb dialog(conn.get());
+        dialog.DDb = db;
+        dialog.show();
+        QApplication::processEvents();
+        dialog.edPath->setText(tmp.path());
+        dialog.cxpacoExport->setCurrentIndex(1);
+        ASSERT_EQ(dialog.cxcobotables->currentText(), QStringLiteral("t1"));
+        dialog.cxedvalue1->setText(QStringLiteral("2"));
+        dialog.edFileName->setText(QStringLiteral("rows.sql"));
+        EXPECT_EQ(dialog.btnOkClick(), QString());
+        const QByteArray rows = readFile(QDir(tmp.path()).filePath(QStringLiteral("rows.sql")));
+        EXPECT_TRUE(rows.contains("(2)")) << rows.constData();
+        EXPECT_FALSE(rows.contains("(1)") || rows.contains("(3)")) << rows.constData();
+        EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files), QStringList{QStringLiteral("rows.sql")});
+    }
+    conn.reset();
+    clientOk(QString(), QStringLiteral("DROP DATABASE `%1`").arg(db));
+}

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -36,12 +37,26 @@ TEST(TransferDbServer, TablesViewsRoutinesWithOneFailure)
     TTransferDb transfer(source.get(), target.get());
     QStringList memo;
     transfer.OnLog = [&](const QString& line) { memo << line; };
+    // The progress a window shows: what is being read, then how much of it has been sent.
+    QStringList read;
+    QList<int> sent;
+    transfer.OnReading = [&](const QString& object, int percent) {
+        if (!read.contains(object))
+            read << object;
+        EXPECT_TRUE(percent >= 0 && percent <= 100) << percent;
+    };
+    transfer.OnStatement = [&](int percent) { sent << percent; };
     TTransferChoice choice;
     choice.Routines = true;
     const QStringList failures = transfer.Run(
         src, {QStringLiteral("a_first"), QStringLiteral("b_view"), QStringLiteral("m_bad"), QStringLiteral("z_last")},
         {QStringLiteral("p")}, choice);
     ASSERT_EQ(failures.size(), 1) << failures.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(read.contains(QStringLiteral("a_first")) && read.contains(QStringLiteral("z_last")))
+        << read.join(QLatin1Char(',')).toStdString();
+    ASSERT_FALSE(sent.isEmpty());
+    EXPECT_TRUE(std::is_sorted(sent.begin(), sent.end()));
+    EXPECT_TRUE(sent.first() >= 0 && sent.last() <= 100) << sent.first() << " " << sent.last();
     EXPECT_TRUE(failures.at(0).startsWith(QStringLiteral("m_bad: "))) << failures.at(0).toStdString();
     EXPECT_EQ(memo.last(), QStringLiteral("process finished with errors"));
     for (const char* table : {"a_first", "z_last"})

@@ -306,25 +306,31 @@ TEST_F(TransferGui, PastedTabSeparatedRowsGoIntoTheTable)
     session->ExecSQL(QStringLiteral("DELETE FROM src WHERE id > 3"));
 }
 
-TEST_F(TransferGui, ImportsAreRefusedOutsideATableGrid)
+TEST_F(TransferGui, ImportsAreOfferedOnlyInAWritableTableGrid)
 {
+    // One rule for every action that brings rows in: a table's grid that is not read-only (a
+    // statement's result and a view's grid have no table to take them).
+    struct Case { bool table, readOnly, offered; };
+    for (const Case c : {Case{true, false, true}, Case{false, false, false}, Case{true, true, false}, Case{false, true, false}}) {
+        frame->setDIsTableView(c.table);
+        frame->setDReadOnly(c.readOnly);
+        EXPECT_EQ(DataTransfer::OffersRowImports(c.table, c.readOnly), c.offered);
+        for (const char* name : {"actImpCSV", "actPasteRowToGrid"}) {
+            EXPECT_EQ(frame->action(QLatin1String(name))->isVisible(), c.offered) << name << " " << c.table << c.readOnly;
+            EXPECT_EQ(frame->action(QLatin1String(name))->isEnabled(), c.offered) << name << " " << c.table << c.readOnly;
+        }
+        EXPECT_EQ(frame->action(QStringLiteral("actImport"))->isEnabled(), c.offered) << c.table << c.readOnly;
+    }
+    frame->setDReadOnly(false);
+
+    // In a result's grid the commands do nothing at all.
     ErrorReportCapture errors;
-    frame->setDIsTableView(false);
     QApplication::clipboard()->setText(QStringLiteral("id\n99\n"));
     frame->action(QStringLiteral("actPasteRowToGrid"))->trigger();
     frame->action(QStringLiteral("actImport"))->trigger();
-    EXPECT_EQ(errors.texts().size(), 2);
+    EXPECT_TRUE(errors.texts().isEmpty());
     EXPECT_EQ(scalar(db->name(), QStringLiteral("SELECT COUNT(*) FROM src")), QStringLiteral("3"));
-
-    // The quick menu offers the imports only in a table's grid.
-    auto* menu = frame->findChild<QMenu*>(QStringLiteral("mnuTransfer"));
-    ASSERT_NE(menu, nullptr);
-    for (const bool table : {false, true}) {
-        frame->setDIsTableView(table);
-        emit menu->aboutToShow();
-        EXPECT_EQ(frame->action(QStringLiteral("actImpCSV"))->isVisible(), table);
-        EXPECT_EQ(frame->action(QStringLiteral("actPasteRowToGrid"))->isVisible(), table);
-    }
+    frame->setDIsTableView(true);
 }
 
 TEST_F(TransferGui, ImportDialogProposesTheTableFile)

@@ -238,6 +238,15 @@ TEST(DataFileNames, BackupFolderOrFallbackWithTableOrDefaultName)
               dir.path() + QStringLiteral("/datafile"));
 }
 
+// Rows are brought only into a table's grid that may be written.
+TEST(RowImports, OfferedOnlyInAWritableTableGrid)
+{
+    EXPECT_TRUE(DataTransfer::OffersRowImports(true, false));
+    EXPECT_FALSE(DataTransfer::OffersRowImports(true, true));    // a view's grid
+    EXPECT_FALSE(DataTransfer::OffersRowImports(false, false));  // a statement's result
+    EXPECT_FALSE(DataTransfer::OffersRowImports(false, true));
+}
+
 // The rows a grid hands to an export are the ones it shows: an edited cell with its new value,
 // a deleted row left out, untouched blocks shared rather than copied.
 TEST(GridHeldRows, EditsAndDeletionsAsShown)

@@ -98,7 +98,7 @@ TEST_F(RoutineWindow, CompilesAndRunsAProcedureFromTheNavigator)
     int lineFrom = -1, indexFrom = -1, lineTo = -1, indexTo = -1;
     memo->getSelection(&lineFrom, &indexFrom, &lineTo, &indexTo);
     EXPECT_EQ(lineFrom, 2);
-    EXPECT_TRUE(edit->StatusText(3).startsWith(QLatin1String("SQL Executed : ")));
+    EXPECT_TRUE(edit->StatusText(3).startsWith(QLatin1String("SQL Executed: ")));
     // Closing the changed text asks first; Cancel keeps the window.
     QStringList asked;
     edit->AskSave = [&asked](const QString& q) {
@@ -145,7 +145,7 @@ TEST_F(RoutineWindow, CompilesAndRunsAProcedureFromTheNavigator)
     EXPECT_EQ(run->ParameterRows()[1].Value, QStringLiteral("41"));
     ASSERT_EQ(run->fraData->model()->rowCount(), 1);
     EXPECT_EQ(run->fraData->model()->displayText(0, 1), QStringLiteral("41"));
-    EXPECT_TRUE(run->StatusText(3).startsWith(QLatin1String("SQL Executed : ")));
+    EXPECT_TRUE(run->StatusText(3).startsWith(QLatin1String("SQL Executed: ")));
 }
 
 TEST_F(RoutineWindow, OpensNewRoutinesTriggersAndSourceViews)

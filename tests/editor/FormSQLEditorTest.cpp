@@ -104,7 +104,7 @@ protected:
     QStringList scriptErrors;
 };
 
-const QRegularExpression executedText(QStringLiteral("^SQL Executed : [0-9]+\\.[0-9]{3} secs$"));
+const QRegularExpression executedText(QStringLiteral("^SQL Executed: [0-9]+\\.[0-9]{3} secs$"));
 
 } // namespace
 

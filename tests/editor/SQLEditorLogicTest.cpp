@@ -33,8 +33,8 @@ TEST(SQLEditorLogic, CurrentBlock)
 TEST(SQLEditorLogic, StatusTexts)
 {
     EXPECT_EQ(RowsCountText(42), QStringLiteral("Rows Count: 42"));
-    EXPECT_EQ(ExecutedText(1234), QStringLiteral("SQL Executed : 1.234 secs"));
-    EXPECT_EQ(ExecutedText(5), QStringLiteral("SQL Executed : 0.005 secs"));
+    EXPECT_EQ(ExecutedText(1234), QStringLiteral("SQL Executed: 1.234 secs"));
+    EXPECT_EQ(ExecutedText(5), QStringLiteral("SQL Executed: 0.005 secs"));
     EXPECT_EQ(CaretText(3, 0), QStringLiteral("  3: 0"));
     EXPECT_EQ(RecordText(2, 10), QStringLiteral("Record 2 / 10"));
     EXPECT_EQ(RecordText(0, 10), QStringLiteral("Record ???"));

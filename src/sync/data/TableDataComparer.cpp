@@ -118,7 +118,9 @@ SideInfo readSide(TMyConnection* conn, const QString& table)
     const QString where = QStringLiteral(" WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ") + conn->QuoteString(table);
     const auto kind = selectRows(conn, QStringLiteral("SELECT TABLE_TYPE FROM information_schema.TABLES") + where);
     if (kind.isEmpty())
-        throw EStep(QStringLiteral("Table: ") + table + QStringLiteral(" not exists.\r\nDatabase: ") + info.Database);
+        throw EStep((table.isEmpty() ? QStringLiteral("No table is given.")
+                                     : QStringLiteral("Table: ") + table + QStringLiteral(" does not exist."))
+                    + QStringLiteral("\r\nDatabase: ") + info.Database);
     const QString type = kind[0].value(0);
     if (type != QLatin1String("BASE TABLE") && type != QLatin1String("SYSTEM VERSIONED"))
         throw EStep(QStringLiteral("Table: ") + table + QStringLiteral(" is not a table (") + type

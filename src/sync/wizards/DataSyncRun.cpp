@@ -324,8 +324,8 @@ bool TDataSyncRun::Compare(const QList<QPair<QString, QString>>& pairs, const st
             if (pair.Error.isEmpty())
                 pair.Error = text;
             if (!cancel)
-                log(QStringLiteral("Error compare tables ") + pair.Source + QStringLiteral(" and ") + pair.Target
-                    + QStringLiteral(" : ") + text);
+                log(QStringLiteral("Error compare tables ") + pair.Source + QStringLiteral(" and ")
+                    + (pair.Target.isEmpty() ? QStringLiteral("(no target table)") : pair.Target) + QStringLiteral(": ") + text);
         };
         const qint64 sourceMax = estimatedRows(m_source.get(), pair.Source);
         const qint64 targetMax = pair.Target.isEmpty() ? 0 : estimatedRows(m_target.get(), pair.Target);
@@ -349,7 +349,7 @@ bool TDataSyncRun::Compare(const QList<QPair<QString, QString>>& pairs, const st
             if (pair.Inserted + pair.Deleted + pair.Updated > 0)
                 pair.Statements = spool;
             log(QStringLiteral("Compare tables ") + pair.Source + QStringLiteral(" and ") + pair.Target
-                + QStringLiteral(" finalized with out errors"));
+                + QStringLiteral(" finalized without errors"));
         } else if (pair.Error.isEmpty()) {
             pair.Error = QStringLiteral("The comparison failed.");
         }

@@ -170,13 +170,19 @@ QString TSchemaApplyResult::Message() const
             .arg(Executed)
             .arg(Total);
     if (!Failed.isEmpty()) {
-        QString text = QStringLiteral("Statement %1 of %2 failed, nothing after it was executed (%3 executed before it, "
-                                      "%4 not executed).\n\n%5\n\nStatement:\n%6")
+        // First line: how far the apply got (the wizard shows it alone as well).
+        const QString before = Executed == 0 ? QStringLiteral("nothing before it was executed")
+                               : Executed == 1
+                                   ? QStringLiteral("the statement before it was executed and stays applied")
+                                   : QStringLiteral("the %1 statements before it were executed and stay applied").arg(Executed);
+        const QString after = NotRun.isEmpty()     ? QString()
+                              : NotRun.size() == 1 ? QStringLiteral(", the statement after it was not executed")
+                                                   : QStringLiteral(", the %1 statements after it were not executed")
+                                                         .arg(NotRun.size());
+        QString text = QStringLiteral("Statement %1 of %2 failed: %3%4.\n\n%5\n\nStatement:\n%6")
                            .arg(Executed + 1)
                            .arg(Total)
-                           .arg(Executed)
-                           .arg(NotRun.size())
-                           .arg(Error, Failed.left(2000));
+                           .arg(before, after, Error, Failed.left(2000));
         if (!NotRun.isEmpty()) {
             text += QStringLiteral("\n\nNot executed:");
             constexpr int kListed = 20;
@@ -408,9 +414,10 @@ bool TSchemaCompareRun::Run(const TSchemaSide& source, const TSchemaSide& target
         checkCancel();
         unqualifyOwnDatabase(FSource->Objs(), source.Online ? source.Database : FSource->Objs()->ConnectionOptions().DatabaseName);
         unqualifyOwnDatabase(FTarget->Objs(), target.Online ? target.Database : FTarget->Objs()->ConnectionOptions().DatabaseName);
+        FComparer->CompareDatabases();
+        // Said last, where the reader of the log looks for the outcome.
         if (OnLog)
             OnLog(SchemaNotCompared());
-        FComparer->CompareDatabases();
         progress(48, 48, QStringLiteral("Compared."));
         return true;
     } catch (const TSchemaCancelled&) {

@@ -706,7 +706,7 @@ TEST_F(DataCompareServer, FailuresAreReportedAndNothingIsHalfApplied)
     cmp.DBCConnectionTarget = target.get();
     cmp.TableNameMaster = cmp.TableNameTarget = QStringLiteral("nope");
     EXPECT_FALSE(cmp.CompareData());
-    EXPECT_EQ(cmp.Messages().ErrSummary(), QStringLiteral("Table: nope not exists.\r\nDatabase: ") + m_targetDb);
+    EXPECT_EQ(cmp.Messages().ErrSummary(), QStringLiteral("Table: nope does not exist.\r\nDatabase: ") + m_targetDb);
 
     execAll(*master, QStringLiteral("CREATE TABLE v0 (id INT PRIMARY KEY)"));
     execAll(*target, QStringLiteral("CREATE VIEW v0 AS SELECT 1 AS id"));

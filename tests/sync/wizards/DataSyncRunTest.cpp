@@ -98,7 +98,7 @@ TEST(DataSyncRun, ComparesAppliesAndLeavesNothingToDo)
     ASSERT_TRUE(run->Compare(pairs, cancel, &error)) << error.toStdString();
     ASSERT_FALSE(run->HasErrors()) << log.join('\n').toStdString();
     EXPECT_TRUE(run->CanApply());
-    EXPECT_TRUE(log.contains(QStringLiteral("Compare tables pk and pk finalized with out errors")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Compare tables pk and pk finalized without errors")));
     // pk: insert 2, 3, update 1, delete 4; uk: insert a, update b, delete c; nokey: two rows in, three out.
     const QString summary = run->SummaryText();
     EXPECT_TRUE(summary.startsWith(QStringLiteral("Table name\tInsert\tDelete\tUpdate\tStatus\n")));
@@ -157,7 +157,7 @@ TEST(DataSyncRun, AFailedPairContributesNothingAndBlocksTheApply)
     ASSERT_EQ(run->Pairs().size(), 3);
     const TDataSyncPair& failed = run->Pairs()[1];
     EXPECT_FALSE(failed.Ok);
-    EXPECT_TRUE(failed.Error.contains(QStringLiteral("not exists"))) << failed.Error.toStdString();
+    EXPECT_TRUE(failed.Error.contains(QStringLiteral("No table is given."))) << failed.Error.toStdString();
     EXPECT_FALSE(failed.Statements);
     EXPECT_TRUE(run->HasErrors());
     EXPECT_FALSE(run->CanApply());

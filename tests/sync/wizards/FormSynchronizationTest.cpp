@@ -118,7 +118,7 @@ TEST(FormSynchronization, ComparesAppliesAfterConfirmationAndLeavesNothing)
     EXPECT_EQ(f.wizard.cxtrStatistics->topLevelItem(0)->text(1), QStringLiteral("1"));  // insert 1
     EXPECT_EQ(f.wizard.cxtrStatistics->topLevelItem(0)->text(2), QStringLiteral("1"));  // delete 9
     EXPECT_EQ(f.wizard.cxtrStatistics->topLevelItem(0)->text(3), QStringLiteral("1"));  // update 2
-    EXPECT_TRUE(f.wizard.fraLogSQL->SynecSQL->Text().contains(QStringLiteral("Compare tables b and b finalized with out errors")));
+    EXPECT_TRUE(f.wizard.fraLogSQL->SynecSQL->Text().contains(QStringLiteral("Compare tables b and b finalized without errors")));
     EXPECT_TRUE(f.wizard.fraSourceSQL->SynecSQL->Text().contains(QStringLiteral("DELETE FROM `a`"))) << f.wizard.fraSourceSQL->SynecSQL->Text().toStdString();
     EXPECT_TRUE(f.wizard.chkApply->isEnabled());
     EXPECT_TRUE(f.wizard.fiedResult->text().endsWith(QStringLiteral("/sync/data/SynSQL") + f.src.name() + ".sql"));
@@ -146,6 +146,6 @@ TEST(FormSynchronization, APairThatFailsHoldsBackTheApply)
     f.wizard.next();
     ASSERT_TRUE(QTest::qWaitFor([&] { return f.wizard.currentId() == 3; }, 20000));
     EXPECT_FALSE(f.wizard.chkApply->isEnabled());
-    EXPECT_TRUE(f.wizard.fraLogSQL->SynecSQL->Text().contains(QStringLiteral("Error compare tables c and  : Error: Table:  not exists.")));
+    EXPECT_TRUE(f.wizard.fraLogSQL->SynecSQL->Text().contains(QStringLiteral("Error compare tables c and (no target table): Error: No table is given.")));
     EXPECT_FALSE(f.wizard.fraSourceSQL->SynecSQL->Text().contains(QStringLiteral("`c`")));
 }

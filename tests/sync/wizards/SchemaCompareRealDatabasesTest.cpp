@@ -469,8 +469,6 @@ TEST(SchemaCompareRealDatabases, AFailedApplySaysHowFarItGot)
     EXPECT_EQ(r.Executed + 1 + r.NotRun.size(), r.Total);
     const QString m = r.Message();
     EXPECT_TRUE(m.contains(QStringLiteral("Statement %1 of %2 failed").arg(r.Executed + 1).arg(r.Total))) << m.toStdString();
-    EXPECT_TRUE(m.contains(QStringLiteral("%1 executed before it, %2 not executed").arg(r.Executed).arg(r.NotRun.size())))
-        << m.toStdString();
     for (const QString& st : r.NotRun)
         EXPECT_TRUE(m.contains(st.simplified().left(200))) << st.toStdString();
     // What ran before the failure stayed; nothing after it ran.

@@ -306,6 +306,36 @@ TEST(SchemaCompareRun, CountsStatementsThatDestroy)
     EXPECT_EQ(n.Text(), QStringLiteral("1 table, 2 columns, 2 indexes and 1 statement deleting rows"));
 }
 
+// A failed apply says on its first line how far it got, then why, the statement, and the
+// statements that did not run.
+TEST(SchemaCompareRun, AFailedApplySaysHowFarItGot)
+{
+    struct Case { int executed; QStringList notRun; const char* head; };
+    const Case cases[] = {
+        {0, {}, "Statement 1 of 1 failed: nothing before it was executed."},
+        {5, {}, "Statement 6 of 6 failed: the 5 statements before it were executed and stay applied."},
+        {1, {QStringLiteral("DROP TABLE `z`")},
+         "Statement 2 of 3 failed: the statement before it was executed and stays applied, the statement after it was "
+         "not executed."},
+        {0, {QStringLiteral("DROP TABLE `y`"), QStringLiteral("DROP TABLE `z`")},
+         "Statement 1 of 3 failed: nothing before it was executed, the 2 statements after it were not executed."},
+    };
+    for (const Case& c : cases) {
+        TSchemaApplyResult r;
+        r.Executed = c.executed;
+        r.NotRun = c.notRun;
+        r.Total = c.executed + 1 + int(c.notRun.size());
+        r.Failed = QStringLiteral("CREATE UNIQUE INDEX `uw` ON `a`(`w`)");
+        r.Error = QStringLiteral("Duplicate entry '5' for key 'uw'");
+        const QString m = r.Message();
+        EXPECT_EQ(m.section(QLatin1Char('\n'), 0, 0), QLatin1String(c.head)) << m.toStdString();
+        EXPECT_TRUE(m.contains(r.Error + QStringLiteral("\n\nStatement:\n") + r.Failed)) << m.toStdString();
+        EXPECT_EQ(m.contains(QStringLiteral("Not executed:")), !c.notRun.isEmpty()) << m.toStdString();
+        for (const QString& st : c.notRun)
+            EXPECT_TRUE(m.contains(QStringLiteral("\n") + st)) << m.toStdString();
+    }
+}
+
 TEST(SchemaCompareRun, SummaryTextsAndFileNames)
 {
     EXPECT_EQ(TSchemaCompareRun::TypeText(dboPKey), QStringLiteral("PRIMARY"));
