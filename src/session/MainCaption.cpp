@@ -2,12 +2,12 @@
 
 QString MainCaption::MainTitle()
 {
-    return QStringLiteral("Tessaly for MySQL Community ");
+    return QStringLiteral("Tessaly for MySQL Community");
 }
 
 QString MainCaption::Initial()
 {
-    return MainTitle() + QStringLiteral(" 6.0 ");
+    return MainTitle() + QStringLiteral(" 6.0");
 }
 
 QString MainCaption::Connected(const QString& user, const QString& database, const QString& server)

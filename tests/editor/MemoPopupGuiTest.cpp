@@ -19,8 +19,10 @@
 #include <QMenu>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -338,6 +340,16 @@ TEST(MemoPopup, SQLAndRoutineEditorsShowTheSharedMenu)
         QTest::keyClick(memo, Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
         EXPECT_EQ(templatesRun, 1);
         EXPECT_EQ(memo->Text(), "select 1");
+        // The memo's own keys are shown beside their items, and Shift+Enter still runs once.
+        EXPECT_EQ(menuAction(menu.get(), "Run current SQL")->shortcut(), QKeySequence("Shift+Return"));
+        EXPECT_EQ(menuAction(menu.get(), "SQL list")->shortcut(), QKeySequence("Ctrl+J"));
+        QSignalSpy runs(doc.actRunCurrentSQL, &QAction::triggered);
+        SQLEditorHost().CurrentDb = [] { return false; }; // nothing is sent
+        QTest::keyClick(memo, Qt::Key_Return, Qt::ShiftModifier);
+        SQLEditorHost().CurrentDb = nullptr;
+        EXPECT_EQ(runs.count(), 1);
+        // Folding marks are drawn in the fold margin only, not a second time in the gutter.
+        EXPECT_EQ(unsigned(memo->marginMarkerMask(1)) & unsigned(QsciScintillaBase::SC_MASK_FOLDERS), 0u);
     }
     {
         TformProcedureBuilder doc(nullptr, QString(), QStringLiteral("PROCEDURE"), QString(), true);
@@ -388,6 +400,12 @@ TEST(EditorSettings, UndoLimitCollapseLevelAndOptionsReachTheFileAndAnOpenEditor
     EXPECT_EQ(e.memo->braceMatching(), QsciScintilla::NoBraceMatch);
     EXPECT_TRUE(e.memo->autoIndent());
     EXPECT_EQ(e.memo->UndoLimit(), 2);
+    // The caret's line is a shade of the text background, not a glaring colour of its own.
+    const long back = e.memo->SendScintilla(QsciScintillaBase::SCI_GETCARETLINEBACK);
+    const QColor caretLine(int(back & 0xff), int((back >> 8) & 0xff), int((back >> 16) & 0xff));
+    const QColor paper = e.memo->palette().color(QPalette::Base);
+    EXPECT_NE(caretLine, paper);
+    EXPECT_LT(std::abs(caretLine.lightness() - paper.lightness()), 40) << caretLine.name().toStdString();
     // Three separate steps (each inserted before the last, so none merges with it).
     for (const char* word : {"c", "b", "a"})
         e.memo->SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, 0UL, word);

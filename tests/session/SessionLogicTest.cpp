@@ -56,7 +56,7 @@ TEST(ConnectionRetryPolicy, TenSilentThenAsk)
     int asked = 0;
     bool answerRetry = true;
     const auto ask = [&](const QString& q) {
-        EXPECT_EQ(q, "Error trying to reestablish lost connection ?");
+        EXPECT_EQ(q, "Error trying to reestablish lost connection?");
         ++asked;
         return answerRetry;
     };
