@@ -343,6 +343,8 @@ TEST(MemoPopup, SQLAndRoutineEditorsShowTheSharedMenu)
         // The memo's own keys are shown beside their items, and Shift+Enter still runs once.
         EXPECT_EQ(menuAction(menu.get(), "Run current SQL")->shortcut(), QKeySequence("Shift+Return"));
         EXPECT_EQ(menuAction(menu.get(), "SQL list")->shortcut(), QKeySequence("Ctrl+J"));
+        EXPECT_EQ(menuAction(menu.get(), "Toggle bookmark>Bookmark 3")->shortcut(), QKeySequence("Ctrl+Shift+3"));
+        EXPECT_EQ(menuAction(menu.get(), "Goto bookmark>Bookmark 3")->shortcut(), QKeySequence("Ctrl+3"));
         QSignalSpy runs(doc.actRunCurrentSQL, &QAction::triggered);
         SQLEditorHost().CurrentDb = [] { return false; }; // nothing is sent
         QTest::keyClick(memo, Qt::Key_Return, Qt::ShiftModifier);
@@ -359,6 +361,8 @@ TEST(MemoPopup, SQLAndRoutineEditorsShowTheSharedMenu)
         EXPECT_NE(menuAction(menu.get(), "Toggle>Toggle Collapse Nearest"), nullptr);
         EXPECT_NE(menuAction(menu.get(), "Macros>Play"), nullptr);
         EXPECT_EQ(menuAction(menu.get(), "&Copy"), &copy);
+        // The routine editor has no bookmark keys, and shows none.
+        EXPECT_TRUE(menuAction(menu.get(), "Toggle bookmark>Bookmark 3")->shortcut().isEmpty());
     }
     SQLEditorHost().SharedAction = nullptr;
 }
