@@ -23,6 +23,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -107,6 +108,33 @@ TEST(MemoPopup, EachCommandOnASelection)
         // One undo step gives the text back.
         e.memo->undo();
         EXPECT_EQ(e.memo->Text(), QString::fromUtf8(c.before));
+    }
+}
+
+TEST(MemoPopup, DisplayTogglesShowTheirState)
+{
+    Editor e;
+    const struct {
+        const char* path;
+        std::function<bool()> on;
+    } toggles[] = {
+        {"Toggle>Word wrap", [&] { return e.memo->wrapMode() != QsciScintilla::WrapNone; }},
+        {"Toggle>Show non printed", [&] { return e.memo->whitespaceVisibility() != QsciScintilla::WsInvisible; }},
+        {"Toggle>Toggle line numbers visible", [&] { return e.memo->marginWidth(0) > 0; }},
+    };
+    for (const auto& t : toggles) {
+        SCOPED_TRACE(t.path);
+        for (int round = 0; round < 2; ++round) {
+            std::unique_ptr<QMenu> menu(e.popup->Create(&e.frame));
+            QAction* a = menuAction(menu.get(), t.path);
+            ASSERT_NE(a, nullptr);
+            EXPECT_TRUE(a->isCheckable());
+            EXPECT_EQ(a->isChecked(), t.on());
+            const bool before = t.on();
+            a->trigger();
+            EXPECT_NE(t.on(), before);
+            EXPECT_EQ(a->isChecked(), t.on());
+        }
     }
 }
 
