@@ -10,12 +10,12 @@
 
 TEST(MainCaption, ThreeStates)
 {
+    // Spelled without stray blanks.
     const QString title = MainCaption::MainTitle();
-    EXPECT_TRUE(title.startsWith("Tessaly for MySQL "));
-    EXPECT_TRUE(title.endsWith(' '));
-    EXPECT_EQ(MainCaption::Initial(), title + " 6.0 ");
-    EXPECT_EQ(MainCaption::Connected("t", "", "127.0.0.1"), title + " 6.0  [t:@127.0.0.1]");
-    EXPECT_EQ(MainCaption::Connected("u", "shop", "db1"), title + " 6.0  [u:shop@db1]");
+    EXPECT_EQ(title, "Tessaly for MySQL Community");
+    EXPECT_EQ(MainCaption::Initial(), title + " 6.0");
+    EXPECT_EQ(MainCaption::Connected("t", "", "127.0.0.1"), title + " 6.0 [t:@127.0.0.1]");
+    EXPECT_EQ(MainCaption::Connected("u", "shop", "db1"), title + " 6.0 [u:shop@db1]");
     EXPECT_EQ(MainCaption::Disconnected(), title);
 }
 
