@@ -956,13 +956,15 @@ void Tformppal::ApplicationEventsException(const QString& message)
 
 // --- window life -----------------------------------------------------------------------------------
 
-void Tformppal::showEvent(QShowEvent* event)
+void Tformppal::setVisible(bool visible)
 {
-    QMainWindow::showEvent(event);
-    if (!FPlacementRestored) {
+    // Placed before the native window is made: a position given then is the frame's, which is
+    // what is stored (once the window exists, a move places its client area).
+    if (visible && !FPlacementRestored) {
         FPlacementRestored = true;
         RestorePlacement();
     }
+    QMainWindow::setVisible(visible);
 }
 
 void Tformppal::closeEvent(QCloseEvent* event)
@@ -1002,16 +1004,20 @@ void Tformppal::SavePlacement()
 {
     IdeSettings settings;
     settings.writeBinary(IdeSettings::GeneralSection + IdeSettings::WindowGeometry, saveGeometry());
-    // The frame's corner, not the client area's: placing a window places its frame, so the
-    // window comes back where it was (the client corner would move it down by the title bar).
-    const QRect normal = isMaximized() || isFullScreen() ? normalGeometry() : QRect(frameGeometry().topLeft(), size());
+    // A window in its normal state keeps its frame's corner, not the client area's: placing a
+    // window before it is shown places its frame (the client corner would move it down by the
+    // title bar each time). A maximized one only knows its
+    // normal client area (its frame's edges are not those of the normal state), so that is kept
+    // and put back as a client area.
+    const bool maximized = isMaximized() || isFullScreen();
+    const QRect normal = maximized ? normalGeometry() : QRect(frameGeometry().topLeft(), size());
     settings.writeString(IdeSettings::GeneralSection + IdeSettings::WindowFrame,
                          QStringLiteral("%1,%2,%3,%4,%5")
                              .arg(normal.x())
                              .arg(normal.y())
                              .arg(normal.width())
                              .arg(normal.height())
-                             .arg(isMaximized() ? 1 : 0));
+                             .arg(maximized ? 1 : 0));
     settings.writeBinary(IdeSettings::GeneralSection + IdeSettings::WindowState, saveState());
     if (!paneSideBar->isHidden())
         settings.writeInteger(IdeSettings::GeneralSection + IdeSettings::SideBarWidth, paneSideBar->width());
@@ -1031,10 +1037,13 @@ void Tformppal::RestorePlacement()
             break;
     }
     if (v.size() == 5 && v[2] > 0 && v[3] > 0) {
-        resize(v[2], v[3]);
-        move(v[0], v[1]); // a window's position is its frame's
-        if (v[4])
+        if (v[4]) {
+            setGeometry(v[0], v[1], v[2], v[3]); // the normal client area
             setWindowState(windowState() | Qt::WindowMaximized);
+        } else {
+            resize(v[2], v[3]);
+            move(v[0], v[1]); // before the window exists, a position is its frame's
+        }
     } else {
         const QByteArray geometry = settings.readBinary(IdeSettings::GeneralSection + IdeSettings::WindowGeometry);
         if (!geometry.isEmpty())

@@ -373,9 +373,11 @@ public:
     /// Height of the output pane when it opens.
     int OutputPositionAfterOpen = 80;
 
+    /// The first show restores the window's place, size and bars.
+    void setVisible(bool visible) override;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     void CreateActions();

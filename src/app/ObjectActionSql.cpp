@@ -226,5 +226,5 @@ QString TObjectActionSql::FlushQuestion(const QString& action)
     if (action != QLatin1String("actFlushTablesRedo"))
         return QString();
     return QStringLiteral("FLUSH TABLES WITH READ LOCK blocks every write to the server until this "
-                          "session runs UNLOCK TABLES or ends. Go on ?");
+                          "session runs UNLOCK TABLES or ends. Go on?");
 }

@@ -107,7 +107,7 @@ QList<TOptionDef> buildDefinitions()
     d << loadObjects;
 
     // General / Directory
-    d << folder("edMysqlDir", "rxdiedDir", "Mysql Bin", opt::MysqlBinDirectory, QString());
+    d << folder("edMysqlDir", "rxdiedDir", "MySQL Bin", opt::MysqlBinDirectory, QString());
     d << folder("edProjects", "rxdiedProject", "Projects", opt::ProjectDirectory, QStringLiteral("Projects"));
     d << folder("edBackups", "rxdiedBackUp", "Backups", opt::BackupDirectory, QStringLiteral("Backups"));
     d << folder("edcertificates", "deditcertificates", "Certificates path", opt::CertificatesPath,

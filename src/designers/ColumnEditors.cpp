@@ -1,6 +1,7 @@
 #include "designers/ColumnEditors.h"
 
 #include "designers/TableDesignSql.h"
+#include "driver/DriverErrors.h"
 #include "driver/MyConnection.h"
 
 #include <QCheckBox>
@@ -51,7 +52,9 @@ bool Run(TMyConnection* session, const QString& sql, const std::function<void(co
         session->ExecSQL(sql);
         return true;
     } catch (const std::exception& e) {
-        showError(QString::fromUtf8(e.what()));
+        // The session's own handler may have shown it already (with its number): once is enough.
+        if (!ErrorAlreadyShown(e))
+            showError(QString::fromUtf8(e.what()));
         return false;
     }
 }

@@ -517,7 +517,7 @@ void TformData::DropSelectedTriggers()
     if (!canUseSession())
         return;
     for (const QString& name : fradxTriggers->SelectedNames())
-        if (Confirm(QStringLiteral("DROP  trigger  ") + name + QStringLiteral(" ?")))
+        if (Confirm(QStringLiteral("Drop trigger ") + name + QStringLiteral(" ?")))
             runDrops({TTableWindowSql::DropTrigger(FDb, name)});
     LoadTriggerList();
 }

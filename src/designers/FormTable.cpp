@@ -356,7 +356,7 @@ bool TfrmTable::spbuaddClick()
 void TfrmTable::spbuDeleteClick()
 {
     const QList<QTreeWidgetItem*> selected = dxtrFields->selectedItems();
-    if (selected.isEmpty() || !Confirm(QStringLiteral("Delete selected fields ?")))
+    if (selected.isEmpty() || !Confirm(QStringLiteral("Delete selected fields?")))
         return;
     QTreeWidgetItem* current = dxtrFields->currentItem();
     const int before = current ? dxtrFields->indexOfTopLevelItem(current) - 1 : -1;
@@ -413,7 +413,7 @@ bool TfrmTable::btnOkClick()
         return false;
     }
     if (t.columns.isEmpty()) {
-        Warn(QStringLiteral("The table needs at least one field "));
+        Warn(QStringLiteral("The table needs at least one field."));
         return false;
     }
     // The server would accept the clauses and keep no key: the user chooses before it runs.

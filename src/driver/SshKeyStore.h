@@ -32,6 +32,11 @@ public:
     /// under the library's own cipher when protected), "PKCS8" and "PEM" (traditional) under the
     /// chosen cipher (RSA and ECDSA only).
     static QStringList Formats() { return {QStringLiteral("Default"), QStringLiteral("PKCS8"), QStringLiteral("PEM")}; }
+    /// The formats a key of an algorithm can be written in: ed25519 keys have the default only.
+    static QStringList FormatsFor(const QString& algorithm)
+    {
+        return algorithm == QLatin1String("ssh-ed25519") ? QStringList{QStringLiteral("Default")} : Formats();
+    }
     /// Ciphers of the PKCS8 and PEM formats, first the default.
     static QStringList Ciphers() { return {QStringLiteral("AES256"), QStringLiteral("AES192"), QStringLiteral("AES128"),
                                            QStringLiteral("TripleDES")}; }

@@ -75,6 +75,13 @@ QStringList FormatStyles(const QList<StyleSetting>& styles)
     return out;
 }
 
+QColor CaretLineColor(const QColor& paper, const QColor& highlight)
+{
+    const auto mix = [](int a, int b) { return (a * 85 + b * 15) / 100; };
+    return QColor(mix(paper.red(), highlight.red()), mix(paper.green(), highlight.green()),
+                  mix(paper.blue(), highlight.blue()));
+}
+
 void ApplyToMemo(QsciScintilla* memo, const EditorProps& props)
 {
     memo->setTabWidth(props.TabWidth());
@@ -105,6 +112,8 @@ void ApplyToMemo(QsciScintilla* memo, const EditorProps& props)
                                                                     : QsciScintilla::NoBraceMatch);
     memo->setIndentationGuides(props.Option(EditorProps::IndentationGuides));
     memo->setCaretLineVisible(props.Option(EditorProps::HighlightCaretLine));
+    memo->setCaretLineBackgroundColor(CaretLineColor(props.Color().isValid() ? props.Color() : palette.color(QPalette::Base),
+                                                     palette.color(QPalette::Highlight)));
     memo->SendScintilla(QsciScintillaBase::SCI_SETVIRTUALSPACEOPTIONS,
                         static_cast<unsigned long>(props.Option(EditorProps::ScrollPastEndOfLine)
                                                        ? QsciScintillaBase::SCVS_USERACCESSIBLE

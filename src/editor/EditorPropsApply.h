@@ -33,6 +33,10 @@ struct StyleSetting {
 QList<StyleSetting> ParseStyles(const QStringList& items);
 QStringList FormatStyles(const QList<StyleSetting>& styles);
 
+/// The shade of the caret's line: the text background with a touch of the selection colour,
+/// so the line stands out and its text stays as readable as the rest.
+QColor CaretLineColor(const QColor& paper, const QColor& highlight);
+
 /// The memo's settings: tabs and indentation, overwrite, right margin and its colour, the
 /// background, line numbers and gutter, and the key mapping (commands not in the mapping keep
 /// their standard keys).

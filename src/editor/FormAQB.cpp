@@ -128,7 +128,7 @@ void Tfrmaq::setupActions()
     };
     make(actnew, "actnew", QStringLiteral("New"), {}, QStyle::SP_FileIcon, [this] {
         try {
-            if (!ask(QStringLiteral("Are you sure you want to clear the query builder desktop ?")))
+            if (!ask(QStringLiteral("Are you sure you want to clear the query builder desktop?")))
                 return;
             setMemo(QString());
             filePath.clear();
@@ -268,7 +268,7 @@ void Tfrmaq::SwitchSyntaxProvider(const QString& name)
 {
     for (QAction* a : syntaxItems)
         a->setChecked(a->text() == m_syntaxName);
-    if (!ask(QStringLiteral("Are you sure you want to change the Syntax SQL provider ?")))
+    if (!ask(QStringLiteral("Are you sure you want to change the Syntax SQL provider?")))
         return;
     if (filePath.isEmpty() && !memoText().isEmpty())
         setMemo(QString());

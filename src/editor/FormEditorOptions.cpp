@@ -4,6 +4,7 @@
 #include "editor/EditorSettingsDialogs.h"
 #include "platform/SettingsKeys.h"
 
+#include <algorithm>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QDialogButtonBox>
@@ -125,6 +126,8 @@ TformEditorOptions::TformEditorOptions(EditorProps& props, QWidget* parent)
     layout->addWidget(viewBox);
 
     layout->addWidget(EditorSettingsDialogs::OkCancel(this, [this] { Save(); }));
+    // Wide enough for its title and the font names.
+    resize(std::max(sizeHint().width(), fontMetrics().averageCharWidth() * 60), sizeHint().height());
 
     const QFont font = props.Font();
     cbFont->setCurrentFont(font);

@@ -439,7 +439,7 @@ void TformProcedureBuilder::actClearExecute()
 {
     if (!FEditProc)
         return;
-    if (Confirm && Confirm(QStringLiteral("Are you sure you want to clear the editor ?")))
+    if (Confirm && Confirm(QStringLiteral("Are you sure you want to clear the editor?")))
         frameecSQL->SynecSQL->SetText(QString());
 }
 

@@ -16,6 +16,7 @@
 #include "platform/SettingsKeys.h"
 #include "session/ErrorReport.h"
 
+#include <utility>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -248,6 +249,11 @@ void TformSQLEditor::createActions()
     make(actSQLList, QStringLiteral("actSQLList"), QStringLiteral("SQL list"), QString(),
          [this] { fraecSQL->ShowKeywordCompletion(); });
     make(actStop, QStringLiteral("actStop"), QStringLiteral("Stop"), QStringLiteral("Ctrl+Pause"), call(&TformSQLEditor::actStopExecute));
+    // Their keys are taken by the memo itself (Shift+Enter, Ctrl+J); the menus show them.
+    for (auto [action, key] : {std::pair{actRunCurrentSQL, "Shift+Return"}, std::pair{actSQLList, "Ctrl+J"}}) {
+        action->setShortcut(QKeySequence(QLatin1String(key), QKeySequence::PortableText));
+        action->setShortcutContext(Qt::WidgetShortcut);
+    }
     actFormat->setProperty("Category", QStringLiteral("formater"));
     actUnformat->setProperty("Category", QStringLiteral("formater"));
     actSQLList->setProperty("Category", QStringLiteral("ShorCut"));
@@ -667,7 +673,7 @@ void TformSQLEditor::actUnformatExecute()
 
 void TformSQLEditor::actClearExecute()
 {
-    if (Confirm && Confirm(QStringLiteral("Are you sure you want to clear the editor ?")))
+    if (Confirm && Confirm(QStringLiteral("Are you sure you want to clear the editor?")))
         fraecSQL->SynecSQL->SetText(QString());
 }
 

@@ -533,7 +533,8 @@ TframeecSQL::TframeecSQL(QWidget* parent)
     SynecSQL->setMarginWidth(0, QStringLiteral("00000"));
     SynecSQL->setMarginWidth(1, 18);
     SynecSQL->setMarginSensitivity(1, true);
-    SynecSQL->setMarginMarkerMask(1, ~0);
+    // The gutter shows every marker but the folding ones, which the fold margin draws.
+    SynecSQL->setMarginMarkerMask(1, static_cast<int>(~static_cast<unsigned>(QsciScintillaBase::SC_MASK_FOLDERS)));
     Bookmarks = new TMemoBookmarks(SynecSQL);
     SynecSQL->markerDefine(QsciScintilla::Background, ErrorLineMarker);
     SynecSQL->setMarkerBackgroundColor(QColor(0xff, 0xc8, 0xc8), ErrorLineMarker);

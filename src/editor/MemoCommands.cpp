@@ -2,6 +2,7 @@
 
 #include "editor/SQLEditorLogic.h"
 
+#include <utility>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -519,14 +520,21 @@ void TMemoBookmarks::AddMenus(QMenu* menu)
     QMenu* go = menu->addMenu(QStringLiteral("Goto bookmark"));
     for (int n = 0; n < 10; ++n) {
         const QString caption = QStringLiteral("Bookmark ") + QString::number(n);
-        toggle->addAction(caption, this, [this, n] { Toggle(n); });
-        go->addAction(caption, this, [this, n] { Goto(n); })->setEnabled(Line(n) >= 0);
+        QAction* set = toggle->addAction(caption, this, [this, n] { Toggle(n); });
+        QAction* jump = go->addAction(caption, this, [this, n] { Goto(n); });
+        jump->setEnabled(Line(n) >= 0);
+        if (m_keys) // shown beside the items; the owner's actions take the keys
+            for (auto [a, keys] : {std::pair{set, QStringLiteral("Ctrl+Shift+%1")}, std::pair{jump, QStringLiteral("Ctrl+%1")}}) {
+                a->setShortcut(QKeySequence(keys.arg(n)));
+                a->setShortcutContext(Qt::WidgetShortcut);
+            }
     }
     menu->addAction(QStringLiteral("Clear bookmarks"), this, [this] { Clear(); });
 }
 
 void TMemoBookmarks::AddShortcuts(QWidget* owner)
 {
+    m_keys = true;
     const auto key = [owner](const QString& keys, const std::function<void()>& run) {
         auto* a = new QAction(owner);
         a->setShortcut(QKeySequence(keys));

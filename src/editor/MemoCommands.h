@@ -129,4 +129,5 @@ private:
     QsciScintilla* m_memo;
     QObject* m_viewport = nullptr;   // the memo's viewport, whose tool tips name the bookmarks
     int m_handles[10];
+    bool m_keys = false;             // AddShortcuts was called: the menus show the keys
 };

@@ -148,6 +148,15 @@ void TMemoPopup::updateStates()
     Command(QStringLiteral("ecMacroPlay"))->setEnabled(!m_recording && HasMacro());
     Command(QStringLiteral("ecMacroStop"))->setEnabled(m_recording);
     Command(QStringLiteral("ecMacroCancel"))->setEnabled(m_recording);
+    // The display toggles carry a check mark that shows what is on.
+    const auto mark = [this](const char* name, bool on) {
+        QAction* a = Command(QLatin1String(name));
+        a->setCheckable(true);
+        a->setChecked(on);
+    };
+    mark("ecToggleLineNumbers", m_memo->marginLineNumbers(0) && m_memo->marginWidth(0) > 0);
+    mark("ecToggleNonPrinted", m_memo->whitespaceVisibility() != QsciScintilla::WsInvisible);
+    mark("ecToggleWordWrap", m_memo->wrapMode() != QsciScintilla::WrapNone);
     Command(QStringLiteral("ecToggleUserRange"))->setEnabled(!m_ranges.isEmpty());
     Command(QStringLiteral("ecClearUserRanges"))->setEnabled(!m_ranges.isEmpty());
 }

@@ -97,7 +97,9 @@ QList<QPair<QString, QString>> TCatalogueNameSource::Columns(const QString& data
     QString name = MySQLText::QuoteIdentifier(table);
     if (!database.isEmpty())
         name = MySQLText::QuoteIdentifier(database) + QLatin1Char('.') + name;
-    for (const QStringList& row : rows(m_connection, QStringLiteral("DESC ") + name, 2, true))
+    // A table that is not there (a typo, or not made yet) gives no columns and no message: an
+    // error box here would come up in the middle of typing and take the keys that follow.
+    for (const QStringList& row : rows(m_connection, QStringLiteral("DESC ") + name, 2))
         out << qMakePair(row.value(0), row.value(1));
     return out;
 }

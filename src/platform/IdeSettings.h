@@ -25,7 +25,8 @@ public:
     static inline const QString SearchSection = QStringLiteral("Search\\");
     /// Stored properties of the main window (section General\).
     static inline const QString WindowGeometry = QStringLiteral("WindowGeometry");  ///< QMainWindow::saveGeometry
-    /// "x,y,width,height,maximized": the frame's top left corner and the client area's size.
+    /// "x,y,width,height,maximized": the frame's top left corner and the client area's size; for
+    /// a maximized window (maximized 1) its normal client area.
     static inline const QString WindowFrame = QStringLiteral("WindowFrame");
     static inline const QString WindowState = QStringLiteral("WindowState");        ///< QMainWindow::saveState (toolbars, docks)
     static inline const QString SideBarWidth = QStringLiteral("paneSideBar.Width");

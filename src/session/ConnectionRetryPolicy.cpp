@@ -2,7 +2,7 @@
 
 QString ConnectionRetryPolicy::Question()
 {
-    return QStringLiteral("Error trying to reestablish lost connection ?");
+    return QStringLiteral("Error trying to reestablish lost connection?");
 }
 
 ConnectionRetryPolicy::Decision ConnectionRetryPolicy::OnConnectionLost(const Asker& ask)

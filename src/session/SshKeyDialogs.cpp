@@ -2,6 +2,7 @@
 
 #include "session/ErrorReport.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -140,12 +141,13 @@ Tformgeneratekey::Tformgeneratekey(TSshKeyStore& store, QWidget* parent)
     cxedtConfirm = new QLineEdit(grpAdditional);
     cxedtConfirm->setObjectName(QStringLiteral("cxedtConfirm"));
     cxedtConfirm->setEchoMode(QLineEdit::Password);
+    // Made in the order they are shown, which is the order Tab follows.
+    cxcbFormat = new QComboBox(grpAdditional);
+    cxcbFormat->setObjectName(QStringLiteral("cxcbFormat"));
+    cxcbFormat->addItems(TSshKeyStore::FormatsFor(cxcbAlgorithm->currentText()));
     cxcbCipher = new QComboBox(grpAdditional);
     cxcbCipher->setObjectName(QStringLiteral("cxcbCipher"));
     cxcbCipher->addItems(TSshKeyStore::Ciphers());
-    cxcbFormat = new QComboBox(grpAdditional);
-    cxcbFormat->setObjectName(QStringLiteral("cxcbFormat"));
-    cxcbFormat->addItems(TSshKeyStore::Formats());
     cxedtComment = new QLineEdit(grpAdditional);
     cxedtComment->setObjectName(QStringLiteral("cxedtComment"));
     extra->addRow(QStringLiteral("Password"), cxedtPassword);
@@ -168,8 +170,15 @@ Tformgeneratekey::Tformgeneratekey(TSshKeyStore& store, QWidget* parent)
     row->addWidget(cxbtnCancel);
     v->addLayout(row);
     connect(cxchkAdditional, &QCheckBox::toggled, this, [this] { EnableAdditional(); });
-    connect(cxcbAlgorithm, &QComboBox::currentTextChanged, this,
-            [this](const QString& a) { cxcbBitCount->setEnabled(a == QLatin1String("ssh-rsa")); });
+    connect(cxcbAlgorithm, &QComboBox::currentTextChanged, this, [this](const QString& a) {
+        cxcbBitCount->setEnabled(a == QLatin1String("ssh-rsa"));
+        // Only the formats the algorithm can be written in; the chosen one stays when offered.
+        const QString format = cxcbFormat->currentText();
+        const QStringList formats = TSshKeyStore::FormatsFor(a);
+        cxcbFormat->clear();
+        cxcbFormat->addItems(formats);
+        cxcbFormat->setCurrentIndex(std::max(0, int(formats.indexOf(format))));
+    });
     cxcbBitCount->setEnabled(false);
     resize(440, height());
     connect(cxbtnok, &QPushButton::clicked, this, [this] {
@@ -267,8 +276,8 @@ Tformserverkey::Tformserverkey(QWidget* parent)
     form->addRow(QStringLiteral("Key string"), mmKey);
     v->addLayout(form);
     v->addWidget(new QLabel(QStringLiteral("The key file has been generated into the path directory.\n"
-                                           "To connect with authentication by key, you should pass \n"
-                                           "the  file to the server and set the server to work with this file\n"
+                                           "To connect with authentication by key, you should pass\n"
+                                           "the file to the server and set the server to work with this file\n"
                                            "or copy the key string in the Secure Shell panel."),
                             this));
     auto* row = new QHBoxLayout;

@@ -7,6 +7,7 @@
 #include "app/MailExampleMainForm.h"
 #include "driver/DriverErrors.h"
 #include "platform/AppPaths.h"
+#include "platform/IdeSettings.h"
 #include "platform/PasswordCipher.h"
 #include "platform/RegistryFile.h"
 #include "platform/RegistryHelpers.h"
@@ -164,8 +165,8 @@ protected:
 TEST_F(MainWindowTest, StartsDisconnected)
 {
     EXPECT_EQ(formppal, &window);
-    EXPECT_TRUE(window.windowTitle().endsWith(" 6.0"));
-    EXPECT_TRUE(window.windowTitle().startsWith("Tessaly for MySQL "));
+    // No stray blanks in the caption.
+    EXPECT_EQ(window.windowTitle(), "Tessaly for MySQL Community 6.0");
     EXPECT_EQ(window.Actions().size(), 157);
     for (const char* usable : {"actConect", "actOptions", "actSqlEditor", "actOpen", "actExit",
                                "actSQLHsitory", "actKeyManager"})
@@ -262,6 +263,42 @@ TEST_F(MainWindowTest, ClosingAsksDocumentsFirst)
     window.mdiArea->removeSubWindow(sub);
     delete sub;
     EXPECT_TRUE(window.close());
+}
+
+TEST(StartUp, TheWindowComesBackWhereItWas)
+{
+    ErrorReportCapture errors;
+    const QString key = IdeSettings::GeneralSection + IdeSettings::WindowFrame;
+    const auto store = [&](const QString& value) {
+        IdeSettings settings;
+        settings.writeString(key, value);
+        settings.save();
+    };
+    const auto stored = [&] { return IdeSettings().readString(key); };
+    // Normal: the frame's corner and the size, placed at the first show and written back alike.
+    store("130,90,700,500,0");
+    {
+        Tformppal w;
+        w.show();
+        QApplication::processEvents();
+        EXPECT_EQ(w.frameGeometry().topLeft(), QPoint(130, 90));
+        EXPECT_EQ(w.size(), QSize(700, 500));
+        EXPECT_FALSE(w.isMaximized());
+        EXPECT_TRUE(w.close());
+    }
+    EXPECT_EQ(stored(), "130,90,700,500,0");
+    // Maximized: its normal client area comes back as the place it returns to.
+    store("140,100,640,480,1");
+    {
+        Tformppal w;
+        w.show();
+        QApplication::processEvents();
+        EXPECT_TRUE(w.isMaximized());
+        EXPECT_EQ(w.normalGeometry(), QRect(140, 100, 640, 480));
+        EXPECT_TRUE(w.close());
+    }
+    EXPECT_EQ(stored(), "140,100,640,480,1");
+    QFile::remove(AppPaths::ideSettingsFile());
 }
 
 TEST(ControlHelpers, CombosAndTreeLists)

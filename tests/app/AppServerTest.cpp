@@ -220,7 +220,7 @@ TEST_F(ServerTest, LostConnectionsReconnectSilentlyTenTimesThenAsk)
     int asked = 0;
     bool retry = true;
     w.ReconnectAsker = [&](const QString& q) {
-        EXPECT_EQ(q, "Error trying to reestablish lost connection ?");
+        EXPECT_EQ(q, "Error trying to reestablish lost connection?");
         ++asked;
         return retry;
     };

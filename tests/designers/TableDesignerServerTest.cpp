@@ -241,6 +241,14 @@ TEST_F(TableDesigner, TablePropertiesDialogCreatesATable)
     EXPECT_FALSE(again.btnOkClick());
     EXPECT_EQ(errors.size(), 1);
     EXPECT_NE(errors.value(0).indexOf(QStringLiteral("already exists")), -1) << errors.value(0).toStdString();
+    // Said once also when the session's own handler (the program's error box) shows it.
+    int handled = 0;
+    session->OnError = [&handled](TMyConnection&, const EMyError&, bool&) { ++handled; };
+    errors.clear();
+    EXPECT_FALSE(again.btnOkClick());
+    session->OnError = nullptr;
+    EXPECT_EQ(handled, 1);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
     EXPECT_NE(again.result(), int(QDialog::Accepted));
     EXPECT_EQ(again.dxtrFields->topLevelItemCount(), 1);
 }

@@ -234,14 +234,14 @@ TEST_F(AQBServer, SwitchingTheProviderAsksAndClearsAnUnsavedText)
             ansi = a;
     ASSERT_NE(ansi, nullptr);
     ansi->trigger();
-    EXPECT_EQ(questions.last(), QStringLiteral("Are you sure you want to change the Syntax SQL provider ?"));
+    EXPECT_EQ(questions.last(), QStringLiteral("Are you sure you want to change the Syntax SQL provider?"));
     EXPECT_TRUE(memo().isEmpty());
     EXPECT_TRUE(ansi->isChecked());
     builder()->addObject(db, QStringLiteral("customers"));
     EXPECT_TRUE(memo().contains(QStringLiteral("FROM \"customers\""))) << memo().toStdString();
 
     form->actnew->trigger();
-    EXPECT_EQ(questions.last(), QStringLiteral("Are you sure you want to clear the query builder desktop ?"));
+    EXPECT_EQ(questions.last(), QStringLiteral("Are you sure you want to clear the query builder desktop?"));
     EXPECT_TRUE(builder()->query().isEmpty());
     EXPECT_EQ(form->windowTitle(), Tfrmaq::Caption);
 }

@@ -264,6 +264,12 @@ TEST_F(SQLEditorServer, CompletesObjectsColumnsBehindAliasesAndRoutineParameters
     EXPECT_EQ(columnsAfter(QStringLiteral("select * from orders AS O where o.")), orderCols);
     EXPECT_EQ(columnsAfter(QStringLiteral("select orders.")), orderCols);
     EXPECT_TRUE(columnsAfter(QStringLiteral("select ORDERS.")).isEmpty());  // the cache is exact
+    // An alias of a table that is not there: no columns, and no error box while typing.
+    int shown = 0;
+    session->OnError = [&shown](TMyConnection&, const EMyError&, bool&) { ++shown; };
+    EXPECT_TRUE(columnsAfter(QStringLiteral("select * from nosuch n where n.")).isEmpty());
+    session->OnError = nullptr;
+    EXPECT_EQ(shown, 0);
 
     // Ctrl+Space with several names selected inserts them joined by ", ".
     memo()->SetText(QString());

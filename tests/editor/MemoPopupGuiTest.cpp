@@ -19,8 +19,11 @@
 #include <QMenu>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <cstdlib>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -105,6 +108,33 @@ TEST(MemoPopup, EachCommandOnASelection)
         // One undo step gives the text back.
         e.memo->undo();
         EXPECT_EQ(e.memo->Text(), QString::fromUtf8(c.before));
+    }
+}
+
+TEST(MemoPopup, DisplayTogglesShowTheirState)
+{
+    Editor e;
+    const struct {
+        const char* path;
+        std::function<bool()> on;
+    } toggles[] = {
+        {"Toggle>Word wrap", [&] { return e.memo->wrapMode() != QsciScintilla::WrapNone; }},
+        {"Toggle>Show non printed", [&] { return e.memo->whitespaceVisibility() != QsciScintilla::WsInvisible; }},
+        {"Toggle>Toggle line numbers visible", [&] { return e.memo->marginWidth(0) > 0; }},
+    };
+    for (const auto& t : toggles) {
+        SCOPED_TRACE(t.path);
+        for (int round = 0; round < 2; ++round) {
+            std::unique_ptr<QMenu> menu(e.popup->Create(&e.frame));
+            QAction* a = menuAction(menu.get(), t.path);
+            ASSERT_NE(a, nullptr);
+            EXPECT_TRUE(a->isCheckable());
+            EXPECT_EQ(a->isChecked(), t.on());
+            const bool before = t.on();
+            a->trigger();
+            EXPECT_NE(t.on(), before);
+            EXPECT_EQ(a->isChecked(), t.on());
+        }
     }
 }
 
@@ -338,6 +368,18 @@ TEST(MemoPopup, SQLAndRoutineEditorsShowTheSharedMenu)
         QTest::keyClick(memo, Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
         EXPECT_EQ(templatesRun, 1);
         EXPECT_EQ(memo->Text(), "select 1");
+        // The memo's own keys are shown beside their items, and Shift+Enter still runs once.
+        EXPECT_EQ(menuAction(menu.get(), "Run current SQL")->shortcut(), QKeySequence("Shift+Return"));
+        EXPECT_EQ(menuAction(menu.get(), "SQL list")->shortcut(), QKeySequence("Ctrl+J"));
+        EXPECT_EQ(menuAction(menu.get(), "Toggle bookmark>Bookmark 3")->shortcut(), QKeySequence("Ctrl+Shift+3"));
+        EXPECT_EQ(menuAction(menu.get(), "Goto bookmark>Bookmark 3")->shortcut(), QKeySequence("Ctrl+3"));
+        QSignalSpy runs(doc.actRunCurrentSQL, &QAction::triggered);
+        SQLEditorHost().CurrentDb = [] { return false; }; // nothing is sent
+        QTest::keyClick(memo, Qt::Key_Return, Qt::ShiftModifier);
+        SQLEditorHost().CurrentDb = nullptr;
+        EXPECT_EQ(runs.count(), 1);
+        // Folding marks are drawn in the fold margin only, not a second time in the gutter.
+        EXPECT_EQ(unsigned(memo->marginMarkerMask(1)) & unsigned(QsciScintillaBase::SC_MASK_FOLDERS), 0u);
     }
     {
         TformProcedureBuilder doc(nullptr, QString(), QStringLiteral("PROCEDURE"), QString(), true);
@@ -347,6 +389,8 @@ TEST(MemoPopup, SQLAndRoutineEditorsShowTheSharedMenu)
         EXPECT_NE(menuAction(menu.get(), "Toggle>Toggle Collapse Nearest"), nullptr);
         EXPECT_NE(menuAction(menu.get(), "Macros>Play"), nullptr);
         EXPECT_EQ(menuAction(menu.get(), "&Copy"), &copy);
+        // The routine editor has no bookmark keys, and shows none.
+        EXPECT_TRUE(menuAction(menu.get(), "Toggle bookmark>Bookmark 3")->shortcut().isEmpty());
     }
     SQLEditorHost().SharedAction = nullptr;
 }
@@ -388,6 +432,12 @@ TEST(EditorSettings, UndoLimitCollapseLevelAndOptionsReachTheFileAndAnOpenEditor
     EXPECT_EQ(e.memo->braceMatching(), QsciScintilla::NoBraceMatch);
     EXPECT_TRUE(e.memo->autoIndent());
     EXPECT_EQ(e.memo->UndoLimit(), 2);
+    // The caret's line is a shade of the text background, not a glaring colour of its own.
+    const long back = e.memo->SendScintilla(QsciScintillaBase::SCI_GETCARETLINEBACK);
+    const QColor caretLine(int(back & 0xff), int((back >> 8) & 0xff), int((back >> 16) & 0xff));
+    const QColor paper = e.memo->palette().color(QPalette::Base);
+    EXPECT_NE(caretLine, paper);
+    EXPECT_LT(std::abs(caretLine.lightness() - paper.lightness()), 40) << caretLine.name().toStdString();
     // Three separate steps (each inserted before the last, so none merges with it).
     for (const char* word : {"c", "b", "a"})
         e.memo->SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, 0UL, word);

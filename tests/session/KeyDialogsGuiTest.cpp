@@ -153,10 +153,41 @@ TEST_F(KeyDialogs, GeneratedKeyWithAPassPhraseLoadsBack)
     EXPECT_FALSE(dialog.GenerateClientKey());
     EXPECT_EQ(warnings.value(0), "The two pass phrases differ.");
     dialog.cxedtConfirm->setText("one");
+    // The dialog offers an ed25519 key the default format only; a chosen format stays while the
+    // algorithm has it.
+    const auto formats = [&dialog] {
+        QStringList out;
+        for (int i = 0; i < dialog.cxcbFormat->count(); ++i)
+            out << dialog.cxcbFormat->itemText(i);
+        return out;
+    };
     dialog.cxcbAlgorithm->setCurrentText("ssh-ed25519");
-    dialog.cxcbFormat->setCurrentText("PKCS8");
-    EXPECT_FALSE(dialog.GenerateClientKey());
-    EXPECT_EQ(warnings.value(1), "Cannot generate key: The PKCS8 format is offered for RSA and ECDSA keys");
+    EXPECT_EQ(formats(), QStringList{"Default"});
+    dialog.cxcbAlgorithm->setCurrentText("ecdsa-sha2-nistp256");
+    EXPECT_EQ(formats(), TSshKeyStore::Formats());
+    dialog.cxcbFormat->setCurrentText("PEM");
+    dialog.cxcbAlgorithm->setCurrentText("ssh-rsa");
+    EXPECT_EQ(dialog.cxcbFormat->currentText(), "PEM");
+    dialog.cxcbAlgorithm->setCurrentText("ssh-ed25519");
+    EXPECT_EQ(dialog.cxcbFormat->currentText(), "Default");
+    EXPECT_FALSE(dialog.cxcbCipher->isEnabled());
+    // Tab goes down the fields as they are shown: the format before the cipher.
+    const auto nextTab = [](QWidget* w) {
+        QWidget* n = w->nextInFocusChain();
+        while (n && n != w && !(n->focusPolicy() & Qt::TabFocus))
+            n = n->nextInFocusChain();
+        return n;
+    };
+    EXPECT_EQ(nextTab(dialog.cxedtConfirm), dialog.cxcbFormat);
+    EXPECT_EQ(nextTab(dialog.cxcbFormat), dialog.cxcbCipher);
+    EXPECT_EQ(nextTab(dialog.cxcbCipher), dialog.cxedtComment);
+    // The store itself refuses the format the key type has no form in.
+    TSshKeyProtection pkcs8;
+    pkcs8.Passphrase = "one";
+    pkcs8.Format = "PKCS8";
+    QString error;
+    EXPECT_FALSE(store.Generate("refused_pub", "ssh-ed25519", 0, QString(), &error, pkcs8));
+    EXPECT_EQ(error, "The PKCS8 format is offered for RSA and ECDSA keys");
     EXPECT_FALSE(store.Contains("refused_pub"));
 }
 

@@ -10,9 +10,9 @@
 
 TEST(MainCaption, ThreeStates)
 {
+    // Spelled without stray blanks.
     const QString title = MainCaption::MainTitle();
-    EXPECT_TRUE(title.startsWith("Tessaly for MySQL "));
-    EXPECT_EQ(title, title.simplified());  // no stray blanks
+    EXPECT_EQ(title, "Tessaly for MySQL Community");
     EXPECT_EQ(MainCaption::Initial(), title + " 6.0");
     EXPECT_EQ(MainCaption::Connected("t", "", "127.0.0.1"), title + " 6.0 [t:@127.0.0.1]");
     EXPECT_EQ(MainCaption::Connected("u", "shop", "db1"), title + " 6.0 [u:shop@db1]");
@@ -56,7 +56,7 @@ TEST(ConnectionRetryPolicy, TenSilentThenAsk)
     int asked = 0;
     bool answerRetry = true;
     const auto ask = [&](const QString& q) {
-        EXPECT_EQ(q, "Error trying to reestablish lost connection ?");
+        EXPECT_EQ(q, "Error trying to reestablish lost connection?");
         ++asked;
         return answerRetry;
     };
