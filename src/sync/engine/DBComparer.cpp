@@ -592,7 +592,9 @@ void TDBComparer::RunSteps()
     Step(40);
     if (fDatabaseType == dbOracle)
         TPkgData::SyncPackages(this);
-    Step(41); // field positions: other dialects
+    Step(41);
+    if (coIn(co, coTable))
+        TTblData::UpdateFieldPositions(this);
     Step(42); // publications: other dialects
     Step(43);
     if (coIn(co, coRole))

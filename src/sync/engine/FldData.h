@@ -8,6 +8,7 @@
 #include <memory>
 
 class TDBComparer;
+class TIBServerOptions;
 class TTblData;
 
 /// One array dimension (other dialects).
@@ -182,6 +183,26 @@ public:
     static QStringList AlterColumnTexts(const TFldData* mf, const TFldData* tf, TDatabaseType type);
     /// AlterFields for the dialects other than MySQL.
     static void AlterOtherDialectFields(TDBComparer* comparer);
+
+    /// How an InterBase or Firebird column can take another column's type in place: the
+    /// server keeps every value (safe), takes the change but may lose or round values (lossy),
+    /// or refuses it (and why).
+    enum TIBTypeChange { ibtSame, ibtSafe, ibtLossy, ibtNotSupported, ibtBlob, ibtArray, ibtTruncation };
+    static TIBTypeChange InterBaseTypeChange(const TFldData* from, const TFldData* to, int sqlDialect);
+    /// One statement or comment of a column change, with the warning line its statement gets.
+    struct TAlterStep {
+        QString Text;
+        bool Comment = false;
+        QString Warning;
+    };
+    /// The statements that give the InterBase target column tf the master column mf's type,
+    /// default and nullability on the target's server version: ALTER COLUMN where the server
+    /// has it, its system tables (and a temporary domain or column) where it has not, and a
+    /// comment for a change it cannot make without losing values.
+    static QList<TAlterStep> InterBaseAlterSteps(const TFldData* mf, const TFldData* tf, const TIBServerOptions& options);
+    /// The column that states this one's type: its domain's for a domain-typed column whose
+    /// domain is in the structure, else itself.
+    const TFldData* TypeSource() const;
     /// The target columns that AlterFields will modify (moved, renamed or changed).
     static QSet<const TFldData*> PlannedChanges(TTblData* masterTable, TTblData* targetTable);
 

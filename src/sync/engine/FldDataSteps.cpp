@@ -274,6 +274,7 @@ void TFldData::AlterOtherDialectFields(TDBComparer* comparer)
 {
     TObjs* m = comparer->MasterObjs();
     TCustomSQLExec* exec = comparer->SQLExec();
+    bool lineAfter = false; // InterBase: an empty line after the column changes
     for (int i = 0; i < m->Tbl.Count(); ++i) {
         auto* mt = static_cast<TTblData*>(m->Tbl.Objects(i));
         auto* tt = mt ? dynamic_cast<TTblData*>(mt->RefObj()) : nullptr;
@@ -284,6 +285,29 @@ void TFldData::AlterOtherDialectFields(TDBComparer* comparer)
             TFldData* tf = tt->FindField(mf->ObjName());
             if (!tf || !tf->ObjCreated())
                 continue;
+            if (comparer->DatabaseType() == dbInterBase) {
+                const QList<TAlterStep> steps = InterBaseAlterSteps(mf, tf, comparer->TargetObjs()->IBServerOptions());
+                for (const TAlterStep& step : steps) {
+                    if (step.Comment) {
+                        exec->AddComment(mf->GenComment(step.Text));
+                        continue;
+                    }
+                    TStatement* st = exec->Add(step.Text, stStatement, mf->ObjName(), dboField, odbAlter, mt->ObjName());
+                    if (!step.Warning.isEmpty())
+                        comparer->AddWarning(step.Warning, st);
+                }
+                if (!steps.isEmpty()) {
+                    comparer->AppliedColumn(tf, mf);
+                    lineAfter = true;
+                    const bool temporaryColumn = std::any_of(steps.begin(), steps.end(),
+                        [](const TAlterStep& s) { return !s.Comment && s.Text.contains(QLatin1String("IBCTEMP")); });
+                    if (mf->Computed() || tf->Computed() || temporaryColumn)
+                        mt->SetUpdateFieldPosition(true); // the column was added again at the end
+                }
+                if (coIn(comparer->CompareObjects(), coDescription) && mf->Description() != tf->Description())
+                    exec->AddDescription(mf);
+                continue;
+            }
             const QStringList texts = AlterColumnTexts(mf, tf, comparer->DatabaseType());
             for (const QString& text : texts) {
                 TStatement* st = exec->Add(text, stStatement, mf->ObjName(), dboField, odbAlter, mt->ObjName());
@@ -296,4 +320,6 @@ void TFldData::AlterOtherDialectFields(TDBComparer* comparer)
                 exec->AddDescription(mf);
         }
     }
+    if (lineAfter)
+        exec->AddComment(QStringLiteral("\r\n"));
 }

@@ -538,10 +538,15 @@ void TTblData::AlterTables(TDBComparer* comparer)
         bool differs = false;
         bool missing = false;
         for (int j = 0; j < mt->FieldCount() && !missing; ++j) {
-            TFldData* tf = tt->FindField(mt->Field(j)->ObjName());
-            if (!tf)
+            TFldData* mf = mt->Field(j);
+            const int k = tt->IndexOfField(mf->ObjName());
+            if (k < 0) {
                 missing = true;
-            else if (tf->Position != mt->Field(j)->Position)
+                continue;
+            }
+            // The server's ordinal where the catalogue gave one, else the place in the list.
+            TFldData* tf = tt->Field(k);
+            if (mf->Position != 0 && tf->Position != 0 ? tf->Position != mf->Position : k != j)
                 differs = true;
         }
         if (!missing && differs)
@@ -725,4 +730,46 @@ void TTblData::AddVersioningAndPartitioning(TDBComparer* comparer)
                                     .arg(mt->ObjName()));
         }
     });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Column order of other dialects
+
+void TTblData::UpdateFieldPositions(TDBComparer* comparer)
+{
+    TObjs* m = comparer->MasterObjs();
+    TObjs* t = comparer->TargetObjs();
+    TCustomSQLExec* exec = comparer->SQLExec();
+    if (!m || !t || !exec || comparer->DatabaseType() != dbInterBase
+        || !t->IBServerOptions().IBCompareOptions.UpdateFieldPosition)
+        return;
+    const TIBServerOptions& options = t->IBServerOptions();
+    bool any = false;
+    for (int i = 0; i < m->Tbl.Count(); ++i) {
+        auto* mt = static_cast<TTblData*>(m->Tbl.Objects(i));
+        if (!mt || !mt->UpdateFieldPosition() || mt->CompExclude || !mt->ObjCreated())
+            continue;
+        int n = 0;
+        for (int j = 0; j < mt->FieldCount(); ++j) {
+            TFldData* f = mt->Field(j);
+            if (!f->ObjCreated())
+                continue;
+            ++n;
+            QString text;
+            if (options.AltersColumnType())
+                text = QStringLiteral("ALTER TABLE ") + mt->QuoteIdent(mt->ObjName()) + QStringLiteral(" ALTER COLUMN ")
+                    + mt->QuoteIdent(f->ObjName()) + QStringLiteral(" POSITION ") + QString::number(n);
+            else
+                text = QStringLiteral("UPDATE RDB$RELATION_FIELDS SET RDB$FIELD_POSITION = ") + QString::number(n)
+                    + QStringLiteral("\r\n WHERE RDB$RELATION_NAME = ") + SQLStringLiteral(mt->ObjName(), dbInterBase)
+                    + QStringLiteral(" AND RDB$FIELD_NAME = ") + SQLStringLiteral(f->ObjName(), dbInterBase);
+            exec->Add(text, stStatement, f->ObjName(), dboField, odbAlter, mt->ObjName());
+            any = true;
+        }
+        mt->fUpdFldPos = false;
+        if (auto* tt = dynamic_cast<TTblData*>(mt->RefObj()))
+            tt->fUpdFldPos = false;
+    }
+    if (any)
+        exec->AddComment(QStringLiteral("\r\n"));
 }

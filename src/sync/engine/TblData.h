@@ -98,6 +98,10 @@ public:
     static void AddTableFields(TDBComparer* comparer);
     static void AlterTables(TDBComparer* comparer);
     static void DropTableFieldsAndTables(TDBComparer* comparer);
+    /// Step 41 (InterBase with its field-position option): every column of a table whose
+    /// order changed is put at its place in the master (ALTER COLUMN ... POSITION, or
+    /// RDB$FIELD_POSITION on InterBase 4 and 5).
+    static void UpdateFieldPositions(TDBComparer* comparer);
     /// Early in the run: partitioning and system versioning the target has and the master has
     /// not (or has otherwise) are taken away, before keys and columns change.
     static void RemovePartitioningAndVersioning(TDBComparer* comparer);

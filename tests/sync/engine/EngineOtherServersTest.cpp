@@ -16,6 +16,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -385,7 +387,8 @@ SELECT CAST(x AS VARCHAR(4000)) FROM (
  SELECT 'column ' || TRIM(rf.RDB$RELATION_NAME) || '.' || TRIM(rf.RDB$FIELD_NAME) || ' type=' || f.RDB$FIELD_TYPE
    || ' len=' || COALESCE(f.RDB$CHARACTER_LENGTH, 0) || ' precision=' || COALESCE(f.RDB$FIELD_PRECISION, 0)
    || ',' || COALESCE(f.RDB$FIELD_SCALE, 0) || ' subtype=' || COALESCE(f.RDB$FIELD_SUB_TYPE, 0)
-   || ' notnull=' || COALESCE(rf.RDB$NULL_FLAG, 0)
+   || ' notnull=' || COALESCE(rf.RDB$NULL_FLAG, 0) || ' pos=' || (SELECT COUNT(*) FROM RDB$RELATION_FIELDS p
+        WHERE p.RDB$RELATION_NAME = rf.RDB$RELATION_NAME AND p.RDB$FIELD_POSITION < rf.RDB$FIELD_POSITION)
    || ' default=' || COALESCE(CAST(rf.RDB$DEFAULT_SOURCE AS VARCHAR(200)), '-')
    || ' domain=' || IIF(rf.RDB$FIELD_SOURCE STARTING WITH 'RDB$', '-', TRIM(rf.RDB$FIELD_SOURCE)) AS x
    FROM RDB$RELATION_FIELDS rf JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE
@@ -460,6 +463,7 @@ GRANT SELECT ON CUSTOMER TO R_READER;
 GRANT R_READER TO ANNA;
 CREATE TABLE ALL_KINDS (K_SMALL SMALLINT, K_BIG BIGINT, K_NUM NUMERIC(10,2), K_CHAR CHAR(3), K_BOOL BOOLEAN,
   K_DATE DATE, K_TIME TIME, K_BLOB BLOB, K_FLOAT FLOAT, K_VC VARCHAR(5) DEFAULT 'a''b');
+CREATE TABLE REORDERED (A INTEGER NOT NULL, B VARCHAR(30) DEFAULT 'b', C D_QTY, D INTEGER NOT NULL, E TIMESTAMP);
 COMMENT ON TABLE CUSTOMER IS 'Customers';
 COMMENT ON COLUMN CUSTOMER.NAME IS 'it''s the name';
 COMMENT ON TABLE ORDERS IS 'back\slash';
@@ -467,6 +471,8 @@ COMMENT ON TABLE ORDERS IS 'back\slash';
 
 const char* const kFbTarget = R"(
 CREATE TABLE ALL_KINDS (K_BIG INTEGER, K_NUM NUMERIC(8,2), K_CHAR CHAR(2), K_EXTRA INTEGER);
+CREATE TABLE REORDERED (E DATE, D INTEGER, C INTEGER, B VARCHAR(20) DEFAULT 'x', A INTEGER NOT NULL);
+INSERT INTO REORDERED VALUES ('2024-05-06', 4, 3, 'bee', 1);
 CREATE GENERATOR GEN_OLD;
 CREATE TABLE CUSTOMER (ID INTEGER NOT NULL, NAME VARCHAR(20), OBSOLETE INTEGER,
   CONSTRAINT PK_CUSTOMER PRIMARY KEY (ID));
@@ -554,10 +560,23 @@ void fbMaster(Side& s)
             {"k_time", iftTime, 0, 0, ""}, {"k_blob", iftBlob, 0, 0, ""}, {"k_float", iftFloat, 0, 0, ""},
             {"k_vc", iftVarChar, 5, 0, "'a''b'"}},
         true);
+    TTblData* r = s.table(QStringLiteral("REORDERED"));
+    col(s, r, QStringLiteral("A"), iftInteger, 0, true);
+    col(s, r, QStringLiteral("B"), iftVarChar, 30, false, QStringLiteral("'b'"));
+    col(s, r, QStringLiteral("C"), iftDomain, 0, false)->EditFldDialect().DomainName = QStringLiteral("D_QTY");
+    s.objs->LinkDepend(r, dmn, QString(), 0, 0);
+    col(s, r, QStringLiteral("D"), iftInteger, 0, true);
+    col(s, r, QStringLiteral("E"), iftTimeStamp, 0, false);
 }
 
 void fbTarget(Side& s)
 {
+    TTblData* r = s.table(QStringLiteral("REORDERED"));
+    col(s, r, QStringLiteral("E"), iftDate, 0, false);
+    col(s, r, QStringLiteral("D"), iftInteger, 0, false);
+    col(s, r, QStringLiteral("C"), iftInteger, 0, false);
+    col(s, r, QStringLiteral("B"), iftVarChar, 20, false, QStringLiteral("'x'"));
+    col(s, r, QStringLiteral("A"), iftInteger, 0, true);
     kinds(s, QStringLiteral("ALL_KINDS"),
         {{"k_big", iftInteger, 0, 0, ""}, {"k_num", iftNumeric, 8, 2, ""}, {"k_char", iftChar, 2, 0, ""},
             {"k_extra", iftInteger, 0, 0, ""}},
@@ -659,7 +678,108 @@ TEST(OtherServers, FirebirdScriptMakesTheTargetTheMaster)
         const ToolResult ran = fb.sql(target, body.join(QLatin1Char('\n')));
         ASSERT_EQ(ran.code, 0) << "script:\n" << script.toStdString() << "\nisql:\n" << ran.out.toStdString();
         EXPECT_EQ(fb.catalogue(target).toStdString(), wanted.toStdString()) << "script:\n" << script.toStdString();
+        if (!fromEmpty) {
+            for (const char* text : {"ALTER TABLE REORDERED ALTER COLUMN C TYPE D_QTY", "ALTER TABLE REORDERED ALTER COLUMN D SET NOT NULL",
+                     "ALTER TABLE REORDERED ALTER COLUMN B SET DEFAULT 'b'", "ALTER TABLE REORDERED ALTER COLUMN A POSITION 1",
+                     "ALTER TABLE REORDERED ALTER COLUMN E POSITION 5"})
+                EXPECT_TRUE(script.contains(QLatin1String(text))) << text << "\n" << script.toStdString();
+            // The reordered and retyped columns kept their values.
+            const ToolResult row = fb.sql(target, QStringLiteral("SET HEADING OFF;\nSELECT A || '|' || B || '|' || C || '|' || D || '|' || E FROM REORDERED;"));
+            EXPECT_TRUE(row.out.contains(QLatin1String("1|bee|3|4|2024-05-06 00:00:00"))) << row.out.toStdString();
+        }
     }
     fb.recreate(master);
     fb.recreate(target);
+}
+
+namespace {
+
+/// A column type as the server's DDL states it and as the structure holds it.
+struct FbType {
+    const char* sql;
+    TDBFieldType type;
+    int length; ///< characters, or the precision of NUMERIC and DECIMAL
+    int scale;
+};
+
+TFldData* fbColumn(Side& s, const FbType& t)
+{
+    TTblData* table = s.objs->Tbl.Count() ? static_cast<TTblData*>(s.objs->Tbl.Objects(0)) : s.table(QStringLiteral("T"));
+    TFldData* f = s.col(table, QStringLiteral("X%1").arg(table->FieldCount()), t.type, 0, false);
+    if (t.type == iftNumeric || t.type == iftDecimal) {
+        f->Precision = t.length;
+        f->Scale = t.scale;
+    } else {
+        f->CharLength = t.length;
+    }
+    return f;
+}
+
+} // namespace
+
+// Each pair of types is changed in place on the server; the engine's verdict must agree: what
+// it writes as ALTER COLUMN ... TYPE (safe, or lossy with conversions allowed) the server
+// takes, and what the server refuses the engine writes as a comment.
+TEST(OtherServers, FirebirdTakesTheTypeChangesTheEngineWrites)
+{
+    Fb fb;
+    if (!fb.ready()) {
+        if (!unavailable("Firebird"))
+            GTEST_SKIP() << "Firebird is not at hand (install firebird3.0-utils and start scripts/test-server.sh)";
+        return;
+    }
+    const FbType smallint{"SMALLINT", iftSmallInt, 0, 0}, integer{"INTEGER", iftInteger, 0, 0}, bigint{"BIGINT", iftBigInt, 0, 0},
+        n82{"NUMERIC(8,2)", iftNumeric, 8, 2}, n93{"NUMERIC(9,3)", iftNumeric, 9, 3}, n91{"NUMERIC(9,1)", iftNumeric, 9, 1},
+        n62{"NUMERIC(6,2)", iftNumeric, 6, 2}, n83{"NUMERIC(8,3)", iftNumeric, 8, 3}, n102{"NUMERIC(10,2)", iftNumeric, 10, 2},
+        n182{"NUMERIC(18,2)", iftNumeric, 18, 2}, n42{"NUMERIC(4,2)", iftNumeric, 4, 2}, d42{"DECIMAL(4,2)", iftDecimal, 4, 2},
+        flt{"FLOAT", iftFloat, 0, 0}, dbl{"DOUBLE PRECISION", iftDouble, 0, 0}, date{"DATE", iftDate, 0, 0},
+        time{"TIME", iftTime, 0, 0}, ts{"TIMESTAMP", iftTimeStamp, 0, 0}, boolean{"BOOLEAN", iftBoolean, 0, 0},
+        blob{"BLOB", iftBlob, 0, 0}, text{"BLOB SUB_TYPE TEXT", iftText, 0, 0}, vc5{"VARCHAR(5)", iftVarChar, 5, 0},
+        vc6{"VARCHAR(6)", iftVarChar, 6, 0}, vc10{"VARCHAR(10)", iftVarChar, 10, 0}, vc11{"VARCHAR(11)", iftVarChar, 11, 0},
+        vc12{"VARCHAR(12)", iftVarChar, 12, 0}, vc13{"VARCHAR(13)", iftVarChar, 13, 0}, vc20{"VARCHAR(20)", iftVarChar, 20, 0},
+        vc24{"VARCHAR(24)", iftVarChar, 24, 0}, vc25{"VARCHAR(25)", iftVarChar, 25, 0}, c5{"CHAR(5)", iftChar, 5, 0},
+        c4{"CHAR(4)", iftChar, 4, 0};
+    const std::vector<std::pair<FbType, FbType>> pairs = {{smallint, integer}, {integer, bigint}, {smallint, bigint},
+        {integer, smallint}, {bigint, integer}, {n82, n93}, {n82, n91}, {n82, n62}, {n82, n83}, {n82, n102}, {n82, n182},
+        {integer, n182}, {bigint, n182}, {n42, d42}, {d42, n42}, {n82, dbl}, {n182, dbl}, {integer, dbl}, {integer, flt},
+        {bigint, dbl}, {flt, dbl}, {dbl, flt}, {date, ts}, {ts, date}, {ts, time}, {time, ts}, {date, time}, {date, integer},
+        {integer, date}, {boolean, vc5}, {integer, boolean}, {smallint, vc5}, {smallint, vc6}, {integer, vc10}, {integer, vc11},
+        {n82, vc11}, {n82, vc12}, {flt, vc13}, {dbl, vc24}, {dbl, vc25}, {date, vc10}, {time, vc12}, {time, vc13}, {ts, vc24},
+        {ts, vc25}, {c5, c4}, {c5, vc5}, {vc5, c5}, {vc10, vc5}, {vc5, vc20}, {vc5, integer}, {blob, text}, {text, vc20},
+        {vc20, text}};
+    const QString db = QStringLiteral("odb_types");
+    fb.recreate(db);
+    QStringList make, alter;
+    std::vector<TFldData::TIBTypeChange> verdicts;
+    Side from, to;
+    for (Side* side : {&from, &to})
+        side->objs->SetDatabaseType(dbInterBase);
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        make << QStringLiteral("CREATE TABLE T%1 (X %2);").arg(i).arg(QLatin1String(pairs[i].first.sql));
+        alter << QStringLiteral("ALTER TABLE T%1 ALTER COLUMN X TYPE %2;").arg(i).arg(QLatin1String(pairs[i].second.sql));
+        verdicts.push_back(TFldData::InterBaseTypeChange(fbColumn(from, pairs[i].first), fbColumn(to, pairs[i].second), 3));
+    }
+    ASSERT_EQ(fb.sql(db, make.join(QLatin1Char('\n')), true).code, 0);
+    // One statement a line, run without -bail: a refused one is reported with its line.
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath(QStringLiteral("alter.sql"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write((QStringLiteral("CONNECT ") + SQLStringLiteral(fb.file(db), dbInterBase) + QStringLiteral(" USER 'SYSDBA';\n")
+                + alter.join(QLatin1Char('\n')) + QStringLiteral("\nCOMMIT;\n"))
+                .toUtf8());
+    f.close();
+    const ToolResult ran = runTool(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-i"), path});
+    QSet<int> refusedLines;
+    static const QRegularExpression after(QStringLiteral("After line (\\d+) in file"));
+    for (auto it = after.globalMatch(ran.out); it.hasNext();)
+        refusedLines.insert(it.next().captured(1).toInt());
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        const bool refused = refusedLines.contains(int(i) + 1); // the CONNECT is line 1
+        const TFldData::TIBTypeChange v = verdicts[i];
+        const bool written = v == TFldData::ibtSame || v == TFldData::ibtSafe || v == TFldData::ibtLossy;
+        EXPECT_EQ(written, !refused) << pairs[i].first.sql << " -> " << pairs[i].second.sql << " verdict " << v << "\n"
+                                     << ran.out.toStdString();
+    }
+    fb.recreate(db);
 }
