@@ -3,6 +3,7 @@
 // routine headers, type names, privileges, sequences and description statements. The expected
 // texts follow each database's documented grammar.
 #include "EngineTestSupport.h"
+#include "sync/engine/DmnData.h"
 #include "sync/engine/GnrData.h"
 #include "sync/engine/GntData.h"
 #include "sync/engine/PrcData.h"
@@ -724,4 +725,185 @@ TEST(DialectScripts, ViewsPerDialect)
     }
     EXPECT_EQ(views, 3);
     EXPECT_GE(sets, 2);
+}
+
+namespace {
+
+/// The steps of an InterBase column change, a comment as "-- " and its text.
+std::vector<std::string> ibSteps(const TFldData* mf, const TFldData* tf, const TIBServerOptions& o)
+{
+    std::vector<std::string> out;
+    for (const TFldData::TAlterStep& s : TFldData::InterBaseAlterSteps(mf, tf, o))
+        out.push_back((s.Comment ? QStringLiteral("-- ") + s.Text : s.Text).toStdString()
+            + (s.Warning.isEmpty() ? std::string() : " [" + s.Warning.toStdString() + "]"));
+    return out;
+}
+
+} // namespace
+
+// The same change on each server generation: ALTER COLUMN ... TYPE from InterBase 6, SET/DROP
+// DEFAULT from Firebird 2.0, SET/DROP NOT NULL from Firebird 3; what a server lacks goes
+// through its system tables (RDB$RELATION_FIELDS, RDB$FIELDS) and, for a default, a temporary
+// domain whose compiled default the column takes.
+TEST(DialectScripts, InterBaseColumnChangesPerServerVersion)
+{
+    const std::string where = "\r\n WHERE RDB$RELATION_NAME = 'T' AND RDB$FIELD_NAME = 'B'";
+    const std::string setNull = "UPDATE RDB$RELATION_FIELDS SET RDB$NULL_FLAG = 1" + where
+        + " [DataType conversion: Nullable difference /T(B)/]";
+    const std::string viaDomain[] = {"CREATE DOMAIN IBCXXX AS VARCHAR(40) DEFAULT 'x'",
+        "UPDATE RDB$RELATION_FIELDS SET\r\n RDB$DEFAULT_SOURCE = (SELECT RDB$DEFAULT_SOURCE FROM RDB$FIELDS WHERE RDB$FIELD_NAME = 'IBCXXX'),"
+        "\r\n RDB$DEFAULT_VALUE = (SELECT RDB$DEFAULT_VALUE FROM RDB$FIELDS WHERE RDB$FIELD_NAME = 'IBCXXX')"
+            + where + " [DataType conversion: DEFAULT difference /T(B)/]",
+        "DROP DOMAIN IBCXXX"};
+    struct Case {
+        TIBSQLServerVersionType version;
+        std::vector<std::string> change;   ///< VARCHAR(10) NULL -> VARCHAR(40) NOT NULL DEFAULT 'x'
+        std::vector<std::string> loosen;   ///< VARCHAR(40) NOT NULL DEFAULT 'x' -> the same NULL without default
+    };
+    const std::vector<std::string> dropDefaultByTable = {
+        "UPDATE RDB$RELATION_FIELDS SET RDB$DEFAULT_SOURCE = NULL, RDB$DEFAULT_VALUE = NULL" + where
+            + " [DataType conversion: DEFAULT difference /T(B)/]"};
+    const std::vector<std::string> dropNotNullByTable = {"-- Alter Field (Null / Not Null)...",
+        "UPDATE RDB$RELATION_FIELDS SET RDB$NULL_FLAG = NULL" + where + " [DataType conversion: Nullable difference /T(B)/]",
+        "DELETE FROM RDB$RELATION_CONSTRAINTS\r\n WHERE RDB$CONSTRAINT_TYPE = 'NOT NULL' AND RDB$RELATION_NAME = 'T'\r\n"
+        " AND RDB$CONSTRAINT_NAME IN (SELECT RDB$CONSTRAINT_NAME FROM RDB$CHECK_CONSTRAINTS WHERE RDB$TRIGGER_NAME = 'B')"};
+    auto join = [](std::initializer_list<std::vector<std::string>> parts) {
+        std::vector<std::string> all;
+        for (const auto& p : parts)
+            all.insert(all.end(), p.begin(), p.end());
+        return all;
+    };
+    const std::vector<Case> cases = {
+        {st_Firebird_30,
+            {"ALTER TABLE T ALTER COLUMN B TYPE VARCHAR(40) [Modify column: T(B)/]",
+                "ALTER TABLE T ALTER COLUMN B SET DEFAULT 'x' [Modify column: T(B)/]",
+                "ALTER TABLE T ALTER COLUMN B SET NOT NULL [Modify column: T(B)/]"},
+            {"ALTER TABLE T ALTER COLUMN B DROP DEFAULT [Modify column: T(B)/]",
+                "ALTER TABLE T ALTER COLUMN B DROP NOT NULL [Modify column: T(B)/]"}},
+        {st_Firebird_25,
+            {"ALTER TABLE T ALTER COLUMN B TYPE VARCHAR(40) [Modify column: T(B)/]",
+                "ALTER TABLE T ALTER COLUMN B SET DEFAULT 'x' [Modify column: T(B)/]", "-- Alter Field (Null / Not Null)...",
+                setNull},
+            join({{"ALTER TABLE T ALTER COLUMN B DROP DEFAULT [Modify column: T(B)/]"}, dropNotNullByTable})},
+        {st_FireBird_15,
+            join({{"ALTER TABLE T ALTER COLUMN B TYPE VARCHAR(40) [Modify column: T(B)/]"},
+                {viaDomain[0], viaDomain[1], viaDomain[2]}, {"-- Alter Field (Null / Not Null)...", setNull}}),
+            join({dropDefaultByTable, dropNotNullByTable})},
+        {st_InterBase_5x,
+            join({{"-- DataType conversion: T(B) VARCHAR(10) -> VARCHAR(40)",
+                      "UPDATE RDB$FIELDS SET RDB$FIELD_TYPE = 37, RDB$CHARACTER_LENGTH = 40, RDB$FIELD_LENGTH = 40 * COALESCE("
+                      "(SELECT RDB$BYTES_PER_CHARACTER FROM RDB$CHARACTER_SETS c WHERE c.RDB$CHARACTER_SET_ID = RDB$FIELDS.RDB$CHARACTER_SET_ID), 1)"
+                      "\r\n WHERE RDB$FIELD_NAME = (SELECT RDB$FIELD_SOURCE FROM RDB$RELATION_FIELDS"
+                          + where + ") [DataType conversion: field LENGTH change /T(B)/]"},
+                {viaDomain[0], viaDomain[1], viaDomain[2]}, {"-- Alter Field (Null / Not Null)...", setNull}}),
+            join({dropDefaultByTable, dropNotNullByTable})},
+    };
+    for (const Case& c : cases) {
+        Dialect m(dbInterBase), t(dbInterBase);
+        TIBServerOptions o;
+        o.SQLServerVersion = c.version;
+        TFldData* mf = m.side.col(m.side.table(QStringLiteral("T")), QStringLiteral("B"), iftVarChar, 40, true, QStringLiteral("'x'"));
+        TFldData* tf = t.side.col(t.side.table(QStringLiteral("T")), QStringLiteral("B"), iftVarChar, 10, false);
+        EXPECT_EQ(ibSteps(mf, tf, o), c.change) << int(c.version);
+        TFldData* loose = m.side.col(m.side.table(QStringLiteral("T2")), QStringLiteral("B"), iftVarChar, 40, false);
+        loose->OwnName = QStringLiteral("T");
+        EXPECT_EQ(ibSteps(loose, mf, o), c.loosen) << int(c.version);
+    }
+}
+
+// A change the server refuses or that would lose values is a comment with the statement; with
+// conversions allowed the lossy one is written. A computed column is dropped and added again; a
+// domain swap before Firebird 2.1 goes through a temporary column.
+TEST(DialectScripts, InterBaseTypeChangesRefusedLossyComputedAndDomains)
+{
+    TIBServerOptions fb3;
+    fb3.SQLServerVersion = st_Firebird_30;
+    Dialect m(dbInterBase), t(dbInterBase);
+    TTblData* mt = m.side.table(QStringLiteral("T"));
+    TTblData* tt = t.side.table(QStringLiteral("T"));
+    auto pair = [&](const QString& name, TDBFieldType from, int fromLen, TDBFieldType to, int toLen) {
+        m.side.col(mt, name, to, toLen);
+        t.side.col(tt, name, from, fromLen);
+        return std::make_pair(mt->FindField(name), tt->FindField(name));
+    };
+    auto shorter = pair(QStringLiteral("S"), iftVarChar, 20, iftVarChar, 5);
+    EXPECT_EQ(ibSteps(shorter.first, shorter.second, fb3),
+        std::vector<std::string>{"-- String-length truncation not supported:\r\nALTER TABLE T ALTER COLUMN S TYPE VARCHAR(5)"});
+    auto toBlob = pair(QStringLiteral("L"), iftVarChar, 20, iftBlob, 0);
+    EXPECT_EQ(ibSteps(toBlob.first, toBlob.second, fb3),
+        std::vector<std::string>{"-- BLOB-datatype conversion not supported:\r\nALTER TABLE T ALTER COLUMN L TYPE BLOB"});
+    auto toDate = pair(QStringLiteral("D"), iftInteger, 0, iftDate, 0);
+    EXPECT_EQ(ibSteps(toDate.first, toDate.second, fb3),
+        std::vector<std::string>{"-- DataType conversion not supported: \r\nALTER TABLE T ALTER COLUMN D TYPE DATE"});
+    auto toDay = pair(QStringLiteral("W"), iftTimeStamp, 0, iftDate, 0);
+    EXPECT_EQ(ibSteps(toDay.first, toDay.second, fb3),
+        std::vector<std::string>{"-- WARNING:\r\nCannot perform safe conversion of T(W) from TIMESTAMP to DATE\r\n"
+                                 "ALTER TABLE T ALTER COLUMN W TYPE DATE"});
+    fb3.IBCompareOptions.AllowDataTypeConversion = true;
+    EXPECT_EQ(ibSteps(toDay.first, toDay.second, fb3),
+        std::vector<std::string>{"ALTER TABLE T ALTER COLUMN W TYPE DATE [Modify column: T(W)/]"});
+
+    TFldData* mc = m.side.col(mt, QStringLiteral("C"), iftInteger);
+    mc->SetBody(QStringLiteral("(A + 2)"));
+    TFldData* tc = t.side.col(tt, QStringLiteral("C"), iftInteger);
+    tc->SetBody(QStringLiteral("(A + 1)"));
+    EXPECT_EQ(ibSteps(mc, tc, fb3), (std::vector<std::string>{"-- Alter Field (Computed)...", "ALTER TABLE T DROP C",
+                                        "ALTER TABLE T ADD C COMPUTED BY (A + 2)"}));
+
+    add<TDmnData>(m.side, QStringLiteral("D_QTY"))->fData()->FieldType = iftInteger;
+    TFldData* md = m.side.col(mt, QStringLiteral("Q"), iftDomain);
+    md->EditFldDialect().DomainName = QStringLiteral("D_QTY");
+    TFldData* td = t.side.col(tt, QStringLiteral("Q"), iftInteger);
+    EXPECT_EQ(ibSteps(md, td, fb3),
+        std::vector<std::string>{"ALTER TABLE T ALTER COLUMN Q TYPE D_QTY [SimpleType > Domain conversion]"});
+    TIBServerOptions fb15;
+    fb15.SQLServerVersion = st_FireBird_15;
+    EXPECT_EQ(ibSteps(md, td, fb15),
+        (std::vector<std::string>{"ALTER TABLE T ADD IBCTEMP D_QTY [SimpleType > Domain conversion]",
+            "UPDATE T SET IBCTEMP = Q", "ALTER TABLE T DROP Q", "ALTER TABLE T ALTER COLUMN IBCTEMP TO Q"}));
+    TIBServerOptions ib5;
+    ib5.SQLServerVersion = st_InterBase_5x;
+    EXPECT_EQ(ibSteps(md, td, ib5),
+        std::vector<std::string>{"-- DataType conversion not supported: \r\nALTER TABLE T ALTER COLUMN Q TYPE D_QTY"});
+}
+
+// Column order: InterBase 6 and every Firebird take ALTER COLUMN ... POSITION, InterBase 4 and 5
+// the field position of RDB$RELATION_FIELDS; with the option off nothing is written.
+TEST(DialectScripts, InterBaseFieldPositions)
+{
+    struct Case {
+        TIBSQLServerVersionType version;
+        bool option;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {st_Firebird_30, true, {"ALTER TABLE T ALTER COLUMN A POSITION 1;", "ALTER TABLE T ALTER COLUMN B POSITION 2;"}},
+        {st_InterBase_6x, true, {"ALTER TABLE T ALTER COLUMN A POSITION 1;", "ALTER TABLE T ALTER COLUMN B POSITION 2;"}},
+        {st_InterBase_5x, true,
+            {"UPDATE RDB$RELATION_FIELDS SET RDB$FIELD_POSITION = 1", " WHERE RDB$RELATION_NAME = 'T' AND RDB$FIELD_NAME = 'A';",
+                "UPDATE RDB$RELATION_FIELDS SET RDB$FIELD_POSITION = 2", " WHERE RDB$RELATION_NAME = 'T' AND RDB$FIELD_NAME = 'B';"}},
+        {st_Firebird_30, false, {}},
+    };
+    for (const Case& c : cases) {
+        Side m, t;
+        for (Side* s : {&m, &t}) {
+            s->objs->SetDatabaseType(dbInterBase);
+            s->objs->IBServerOptions().SQLServerVersion = c.version;
+        }
+        TTblData* mt = m.table(QStringLiteral("T"));
+        m.col(mt, QStringLiteral("A"), iftInteger);
+        m.col(mt, QStringLiteral("B"), iftInteger);
+        TTblData* tt = t.table(QStringLiteral("T"));
+        t.col(tt, QStringLiteral("B"), iftInteger);
+        t.col(tt, QStringLiteral("A"), iftInteger);
+        CompareRun run;
+        run.comparer.SetDatabaseType(dbInterBase);
+        run.exec.SetDatabaseType(dbInterBase);
+        run.comparer.IBServerOptions().IBCompareOptions.UpdateFieldPosition = c.option;
+        std::vector<std::string> got;
+        for (const QString& l : run(m, t))
+            if (l.contains(QLatin1String("POSITION")) || l.contains(QLatin1String("RDB$")))
+                got.push_back(l.toStdString());
+        EXPECT_EQ(got, c.expected) << int(c.version);
+    }
 }
