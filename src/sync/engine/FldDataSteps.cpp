@@ -218,12 +218,19 @@ QStringList TFldData::AlterColumnTexts(const TFldData* mf, const TFldData* tf, T
     case dbDB2:
     case dbInterBase: {
         const QString col = alter + QStringLiteral("ALTER COLUMN ") + column;
+        const bool identityGoes = type == dbPostgreSQL && tf->FldDialect().Identity && !mf->FldDialect().Identity;
+        const bool identityComes = type == dbPostgreSQL && mf->FldDialect().Identity && !tf->FldDialect().Identity;
+        if (identityGoes)
+            out << col + QStringLiteral(" DROP IDENTITY");
         if (typeDiffers)
             out << col + (type == dbDB2 ? QStringLiteral(" SET DATA TYPE ") : QStringLiteral(" TYPE ")) + newType;
         if (defaultDiffers)
             out << col + (def.isEmpty() ? QStringLiteral(" DROP DEFAULT") : QStringLiteral(" SET DEFAULT ") + def);
-        if (nullDiffers)
-            out << col + (mf->Nullable ? QStringLiteral(" DROP NOT NULL") : QStringLiteral(" SET NOT NULL"));
+        // An identity is added to a NOT NULL column only.
+        if (identityComes ? tf->Nullable : nullDiffers)
+            out << col + (mf->Nullable && !identityComes ? QStringLiteral(" DROP NOT NULL") : QStringLiteral(" SET NOT NULL"));
+        if (identityComes)
+            out << col + QStringLiteral(" ADD") + mf->IdentityDef();
         break;
     }
     case dbOracle:
