@@ -334,6 +334,30 @@ QString TFldData::FieldTypeDef() const
     if (db == dbInterBase && (FieldType == iftTime || FieldType == iftTimeStamp) && fObjs
         && fObjs->IBServerOptions().SQLDialect != 3)
         return QStringLiteral("DATE");
+    if (db == dbOracle) {
+        // Oracle's interval and time-stamp types carry their precisions inside the name.
+        const auto p = [](int v) { return v > 0 ? QStringLiteral("(%1)").arg(v) : QString(); };
+        if (FieldType == iftIntervalYM)
+            return QStringLiteral("INTERVAL YEAR") + p(Precision) + QStringLiteral(" TO MONTH");
+        if (FieldType == iftIntervalDS)
+            return QStringLiteral("INTERVAL DAY") + p(Precision) + QStringLiteral(" TO SECOND") + p(Scale);
+        if (FieldType == iftTimeStamp || FieldType == iftTimeStampTZ)
+            return QStringLiteral("TIMESTAMP") + p(Precision)
+                + (dialect.WithLocalTimeZone                                  ? QStringLiteral(" WITH LOCAL TIME ZONE")
+                        : dialect.WithTimeZone || FieldType == iftTimeStampTZ ? QStringLiteral(" WITH TIME ZONE")
+                                                                              : QString());
+    }
+    if (db == dbDB2) {
+        // Large objects state their size; character types holding bytes say FOR BIT DATA.
+        if ((FieldType == iftBlob || FieldType == iftClob || FieldType == iftDBClob) && CharLength > 0)
+            return FieldTypeName(FieldType) + QStringLiteral("(%1)").arg(CharLength);
+        if (dialect.ForBitData && (FieldType == iftChar || FieldType == iftVarChar || FieldType == iftLongVarChar)) {
+            QString t = FieldTypeName(FieldType);
+            if (FieldType != iftLongVarChar && (CharLength > 1 || FieldType == iftVarChar))
+                t += QStringLiteral("(%1)").arg(CharLength);
+            return t + QStringLiteral(" FOR BIT DATA");
+        }
+    }
     const bool renamedType = !mysql && FieldType != iftUnknown && s != FieldTypeName(FieldType);
     if (renamedType && !takesLength(s))
         return s;
@@ -383,6 +407,8 @@ QString TFldData::Def() const
     QString s = QuoteIdent(ObjName()) + QLatin1Char(' ') + TypeDef();
     if (Computed())
         return s;
+    if (type == dbMSSQL && FldDialect().RowGuidCol)
+        s += QStringLiteral(" ROWGUIDCOL");
     const QString identity = IdentityDef();
     if (!identity.isEmpty()) {
         // An identity column takes no default; SQL Server also states its nullability, ASE

@@ -205,6 +205,9 @@ public:
     /// has it, its system tables (and a temporary domain or column) where it has not, and a
     /// comment for a change it cannot make without losing values.
     static QList<TAlterStep> InterBaseAlterSteps(const TFldData* mf, const TFldData* tf, const TIBServerOptions& options);
+    /// True when SQL Server's ALTER COLUMN converts a column of from's type to to's (its
+    /// documented conversion chart, and the text, image and row-version rules of ALTER COLUMN).
+    static bool MSSQLConversionAllowed(const TFldData* from, const TFldData* to);
     /// The column that states this one's type: its domain's for a domain-typed column whose
     /// domain is in the structure, else itself.
     const TFldData* TypeSource() const;

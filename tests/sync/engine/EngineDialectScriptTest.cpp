@@ -645,7 +645,11 @@ TEST(DialectScripts, ConstraintsPerDialect)
         {dbPostgreSQL, ctCheck, "orders_check", true}, {dbPostgreSQL, ctPKey, "pk_orders", false},
         {dbDB2, ctUnique, "SQL120101123456780", true}, {dbDB2, ctUnique, "SQL_SHORT", false},
         {dbMSSQL, ctPKey, "PK__ORDERS__7C8480AE", true}, {dbMSSQL, ctPKey, "PK__ORDERS__7C8480AG", false},
-        {dbMSSQL, ctFKey, "FK_ORDERS", false},
+        {dbMSSQL, ctFKey, "FK_ORDERS", false}, {dbPostgreSQL, ctUnique, "orders_cust_key", true},
+        {dbPostgreSQL, ctUnique, "orders_key", false}, {dbPostgreSQL, ctCheck, "orders_cust_check", true},
+        {dbPostgreSQL, ctCheck, "orders_check1", true}, {dbPostgreSQL, ctFKey, "orders_cust_fkey2", true},
+        {dbPostgreSQL, ctCheck, "other_check", false}, {dbMSSQL, ctPKey, "PK__ORDERS__3213E83F0AD2A005", true},
+        {dbMSSQL, ctUnique, "UQ__ORDERS__3213E83F0AD2", false}, {dbMSSQL, ctFKey, "FK__ORDERS__CUST__5AEE82B9", true},
     };
     for (const Named& n : names) {
         Dialect d(n.type);

@@ -4,6 +4,7 @@
 // on the target (psql with ON_ERROR_STOP, isql-fb with -bail). The target's catalogue must then
 // read as the master's. A second run starts from an empty database.
 #include "EngineTestSupport.h"
+#include "sync/engine/CtrData.h"
 #include "sync/engine/DmnData.h"
 #include "sync/engine/ExcData.h"
 #include "sync/engine/RolData.h"
@@ -22,6 +23,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 
 using namespace enginetest;
@@ -844,4 +846,46 @@ TEST(OtherServers, FirebirdTakesTheTypeChangesTheEngineWrites)
                                      << ran.out.toStdString();
     }
     fb.recreate(db);
+}
+
+// The names PostgreSQL gives unnamed constraints are recognised as generated ones (moved to the
+// system name, so that the constraint is matched by its text).
+TEST(OtherServers, PostgreSQLGeneratedConstraintNames)
+{
+    Pg pg;
+    if (!pg.ready()) {
+        if (!unavailable("PostgreSQL"))
+            GTEST_SKIP() << "PostgreSQL test server is not running";
+        return;
+    }
+    const QString db = QStringLiteral("tessaly_odb_names");
+    pg.recreate(db);
+    ASSERT_EQ(pg.sql(db, QStringLiteral("CREATE TABLE p (a int primary key, b int unique, c int, d int, e int check (e > 0), "
+                                        "check (c > d), check (c > 1), check (d > 1 AND c > 1), unique (c, d), "
+                                        "foreign key (c) references p(a), foreign key (c, d) references p (c, d), "
+                                        "foreign key (d) references p(a), foreign key (d) references p(a))"))
+                  .code,
+        0);
+    // name, kind letter, the columns of the constraint's key
+    const ToolResult rows = pg.query(db, QStringLiteral("SELECT conname || '|' || contype::text || '|' || coalesce((SELECT string_agg(attname, ',' ORDER BY k.ord) "
+                                                        "FROM unnest(conkey) WITH ORDINALITY k(n, ord) JOIN pg_attribute ON attrelid = conrelid AND attnum = k.n), '') "
+                                                        "FROM pg_constraint WHERE conrelid = 'p'::regclass"));
+    const QStringList lines = rows.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 11) << rows.out.toStdString();
+    Side s;
+    s.objs->SetDatabaseType(dbPostgreSQL);
+    for (const QString& line : lines) {
+        const QStringList parts = line.split(QLatin1Char('|'));
+        ASSERT_EQ(parts.size(), 3);
+        auto c = std::make_unique<TCtrData>(s.objs);
+        const QChar kind = parts[1].at(0);
+        c->SetctType(kind == QLatin1Char('p') ? ctPKey : kind == QLatin1Char('u') ? ctUnique : kind == QLatin1Char('f') ? ctFKey : ctCheck);
+        c->SetTblName(QStringLiteral("p"));
+        if (kind != QLatin1Char('c'))
+            for (const QString& col : parts[2].split(QLatin1Char(','), Qt::SkipEmptyParts))
+                c->Flds.Add(col);
+        c->SetObjName(parts[0]);
+        EXPECT_TRUE(c->CheckSysName()) << parts[0].toStdString();
+    }
+    pg.query(QStringLiteral("postgres"), QStringLiteral("DROP DATABASE IF EXISTS ") + db);
 }
