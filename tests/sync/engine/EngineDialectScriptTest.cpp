@@ -1136,3 +1136,77 @@ TEST(DialectScripts, SchemasAndPublications)
             "SUBSCRIBE BY REP\r\n) | DROP PUBLICATION DBA.PUB"},
     });
 }
+
+// SQL Server with its column-position option rebuilds a table whose column order differs: a
+// copy in the master's order takes the rows (identity values kept), replaces the table only
+// when it holds every row, and the keys and the foreign keys that reference it are made again.
+// Without the option, or when only added columns follow at the end, nothing is rebuilt.
+TEST(DialectScripts, SqlServerColumnOrderRebuild)
+{
+    auto build = [](Side& s, bool master) {
+        s.objs->SetDatabaseType(dbMSSQL);
+        TTblData* t = s.table(QStringLiteral("T"));
+        TFldData* id = s.col(t, QStringLiteral("ID"), iftInteger, 0, true);
+        id->EditFldDialect().Identity = true;
+        if (master) {
+            s.col(t, QStringLiteral("A"), iftInteger);
+            s.col(t, QStringLiteral("B"), iftVarChar, 10);
+        } else {
+            s.col(t, QStringLiteral("B"), iftVarChar, 10);
+            s.col(t, QStringLiteral("A"), iftInteger);
+        }
+        s.pk(QStringLiteral("T"), {QStringLiteral("ID")})->SetObjName(QStringLiteral("PK_T"));
+        TTblData* r = s.table(QStringLiteral("R"));
+        s.col(r, QStringLiteral("TID"), iftInteger);
+        s.fk(QStringLiteral("R"), QStringLiteral("FK_R_T"), {QStringLiteral("TID")}, QStringLiteral("T"), {QStringLiteral("ID")});
+    };
+    for (const bool option : {true, false}) {
+        Side m, t;
+        build(m, true);
+        build(t, false);
+        CompareRun run;
+        run.comparer.SetDatabaseType(dbMSSQL);
+        run.exec.SetDatabaseType(dbMSSQL);
+        run.comparer.MSSQLServerOptions().MSSQLCompareOptions.UpdateColumnPosition = option;
+        QStringList logged;
+        run.comparer.OnLogNextLine = [&](QObject*, const QString& l) { logged << l; };
+        const QStringList script = run(m, t);
+        const QString text = script.join(QLatin1Char('\n'));
+        if (!option) {
+            EXPECT_FALSE(text.contains(QLatin1String("dbc$"))) << text.toStdString();
+            continue;
+        }
+        const QStringList expected = {
+            "/* ReCreate table (upd. column position): T */",
+            "CREATE TABLE dbc$T (",
+            "ID INTEGER IDENTITY NOT NULL,",
+            "A INTEGER,",
+            "B VARCHAR(10))",
+            "SET IDENTITY_INSERT dbc$T ON",
+            "insert into dbc$T (ID, A, B)",
+            "select ID, A, B from T",
+            "SET IDENTITY_INSERT dbc$T OFF",
+            "ALTER TABLE R DROP CONSTRAINT FK_R_T",
+            "IF (SELECT COUNT(*) FROM dbc$T) = (SELECT COUNT(*) FROM T)",
+            "BEGIN",
+            "  DROP TABLE T;",
+            "  EXEC sp_rename 'dbc$T', 'T';",
+            "END",
+            "ELSE",
+            "  RAISERROR('The copy of T does not hold every row; the table is left as it was.', 16, 1)",
+            "ALTER TABLE T ADD CONSTRAINT PK_T PRIMARY KEY NONCLUSTERED (ID)",
+            "ALTER TABLE R ADD CONSTRAINT FK_R_T FOREIGN KEY (TID) REFERENCES T (ID)",
+        };
+        // The rebuild's lines in order (the batch separators between them aside).
+        QStringList got;
+        bool in = false;
+        for (const QString& l : script) {
+            if (l.contains(QLatin1String("ReCreate table")))
+                in = true;
+            if (in && !l.trimmed().isEmpty() && l.trimmed().compare(QLatin1String("go"), Qt::CaseInsensitive) != 0)
+                got << l;
+        }
+        EXPECT_EQ(got.join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString()) << text.toStdString();
+        EXPECT_TRUE(logged.contains(QStringLiteral("ReCreate table (upd. column position): T")));
+    }
+}
