@@ -208,6 +208,9 @@ public:
     /// True when SQL Server's ALTER COLUMN converts a column of from's type to to's (its
     /// documented conversion chart, and the text, image and row-version rules of ALTER COLUMN).
     static bool MSSQLConversionAllowed(const TFldData* from, const TFldData* to);
+    /// InterBase 4 and 5: "UPDATE RDB$FIELDS SET ..." giving a field the type of f (type code,
+    /// length, scale, sub-type), without its WHERE; empty for a type the update cannot state.
+    static QString InterBaseSystemTypeUpdate(const TFldData* f, int sqlDialect);
     /// The column that states this one's type: its domain's for a domain-typed column whose
     /// domain is in the structure, else itself.
     const TFldData* TypeSource() const;

@@ -228,6 +228,22 @@ TFldData::TIBTypeChange TFldData::InterBaseTypeChange(const TFldData* from, cons
     }
 }
 
+QString TFldData::InterBaseSystemTypeUpdate(const TFldData* f, int sqlDialect)
+{
+    const IBType y = ibType(f, sqlDialect);
+    int type = 0, bytes = 0, subType = 0;
+    if (!systemCodes(f, y, &type, &bytes, &subType))
+        return QString();
+    QString set = QStringLiteral("UPDATE RDB$FIELDS SET RDB$FIELD_TYPE = ") + QString::number(type);
+    if (y.kind == IBType::Char)
+        // The bytes a value takes follow the field's character set.
+        return set + QStringLiteral(", RDB$CHARACTER_LENGTH = ") + QString::number(y.length)
+            + QStringLiteral(", RDB$FIELD_LENGTH = ") + QString::number(y.length)
+            + QStringLiteral(" * COALESCE((SELECT RDB$BYTES_PER_CHARACTER FROM RDB$CHARACTER_SETS c WHERE c.RDB$CHARACTER_SET_ID = RDB$FIELDS.RDB$CHARACTER_SET_ID), 1)");
+    return set + QStringLiteral(", RDB$FIELD_LENGTH = ") + QString::number(bytes) + QStringLiteral(", RDB$FIELD_SCALE = ")
+        + QString::number(-y.scale) + QStringLiteral(", RDB$FIELD_SUB_TYPE = ") + QString::number(subType);
+}
+
 QList<TFldData::TAlterStep> TFldData::InterBaseAlterSteps(const TFldData* mf, const TFldData* tf,
     const TIBServerOptions& options)
 {
@@ -303,27 +319,17 @@ QList<TFldData::TAlterStep> TFldData::InterBaseAlterSteps(const TFldData* mf, co
             statement(typeText, warning);
         } else {
             // InterBase 4 and 5: the column's own field in RDB$FIELDS takes the new type.
-            const IBType y = ibType(mf->TypeSource(), options.SQLDialect);
-            int type = 0, bytes = 0, subType = 0;
-            if (masterDomain || targetDomain || !systemCodes(mf, y, &type, &bytes, &subType)) {
+            const bool isChar = ibType(mf, options.SQLDialect).kind == IBType::Char;
+            const QString set = masterDomain || targetDomain ? QString() : InterBaseSystemTypeUpdate(mf, options.SQLDialect);
+            if (set.isEmpty()) {
                 comment(QStringLiteral("DataType conversion not supported: \r\n") + typeText);
             } else {
                 const QString source = QStringLiteral("(SELECT RDB$FIELD_SOURCE FROM RDB$RELATION_FIELDS") + where
                     + QLatin1Char(')');
-                QString set = QStringLiteral("UPDATE RDB$FIELDS SET RDB$FIELD_TYPE = ") + QString::number(type);
-                if (y.kind == IBType::Char) {
-                    // The bytes a value takes follow the column's character set.
-                    set += QStringLiteral(", RDB$CHARACTER_LENGTH = ") + QString::number(y.length)
-                        + QStringLiteral(", RDB$FIELD_LENGTH = ") + QString::number(y.length)
-                        + QStringLiteral(" * COALESCE((SELECT RDB$BYTES_PER_CHARACTER FROM RDB$CHARACTER_SETS c WHERE c.RDB$CHARACTER_SET_ID = RDB$FIELDS.RDB$CHARACTER_SET_ID), 1)");
-                } else {
-                    set += QStringLiteral(", RDB$FIELD_LENGTH = ") + QString::number(bytes) + QStringLiteral(", RDB$FIELD_SCALE = ")
-                        + QString::number(-y.scale) + QStringLiteral(", RDB$FIELD_SUB_TYPE = ") + QString::number(subType);
-                }
                 comment(QStringLiteral("DataType conversion: ") + tableName + QLatin1Char('(') + mf->ObjName()
                     + QStringLiteral(") ") + oldType + QStringLiteral(" -> ") + newType);
                 statement(set + QStringLiteral("\r\n WHERE RDB$FIELD_NAME = ") + source,
-                    (y.kind == IBType::Char ? QStringLiteral("DataType conversion: field LENGTH change /")
+                    (isChar ? QStringLiteral("DataType conversion: field LENGTH change /")
                                             : QStringLiteral("Modify column: "))
                         + place);
             }

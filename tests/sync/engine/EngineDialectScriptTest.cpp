@@ -1210,3 +1210,54 @@ TEST(DialectScripts, SqlServerColumnOrderRebuild)
         EXPECT_TRUE(logged.contains(QStringLiteral("ReCreate table (upd. column position): T")));
     }
 }
+
+// A domain's type and nullability per server generation: ALTER DOMAIN ... TYPE from InterBase 6,
+// SET/DROP NOT NULL on Firebird 3, RDB$FIELDS where the server has no clause; a type change the
+// server would refuse stays a comment.
+TEST(DialectScripts, InterBaseDomainChangesPerServerVersion)
+{
+    struct Case {
+        TIBSQLServerVersionType version;
+        int fromLength, toLength;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {st_Firebird_30, 10, 20, {"ALTER DOMAIN D_CODE TYPE VARCHAR(20);", "ALTER DOMAIN D_CODE SET NOT NULL;"}},
+        {st_Firebird_25, 10, 20,
+            {"ALTER DOMAIN D_CODE TYPE VARCHAR(20);", "UPDATE RDB$FIELDS SET RDB$NULL_FLAG = 1 WHERE RDB$FIELD_NAME = 'D_CODE';"}},
+        {st_InterBase_5x, 10, 20,
+            {"UPDATE RDB$FIELDS SET RDB$FIELD_TYPE = 37, RDB$CHARACTER_LENGTH = 20, RDB$FIELD_LENGTH = 20 * COALESCE((SELECT "
+             "RDB$BYTES_PER_CHARACTER FROM RDB$CHARACTER_SETS c WHERE c.RDB$CHARACTER_SET_ID = RDB$FIELDS.RDB$CHARACTER_SET_ID), 1)",
+                " WHERE RDB$FIELD_NAME = 'D_CODE';",
+                "UPDATE RDB$FIELDS SET RDB$NULL_FLAG = 1 WHERE RDB$FIELD_NAME = 'D_CODE';"}},
+        {st_Firebird_30, 20, 10,
+            {"/* WARNING:", "Cannot perform safe conversion of domain D_CODE from VARCHAR(20) to VARCHAR(10)",
+                "ALTER DOMAIN D_CODE TYPE VARCHAR(10) */", "ALTER DOMAIN D_CODE SET NOT NULL;"}},
+    };
+    for (const Case& c : cases) {
+        Side m, t;
+        for (Side* s : {&m, &t}) {
+            s->objs->SetDatabaseType(dbInterBase);
+            s->objs->IBServerOptions().SQLServerVersion = c.version;
+        }
+        for (Side* s : {&m, &t}) {
+            auto* d = add<TDmnData>(*s, QStringLiteral("D_CODE"));
+            d->fData()->FieldType = iftVarChar;
+            d->fData()->CharLength = s == &m ? c.toLength : c.fromLength;
+            d->fData()->Nullable = s != &m;
+        }
+        CompareRun run;
+        run.comparer.SetDatabaseType(dbInterBase);
+        run.exec.SetDatabaseType(dbInterBase);
+        run.comparer.SetCompareObjects(cmpAllObjects);
+        std::vector<std::string> got;
+        bool in = false;
+        for (const QString& l : run(m, t)) {
+            in = in || l.startsWith(QLatin1String("ALTER DOMAIN")) || l.startsWith(QLatin1String("UPDATE RDB$FIELDS"))
+                || l.startsWith(QLatin1String("/* WARNING"));
+            if (in && !l.trimmed().isEmpty() && !l.startsWith(QLatin1String("COMMIT")))
+                got.push_back(l.toStdString());
+        }
+        EXPECT_EQ(got, c.expected) << int(c.version);
+    }
+}

@@ -464,7 +464,8 @@ SELECT CAST(x AS VARCHAR(4000)) FROM (
    FROM RDB$RELATION_FIELDS WHERE RDB$DESCRIPTION IS NOT NULL AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0
  UNION ALL SELECT 'view ' || TRIM(RDB$RELATION_NAME) || ' ' || CAST(RDB$VIEW_SOURCE AS VARCHAR(500))
    FROM RDB$RELATIONS WHERE RDB$VIEW_BLR IS NOT NULL AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0
- UNION ALL SELECT 'domain ' || TRIM(RDB$FIELD_NAME) || ' type=' || RDB$FIELD_TYPE || ' default='
+ UNION ALL SELECT 'domain ' || TRIM(RDB$FIELD_NAME) || ' type=' || RDB$FIELD_TYPE || ' len=' || COALESCE(RDB$CHARACTER_LENGTH, 0)
+   || ' notnull=' || COALESCE(RDB$NULL_FLAG, 0) || ' default='
    || COALESCE(CAST(RDB$DEFAULT_SOURCE AS VARCHAR(200)), '-') || ' check=' || COALESCE(CAST(RDB$VALIDATION_SOURCE AS VARCHAR(200)), '-')
    FROM RDB$FIELDS WHERE RDB$FIELD_NAME NOT STARTING WITH 'RDB$' AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0
  UNION ALL SELECT 'generator ' || TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0
@@ -493,6 +494,7 @@ SELECT CAST(x AS VARCHAR(4000)) FROM (
 
 const char* const kFbMaster = R"(
 CREATE DOMAIN D_QTY AS INTEGER DEFAULT 1 CHECK (VALUE > 0);
+CREATE DOMAIN D_CODE AS VARCHAR(20) NOT NULL;
 CREATE GENERATOR GEN_ORDER;
 CREATE EXCEPTION E_BAD_ORDER 'bad order';
 CREATE TABLE CUSTOMER (ID INTEGER NOT NULL, NAME VARCHAR(40) NOT NULL, NOTE BLOB SUB_TYPE TEXT,
@@ -526,6 +528,7 @@ COMMENT ON TABLE ORDERS IS 'back\slash';
 )";
 
 const char* const kFbTarget = R"(
+CREATE DOMAIN D_CODE AS VARCHAR(10);
 CREATE TABLE ALL_KINDS (K_BIG INTEGER, K_NUM NUMERIC(8,2), K_CHAR CHAR(2), K_EXTRA INTEGER);
 CREATE TABLE REORDERED (E DATE, D INTEGER, C INTEGER, B VARCHAR(20) DEFAULT 'x', A INTEGER NOT NULL);
 INSERT INTO REORDERED VALUES ('2024-05-06', 4, 3, 'bee', 1);
@@ -549,8 +552,18 @@ TFldData* param(Side& s, const QString& name, TDBFieldType type)
     return f;
 }
 
+/// D_CODE: VARCHAR(20) NOT NULL in the master, VARCHAR(10) in the target.
+void fbCode(Side& s, bool master)
+{
+    auto* code = add<TDmnData>(s, QStringLiteral("D_CODE"));
+    code->fData()->FieldType = iftVarChar;
+    code->fData()->CharLength = master ? 20 : 10;
+    code->fData()->Nullable = !master;
+}
+
 void fbMaster(Side& s)
 {
+    fbCode(s, true);
     auto* dmn = add<TDmnData>(s, QStringLiteral("D_QTY"));
     dmn->fData()->FieldType = iftInteger;
     dmn->fData()->FDefValue = QStringLiteral("1");
@@ -632,6 +645,7 @@ void fbMaster(Side& s)
 
 void fbTarget(Side& s)
 {
+    fbCode(s, false);
     TTblData* r = s.table(QStringLiteral("REORDERED"));
     col(s, r, QStringLiteral("E"), iftDate, 0, false);
     col(s, r, QStringLiteral("D"), iftInteger, 0, false);
