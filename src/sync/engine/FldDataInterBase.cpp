@@ -336,6 +336,51 @@ QList<TFldData::TAlterStep> TFldData::InterBaseAlterSteps(const TFldData* mf, co
         }
     }
 
+    // Collation and BLOB sub-type and segment size have no ALTER COLUMN clause: older servers
+    // take them in their system tables; Firebird 3, whose system tables are read-only, cannot.
+    if (!readded && !masterDomain && !targetDomain) {
+        const QString source = QStringLiteral("(SELECT RDB$FIELD_SOURCE FROM RDB$RELATION_FIELDS") + where + QLatin1Char(')');
+        const bool systemTables = !options.AltersColumnNullability();
+        auto unchangeable = [&](const QString& what) {
+            comment(QStringLiteral("WARNING:\r\nCannot perform safe conversion of ") + tableName + QLatin1Char('(')
+                + mf->ObjName() + QStringLiteral("): ") + what + QStringLiteral(" (the server's system tables are read-only)"));
+        };
+        if (mf->Collation.compare(tf->Collation, Qt::CaseInsensitive) != 0) {
+            if (!systemTables)
+                unchangeable(QStringLiteral("collation ") + (tf->Collation.isEmpty() ? QStringLiteral("(default)") : tf->Collation.str())
+                    + QStringLiteral(" -> ") + (mf->Collation.isEmpty() ? QStringLiteral("(default)") : mf->Collation.str()));
+            else if (mf->Collation.isEmpty())
+                statement(QStringLiteral("UPDATE RDB$RELATION_FIELDS SET RDB$COLLATION_ID = NULL") + where,
+                    QStringLiteral("DataType conversion: Collation difference (clear) /") + place);
+            else
+                statement(QStringLiteral("UPDATE RDB$RELATION_FIELDS SET RDB$COLLATION_ID =\r\n (SELECT RDB$COLLATION_ID FROM RDB$COLLATIONS WHERE RDB$COLLATION_NAME = ")
+                        + lit(mf->Collation.str().toUpper()) + QLatin1Char(')') + where,
+                    QStringLiteral("DataType conversion: Collation difference (replace) /") + place);
+        }
+        if (mf->FieldType == iftBlob && tf->FieldType == iftBlob) {
+            const TFldDialectFields& a = mf->FldDialect();
+            const TFldDialectFields& b = tf->FldDialect();
+            if (a.BlobSubType != b.BlobSubType) {
+                if (!systemTables)
+                    unchangeable(QStringLiteral("BLOB SUB_TYPE %1 -> %2").arg(b.BlobSubType).arg(a.BlobSubType));
+                else
+                    statement(QStringLiteral("UPDATE RDB$FIELDS SET RDB$FIELD_SUB_TYPE = %1\r\n WHERE RDB$FIELD_NAME = ").arg(a.BlobSubType)
+                            + source,
+                        QStringLiteral("DataType conversion: Blob SUB_TYPE /") + place);
+            }
+            const int segA = a.BlobSegSize > 0 ? a.BlobSegSize : 80;
+            const int segB = b.BlobSegSize > 0 ? b.BlobSegSize : 80;
+            if (segA != segB) {
+                if (!systemTables)
+                    unchangeable(QStringLiteral("BLOB SEGMENT SIZE %1 -> %2").arg(segB).arg(segA));
+                else
+                    statement(QStringLiteral("UPDATE RDB$FIELDS SET RDB$SEGMENT_LENGTH = %1\r\n WHERE RDB$FIELD_NAME = ").arg(segA)
+                            + source,
+                        QStringLiteral("DataType conversion: Blob SEGMENT_SIZE /") + place);
+            }
+        }
+    }
+
     // The default: a domain-typed master column without one of its own takes its domain's.
     const QString def = mf->DefValue();
     if (!readded && def != tf->DefValue()) {

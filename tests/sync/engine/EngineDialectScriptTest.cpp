@@ -1261,3 +1261,42 @@ TEST(DialectScripts, InterBaseDomainChangesPerServerVersion)
         EXPECT_EQ(got, c.expected) << int(c.version);
     }
 }
+
+// Collation and BLOB sub-type and segment size: RDB$ updates before Firebird 3, a comment on it.
+TEST(DialectScripts, InterBaseCollationAndBlobChanges)
+{
+    const std::string where = "\r\n WHERE RDB$RELATION_NAME = 'T' AND RDB$FIELD_NAME = ";
+    for (const TIBSQLServerVersionType version : {st_Firebird_25, st_Firebird_30}) {
+        TIBServerOptions o;
+        o.SQLServerVersion = version;
+        Dialect m(dbInterBase), t(dbInterBase);
+        TTblData* mt = m.side.table(QStringLiteral("T"));
+        TTblData* tt = t.side.table(QStringLiteral("T"));
+        TFldData* mc = m.side.col(mt, QStringLiteral("C"), iftVarChar, 10);
+        mc->Collation = QStringLiteral("unicode_ci");
+        TFldData* tc = t.side.col(tt, QStringLiteral("C"), iftVarChar, 10);
+        TFldData* mb = m.side.col(mt, QStringLiteral("B"), iftBlob);
+        mb->EditFldDialect().BlobSubType = 1;
+        mb->EditFldDialect().BlobSegSize = 4096;
+        TFldData* tb = t.side.col(tt, QStringLiteral("B"), iftBlob);
+        if (version == st_Firebird_25) {
+            EXPECT_EQ(ibSteps(mc, tc, o),
+                std::vector<std::string>{"UPDATE RDB$RELATION_FIELDS SET RDB$COLLATION_ID =\r\n (SELECT RDB$COLLATION_ID FROM "
+                                         "RDB$COLLATIONS WHERE RDB$COLLATION_NAME = 'UNICODE_CI')"
+                    + where + "'C' [DataType conversion: Collation difference (replace) /T(C)/]"});
+            EXPECT_EQ(ibSteps(tc, mc, o),
+                std::vector<std::string>{"UPDATE RDB$RELATION_FIELDS SET RDB$COLLATION_ID = NULL" + where
+                    + "'C' [DataType conversion: Collation difference (clear) /T(C)/]"});
+            const std::string source = "\r\n WHERE RDB$FIELD_NAME = (SELECT RDB$FIELD_SOURCE FROM RDB$RELATION_FIELDS" + where + "'B')";
+            EXPECT_EQ(ibSteps(mb, tb, o),
+                (std::vector<std::string>{"UPDATE RDB$FIELDS SET RDB$FIELD_SUB_TYPE = 1" + source
+                        + " [DataType conversion: Blob SUB_TYPE /T(B)/]",
+                    "UPDATE RDB$FIELDS SET RDB$SEGMENT_LENGTH = 4096" + source + " [DataType conversion: Blob SEGMENT_SIZE /T(B)/]"}));
+        } else {
+            EXPECT_EQ(ibSteps(mc, tc, o),
+                std::vector<std::string>{"-- WARNING:\r\nCannot perform safe conversion of T(C): collation (default) -> unicode_ci "
+                                         "(the server's system tables are read-only)"});
+            EXPECT_EQ(ibSteps(mb, tb, o).size(), 2u);
+        }
+    }
+}
