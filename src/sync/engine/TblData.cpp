@@ -7,10 +7,12 @@
 #include "sync/engine/IdxData.h"
 #include "sync/engine/Objs.h"
 #include "sync/engine/SqlText.h"
+#include "sync/engine/GntData.h"
 #include "sync/engine/TrgData.h"
 #include "sync/engine/ViwData.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 namespace {
 bool sameWord(const QString& a, const QString& b)
@@ -824,12 +826,21 @@ void TTblData::RebuildMSSQLTable(TDBComparer* comparer, TTblData* mt, TTblData* 
 
     // 1. The copy in the master's order, filled from the table (computed and row-version
     // columns fill themselves).
+    // A default that is a constraint of its own is made again with the keys, not inline.
+    QSet<QString> defaultConstraints;
+    for (TCtrData* c : m->TableConstraints(name))
+        if (c->ctType() == ctDefault)
+            for (int k = 0; k < c->Flds.Count(); ++k)
+                defaultConstraints.insert(c->Flds.Strings(k));
     QStringList defs, columns;
     for (int j = 0; j < mt->FieldCount(); ++j) {
         TFldData* f = mt->Field(j);
         if (!f->ObjCreated())
             continue;
-        defs << f->Def();
+        QString def = f->Def();
+        if (defaultConstraints.contains(f->ObjName()) && !f->DefValue().isEmpty())
+            def.replace(QStringLiteral(" DEFAULT ") + f->DefValue(), QString());
+        defs << def;
         if (!f->Computed() && f->FieldType != iftTimeStamp)
             columns << mt->QuoteIdent(f->ObjName());
     }
@@ -857,6 +868,10 @@ void TTblData::RebuildMSSQLTable(TDBComparer* comparer, TTblData* mt, TTblData* 
         c->SetObjCreated(false);
     for (int i = 0; i < t->Trg.Count(); ++i)
         if (auto* g = dynamic_cast<TTrgData*>(t->Trg.Objects(i)); g && g->OwnName() == name)
+            g->SetObjCreated(false);
+    // Its privileges go with it too: the grant step (later in the run) gives the master's again.
+    for (int i = 0; i < t->Gnt.Count(); ++i)
+        if (auto* g = dynamic_cast<TGntData*>(t->Gnt.Objects(i)); g && g->GntObjType == dboTable && g->GntObjName == name)
             g->SetObjCreated(false);
 
     // 3. The table is replaced by its copy only when the copy holds every row.

@@ -1159,6 +1159,12 @@ TEST(DialectScripts, SqlServerColumnOrderRebuild)
         TTblData* r = s.table(QStringLiteral("R"));
         s.col(r, QStringLiteral("TID"), iftInteger);
         s.fk(QStringLiteral("R"), QStringLiteral("FK_R_T"), {QStringLiteral("TID")}, QStringLiteral("T"), {QStringLiteral("ID")});
+        auto* g = new TGntData(s.objs);
+        g->SetObjName(QStringLiteral("U.T"));
+        g->GntObjName = QStringLiteral("T");
+        g->User = QStringLiteral("U");
+        g->Privilege = TGrantPrivilegeSet(1) << gntSelect;
+        s.objs->AddObj(g, true);
     };
     for (const bool option : {true, false}) {
         Side m, t;
@@ -1168,6 +1174,7 @@ TEST(DialectScripts, SqlServerColumnOrderRebuild)
         run.comparer.SetDatabaseType(dbMSSQL);
         run.exec.SetDatabaseType(dbMSSQL);
         run.comparer.MSSQLServerOptions().MSSQLCompareOptions.UpdateColumnPosition = option;
+        run.comparer.SetCompareObjects(kWizardObjects | (TCmpObjSetType(1) << coGrant) | (TCmpObjSetType(1) << coObjGrant));
         QStringList logged;
         run.comparer.OnLogNextLine = [&](QObject*, const QString& l) { logged << l; };
         const QStringList script = run(m, t);
@@ -1205,7 +1212,13 @@ TEST(DialectScripts, SqlServerColumnOrderRebuild)
                 in = true;
             if (in && !l.trimmed().isEmpty() && l.trimmed().compare(QLatin1String("go"), Qt::CaseInsensitive) != 0)
                 got << l;
+            if (l.contains(QLatin1String("REFERENCES T")))
+                in = false;
         }
+        // The table's privilege, gone with it, is given again later in the run.
+        const qsizetype rebuilt = text.indexOf(QLatin1String("DROP TABLE T;"));
+        EXPECT_GT(text.indexOf(QLatin1String("GRANT SELECT ON T TO U")), rebuilt) << text.toStdString();
+        EXPECT_FALSE(text.contains(QLatin1String("REVOKE"))) << text.toStdString();
         EXPECT_EQ(got.join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString()) << text.toStdString();
         EXPECT_TRUE(logged.contains(QStringLiteral("ReCreate table (upd. column position): T")));
     }
