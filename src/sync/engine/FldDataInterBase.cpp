@@ -345,6 +345,18 @@ QList<TFldData::TAlterStep> TFldData::InterBaseAlterSteps(const TFldData* mf, co
             comment(QStringLiteral("WARNING:\r\nCannot perform safe conversion of ") + tableName + QLatin1Char('(')
                 + mf->ObjName() + QStringLiteral("): ") + what + QStringLiteral(" (the server's system tables are read-only)"));
         };
+        // A character set change (compared on request): ALTER COLUMN ... TYPE leaves the set
+        // as it was (seen on Firebird 3), so only the system tables change it.
+        if (options.IBCompareOptions.FldCharsetCompare && mf->IsCharType() && tf->IsCharType()
+            && mf->CharSet.compare(tf->CharSet, Qt::CaseInsensitive) != 0 && !mf->CharSet.isEmpty()) {
+            if (!systemTables)
+                unchangeable(QStringLiteral("character set ") + (tf->CharSet.isEmpty() ? QStringLiteral("(default)") : tf->CharSet.str())
+                    + QStringLiteral(" -> ") + mf->CharSet.str());
+            else
+                statement(QStringLiteral("UPDATE RDB$FIELDS SET RDB$CHARACTER_SET_ID =\r\n (SELECT RDB$CHARACTER_SET_ID FROM RDB$CHARACTER_SETS WHERE RDB$CHARACTER_SET_NAME = ")
+                        + lit(mf->CharSet.str().toUpper()) + QStringLiteral(")\r\n WHERE RDB$FIELD_NAME = ") + source,
+                    QStringLiteral("DataType conversion: Charset difference /") + place);
+        }
         if (mf->Collation.compare(tf->Collation, Qt::CaseInsensitive) != 0) {
             if (!systemTables)
                 unchangeable(QStringLiteral("collation ") + (tf->Collation.isEmpty() ? QStringLiteral("(default)") : tf->Collation.str())

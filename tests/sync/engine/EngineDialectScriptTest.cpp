@@ -1275,7 +1275,8 @@ TEST(DialectScripts, InterBaseDomainChangesPerServerVersion)
     }
 }
 
-// Collation and BLOB sub-type and segment size: RDB$ updates before Firebird 3, a comment on it.
+// Character set (compared on request), collation and BLOB sub-type and segment size: RDB$
+// updates before Firebird 3, a comment on it.
 TEST(DialectScripts, InterBaseCollationAndBlobChanges)
 {
     const std::string where = "\r\n WHERE RDB$RELATION_NAME = 'T' AND RDB$FIELD_NAME = ";
@@ -1292,6 +1293,22 @@ TEST(DialectScripts, InterBaseCollationAndBlobChanges)
         mb->EditFldDialect().BlobSubType = 1;
         mb->EditFldDialect().BlobSegSize = 4096;
         TFldData* tb = t.side.col(tt, QStringLiteral("B"), iftBlob);
+        TFldData* ms = m.side.col(mt, QStringLiteral("S"), iftVarChar, 10);
+        ms->CharSet = QStringLiteral("utf8");
+        TFldData* ts = t.side.col(tt, QStringLiteral("S"), iftVarChar, 10);
+        ts->CharSet = QStringLiteral("WIN1252");
+        EXPECT_TRUE(ibSteps(ms, ts, o).empty()); // character sets are compared on request only
+        o.IBCompareOptions.FldCharsetCompare = true;
+        if (version == st_Firebird_25)
+            EXPECT_EQ(ibSteps(ms, ts, o),
+                std::vector<std::string>{"UPDATE RDB$FIELDS SET RDB$CHARACTER_SET_ID =\r\n (SELECT RDB$CHARACTER_SET_ID FROM "
+                                         "RDB$CHARACTER_SETS WHERE RDB$CHARACTER_SET_NAME = 'UTF8')\r\n WHERE RDB$FIELD_NAME = "
+                                         "(SELECT RDB$FIELD_SOURCE FROM RDB$RELATION_FIELDS"
+                    + where + "'S') [DataType conversion: Charset difference /T(S)/]"});
+        else
+            EXPECT_EQ(ibSteps(ms, ts, o),
+                std::vector<std::string>{"-- WARNING:\r\nCannot perform safe conversion of T(S): character set WIN1252 -> utf8 "
+                                         "(the server's system tables are read-only)"});
         if (version == st_Firebird_25) {
             EXPECT_EQ(ibSteps(mc, tc, o),
                 std::vector<std::string>{"UPDATE RDB$RELATION_FIELDS SET RDB$COLLATION_ID =\r\n (SELECT RDB$COLLATION_ID FROM "
