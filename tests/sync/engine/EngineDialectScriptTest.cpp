@@ -1330,3 +1330,25 @@ TEST(DialectScripts, InterBaseCollationAndBlobChanges)
         }
     }
 }
+
+// A column added to a SQL Server table lands at its end: when that is the master's order too the
+// table is not rebuilt.
+TEST(DialectScripts, SqlServerAddedColumnAtTheEndNeedsNoRebuild)
+{
+    Side m, t;
+    for (Side* s : {&m, &t}) {
+        s->objs->SetDatabaseType(dbMSSQL);
+        TTblData* tb = s->table(QStringLiteral("T"));
+        s->col(tb, QStringLiteral("A"), iftInteger);
+        s->col(tb, QStringLiteral("B"), iftInteger);
+        if (s == &m)
+            s->col(tb, QStringLiteral("C"), iftInteger);
+    }
+    CompareRun run;
+    run.comparer.SetDatabaseType(dbMSSQL);
+    run.exec.SetDatabaseType(dbMSSQL);
+    run.comparer.MSSQLServerOptions().MSSQLCompareOptions.UpdateColumnPosition = true;
+    const QString text = run(m, t).join(QLatin1Char('\n'));
+    EXPECT_TRUE(text.contains(QLatin1String("ALTER TABLE T ADD C INTEGER"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QLatin1String("dbc$"))) << text.toStdString();
+}
