@@ -189,22 +189,21 @@ bool TCtrData::CheckSysName()
         return takeSysName(this, name.size() == 18 && name.startsWith(QLatin1String("SQL")));
     if (DatabaseType() != dbPostgreSQL)
         return false;
-    const QString t = fTblName + QLatin1Char('_');
-    bool generated = false;
+    // The server's names: table_pkey, table_columns_key, table_columns_fkey, and table_check or
+    // table_column_check for a check, each with a number after it when the name was taken.
+    QString columns;
+    for (int i = 0; i < Flds.Count(); ++i)
+        columns += QLatin1Char('_') + QRegularExpression::escape(Flds.Strings(i));
+    QString pattern;
     switch (fCtType) {
-    case ctPKey: generated = name == t + QStringLiteral("pkey"); break;
-    case ctCheck: generated = name == t + QStringLiteral("check"); break;
-    case ctUnique: generated = name == t; break;
-    case ctFKey: {
-        QString expected = fTblName;
-        for (int i = 0; i < Flds.Count(); ++i)
-            expected += QLatin1Char('_') + Flds.Strings(i);
-        generated = name == expected + QStringLiteral("_fkey");
-        break;
+    case ctPKey: pattern = QStringLiteral("_pkey"); break;
+    case ctUnique: pattern = columns + QStringLiteral("_key"); break;
+    case ctFKey: pattern = columns + QStringLiteral("_fkey"); break;
+    case ctCheck: pattern = QStringLiteral("(_[^.]+)?_check"); break;
+    default: return false;
     }
-    default: break;
-    }
-    return takeSysName(this, generated);
+    const QRegularExpression generated(QLatin1Char('^') + QRegularExpression::escape(fTblName) + pattern + QStringLiteral("[0-9]*$"));
+    return takeSysName(this, generated.match(name).hasMatch());
 }
 
 bool TCtrData::MSSQLCheckSysName()
@@ -218,8 +217,10 @@ bool TCtrData::MSSQLCheckSysName()
     case ctDefault: prefix = QStringLiteral("DF__"); break;
     default: return false;
     }
-    static const QRegularExpression tail(QStringLiteral("__[0-9A-F]{8}$"));
-    return takeSysName(this, name.startsWith(prefix) && name.size() >= 10 && tail.match(name.right(10)).hasMatch());
+    // Older servers end the name in "__" and eight hexadecimal digits, SQL Server 2005 and later
+    // in "__" and sixteen (PK__orders__3213E83F0AD2A005).
+    static const QRegularExpression tail(QStringLiteral("__([0-9A-F]{8}|[0-9A-F]{16})$"));
+    return takeSysName(this, name.startsWith(prefix) && name.size() >= 10 && tail.match(name).hasMatch());
 }
 
 bool TCtrData::ASECheckSysName()

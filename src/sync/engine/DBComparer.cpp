@@ -1,4 +1,6 @@
 #include "sync/engine/DBComparer.h"
+#include "sync/engine/PblData.h"
+#include "sync/engine/SchData.h"
 #include "sync/engine/CnvData.h"
 #include "sync/engine/CtrData.h"
 #include "sync/engine/CustomDBStructure.h"
@@ -455,8 +457,10 @@ void TDBComparer::RunSteps()
     Step(3);
     if (fDatabaseType == dbInterBase)
         OtherDialectScript::SyncDatabaseCharSet(this);
-    Step(4); // schemas: other dialects
+    Step(4);
+    TSchData::CreateSchemas(this);
     Step(5);
+    TSchData::DescribeSchemas(this);
     Step(6);
     if (fDatabaseType == dbPostgreSQL) {
         TCnvData::CreateAndAlterConversions(this);
@@ -592,8 +596,12 @@ void TDBComparer::RunSteps()
     Step(40);
     if (fDatabaseType == dbOracle)
         TPkgData::SyncPackages(this);
-    Step(41); // field positions: other dialects
-    Step(42); // publications: other dialects
+    Step(41);
+    if (coIn(co, coTable))
+        TTblData::UpdateFieldPositions(this);
+    Step(42);
+    if (coIn(co, coTable))
+        TPblData::SyncPublications(this);
     Step(43);
     if (coIn(co, coRole))
         TRolData::CreateRoles(this);
@@ -605,7 +613,8 @@ void TDBComparer::RunSteps()
     }
     Step(45);
     TEvtData::SyncEvents(this);
-    Step(46); // schemas: other dialects
+    Step(46);
+    TSchData::DropSchemas(this);
     Step(47);
     if (coIn(co, coGrant) || coIn(co, coRoleGrant) || coIn(co, coUserGrant))
         TGntData::SyncGrants(this);

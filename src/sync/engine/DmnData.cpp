@@ -262,7 +262,27 @@ void TDmnData::AlterDomains(TDBComparer* comparer)
             alter(QStringLiteral("ALTER DOMAIN ") + name
                     + (mf->DefValue().isEmpty() ? QStringLiteral(" DROP DEFAULT") : QStringLiteral(" SET DEFAULT ") + mf->DefValue()),
                 QStringLiteral(": Default-value alter"));
-        if (d->DataTypeDef() != other->DataTypeDef()) {
+        const TIBServerOptions& options = comparer->TargetObjs()->IBServerOptions();
+        const TFldData::TIBTypeChange change = TFldData::InterBaseTypeChange(tf, mf, options.SQLDialect);
+        const bool typeTaken = change == TFldData::ibtSame || change == TFldData::ibtSafe
+            || (change == TFldData::ibtLossy && options.IBCompareOptions.AllowDataTypeConversion);
+        if (d->DataTypeDef() != other->DataTypeDef() && !typeTaken) {
+            // The server would refuse the change, or lose values: it stays a comment.
+            exec->AddComment(d->GenComment(QStringLiteral("WARNING:\r\nCannot perform safe conversion of domain ")
+                + d->ObjName() + QStringLiteral(" from ") + other->DataTypeDef() + QStringLiteral(" to ") + d->DataTypeDef()
+                + QStringLiteral("\r\nALTER DOMAIN ") + name + QStringLiteral(" TYPE ") + d->DataTypeDef()));
+            exec->DoMsgWrn(QStringLiteral("Domain ") + d->ObjName() + QStringLiteral(": DataType conversion "), d);
+        } else if (d->DataTypeDef() != other->DataTypeDef() && !options.AltersColumnType()) {
+            // InterBase 4 and 5 have no ALTER DOMAIN ... TYPE: the domain's row in RDB$FIELDS
+            // takes the new type (what the update cannot state stays a comment).
+            const QString update = TFldData::InterBaseSystemTypeUpdate(mf, options.SQLDialect);
+            if (update.isEmpty())
+                exec->AddComment(d->GenComment(QStringLiteral("DataType conversion not supported: \r\nALTER DOMAIN ") + name
+                    + QStringLiteral(" TYPE ") + d->DataTypeDef()));
+            else
+                alter(update + QStringLiteral("\r\n WHERE RDB$FIELD_NAME = ") + SQLStringLiteral(d->ObjName(), dbInterBase),
+                    QStringLiteral(": DataType conversion "));
+        } else if (d->DataTypeDef() != other->DataTypeDef()) {
             // One TYPE statement carries the whole new type; each kind of difference it makes
             // gets its own warning.
             exec->Add(QStringLiteral("ALTER DOMAIN ") + name + QStringLiteral(" TYPE ") + d->DataTypeDef(), stStatement,
@@ -300,8 +320,16 @@ void TDmnData::AlterDomains(TDBComparer* comparer)
                 alter(QStringLiteral("ALTER DOMAIN ") + name + QStringLiteral(" ADD CHECK ") + mf->CheckDef(),
                     QStringLiteral(": check expression alter"));
         }
-        if (mf->Nullable != tf->Nullable)
-            exec->DoMsgWrn(QStringLiteral("Domain ") + d->ObjName() + QStringLiteral(": Nullable difference"), d);
+        if (mf->Nullable != tf->Nullable) {
+            // Firebird 3 states it; older servers keep the flag in RDB$FIELDS.
+            if (options.AltersColumnNullability())
+                alter(QStringLiteral("ALTER DOMAIN ") + name + (mf->Nullable ? QStringLiteral(" DROP NOT NULL") : QStringLiteral(" SET NOT NULL")),
+                    QStringLiteral(": Nullable difference"));
+            else
+                alter(QStringLiteral("UPDATE RDB$FIELDS SET RDB$NULL_FLAG = ") + (mf->Nullable ? QStringLiteral("NULL") : QStringLiteral("1"))
+                        + QStringLiteral(" WHERE RDB$FIELD_NAME = ") + SQLStringLiteral(d->ObjName(), dbInterBase),
+                    QStringLiteral(": Nullable difference"));
+        }
     }
 }
 

@@ -5,6 +5,8 @@
 #include "sync/engine/Objs.h"
 #include "sync/engine/TblData.h"
 
+#include <algorithm>
+
 namespace {
 
 struct Move {
@@ -218,12 +220,19 @@ QStringList TFldData::AlterColumnTexts(const TFldData* mf, const TFldData* tf, T
     case dbDB2:
     case dbInterBase: {
         const QString col = alter + QStringLiteral("ALTER COLUMN ") + column;
+        const bool identityGoes = type == dbPostgreSQL && tf->FldDialect().Identity && !mf->FldDialect().Identity;
+        const bool identityComes = type == dbPostgreSQL && mf->FldDialect().Identity && !tf->FldDialect().Identity;
+        if (identityGoes)
+            out << col + QStringLiteral(" DROP IDENTITY");
         if (typeDiffers)
             out << col + (type == dbDB2 ? QStringLiteral(" SET DATA TYPE ") : QStringLiteral(" TYPE ")) + newType;
         if (defaultDiffers)
             out << col + (def.isEmpty() ? QStringLiteral(" DROP DEFAULT") : QStringLiteral(" SET DEFAULT ") + def);
-        if (nullDiffers)
-            out << col + (mf->Nullable ? QStringLiteral(" DROP NOT NULL") : QStringLiteral(" SET NOT NULL"));
+        // An identity is added to a NOT NULL column only.
+        if (identityComes ? tf->Nullable : nullDiffers)
+            out << col + (mf->Nullable && !identityComes ? QStringLiteral(" DROP NOT NULL") : QStringLiteral(" SET NOT NULL"));
+        if (identityComes)
+            out << col + QStringLiteral(" ADD") + mf->IdentityDef();
         break;
     }
     case dbOracle:
@@ -236,15 +245,30 @@ QStringList TFldData::AlterColumnTexts(const TFldData* mf, const TFldData* tf, T
         if (nullDiffers)
             out << alter + QStringLiteral("MODIFY(") + column + notNull + QLatin1Char(')');
         break;
-    case dbMSSQL:
+    case dbMSSQL: {
         // ALTER COLUMN restates the nullability, which would otherwise fall back to NULL; a
-        // default is a constraint of its own, added for the column.
-        if (typeDiffers || nullDiffers)
-            out << alter + QStringLiteral("ALTER COLUMN ") + column + QLatin1Char(' ') + newType
-                    + (mf->Collation.isEmpty() ? QString() : QStringLiteral(" COLLATE ") + mf->Collation) + notNull;
+        // default is a constraint of its own, added for the column. A conversion the server
+        // does not make stays in the script as a comment.
+        const bool guidGoes = tf->FldDialect().RowGuidCol && !mf->FldDialect().RowGuidCol;
+        const bool guidComes = mf->FldDialect().RowGuidCol && !tf->FldDialect().RowGuidCol;
+        if (guidGoes)
+            out << alter + QStringLiteral("ALTER COLUMN ") + column + QStringLiteral(" DROP ROWGUIDCOL");
+        if (typeDiffers || nullDiffers) {
+            const QString text = alter + QStringLiteral("ALTER COLUMN ") + column + QLatin1Char(' ') + newType
+                + (mf->Collation.isEmpty() ? QString() : QStringLiteral(" COLLATE ") + mf->Collation) + notNull;
+            if (!typeDiffers || MSSQLConversionAllowed(tf, mf))
+                out << text;
+            else
+                out << QStringLiteral("/* Datatype conversion is not allowed: ") + CommentSafe(tf->FieldTypeDef())
+                        + QStringLiteral(" -> ") + CommentSafe(newType) + QStringLiteral("\r\n") + CommentSafe(text)
+                        + QStringLiteral(" */");
+        }
         if (defaultDiffers && !def.isEmpty() && tf->DefValue().isEmpty())
             out << alter + QStringLiteral("ADD DEFAULT ") + def + QStringLiteral(" FOR ") + column;
+        if (guidComes)
+            out << alter + QStringLiteral("ALTER COLUMN ") + column + QStringLiteral(" ADD ROWGUIDCOL");
         break;
+    }
     case dbSybaseASE:
         if (typeDiffers || nullDiffers)
             out << alter + QStringLiteral("MODIFY ") + column + QLatin1Char(' ') + newType + notNull;
@@ -274,6 +298,7 @@ void TFldData::AlterOtherDialectFields(TDBComparer* comparer)
 {
     TObjs* m = comparer->MasterObjs();
     TCustomSQLExec* exec = comparer->SQLExec();
+    bool lineAfter = false; // InterBase: an empty line after the column changes
     for (int i = 0; i < m->Tbl.Count(); ++i) {
         auto* mt = static_cast<TTblData*>(m->Tbl.Objects(i));
         auto* tt = mt ? dynamic_cast<TTblData*>(mt->RefObj()) : nullptr;
@@ -284,8 +309,35 @@ void TFldData::AlterOtherDialectFields(TDBComparer* comparer)
             TFldData* tf = tt->FindField(mf->ObjName());
             if (!tf || !tf->ObjCreated())
                 continue;
+            if (comparer->DatabaseType() == dbInterBase) {
+                const QList<TAlterStep> steps = InterBaseAlterSteps(mf, tf, comparer->TargetObjs()->IBServerOptions());
+                for (const TAlterStep& step : steps) {
+                    if (step.Comment) {
+                        exec->AddComment(mf->GenComment(step.Text));
+                        continue;
+                    }
+                    TStatement* st = exec->Add(step.Text, stStatement, mf->ObjName(), dboField, odbAlter, mt->ObjName());
+                    if (!step.Warning.isEmpty())
+                        comparer->AddWarning(step.Warning, st);
+                }
+                if (!steps.isEmpty()) {
+                    comparer->AppliedColumn(tf, mf);
+                    lineAfter = true;
+                    const bool temporaryColumn = std::any_of(steps.begin(), steps.end(),
+                        [](const TAlterStep& s) { return !s.Comment && s.Text.contains(QLatin1String("IBCTEMP")); });
+                    if (mf->Computed() || tf->Computed() || temporaryColumn)
+                        mt->SetUpdateFieldPosition(true); // the column was added again at the end
+                }
+                if (coIn(comparer->CompareObjects(), coDescription) && mf->Description() != tf->Description())
+                    exec->AddDescription(mf);
+                continue;
+            }
             const QStringList texts = AlterColumnTexts(mf, tf, comparer->DatabaseType());
             for (const QString& text : texts) {
+                if (text.startsWith(QLatin1String("/* "))) {
+                    exec->AddComment(text);
+                    continue;
+                }
                 TStatement* st = exec->Add(text, stStatement, mf->ObjName(), dboField, odbAlter, mt->ObjName());
                 comparer->AddWarning(QStringLiteral("Modify column: ") + mt->ObjName() + QLatin1Char('(') + mf->ObjName()
                         + QStringLiteral(")/"), st);
@@ -295,5 +347,101 @@ void TFldData::AlterOtherDialectFields(TDBComparer* comparer)
             if (coIn(comparer->CompareObjects(), coDescription) && mf->Description() != tf->Description())
                 exec->AddDescription(mf);
         }
+    }
+    if (lineAfter)
+        exec->AddComment(QStringLiteral("\r\n"));
+}
+
+namespace {
+
+/// The families of SQL Server's conversion chart.
+enum class MsFamily { Exact, Approx, OldDateTime, Date, Time, NewDateTime, Char, Binary, Text, Image, Guid, Xml, Variant, RowVersion, Other };
+
+MsFamily msFamily(const TFldData* f)
+{
+    switch (f->FieldType) {
+    case iftBit: case iftTinyInt: case iftSmallInt: case iftInteger: case iftInt2: case iftInt4: case iftInt8: case iftBigInt:
+    case iftMediumInt: case iftNumeric: case iftDecimal: case iftNumber: case iftMoney: case iftSmallMoney: case iftBoolean:
+        return MsFamily::Exact;
+    case iftFloat: case iftReal: case iftDouble: case iftDoublePrecision: case iftFloat4: case iftFloat8:
+        return MsFamily::Approx;
+    case iftDateTime: case iftSmallDateTime:
+        return MsFamily::OldDateTime;
+    case iftDate:
+        return MsFamily::Date;
+    case iftTime:
+        return MsFamily::Time;
+    case iftTimeStampTZ: case iftTimeTZ:
+        return MsFamily::NewDateTime;
+    case iftTimeStamp:
+        return MsFamily::RowVersion; // SQL Server's TIMESTAMP is the row version
+    case iftChar: case iftVarChar: case iftNChar: case iftNVarChar: case iftNationalChar: case iftVarChar2: case iftNVarChar2:
+    case iftSysName:
+        return MsFamily::Char;
+    case iftBinary: case iftVarBinary:
+        return MsFamily::Binary;
+    case iftText: case iftNText: case iftTinyText: case iftMediumText: case iftLongText: case iftLongVarChar: case iftClob:
+    case iftNClob:
+        return MsFamily::Text;
+    case iftImage:
+        return MsFamily::Image;
+    case iftGuid: case iftUniqueIdentifier:
+        return MsFamily::Guid;
+    case iftXml:
+        return MsFamily::Xml;
+    case iftSqlVariant:
+        return MsFamily::Variant;
+    default:
+        return MsFamily::Other;
+    }
+}
+
+} // namespace
+
+bool TFldData::MSSQLConversionAllowed(const TFldData* from, const TFldData* to)
+{
+    const TFldData* a = from->TypeSource();
+    const TFldData* b = to->TypeSource();
+    const MsFamily x = msFamily(a);
+    const MsFamily y = msFamily(b);
+    if (x == MsFamily::Other || y == MsFamily::Other)
+        return true; // a type the chart does not name (a user type without its domain): the server decides
+    if (x == y)
+        return true;
+    // ALTER COLUMN takes a row version neither way; text, ntext and image only to the
+    // character (binary) types that replace them.
+    if (x == MsFamily::RowVersion || y == MsFamily::RowVersion)
+        return false;
+    if (x == MsFamily::Text)
+        return y == MsFamily::Char || y == MsFamily::Xml;
+    if (x == MsFamily::Image)
+        return y == MsFamily::Binary;
+    if (y == MsFamily::Text)
+        return x == MsFamily::Char;
+    if (y == MsFamily::Image)
+        return x == MsFamily::Binary;
+    auto oneOf = [](MsFamily f, std::initializer_list<MsFamily> l) { return std::find(l.begin(), l.end(), f) != l.end(); };
+    // The conversions the chart marks as not allowed.
+    switch (x) {
+    case MsFamily::Exact:
+    case MsFamily::Approx:
+        return !oneOf(y, {MsFamily::Date, MsFamily::Time, MsFamily::NewDateTime, MsFamily::Guid, MsFamily::Xml});
+    case MsFamily::OldDateTime:
+        return !oneOf(y, {MsFamily::Guid, MsFamily::Xml});
+    case MsFamily::Date:
+    case MsFamily::Time:
+    case MsFamily::NewDateTime:
+        return !oneOf(y, {MsFamily::Exact, MsFamily::Approx, MsFamily::Guid, MsFamily::Xml})
+            && !(x == MsFamily::Date && y == MsFamily::Time) && !(x == MsFamily::Time && y == MsFamily::Date);
+    case MsFamily::Guid:
+        return oneOf(y, {MsFamily::Char, MsFamily::Binary, MsFamily::Variant});
+    case MsFamily::Xml:
+        return oneOf(y, {MsFamily::Char, MsFamily::Binary});
+    case MsFamily::Binary:
+        return y != MsFamily::Approx && y != MsFamily::Date && y != MsFamily::Time && y != MsFamily::NewDateTime;
+    case MsFamily::Variant:
+        return y != MsFamily::Xml;
+    default:
+        return true;
     }
 }

@@ -61,6 +61,18 @@ public:
     QString SQLDialectDef() const;
     /// True for on-disk structure 10 and later.
     bool ODS_GE10() const { return IBDatabaseOptions.ODSMajorVersion > 9 || SQLServerVersion > st_InterBase_5x; }
+    /// ALTER COLUMN ... TYPE and ... POSITION (InterBase 6 and later, every Firebird); older
+    /// servers change a column through their system tables.
+    bool AltersColumnType() const { return SQLServerVersion != st_InterBase_4x && SQLServerVersion != st_InterBase_5x; }
+    /// ALTER COLUMN ... TYPE naming a domain (Firebird 2.1 and later).
+    bool AltersColumnToDomain() const
+    {
+        return SQLServerVersion == st_Firebird_21 || SQLServerVersion == st_Firebird_25 || SQLServerVersion == st_Firebird_30;
+    }
+    /// ALTER COLUMN ... SET DEFAULT / DROP DEFAULT (Firebird 2.0 and later).
+    bool AltersColumnDefault() const { return SQLServerVersion == st_Firebird_20 || AltersColumnToDomain(); }
+    /// ALTER COLUMN ... SET NOT NULL / DROP NOT NULL and identity columns (Firebird 3).
+    bool AltersColumnNullability() const { return SQLServerVersion == st_Firebird_30; }
     void Assign(const TPersistent* source) override;
     QString ClassName() const override { return QStringLiteral("TIBServerOptions"); }
 

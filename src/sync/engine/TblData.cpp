@@ -7,9 +7,12 @@
 #include "sync/engine/IdxData.h"
 #include "sync/engine/Objs.h"
 #include "sync/engine/SqlText.h"
+#include "sync/engine/GntData.h"
+#include "sync/engine/TrgData.h"
 #include "sync/engine/ViwData.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 namespace {
 bool sameWord(const QString& a, const QString& b)
@@ -538,10 +541,15 @@ void TTblData::AlterTables(TDBComparer* comparer)
         bool differs = false;
         bool missing = false;
         for (int j = 0; j < mt->FieldCount() && !missing; ++j) {
-            TFldData* tf = tt->FindField(mt->Field(j)->ObjName());
-            if (!tf)
+            TFldData* mf = mt->Field(j);
+            const int k = tt->IndexOfField(mf->ObjName());
+            if (k < 0) {
                 missing = true;
-            else if (tf->Position != mt->Field(j)->Position)
+                continue;
+            }
+            // The server's ordinal where the catalogue gave one, else the place in the list.
+            TFldData* tf = tt->Field(k);
+            if (mf->Position != 0 && tf->Position != 0 ? tf->Position != mf->Position : k != j)
                 differs = true;
         }
         if (!missing && differs)
@@ -725,4 +733,171 @@ void TTblData::AddVersioningAndPartitioning(TDBComparer* comparer)
                                     .arg(mt->ObjName()));
         }
     });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Column order of other dialects
+
+void TTblData::UpdateFieldPositions(TDBComparer* comparer)
+{
+    TObjs* m = comparer->MasterObjs();
+    TObjs* t = comparer->TargetObjs();
+    TCustomSQLExec* exec = comparer->SQLExec();
+    if (!m || !t || !exec)
+        return;
+    if (comparer->DatabaseType() == dbMSSQL && comparer->MSSQLServerOptions().MSSQLCompareOptions.UpdateColumnPosition) {
+        for (int i = 0; i < m->Tbl.Count(); ++i) {
+            auto* mt = static_cast<TTblData*>(m->Tbl.Objects(i));
+            auto* tt = mt ? dynamic_cast<TTblData*>(mt->RefObj()) : nullptr;
+            if (tt && mt->UpdateFieldPosition() && !mt->CompExclude && mt->ObjCreated() && MSSQLOrderDiffers(mt, tt))
+                RebuildMSSQLTable(comparer, mt, tt);
+            if (mt)
+                mt->fUpdFldPos = false;
+            if (tt)
+                tt->fUpdFldPos = false;
+        }
+        return;
+    }
+    if (comparer->DatabaseType() != dbInterBase || !t->IBServerOptions().IBCompareOptions.UpdateFieldPosition)
+        return;
+    const TIBServerOptions& options = t->IBServerOptions();
+    bool any = false;
+    for (int i = 0; i < m->Tbl.Count(); ++i) {
+        auto* mt = static_cast<TTblData*>(m->Tbl.Objects(i));
+        if (!mt || !mt->UpdateFieldPosition() || mt->CompExclude || !mt->ObjCreated())
+            continue;
+        int n = 0;
+        for (int j = 0; j < mt->FieldCount(); ++j) {
+            TFldData* f = mt->Field(j);
+            if (!f->ObjCreated())
+                continue;
+            ++n;
+            QString text;
+            if (options.AltersColumnType())
+                text = QStringLiteral("ALTER TABLE ") + mt->QuoteIdent(mt->ObjName()) + QStringLiteral(" ALTER COLUMN ")
+                    + mt->QuoteIdent(f->ObjName()) + QStringLiteral(" POSITION ") + QString::number(n);
+            else
+                text = QStringLiteral("UPDATE RDB$RELATION_FIELDS SET RDB$FIELD_POSITION = ") + QString::number(n)
+                    + QStringLiteral("\r\n WHERE RDB$RELATION_NAME = ") + SQLStringLiteral(mt->ObjName(), dbInterBase)
+                    + QStringLiteral(" AND RDB$FIELD_NAME = ") + SQLStringLiteral(f->ObjName(), dbInterBase);
+            exec->Add(text, stStatement, f->ObjName(), dboField, odbAlter, mt->ObjName());
+            any = true;
+        }
+        mt->fUpdFldPos = false;
+        if (auto* tt = dynamic_cast<TTblData*>(mt->RefObj()))
+            tt->fUpdFldPos = false;
+    }
+    if (any)
+        exec->AddComment(QStringLiteral("\r\n"));
+}
+
+bool TTblData::MSSQLOrderDiffers(const TTblData* mt, const TTblData* tt)
+{
+    // The target's order as the script leaves it: its kept columns in their places, then the
+    // added ones at the end in the master's order.
+    QStringList now;
+    for (int j = 0; j < tt->FieldCount(); ++j)
+        if (TFldData* mf = mt->FindField(tt->Field(j)->ObjName()); mf && mf->ObjCreated())
+            now << mf->ObjName();
+    for (int j = 0; j < mt->FieldCount(); ++j)
+        if (mt->Field(j)->ObjCreated() && !now.contains(mt->Field(j)->ObjName()))
+            now << mt->Field(j)->ObjName();
+    QStringList wanted;
+    for (int j = 0; j < mt->FieldCount(); ++j)
+        if (mt->Field(j)->ObjCreated())
+            wanted << mt->Field(j)->ObjName();
+    return now != wanted;
+}
+
+void TTblData::RebuildMSSQLTable(TDBComparer* comparer, TTblData* mt, TTblData* tt)
+{
+    TCustomSQLExec* exec = comparer->SQLExec();
+    auto* m = dynamic_cast<TObjs*>(mt->Objs());
+    auto* t = dynamic_cast<TObjs*>(tt->Objs());
+    if (!m || !t)
+        return;
+    const QString name = mt->ObjName();
+    comparer->DoLogNextLine(QStringLiteral("ReCreate table (upd. column position): ") + name);
+    exec->AddComment(mt->GenComment(QStringLiteral("ReCreate table (upd. column position): ") + name));
+    const QString schema = mt->Schema().isEmpty() ? QString() : mt->QuoteIdent(mt->Schema()) + QLatin1Char('.');
+    const QString table = mt->ObjFullName();
+    const QString copy = schema + mt->QuoteIdent(QStringLiteral("dbc$") + name);
+    auto add = [&](const QString& text) { exec->Add(text, stStatement, name, dboTable, odbAlter); };
+
+    // 1. The copy in the master's order, filled from the table (computed and row-version
+    // columns fill themselves).
+    // A default that is a constraint of its own is made again with the keys, not inline.
+    QSet<QString> defaultConstraints;
+    for (TCtrData* c : m->TableConstraints(name))
+        if (c->ctType() == ctDefault)
+            for (int k = 0; k < c->Flds.Count(); ++k)
+                defaultConstraints.insert(c->Flds.Strings(k));
+    QStringList defs, columns;
+    for (int j = 0; j < mt->FieldCount(); ++j) {
+        TFldData* f = mt->Field(j);
+        if (!f->ObjCreated())
+            continue;
+        QString def = f->Def();
+        if (defaultConstraints.contains(f->ObjName()) && !f->DefValue().isEmpty())
+            def.replace(QStringLiteral(" DEFAULT ") + f->DefValue(), QString());
+        defs << def;
+        if (!f->Computed() && f->FieldType != iftTimeStamp)
+            columns << mt->QuoteIdent(f->ObjName());
+    }
+    add(QStringLiteral("CREATE TABLE ") + copy + QStringLiteral(" (\r\n") + defs.join(QStringLiteral(",\r\n"))
+        + QStringLiteral(")"));
+    const bool identity = mt->HasIdentity();
+    if (identity)
+        add(QStringLiteral("SET IDENTITY_INSERT ") + copy + QStringLiteral(" ON"));
+    const QString list = columns.join(QStringLiteral(", "));
+    add(QStringLiteral("insert into ") + copy + QStringLiteral(" (") + list + QStringLiteral(")\r\nselect ") + list
+        + QStringLiteral(" from ") + table);
+    if (identity)
+        add(QStringLiteral("SET IDENTITY_INSERT ") + copy + QStringLiteral(" OFF"));
+
+    // 2. What needs the table goes first: the foreign keys of other tables that reference it.
+    // Its own keys, indexes and triggers go with it.
+    for (int i = t->Ctr.Count() - 1; i >= 0; --i) {
+        auto* c = static_cast<TCtrData*>(t->Ctr.Objects(i));
+        if (c && c->ctType() == ctFKey && c->ObjCreated() && c->RefTblName() == name && c->TblName() != name)
+            c->DropDependDef();
+    }
+    for (TIdxData* x : t->TableIndexes(name))
+        x->SetObjCreated(false);
+    for (TCtrData* c : t->TableConstraints(name))
+        c->SetObjCreated(false);
+    for (int i = 0; i < t->Trg.Count(); ++i)
+        if (auto* g = dynamic_cast<TTrgData*>(t->Trg.Objects(i)); g && g->OwnName() == name)
+            g->SetObjCreated(false);
+    // Its privileges go with it too: the grant step (later in the run) gives the master's again.
+    for (int i = 0; i < t->Gnt.Count(); ++i)
+        if (auto* g = dynamic_cast<TGntData*>(t->Gnt.Objects(i)); g && g->GntObjType == dboTable && g->GntObjName == name)
+            g->SetObjCreated(false);
+
+    // 3. The table is replaced by its copy only when the copy holds every row.
+    const QString plainCopy = (mt->Schema().isEmpty() ? QString() : mt->Schema() + QLatin1Char('.')) + QStringLiteral("dbc$") + name;
+    add(QStringLiteral("IF (SELECT COUNT(*) FROM ") + copy + QStringLiteral(") = (SELECT COUNT(*) FROM ") + table
+        + QStringLiteral(")\r\nBEGIN\r\n  DROP TABLE ") + table + QStringLiteral(";\r\n  EXEC sp_rename ")
+        + SQLStringLiteral(plainCopy, dbMSSQL) + QStringLiteral(", ") + SQLStringLiteral(name, dbMSSQL)
+        + QStringLiteral(";\r\nEND\r\nELSE\r\n  RAISERROR(")
+        + SQLStringLiteral(QStringLiteral("The copy of %1 does not hold every row; the table is left as it was.").arg(name), dbMSSQL)
+        + QStringLiteral(", 16, 1)"));
+
+    // 4. The master's keys, indexes and triggers of the table, and the foreign keys that
+    // reference it, are made again.
+    for (TCtrData* c : m->TableConstraints(name))
+        if (!c->ObjCreated())
+            c->CreateDependDef();
+    for (int i = 0; i < m->Ctr.Count(); ++i) {
+        auto* c = static_cast<TCtrData*>(m->Ctr.Objects(i));
+        if (c && c->ctType() == ctFKey && !c->ObjCreated() && c->RefTblName() == name)
+            c->CreateDependDef();
+    }
+    for (TIdxData* x : m->TableIndexes(name))
+        if (!x->ObjCreated())
+            x->CreateDependDef();
+    for (int i = 0; i < m->Trg.Count(); ++i)
+        if (auto* g = dynamic_cast<TTrgData*>(m->Trg.Objects(i)); g && g->OwnName() == name && !g->ObjCreated())
+            g->CreateDependDef();
+    exec->AddComment(QStringLiteral("\r\n"));
 }

@@ -98,6 +98,18 @@ public:
     static void AddTableFields(TDBComparer* comparer);
     static void AlterTables(TDBComparer* comparer);
     static void DropTableFieldsAndTables(TDBComparer* comparer);
+    /// Step 41 (InterBase with its field-position option): every column of a table whose
+    /// order changed is put at its place in the master (ALTER COLUMN ... POSITION, or
+    /// RDB$FIELD_POSITION on InterBase 4 and 5); SQL Server with its column-position option:
+    /// RebuildMSSQLTable.
+    static void UpdateFieldPositions(TDBComparer* comparer);
+    /// SQL Server (with its column-position option): True when the target's column order, as
+    /// the script leaves it, differs from the master's.
+    static bool MSSQLOrderDiffers(const TTblData* masterTable, const TTblData* targetTable);
+    /// SQL Server: the table is rebuilt in the master's column order through a copy named
+    /// "dbc$" + name, which replaces it only when it holds every row; the foreign keys that
+    /// reference it are dropped before and made again after, with its keys, indexes and triggers.
+    static void RebuildMSSQLTable(TDBComparer* comparer, TTblData* masterTable, TTblData* targetTable);
     /// Early in the run: partitioning and system versioning the target has and the master has
     /// not (or has otherwise) are taken away, before keys and columns change.
     static void RemovePartitioningAndVersioning(TDBComparer* comparer);

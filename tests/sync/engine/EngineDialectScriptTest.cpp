@@ -3,8 +3,11 @@
 // routine headers, type names, privileges, sequences and description statements. The expected
 // texts follow each database's documented grammar.
 #include "EngineTestSupport.h"
+#include "sync/engine/DmnData.h"
 #include "sync/engine/GnrData.h"
 #include "sync/engine/GntData.h"
+#include "sync/engine/PblData.h"
+#include "sync/engine/SchData.h"
 #include "sync/engine/PrcData.h"
 #include "sync/engine/RulData.h"
 #include "sync/engine/SQLExec.h"
@@ -644,7 +647,11 @@ TEST(DialectScripts, ConstraintsPerDialect)
         {dbPostgreSQL, ctCheck, "orders_check", true}, {dbPostgreSQL, ctPKey, "pk_orders", false},
         {dbDB2, ctUnique, "SQL120101123456780", true}, {dbDB2, ctUnique, "SQL_SHORT", false},
         {dbMSSQL, ctPKey, "PK__ORDERS__7C8480AE", true}, {dbMSSQL, ctPKey, "PK__ORDERS__7C8480AG", false},
-        {dbMSSQL, ctFKey, "FK_ORDERS", false},
+        {dbMSSQL, ctFKey, "FK_ORDERS", false}, {dbPostgreSQL, ctUnique, "orders_cust_key", true},
+        {dbPostgreSQL, ctUnique, "orders_key", false}, {dbPostgreSQL, ctCheck, "orders_cust_check", true},
+        {dbPostgreSQL, ctCheck, "orders_check1", true}, {dbPostgreSQL, ctFKey, "orders_cust_fkey2", true},
+        {dbPostgreSQL, ctCheck, "other_check", false}, {dbMSSQL, ctPKey, "PK__ORDERS__3213E83F0AD2A005", true},
+        {dbMSSQL, ctUnique, "UQ__ORDERS__3213E83F0AD2", false}, {dbMSSQL, ctFKey, "FK__ORDERS__CUST__5AEE82B9", true},
     };
     for (const Named& n : names) {
         Dialect d(n.type);
@@ -724,4 +731,624 @@ TEST(DialectScripts, ViewsPerDialect)
     }
     EXPECT_EQ(views, 3);
     EXPECT_GE(sets, 2);
+}
+
+namespace {
+
+/// The steps of an InterBase column change, a comment as "-- " and its text.
+std::vector<std::string> ibSteps(const TFldData* mf, const TFldData* tf, const TIBServerOptions& o)
+{
+    std::vector<std::string> out;
+    for (const TFldData::TAlterStep& s : TFldData::InterBaseAlterSteps(mf, tf, o))
+        out.push_back((s.Comment ? QStringLiteral("-- ") + s.Text : s.Text).toStdString()
+            + (s.Warning.isEmpty() ? std::string() : " [" + s.Warning.toStdString() + "]"));
+    return out;
+}
+
+} // namespace
+
+// The same change on each server generation: ALTER COLUMN ... TYPE from InterBase 6, SET/DROP
+// DEFAULT from Firebird 2.0, SET/DROP NOT NULL from Firebird 3; what a server lacks goes
+// through its system tables (RDB$RELATION_FIELDS, RDB$FIELDS) and, for a default, a temporary
+// domain whose compiled default the column takes.
+TEST(DialectScripts, InterBaseColumnChangesPerServerVersion)
+{
+    const std::string where = "\r\n WHERE RDB$RELATION_NAME = 'T' AND RDB$FIELD_NAME = 'B'";
+    const std::string setNull = "UPDATE RDB$RELATION_FIELDS SET RDB$NULL_FLAG = 1" + where
+        + " [DataType conversion: Nullable difference /T(B)/]";
+    const std::string viaDomain[] = {"CREATE DOMAIN IBCXXX AS VARCHAR(40) DEFAULT 'x'",
+        "UPDATE RDB$RELATION_FIELDS SET\r\n RDB$DEFAULT_SOURCE = (SELECT RDB$DEFAULT_SOURCE FROM RDB$FIELDS WHERE RDB$FIELD_NAME = 'IBCXXX'),"
+        "\r\n RDB$DEFAULT_VALUE = (SELECT RDB$DEFAULT_VALUE FROM RDB$FIELDS WHERE RDB$FIELD_NAME = 'IBCXXX')"
+            + where + " [DataType conversion: DEFAULT difference /T(B)/]",
+        "DROP DOMAIN IBCXXX"};
+    struct Case {
+        TIBSQLServerVersionType version;
+        std::vector<std::string> change;   ///< VARCHAR(10) NULL -> VARCHAR(40) NOT NULL DEFAULT 'x'
+        std::vector<std::string> loosen;   ///< VARCHAR(40) NOT NULL DEFAULT 'x' -> the same NULL without default
+    };
+    const std::vector<std::string> dropDefaultByTable = {
+        "UPDATE RDB$RELATION_FIELDS SET RDB$DEFAULT_SOURCE = NULL, RDB$DEFAULT_VALUE = NULL" + where
+            + " [DataType conversion: DEFAULT difference /T(B)/]"};
+    const std::vector<std::string> dropNotNullByTable = {"-- Alter Field (Null / Not Null)...",
+        "UPDATE RDB$RELATION_FIELDS SET RDB$NULL_FLAG = NULL" + where + " [DataType conversion: Nullable difference /T(B)/]",
+        "DELETE FROM RDB$RELATION_CONSTRAINTS\r\n WHERE RDB$CONSTRAINT_TYPE = 'NOT NULL' AND RDB$RELATION_NAME = 'T'\r\n"
+        " AND RDB$CONSTRAINT_NAME IN (SELECT RDB$CONSTRAINT_NAME FROM RDB$CHECK_CONSTRAINTS WHERE RDB$TRIGGER_NAME = 'B')"};
+    auto join = [](std::initializer_list<std::vector<std::string>> parts) {
+        std::vector<std::string> all;
+        for (const auto& p : parts)
+            all.insert(all.end(), p.begin(), p.end());
+        return all;
+    };
+    const std::vector<Case> cases = {
+        {st_Firebird_30,
+            {"ALTER TABLE T ALTER COLUMN B TYPE VARCHAR(40) [Modify column: T(B)/]",
+                "ALTER TABLE T ALTER COLUMN B SET DEFAULT 'x' [Modify column: T(B)/]",
+                "ALTER TABLE T ALTER COLUMN B SET NOT NULL [Modify column: T(B)/]"},
+            {"ALTER TABLE T ALTER COLUMN B DROP DEFAULT [Modify column: T(B)/]",
+                "ALTER TABLE T ALTER COLUMN B DROP NOT NULL [Modify column: T(B)/]"}},
+        {st_Firebird_25,
+            {"ALTER TABLE T ALTER COLUMN B TYPE VARCHAR(40) [Modify column: T(B)/]",
+                "ALTER TABLE T ALTER COLUMN B SET DEFAULT 'x' [Modify column: T(B)/]", "-- Alter Field (Null / Not Null)...",
+                setNull},
+            join({{"ALTER TABLE T ALTER COLUMN B DROP DEFAULT [Modify column: T(B)/]"}, dropNotNullByTable})},
+        {st_FireBird_15,
+            join({{"ALTER TABLE T ALTER COLUMN B TYPE VARCHAR(40) [Modify column: T(B)/]"},
+                {viaDomain[0], viaDomain[1], viaDomain[2]}, {"-- Alter Field (Null / Not Null)...", setNull}}),
+            join({dropDefaultByTable, dropNotNullByTable})},
+        {st_InterBase_5x,
+            join({{"-- DataType conversion: T(B) VARCHAR(10) -> VARCHAR(40)",
+                      "UPDATE RDB$FIELDS SET RDB$FIELD_TYPE = 37, RDB$CHARACTER_LENGTH = 40, RDB$FIELD_LENGTH = 40 * COALESCE("
+                      "(SELECT RDB$BYTES_PER_CHARACTER FROM RDB$CHARACTER_SETS c WHERE c.RDB$CHARACTER_SET_ID = RDB$FIELDS.RDB$CHARACTER_SET_ID), 1)"
+                      "\r\n WHERE RDB$FIELD_NAME = (SELECT RDB$FIELD_SOURCE FROM RDB$RELATION_FIELDS"
+                          + where + ") [DataType conversion: field LENGTH change /T(B)/]"},
+                {viaDomain[0], viaDomain[1], viaDomain[2]}, {"-- Alter Field (Null / Not Null)...", setNull}}),
+            join({dropDefaultByTable, dropNotNullByTable})},
+    };
+    for (const Case& c : cases) {
+        Dialect m(dbInterBase), t(dbInterBase);
+        TIBServerOptions o;
+        o.SQLServerVersion = c.version;
+        TFldData* mf = m.side.col(m.side.table(QStringLiteral("T")), QStringLiteral("B"), iftVarChar, 40, true, QStringLiteral("'x'"));
+        TFldData* tf = t.side.col(t.side.table(QStringLiteral("T")), QStringLiteral("B"), iftVarChar, 10, false);
+        EXPECT_EQ(ibSteps(mf, tf, o), c.change) << int(c.version);
+        TFldData* loose = m.side.col(m.side.table(QStringLiteral("T2")), QStringLiteral("B"), iftVarChar, 40, false);
+        loose->OwnName = QStringLiteral("T");
+        EXPECT_EQ(ibSteps(loose, mf, o), c.loosen) << int(c.version);
+    }
+}
+
+// A change the server refuses or that would lose values is a comment with the statement; with
+// conversions allowed the lossy one is written. A computed column is dropped and added again; a
+// domain swap before Firebird 2.1 goes through a temporary column.
+TEST(DialectScripts, InterBaseTypeChangesRefusedLossyComputedAndDomains)
+{
+    TIBServerOptions fb3;
+    fb3.SQLServerVersion = st_Firebird_30;
+    Dialect m(dbInterBase), t(dbInterBase);
+    TTblData* mt = m.side.table(QStringLiteral("T"));
+    TTblData* tt = t.side.table(QStringLiteral("T"));
+    auto pair = [&](const QString& name, TDBFieldType from, int fromLen, TDBFieldType to, int toLen) {
+        m.side.col(mt, name, to, toLen);
+        t.side.col(tt, name, from, fromLen);
+        return std::make_pair(mt->FindField(name), tt->FindField(name));
+    };
+    auto shorter = pair(QStringLiteral("S"), iftVarChar, 20, iftVarChar, 5);
+    EXPECT_EQ(ibSteps(shorter.first, shorter.second, fb3),
+        std::vector<std::string>{"-- String-length truncation not supported:\r\nALTER TABLE T ALTER COLUMN S TYPE VARCHAR(5)"});
+    auto toBlob = pair(QStringLiteral("L"), iftVarChar, 20, iftBlob, 0);
+    EXPECT_EQ(ibSteps(toBlob.first, toBlob.second, fb3),
+        std::vector<std::string>{"-- BLOB-datatype conversion not supported:\r\nALTER TABLE T ALTER COLUMN L TYPE BLOB"});
+    auto toDate = pair(QStringLiteral("D"), iftInteger, 0, iftDate, 0);
+    EXPECT_EQ(ibSteps(toDate.first, toDate.second, fb3),
+        std::vector<std::string>{"-- DataType conversion not supported: \r\nALTER TABLE T ALTER COLUMN D TYPE DATE"});
+    auto toDay = pair(QStringLiteral("W"), iftTimeStamp, 0, iftDate, 0);
+    EXPECT_EQ(ibSteps(toDay.first, toDay.second, fb3),
+        std::vector<std::string>{"-- WARNING:\r\nCannot perform safe conversion of T(W) from TIMESTAMP to DATE\r\n"
+                                 "ALTER TABLE T ALTER COLUMN W TYPE DATE"});
+    fb3.IBCompareOptions.AllowDataTypeConversion = true;
+    EXPECT_EQ(ibSteps(toDay.first, toDay.second, fb3),
+        std::vector<std::string>{"ALTER TABLE T ALTER COLUMN W TYPE DATE [Modify column: T(W)/]"});
+
+    TFldData* mc = m.side.col(mt, QStringLiteral("C"), iftInteger);
+    mc->SetBody(QStringLiteral("(A + 2)"));
+    TFldData* tc = t.side.col(tt, QStringLiteral("C"), iftInteger);
+    tc->SetBody(QStringLiteral("(A + 1)"));
+    EXPECT_EQ(ibSteps(mc, tc, fb3), (std::vector<std::string>{"-- Alter Field (Computed)...", "ALTER TABLE T DROP C",
+                                        "ALTER TABLE T ADD C COMPUTED BY (A + 2)"}));
+
+    add<TDmnData>(m.side, QStringLiteral("D_QTY"))->fData()->FieldType = iftInteger;
+    TFldData* md = m.side.col(mt, QStringLiteral("Q"), iftDomain);
+    md->EditFldDialect().DomainName = QStringLiteral("D_QTY");
+    TFldData* td = t.side.col(tt, QStringLiteral("Q"), iftInteger);
+    EXPECT_EQ(ibSteps(md, td, fb3),
+        std::vector<std::string>{"ALTER TABLE T ALTER COLUMN Q TYPE D_QTY [SimpleType > Domain conversion]"});
+    TIBServerOptions fb15;
+    fb15.SQLServerVersion = st_FireBird_15;
+    EXPECT_EQ(ibSteps(md, td, fb15),
+        (std::vector<std::string>{"ALTER TABLE T ADD IBCTEMP D_QTY [SimpleType > Domain conversion]",
+            "UPDATE T SET IBCTEMP = Q", "ALTER TABLE T DROP Q", "ALTER TABLE T ALTER COLUMN IBCTEMP TO Q"}));
+    TIBServerOptions ib5;
+    ib5.SQLServerVersion = st_InterBase_5x;
+    EXPECT_EQ(ibSteps(md, td, ib5),
+        std::vector<std::string>{"-- DataType conversion not supported: \r\nALTER TABLE T ALTER COLUMN Q TYPE D_QTY"});
+}
+
+// Column order: InterBase 6 and every Firebird take ALTER COLUMN ... POSITION, InterBase 4 and 5
+// the field position of RDB$RELATION_FIELDS; with the option off nothing is written.
+TEST(DialectScripts, InterBaseFieldPositions)
+{
+    struct Case {
+        TIBSQLServerVersionType version;
+        bool option;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {st_Firebird_30, true, {"ALTER TABLE T ALTER COLUMN A POSITION 1;", "ALTER TABLE T ALTER COLUMN B POSITION 2;"}},
+        {st_InterBase_6x, true, {"ALTER TABLE T ALTER COLUMN A POSITION 1;", "ALTER TABLE T ALTER COLUMN B POSITION 2;"}},
+        {st_InterBase_5x, true,
+            {"UPDATE RDB$RELATION_FIELDS SET RDB$FIELD_POSITION = 1", " WHERE RDB$RELATION_NAME = 'T' AND RDB$FIELD_NAME = 'A';",
+                "UPDATE RDB$RELATION_FIELDS SET RDB$FIELD_POSITION = 2", " WHERE RDB$RELATION_NAME = 'T' AND RDB$FIELD_NAME = 'B';"}},
+        {st_Firebird_30, false, {}},
+    };
+    for (const Case& c : cases) {
+        Side m, t;
+        for (Side* s : {&m, &t}) {
+            s->objs->SetDatabaseType(dbInterBase);
+            s->objs->IBServerOptions().SQLServerVersion = c.version;
+        }
+        TTblData* mt = m.table(QStringLiteral("T"));
+        m.col(mt, QStringLiteral("A"), iftInteger);
+        m.col(mt, QStringLiteral("B"), iftInteger);
+        TTblData* tt = t.table(QStringLiteral("T"));
+        t.col(tt, QStringLiteral("B"), iftInteger);
+        t.col(tt, QStringLiteral("A"), iftInteger);
+        CompareRun run;
+        run.comparer.SetDatabaseType(dbInterBase);
+        run.exec.SetDatabaseType(dbInterBase);
+        run.comparer.IBServerOptions().IBCompareOptions.UpdateFieldPosition = c.option;
+        std::vector<std::string> got;
+        for (const QString& l : run(m, t))
+            if (l.contains(QLatin1String("POSITION")) || l.contains(QLatin1String("RDB$")))
+                got.push_back(l.toStdString());
+        EXPECT_EQ(got, c.expected) << int(c.version);
+    }
+}
+
+namespace {
+
+/// A column of table T (so that Def is the column's full definition).
+TFldData* tableColumn(Side& s, const QString& name, TDBFieldType type, int length = 0, bool notNull = false)
+{
+    TTblData* t = s.objs->Tbl.Count() ? static_cast<TTblData*>(s.objs->Tbl.Objects(0)) : s.table(QStringLiteral("T"));
+    return s.col(t, name, type, length, notNull);
+}
+
+TFldData* identity(TFldData* f, int seed, int increment, QChar generated = QLatin1Char('D'))
+{
+    f->EditFldDialect().Identity = true;
+    f->EditFldDialect().IdentitySeed = seed;
+    f->EditFldDialect().IdentityIncrement = increment;
+    f->EditFldDialect().Generated = generated;
+    return f;
+}
+
+} // namespace
+
+// Column definitions as each dialect's CREATE TABLE grammar gives them: identity columns,
+// Oracle's interval and time-stamp types, DB2's FOR BIT DATA and sized large objects, SQL
+// Server's ROWGUIDCOL.
+TEST(DialectScripts, IdentityAndFinerTypesPerDialect)
+{
+    check({
+        {"SQL Server identity with seed and increment", dbMSSQL,
+            [](Side& s) { return identity(tableColumn(s, QStringLiteral("ID"), iftInteger), 100, 10)->Def(); },
+            "ID INTEGER IDENTITY(100, 10) NOT NULL"},
+        {"SQL Server identity without them", dbMSSQL,
+            [](Side& s) { return identity(tableColumn(s, QStringLiteral("ID"), iftBigInt), 0, 0)->Def(); },
+            "ID BIGINT IDENTITY NOT NULL"},
+        {"ASE identity: no NULL clause", dbSybaseASE,
+            [](Side& s) {
+                TFldData* f = tableColumn(s, QStringLiteral("ID"), iftNumeric);
+                f->Precision = 10;
+                return identity(f, 0, 0)->Def();
+            },
+            "ID NUMERIC(10) IDENTITY"},
+        {"SQL Anywhere identity", dbSybaseASA,
+            [](Side& s) { return identity(tableColumn(s, QStringLiteral("ID"), iftInteger), 5, 1)->Def(); },
+            "ID INTEGER IDENTITY NOT NULL"},
+        {"PostgreSQL generated always", dbPostgreSQL,
+            [](Side& s) { return identity(tableColumn(s, QStringLiteral("id"), iftInteger), 0, 0, QLatin1Char('A'))->Def(); },
+            "id INTEGER GENERATED ALWAYS AS IDENTITY NOT NULL"},
+        {"Oracle identity with start and step", dbOracle,
+            [](Side& s) { return identity(tableColumn(s, QStringLiteral("ID"), iftNumber), 1, 2)->Def(); },
+            "ID NUMBER GENERATED BY DEFAULT AS IDENTITY (START WITH 1 INCREMENT BY 2) NOT NULL"},
+        {"DB2 identity", dbDB2,
+            [](Side& s) { return identity(tableColumn(s, QStringLiteral("ID"), iftInteger), 1, 1, QLatin1Char('A'))->Def(); },
+            "ID INTEGER GENERATED ALWAYS AS IDENTITY (START WITH 1 INCREMENT BY 1) NOT NULL"},
+        {"Firebird 3 identity takes a start value only", dbInterBase,
+            [](Side& s) {
+                s.objs->IBServerOptions().SQLServerVersion = st_Firebird_30;
+                return identity(tableColumn(s, QStringLiteral("ID"), iftInteger), 10, 5)->Def();
+            },
+            "ID INTEGER GENERATED BY DEFAULT AS IDENTITY (START WITH 10)"},
+        {"Firebird 2.5 has none: a plain column", dbInterBase,
+            [](Side& s) {
+                s.objs->IBServerOptions().SQLServerVersion = st_Firebird_25;
+                return identity(tableColumn(s, QStringLiteral("ID"), iftInteger, 0, true), 10, 5)->Def();
+            },
+            "ID INTEGER NOT NULL"},
+        {"Oracle INTERVAL YEAR TO MONTH with its precision", dbOracle,
+            [](Side& s) {
+                TFldData* f = tableColumn(s, QStringLiteral("P"), iftIntervalYM);
+                f->Precision = 3;
+                return f->Def();
+            },
+            "P INTERVAL YEAR(3) TO MONTH"},
+        {"Oracle INTERVAL DAY TO SECOND with both precisions", dbOracle,
+            [](Side& s) {
+                TFldData* f = tableColumn(s, QStringLiteral("P"), iftIntervalDS);
+                f->Precision = 2;
+                f->Scale = 6;
+                return f->Def();
+            },
+            "P INTERVAL DAY(2) TO SECOND(6)"},
+        {"Oracle TIMESTAMP WITH LOCAL TIME ZONE", dbOracle,
+            [](Side& s) {
+                TFldData* f = tableColumn(s, QStringLiteral("W"), iftTimeStamp);
+                f->Precision = 3;
+                f->EditFldDialect().WithLocalTimeZone = true;
+                return f->Def();
+            },
+            "W TIMESTAMP(3) WITH LOCAL TIME ZONE"},
+        {"DB2 FOR BIT DATA", dbDB2,
+            [](Side& s) {
+                TFldData* f = tableColumn(s, QStringLiteral("K"), iftChar, 16, true);
+                f->EditFldDialect().ForBitData = true;
+                return f->Def();
+            },
+            "K CHAR(16) FOR BIT DATA NOT NULL"},
+        {"DB2 sized BLOB", dbDB2, [](Side& s) { return tableColumn(s, QStringLiteral("B"), iftBlob, 1048576)->Def(); },
+            "B BLOB(1048576)"},
+        {"SQL Server ROWGUIDCOL", dbMSSQL,
+            [](Side& s) {
+                TFldData* f = tableColumn(s, QStringLiteral("G"), iftUniqueIdentifier, 0, true);
+                f->FDefValue = QStringLiteral("NEWID()");
+                f->EditFldDialect().RowGuidCol = true;
+                return f->Def();
+            },
+            "G UNIQUEIDENTIFIER ROWGUIDCOL DEFAULT NEWID() NOT NULL"},
+    });
+}
+
+// Column changes SQL Server refuses stay in the script as comments; ROWGUIDCOL comes and goes by
+// ALTER COLUMN; PostgreSQL adds and drops an identity on a column.
+TEST(DialectScripts, ConversionsRowGuidAndIdentityChanges)
+{
+    struct Case {
+        const char* name;
+        TDatabaseType type;
+        std::function<void(TFldData* master, TFldData* target)> setUp;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"int to date is not allowed", dbMSSQL,
+            [](TFldData* m, TFldData* t) {
+                m->FieldType = iftDate;
+                t->FieldType = iftInteger;
+            },
+            {"/* Datatype conversion is not allowed: INTEGER -> DATE\r\nALTER TABLE T ALTER COLUMN C DATE NULL */"}},
+        {"int to bigint is", dbMSSQL,
+            [](TFldData* m, TFldData* t) {
+                m->FieldType = iftBigInt;
+                t->FieldType = iftInteger;
+            },
+            {"ALTER TABLE T ALTER COLUMN C BIGINT NULL"}},
+        {"text only to the types that replace it", dbMSSQL,
+            [](TFldData* m, TFldData* t) {
+                m->FieldType = iftInteger;
+                t->FieldType = iftText;
+            },
+            {"/* Datatype conversion is not allowed: TEXT -> INTEGER\r\nALTER TABLE T ALTER COLUMN C INTEGER NULL */"}},
+        {"uniqueidentifier to char", dbMSSQL,
+            [](TFldData* m, TFldData* t) {
+                m->FieldType = iftChar;
+                m->CharLength = 36;
+                t->FieldType = iftUniqueIdentifier;
+            },
+            {"ALTER TABLE T ALTER COLUMN C CHAR(36) NULL"}},
+        {"ROWGUIDCOL added", dbMSSQL,
+            [](TFldData* m, TFldData* t) {
+                m->FieldType = t->FieldType = iftUniqueIdentifier;
+                m->EditFldDialect().RowGuidCol = true;
+            },
+            {"ALTER TABLE T ALTER COLUMN C ADD ROWGUIDCOL"}},
+        {"ROWGUIDCOL dropped", dbMSSQL,
+            [](TFldData* m, TFldData* t) {
+                m->FieldType = t->FieldType = iftUniqueIdentifier;
+                t->EditFldDialect().RowGuidCol = true;
+            },
+            {"ALTER TABLE T ALTER COLUMN C DROP ROWGUIDCOL"}},
+        {"PostgreSQL identity added to a nullable column", dbPostgreSQL,
+            [](TFldData* m, TFldData* t) {
+                m->FieldType = t->FieldType = iftInteger;
+                identity(m, 10, 5);
+            },
+            {"ALTER TABLE t ALTER COLUMN c SET NOT NULL",
+                "ALTER TABLE t ALTER COLUMN c ADD GENERATED BY DEFAULT AS IDENTITY (START WITH 10 INCREMENT BY 5)"}},
+        {"PostgreSQL identity dropped", dbPostgreSQL,
+            [](TFldData* m, TFldData* t) {
+                m->FieldType = t->FieldType = iftInteger;
+                m->Nullable = t->Nullable = false;
+                identity(t, 0, 0);
+            },
+            {"ALTER TABLE t ALTER COLUMN c DROP IDENTITY"}},
+    };
+    for (const Case& c : cases) {
+        Dialect m(c.type), t(c.type);
+        // PostgreSQL folds unquoted names to lower case: its names are written so.
+        const bool pg = c.type == dbPostgreSQL;
+        TTblData* mt = m.side.table(pg ? QStringLiteral("t") : QStringLiteral("T"));
+        TTblData* tt = t.side.table(mt->ObjName());
+        TFldData* mf = m.side.col(mt, pg ? QStringLiteral("c") : QStringLiteral("C"), iftInteger);
+        TFldData* tf = t.side.col(tt, mf->ObjName(), iftInteger);
+        c.setUp(mf, tf);
+        std::vector<std::string> got;
+        for (const QString& s : TFldData::AlterColumnTexts(mf, tf, c.type))
+            got.push_back(s.toStdString());
+        EXPECT_EQ(got, c.expected) << c.name;
+    }
+}
+
+// Schemas and publications as each dialect writes them.
+TEST(DialectScripts, SchemasAndPublications)
+{
+    auto schema = [](Side& s, const QString& owner) {
+        auto* sch = add<TSchData>(s, QStringLiteral("SALES"));
+        sch->OwnName = owner;
+        return sch;
+    };
+    check({
+        {"SQL Server: the owner by AUTHORIZATION", dbMSSQL, [&](Side& s) { return schema(s, QStringLiteral("ANNA"))->Def(); },
+            "CREATE SCHEMA SALES AUTHORIZATION ANNA"},
+        {"SQL Server: no AUTHORIZATION when the owner is the schema", dbMSSQL,
+            [&](Side& s) { return schema(s, QStringLiteral("SALES"))->Def(); }, "CREATE SCHEMA SALES"},
+        {"DB2 drops a schema with RESTRICT", dbDB2, [&](Side& s) { return schema(s, QString())->DropDef(); },
+            "DROP SCHEMA SALES RESTRICT"},
+        {"Oracle: a schema is a user without a password", dbOracle, [&](Side& s) { return schema(s, QString())->Def(); },
+            "CREATE USER SALES NO AUTHENTICATION"},
+        {"Oracle: DROP USER without CASCADE", dbOracle, [&](Side& s) { return schema(s, QString())->DropDef(); },
+            "DROP USER SALES"},
+        {"PostgreSQL", dbPostgreSQL, [&](Side& s) { return schema(s, QString())->DropDef(); }, "DROP SCHEMA \"SALES\""},
+        {"SQL Anywhere publication: owner, articles one a line", dbSybaseASA,
+            [](Side& s) {
+                auto* p = add<TPblData>(s, QStringLiteral("PUB"));
+                p->EditDialect().OwnUser = QStringLiteral("DBA");
+                TPblArtData* a = p->AddArticle(QStringLiteral("ORDERS"));
+                a->OwnUser = QStringLiteral("DBA");
+                a->WhereClause = QStringLiteral("REGION = 'N'");
+                a->SubscribeBy = QStringLiteral("REP");
+                TPblArtData* b = p->AddArticle(QStringLiteral("CUSTOMER"));
+                b->OwnUser = QStringLiteral("DBA");
+                b->Flds = QStringList{QStringLiteral("ID"), QStringLiteral("NAME")};
+                return p->Def() + QStringLiteral(" | ") + p->DropDef();
+            },
+            "CREATE PUBLICATION DBA.PUB (\r\n    TABLE DBA.CUSTOMER(ID, NAME), \r\n    TABLE DBA.ORDERS WHERE REGION = 'N' "
+            "SUBSCRIBE BY REP\r\n) | DROP PUBLICATION DBA.PUB"},
+    });
+}
+
+// SQL Server with its column-position option rebuilds a table whose column order differs: a
+// copy in the master's order takes the rows (identity values kept), replaces the table only
+// when it holds every row, and the keys and the foreign keys that reference it are made again.
+// Without the option, or when only added columns follow at the end, nothing is rebuilt.
+TEST(DialectScripts, SqlServerColumnOrderRebuild)
+{
+    auto build = [](Side& s, bool master) {
+        s.objs->SetDatabaseType(dbMSSQL);
+        TTblData* t = s.table(QStringLiteral("T"));
+        TFldData* id = s.col(t, QStringLiteral("ID"), iftInteger, 0, true);
+        id->EditFldDialect().Identity = true;
+        if (master) {
+            s.col(t, QStringLiteral("A"), iftInteger);
+            s.col(t, QStringLiteral("B"), iftVarChar, 10);
+        } else {
+            s.col(t, QStringLiteral("B"), iftVarChar, 10);
+            s.col(t, QStringLiteral("A"), iftInteger);
+        }
+        s.pk(QStringLiteral("T"), {QStringLiteral("ID")})->SetObjName(QStringLiteral("PK_T"));
+        TTblData* r = s.table(QStringLiteral("R"));
+        s.col(r, QStringLiteral("TID"), iftInteger);
+        s.fk(QStringLiteral("R"), QStringLiteral("FK_R_T"), {QStringLiteral("TID")}, QStringLiteral("T"), {QStringLiteral("ID")});
+        auto* g = new TGntData(s.objs);
+        g->SetObjName(QStringLiteral("U.T"));
+        g->GntObjName = QStringLiteral("T");
+        g->User = QStringLiteral("U");
+        g->Privilege = TGrantPrivilegeSet(1) << gntSelect;
+        s.objs->AddObj(g, true);
+    };
+    for (const bool option : {true, false}) {
+        Side m, t;
+        build(m, true);
+        build(t, false);
+        CompareRun run;
+        run.comparer.SetDatabaseType(dbMSSQL);
+        run.exec.SetDatabaseType(dbMSSQL);
+        run.comparer.MSSQLServerOptions().MSSQLCompareOptions.UpdateColumnPosition = option;
+        run.comparer.SetCompareObjects(kWizardObjects | (TCmpObjSetType(1) << coGrant) | (TCmpObjSetType(1) << coObjGrant));
+        QStringList logged;
+        run.comparer.OnLogNextLine = [&](QObject*, const QString& l) { logged << l; };
+        const QStringList script = run(m, t);
+        const QString text = script.join(QLatin1Char('\n'));
+        if (!option) {
+            EXPECT_FALSE(text.contains(QLatin1String("dbc$"))) << text.toStdString();
+            continue;
+        }
+        const QStringList expected = {
+            "/* ReCreate table (upd. column position): T */",
+            "CREATE TABLE dbc$T (",
+            "ID INTEGER IDENTITY NOT NULL,",
+            "A INTEGER,",
+            "B VARCHAR(10))",
+            "SET IDENTITY_INSERT dbc$T ON",
+            "insert into dbc$T (ID, A, B)",
+            "select ID, A, B from T",
+            "SET IDENTITY_INSERT dbc$T OFF",
+            "ALTER TABLE R DROP CONSTRAINT FK_R_T",
+            "IF (SELECT COUNT(*) FROM dbc$T) = (SELECT COUNT(*) FROM T)",
+            "BEGIN",
+            "  DROP TABLE T;",
+            "  EXEC sp_rename 'dbc$T', 'T';",
+            "END",
+            "ELSE",
+            "  RAISERROR('The copy of T does not hold every row; the table is left as it was.', 16, 1)",
+            "ALTER TABLE T ADD CONSTRAINT PK_T PRIMARY KEY NONCLUSTERED (ID)",
+            "ALTER TABLE R ADD CONSTRAINT FK_R_T FOREIGN KEY (TID) REFERENCES T (ID)",
+        };
+        // The rebuild's lines in order (the batch separators between them aside).
+        QStringList got;
+        bool in = false;
+        for (const QString& l : script) {
+            if (l.contains(QLatin1String("ReCreate table")))
+                in = true;
+            if (in && !l.trimmed().isEmpty() && l.trimmed().compare(QLatin1String("go"), Qt::CaseInsensitive) != 0)
+                got << l;
+            if (l.contains(QLatin1String("REFERENCES T")))
+                in = false;
+        }
+        // The table's privilege, gone with it, is given again later in the run.
+        const qsizetype rebuilt = text.indexOf(QLatin1String("DROP TABLE T;"));
+        EXPECT_GT(text.indexOf(QLatin1String("GRANT SELECT ON T TO U")), rebuilt) << text.toStdString();
+        EXPECT_FALSE(text.contains(QLatin1String("REVOKE"))) << text.toStdString();
+        EXPECT_EQ(got.join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString()) << text.toStdString();
+        EXPECT_TRUE(logged.contains(QStringLiteral("ReCreate table (upd. column position): T")));
+    }
+}
+
+// A domain's type and nullability per server generation: ALTER DOMAIN ... TYPE from InterBase 6,
+// SET/DROP NOT NULL on Firebird 3, RDB$FIELDS where the server has no clause; a type change the
+// server would refuse stays a comment.
+TEST(DialectScripts, InterBaseDomainChangesPerServerVersion)
+{
+    struct Case {
+        TIBSQLServerVersionType version;
+        int fromLength, toLength;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {st_Firebird_30, 10, 20, {"ALTER DOMAIN D_CODE TYPE VARCHAR(20);", "ALTER DOMAIN D_CODE SET NOT NULL;"}},
+        {st_Firebird_25, 10, 20,
+            {"ALTER DOMAIN D_CODE TYPE VARCHAR(20);", "UPDATE RDB$FIELDS SET RDB$NULL_FLAG = 1 WHERE RDB$FIELD_NAME = 'D_CODE';"}},
+        {st_InterBase_5x, 10, 20,
+            {"UPDATE RDB$FIELDS SET RDB$FIELD_TYPE = 37, RDB$CHARACTER_LENGTH = 20, RDB$FIELD_LENGTH = 20 * COALESCE((SELECT "
+             "RDB$BYTES_PER_CHARACTER FROM RDB$CHARACTER_SETS c WHERE c.RDB$CHARACTER_SET_ID = RDB$FIELDS.RDB$CHARACTER_SET_ID), 1)",
+                " WHERE RDB$FIELD_NAME = 'D_CODE';",
+                "UPDATE RDB$FIELDS SET RDB$NULL_FLAG = 1 WHERE RDB$FIELD_NAME = 'D_CODE';"}},
+        {st_Firebird_30, 20, 10,
+            {"/* WARNING:", "Cannot perform safe conversion of domain D_CODE from VARCHAR(20) to VARCHAR(10)",
+                "ALTER DOMAIN D_CODE TYPE VARCHAR(10) */", "ALTER DOMAIN D_CODE SET NOT NULL;"}},
+    };
+    for (const Case& c : cases) {
+        Side m, t;
+        for (Side* s : {&m, &t}) {
+            s->objs->SetDatabaseType(dbInterBase);
+            s->objs->IBServerOptions().SQLServerVersion = c.version;
+        }
+        for (Side* s : {&m, &t}) {
+            auto* d = add<TDmnData>(*s, QStringLiteral("D_CODE"));
+            d->fData()->FieldType = iftVarChar;
+            d->fData()->CharLength = s == &m ? c.toLength : c.fromLength;
+            d->fData()->Nullable = s != &m;
+        }
+        CompareRun run;
+        run.comparer.SetDatabaseType(dbInterBase);
+        run.exec.SetDatabaseType(dbInterBase);
+        run.comparer.SetCompareObjects(cmpAllObjects);
+        std::vector<std::string> got;
+        bool in = false;
+        for (const QString& l : run(m, t)) {
+            in = in || l.startsWith(QLatin1String("ALTER DOMAIN")) || l.startsWith(QLatin1String("UPDATE RDB$FIELDS"))
+                || l.startsWith(QLatin1String("/* WARNING"));
+            if (in && !l.trimmed().isEmpty() && !l.startsWith(QLatin1String("COMMIT")))
+                got.push_back(l.toStdString());
+        }
+        EXPECT_EQ(got, c.expected) << int(c.version);
+    }
+}
+
+// Character set (compared on request), collation and BLOB sub-type and segment size: RDB$
+// updates before Firebird 3, a comment on it.
+TEST(DialectScripts, InterBaseCollationAndBlobChanges)
+{
+    const std::string where = "\r\n WHERE RDB$RELATION_NAME = 'T' AND RDB$FIELD_NAME = ";
+    for (const TIBSQLServerVersionType version : {st_Firebird_25, st_Firebird_30}) {
+        TIBServerOptions o;
+        o.SQLServerVersion = version;
+        Dialect m(dbInterBase), t(dbInterBase);
+        TTblData* mt = m.side.table(QStringLiteral("T"));
+        TTblData* tt = t.side.table(QStringLiteral("T"));
+        TFldData* mc = m.side.col(mt, QStringLiteral("C"), iftVarChar, 10);
+        mc->Collation = QStringLiteral("unicode_ci");
+        TFldData* tc = t.side.col(tt, QStringLiteral("C"), iftVarChar, 10);
+        TFldData* mb = m.side.col(mt, QStringLiteral("B"), iftBlob);
+        mb->EditFldDialect().BlobSubType = 1;
+        mb->EditFldDialect().BlobSegSize = 4096;
+        TFldData* tb = t.side.col(tt, QStringLiteral("B"), iftBlob);
+        TFldData* ms = m.side.col(mt, QStringLiteral("S"), iftVarChar, 10);
+        ms->CharSet = QStringLiteral("utf8");
+        TFldData* ts = t.side.col(tt, QStringLiteral("S"), iftVarChar, 10);
+        ts->CharSet = QStringLiteral("WIN1252");
+        EXPECT_TRUE(ibSteps(ms, ts, o).empty()); // character sets are compared on request only
+        o.IBCompareOptions.FldCharsetCompare = true;
+        if (version == st_Firebird_25)
+            EXPECT_EQ(ibSteps(ms, ts, o),
+                std::vector<std::string>{"UPDATE RDB$FIELDS SET RDB$CHARACTER_SET_ID =\r\n (SELECT RDB$CHARACTER_SET_ID FROM "
+                                         "RDB$CHARACTER_SETS WHERE RDB$CHARACTER_SET_NAME = 'UTF8')\r\n WHERE RDB$FIELD_NAME = "
+                                         "(SELECT RDB$FIELD_SOURCE FROM RDB$RELATION_FIELDS"
+                    + where + "'S') [DataType conversion: Charset difference /T(S)/]"});
+        else
+            EXPECT_EQ(ibSteps(ms, ts, o),
+                std::vector<std::string>{"-- WARNING:\r\nCannot perform safe conversion of T(S): character set WIN1252 -> utf8 "
+                                         "(the server's system tables are read-only)"});
+        if (version == st_Firebird_25) {
+            EXPECT_EQ(ibSteps(mc, tc, o),
+                std::vector<std::string>{"UPDATE RDB$RELATION_FIELDS SET RDB$COLLATION_ID =\r\n (SELECT RDB$COLLATION_ID FROM "
+                                         "RDB$COLLATIONS WHERE RDB$COLLATION_NAME = 'UNICODE_CI')"
+                    + where + "'C' [DataType conversion: Collation difference (replace) /T(C)/]"});
+            EXPECT_EQ(ibSteps(tc, mc, o),
+                std::vector<std::string>{"UPDATE RDB$RELATION_FIELDS SET RDB$COLLATION_ID = NULL" + where
+                    + "'C' [DataType conversion: Collation difference (clear) /T(C)/]"});
+            const std::string source = "\r\n WHERE RDB$FIELD_NAME = (SELECT RDB$FIELD_SOURCE FROM RDB$RELATION_FIELDS" + where + "'B')";
+            EXPECT_EQ(ibSteps(mb, tb, o),
+                (std::vector<std::string>{"UPDATE RDB$FIELDS SET RDB$FIELD_SUB_TYPE = 1" + source
+                        + " [DataType conversion: Blob SUB_TYPE /T(B)/]",
+                    "UPDATE RDB$FIELDS SET RDB$SEGMENT_LENGTH = 4096" + source + " [DataType conversion: Blob SEGMENT_SIZE /T(B)/]"}));
+        } else {
+            EXPECT_EQ(ibSteps(mc, tc, o),
+                std::vector<std::string>{"-- WARNING:\r\nCannot perform safe conversion of T(C): collation (default) -> unicode_ci "
+                                         "(the server's system tables are read-only)"});
+            EXPECT_EQ(ibSteps(mb, tb, o).size(), 2u);
+        }
+    }
+}
+
+// A column added to a SQL Server table lands at its end: when that is the master's order too the
+// table is not rebuilt.
+TEST(DialectScripts, SqlServerAddedColumnAtTheEndNeedsNoRebuild)
+{
+    Side m, t;
+    for (Side* s : {&m, &t}) {
+        s->objs->SetDatabaseType(dbMSSQL);
+        TTblData* tb = s->table(QStringLiteral("T"));
+        s->col(tb, QStringLiteral("A"), iftInteger);
+        s->col(tb, QStringLiteral("B"), iftInteger);
+        if (s == &m)
+            s->col(tb, QStringLiteral("C"), iftInteger);
+    }
+    CompareRun run;
+    run.comparer.SetDatabaseType(dbMSSQL);
+    run.exec.SetDatabaseType(dbMSSQL);
+    run.comparer.MSSQLServerOptions().MSSQLCompareOptions.UpdateColumnPosition = true;
+    const QString text = run(m, t).join(QLatin1Char('\n'));
+    EXPECT_TRUE(text.contains(QLatin1String("ALTER TABLE T ADD C INTEGER"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QLatin1String("dbc$"))) << text.toStdString();
 }
