@@ -25,20 +25,25 @@ QString tr(const char* text)
     return QCoreApplication::translate("TDataImport", text);
 }
 
+inline bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
 // [+-]digits[.digits][e[+-]digits], or [+-].digits[...].
-bool isNumber(const QString& s)
+bool isNumber(QByteArrayView s)
 {
     qsizetype i = 0;
     const qsizetype n = s.size();
-    auto digit = [&](qsizetype k) { return k < n && s.at(k).unicode() >= '0' && s.at(k).unicode() <= '9'; };
-    if (i < n && (s.at(i) == QLatin1Char('+') || s.at(i) == QLatin1Char('-')))
+    auto digit = [&](qsizetype k) { return k < n && isDigit(s[k]); };
+    if (i < n && (s[i] == '+' || s[i] == '-'))
         ++i;
     bool any = false;
     while (digit(i)) {
         ++i;
         any = true;
     }
-    if (i < n && s.at(i) == QLatin1Char('.')) {
+    if (i < n && s[i] == '.') {
         ++i;
         while (digit(i)) {
             ++i;
@@ -47,9 +52,9 @@ bool isNumber(const QString& s)
     }
     if (!any)
         return false;
-    if (i < n && (s.at(i) == QLatin1Char('e') || s.at(i) == QLatin1Char('E'))) {
+    if (i < n && (s[i] == 'e' || s[i] == 'E')) {
         ++i;
-        if (i < n && (s.at(i) == QLatin1Char('+') || s.at(i) == QLatin1Char('-')))
+        if (i < n && (s[i] == '+' || s[i] == '-'))
             ++i;
         if (!digit(i))
             return false;
@@ -59,14 +64,32 @@ bool isNumber(const QString& s)
     return i == n;
 }
 
-bool isHex(QStringView s)
+bool isHex(QByteArrayView s)
 {
     if (s.size() % 2)
         return false;
-    for (QChar c : s)
-        if (!isxdigit(c.unicode() < 128 ? int(c.unicode()) : 0))
+    for (char c : s)
+        if (!isxdigit(static_cast<unsigned char>(c)))
             return false;
     return true;
+}
+
+// ASCII letters compared without case (the NULL, True and False texts).
+bool sameWord(QByteArrayView a, QByteArrayView word)
+{
+    return a.size() == word.size() && qstrnicmp(a.data(), word.data(), size_t(a.size())) == 0;
+}
+
+// Blanks and line breaks around a number are no part of it.
+QByteArrayView trimmedNumber(QByteArrayView v)
+{
+    const auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    qsizetype b = 0, e = v.size();
+    while (b < e && space(v[b]))
+        ++b;
+    while (e > b && space(v[e - 1]))
+        --e;
+    return v.sliced(b, e - b);
 }
 
 } // namespace
@@ -101,45 +124,44 @@ namespace {
 
 enum class ValueForm { Null, Bare, Hex, Text };
 
-// How a value goes in: NULL, a checked number written bare, hex digits of binary bytes, or text.
-bool classify(const TImportColumn& column, const TCsvReader::Field& value, ValueForm* form, QString* bare,
-              QString* reason)
+// How a value (UTF-8 bytes) goes in: NULL, a checked number written bare (`bare`), hex digits
+// of binary bytes (`bare`), or text.
+bool classify(TValueKind kind, const QString& columnName, QByteArrayView text, bool quoted, ValueForm* form,
+              QByteArrayView* bare, QString* reason)
 {
-    const QString& text = value.Text;
-    const TValueKind kind = DataTransfer::ValueKindOf(column.Desc);
-    if (!value.Quoted) {
-        if (text.compare(DataTransfer::NullText, Qt::CaseInsensitive) == 0 ||
-            (text.isEmpty() && kind != TValueKind::Text && kind != TValueKind::Binary)) {
+    if (!quoted) {
+        if (sameWord(text, "Null") || (text.isEmpty() && kind != TValueKind::Text && kind != TValueKind::Binary)) {
             *form = ValueForm::Null;
             return true;
         }
     }
-    const bool isTrue = text.compare(DataTransfer::TrueText, Qt::CaseInsensitive) == 0;
-    const bool isFalse = text.compare(DataTransfer::FalseText, Qt::CaseInsensitive) == 0;
     switch (kind) {
     case TValueKind::Integer: case TValueKind::Decimal: case TValueKind::Float: case TValueKind::Year:
-    case TValueKind::Bool: case TValueKind::Bit:
+    case TValueKind::Bool: case TValueKind::Bit: {
         *form = ValueForm::Bare;
-        if (isTrue || isFalse) {
-            *bare = isTrue ? QStringLiteral("1") : QStringLiteral("0");
+        if (sameWord(text, "True")) {
+            *bare = "1";
             return true;
         }
-        {
-            // Blanks around a number are no part of it (tab-separated text keeps them).
-            const QString number = text.trimmed();
-            if (kind == TValueKind::Bit ? !number.isEmpty() && std::all_of(number.begin(), number.end(),
-                                                                            [](QChar c) { return c.isDigit() && c.unicode() < 128; })
-                                        : isNumber(number)) {
-                *bare = number;
-                return true;
-            }
+        if (sameWord(text, "False")) {
+            *bare = "0";
+            return true;
         }
-        *reason = tr("\"%1\" is not a number (column %2)").arg(text.left(60), column.Name);
+        // Blanks around a number are no part of it (tab-separated text keeps them).
+        const QByteArrayView number = trimmedNumber(text);
+        if (kind == TValueKind::Bit ? !number.isEmpty() && std::all_of(number.begin(), number.end(), isDigit)
+                                    : isNumber(number)) {
+            *bare = number;
+            return true;
+        }
+        *reason = tr("\"%1\" is not a number (column %2)")
+                      .arg(QString::fromUtf8(text.data(), text.size()).left(60), columnName);
         return false;
+    }
     case TValueKind::Binary:
-        if (text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) && isHex(QStringView(text).mid(2))) {
+        if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X') && isHex(text.sliced(2))) {
             *form = ValueForm::Hex;
-            *bare = text.mid(2);
+            *bare = text.sliced(2);
             return true;
         }
         break;
@@ -176,45 +198,57 @@ void appendEscaped(QByteArray& out, const char* data, qsizetype size)
 
 namespace ImportMapping {
 
-bool Literal(const TImportColumn& column, const TCsvReader::Field& value, bool noBackslashEscapes,
+bool Literal(const TImportColumn& column, QByteArrayView value, bool quoted, bool noBackslashEscapes,
              QString* literal, QString* reason)
 {
     ValueForm form;
-    QString bare;
-    if (!classify(column, value, &form, &bare, reason))
+    QByteArrayView bare;
+    if (!classify(DataTransfer::ValueKindOf(column.Desc), column.Name, value, quoted, &form, &bare, reason))
         return false;
     switch (form) {
     case ValueForm::Null: *literal = QStringLiteral("NULL"); break;
-    case ValueForm::Bare: *literal = bare; break;
+    case ValueForm::Bare: *literal = QString::fromLatin1(bare.data(), bare.size()); break;
     case ValueForm::Hex:
-        *literal = bare.isEmpty() ? QStringLiteral("''") : QStringLiteral("X'") + bare + QLatin1Char('\'');
+        *literal = bare.isEmpty() ? QStringLiteral("''")
+                                  : QStringLiteral("X'") + QString::fromLatin1(bare.data(), bare.size()) + QLatin1Char('\'');
         break;
-    case ValueForm::Text: *literal = MySQLText::QuoteString(value.Text, noBackslashEscapes); break;
+    case ValueForm::Text:
+        *literal = MySQLText::QuoteString(QString::fromUtf8(value.data(), value.size()), noBackslashEscapes);
+        break;
+    }
+    return true;
+}
+
+bool Literal(const TImportColumn& column, const TCsvReader::Field& value, bool noBackslashEscapes,
+             QString* literal, QString* reason)
+{
+    return Literal(column, value.Text.toUtf8(), value.Quoted, noBackslashEscapes, literal, reason);
+}
+
+bool LoadField(TValueKind kind, const QString& columnName, QByteArrayView value, bool quoted, QByteArray* out,
+               QString* reason)
+{
+    ValueForm form;
+    QByteArrayView bare;
+    if (!classify(kind, columnName, value, quoted, &form, &bare, reason))
+        return false;
+    switch (form) {
+    case ValueForm::Null: out->append("\\N", 2); break;
+    case ValueForm::Bare: out->append(bare.data(), bare.size()); break;
+    case ValueForm::Hex: {
+        const QByteArray bytes = QByteArray::fromHex(bare.toByteArray());
+        appendEscaped(*out, bytes.constData(), bytes.size());
+        break;
+    }
+    case ValueForm::Text: appendEscaped(*out, value.data(), value.size()); break;
     }
     return true;
 }
 
 bool LoadField(const TImportColumn& column, const TCsvReader::Field& value, QByteArray* out, QString* reason)
 {
-    ValueForm form;
-    QString bare;
-    if (!classify(column, value, &form, &bare, reason))
-        return false;
-    switch (form) {
-    case ValueForm::Null: out->append("\\N", 2); break;
-    case ValueForm::Bare: out->append(bare.toLatin1()); break;
-    case ValueForm::Hex: {
-        const QByteArray bytes = QByteArray::fromHex(bare.toLatin1());
-        appendEscaped(*out, bytes.constData(), bytes.size());
-        break;
-    }
-    case ValueForm::Text: {
-        const QByteArray bytes = value.Text.toUtf8();
-        appendEscaped(*out, bytes.constData(), bytes.size());
-        break;
-    }
-    }
-    return true;
+    const QByteArray bytes = value.Text.toUtf8();
+    return LoadField(DataTransfer::ValueKindOf(column.Desc), column.Name, bytes, value.Quoted, out, reason);
 }
 
 bool ParseLoadRow(QByteArrayView row, QList<std::optional<QByteArray>>* values)
@@ -367,14 +401,19 @@ public:
             return send();
         return true;
     }
-    // Adds a row in the load format (without its line end); false when the import must stop.
-    bool AddLoad(qint64 line, const QByteArray& row)
+    // A row in the load format is written straight into the chunk: its values after
+    // LoadBuffer().size() (put back with truncate() when a value is refused), then EndLoadRow().
+    QByteArray& LoadBuffer() { return m_chunk.Data; }
+    // Ends the row written into LoadBuffer(); false when the import must stop. The first chunks
+    // are small, so that the server starts on the rows while the rest are read.
+    bool EndLoadRow(qint64 line)
     {
-        m_chunk.Data += row;
         m_chunk.Data += '\n';
         m_chunk.Lines << line;
-        if (m_chunk.Lines.size() >= m_options.LoadChunkRows || m_chunk.Data.size() > 8 * 1024 * 1024)
+        if (m_chunk.Lines.size() >= m_chunkRows || m_chunk.Data.size() > 8 * 1024 * 1024) {
+            m_chunkRows = qMin(m_chunkRows * 4, qMax(1, m_options.LoadChunkRows));
             return send();
+        }
         return true;
     }
     // Sends what is left and waits for every statement; false when a refusal stopped it.
@@ -561,6 +600,7 @@ private:
     bool m_noBackslash = false;
     bool m_loadRefused = false;
     Chunk m_chunk;
+    int m_chunkRows = qBound(1, m_options.LoadChunkRows, 2000);
     std::mutex m_mutex;
     std::future<bool> m_pending;
 };
@@ -631,11 +671,10 @@ TImportResult TDataImport::Run(TMyConnection& connection, const QString& databas
     };
     try {
         const QList<TImportColumn> columns = TableColumns(connection, database, table);
-        QList<TCsvReader::Field> fields;
         QList<int> map;
         qsizetype expectedFields = -1;
         if (options.Header) {
-            const TCsvReader::Result r = reader.Next(fields);
+            const TCsvReader::Result r = reader.NextRaw();
             if (r == TCsvReader::End) {
                 result.Error = tr("The file is empty.");
                 closeLog();
@@ -647,13 +686,13 @@ TImportResult TDataImport::Run(TMyConnection& connection, const QString& databas
                 return result;
             }
             QStringList header;
-            for (const auto& f : std::as_const(fields))
-                header << f.Text;
+            for (qsizetype i = 0; i < reader.FieldCount(); ++i)
+                header << QString::fromUtf8(reader.FieldBytes(i).data(), reader.FieldBytes(i).size());
             map = ImportMapping::MapHeader(header, columns);
             for (int i = 0; i < map.size(); ++i)
                 if (map.at(i) < 0)
                     result.Unmapped << header.at(i);
-            expectedFields = fields.size();
+            expectedFields = reader.FieldCount();
             if (std::all_of(map.begin(), map.end(), [](int c) { return c < 0; })) {
                 result.Error = tr("No name of the first line is a column of %1.").arg(table);
                 closeLog();
@@ -664,6 +703,7 @@ TImportResult TDataImport::Run(TMyConnection& connection, const QString& databas
         const bool noBackslash = connection.NoBackslashEscapes();
         QString prefix, loadSql;
         QList<TImportColumn> usedColumns;
+        QList<TValueKind> usedKinds;
         QList<int> used;  // positions in the record whose values are inserted
         const auto buildPrefix = [&] {
             for (int& m : map)
@@ -686,6 +726,7 @@ TImportResult TDataImport::Run(TMyConnection& connection, const QString& databas
             for (int u = 0; u < used.size(); ++u) {
                 const TImportColumn& column = columns.at(map.at(used.at(u)));
                 usedColumns << column;
+                usedKinds << DataTransfer::ValueKindOf(column.Desc);
                 if (DataTransfer::ValueKindOf(column.Desc) == TValueKind::Bit) {
                     const QString var = QStringLiteral("@tessaly_v%1").arg(u);
                     targets << var;
@@ -724,13 +765,22 @@ TImportResult TDataImport::Run(TMyConnection& connection, const QString& databas
         if (options.Header)
             makeInserter();
         qint64 records = 0;
-        QByteArray loadRow;
+        // Tab-separated text: NULL is the NULL text as the export writes it; any other
+        // spelling, and every other value that is not empty, is text.
+        const auto quotedAt = [&](qsizetype i) {
+            if (reader.FieldQuoted(i))
+                return true;
+            if (!tabText)
+                return false;
+            const QByteArrayView b = reader.FieldBytes(i);
+            return !b.isEmpty() && b != QByteArrayView("Null");
+        };
         for (;;) {
             if (cancel && cancel->load(std::memory_order_relaxed)) {
                 result.Cancelled = true;
                 break;
             }
-            const TCsvReader::Result r = reader.Next(fields);
+            const TCsvReader::Result r = reader.NextRaw();
             if (r == TCsvReader::End)
                 break;
             if (r == TCsvReader::Error) {
@@ -742,35 +792,36 @@ TImportResult TDataImport::Run(TMyConnection& connection, const QString& databas
                 result.Error = reader.Message();
                 break;
             }
-            if (tabText) {
-                // NULL is the NULL text as the export writes it; any other spelling is text.
-                for (TCsvReader::Field& f : fields)
-                    if (!f.Quoted && !f.Text.isEmpty() && f.Text != DataTransfer::NullText)
-                        f.Quoted = true;
-            }
+            const qsizetype fieldCount = reader.FieldCount();
             if (!ins) {
                 // No header: the first record fixes the field count and maps by position.
-                map = ImportMapping::MapByPosition(int(fields.size()), int(columns.size()));
-                expectedFields = fields.size();
+                map = ImportMapping::MapByPosition(int(fieldCount), int(columns.size()));
+                expectedFields = fieldCount;
                 buildPrefix();
                 makeInserter();
             }
-            if (fields.size() != expectedFields) {
+            if (fieldCount != expectedFields) {
                 if (!ins->Refuse(reader.Line(), tr("%1 value(s) where the first line has %2")
-                                                    .arg(fields.size()).arg(expectedFields)))
+                                                    .arg(fieldCount).arg(expectedFields)))
                     break;
                 continue;
             }
             if (ins->Loading()) {
-                loadRow.resize(0);  // keeps its room for the next row
+                // The row goes straight into the chunk in the server's text format.
+                QByteArray& out = ins->LoadBuffer();
+                const qsizetype mark = out.size();
                 QString reason;
                 bool ok = true;
                 for (qsizetype u = 0; u < used.size() && ok; ++u) {
                     if (u)
-                        loadRow += '\t';
-                    ok = ImportMapping::LoadField(usedColumns.at(u), fields.at(used.at(u)), &loadRow, &reason);
+                        out += '\t';
+                    const int i = used.at(u);
+                    ok = ImportMapping::LoadField(usedKinds.at(u), usedColumns.at(u).Name, reader.FieldBytes(i),
+                                                  quotedAt(i), &out, &reason);
                 }
-                if (!(ok ? ins->AddLoad(reader.Line(), loadRow) : ins->Refuse(reader.Line(), reason)))
+                if (!ok)
+                    out.truncate(mark);
+                if (!(ok ? ins->EndLoadRow(reader.Line()) : ins->Refuse(reader.Line(), reason)))
                     break;
                 if (progress && (++records & 1023) == 0)
                     progress(reader.BytesRead(), total);
@@ -781,7 +832,8 @@ TImportResult TDataImport::Run(TMyConnection& connection, const QString& databas
             bool ok = true;
             for (qsizetype u = 0; u < used.size() && ok; ++u) {
                 const int i = used.at(u);
-                ok = ImportMapping::Literal(columns.at(map.at(i)), fields.at(i), noBackslash, &literal, &reason);
+                ok = ImportMapping::Literal(columns.at(map.at(i)), reader.FieldBytes(i), quotedAt(i), noBackslash,
+                                            &literal, &reason);
                 if (u)
                     values += QLatin1Char(',');
                 values += literal;

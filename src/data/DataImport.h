@@ -38,10 +38,16 @@ QList<int> MapByPosition(int fieldCount, int columnCount);
 /// False with the reason when the column cannot take the value.
 bool Literal(const TImportColumn& column, const TCsvReader::Field& value, bool noBackslashEscapes,
              QString* literal, QString* reason);
+/// The same for a value given as UTF-8 bytes, as the reader keeps it.
+bool Literal(const TImportColumn& column, QByteArrayView value, bool quoted, bool noBackslashEscapes,
+             QString* literal, QString* reason);
 
 /// The same value in the server's escaped text format for LOAD DATA (the bytes of the text as
 /// UTF-8, of binary columns as decoded; \N for NULL), appended to `out`. False as Literal.
 bool LoadField(const TImportColumn& column, const TCsvReader::Field& value, QByteArray* out, QString* reason);
+/// The same for a value given as UTF-8 bytes into a column of that kind and name.
+bool LoadField(TValueKind kind, const QString& columnName, QByteArrayView value, bool quoted, QByteArray* out,
+               QString* reason);
 /// Splits one row of that format back into its values (nullopt for NULL); false when broken.
 bool ParseLoadRow(QByteArrayView row, QList<std::optional<QByteArray>>* values);
 
