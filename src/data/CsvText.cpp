@@ -46,6 +46,13 @@ void AppendField(QByteArray& out, const char* data, qsizetype length, char delim
     out.append('"');
 }
 
+QString TextOf(QByteArrayView utf8)
+{
+    QStringDecoder decoder(QStringConverter::Utf8,
+                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(utf8);
+}
+
 } // namespace CsvText
 
 namespace {
@@ -253,7 +260,7 @@ TCsvReader::Result TCsvReader::Next(QList<Field>& fields)
     fields.resize(FieldCount());
     for (qsizetype i = 0; i < FieldCount(); ++i) {
         const QByteArrayView b = FieldBytes(i);
-        fields[i].Text = QString::fromUtf8(b.data(), b.size());
+        fields[i].Text = CsvText::TextOf(b);
         fields[i].Quoted = FieldQuoted(i);
     }
     return r;

@@ -26,6 +26,9 @@ inline void AppendField(QByteArray& out, const QByteArray& value, char delimiter
     AppendField(out, value.constData(), value.size(), delimiter, nullText);
 }
 
+/// The text of UTF-8 bytes, a leading U+FEFF kept (QString::fromUtf8 drops it).
+QString TextOf(QByteArrayView utf8);
+
 } // namespace CsvText
 
 /// Reads records of delimiter-separated text from a device, one record at a time, with flat

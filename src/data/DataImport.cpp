@@ -155,7 +155,7 @@ bool classify(TValueKind kind, const QString& columnName, QByteArrayView text, b
             return true;
         }
         *reason = tr("\"%1\" is not a number (column %2)")
-                      .arg(QString::fromUtf8(text.data(), text.size()).left(60), columnName);
+                      .arg(CsvText::TextOf(text).left(60), columnName);
         return false;
     }
     case TValueKind::Binary:
@@ -213,7 +213,7 @@ bool Literal(const TImportColumn& column, QByteArrayView value, bool quoted, boo
                                   : QStringLiteral("X'") + QString::fromLatin1(bare.data(), bare.size()) + QLatin1Char('\'');
         break;
     case ValueForm::Text:
-        *literal = MySQLText::QuoteString(QString::fromUtf8(value.data(), value.size()), noBackslashEscapes);
+        *literal = MySQLText::QuoteString(CsvText::TextOf(value), noBackslashEscapes);
         break;
     }
     return true;
@@ -541,7 +541,7 @@ private:
             return value->isEmpty() ? QStringLiteral("''")
                                     : QStringLiteral("X'") + QString::fromLatin1(value->toHex()) + QLatin1Char('\'');
         default:
-            return MySQLText::QuoteString(QString::fromUtf8(*value), m_noBackslash);
+            return MySQLText::QuoteString(CsvText::TextOf(*value), m_noBackslash);
         }
     }
     bool execute(const QList<Row>& rows)
@@ -687,7 +687,7 @@ TImportResult TDataImport::Run(TMyConnection& connection, const QString& databas
             }
             QStringList header;
             for (qsizetype i = 0; i < reader.FieldCount(); ++i)
-                header << QString::fromUtf8(reader.FieldBytes(i).data(), reader.FieldBytes(i).size());
+                header << CsvText::TextOf(reader.FieldBytes(i));
             map = ImportMapping::MapHeader(header, columns);
             for (int i = 0; i < map.size(); ++i)
                 if (map.at(i) < 0)
