@@ -253,6 +253,21 @@ TCsvReader::Result TCsvReader::brokenQuote(qint64 openedAt, std::vector<QByteArr
     return fail(openedAt, QCoreApplication::translate("TCsvReader", "the quoted value that starts here is not closed"));
 }
 
+// Copies the values that point into the line read last into m_values, before the next line
+// of the same record is read.
+void TCsvReader::keepValues()
+{
+    for (qsizetype i = 0; i < m_fieldCount; ++i) {
+        Span& s = m_fields[size_t(i)];
+        if (!s.InLine)
+            continue;
+        const qsizetype start = m_values.size();
+        m_values.append(m_line.data() + s.Start, s.Length);
+        s.Start = start;
+        s.InLine = false;
+    }
+}
+
 TCsvReader::Result TCsvReader::Next(QList<Field>& fields)
 {
     const Result r = NextRaw();
@@ -269,7 +284,7 @@ TCsvReader::Result TCsvReader::Next(QList<Field>& fields)
 TCsvReader::Result TCsvReader::NextRaw()
 {
     m_values.resize(0);  // keeps its room for the next record
-    m_fields.clear();
+    m_fieldCount = 0;
     m_recoverable = false;
     if (!IsValid())
         return fail(m_line_no + 1, QCoreApplication::translate("TCsvReader", "the encoding %1 is not known")
@@ -299,9 +314,9 @@ TCsvReader::Result TCsvReader::NextRaw()
             break;
     }
     m_recordLine = m_line_no;
+    // A value of the current line is kept as a place in it.
     const auto add = [this](QByteArrayView v, bool quoted) {
-        m_fields.push_back(Span{m_values.size(), v.size(), quoted});
-        m_values.append(v.data(), v.size());
+        addSpan(Span{qsizetype(v.data() - m_line.data()), v.size(), quoted, true});
     };
     const qsizetype delimSize = m_delimiter.size();
 
@@ -335,11 +350,20 @@ TCsvReader::Result TCsvReader::NextRaw()
         while (trim && i < n && isBlank(d[i]) && !atDelimiter(i))
             ++i;
         if (i < n && d[i] == '"') {
-            const qsizetype start = m_values.size();
             if (spanned.empty())
                 openedAt = m_line_no;
             ++i;
-            for (;;) {
+            const auto* close = static_cast<const char*>(std::memchr(d + i, '"', size_t(n - i)));
+            const bool simple = close && !(close + 1 < d + n && close[1] == '"');
+            if (!simple)
+                keepValues();  // the line may be left before the value ends
+            const qsizetype start = simple ? i : m_values.size();
+            if (simple) {
+                // Closed on this line with no quote inside: the value stays where it is.
+                addSpan(Span{start, close - (d + i), true, true});
+                i = close - d + 1;
+            }
+            while (!simple) {
                 d = m_line.data();
                 n = m_line.size();
                 const auto* q = static_cast<const char*>(std::memchr(d + i, '"', size_t(n - i)));
@@ -362,9 +386,9 @@ TCsvReader::Result TCsvReader::NextRaw()
                     continue;
                 }
                 i = at + 1;
+                addSpan(Span{start, m_values.size() - start, true, false});
                 break;
             }
-            m_fields.push_back(Span{start, m_values.size() - start, true});
             while (i < n && isBlank(d[i]) && !atDelimiter(i))
                 ++i;
             const bool atEnd = i >= n || d[i] == '\n' || (d[i] == '\r' && (i + 1 >= n || d[i + 1] == '\n'));

@@ -72,10 +72,11 @@ public:
     /// Reads the next record and keeps its values as UTF-8 bytes, read with FieldCount(),
     /// FieldBytes() and FieldQuoted() until the next call (no text is built).
     Result NextRaw();
-    qsizetype FieldCount() const { return qsizetype(m_fields.size()); }
+    qsizetype FieldCount() const { return m_fieldCount; }
     QByteArrayView FieldBytes(qsizetype i) const
     {
-        return QByteArrayView(m_values.constData() + m_fields[size_t(i)].Start, m_fields[size_t(i)].Length);
+        const Span& s = m_fields[size_t(i)];
+        return QByteArrayView((s.InLine ? m_line.data() : m_values.constData()) + s.Start, s.Length);
     }
     bool FieldQuoted(qsizetype i) const { return m_fields[size_t(i)].Quoted; }
     /// The first line of the record last read (1-based).
@@ -91,11 +92,20 @@ public:
     bool IsValid() const;
 
 private:
+    // A value: in the record's last line as read (InLine), or copied into m_values.
     struct Span {
         qsizetype Start;
         qsizetype Length;
         bool Quoted;
+        bool InLine;
     };
+    void keepValues();
+    void addSpan(const Span& span)
+    {
+        if (size_t(m_fieldCount) == m_fields.size())
+            m_fields.resize(m_fields.size() * 2 + 8);
+        m_fields[size_t(m_fieldCount++)] = span;
+    }
     bool readLine();
     bool readRaw();
     bool atDelimiter(qsizetype i) const;
@@ -117,7 +127,8 @@ private:
     QString m_decoded;                  // other encodings: the line decoded...
     QByteArray m_converted;             // ...and as UTF-8
     QByteArray m_values;                // the record's values, one after the other
-    std::vector<Span> m_fields;
+    std::vector<Span> m_fields;         // the record's values are the first m_fieldCount
+    qsizetype m_fieldCount = 0;
     std::deque<QByteArray> m_replay;    // lines read again after a broken quote
     qint64 m_line_no = 0;
     qint64 m_recordLine = 0;

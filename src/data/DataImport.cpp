@@ -14,6 +14,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <cstring>
 #include <future>
 #include <mutex>
 #include <optional>
@@ -77,7 +78,12 @@ bool isHex(QByteArrayView s)
 // ASCII letters compared without case (the NULL, True and False texts).
 bool sameWord(QByteArrayView a, QByteArrayView word)
 {
-    return a.size() == word.size() && qstrnicmp(a.data(), word.data(), size_t(a.size())) == 0;
+    if (a.size() != word.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if ((a[i] | 0x20) != (word[i] | 0x20))
+            return false;
+    return true;
 }
 
 // Blanks and line breaks around a number are no part of it.
@@ -172,26 +178,25 @@ bool classify(TValueKind kind, const QString& columnName, QByteArrayView text, b
     return true;
 }
 
-// Appends bytes in the server's escaped text format (fields split by TAB, rows by LF).
-void appendEscaped(QByteArray& out, const char* data, qsizetype size)
+// Writes bytes at `w` in the server's escaped text format (fields split by TAB, rows by LF),
+// at most twice their size; returns the end.
+char* writeEscaped(char* w, const char* data, qsizetype size)
 {
-    const char* start = data;
     const char* end = data + size;
     for (const char* p = data; p < end; ++p) {
+        const char c = *p;
         char e;
-        switch (*p) {
+        switch (c) {
         case '\\': e = '\\'; break;
         case '\t': e = 't'; break;
         case '\n': e = 'n'; break;
         case '\0': e = '0'; break;
-        default: continue;
+        default: *w++ = c; continue;
         }
-        out.append(start, p - start);
-        out.append('\\');
-        out.append(e);
-        start = p + 1;
+        *w++ = '\\';
+        *w++ = e;
     }
-    out.append(start, end - start);
+    return w;
 }
 
 } // namespace
@@ -225,24 +230,38 @@ bool Literal(const TImportColumn& column, const TCsvReader::Field& value, bool n
     return Literal(column, value.Text.toUtf8(), value.Quoted, noBackslashEscapes, literal, reason);
 }
 
-bool LoadField(TValueKind kind, const QString& columnName, QByteArrayView value, bool quoted, QByteArray* out,
-               QString* reason)
+char* WriteLoadField(char* w, TValueKind kind, const QString& columnName, QByteArrayView value, bool quoted,
+                     QString* reason)
 {
     ValueForm form;
     QByteArrayView bare;
     if (!classify(kind, columnName, value, quoted, &form, &bare, reason))
-        return false;
+        return nullptr;
     switch (form) {
-    case ValueForm::Null: out->append("\\N", 2); break;
-    case ValueForm::Bare: out->append(bare.data(), bare.size()); break;
+    case ValueForm::Null:
+        *w++ = '\\';
+        *w++ = 'N';
+        return w;
+    case ValueForm::Bare:
+        std::memcpy(w, bare.data(), size_t(bare.size()));
+        return w + bare.size();
     case ValueForm::Hex: {
         const QByteArray bytes = QByteArray::fromHex(bare.toByteArray());
-        appendEscaped(*out, bytes.constData(), bytes.size());
-        break;
+        return writeEscaped(w, bytes.constData(), bytes.size());
     }
-    case ValueForm::Text: appendEscaped(*out, value.data(), value.size()); break;
+    case ValueForm::Text: break;
     }
-    return true;
+    return writeEscaped(w, value.data(), value.size());
+}
+
+bool LoadField(TValueKind kind, const QString& columnName, QByteArrayView value, bool quoted, QByteArray* out,
+               QString* reason)
+{
+    const qsizetype mark = out->size();
+    out->resize(mark + LoadFieldRoom(value));
+    char* end = WriteLoadField(out->data() + mark, kind, columnName, value, quoted, reason);
+    out->resize(end ? end - out->constData() : mark);
+    return end != nullptr;
 }
 
 bool LoadField(const TImportColumn& column, const TCsvReader::Field& value, QByteArray* out, QString* reason)
@@ -810,17 +829,21 @@ TImportResult TDataImport::Run(TMyConnection& connection, const QString& databas
                 // The row goes straight into the chunk in the server's text format.
                 QByteArray& out = ins->LoadBuffer();
                 const qsizetype mark = out.size();
+                qsizetype room = 0;
+                for (const int i : std::as_const(used))
+                    room += ImportMapping::LoadFieldRoom(reader.FieldBytes(i)) + 1;
+                out.resize(mark + room);
+                char* w = out.data() + mark;
                 QString reason;
-                bool ok = true;
-                for (qsizetype u = 0; u < used.size() && ok; ++u) {
+                for (qsizetype u = 0; u < used.size() && w; ++u) {
                     if (u)
-                        out += '\t';
+                        *w++ = '\t';
                     const int i = used.at(u);
-                    ok = ImportMapping::LoadField(usedKinds.at(u), usedColumns.at(u).Name, reader.FieldBytes(i),
-                                                  quotedAt(i), &out, &reason);
+                    w = ImportMapping::WriteLoadField(w, usedKinds.at(u), usedColumns.at(u).Name, reader.FieldBytes(i),
+                                                      quotedAt(i), &reason);
                 }
-                if (!ok)
-                    out.truncate(mark);
+                const bool ok = w != nullptr;
+                out.resize(ok ? w - out.constData() : mark);
                 if (!(ok ? ins->EndLoadRow(reader.Line()) : ins->Refuse(reader.Line(), reason)))
                     break;
                 if (progress && (++records & 1023) == 0)

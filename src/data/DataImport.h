@@ -48,6 +48,15 @@ bool LoadField(const TImportColumn& column, const TCsvReader::Field& value, QByt
 /// The same for a value given as UTF-8 bytes into a column of that kind and name.
 bool LoadField(TValueKind kind, const QString& columnName, QByteArrayView value, bool quoted, QByteArray* out,
                QString* reason);
+/// The room WriteLoadField may take for a value.
+inline qsizetype LoadFieldRoom(QByteArrayView value)
+{
+    return 2 * value.size() + 2;
+}
+/// The same written at `w`, which has LoadFieldRoom(value) bytes; the end of what was written,
+/// or nullptr when the column cannot take the value (`reason` says why).
+char* WriteLoadField(char* w, TValueKind kind, const QString& columnName, QByteArrayView value, bool quoted,
+                     QString* reason);
 /// Splits one row of that format back into its values (nullopt for NULL); false when broken.
 bool ParseLoadRow(QByteArrayView row, QList<std::optional<QByteArray>>* values);
 
