@@ -137,6 +137,8 @@ TCsvReader::TCsvReader(QIODevice* device, const Options& options)
     m_delimiter = QString(options.Delimiter).toUtf8();
     if (m_delimiter.isEmpty())
         m_delimiter = ",";
+    m_stop.fill(false);
+    m_stop['\n'] = m_stop['\r'] = m_stop[static_cast<unsigned char>(m_delimiter[0])] = true;
 }
 
 TCsvReader::~TCsvReader() = default;
@@ -338,7 +340,6 @@ TCsvReader::Result TCsvReader::NextRaw()
         return Record;
     }
 
-    const char delim0 = m_delimiter[0];
     qsizetype recordBytes = m_raw.size();
     qsizetype i = 0;
     std::vector<QByteArray> spanned;  // lines a quoted value ran on to, read again if it breaks
@@ -405,7 +406,7 @@ TCsvReader::Result TCsvReader::NextRaw()
         }
         qsizetype end = i;
         if (delimSize == 1) {
-            while (end < n && d[end] != delim0 && d[end] != '\n' && d[end] != '\r')
+            while (end < n && !m_stop[static_cast<unsigned char>(d[end])])
                 ++end;
         } else {
             while (end < n && !atDelimiter(end) && d[end] != '\n' && d[end] != '\r')

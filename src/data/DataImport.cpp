@@ -14,6 +14,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <future>
 #include <mutex>
@@ -180,18 +181,24 @@ bool classify(TValueKind kind, const QString& columnName, QByteArrayView text, b
 
 // Writes bytes at `w` in the server's escaped text format (fields split by TAB, rows by LF),
 // at most twice their size; returns the end.
+constexpr std::array<char, 256> kEscapes = [] {
+    std::array<char, 256> t{};
+    t['\\'] = '\\';
+    t['\t'] = 't';
+    t['\n'] = 'n';
+    t[0] = '0';
+    return t;
+}();
+
 char* writeEscaped(char* w, const char* data, qsizetype size)
 {
     const char* end = data + size;
     for (const char* p = data; p < end; ++p) {
         const char c = *p;
-        char e;
-        switch (c) {
-        case '\\': e = '\\'; break;
-        case '\t': e = 't'; break;
-        case '\n': e = 'n'; break;
-        case '\0': e = '0'; break;
-        default: *w++ = c; continue;
+        const char e = kEscapes[static_cast<unsigned char>(c)];
+        if (!e) {
+            *w++ = c;
+            continue;
         }
         *w++ = '\\';
         *w++ = e;
