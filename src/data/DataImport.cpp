@@ -15,6 +15,9 @@
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
+#include <deque>
+#include <functional>
 #include <cstring>
 #include <future>
 #include <mutex>
@@ -406,6 +409,11 @@ public:
     }
     ~Inserter()
     {
+        {
+            const std::lock_guard<std::mutex> lock(m_queueMutex);
+            m_ended = true;  // a statement still reading ends its stream
+            m_queueChanged.notify_all();
+        }
         if (m_pending.valid())
             m_pending.wait();
     }
@@ -418,6 +426,13 @@ public:
         m_noBackslash = noBackslash;
     }
     bool Loading() const { return !m_loadSql.isEmpty(); }
+    // Sends every row through one LOAD DATA statement, as it is read (no chunk is kept); the
+    // caller must be able to read the rows again: when the server does not take them whole,
+    // Flush() undoes the statement and NeedsRedo() asks for them in chunks.
+    void LoadWhole() { m_whole = pipelined(); }
+    bool NeedsRedo() const { return m_redo; }
+    // The server refused LOAD DATA for this session: rows go as INSERTs.
+    bool LoadRefused() const { return m_loadRefused; }
     // Adds a row (its values as literals); false when the import must stop.
     bool Add(qint64 line, const QString& values)
     {
@@ -434,6 +449,11 @@ public:
     // are small, so that the server starts on the rows while the rest are read.
     bool EndLoadRow(qint64 line)
     {
+        if (m_whole) {
+            m_chunk.Data += '\n';
+            ++m_wholeRows;
+            return m_chunk.Data.size() < 256 * 1024 || push();
+        }
         m_chunk.Data += '\n';
         m_chunk.Lines << line;
         if (m_chunk.Lines.size() >= m_chunkRows || m_chunk.Data.size() > 8 * 1024 * 1024) {
@@ -445,6 +465,8 @@ public:
     // Sends what is left and waits for every statement; false when a refusal stopped it.
     bool Flush()
     {
+        if (m_whole)
+            return flushWhole();
         bool ok = wait();
         if (ok)
             ok = send();
@@ -477,6 +499,88 @@ private:
         QList<qint64> Lines;
     };
     bool pipelined() const { return m_transactional && !m_options.StopOnError; }
+    // Hands the rows written so far to the statement (started with the first of them); false
+    // when the statement has ended already (Flush() tells how).
+    bool push()
+    {
+        if (!m_pending.valid())
+            m_pending = std::async(std::launch::async, [this] { return loadWhole(); });
+        std::unique_lock<std::mutex> lock(m_queueMutex);
+        m_queueChanged.wait(lock, [this] { return m_queue.size() < 8 || m_statementDone; });
+        if (m_statementDone) {
+            m_chunk.Data.resize(0);
+            return false;
+        }
+        m_queue.push_back(std::move(m_chunk.Data));
+        m_chunk.Data = QByteArray();
+        m_queueChanged.notify_all();
+        return true;
+    }
+    // The statement, on the connection's own task: it reads the rows as they are handed over.
+    bool loadWhole()
+    {
+        struct Done {
+            Inserter* in;
+            ~Done()
+            {
+                const std::lock_guard<std::mutex> lock(in->m_queueMutex);
+                in->m_statementDone = true;
+                in->m_queueChanged.notify_all();
+            }
+        } done{this};
+        m_conn.ExecSQL(QStringLiteral("SAVEPOINT tessaly_import"));
+        QByteArray current;
+        qsizetype offset = 0;
+        const std::function<qsizetype(char*, qsizetype)> read = [&](char* buffer, qsizetype size) -> qsizetype {
+            while (offset >= current.size()) {
+                std::unique_lock<std::mutex> lock(m_queueMutex);
+                m_queueChanged.wait(lock, [this] { return !m_queue.empty() || m_ended; });
+                if (m_queue.empty())
+                    return 0;
+                current = std::move(m_queue.front());
+                m_queue.pop_front();
+                offset = 0;
+                m_queueChanged.notify_all();
+            }
+            const qsizetype n = qMin(size, current.size() - offset);
+            std::memcpy(buffer, current.constData() + offset, size_t(n));
+            offset += n;
+            return n;
+        };
+        try {
+            m_wholeResult = LocalInfileStream::Load(m_conn, m_loadSql, read);
+            m_wholeLoaded = true;
+        } catch (const EMyError& e) {
+            if (e.IsConnectionLost())
+                throw;
+            if (e.ErrorCode() == 1148 || e.ErrorCode() == 2000 || e.ErrorCode() == 2068)
+                m_loadRefused = true;
+        }
+        return true;
+    }
+    // Ends the stream and waits for the statement; a statement that did not take every row as
+    // it was sent (any warning) is undone, to be done again in chunks.
+    bool flushWhole()
+    {
+        if (!m_chunk.Data.isEmpty())
+            push();
+        {
+            const std::lock_guard<std::mutex> lock(m_queueMutex);
+            m_ended = true;
+            m_queueChanged.notify_all();
+        }
+        if (!m_pending.valid())
+            return true;  // no row
+        m_pending.get();  // raises a lost connection
+        if (m_wholeLoaded && m_wholeResult.Warnings == 0 && m_wholeResult.Rows == quint64(m_wholeRows)) {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_result.Rows += m_wholeRows;
+            return true;
+        }
+        m_conn.ExecSQL(QStringLiteral("ROLLBACK TO SAVEPOINT tessaly_import"));
+        m_redo = true;
+        return true;
+    }
     bool wait()
     {
         if (!m_pending.valid())
@@ -626,6 +730,16 @@ private:
     bool m_noBackslash = false;
     bool m_loadRefused = false;
     Chunk m_chunk;
+    bool m_whole = false;
+    bool m_redo = false;
+    qint64 m_wholeRows = 0;
+    bool m_wholeLoaded = false;
+    LocalInfileStream::TResult m_wholeResult;
+    std::mutex m_queueMutex;
+    std::condition_variable m_queueChanged;
+    std::deque<QByteArray> m_queue;
+    bool m_ended = false;
+    bool m_statementDone = false;
     int m_chunkRows = qBound(1, m_options.LoadChunkRows, 2000);
     std::mutex m_mutex;
     std::future<bool> m_pending;
@@ -682,6 +796,7 @@ TImportResult TDataImport::Run(TMyConnection& connection, const QString& databas
     ro.Trim = !tabText;
     ro.Delimiter = tabText ? QChar(QLatin1Char('\t')) : options.Delimiter;
     ro.Encoding = options.Encoding;
+    const qint64 startPos = source->isSequential() ? 0 : source->pos();
     TCsvReader reader(source, ro);
     const qint64 total = source->isSequential() ? 0 : source->size();
     bool inTransaction = false;
@@ -776,8 +891,12 @@ TImportResult TDataImport::Run(TMyConnection& connection, const QString& databas
         std::optional<Inserter> ins;
         const auto makeInserter = [&] {
             ins.emplace(connection, prefix, transactional, options, result, log.get());
-            if (canLoad)
+            if (canLoad) {
                 ins->UseLoad(loadSql, usedColumns, noBackslash);
+                // One statement for every row where they can be read again if it must be redone.
+                if (options.LoadWhole && !source->isSequential())
+                    ins->LoadWhole();
+            }
         };
         if (options.Header)
             buildPrefix();
@@ -791,101 +910,126 @@ TImportResult TDataImport::Run(TMyConnection& connection, const QString& databas
         if (options.Header)
             makeInserter();
         qint64 records = 0;
+        TCsvReader* current = &reader;
         // Tab-separated text: NULL is the NULL text as the export writes it; any other
         // spelling, and every other value that is not empty, is text.
-        const auto quotedAt = [&](qsizetype i) {
-            if (reader.FieldQuoted(i))
+        const auto quotedAt = [&](const TCsvReader& rd, qsizetype i) {
+            if (rd.FieldQuoted(i))
                 return true;
             if (!tabText)
                 return false;
-            const QByteArrayView b = reader.FieldBytes(i);
+            const QByteArrayView b = rd.FieldBytes(i);
             return !b.isEmpty() && b != QByteArrayView("Null");
         };
-        for (;;) {
-            if (cancel && cancel->load(std::memory_order_relaxed)) {
-                result.Cancelled = true;
-                break;
-            }
-            const TCsvReader::Result r = reader.NextRaw();
-            if (r == TCsvReader::End)
-                break;
-            if (r == TCsvReader::Error) {
-                if (reader.Recoverable()) {
-                    if (!ins || !ins->Refuse(reader.Line(), reader.Message().section(QStringLiteral(": "), 1)))
+        // Reads the records and hands them on. Read `again` (after a statement the server did
+        // not take whole), the reader's own refusals were counted and logged the first time, and
+        // the reading ends where the first time ended.
+        const auto readRows = [&](TCsvReader& rd, bool again, qint64 lastLine) {
+            const auto refuse = [&](qint64 line, const QString& why) { return again || ins->Refuse(line, why); };
+            for (;;) {
+                if (!again && cancel && cancel->load(std::memory_order_relaxed)) {
+                    result.Cancelled = true;
+                    break;
+                }
+                const TCsvReader::Result r = rd.NextRaw();
+                if (r == TCsvReader::End || (lastLine >= 0 && rd.Line() > lastLine))
+                    break;
+                if (r == TCsvReader::Error) {
+                    if (rd.Recoverable()) {
+                        if (!ins || !refuse(rd.Line(), rd.Message().section(QStringLiteral(": "), 1)))
+                            break;
+                        continue;
+                    }
+                    result.Error = rd.Message();
+                    break;
+                }
+                const qsizetype fieldCount = rd.FieldCount();
+                if (!ins) {
+                    // No header: the first record fixes the field count and maps by position.
+                    map = ImportMapping::MapByPosition(int(fieldCount), int(columns.size()));
+                    expectedFields = fieldCount;
+                    buildPrefix();
+                    makeInserter();
+                }
+                if (fieldCount != expectedFields) {
+                    if (!refuse(rd.Line(), tr("%1 value(s) where the first line has %2")
+                                                        .arg(fieldCount).arg(expectedFields)))
                         break;
                     continue;
                 }
-                result.Error = reader.Message();
-                break;
-            }
-            const qsizetype fieldCount = reader.FieldCount();
-            if (!ins) {
-                // No header: the first record fixes the field count and maps by position.
-                map = ImportMapping::MapByPosition(int(fieldCount), int(columns.size()));
-                expectedFields = fieldCount;
-                buildPrefix();
-                makeInserter();
-            }
-            if (fieldCount != expectedFields) {
-                if (!ins->Refuse(reader.Line(), tr("%1 value(s) where the first line has %2")
-                                                    .arg(fieldCount).arg(expectedFields)))
-                    break;
-                continue;
-            }
-            if (ins->Loading()) {
-                // The row goes straight into the chunk in the server's text format.
-                QByteArray& out = ins->LoadBuffer();
-                const qsizetype mark = out.size();
-                qsizetype room = 0;
-                for (const int i : std::as_const(used))
-                    room += ImportMapping::LoadFieldRoom(reader.FieldBytes(i)) + 1;
-                out.resize(mark + room);
-                char* w = out.data() + mark;
-                QString reason;
-                for (qsizetype u = 0; u < used.size() && w; ++u) {
-                    if (u)
-                        *w++ = '\t';
-                    const int i = used.at(u);
-                    w = ImportMapping::WriteLoadField(w, usedKinds.at(u), usedColumns.at(u).Name, reader.FieldBytes(i),
-                                                      quotedAt(i), &reason);
+                if (ins->Loading()) {
+                    // The row goes straight into the chunk in the server's text format.
+                    QByteArray& out = ins->LoadBuffer();
+                    const qsizetype mark = out.size();
+                    qsizetype room = 0;
+                    for (const int i : std::as_const(used))
+                        room += ImportMapping::LoadFieldRoom(rd.FieldBytes(i)) + 1;
+                    out.resize(mark + room);
+                    char* w = out.data() + mark;
+                    QString reason;
+                    for (qsizetype u = 0; u < used.size() && w; ++u) {
+                        if (u)
+                            *w++ = '\t';
+                        const int i = used.at(u);
+                        w = ImportMapping::WriteLoadField(w, usedKinds.at(u), usedColumns.at(u).Name, rd.FieldBytes(i),
+                                                          quotedAt(rd, i), &reason);
+                    }
+                    const bool ok = w != nullptr;
+                    out.resize(ok ? w - out.constData() : mark);
+                    if (!(ok ? ins->EndLoadRow(rd.Line()) : refuse(rd.Line(), reason)))
+                        break;
+                    if (progress && (++records & 1023) == 0)
+                        progress(rd.BytesRead(), total);
+                    continue;
                 }
-                const bool ok = w != nullptr;
-                out.resize(ok ? w - out.constData() : mark);
-                if (!(ok ? ins->EndLoadRow(reader.Line()) : ins->Refuse(reader.Line(), reason)))
+                QString values = QStringLiteral("(");
+                QString literal, reason;
+                bool ok = true;
+                for (qsizetype u = 0; u < used.size() && ok; ++u) {
+                    const int i = used.at(u);
+                    ok = ImportMapping::Literal(columns.at(map.at(i)), rd.FieldBytes(i), quotedAt(rd, i), noBackslash,
+                                                &literal, &reason);
+                    if (u)
+                        values += QLatin1Char(',');
+                    values += literal;
+                }
+                values += QLatin1Char(')');
+                if (!ok) {
+                    if (!refuse(rd.Line(), reason))
+                        break;
+                    continue;
+                }
+                if (!ins->Add(rd.Line(), values))
                     break;
                 if (progress && (++records & 1023) == 0)
-                    progress(reader.BytesRead(), total);
-                continue;
+                    progress(rd.BytesRead(), total);
             }
-            QString values = QStringLiteral("(");
-            QString literal, reason;
-            bool ok = true;
-            for (qsizetype u = 0; u < used.size() && ok; ++u) {
-                const int i = used.at(u);
-                ok = ImportMapping::Literal(columns.at(map.at(i)), reader.FieldBytes(i), quotedAt(i), noBackslash,
-                                            &literal, &reason);
-                if (u)
-                    values += QLatin1Char(',');
-                values += literal;
-            }
-            values += QLatin1Char(')');
-            if (!ok) {
-                if (!ins->Refuse(reader.Line(), reason))
-                    break;
-                continue;
-            }
-            if (!ins->Add(reader.Line(), values))
-                break;
-            if (progress && (++records & 1023) == 0)
-                progress(reader.BytesRead(), total);
-        }
+        };
+        readRows(reader, false, -1);
         // The rows read before the end, a stop or a cancel are sent and kept.
         if (ins)
             ins->Flush();
+        if (ins && ins->NeedsRedo()) {
+            // The one statement was undone: the rows are read again and sent in chunks, which
+            // names the rows the server refuses.
+            const qint64 lastLine = result.Cancelled ? reader.Line() : -1;
+            const bool refused = ins->LoadRefused();
+            if (!source->seek(startPos))
+                throw std::runtime_error(tr("Cannot read the file again: %1").arg(source->errorString()).toStdString());
+            TCsvReader again(source, ro);
+            current = &again;
+            if (options.Header)
+                again.NextRaw();
+            ins.emplace(connection, prefix, transactional, options, result, log.get());
+            if (!refused)
+                ins->UseLoad(loadSql, usedColumns, noBackslash);
+            readRows(again, true, lastLine);
+            ins->Flush();
+        }
         connection.Commit();
         inTransaction = false;
         if (progress)
-            progress(reader.BytesRead(), total);
+            progress(current->BytesRead(), total);
     } catch (const std::exception& e) {
         result.Error = QString::fromUtf8(e.what());
         if (inTransaction) {

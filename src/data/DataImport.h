@@ -77,7 +77,10 @@ struct TImportOptions {
     QString ErrorLog;             ///< refused rows are listed here (empty: no log)
     int BatchRows = 5000;         ///< rows per INSERT statement at most
     bool UseLoadData = true;      ///< stream rows through LOAD DATA LOCAL where the server allows it
-    int LoadChunkRows = 50000;    ///< rows per LOAD DATA statement at most
+    int LoadChunkRows = 50000;    ///< rows per LOAD DATA statement at most, when sent in chunks
+    /// Every row in one LOAD DATA statement where the source can be read again (a statement
+    /// the server does not take whole is undone and the rows sent again in chunks).
+    bool LoadWhole = true;
 };
 
 /// The outcome of an import.

@@ -498,7 +498,8 @@ TEST_F(TransferServer, ChunkTheServerDoesNotTakeWholeIsRedoneRowByRowAndNamesIts
     EXPECT_TRUE(r.Error.isEmpty()) << r.Error.toStdString();
     EXPECT_EQ(r.Rows, 6) << text.toStdString();
     EXPECT_EQ(r.Refused, 3) << text.toStdString();
-    EXPECT_EQ(counter("Com_load") - loads, 5);
+    // One statement for every row, undone; then the five chunks.
+    EXPECT_EQ(counter("Com_load") - loads, 6);
     for (const char* line : {"Line 5: Duplicate entry", "Line 6: Data too long", "Line 8: "})
         EXPECT_TRUE(text.contains(QLatin1String(line))) << line << "\n" << text.toStdString();
     EXPECT_FALSE(text.contains(QLatin1String("Line 7"))) << text.toStdString();
@@ -713,7 +714,7 @@ TEST_F(TransferServer, HostileValuesComeBackByteForByteUnderAnySqlMode)
                 const TImportResult in = importFile(QStringLiteral("hostile_copy"), file, o);
                 EXPECT_TRUE(in.Error.isEmpty()) << in.Error.toStdString();
                 EXPECT_EQ(in.Refused, path == 1 ? 1 : 0) << in.FirstRefusal.toStdString();
-                EXPECT_EQ(counter("Com_load") - loads, load ? 1 : 0);
+                EXPECT_EQ(counter("Com_load") - loads, load ? path + 1 : 0);  // redone: undone, then a chunk
                 EXPECT_EQ(sessionMode(), modeBefore);
                 EXPECT_EQ(scalar(db->name(), QStringLiteral("SELECT COUNT(*) FROM hostile_copy")), count);
                 EXPECT_EQ(scalar(db->name(), same), QStringLiteral("0"));
