@@ -1,6 +1,7 @@
 #include "data/CsvText.h"
 
 #include <QCoreApplication>
+#include <QtAlgorithms>
 #include <QIODevice>
 #include <QStringDecoder>
 
@@ -113,7 +114,33 @@ inline bool isBlank(char c)
     return c == ' ' || c == '\t';
 }
 
-QByteArrayView trimBlanks(QByteArrayView v)
+// Eight bytes at a time: a mark in the high bit of the lowest byte equal to `pattern` (a byte
+// repeated); the lowest mark is exact.
+constexpr quint64 kOnes = 0x0101010101010101ull;
+inline quint64 equalBytes(quint64 word, quint64 pattern)
+{
+    const quint64 x = word ^ pattern;
+    return (x - kOnes) & ~x & (kOnes << 7);
+}
+
+// The first byte from `i` on that is `delimiter`, LF or CR, or `n`.
+inline qsizetype unquotedEnd(const char* d, qsizetype i, qsizetype n, char delimiter)
+{
+    const quint64 dl = kOnes * static_cast<unsigned char>(delimiter), lf = kOnes * '\n', cr = kOnes * '\r';
+    while (n - i >= 8) {
+        quint64 word;
+        std::memcpy(&word, d + i, 8);
+        const quint64 m = equalBytes(word, dl) | equalBytes(word, lf) | equalBytes(word, cr);
+        if (m)
+            return i + qCountTrailingZeroBits(m) / 8;
+        i += 8;
+    }
+    while (i < n && d[i] != delimiter && d[i] != '\n' && d[i] != '\r')
+        ++i;
+    return i;
+}
+
+inline QByteArrayView trimBlanks(QByteArrayView v)
 {
     qsizetype b = 0, e = v.size();
     while (b < e && isBlank(v[b]))
@@ -137,8 +164,6 @@ TCsvReader::TCsvReader(QIODevice* device, const Options& options)
     m_delimiter = QString(options.Delimiter).toUtf8();
     if (m_delimiter.isEmpty())
         m_delimiter = ",";
-    m_stop.fill(false);
-    m_stop['\n'] = m_stop['\r'] = m_stop[static_cast<unsigned char>(m_delimiter[0])] = true;
 }
 
 TCsvReader::~TCsvReader() = default;
@@ -406,15 +431,14 @@ TCsvReader::Result TCsvReader::NextRaw()
         }
         qsizetype end = i;
         if (delimSize == 1) {
-            while (end < n && !m_stop[static_cast<unsigned char>(d[end])])
-                ++end;
+            end = unquotedEnd(d, i, n, m_delimiter[0]);
         } else {
             while (end < n && !atDelimiter(end) && d[end] != '\n' && d[end] != '\r')
                 ++end;
         }
         const QByteArrayView value(d + i, end - i);
         add(trim ? trimBlanks(value) : value, false);
-        if (end < n && atDelimiter(end)) {
+        if (end < n && (delimSize == 1 ? d[end] == m_delimiter[0] : atDelimiter(end))) {
             i = end + delimSize;
             continue;
         }

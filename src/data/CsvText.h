@@ -4,7 +4,6 @@
 #include <QList>
 #include <QString>
 
-#include <array>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -118,7 +117,6 @@ private:
     std::unique_ptr<QStringDecoder> m_decoder;
     bool m_utf8 = false;                // the bytes are used as they are, once checked
     QByteArray m_delimiter;             // the delimiter as UTF-8
-    std::array<bool, 256> m_stop;       // bytes that end an unquoted value (one-byte delimiter)
     QByteArray m_buffer;                // bytes read from the device
     qsizetype m_begin = 0, m_end = 0;   // the part of m_buffer not yet split into lines
     qsizetype m_scanned = 0;            // bytes after m_begin known to hold no line break

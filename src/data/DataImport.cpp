@@ -196,6 +196,21 @@ constexpr std::array<char, 256> kEscapes = [] {
 char* writeEscaped(char* w, const char* data, qsizetype size)
 {
     const char* end = data + size;
+    // Eight bytes at a time while none of them needs an escape.
+    constexpr quint64 ones = 0x0101010101010101ull, highs = ones << 7;
+    const auto has = [](quint64 word, quint64 pattern) {
+        const quint64 x = word ^ pattern;
+        return (x - ones) & ~x & highs;
+    };
+    while (end - data >= 8) {
+        quint64 word;
+        std::memcpy(&word, data, 8);
+        if (has(word, ones * '\\') | has(word, ones * '\t') | has(word, ones * '\n') | has(word, 0))
+            break;
+        std::memcpy(w, data, 8);
+        w += 8;
+        data += 8;
+    }
     for (const char* p = data; p < end; ++p) {
         const char c = *p;
         const char e = kEscapes[static_cast<unsigned char>(c)];
