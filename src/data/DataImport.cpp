@@ -415,6 +415,8 @@ namespace {
 // With a load statement, rows come in the server's text format and go in chunks through LOAD
 // DATA LOCAL; a chunk that fails or gives any warning is undone and sent as INSERTs instead.
 class Inserter {
+    static constexpr qsizetype kPiece = 256 * 1024;  // bytes handed to the one statement at a time
+
 public:
     Inserter(TMyConnection& c, QString prefix, bool transactional, const TImportOptions& o, TImportResult& r,
              QTextStream* log)
@@ -467,7 +469,7 @@ public:
         if (m_whole) {
             m_chunk.Data += '\n';
             ++m_wholeRows;
-            return m_chunk.Data.size() < 256 * 1024 || push();
+            return m_chunk.Data.size() < kPiece || push();
         }
         m_chunk.Data += '\n';
         m_chunk.Lines << line;
@@ -528,6 +530,7 @@ private:
         }
         m_queue.push_back(std::move(m_chunk.Data));
         m_chunk.Data = QByteArray();
+        m_chunk.Data.reserve(kPiece + 64 * 1024);  // room for a piece and the row that ends it
         m_queueChanged.notify_all();
         return true;
     }
