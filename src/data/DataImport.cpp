@@ -279,22 +279,6 @@ char* WriteLoadField(char* w, TValueKind kind, const QString& columnName, QByteA
     return writeEscaped(w, value.data(), value.size());
 }
 
-bool LoadField(TValueKind kind, const QString& columnName, QByteArrayView value, bool quoted, QByteArray* out,
-               QString* reason)
-{
-    const qsizetype mark = out->size();
-    out->resize(mark + LoadFieldRoom(value));
-    char* end = WriteLoadField(out->data() + mark, kind, columnName, value, quoted, reason);
-    out->resize(end ? end - out->constData() : mark);
-    return end != nullptr;
-}
-
-bool LoadField(const TImportColumn& column, const TCsvReader::Field& value, QByteArray* out, QString* reason)
-{
-    const QByteArray bytes = value.Text.toUtf8();
-    return LoadField(DataTransfer::ValueKindOf(column.Desc), column.Name, bytes, value.Quoted, out, reason);
-}
-
 bool ParseLoadRow(QByteArrayView row, QList<std::optional<QByteArray>>* values)
 {
     values->clear();
@@ -412,8 +396,10 @@ namespace {
 // sent one by one, so only the rows at fault are refused. Into a transactional table, unless
 // the import stops at the first refusal, a statement runs in the background while the next
 // one is read and built (the connection is then used by that task alone).
-// With a load statement, rows come in the server's text format and go in chunks through LOAD
-// DATA LOCAL; a chunk that fails or gives any warning is undone and sent as INSERTs instead.
+// With a load statement, rows come in the server's text format and go through LOAD DATA LOCAL:
+// all of them through one statement as they are read (LoadWhole), or in chunks; a statement that
+// fails or gives any warning is undone, a chunk sent as INSERTs instead, the one statement
+// left to the caller to send again in chunks.
 class Inserter {
     static constexpr qsizetype kPiece = 256 * 1024;  // bytes handed to the one statement at a time
 

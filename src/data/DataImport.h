@@ -42,19 +42,16 @@ bool Literal(const TImportColumn& column, const TCsvReader::Field& value, bool n
 bool Literal(const TImportColumn& column, QByteArrayView value, bool quoted, bool noBackslashEscapes,
              QString* literal, QString* reason);
 
-/// The same value in the server's escaped text format for LOAD DATA (the bytes of the text as
-/// UTF-8, of binary columns as decoded; \N for NULL), appended to `out`. False as Literal.
-bool LoadField(const TImportColumn& column, const TCsvReader::Field& value, QByteArray* out, QString* reason);
-/// The same for a value given as UTF-8 bytes into a column of that kind and name.
-bool LoadField(TValueKind kind, const QString& columnName, QByteArrayView value, bool quoted, QByteArray* out,
-               QString* reason);
 /// The room WriteLoadField may take for a value.
 inline qsizetype LoadFieldRoom(QByteArrayView value)
 {
     return 2 * value.size() + 2;
 }
-/// The same written at `w`, which has LoadFieldRoom(value) bytes; the end of what was written,
-/// or nullptr when the column cannot take the value (`reason` says why).
+/// The same value (UTF-8 bytes, as the reader keeps it, going into a column of that kind and
+/// name) in the server's escaped text format for LOAD DATA: the bytes of the text, of binary
+/// columns as decoded; \N for NULL. Written at `w`, which has LoadFieldRoom(value) bytes;
+/// returns the end of what was written, or nullptr when the column cannot take the value
+/// (`reason` says why, as for Literal).
 char* WriteLoadField(char* w, TValueKind kind, const QString& columnName, QByteArrayView value, bool quoted,
                      QString* reason);
 /// Splits one row of that format back into its values (nullopt for NULL); false when broken.
