@@ -724,4 +724,35 @@ TEST_F(TransferServer, HostileValuesComeBackByteForByteUnderAnySqlMode)
     session->ExecSQL(QStringLiteral("SET SESSION sql_mode = DEFAULT"));
 }
 
+// A cancel keeps the rows read before it, also when the one statement they went through is
+// undone for a row the server refuses and the rows are sent again: then only as far as the
+// first reading went, the cancel notwithstanding.
+TEST_F(TransferServer, CancelKeepsTheRowsReadBeforeItThroughTheOneStatementOrItsRedo)
+{
+    const QString file = path(QStringLiteral("cancel.csv"));
+    for (const bool duplicate : {false, true}) {
+        SCOPED_TRACE(duplicate ? "redone" : "one statement");
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("id,n,t\n");
+        for (int i = 1; i <= 5000; ++i)
+            f.write(QStringLiteral("%1,%2,r\n").arg(duplicate && i == 10 ? 1 : i).arg(i).toLatin1());
+        f.close();
+        session->ExecSQL(QStringLiteral("DELETE FROM target"));
+        DataTransfer::CancelFlag cancel{false};
+        TImportOptions o;
+        const TImportResult r = TDataImport::RunFile(*session, db->name(), QStringLiteral("target"), file, o,
+                                                     [&cancel](qint64, qint64) { cancel = true; }, &cancel);
+        EXPECT_TRUE(r.Cancelled);
+        EXPECT_TRUE(r.Error.isEmpty()) << r.Error.toStdString();
+        // Progress is told every 1024 records: the cancel comes after the 1024th.
+        EXPECT_EQ(r.Rows, duplicate ? 1023 : 1024);
+        EXPECT_EQ(r.Refused, duplicate ? 1 : 0) << r.FirstRefusal.toStdString();
+        EXPECT_TRUE(!duplicate || r.FirstRefusal.startsWith(QStringLiteral("Line 11: Duplicate entry")))
+            << r.FirstRefusal.toStdString();
+        EXPECT_EQ(scalar(db->name(), QStringLiteral("SELECT CONCAT(COUNT(*), '/', MAX(n)) FROM target")),
+                  QStringLiteral("%1/1024").arg(duplicate ? 1023 : 1024));
+    }
+}
+
 } // namespace
