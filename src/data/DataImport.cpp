@@ -14,6 +14,11 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <array>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <cstring>
 #include <future>
 #include <mutex>
 #include <optional>
@@ -25,20 +30,25 @@ QString tr(const char* text)
     return QCoreApplication::translate("TDataImport", text);
 }
 
+inline bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
 // [+-]digits[.digits][e[+-]digits], or [+-].digits[...].
-bool isNumber(const QString& s)
+bool isNumber(QByteArrayView s)
 {
     qsizetype i = 0;
     const qsizetype n = s.size();
-    auto digit = [&](qsizetype k) { return k < n && s.at(k).unicode() >= '0' && s.at(k).unicode() <= '9'; };
-    if (i < n && (s.at(i) == QLatin1Char('+') || s.at(i) == QLatin1Char('-')))
+    auto digit = [&](qsizetype k) { return k < n && isDigit(s[k]); };
+    if (i < n && (s[i] == '+' || s[i] == '-'))
         ++i;
     bool any = false;
     while (digit(i)) {
         ++i;
         any = true;
     }
-    if (i < n && s.at(i) == QLatin1Char('.')) {
+    if (i < n && s[i] == '.') {
         ++i;
         while (digit(i)) {
             ++i;
@@ -47,9 +57,9 @@ bool isNumber(const QString& s)
     }
     if (!any)
         return false;
-    if (i < n && (s.at(i) == QLatin1Char('e') || s.at(i) == QLatin1Char('E'))) {
+    if (i < n && (s[i] == 'e' || s[i] == 'E')) {
         ++i;
-        if (i < n && (s.at(i) == QLatin1Char('+') || s.at(i) == QLatin1Char('-')))
+        if (i < n && (s[i] == '+' || s[i] == '-'))
             ++i;
         if (!digit(i))
             return false;
@@ -59,14 +69,37 @@ bool isNumber(const QString& s)
     return i == n;
 }
 
-bool isHex(QStringView s)
+bool isHex(QByteArrayView s)
 {
     if (s.size() % 2)
         return false;
-    for (QChar c : s)
-        if (!isxdigit(c.unicode() < 128 ? int(c.unicode()) : 0))
+    for (char c : s)
+        if (!isxdigit(static_cast<unsigned char>(c)))
             return false;
     return true;
+}
+
+// ASCII letters compared without case (the NULL, True and False texts).
+bool sameWord(QByteArrayView a, QByteArrayView word)
+{
+    if (a.size() != word.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if ((a[i] | 0x20) != (word[i] | 0x20))
+            return false;
+    return true;
+}
+
+// Blanks and line breaks around a number are no part of it.
+QByteArrayView trimmedNumber(QByteArrayView v)
+{
+    const auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    qsizetype b = 0, e = v.size();
+    while (b < e && space(v[b]))
+        ++b;
+    while (e > b && space(v[e - 1]))
+        --e;
+    return v.sliced(b, e - b);
 }
 
 } // namespace
@@ -101,45 +134,44 @@ namespace {
 
 enum class ValueForm { Null, Bare, Hex, Text };
 
-// How a value goes in: NULL, a checked number written bare, hex digits of binary bytes, or text.
-bool classify(const TImportColumn& column, const TCsvReader::Field& value, ValueForm* form, QString* bare,
-              QString* reason)
+// How a value (UTF-8 bytes) goes in: NULL, a checked number written bare (`bare`), hex digits
+// of binary bytes (`bare`), or text.
+bool classify(TValueKind kind, const QString& columnName, QByteArrayView text, bool quoted, ValueForm* form,
+              QByteArrayView* bare, QString* reason)
 {
-    const QString& text = value.Text;
-    const TValueKind kind = DataTransfer::ValueKindOf(column.Desc);
-    if (!value.Quoted) {
-        if (text.compare(DataTransfer::NullText, Qt::CaseInsensitive) == 0 ||
-            (text.isEmpty() && kind != TValueKind::Text && kind != TValueKind::Binary)) {
+    if (!quoted) {
+        if (sameWord(text, "Null") || (text.isEmpty() && kind != TValueKind::Text && kind != TValueKind::Binary)) {
             *form = ValueForm::Null;
             return true;
         }
     }
-    const bool isTrue = text.compare(DataTransfer::TrueText, Qt::CaseInsensitive) == 0;
-    const bool isFalse = text.compare(DataTransfer::FalseText, Qt::CaseInsensitive) == 0;
     switch (kind) {
     case TValueKind::Integer: case TValueKind::Decimal: case TValueKind::Float: case TValueKind::Year:
-    case TValueKind::Bool: case TValueKind::Bit:
+    case TValueKind::Bool: case TValueKind::Bit: {
         *form = ValueForm::Bare;
-        if (isTrue || isFalse) {
-            *bare = isTrue ? QStringLiteral("1") : QStringLiteral("0");
+        if (sameWord(text, "True")) {
+            *bare = "1";
             return true;
         }
-        {
-            // Blanks around a number are no part of it (tab-separated text keeps them).
-            const QString number = text.trimmed();
-            if (kind == TValueKind::Bit ? !number.isEmpty() && std::all_of(number.begin(), number.end(),
-                                                                            [](QChar c) { return c.isDigit() && c.unicode() < 128; })
-                                        : isNumber(number)) {
-                *bare = number;
-                return true;
-            }
+        if (sameWord(text, "False")) {
+            *bare = "0";
+            return true;
         }
-        *reason = tr("\"%1\" is not a number (column %2)").arg(text.left(60), column.Name);
+        // Blanks around a number are no part of it (tab-separated text keeps them).
+        const QByteArrayView number = trimmedNumber(text);
+        if (kind == TValueKind::Bit ? !number.isEmpty() && std::all_of(number.begin(), number.end(), isDigit)
+                                    : isNumber(number)) {
+            *bare = number;
+            return true;
+        }
+        *reason = tr("\"%1\" is not a number (column %2)")
+                      .arg(CsvText::TextOf(text).left(60), columnName);
         return false;
+    }
     case TValueKind::Binary:
-        if (text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) && isHex(QStringView(text).mid(2))) {
+        if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X') && isHex(text.sliced(2))) {
             *form = ValueForm::Hex;
-            *bare = text.mid(2);
+            *bare = text.sliced(2);
             return true;
         }
         break;
@@ -150,71 +182,101 @@ bool classify(const TImportColumn& column, const TCsvReader::Field& value, Value
     return true;
 }
 
-// Appends bytes in the server's escaped text format (fields split by TAB, rows by LF).
-void appendEscaped(QByteArray& out, const char* data, qsizetype size)
+// Writes bytes at `w` in the server's escaped text format (fields split by TAB, rows by LF),
+// at most twice their size; returns the end.
+constexpr std::array<char, 256> kEscapes = [] {
+    std::array<char, 256> t{};
+    t['\\'] = '\\';
+    t['\t'] = 't';
+    t['\n'] = 'n';
+    t[0] = '0';
+    return t;
+}();
+
+char* writeEscaped(char* w, const char* data, qsizetype size)
 {
-    const char* start = data;
     const char* end = data + size;
-    for (const char* p = data; p < end; ++p) {
-        char e;
-        switch (*p) {
-        case '\\': e = '\\'; break;
-        case '\t': e = 't'; break;
-        case '\n': e = 'n'; break;
-        case '\0': e = '0'; break;
-        default: continue;
-        }
-        out.append(start, p - start);
-        out.append('\\');
-        out.append(e);
-        start = p + 1;
+    // Eight bytes at a time while none of them needs an escape.
+    constexpr quint64 ones = 0x0101010101010101ull, highs = ones << 7;
+    const auto has = [](quint64 word, quint64 pattern) {
+        const quint64 x = word ^ pattern;
+        return (x - ones) & ~x & highs;
+    };
+    while (end - data >= 8) {
+        quint64 word;
+        std::memcpy(&word, data, 8);
+        if (has(word, ones * '\\') | has(word, ones * '\t') | has(word, ones * '\n') | has(word, 0))
+            break;
+        std::memcpy(w, data, 8);
+        w += 8;
+        data += 8;
     }
-    out.append(start, end - start);
+    for (const char* p = data; p < end; ++p) {
+        const char c = *p;
+        const char e = kEscapes[static_cast<unsigned char>(c)];
+        if (!e) {
+            *w++ = c;
+            continue;
+        }
+        *w++ = '\\';
+        *w++ = e;
+    }
+    return w;
 }
 
 } // namespace
 
 namespace ImportMapping {
 
-bool Literal(const TImportColumn& column, const TCsvReader::Field& value, bool noBackslashEscapes,
+bool Literal(const TImportColumn& column, QByteArrayView value, bool quoted, bool noBackslashEscapes,
              QString* literal, QString* reason)
 {
     ValueForm form;
-    QString bare;
-    if (!classify(column, value, &form, &bare, reason))
+    QByteArrayView bare;
+    if (!classify(DataTransfer::ValueKindOf(column.Desc), column.Name, value, quoted, &form, &bare, reason))
         return false;
     switch (form) {
     case ValueForm::Null: *literal = QStringLiteral("NULL"); break;
-    case ValueForm::Bare: *literal = bare; break;
+    case ValueForm::Bare: *literal = QString::fromLatin1(bare.data(), bare.size()); break;
     case ValueForm::Hex:
-        *literal = bare.isEmpty() ? QStringLiteral("''") : QStringLiteral("X'") + bare + QLatin1Char('\'');
+        *literal = bare.isEmpty() ? QStringLiteral("''")
+                                  : QStringLiteral("X'") + QString::fromLatin1(bare.data(), bare.size()) + QLatin1Char('\'');
         break;
-    case ValueForm::Text: *literal = MySQLText::QuoteString(value.Text, noBackslashEscapes); break;
+    case ValueForm::Text:
+        *literal = MySQLText::QuoteString(CsvText::TextOf(value), noBackslashEscapes);
+        break;
     }
     return true;
 }
 
-bool LoadField(const TImportColumn& column, const TCsvReader::Field& value, QByteArray* out, QString* reason)
+bool Literal(const TImportColumn& column, const TCsvReader::Field& value, bool noBackslashEscapes,
+             QString* literal, QString* reason)
+{
+    return Literal(column, value.Text.toUtf8(), value.Quoted, noBackslashEscapes, literal, reason);
+}
+
+char* WriteLoadField(char* w, TValueKind kind, const QString& columnName, QByteArrayView value, bool quoted,
+                     QString* reason)
 {
     ValueForm form;
-    QString bare;
-    if (!classify(column, value, &form, &bare, reason))
-        return false;
+    QByteArrayView bare;
+    if (!classify(kind, columnName, value, quoted, &form, &bare, reason))
+        return nullptr;
     switch (form) {
-    case ValueForm::Null: out->append("\\N", 2); break;
-    case ValueForm::Bare: out->append(bare.toLatin1()); break;
+    case ValueForm::Null:
+        *w++ = '\\';
+        *w++ = 'N';
+        return w;
+    case ValueForm::Bare:
+        std::memcpy(w, bare.data(), size_t(bare.size()));
+        return w + bare.size();
     case ValueForm::Hex: {
-        const QByteArray bytes = QByteArray::fromHex(bare.toLatin1());
-        appendEscaped(*out, bytes.constData(), bytes.size());
-        break;
+        const QByteArray bytes = QByteArray::fromHex(bare.toByteArray());
+        return writeEscaped(w, bytes.constData(), bytes.size());
     }
-    case ValueForm::Text: {
-        const QByteArray bytes = value.Text.toUtf8();
-        appendEscaped(*out, bytes.constData(), bytes.size());
-        break;
+    case ValueForm::Text: break;
     }
-    }
-    return true;
+    return writeEscaped(w, value.data(), value.size());
 }
 
 bool ParseLoadRow(QByteArrayView row, QList<std::optional<QByteArray>>* values)
@@ -334,9 +396,13 @@ namespace {
 // sent one by one, so only the rows at fault are refused. Into a transactional table, unless
 // the import stops at the first refusal, a statement runs in the background while the next
 // one is read and built (the connection is then used by that task alone).
-// With a load statement, rows come in the server's text format and go in chunks through LOAD
-// DATA LOCAL; a chunk that fails or gives any warning is undone and sent as INSERTs instead.
+// With a load statement, rows come in the server's text format and go through LOAD DATA LOCAL:
+// all of them through one statement as they are read (LoadWhole), or in chunks; a statement that
+// fails or gives any warning is undone, a chunk sent as INSERTs instead, the one statement
+// left to the caller to send again in chunks.
 class Inserter {
+    static constexpr qsizetype kPiece = 256 * 1024;  // bytes handed to the one statement at a time
+
 public:
     Inserter(TMyConnection& c, QString prefix, bool transactional, const TImportOptions& o, TImportResult& r,
              QTextStream* log)
@@ -346,6 +412,11 @@ public:
     }
     ~Inserter()
     {
+        {
+            const std::lock_guard<std::mutex> lock(m_queueMutex);
+            m_ended = true;  // a statement still reading ends its stream
+            m_queueChanged.notify_all();
+        }
         if (m_pending.valid())
             m_pending.wait();
     }
@@ -358,6 +429,13 @@ public:
         m_noBackslash = noBackslash;
     }
     bool Loading() const { return !m_loadSql.isEmpty(); }
+    // Sends every row through one LOAD DATA statement, as it is read (no chunk is kept); the
+    // caller must be able to read the rows again: when the server does not take them whole,
+    // Flush() undoes the statement and NeedsRedo() asks for them in chunks.
+    void LoadWhole() { m_whole = pipelined(); }
+    bool NeedsRedo() const { return m_redo; }
+    // The server refused LOAD DATA for this session: rows go as INSERTs.
+    bool LoadRefused() const { return m_loadRefused; }
     // Adds a row (its values as literals); false when the import must stop.
     bool Add(qint64 line, const QString& values)
     {
@@ -367,19 +445,31 @@ public:
             return send();
         return true;
     }
-    // Adds a row in the load format (without its line end); false when the import must stop.
-    bool AddLoad(qint64 line, const QByteArray& row)
+    // A row in the load format is written straight into the chunk: its values after
+    // LoadBuffer().size() (put back with truncate() when a value is refused), then EndLoadRow().
+    QByteArray& LoadBuffer() { return m_chunk.Data; }
+    // Ends the row written into LoadBuffer(); false when the import must stop. The first chunks
+    // are small, so that the server starts on the rows while the rest are read.
+    bool EndLoadRow(qint64 line)
     {
-        m_chunk.Data += row;
+        if (m_whole) {
+            m_chunk.Data += '\n';
+            ++m_wholeRows;
+            return m_chunk.Data.size() < kPiece || push();
+        }
         m_chunk.Data += '\n';
         m_chunk.Lines << line;
-        if (m_chunk.Lines.size() >= m_options.LoadChunkRows || m_chunk.Data.size() > 8 * 1024 * 1024)
+        if (m_chunk.Lines.size() >= m_chunkRows || m_chunk.Data.size() > 8 * 1024 * 1024) {
+            m_chunkRows = qMin(m_chunkRows * 4, qMax(1, m_options.LoadChunkRows));
             return send();
+        }
         return true;
     }
     // Sends what is left and waits for every statement; false when a refusal stopped it.
     bool Flush()
     {
+        if (m_whole)
+            return flushWhole();
         bool ok = wait();
         if (ok)
             ok = send();
@@ -412,6 +502,89 @@ private:
         QList<qint64> Lines;
     };
     bool pipelined() const { return m_transactional && !m_options.StopOnError; }
+    // Hands the rows written so far to the statement (started with the first of them); false
+    // when the statement has ended already (Flush() tells how).
+    bool push()
+    {
+        if (!m_pending.valid())
+            m_pending = std::async(std::launch::async, [this] { return loadWhole(); });
+        std::unique_lock<std::mutex> lock(m_queueMutex);
+        m_queueChanged.wait(lock, [this] { return m_queue.size() < 8 || m_statementDone; });
+        if (m_statementDone) {
+            m_chunk.Data.resize(0);
+            return false;
+        }
+        m_queue.push_back(std::move(m_chunk.Data));
+        m_chunk.Data = QByteArray();
+        m_chunk.Data.reserve(kPiece + 64 * 1024);  // room for a piece and the row that ends it
+        m_queueChanged.notify_all();
+        return true;
+    }
+    // The statement, on the connection's own task: it reads the rows as they are handed over.
+    bool loadWhole()
+    {
+        struct Done {
+            Inserter* in;
+            ~Done()
+            {
+                const std::lock_guard<std::mutex> lock(in->m_queueMutex);
+                in->m_statementDone = true;
+                in->m_queueChanged.notify_all();
+            }
+        } done{this};
+        m_conn.ExecSQL(QStringLiteral("SAVEPOINT tessaly_import"));
+        QByteArray current;
+        qsizetype offset = 0;
+        const std::function<qsizetype(char*, qsizetype)> read = [&](char* buffer, qsizetype size) -> qsizetype {
+            while (offset >= current.size()) {
+                std::unique_lock<std::mutex> lock(m_queueMutex);
+                m_queueChanged.wait(lock, [this] { return !m_queue.empty() || m_ended; });
+                if (m_queue.empty())
+                    return 0;
+                current = std::move(m_queue.front());
+                m_queue.pop_front();
+                offset = 0;
+                m_queueChanged.notify_all();
+            }
+            const qsizetype n = qMin(size, current.size() - offset);
+            std::memcpy(buffer, current.constData() + offset, size_t(n));
+            offset += n;
+            return n;
+        };
+        try {
+            m_wholeResult = LocalInfileStream::Load(m_conn, m_loadSql, read);
+            m_wholeLoaded = true;
+        } catch (const EMyError& e) {
+            if (e.IsConnectionLost())
+                throw;
+            if (e.ErrorCode() == 1148 || e.ErrorCode() == 2000 || e.ErrorCode() == 2068)
+                m_loadRefused = true;
+        }
+        return true;
+    }
+    // Ends the stream and waits for the statement; a statement that did not take every row as
+    // it was sent (any warning) is undone, to be done again in chunks.
+    bool flushWhole()
+    {
+        if (!m_chunk.Data.isEmpty())
+            push();
+        {
+            const std::lock_guard<std::mutex> lock(m_queueMutex);
+            m_ended = true;
+            m_queueChanged.notify_all();
+        }
+        if (!m_pending.valid())
+            return true;  // no row
+        m_pending.get();  // raises a lost connection
+        if (m_wholeLoaded && m_wholeResult.Warnings == 0 && m_wholeResult.Rows == quint64(m_wholeRows)) {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_result.Rows += m_wholeRows;
+            return true;
+        }
+        m_conn.ExecSQL(QStringLiteral("ROLLBACK TO SAVEPOINT tessaly_import"));
+        m_redo = true;
+        return true;
+    }
     bool wait()
     {
         if (!m_pending.valid())
@@ -502,7 +675,7 @@ private:
             return value->isEmpty() ? QStringLiteral("''")
                                     : QStringLiteral("X'") + QString::fromLatin1(value->toHex()) + QLatin1Char('\'');
         default:
-            return MySQLText::QuoteString(QString::fromUtf8(*value), m_noBackslash);
+            return MySQLText::QuoteString(CsvText::TextOf(*value), m_noBackslash);
         }
     }
     bool execute(const QList<Row>& rows)
@@ -561,6 +734,17 @@ private:
     bool m_noBackslash = false;
     bool m_loadRefused = false;
     Chunk m_chunk;
+    bool m_whole = false;
+    bool m_redo = false;
+    qint64 m_wholeRows = 0;
+    bool m_wholeLoaded = false;
+    LocalInfileStream::TResult m_wholeResult;
+    std::mutex m_queueMutex;
+    std::condition_variable m_queueChanged;
+    std::deque<QByteArray> m_queue;
+    bool m_ended = false;
+    bool m_statementDone = false;
+    int m_chunkRows = qBound(1, m_options.LoadChunkRows, 2000);
     std::mutex m_mutex;
     std::future<bool> m_pending;
 };
@@ -616,6 +800,7 @@ TImportResult TDataImport::Run(TMyConnection& connection, const QString& databas
     ro.Trim = !tabText;
     ro.Delimiter = tabText ? QChar(QLatin1Char('\t')) : options.Delimiter;
     ro.Encoding = options.Encoding;
+    const qint64 startPos = source->isSequential() ? 0 : source->pos();
     TCsvReader reader(source, ro);
     const qint64 total = source->isSequential() ? 0 : source->size();
     bool inTransaction = false;
@@ -631,11 +816,10 @@ TImportResult TDataImport::Run(TMyConnection& connection, const QString& databas
     };
     try {
         const QList<TImportColumn> columns = TableColumns(connection, database, table);
-        QList<TCsvReader::Field> fields;
         QList<int> map;
         qsizetype expectedFields = -1;
         if (options.Header) {
-            const TCsvReader::Result r = reader.Next(fields);
+            const TCsvReader::Result r = reader.NextRaw();
             if (r == TCsvReader::End) {
                 result.Error = tr("The file is empty.");
                 closeLog();
@@ -647,13 +831,13 @@ TImportResult TDataImport::Run(TMyConnection& connection, const QString& databas
                 return result;
             }
             QStringList header;
-            for (const auto& f : std::as_const(fields))
-                header << f.Text;
+            for (qsizetype i = 0; i < reader.FieldCount(); ++i)
+                header << CsvText::TextOf(reader.FieldBytes(i));
             map = ImportMapping::MapHeader(header, columns);
             for (int i = 0; i < map.size(); ++i)
                 if (map.at(i) < 0)
                     result.Unmapped << header.at(i);
-            expectedFields = fields.size();
+            expectedFields = reader.FieldCount();
             if (std::all_of(map.begin(), map.end(), [](int c) { return c < 0; })) {
                 result.Error = tr("No name of the first line is a column of %1.").arg(table);
                 closeLog();
@@ -664,6 +848,7 @@ TImportResult TDataImport::Run(TMyConnection& connection, const QString& databas
         const bool noBackslash = connection.NoBackslashEscapes();
         QString prefix, loadSql;
         QList<TImportColumn> usedColumns;
+        QList<TValueKind> usedKinds;
         QList<int> used;  // positions in the record whose values are inserted
         const auto buildPrefix = [&] {
             for (int& m : map)
@@ -686,6 +871,7 @@ TImportResult TDataImport::Run(TMyConnection& connection, const QString& databas
             for (int u = 0; u < used.size(); ++u) {
                 const TImportColumn& column = columns.at(map.at(used.at(u)));
                 usedColumns << column;
+                usedKinds << DataTransfer::ValueKindOf(column.Desc);
                 if (DataTransfer::ValueKindOf(column.Desc) == TValueKind::Bit) {
                     const QString var = QStringLiteral("@tessaly_v%1").arg(u);
                     targets << var;
@@ -709,8 +895,12 @@ TImportResult TDataImport::Run(TMyConnection& connection, const QString& databas
         std::optional<Inserter> ins;
         const auto makeInserter = [&] {
             ins.emplace(connection, prefix, transactional, options, result, log.get());
-            if (canLoad)
+            if (canLoad) {
                 ins->UseLoad(loadSql, usedColumns, noBackslash);
+                // One statement for every row where they can be read again if it must be redone.
+                if (options.LoadWhole && !source->isSequential())
+                    ins->LoadWhole();
+            }
         };
         if (options.Header)
             buildPrefix();
@@ -724,86 +914,126 @@ TImportResult TDataImport::Run(TMyConnection& connection, const QString& databas
         if (options.Header)
             makeInserter();
         qint64 records = 0;
-        QByteArray loadRow;
-        for (;;) {
-            if (cancel && cancel->load(std::memory_order_relaxed)) {
-                result.Cancelled = true;
-                break;
-            }
-            const TCsvReader::Result r = reader.Next(fields);
-            if (r == TCsvReader::End)
-                break;
-            if (r == TCsvReader::Error) {
-                if (reader.Recoverable()) {
-                    if (!ins || !ins->Refuse(reader.Line(), reader.Message().section(QStringLiteral(": "), 1)))
+        TCsvReader* current = &reader;
+        // Tab-separated text: NULL is the NULL text as the export writes it; any other
+        // spelling, and every other value that is not empty, is text.
+        const auto quotedAt = [&](const TCsvReader& rd, qsizetype i) {
+            if (rd.FieldQuoted(i))
+                return true;
+            if (!tabText)
+                return false;
+            const QByteArrayView b = rd.FieldBytes(i);
+            return !b.isEmpty() && b != QByteArrayView("Null");
+        };
+        // Reads the records and hands them on. Read `again` (after a statement the server did
+        // not take whole), the reader's own refusals were counted and logged the first time, and
+        // the reading ends where the first time ended.
+        const auto readRows = [&](TCsvReader& rd, bool again, qint64 lastLine) {
+            const auto refuse = [&](qint64 line, const QString& why) { return again || ins->Refuse(line, why); };
+            for (;;) {
+                if (!again && cancel && cancel->load(std::memory_order_relaxed)) {
+                    result.Cancelled = true;
+                    break;
+                }
+                const TCsvReader::Result r = rd.NextRaw();
+                if (r == TCsvReader::End || (lastLine >= 0 && rd.Line() > lastLine))
+                    break;
+                if (r == TCsvReader::Error) {
+                    if (rd.Recoverable()) {
+                        if (!ins || !refuse(rd.Line(), rd.Message().section(QStringLiteral(": "), 1)))
+                            break;
+                        continue;
+                    }
+                    result.Error = rd.Message();
+                    break;
+                }
+                const qsizetype fieldCount = rd.FieldCount();
+                if (!ins) {
+                    // No header: the first record fixes the field count and maps by position.
+                    map = ImportMapping::MapByPosition(int(fieldCount), int(columns.size()));
+                    expectedFields = fieldCount;
+                    buildPrefix();
+                    makeInserter();
+                }
+                if (fieldCount != expectedFields) {
+                    if (!refuse(rd.Line(), tr("%1 value(s) where the first line has %2")
+                                                        .arg(fieldCount).arg(expectedFields)))
                         break;
                     continue;
                 }
-                result.Error = reader.Message();
-                break;
-            }
-            if (tabText) {
-                // NULL is the NULL text as the export writes it; any other spelling is text.
-                for (TCsvReader::Field& f : fields)
-                    if (!f.Quoted && !f.Text.isEmpty() && f.Text != DataTransfer::NullText)
-                        f.Quoted = true;
-            }
-            if (!ins) {
-                // No header: the first record fixes the field count and maps by position.
-                map = ImportMapping::MapByPosition(int(fields.size()), int(columns.size()));
-                expectedFields = fields.size();
-                buildPrefix();
-                makeInserter();
-            }
-            if (fields.size() != expectedFields) {
-                if (!ins->Refuse(reader.Line(), tr("%1 value(s) where the first line has %2")
-                                                    .arg(fields.size()).arg(expectedFields)))
-                    break;
-                continue;
-            }
-            if (ins->Loading()) {
-                loadRow.resize(0);  // keeps its room for the next row
-                QString reason;
+                if (ins->Loading()) {
+                    // The row goes straight into the chunk in the server's text format.
+                    QByteArray& out = ins->LoadBuffer();
+                    const qsizetype mark = out.size();
+                    qsizetype room = 0;
+                    for (const int i : std::as_const(used))
+                        room += ImportMapping::LoadFieldRoom(rd.FieldBytes(i)) + 1;
+                    out.resize(mark + room);
+                    char* w = out.data() + mark;
+                    QString reason;
+                    for (qsizetype u = 0; u < used.size() && w; ++u) {
+                        if (u)
+                            *w++ = '\t';
+                        const int i = used.at(u);
+                        w = ImportMapping::WriteLoadField(w, usedKinds.at(u), usedColumns.at(u).Name, rd.FieldBytes(i),
+                                                          quotedAt(rd, i), &reason);
+                    }
+                    const bool ok = w != nullptr;
+                    out.resize(ok ? w - out.constData() : mark);
+                    if (!(ok ? ins->EndLoadRow(rd.Line()) : refuse(rd.Line(), reason)))
+                        break;
+                    if (progress && (++records & 1023) == 0)
+                        progress(rd.BytesRead(), total);
+                    continue;
+                }
+                QString values = QStringLiteral("(");
+                QString literal, reason;
                 bool ok = true;
                 for (qsizetype u = 0; u < used.size() && ok; ++u) {
+                    const int i = used.at(u);
+                    ok = ImportMapping::Literal(columns.at(map.at(i)), rd.FieldBytes(i), quotedAt(rd, i), noBackslash,
+                                                &literal, &reason);
                     if (u)
-                        loadRow += '\t';
-                    ok = ImportMapping::LoadField(usedColumns.at(u), fields.at(used.at(u)), &loadRow, &reason);
+                        values += QLatin1Char(',');
+                    values += literal;
                 }
-                if (!(ok ? ins->AddLoad(reader.Line(), loadRow) : ins->Refuse(reader.Line(), reason)))
+                values += QLatin1Char(')');
+                if (!ok) {
+                    if (!refuse(rd.Line(), reason))
+                        break;
+                    continue;
+                }
+                if (!ins->Add(rd.Line(), values))
                     break;
                 if (progress && (++records & 1023) == 0)
-                    progress(reader.BytesRead(), total);
-                continue;
+                    progress(rd.BytesRead(), total);
             }
-            QString values = QStringLiteral("(");
-            QString literal, reason;
-            bool ok = true;
-            for (qsizetype u = 0; u < used.size() && ok; ++u) {
-                const int i = used.at(u);
-                ok = ImportMapping::Literal(columns.at(map.at(i)), fields.at(i), noBackslash, &literal, &reason);
-                if (u)
-                    values += QLatin1Char(',');
-                values += literal;
-            }
-            values += QLatin1Char(')');
-            if (!ok) {
-                if (!ins->Refuse(reader.Line(), reason))
-                    break;
-                continue;
-            }
-            if (!ins->Add(reader.Line(), values))
-                break;
-            if (progress && (++records & 1023) == 0)
-                progress(reader.BytesRead(), total);
-        }
+        };
+        readRows(reader, false, -1);
         // The rows read before the end, a stop or a cancel are sent and kept.
         if (ins)
             ins->Flush();
+        if (ins && ins->NeedsRedo()) {
+            // The one statement was undone: the rows are read again and sent in chunks, which
+            // names the rows the server refuses.
+            const qint64 lastLine = result.Cancelled ? reader.Line() : -1;
+            const bool refused = ins->LoadRefused();
+            if (!source->seek(startPos))
+                throw std::runtime_error(tr("Cannot read the file again: %1").arg(source->errorString()).toStdString());
+            TCsvReader again(source, ro);
+            current = &again;
+            if (options.Header)
+                again.NextRaw();
+            ins.emplace(connection, prefix, transactional, options, result, log.get());
+            if (!refused)
+                ins->UseLoad(loadSql, usedColumns, noBackslash);
+            readRows(again, true, lastLine);
+            ins->Flush();
+        }
         connection.Commit();
         inTransaction = false;
         if (progress)
-            progress(reader.BytesRead(), total);
+            progress(current->BytesRead(), total);
     } catch (const std::exception& e) {
         result.Error = QString::fromUtf8(e.what());
         if (inTransaction) {

@@ -38,10 +38,22 @@ QList<int> MapByPosition(int fieldCount, int columnCount);
 /// False with the reason when the column cannot take the value.
 bool Literal(const TImportColumn& column, const TCsvReader::Field& value, bool noBackslashEscapes,
              QString* literal, QString* reason);
+/// The same for a value given as UTF-8 bytes, as the reader keeps it.
+bool Literal(const TImportColumn& column, QByteArrayView value, bool quoted, bool noBackslashEscapes,
+             QString* literal, QString* reason);
 
-/// The same value in the server's escaped text format for LOAD DATA (the bytes of the text as
-/// UTF-8, of binary columns as decoded; \N for NULL), appended to `out`. False as Literal.
-bool LoadField(const TImportColumn& column, const TCsvReader::Field& value, QByteArray* out, QString* reason);
+/// The room WriteLoadField may take for a value.
+inline qsizetype LoadFieldRoom(QByteArrayView value)
+{
+    return 2 * value.size() + 2;
+}
+/// The same value (UTF-8 bytes, as the reader keeps it, going into a column of that kind and
+/// name) in the server's escaped text format for LOAD DATA: the bytes of the text, of binary
+/// columns as decoded; \N for NULL. Written at `w`, which has LoadFieldRoom(value) bytes;
+/// returns the end of what was written, or nullptr when the column cannot take the value
+/// (`reason` says why, as for Literal).
+char* WriteLoadField(char* w, TValueKind kind, const QString& columnName, QByteArrayView value, bool quoted,
+                     QString* reason);
 /// Splits one row of that format back into its values (nullopt for NULL); false when broken.
 bool ParseLoadRow(QByteArrayView row, QList<std::optional<QByteArray>>* values);
 
@@ -62,7 +74,10 @@ struct TImportOptions {
     QString ErrorLog;             ///< refused rows are listed here (empty: no log)
     int BatchRows = 5000;         ///< rows per INSERT statement at most
     bool UseLoadData = true;      ///< stream rows through LOAD DATA LOCAL where the server allows it
-    int LoadChunkRows = 50000;    ///< rows per LOAD DATA statement at most
+    int LoadChunkRows = 50000;    ///< rows per LOAD DATA statement at most, when sent in chunks
+    /// Every row in one LOAD DATA statement where the source can be read again (a statement
+    /// the server does not take whole is undone and the rows sent again in chunks).
+    bool LoadWhole = true;
 };
 
 /// The outcome of an import.

@@ -13,8 +13,7 @@ namespace {
 constexpr char kFileName[] = "tessaly-import-stream";
 
 struct Stream {
-    const QByteArray* data = nullptr;
-    qsizetype offset = 0;
+    const std::function<qsizetype(char*, qsizetype)>* read = nullptr;
     bool refused = false;
 };
 
@@ -35,12 +34,7 @@ int streamInit(void** ptr, const char* filename, void* userdata)
 int streamRead(void* ptr, char* buf, unsigned int len)
 {
     auto* s = static_cast<Stream*>(ptr);
-    const qsizetype n = qMin<qsizetype>(len, s->data->size() - s->offset);
-    if (n > 0) {
-        std::memcpy(buf, s->data->constData() + s->offset, size_t(n));
-        s->offset += n;
-    }
-    return int(n);
+    return int((*s->read)(buf, qsizetype(len)));
 }
 
 void streamEnd(void*) {}
@@ -79,8 +73,22 @@ bool Available(TMyConnection& connection)
 
 TResult Load(TMyConnection& connection, const QString& statement, const QByteArray& data)
 {
+    qsizetype offset = 0;
+    return Load(connection, statement, [&data, &offset](char* buffer, qsizetype size) {
+        const qsizetype n = qMin(size, data.size() - offset);
+        if (n > 0) {
+            std::memcpy(buffer, data.constData() + offset, size_t(n));
+            offset += n;
+        }
+        return n;
+    });
+}
+
+TResult Load(TMyConnection& connection, const QString& statement,
+             const std::function<qsizetype(char* buffer, qsizetype size)>& read)
+{
     Stream stream;
-    stream.data = &data;
+    stream.read = &read;
     st_mysql* handle = connection.d_func()->mysql;
     if (handle) {
         unsigned int on = 1;

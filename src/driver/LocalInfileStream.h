@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 class TMyConnection;
 
 namespace LocalInfileStream {
@@ -26,5 +28,10 @@ struct TResult {
 /// Runs `statement` (a LOAD DATA LOCAL INFILE naming FileName()) with `data` as the file's
 /// bytes. Raises the driver's error like ExecSQL.
 TResult Load(TMyConnection& connection, const QString& statement, const QByteArray& data);
+
+/// The same with the file's bytes asked for while the statement runs: `read` fills at most
+/// `size` bytes at `buffer` and returns how many, 0 at the end (it must not raise).
+TResult Load(TMyConnection& connection, const QString& statement,
+             const std::function<qsizetype(char* buffer, qsizetype size)>& read);
 
 } // namespace LocalInfileStream

@@ -83,6 +83,10 @@ st_mysql* TMyConnection::Private::connectHandle(const QString& db)
     }
     if (options.Compress)
         mysql_optionsv(m, MYSQL_OPT_COMPRESS, nullptr);
+    // The client library sends a LOAD DATA LOCAL stream in packets of its network buffer: the
+    // server takes an import in fewer, larger packets faster than in 8 kB ones.
+    size_t netBuffer = 1024 * 1024;
+    mysql_optionsv(m, MYSQL_OPT_NET_BUFFER_LENGTH, &netBuffer);
     // The server reads the user and database names of the handshake in this set.
     const TWireCharset asked = TWireCharset::ForName(requestedCharset());
     const QByteArray charsetBytes = asked.Name().toLatin1();

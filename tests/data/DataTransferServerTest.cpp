@@ -67,6 +67,10 @@ public:
         "SET SESSION sql_mode = DEFAULT",
         "CREATE TABLE edge_copy LIKE edge",
         "CREATE TABLE edge_num (id INT PRIMARY KEY, f FLOAT, d DOUBLE)",
+        // Text first, so that a value opens a line of the file.
+        "CREATE TABLE hostile (t VARCHAR(100), id INT PRIMARY KEY, b VARBINARY(100), "
+        "l VARCHAR(20) CHARACTER SET latin1) ENGINE=InnoDB",
+        "CREATE TABLE hostile_copy LIKE hostile",
     };
 
 protected:
@@ -494,7 +498,8 @@ TEST_F(TransferServer, ChunkTheServerDoesNotTakeWholeIsRedoneRowByRowAndNamesIts
     EXPECT_TRUE(r.Error.isEmpty()) << r.Error.toStdString();
     EXPECT_EQ(r.Rows, 6) << text.toStdString();
     EXPECT_EQ(r.Refused, 3) << text.toStdString();
-    EXPECT_EQ(counter("Com_load") - loads, 5);
+    // One statement for every row, undone; then the five chunks.
+    EXPECT_EQ(counter("Com_load") - loads, 6);
     for (const char* line : {"Line 5: Duplicate entry", "Line 6: Data too long", "Line 8: "})
         EXPECT_TRUE(text.contains(QLatin1String(line))) << line << "\n" << text.toStdString();
     EXPECT_FALSE(text.contains(QLatin1String("Line 7"))) << text.toStdString();
@@ -650,6 +655,104 @@ TEST_F(TransferServer, TabSeparatedTextAndOtherEncodingsImport)
     EXPECT_EQ(scalar(db->name(), QStringLiteral("SELECT GROUP_CONCAT(id, ':', n, ':', IFNULL(t, '(null)') "
                                                 "ORDER BY id SEPARATOR '|') FROM target")),
               QString::fromUtf8("7:70: caf\xC3\xA9 |8:80:|9:90:NULL|10:100:(null)"));
+}
+
+// Values that mean something to a file format, to LOAD DATA's escaped text or to SQL quoting
+// leave our CSV and tab-separated files and come back byte for byte, through LOAD DATA and
+// through INSERTs, whatever the session's sql_mode; the session keeps its mode.
+TEST_F(TransferServer, HostileValuesComeBackByteForByteUnderAnySqlMode)
+{
+    const std::vector<QByteArray> values = {
+        "plain", "", "Null", "NULL", "null", "\\N", "N", "\\", "a\\", "\\\\", "\\'", "'", "''", "\"", "\"\"",
+        "\"q\"\"q\"", "`", "a,b", ";", "a\tb", "\t", "a\nb", "a\r\nb", "\r", "x\r", QByteArray("\0nul", 4),
+        "\\0", "\\t", "\\n", " lead", "trail ", "  ", "\xC2\xA0nbsp\xC2\xA0", "\x0Bvt\x0C", "\xEF\xBB\xBF" "bom",
+        "line\xE2\x80\xA8sep", "\xF0\x9F\x98\x80", "0x41", "True", "1e3", "'; DROP TABLE hostile_copy; -- \\",
+    };
+    session->ExecSQL(QStringLiteral("DELETE FROM hostile"));
+    for (size_t i = 0; i < values.size(); ++i) {
+        const QByteArray bytes = values[i] + QByteArray("\xFF\x00\x5C\x09", 4);
+        session->ExecSQL(QStringLiteral("INSERT INTO hostile VALUES (%1, %2, %3, %4)")
+                             .arg(values[i].isEmpty() ? QStringLiteral("''")
+                                                      : QStringLiteral("_utf8mb4 X'%1'")
+                                                            .arg(QString::fromLatin1(values[i].toHex())))
+                             .arg(i)
+                             .arg(QStringLiteral("X'%1'").arg(QString::fromLatin1(bytes.toHex())))
+                             .arg(i % 2 ? QStringLiteral("NULL") : QStringLiteral("_latin1 X'636166E9'")));
+    }
+    session->ExecSQL(QStringLiteral("INSERT INTO hostile VALUES (NULL, 1000, NULL, NULL), (NULL, 1001, '', '')"));
+    const QString rows = QStringLiteral("SELECT id, HEX(t), t IS NULL, HEX(b), b IS NULL, HEX(l), l IS NULL FROM %1");
+    const QString same = QStringLiteral("SELECT COUNT(*) FROM (%1 EXCEPT %2) x")
+                             .arg(rows.arg(QStringLiteral("hostile")), rows.arg(QStringLiteral("hostile_copy")));
+    const QString count = QString::number(values.size() + 2);
+    const auto sessionMode = [this] {
+        TMyQuery q(session.get());
+        q.SetSQL(QStringLiteral("SELECT @@SESSION.sql_mode"));
+        q.Open();
+        return q.Fields()[0].AsString();
+    };
+    for (const TDataFormat format : {TDataFormat::Csv, TDataFormat::Text}) {
+        const QString file = path(format == TDataFormat::Csv ? QStringLiteral("hostile.csv") : QStringLiteral("hostile.txt"));
+        const TExportResult written = TDataExport::Run(*session, QStringLiteral("SELECT * FROM hostile ORDER BY id"), file,
+                                                       as(format));
+        ASSERT_TRUE(written.Ok()) << written.Error.toStdString();
+        for (const char* mode : {"DEFAULT", "'NO_BACKSLASH_ESCAPES'", "'ANSI_QUOTES'", "'ANSI,NO_BACKSLASH_ESCAPES'"}) {
+            // LOAD DATA; LOAD DATA whose chunk is redone as INSERTs (a row already there is
+            // refused as a duplicate); INSERTs alone.
+            for (const int path : {0, 1, 2}) {
+                const bool load = path < 2;
+                SCOPED_TRACE(std::string(format == TDataFormat::Csv ? "CSV " : "text ") + mode +
+                             (path == 0 ? " LOAD DATA" : path == 1 ? " LOAD DATA redone" : " INSERT"));
+                session->ExecSQL(QStringLiteral("SET SESSION sql_mode = %1").arg(QLatin1String(mode)));
+                const QString modeBefore = sessionMode();
+                session->ExecSQL(QStringLiteral("DELETE FROM hostile_copy"));
+                if (path == 1)
+                    session->ExecSQL(QStringLiteral("INSERT INTO hostile_copy VALUES (NULL, 1000, NULL, NULL)"));
+                TImportOptions o;
+                o.Format = format;
+                o.UseLoadData = load;
+                const qint64 loads = counter("Com_load");
+                const TImportResult in = importFile(QStringLiteral("hostile_copy"), file, o);
+                EXPECT_TRUE(in.Error.isEmpty()) << in.Error.toStdString();
+                EXPECT_EQ(in.Refused, path == 1 ? 1 : 0) << in.FirstRefusal.toStdString();
+                EXPECT_EQ(counter("Com_load") - loads, load ? path + 1 : 0);  // redone: undone, then a chunk
+                EXPECT_EQ(sessionMode(), modeBefore);
+                EXPECT_EQ(scalar(db->name(), QStringLiteral("SELECT COUNT(*) FROM hostile_copy")), count);
+                EXPECT_EQ(scalar(db->name(), same), QStringLiteral("0"));
+            }
+        }
+    }
+    session->ExecSQL(QStringLiteral("SET SESSION sql_mode = DEFAULT"));
+}
+
+// A cancel keeps the rows read before it, also when the one statement they went through is
+// undone for a row the server refuses and the rows are sent again: then only as far as the
+// first reading went, the cancel notwithstanding.
+TEST_F(TransferServer, CancelKeepsTheRowsReadBeforeItThroughTheOneStatementOrItsRedo)
+{
+    const QString file = path(QStringLiteral("cancel.csv"));
+    for (const bool duplicate : {false, true}) {
+        SCOPED_TRACE(duplicate ? "redone" : "one statement");
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("id,n,t\n");
+        for (int i = 1; i <= 5000; ++i)
+            f.write(QStringLiteral("%1,%2,r\n").arg(duplicate && i == 10 ? 1 : i).arg(i).toLatin1());
+        f.close();
+        session->ExecSQL(QStringLiteral("DELETE FROM target"));
+        DataTransfer::CancelFlag cancel{false};
+        TImportOptions o;
+        const TImportResult r = TDataImport::RunFile(*session, db->name(), QStringLiteral("target"), file, o,
+                                                     [&cancel](qint64, qint64) { cancel = true; }, &cancel);
+        EXPECT_TRUE(r.Cancelled);
+        EXPECT_TRUE(r.Error.isEmpty()) << r.Error.toStdString();
+        // Progress is told every 1024 records: the cancel comes after the 1024th.
+        EXPECT_EQ(r.Rows, duplicate ? 1023 : 1024);
+        EXPECT_EQ(r.Refused, duplicate ? 1 : 0) << r.FirstRefusal.toStdString();
+        EXPECT_TRUE(!duplicate || r.FirstRefusal.startsWith(QStringLiteral("Line 11: Duplicate entry")))
+            << r.FirstRefusal.toStdString();
+        EXPECT_EQ(scalar(db->name(), QStringLiteral("SELECT CONCAT(COUNT(*), '/', MAX(n)) FROM target")),
+                  QStringLiteral("%1/1024").arg(duplicate ? 1023 : 1024));
+    }
 }
 
 } // namespace

@@ -49,6 +49,15 @@ TEST(CsvReader, ReadsRecordsAndReportsBrokenInputByLine)
         {"quote not closed", "a\n\"open,\nmore\n", true, "UTF-8", {"a"}, "Line 2: the quoted value that starts here is not closed"},
         {"text after closing quote", "ok\n\"a\"b,c\n", true, "UTF-8", {"ok"}, "Line 2: text follows a closing quote"},
         {"bytes not valid in UTF-8", "ok\nbad\xFF\xFE\n", true, "UTF-8", {"ok"}, "Line 2: bytes not valid in UTF-8"},
+        {"U+FEFF opening a later line is text", "a\n\xEF\xBB\xBF" "b,c\n", true, "UTF-8",
+         {"a", QStringLiteral("\uFEFFb|c")}, nullptr},
+        {"only spaces and tabs are trimmed", "\xC2\xA0x\xC2\xA0,\x0By\x0C, \tz\t \n", true, "UTF-8",
+         {QStringLiteral("\u00A0x\u00A0|\u000By\u000C|z")}, nullptr},
+        {"four-byte UTF-8", "\xF0\x9F\x98\x80\n", true, "UTF-8", {QStringLiteral("\U0001F600")}, nullptr},
+        {"overlong form", "ok\n\xC0\x80\n", true, "UTF-8", {"ok"}, "Line 2: bytes not valid in UTF-8"},
+        {"encoded surrogate", "ok\n\xED\xA0\x80\n", true, "UTF-8", {"ok"}, "Line 2: bytes not valid in UTF-8"},
+        {"past U+10FFFF", "ok\n\xF4\x90\x80\x80\n", true, "UTF-8", {"ok"}, "Line 2: bytes not valid in UTF-8"},
+        {"cut sequence", "ok\nx\xE2\x82\n", true, "UTF-8", {"ok"}, "Line 2: bytes not valid in UTF-8"},
         {"unknown encoding", "a\n", true, "no-such-encoding", {}, "Line 1: the encoding no-such-encoding is not known"},
     };
     for (const ReadCase& c : cases) {
