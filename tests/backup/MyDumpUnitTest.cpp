@@ -383,6 +383,8 @@ TEST(MyDumpText, DefinitionsNameTheTargetDatabase)
         {"SELECT 'src.t', \"`src`.x\", `other`.`src`.c, other.src.c, srcx.t, src", 
          "SELECT 'src.t', \"`src`.x\", `other`.`src`.c, other.src.c, srcx.t, src"},
         {"SELECT 'it''s', `a``b`.c, `src`. t", "SELECT 'it''s', `a``b`.c, `dst`. t"},
+        // a host name after "@" is no database
+        {"DEFINER=root@src.example.com PROCEDURE src.p", "DEFINER=root@src.example.com PROCEDURE `dst`.p"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(TMyDumpText::WithDatabase(QString::fromUtf8(c.text), QStringLiteral("src"), QStringLiteral("dst")),
