@@ -24,29 +24,16 @@ QT_END_NAMESPACE
 
 namespace {
 
-class DumpServer : public ::testing::Test {
+class DumpServer : public ServerTest {
 protected:
-    void SetUp() override
-    {
-        TESSALY_REQUIRE_MARIADB();
-        ready = true;
-    }
     void TearDown() override
     {
+        conn.reset();
+        ServerTest::TearDown();
         if (!ready)
             return;
-        conn.reset();
-        for (const QString& db : databases)
-            clientOk(QString(), QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(db));
         for (const QString& account : accounts)
             clientOk(QString(), QStringLiteral("DROP USER IF EXISTS %1").arg(account));
-    }
-    QString newDatabase(const QString& prefix)
-    {
-        const QString name = testenv::uniqueDatabaseName(prefix);
-        databases << name;
-        clientOk(QString(), QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4").arg(name));
-        return name;
     }
     /// A database loaded with the round-trip fixture, and a connection on it.
     QString fixtureDatabase()
@@ -70,9 +57,7 @@ protected:
         return target;
     }
 
-    bool ready = false;
     QTemporaryDir tmp;
-    QStringList databases;
     QStringList accounts;
     std::unique_ptr<TMyConnection> conn;
 };
