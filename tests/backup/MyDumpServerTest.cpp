@@ -57,6 +57,21 @@ protected:
         return target;
     }
 
+    /// Restores the dump's text (taken with Backup()) with our script runner into a new
+    /// database, every failure ending the run; returns that database.
+    QString runnerRestore(const TMyDump& dump, const QString& prefix)
+    {
+        const QString target = newDatabase(prefix);
+        auto c = connect(target);
+        TMyScript script;
+        script.SetConnection(c.get());
+        script.SetSQL(dump.SQL().join('\n'));
+        script.OnError = [](TMyScript&, const std::exception&, const QString&, TErrorAction& action) { action = eaFail; };
+        script.Execute();
+        EXPECT_TRUE(script.Errors().isEmpty()) << script.ErrorsText().toStdString();
+        return target;
+    }
+
     QTemporaryDir tmp;
     QStringList accounts;
     std::unique_ptr<TMyConnection> conn;
@@ -517,14 +532,7 @@ TEST_F(DumpServer, ARoutineEndingInACommentRestores)
 
     dump.Backup();
     EXPECT_TRUE(dump.SQL().contains("RETURN 1 -- one")) << dump.SQL().join('\n').toStdString();
-    const QString dst2 = newDatabase(QStringLiteral("dump_cmt_s"));
-    auto target = connect(dst2);
-    TMyScript script;
-    script.SetConnection(target.get());
-    script.SetSQL(dump.SQL().join('\n'));
-    script.OnError = [](TMyScript&, const std::exception&, const QString&, TErrorAction& action) { action = eaFail; };
-    script.Execute();
-    EXPECT_TRUE(script.Errors().isEmpty()) << script.ErrorsText().toStdString();
+    const QString dst2 = runnerRestore(dump, QStringLiteral("dump_cmt_s"));
     EXPECT_EQ(clientOk(dst2, "SHOW CREATE FUNCTION f2").section('\t', 2, 2),
               clientOk(src, "SHOW CREATE FUNCTION f2").section('\t', 2, 2));
 }
@@ -757,13 +765,6 @@ TEST_F(DumpServer, EveryStoredByteOfEveryCharacterSetComesBack)
     EXPECT_EQ(stored(dst).toStdString(), expected.toStdString());
 
     dump.Backup();
-    const QString dst2 = newDatabase(QStringLiteral("dump_allcs_s"));
-    auto target = connect(dst2);
-    TMyScript script;
-    script.SetConnection(target.get());
-    script.SetSQL(dump.SQL().join('\n'));
-    script.OnError = [](TMyScript&, const std::exception&, const QString&, TErrorAction& action) { action = eaFail; };
-    script.Execute();
-    EXPECT_TRUE(script.Errors().isEmpty()) << script.ErrorsText().toStdString();
+    const QString dst2 = runnerRestore(dump, QStringLiteral("dump_allcs_s"));
     EXPECT_EQ(stored(dst2).toStdString(), expected.toStdString());
 }
