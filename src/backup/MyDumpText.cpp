@@ -109,53 +109,14 @@ bool TMyDumpText::IsObjectGrant(const QString& grant)
     return !target.startsWith(QLatin1Char('*'));
 }
 
-namespace {
-
-/// The index of the quote closing the quoted text that starts at `at` (backslash escapes only in
-/// string literals, the quote doubled inside); the end of the text when it is not closed.
-qsizetype closingQuote(const QByteArray& text, qsizetype at)
-{
-    const char q = text.at(at);
-    qsizetype j = at + 1;
-    while (j < text.size()) {
-        if (q != '`' && text.at(j) == '\\') {
-            j += 2;
-            continue;
-        }
-        if (text.at(j) == q) {
-            if (j + 1 < text.size() && text.at(j + 1) == q) {
-                j += 2;
-                continue;
-            }
-            return j;
-        }
-        ++j;
-    }
-    return text.size();
-}
-
-} // namespace
-
 QByteArray TMyDumpText::WithoutDatabase(const QByteArray& text, const QByteArray& quotedDatabase)
 {
-    QByteArray out;
-    out.reserve(text.size());
-    const QByteArray prefix = quotedDatabase + '.';
-    qsizetype i = 0;
-    while (i < text.size()) {
-        const char c = text.at(i);
-        if (c == '`' && text.mid(i, prefix.size()) == prefix) {
-            i += prefix.size();
-        } else if (c == '`' || c == '\'' || c == '"') {
-            const qsizetype end = closingQuote(text, i);
-            out.append(text.mid(i, end + 1 - i));
-            i = end + 1;
-        } else {
-            out.append(c);
-            ++i;
-        }
-    }
-    return out;
+    // Read as Latin-1, one character a byte, so that no byte of the text (which need not be
+    // UTF-8) changes on the way; the name is compared byte for byte the same way.
+    QString name = QString::fromLatin1(quotedDatabase);
+    if (name.size() >= 2 && name.startsWith(QLatin1Char('`')) && name.endsWith(QLatin1Char('`')))
+        name = name.mid(1, name.size() - 2).replace(QLatin1String("``"), QLatin1String("`"));
+    return sqlqualifier::ReplaceDatabase(QString::fromLatin1(text), name, QString()).toLatin1();
 }
 
 QString TMyDumpText::WithDatabase(const QString& text, const QString& from, const QString& to)

@@ -369,6 +369,11 @@ TEST(MyDumpText, ViewTextLosesItsOwnDatabaseOnly)
                                            "`d`"),
               "select `t`.`id` AS `id` from `t` join `e`.`u` where 'x`d`.' = \"`d`.\"");
     EXPECT_EQ(TMyDumpText::WithoutDatabase("select `a``d`.`x`, `d` from `d`.`t`", "`d`"), "select `a``d`.`x`, `d` from `t`");
+    // a table named like the database, in another database; bytes that are no UTF-8 stay
+    EXPECT_EQ(TMyDumpText::WithoutDatabase("select `e`.`d`.`id` AS `id`, '\xE9' from `e`.`d`", "`d`"),
+              "select `e`.`d`.`id` AS `id`, '\xE9' from `e`.`d`");
+    EXPECT_EQ(TMyDumpText::WithoutDatabase("select `\xC3\xA9``x`.`t`.`a` from `\xC3\xA9``x`.`t`", "`\xC3\xA9``x`"),
+              "select `t`.`a` from `t`");
 }
 
 TEST(MyDumpText, DefinitionsNameTheTargetDatabase)
