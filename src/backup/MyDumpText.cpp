@@ -1,5 +1,7 @@
 #include "backup/MyDumpText.h"
 
+#include "platform/SqlQualifier.h"
+
 #include <QStringList>
 
 QString TMyDumpText::CommentText(const QString& text)
@@ -107,119 +109,20 @@ bool TMyDumpText::IsObjectGrant(const QString& grant)
     return !target.startsWith(QLatin1Char('*'));
 }
 
-namespace {
-
-/// The index of the quote closing the quoted text that starts at `at` (backslash escapes only in
-/// string literals, the quote doubled inside); the end of the text when it is not closed.
-qsizetype closingQuote(const QByteArray& text, qsizetype at)
-{
-    const char q = text.at(at);
-    qsizetype j = at + 1;
-    while (j < text.size()) {
-        if (q != '`' && text.at(j) == '\\') {
-            j += 2;
-            continue;
-        }
-        if (text.at(j) == q) {
-            if (j + 1 < text.size() && text.at(j + 1) == q) {
-                j += 2;
-                continue;
-            }
-            return j;
-        }
-        ++j;
-    }
-    return text.size();
-}
-
-} // namespace
-
 QByteArray TMyDumpText::WithoutDatabase(const QByteArray& text, const QByteArray& quotedDatabase)
 {
-    QByteArray out;
-    out.reserve(text.size());
-    const QByteArray prefix = quotedDatabase + '.';
-    qsizetype i = 0;
-    while (i < text.size()) {
-        const char c = text.at(i);
-        if (c == '`' && text.mid(i, prefix.size()) == prefix) {
-            i += prefix.size();
-        } else if (c == '`' || c == '\'' || c == '"') {
-            const qsizetype end = closingQuote(text, i);
-            out.append(text.mid(i, end + 1 - i));
-            i = end + 1;
-        } else {
-            out.append(c);
-            ++i;
-        }
-    }
-    return out;
+    // Read as Latin-1, one character a byte, so that no byte of the text (which need not be
+    // UTF-8) changes on the way; the name is compared byte for byte the same way.
+    QString name = QString::fromLatin1(quotedDatabase);
+    if (name.size() >= 2 && name.startsWith(QLatin1Char('`')) && name.endsWith(QLatin1Char('`')))
+        name = name.mid(1, name.size() - 2).replace(QLatin1String("``"), QLatin1String("`"));
+    return sqlqualifier::ReplaceDatabase(QString::fromLatin1(text), name, QString()).toLatin1();
 }
 
 QString TMyDumpText::WithDatabase(const QString& text, const QString& from, const QString& to)
 {
     if (from.isEmpty() || from == to)
         return text;
-    const auto quote = [](const QString& n) {
-        return QLatin1Char('`') + QString(n).replace(QLatin1Char('`'), QLatin1String("``")) + QLatin1Char('`');
-    };
-    const QString quotedFrom = quote(from) + QLatin1Char('.');
-    const QString quotedTo = quote(to) + QLatin1Char('.');
-    const auto wordChar = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'); };
-    bool bareFrom = !from.at(0).isDigit();
-    for (const QChar c : from)
-        bareFrom = bareFrom && c.unicode() < 128 && wordChar(c);
-    QString out;
-    out.reserve(text.size());
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    // The last character copied that is not blank: a name after a point belongs to another name.
-    const auto afterPoint = [&] {
-        for (qsizetype j = out.size() - 1; j >= 0; --j)
-            if (!out.at(j).isSpace())
-                return out.at(j) == QLatin1Char('.');
-        return false;
-    };
-    while (i < n) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('`') && QStringView(text).mid(i).startsWith(quotedFrom) && !afterPoint()) {
-            out += quotedTo;
-            i += quotedFrom.size();
-        } else if (c == QLatin1Char('`') || c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            qsizetype j = i + 1;
-            while (j < n) {
-                if (c != QLatin1Char('`') && text.at(j) == QLatin1Char('\\')) {
-                    j += 2;
-                    continue;
-                }
-                if (text.at(j) == c) {
-                    if (j + 1 < n && text.at(j + 1) == c) {
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++j;
-            }
-            j = qMin(j + 1, n);
-            out += QStringView(text).mid(i, j - i);
-            i = j;
-        } else if (bareFrom && wordChar(c) && (i == 0 || !wordChar(text.at(i - 1)))) {
-            qsizetype j = i;
-            while (j < n && wordChar(text.at(j)))
-                ++j;
-            const QStringView word = QStringView(text).mid(i, j - i);
-            if (word == from && j < n && text.at(j) == QLatin1Char('.') && !afterPoint()) {
-                out += quotedTo;
-                i = j + 1;
-            } else {
-                out += word;
-                i = j;
-            }
-        } else {
-            out += c;
-            ++i;
-        }
-    }
-    return out;
+    const QString quotedTo = QLatin1Char('`') + QString(to).replace(QLatin1Char('`'), QLatin1String("``")) + QLatin1String("`.");
+    return sqlqualifier::ReplaceDatabase(text, from, quotedTo);
 }

@@ -21,9 +21,10 @@ public:
     /// package (GRANT ... ON [PROCEDURE|FUNCTION|PACKAGE [BODY]] name.name TO ...): such a grant
     /// can only run once its object exists. Global, database-level, role and proxy grants are not.
     static bool IsObjectGrant(const QString& grant);
-    /// Removes the qualifier `database`. before names outside string literals and comments: the
-    /// server writes a view's own database into names when it cannot open the view (its definer
-    /// is gone), which would tie the restored view to the old database name.
+    /// Removes the qualifier `database`. (given back-quoted) before names outside string
+    /// literals, never after a point (`other`.`database`.`column` names a table of another
+    /// database): the server writes a view's own database into names when it cannot open the
+    /// view (its definer is gone), which would tie the restored view to the old database name.
     static QByteArray WithoutDatabase(const QByteArray& text, const QByteArray& quotedDatabase);
     /// A definition copied to another database: every qualifier naming the database `from`
     /// (back-quoted, or bare when the name needs no quotes) before a name becomes `to`, back-quoted.

@@ -2,7 +2,6 @@
 
 #include "driver/VirtualTable.h"
 
-#include <QDir>
 #include <QFile>
 
 namespace {
@@ -29,18 +28,9 @@ void TMyFilters::SetupTable(TVirtualTable& table)
     table.AddField(fKey, TVirtualTable::ftInteger);
 }
 
-void TMyFilters::SetPatht(const QString& folder)
-{
-    m_filePath = folder;
-    if (!m_filePath.isEmpty() && !m_filePath.endsWith(QLatin1Char('/')))
-        m_filePath += QLatin1Char('/');
-}
-
 void TMyFilters::save()
 {
-    QDir().mkpath(m_filePath.isEmpty() ? QStringLiteral(".") : m_filePath);
-    m_table->SaveToFile(FilePath());
-    QFile::setPermissions(FilePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    saveOwnerOnly(FilePath());
 }
 
 void TMyFilters::LoadFile()

@@ -3,12 +3,11 @@
 // rows of schema ("Current schema", "All schemas" or a database), type ("Tables" or "Views"),
 // condition (0 starts with, 1 includes, 2 ends with), exclude, value, status (1 = enabled)
 // and key.
+#include "editor/VtdStore.h"
+
 #include <QString>
-#include <QStringList>
 
-class TVirtualTable;
-
-class TMyFilters {
+class TMyFilters : public TVtdStore {
 public:
     /// The store's file name, in the folder Patht.
     static inline const QString FileName = QStringLiteral("aqbfilters.vtd");
@@ -18,14 +17,6 @@ public:
     /// Gives `table` the seven fields of a filter row, in their order.
     static void SetupTable(TVirtualTable& table);
 
-    /// Folder of the file, with a trailing separator.
-    QString Patht() const { return m_filePath; }
-    void SetPatht(const QString& folder);
-    /// A text list kept for the callers; not used by the store.
-    QStringList& hfile() { return m_fileSQL; }
-    /// The table the store works on (not owned).
-    TVirtualTable* TableSQL() const { return m_table; }
-    void SetTableSQL(TVirtualTable* table) { m_table = table; }
     /// The file's full path.
     QString FilePath() const { return m_filePath + FileName; }
 
@@ -55,7 +46,4 @@ public:
 private:
     void save();
 
-    QString m_filePath;
-    QStringList m_fileSQL;
-    TVirtualTable* m_table = nullptr;
 };

@@ -15,13 +15,6 @@ void TMyParams::SetupTable(TVirtualTable& table)
         table.AddField(QStringLiteral("VarType"), TVirtualTable::ftString, 30);
 }
 
-void TMyParams::SetPatht(const QString& folder)
-{
-    m_filePath = folder;
-    if (!m_filePath.isEmpty() && !m_filePath.endsWith(QLatin1Char('/')))
-        m_filePath += QLatin1Char('/');
-}
-
 void TMyParams::LoadFile()
 {
     if (!m_table)

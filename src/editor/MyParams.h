@@ -1,12 +1,11 @@
 #pragma once
 // The store of macro values saved by the Parameter Manager: a small table (name, value as
 // typed, data type) kept in "params.vtd", newest row last, at most 30 rows.
+#include "editor/VtdStore.h"
+
 #include <QString>
-#include <QStringList>
 
-class TVirtualTable;
-
-class TMyParams {
+class TMyParams : public TVtdStore {
 public:
     /// Rows kept at most.
     static constexpr int MaxRows = 30;
@@ -16,14 +15,6 @@ public:
     /// Gives `table` the store's fields: VarName (30), VarValue (100), VarType (30).
     static void SetupTable(TVirtualTable& table);
 
-    /// Folder of the file, with a trailing separator.
-    QString Patht() const { return m_filePath; }
-    void SetPatht(const QString& folder);
-    /// A text list kept for the callers; not used by the store.
-    QStringList& hfile() { return m_fileSQL; }
-    /// The table the store works on (not owned).
-    TVirtualTable* TableSQL() const { return m_table; }
-    void SetTableSQL(TVirtualTable* table) { m_table = table; }
     /// Saving on (true) or off.
     bool Status = false;
 
@@ -40,9 +31,4 @@ public:
     void CloseFile();
     /// The file's full path.
     QString FilePath() const { return m_filePath + FileName; }
-
-private:
-    QString m_filePath;
-    QStringList m_fileSQL;
-    TVirtualTable* m_table = nullptr;
 };

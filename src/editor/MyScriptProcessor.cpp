@@ -574,30 +574,75 @@ const TClientCommandInfo* TMyScriptProcessor::commandText(const QByteArray& text
     return cmd;
 }
 
+/// Where the line holding `from` ends (its line break or the end of the input), reading more
+/// input as needed. With `toDelimiter` the current delimiter ends it too: it is not counted in,
+/// and *afterDelimiter receives the position after it.
+qint64 TMyScriptProcessor::lineEnd(qint64 from, bool toDelimiter, qint64* afterDelimiter)
+{
+    qint64 v = from;
+    for (;;) {
+        if (v >= end() && !need(v, 1))
+            return v;
+        if (v >= end())
+            continue;
+        const char ch = m_buf.at(v - m_base);
+        if (ch == '\n' || ch == '\r')
+            return v;
+        if (toDelimiter && ch == m_curBytes.at(0)) {
+            need(v, m_curBytes.size());
+            if (m_buf.mid(v - m_base, m_curBytes.size()) == m_curBytes) {
+                *afterDelimiter = v + m_curBytes.size();
+                return v;
+            }
+        }
+        ++v;
+    }
+}
+
+/// The value of a DELIMITER command whose blanks start at *at: the first word after them (up to
+/// a blank, a line break or the end of the input); *at is left after it.
+QByteArray TMyScriptProcessor::delimiterValue(qint64* at)
+{
+    qint64 v = *at;
+    while ((v < end() || need(v, 1)) && (m_buf.at(v - m_base) == ' ' || m_buf.at(v - m_base) == '\t'))
+        ++v;
+    const qint64 valueStart = v;
+    while ((v < end() || need(v, 1)) && uchar(m_buf.at(v - m_base)) > 0x20)
+        ++v;
+    *at = v;
+    return m_buf.mid(valueStart - m_base, v - valueStart);
+}
+
+/// The DELIMITER command from `start` to `stop` as a statement of its own; a valid value becomes
+/// the current delimiter, a missing one or one with a backslash is the statement's error.
+void TMyScriptProcessor::delimiterStatement(qint64 start, qint64 stop, const QByteArray& value, TScriptStatement& st)
+{
+    m_firstToken = start;
+    m_firstWord = QStringLiteral("DELIMITER");
+    m_hasContent = true;
+    emitStatement(stop, st, false);
+    st.StatementType = stDelimiter;
+    st.Omit = true;
+    st.Batchable = false;
+    if (value.isEmpty()) {
+        st.Error = QStringLiteral("DELIMITER must be followed by a 'delimiter' character or string (line %1)")
+                       .arg(st.StartLine);
+    } else if (value.contains('\\')) {
+        st.Error = QStringLiteral("DELIMITER cannot contain a backslash character (line %1)").arg(st.StartLine);
+    } else {
+        m_curBytes = value;
+        m_cur = QString::fromUtf8(value);
+    }
+    m_scan = stop;
+}
+
 /// A client command starting at `start` whose argument starts at `argStart` and runs to the end
 /// of its line; written with a backslash, also to the delimiter, which it takes with it.
 bool TMyScriptProcessor::clientCommand(qint64 start, qint64 argStart, const QString& name, bool shortForm,
                                        TScriptStatement& st)
 {
-    qint64 v = argStart;
     qint64 next = -1;
-    for (;;) {
-        if (v >= end() && !need(v, 1))
-            break;
-        if (v >= end())
-            continue;
-        const char ch = m_buf.at(v - m_base);
-        if (ch == '\n' || ch == '\r')
-            break;
-        if (shortForm && ch == m_curBytes.at(0)) {
-            need(v, m_curBytes.size());
-            if (m_buf.mid(v - m_base, m_curBytes.size()) == m_curBytes) {
-                next = v + m_curBytes.size();
-                break;
-            }
-        }
-        ++v;
-    }
+    const qint64 v = lineEnd(argStart, shortForm, &next);
     QByteArray arg = m_buf.mid(argStart - m_base, v - argStart).trimmed();
     m_firstToken = start;
     m_firstWord = name.toUpper();
@@ -820,29 +865,8 @@ bool TMyScriptProcessor::NextStatement(TScriptStatement& st)
                 if (letter == 'd') {
                     // \d: the delimiter command, its value the first word of the rest of the line.
                     qint64 v = p + 2;
-                    while ((v < end() || need(v, 1)) && (m_buf.at(v - m_base) == ' ' || m_buf.at(v - m_base) == '\t'))
-                        ++v;
-                    const qint64 valueStart = v;
-                    while ((v < end() || need(v, 1)) && uchar(m_buf.at(v - m_base)) > 0x20)
-                        ++v;
-                    const QByteArray value = m_buf.mid(valueStart - m_base, v - valueStart);
-                    m_firstToken = p;
-                    m_firstWord = QStringLiteral("DELIMITER");
-                    m_hasContent = true;
-                    emitStatement(v, st, false);
-                    st.StatementType = stDelimiter;
-                    st.Omit = true;
-                    st.Batchable = false;
-                    if (value.isEmpty())
-                        st.Error = QStringLiteral("DELIMITER must be followed by a 'delimiter' character or string (line %1)")
-                                       .arg(st.StartLine);
-                    else if (value.contains('\\'))
-                        st.Error = QStringLiteral("DELIMITER cannot contain a backslash character (line %1)").arg(st.StartLine);
-                    else {
-                        m_curBytes = value;
-                        m_cur = QString::fromUtf8(value);
-                    }
-                    m_scan = v;
+                    const QByteArray value = delimiterValue(&v);
+                    delimiterStatement(p, v, value, st);
                     return true;
                 }
                 if (!cmd->takesArgument) {
@@ -1021,17 +1045,7 @@ bool TMyScriptProcessor::NextStatement(TScriptStatement& st)
             // line is its argument.
             if (lineStart && m_significant == 0 && !m_execComment && wl >= 2 && wl <= 9
                 && clientCommandByName(m_buf.mid(p - m_base, wl)) && clientCommandByName(m_buf.mid(p - m_base, wl))->letter != 'd') {
-                qint64 v = q;
-                for (;;) {
-                    if (v >= end() && !need(v, 1))
-                        break;
-                    if (v >= end())
-                        continue;
-                    const char ch = m_buf.at(v - m_base);
-                    if (ch == '\n' || ch == '\r')
-                        break;
-                    ++v;
-                }
+                const qint64 v = lineEnd(q, false, nullptr);
                 QByteArray argument;
                 const ClientCommandInfo* cmd = commandText(m_buf.mid(p - m_base, v - p), &argument);
                 b = m_buf.constData() - m_base;
@@ -1068,47 +1082,11 @@ bool TMyScriptProcessor::NextStatement(TScriptStatement& st)
                         return true;
                     }
                     qint64 v = q;
-                    while (true) {
-                        if (v >= end() && !need(v, 1))
-                            break;
-                        b = m_buf.constData() - m_base;
-                        if (b[v] != ' ' && b[v] != '\t')
-                            break;
-                        ++v;
-                    }
-                    const qint64 valueStart = v;
-                    while (true) {
-                        if (v >= end()) {
-                            if (!need(v, 1))
-                                break;
-                            continue;
-                        }
-                        b = m_buf.constData() - m_base;
-                        if (uchar(b[v]) <= 0x20)
-                            break;
-                        ++v;
-                    }
-                    QByteArray value = m_buf.mid(valueStart - m_base, v - valueStart);
+                    QByteArray value = delimiterValue(&v);
                     if (value.size() >= 2 && (value.front() == '\'' || value.front() == '"' || value.front() == '`')
                         && value.back() == value.front())
                         value = value.mid(1, value.size() - 2);
-                    m_firstToken = p;
-                    m_firstWord = QStringLiteral("DELIMITER");
-                    m_hasContent = true;
-                    emitStatement(v, st, false);
-                    st.StatementType = stDelimiter;
-                    st.Omit = true;
-                    st.Batchable = false;
-                    if (value.isEmpty()) {
-                        st.Error = QStringLiteral("DELIMITER must be followed by a 'delimiter' character or string (line %1)")
-                                       .arg(st.StartLine);
-                    } else if (value.contains('\\')) {
-                        st.Error = QStringLiteral("DELIMITER cannot contain a backslash character (line %1)").arg(st.StartLine);
-                    } else {
-                        m_curBytes = value;
-                        m_cur = QString::fromUtf8(value);
-                    }
-                    m_scan = v;
+                    delimiterStatement(p, v, value, st);
                     return true;
                 }
             }

@@ -125,6 +125,9 @@ private:
     bool stmtContext();
     const QByteArray& prevWord();
     void popBlock(char kind);
+    qint64 lineEnd(qint64 from, bool toDelimiter, qint64* afterDelimiter);
+    QByteArray delimiterValue(qint64* at);
+    void delimiterStatement(qint64 start, qint64 stop, const QByteArray& value, TScriptStatement& st);
     bool clientCommand(qint64 start, qint64 argStart, const QString& name, bool shortForm, TScriptStatement& st);
     void makeClientCommand(TScriptStatement& st, const QString& name, const QByteArray& argument);
     const struct TClientCommandInfo* commandText(const QByteArray& text, QByteArray* argument) const;

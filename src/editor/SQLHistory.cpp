@@ -4,7 +4,6 @@
 #include "driver/VirtualTable.h"
 
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
 
@@ -27,20 +26,9 @@ void THsitory::SetupTable(TVirtualTable& table)
         table.AddField(fDate, TVirtualTable::ftString);
 }
 
-void THsitory::SetPatht(const QString& folder)
-{
-    m_filePath = folder;
-    if (!m_filePath.isEmpty() && !m_filePath.endsWith(QLatin1Char('/')))
-        m_filePath += QLatin1Char('/');
-}
-
 void THsitory::save()
 {
-    const QString path = FilePath();
-    QDir().mkpath(m_filePath.isEmpty() ? QStringLiteral(".") : m_filePath);
-    m_table->SaveToFile(path);
-    // Statements can hold private data: only the owner may read the file.
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    saveOwnerOnly(FilePath()); // statements can hold private data
 }
 
 void THsitory::LoadFile()

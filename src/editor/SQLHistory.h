@@ -1,12 +1,11 @@
 #pragma once
 // The SQL history: every statement or script the SQL editor runs, with the user name and the
 // time, kept in "history.vtd" (newest 100 rows, oldest first) in the per-user data folder.
+#include "editor/VtdStore.h"
+
 #include <QString>
-#include <QStringList>
 
-class TVirtualTable;
-
-class THsitory {
+class THsitory : public TVtdStore {
 public:
     /// Rows kept before an addition (the file holds at most MaxRows + 1 after one).
     static constexpr int MaxRows = 100;
@@ -16,14 +15,6 @@ public:
     /// Gives `table` the store's fields: sql (memo), owner, date.
     static void SetupTable(TVirtualTable& table);
 
-    /// Folder of the file, with a trailing separator.
-    QString Patht() const { return m_filePath; }
-    void SetPatht(const QString& folder);
-    /// A text list kept for the callers; not used by the store.
-    QStringList& hfile() { return m_fileSQL; }
-    /// The table the store works on (not owned).
-    TVirtualTable* TableSQL() const { return m_table; }
-    void SetTableSQL(TVirtualTable* table) { m_table = table; }
     /// Recording on (true) or off.
     bool Status = false;
 
@@ -44,8 +35,5 @@ public:
 private:
     void save();
 
-    QString m_filePath;
-    QStringList m_fileSQL;
-    TVirtualTable* m_table = nullptr;
     QString m_lastError;
 };

@@ -15,6 +15,8 @@ QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 QT_END_NAMESPACE
 
+class CloneObjectServer : public ServerTest {};
+
 TEST(CloneObjectUnit, CreateStatementNamesTheCloneOnly)
 {
     const QString src = QStringLiteral("CREATE TABLE `child` (\n  `child` int(11) NOT NULL,\n"
@@ -88,11 +90,9 @@ TEST(CloneObjectUnit, StatementsReadInTheSessionsMode)
             << c.what;
 }
 
-TEST(CloneObjectServer, ClonesUnderEveryModeOfTheSession)
+TEST_F(CloneObjectServer, ClonesUnderEveryModeOfTheSession)
 {
-    TESSALY_REQUIRE_MARIADB();
-    const QString db = testenv::uniqueDatabaseName(QStringLiteral("clonemode"));
-    clientOk(QString(), QStringLiteral("CREATE DATABASE `%1`").arg(db));
+    const QString db = newDatabase(QStringLiteral("clonemode"), QString());
     const QStringList tables = {QStringLiteral("q'uote"), QStringLiteral("bs\\slash"),
                                 QStringLiteral("x\\'; DROP DATABASE victim; #"), QStringLiteral("d\"q")};
     for (int i = 0; i < tables.size(); ++i) {
@@ -139,15 +139,11 @@ TEST(CloneObjectServer, ClonesUnderEveryModeOfTheSession)
     EXPECT_EQ(clientOk(QString(), QStringLiteral("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = '%1'")
                                       .arg(db)),
               QStringLiteral("1\n"));
-    conn.reset();
-    clientOk(QString(), QStringLiteral("DROP DATABASE `%1`").arg(db));
 }
 
-TEST(CloneObjectServer, ColumnNameWithALineBreakSurvivesTheClone)
+TEST_F(CloneObjectServer, ColumnNameWithALineBreakSurvivesTheClone)
 {
-    TESSALY_REQUIRE_MARIADB();
-    const QString db = testenv::uniqueDatabaseName(QStringLiteral("clonenl"));
-    clientOk(QString(), QStringLiteral("CREATE DATABASE `%1`").arg(db));
+    const QString db = newDatabase(QStringLiteral("clonenl"), QString());
     clientOk(db, QStringLiteral("CREATE TABLE t (id INT PRIMARY KEY, `x\n  CONSTRAINT ``y`` z` INT,"
                                 " CONSTRAINT c1 CHECK (id > 0));"));
     auto conn = connect(QString());
@@ -160,14 +156,11 @@ TEST(CloneObjectServer, ColumnNameWithALineBreakSurvivesTheClone)
     EXPECT_EQ(clientOk(db, QStringLiteral("SELECT CONSTRAINT_NAME FROM information_schema.TABLE_CONSTRAINTS "
                                           "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 't2' ORDER BY 1")),
               QStringLiteral("PRIMARY\nt2_c1\n"));
-    clientOk(QString(), QStringLiteral("DROP DATABASE `%1`").arg(db));
 }
 
-TEST(CloneObjectServer, CloneWithForeignKeysInTheSameDatabase)
+TEST_F(CloneObjectServer, CloneWithForeignKeysInTheSameDatabase)
 {
-    TESSALY_REQUIRE_MARIADB();
-    const QString db = testenv::uniqueDatabaseName(QStringLiteral("clone"));
-    clientOk(QString(), QStringLiteral("CREATE DATABASE `%1`").arg(db));
+    const QString db = newDatabase(QStringLiteral("clone"), QString());
     clientOk(db, QStringLiteral(
                      "CREATE TABLE parent (id INT PRIMARY KEY);"
                      "INSERT INTO parent VALUES (1), (2);"
@@ -197,6 +190,4 @@ TEST(CloneObjectServer, CloneWithForeignKeysInTheSameDatabase)
     EXPECT_EQ(clientOk(db, QStringLiteral("SELECT COUNT(*) FROM child_new")), QStringLiteral("3\n"));
     clone.Clone(db, QStringLiteral("child"), db, QStringLiteral("child_new"), false, true);
     EXPECT_EQ(clientOk(db, QStringLiteral("SELECT COUNT(*) FROM child_new")), QStringLiteral("0\n"));
-    conn.reset();
-    clientOk(QString(), QStringLiteral("DROP DATABASE `%1`").arg(db));
 }

@@ -60,6 +60,46 @@ bool loadFixture(const QString& database, const QString& fileName, QString* erro
     return ok;
 }
 
+QString quoteName(const QString& name)
+{
+    return QLatin1Char('`') + QString(name).replace(QLatin1Char('`'), QStringLiteral("``")) + QLatin1Char('`');
+}
+
+void ServerTest::SetUp()
+{
+    TESSALY_REQUIRE_MARIADB();
+    ready = true;
+}
+
+void ServerTest::TearDown()
+{
+    if (!ready || databases.isEmpty())
+        return;
+    try {
+        auto c = connect(QString());
+        for (const QString& db : databases)
+            c->ExecSQL(QStringLiteral("DROP DATABASE IF EXISTS ") + quoteName(db));
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << "dropping the test's databases: " << e.what();
+    }
+}
+
+QString ServerTest::newDatabase(const QString& prefix, const QString& charset)
+{
+    const QString name = testenv::uniqueDatabaseName(prefix);
+    createDatabase(name, charset);
+    return name;
+}
+
+void ServerTest::createDatabase(const QString& name, const QString& charset)
+{
+    databases << name;
+    QString sql = QStringLiteral("CREATE DATABASE ") + quoteName(name);
+    if (!charset.isEmpty())
+        sql += QStringLiteral(" CHARACTER SET ") + charset;
+    connect(QString())->ExecSQL(sql);
+}
+
 std::unique_ptr<TMyConnection> connect(const QString& database)
 {
     const testenv::MariaDb m = testenv::mariaDb();

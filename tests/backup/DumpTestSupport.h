@@ -1,9 +1,12 @@
 #pragma once
 // Helpers of the dump writer's server tests: the mariadb command-line client (run with an
-// argument list, the password in its environment) and a connection of our own driver.
+// argument list, the password in its environment), a connection of our own driver and a
+// fixture that drops the databases a test made.
 #include <QMap>
 #include <QString>
 #include <QStringList>
+
+#include <gtest/gtest.h>
 
 #include <memory>
 
@@ -34,5 +37,24 @@ QStringList fingerprint(const QString& database);
 /// restore) and the grants of each account given. Read through our
 /// driver, so names holding line breaks stay whole.
 QMap<QString, QString> fidelityPrint(const QString& database, const QStringList& accounts);
+
+/// A test on the server that makes databases of its own: skipped without a server (a failure
+/// under CI); every database it made is dropped when it ends, whether it passed or not.
+class ServerTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    /// Creates a database named `prefix` and a unique ending, in `charset` (empty: the server's
+    /// default), and returns its name.
+    QString newDatabase(const QString& prefix, const QString& charset = QStringLiteral("utf8mb4"));
+    /// Creates a database of exactly this name (any characters), in `charset` as above.
+    void createDatabase(const QString& name, const QString& charset = QStringLiteral("utf8mb4"));
+
+    bool ready = false;      ///< the server is there (TearDown has work to do)
+    QStringList databases;   ///< dropped by TearDown; a test may add ones it made itself
+};
+
+/// The name as a back-quoted identifier.
+QString quoteName(const QString& name);
 
 } // namespace dumptest

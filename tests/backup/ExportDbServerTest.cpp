@@ -22,31 +22,14 @@ QT_END_NAMESPACE
 
 namespace {
 
-class ExportDbServer : public ::testing::Test {
+class ExportDbServer : public ServerTest {
 protected:
-    void SetUp() override
-    {
-        TESSALY_REQUIRE_MARIADB();
-        ready = true;
-    }
     void TearDown() override
     {
-        if (!ready)
-            return;
         conn.reset();
-        for (const QString& db : databases)
-            clientOk(QString(), QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(db));
+        ServerTest::TearDown();
     }
-    QString newDatabase(const QString& prefix)
-    {
-        const QString name = testenv::uniqueDatabaseName(prefix);
-        databases << name;
-        clientOk(QString(), QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4").arg(name));
-        return name;
-    }
-    bool ready = false;
     QTemporaryDir tmp;
-    QStringList databases;
     std::unique_ptr<TMyConnection> conn;
 };
 

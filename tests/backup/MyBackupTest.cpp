@@ -19,6 +19,28 @@ QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 QT_END_NAMESPACE
 
+/// Server tests of the table files: a folder the server's own account may write in too (for the
+/// files it writes itself) and the settings every case shares.
+class MyBackupServer : public ServerTest {
+protected:
+    void SetUp() override
+    {
+        ServerTest::SetUp();
+        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                              QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
+    }
+    /// Text files of `db`'s tables in `path`, through `conn`; LOCAL or written by the server.
+    static void textFiles(TMyBackup& b, TMyConnection* conn, const QString& db, bool local, const QString& path)
+    {
+        b.Connection = conn;
+        b.Database = db;
+        b.Mode = bmText;
+        b.Local = local;
+        b.Path = path;
+    }
+    QTemporaryDir dir;
+};
+
 TEST(MyBackupUnit, Statements)
 {
     TMyBackup b;
@@ -43,11 +65,9 @@ TEST(MyBackupUnit, Statements)
               QStringLiteral("error t1 - x"));
 }
 
-TEST(MyBackupServer, TextRoundTripOfAwkwardValues)
+TEST_F(MyBackupServer, TextRoundTripOfAwkwardValues)
 {
-    TESSALY_REQUIRE_MARIADB();
-    const QString db = testenv::uniqueDatabaseName(QStringLiteral("mybackup"));
-    clientOk(QString(), QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4").arg(db));
+    const QString db = newDatabase(QStringLiteral("mybackup"));
     clientOk(db, QStringLiteral(
                      "CREATE TABLE t (id INT PRIMARY KEY, s TEXT, b VARBINARY(10), n INT);"
                      "INSERT INTO t VALUES (1, 'tab\\there', 0x00FF5C09, NULL), (2, 'line\\nbreak\\\\back', NULL, 3),"
@@ -55,20 +75,13 @@ TEST(MyBackupServer, TextRoundTripOfAwkwardValues)
                      "CREATE TABLE narrow (id INT NOT NULL, a INT NOT NULL, c INT NOT NULL);"));
     const QString before = clientOk(db, QStringLiteral("CHECKSUM TABLE t"));
     auto conn = connect(QString()); // another current database: the tables are named with theirs
-    QTemporaryDir dir;
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                          QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
     for (bool local : {true, false}) {
         SCOPED_TRACE(local ? "LOCAL" : "server file");
         const QString folder = dir.filePath(local ? QStringLiteral("l") : QStringLiteral("s"));
         QDir().mkpath(folder);
         QFile::setPermissions(folder, QFile::permissions(dir.path()));
         TMyBackup b;
-        b.Connection = conn.get();
-        b.Database = db;
-        b.Mode = bmText;
-        b.Local = local;
-        b.Path = folder;
+        textFiles(b, conn.get(), db, local, folder);
         b.EnclosedBy = QStringLiteral("|");
         b.SetTableNames(QStringLiteral("t"));
         b.Backup();
@@ -96,15 +109,11 @@ TEST(MyBackupServer, TextRoundTripOfAwkwardValues)
         }
         EXPECT_EQ(clientOk(db, QStringLiteral("SELECT COUNT(*) FROM narrow")).trimmed(), QStringLiteral("0"));
     }
-    conn.reset();
-    clientOk(QString(), QStringLiteral("DROP DATABASE `%1`").arg(db));
 }
 
-TEST(MyBackupServer, BitCharsetFloatAndInvisibleColumnsComeBackExactly)
+TEST_F(MyBackupServer, BitCharsetFloatAndInvisibleColumnsComeBackExactly)
 {
-    TESSALY_REQUIRE_MARIADB();
-    const QString db = testenv::uniqueDatabaseName(QStringLiteral("mybackup_types"));
-    clientOk(QString(), QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4").arg(db));
+    const QString db = newDatabase(QStringLiteral("mybackup_types"));
     clientOk(db, QStringLiteral(
                      "CREATE TABLE t (id INT PRIMARY KEY, flags BIT(5), l VARCHAR(10) CHARACTER SET latin1,"
                      " c VARCHAR(10) CHARACTER SET cp1251, j VARCHAR(10) CHARACTER SET sjis, f FLOAT,"
@@ -115,38 +124,23 @@ TEST(MyBackupServer, BitCharsetFloatAndInvisibleColumnsComeBackExactly)
     const QString query = QStringLiteral("SELECT id, HEX(flags), HEX(l), HEX(c), HEX(j), CAST(f AS DOUBLE), hidden FROM t ORDER BY id");
     const QString before = clientOk(db, query);
     auto conn = connect(db);
-    QTemporaryDir dir;
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                          QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
     TMyBackup b;
-    b.Connection = conn.get();
-    b.Database = db;
-    b.Mode = bmText;
-    b.Local = true;
-    b.Path = dir.path();
+    textFiles(b, conn.get(), db, true, dir.path());
     b.SetTableNames(QStringLiteral("t"));
     b.Backup();
     clientOk(db, QStringLiteral("TRUNCATE t"));
     b.Restore();
     EXPECT_EQ(clientOk(db, query), before);
-    conn.reset();
-    clientOk(QString(), QStringLiteral("DROP DATABASE `%1`").arg(db));
 }
 
-TEST(MyBackupServer, RoundTripUnderEveryModeOfTheSession)
+TEST_F(MyBackupServer, RoundTripUnderEveryModeOfTheSession)
 {
-    TESSALY_REQUIRE_MARIADB();
-    const QString db = testenv::uniqueDatabaseName(QStringLiteral("mybk_q'b\\"));
-    const QString dbId = QString(db).replace(QLatin1Char('`'), QStringLiteral("``"));
-    clientOk(QString(), QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4").arg(dbId));
+    const QString db = newDatabase(QStringLiteral("mybk_q'b\\"));
     clientOk(db, QStringLiteral("CREATE TABLE `t'\\x` (id INT PRIMARY KEY, s TEXT, b VARBINARY(10));"
                                 "INSERT INTO `t'\\x` VALUES (1, 'tab\\there \\\\ \\'q\\' \"d\"', 0x005C0A27),"
                                 "(2, 'line\\nbreak\\r\\0nul', NULL), (3, NULL, '');"));
     const QString checksum = QStringLiteral("CHECKSUM TABLE `t'\\x`");
     const QString before = clientOk(db, checksum).section(QLatin1Char('\t'), 1);
-    QTemporaryDir dir;
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                          QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
     const QStringList modes = {QString(), QStringLiteral("NO_BACKSLASH_ESCAPES"), QStringLiteral("ANSI_QUOTES"),
                                QStringLiteral("ANSI")};
     for (int m = 0; m < modes.size(); ++m) {
@@ -159,11 +153,7 @@ TEST(MyBackupServer, RoundTripUnderEveryModeOfTheSession)
             QDir().mkpath(folder);
             QFile::setPermissions(folder, QFile::permissions(dir.path()));
             TMyBackup b;
-            b.Connection = conn.get();
-            b.Database = db;
-            b.Mode = bmText;
-            b.Local = local;
-            b.Path = folder;
+            textFiles(b, conn.get(), db, local, folder);
             b.EnclosedBy = QStringLiteral("'");
             b.SetTableNames(QStringLiteral("`t'\\x`"));
             ASSERT_NO_THROW(b.Backup());
@@ -172,17 +162,14 @@ TEST(MyBackupServer, RoundTripUnderEveryModeOfTheSession)
             EXPECT_EQ(clientOk(db, checksum).section(QLatin1Char('\t'), 1), before);
         }
     }
-    clientOk(QString(), QStringLiteral("DROP DATABASE `%1`").arg(dbId));
 }
 
 // A table of every column type, INET6, UUID, INET4 and an ENUM's index 0 among them, exported
 // and loaded back under the server's default strict mode; a second export to the same folder
 // names the file in the way before writing anything.
-TEST(MyBackupServer, EveryColumnTypeUnderStrictModeAndExistingFiles)
+TEST_F(MyBackupServer, EveryColumnTypeUnderStrictModeAndExistingFiles)
 {
-    TESSALY_REQUIRE_MARIADB();
-    const QString db = testenv::uniqueDatabaseName(QStringLiteral("mybackup_all"));
-    clientOk(QString(), QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4").arg(db));
+    const QString db = newDatabase(QStringLiteral("mybackup_all"));
     clientOk(db, QStringLiteral(
                      "CREATE TABLE a_all (id INT PRIMARY KEY, ti TINYINT, si SMALLINT UNSIGNED, mi MEDIUMINT, bi BIGINT,"
                      " de DECIMAL(20,6), fl FLOAT, db DOUBLE, bt BIT(9), d DATE, dt DATETIME(6), ts TIMESTAMP(3) NULL,"
@@ -208,15 +195,8 @@ TEST(MyBackupServer, EveryColumnTypeUnderStrictModeAndExistingFiles)
     const QString before = clientOk(db, query);
     ASSERT_EQ(clientOk(db, QStringLiteral("SELECT @@GLOBAL.sql_mode LIKE '%STRICT_TRANS_TABLES%'")), QStringLiteral("1\n"));
     auto conn = connect(db);
-    QTemporaryDir dir;
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                          QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
     TMyBackup b;
-    b.Connection = conn.get();
-    b.Database = db;
-    b.Mode = bmText;
-    b.Local = true;
-    b.Path = dir.path();
+    textFiles(b, conn.get(), db, true, dir.path());
     b.SetTableNames(QStringLiteral("b_other, a_all"));
     b.Backup();
     clientOk(db, QStringLiteral("DELETE FROM a_all; DELETE FROM b_other"));
@@ -235,6 +215,4 @@ TEST(MyBackupServer, EveryColumnTypeUnderStrictModeAndExistingFiles)
         EXPECT_FALSE(e.Message().contains(dir.filePath(QStringLiteral("b_other")))) << e.Message().toStdString();
     }
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("b_other"))));
-    conn.reset();
-    clientOk(QString(), QStringLiteral("DROP DATABASE `%1`").arg(db));
 }

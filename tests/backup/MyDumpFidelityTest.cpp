@@ -47,25 +47,15 @@ void dropDatabase(const QString& db)
     connect(QString())->ExecSQL(QStringLiteral("DROP DATABASE IF EXISTS ") + TMyDumpNames::QuoteIdent(db));
 }
 
-class DumpFidelity : public ::testing::Test {
+class DumpFidelity : public ServerTest {
 protected:
-    void SetUp() override
-    {
-        TESSALY_REQUIRE_MARIADB();
-        ready = true;
-    }
     void TearDown() override
     {
-        if (!ready)
-            return;
-        for (const QString& db : databases)
-            dropDatabase(db);
-        if (usedAccounts)
+        ServerTest::TearDown();
+        if (ready && usedAccounts)
             dropAccounts();
     }
-    bool ready = false;
     bool usedAccounts = false;
-    QStringList databases;
     QTemporaryDir tmp;
 };
 
@@ -75,9 +65,8 @@ TEST_F(DumpFidelity, EveryObjectComesBackThroughTheClientAndOurRunner)
 {
     // The database's own name holds a line break, quotes and a non-ASCII letter.
     const QString db = testenv::uniqueDatabaseName(QStringLiteral("dfid")) + QStringLiteral("\n`'\"ü");
-    databases << db;
     usedAccounts = true;
-    connect(QString())->ExecSQL(QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4").arg(TMyDumpNames::QuoteIdent(db)));
+    createDatabase(db);
     QString errors;
     ASSERT_TRUE(loadFixture(db, QStringLiteral("fidelity.sql"), &errors)) << errors.toStdString();
 
@@ -148,9 +137,7 @@ TEST_F(DumpFidelity, EveryObjectComesBackThroughTheClientAndOurRunner)
 // the restored total is exact and no line lacks its order.
 TEST_F(DumpFidelity, ADumpTakenWhileOthersWriteRestoresOneMoment)
 {
-    const QString db = testenv::uniqueDatabaseName(QStringLiteral("dcons"));
-    databases << db;
-    connect(QString())->ExecSQL(QStringLiteral("CREATE DATABASE `%1`").arg(db));
+    const QString db = newDatabase(QStringLiteral("dcons"), QString());
     auto setup = connect(db);
     setup->ExecSQL("CREATE TABLE a_accounts (id INT PRIMARY KEY, amount BIGINT NOT NULL) ENGINE=InnoDB");
     setup->ExecSQL("INSERT INTO a_accounts SELECT seq, 1000 FROM seq_1_to_20000");
@@ -191,9 +178,7 @@ TEST_F(DumpFidelity, ADumpTakenWhileOthersWriteRestoresOneMoment)
     writer.join();
     EXPECT_GT(during, 0) << "the writer did not run during the dump";
 
-    const QString dst = testenv::uniqueDatabaseName(QStringLiteral("dcons_r"));
-    databases << dst;
-    connect(QString())->ExecSQL(QStringLiteral("CREATE DATABASE `%1`").arg(dst));
+    const QString dst = newDatabase(QStringLiteral("dcons_r"), QString());
     bool ok = false;
     QString errors;
     client(dst, readFile(file), &ok, &errors);
@@ -211,9 +196,7 @@ TEST_F(DumpFidelity, ADumpTakenWhileOthersWriteRestoresOneMoment)
 // routine the account may not read. A definer that is gone is only a warning.
 TEST_F(DumpFidelity, ObjectsLeftOutAreReportedAndTheRestRestores)
 {
-    const QString db = testenv::uniqueDatabaseName(QStringLiteral("dbad"));
-    databases << db;
-    connect(QString())->ExecSQL(QStringLiteral("CREATE DATABASE `%1`").arg(db));
+    const QString db = newDatabase(QStringLiteral("dbad"), QString());
     auto c = connect(db);
     c->ExecSQL("CREATE TABLE a_first (id INT PRIMARY KEY) ENGINE=InnoDB");
     c->ExecSQL("INSERT INTO a_first VALUES (1), (2)");
@@ -256,9 +239,7 @@ TEST_F(DumpFidelity, ObjectsLeftOutAreReportedAndTheRestRestores)
     for (const QString& text : m)
         EXPECT_TRUE(script.contains(QStringLiteral("\n-- ") + text + QLatin1Char('\n'))) << text.toStdString();
 
-    const QString dst = testenv::uniqueDatabaseName(QStringLiteral("dbad_r"));
-    databases << dst;
-    connect(QString())->ExecSQL(QStringLiteral("CREATE DATABASE `%1`").arg(dst));
+    const QString dst = newDatabase(QStringLiteral("dbad_r"), QString());
     bool ok = false;
     QString errors;
     client(dst, script.toUtf8(), &ok, &errors);

@@ -24,29 +24,16 @@ QT_END_NAMESPACE
 
 namespace {
 
-class DumpServer : public ::testing::Test {
+class DumpServer : public ServerTest {
 protected:
-    void SetUp() override
-    {
-        TESSALY_REQUIRE_MARIADB();
-        ready = true;
-    }
     void TearDown() override
     {
+        conn.reset();
+        ServerTest::TearDown();
         if (!ready)
             return;
-        conn.reset();
-        for (const QString& db : databases)
-            clientOk(QString(), QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(db));
         for (const QString& account : accounts)
             clientOk(QString(), QStringLiteral("DROP USER IF EXISTS %1").arg(account));
-    }
-    QString newDatabase(const QString& prefix)
-    {
-        const QString name = testenv::uniqueDatabaseName(prefix);
-        databases << name;
-        clientOk(QString(), QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4").arg(name));
-        return name;
     }
     /// A database loaded with the round-trip fixture, and a connection on it.
     QString fixtureDatabase()
@@ -70,9 +57,22 @@ protected:
         return target;
     }
 
-    bool ready = false;
+    /// Restores the dump's text (taken with Backup()) with our script runner into a new
+    /// database, every failure ending the run; returns that database.
+    QString runnerRestore(const TMyDump& dump, const QString& prefix)
+    {
+        const QString target = newDatabase(prefix);
+        auto c = connect(target);
+        TMyScript script;
+        script.SetConnection(c.get());
+        script.SetSQL(dump.SQL().join('\n'));
+        script.OnError = [](TMyScript&, const std::exception&, const QString&, TErrorAction& action) { action = eaFail; };
+        script.Execute();
+        EXPECT_TRUE(script.Errors().isEmpty()) << script.ErrorsText().toStdString();
+        return target;
+    }
+
     QTemporaryDir tmp;
-    QStringList databases;
     QStringList accounts;
     std::unique_ptr<TMyConnection> conn;
 };
@@ -532,14 +532,7 @@ TEST_F(DumpServer, ARoutineEndingInACommentRestores)
 
     dump.Backup();
     EXPECT_TRUE(dump.SQL().contains("RETURN 1 -- one")) << dump.SQL().join('\n').toStdString();
-    const QString dst2 = newDatabase(QStringLiteral("dump_cmt_s"));
-    auto target = connect(dst2);
-    TMyScript script;
-    script.SetConnection(target.get());
-    script.SetSQL(dump.SQL().join('\n'));
-    script.OnError = [](TMyScript&, const std::exception&, const QString&, TErrorAction& action) { action = eaFail; };
-    script.Execute();
-    EXPECT_TRUE(script.Errors().isEmpty()) << script.ErrorsText().toStdString();
+    const QString dst2 = runnerRestore(dump, QStringLiteral("dump_cmt_s"));
     EXPECT_EQ(clientOk(dst2, "SHOW CREATE FUNCTION f2").section('\t', 2, 2),
               clientOk(src, "SHOW CREATE FUNCTION f2").section('\t', 2, 2));
 }
@@ -772,14 +765,7 @@ TEST_F(DumpServer, EveryStoredByteOfEveryCharacterSetComesBack)
     EXPECT_EQ(stored(dst).toStdString(), expected.toStdString());
 
     dump.Backup();
-    const QString dst2 = newDatabase(QStringLiteral("dump_allcs_s"));
-    auto target = connect(dst2);
-    TMyScript script;
-    script.SetConnection(target.get());
-    script.SetSQL(dump.SQL().join('\n'));
-    script.OnError = [](TMyScript&, const std::exception&, const QString&, TErrorAction& action) { action = eaFail; };
-    script.Execute();
-    EXPECT_TRUE(script.Errors().isEmpty()) << script.ErrorsText().toStdString();
+    const QString dst2 = runnerRestore(dump, QStringLiteral("dump_allcs_s"));
     EXPECT_EQ(stored(dst2).toStdString(), expected.toStdString());
 }
 

@@ -369,6 +369,11 @@ TEST(MyDumpText, ViewTextLosesItsOwnDatabaseOnly)
                                            "`d`"),
               "select `t`.`id` AS `id` from `t` join `e`.`u` where 'x`d`.' = \"`d`.\"");
     EXPECT_EQ(TMyDumpText::WithoutDatabase("select `a``d`.`x`, `d` from `d`.`t`", "`d`"), "select `a``d`.`x`, `d` from `t`");
+    // a table named like the database, in another database; bytes that are no UTF-8 stay
+    EXPECT_EQ(TMyDumpText::WithoutDatabase("select `e`.`d`.`id` AS `id`, '\xE9' from `e`.`d`", "`d`"),
+              "select `e`.`d`.`id` AS `id`, '\xE9' from `e`.`d`");
+    EXPECT_EQ(TMyDumpText::WithoutDatabase("select `\xC3\xA9``x`.`t`.`a` from `\xC3\xA9``x`.`t`", "`\xC3\xA9``x`"),
+              "select `t`.`a` from `t`");
 }
 
 TEST(MyDumpText, DefinitionsNameTheTargetDatabase)
@@ -383,6 +388,8 @@ TEST(MyDumpText, DefinitionsNameTheTargetDatabase)
         {"SELECT 'src.t', \"`src`.x\", `other`.`src`.c, other.src.c, srcx.t, src", 
          "SELECT 'src.t', \"`src`.x\", `other`.`src`.c, other.src.c, srcx.t, src"},
         {"SELECT 'it''s', `a``b`.c, `src`. t", "SELECT 'it''s', `a``b`.c, `dst`. t"},
+        // a host name after "@" is no database
+        {"DEFINER=root@src.example.com PROCEDURE src.p", "DEFINER=root@src.example.com PROCEDURE `dst`.p"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(TMyDumpText::WithDatabase(QString::fromUtf8(c.text), QStringLiteral("src"), QStringLiteral("dst")),

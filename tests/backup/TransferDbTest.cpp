@@ -17,12 +17,12 @@
 
 using namespace dumptest;
 
-TEST(TransferDbServer, TablesViewsRoutinesWithOneFailure)
+class TransferDbServer : public ServerTest {};
+
+TEST_F(TransferDbServer, TablesViewsRoutinesWithOneFailure)
 {
-    TESSALY_REQUIRE_MARIADB();
-    const QString src = testenv::uniqueDatabaseName(QStringLiteral("xfer_src"));
-    const QString dst = testenv::uniqueDatabaseName(QStringLiteral("xfer_dst"));
-    clientOk(QString(), QStringLiteral("CREATE DATABASE `%1`; CREATE DATABASE `%2`").arg(src, dst));
+    const QString src = newDatabase(QStringLiteral("xfer_src"), QString());
+    const QString dst = newDatabase(QStringLiteral("xfer_dst"), QString());
     clientOk(src, QStringLiteral(
                       "CREATE TABLE a_first (id INT PRIMARY KEY, b VARBINARY(4));"
                       "INSERT INTO a_first VALUES (1, 0x00FF), (2, NULL);"
@@ -66,17 +66,12 @@ TEST(TransferDbServer, TablesViewsRoutinesWithOneFailure)
     EXPECT_EQ(clientOk(dst, QStringLiteral("CALL p()")), QStringLiteral("1\n"));
     // The target is usable afterwards: no table lock left behind.
     EXPECT_NO_THROW(target->ExecSQL(QStringLiteral("DROP TABLE IF EXISTS other")));
-    source.reset();
-    target.reset();
-    clientOk(QString(), QStringLiteral("DROP DATABASE `%1`; DROP DATABASE `%2`").arg(src, dst));
 }
 
-TEST(TransferDbServer, TriggersAndEventsLeftBehindAreNamed)
+TEST_F(TransferDbServer, TriggersAndEventsLeftBehindAreNamed)
 {
-    TESSALY_REQUIRE_MARIADB();
-    const QString src = testenv::uniqueDatabaseName(QStringLiteral("xfer_tes"));
-    const QString dst = testenv::uniqueDatabaseName(QStringLiteral("xfer_ted"));
-    clientOk(QString(), QStringLiteral("CREATE DATABASE `%1`; CREATE DATABASE `%2`").arg(src, dst));
+    const QString src = newDatabase(QStringLiteral("xfer_tes"), QString());
+    const QString dst = newDatabase(QStringLiteral("xfer_ted"), QString());
     clientOk(src, QStringLiteral("CREATE TABLE t (id INT PRIMARY KEY, v VARCHAR(20));"
                                  "INSERT INTO t VALUES (1, 'one'), (2, 'two\\'s');"
                                  "CREATE TRIGGER t_stamp BEFORE INSERT ON t FOR EACH ROW SET NEW.v = UPPER(NEW.v);"
@@ -92,20 +87,16 @@ TEST(TransferDbServer, TriggersAndEventsLeftBehindAreNamed)
     EXPECT_TRUE(memo.join(QLatin1Char('\n')).contains(QStringLiteral("Not transferred"))) << memo.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(clientOk(dst, QStringLiteral("CHECKSUM TABLE t")).section(QLatin1Char('\t'), 1),
               clientOk(src, QStringLiteral("CHECKSUM TABLE t")).section(QLatin1Char('\t'), 1));
-    source.reset();
-    target.reset();
-    clientOk(QString(), QStringLiteral("DROP DATABASE `%1`; DROP DATABASE `%2`").arg(src, dst));
 }
 
-TEST(TransferDbServer, TransfersUnderEveryModeOfTheSessions)
+TEST_F(TransferDbServer, TransfersUnderEveryModeOfTheSessions)
 {
-    TESSALY_REQUIRE_MARIADB();
     // A source database whose name ends a backslash-escaped literal early: read as SQL, the rest
     // of it would drop the database named after it.
     const QString victim = QStringLiteral("xv%1").arg(QCoreApplication::applicationPid());
     const QString src = QStringLiteral("h7x'src\\'; DROP DATABASE `%1`; #").arg(victim);
-    const QString srcId = QString(src).replace(QLatin1Char('`'), QStringLiteral("``"));
-    clientOk(QString(), QStringLiteral("CREATE DATABASE `%1`; CREATE DATABASE `%2`").arg(srcId, victim));
+    createDatabase(src, QString());
+    createDatabase(victim, QString());
     clientOk(src, QStringLiteral(
                         "CREATE TABLE `q'uote` (id INT PRIMARY KEY, v VARCHAR(20) DEFAULT 'a\\\\b''c' COMMENT 'x\\\\y',"
                         " b VARBINARY(4));"
@@ -121,8 +112,7 @@ TEST(TransferDbServer, TransfersUnderEveryModeOfTheSessions)
     const QString expected = clientOk(src, checks);
     for (const QString& mode : modes) {
         SCOPED_TRACE(mode.toStdString());
-        const QString dst = testenv::uniqueDatabaseName(QStringLiteral("xfer_mode"));
-        clientOk(QString(), QStringLiteral("CREATE DATABASE `%1`").arg(dst));
+        const QString dst = newDatabase(QStringLiteral("xfer_mode"), QString());
         auto source = connect(QString());
         auto target = connect(dst);
         for (TMyConnection* c : {source.get(), target.get()})
@@ -142,17 +132,14 @@ TEST(TransferDbServer, TransfersUnderEveryModeOfTheSessions)
         clientOk(QString(), QStringLiteral("DROP DATABASE `%1`").arg(dst));
     }
     EXPECT_EQ(clientOk(QString(), QStringLiteral("SHOW DATABASES LIKE '%1'").arg(victim)), victim + QLatin1Char('\n'));
-    clientOk(QString(), QStringLiteral("DROP DATABASE `%1`; DROP DATABASE `%2`").arg(srcId, victim));
 }
 
 // A sequence-default table that sorts before its sequence, views over views and a routine naming
 // its own database: the copy in another database of the same server uses only its own objects.
-TEST(TransferDbServer, DefinitionsNameTheTargetDatabaseInDependencyOrder)
+TEST_F(TransferDbServer, DefinitionsNameTheTargetDatabaseInDependencyOrder)
 {
-    TESSALY_REQUIRE_MARIADB();
-    const QString src = testenv::uniqueDatabaseName(QStringLiteral("xfer_seq"));
-    const QString dst = testenv::uniqueDatabaseName(QStringLiteral("xfer_sqd"));
-    clientOk(QString(), QStringLiteral("CREATE DATABASE `%1`; CREATE DATABASE `%2`").arg(src, dst));
+    const QString src = newDatabase(QStringLiteral("xfer_seq"), QString());
+    const QString dst = newDatabase(QStringLiteral("xfer_sqd"), QString());
     clientOk(src, QStringLiteral("CREATE SEQUENCE z_seq;"
                                  "CREATE TABLE a_tbl (id INT PRIMARY KEY DEFAULT NEXTVAL(z_seq), v INT);"
                                  "INSERT INTO a_tbl (v) VALUES (10), (20);"
@@ -185,19 +172,14 @@ TEST(TransferDbServer, DefinitionsNameTheTargetDatabaseInDependencyOrder)
     const QString proc = clientOk(dst, QStringLiteral("SHOW CREATE PROCEDURE p"));
     EXPECT_TRUE(proc.contains(QStringLiteral("`%1`.a_tbl").arg(dst))) << proc.toStdString();
     EXPECT_EQ(clientOk(dst, QStringLiteral("CALL p()")), QStringLiteral("3\n"));
-    source.reset();
-    target.reset();
-    clientOk(QString(), QStringLiteral("DROP DATABASE `%1`; DROP DATABASE `%2`").arg(src, dst));
 }
 
 // Money moves between two tables while they are copied: the copy shows one moment of the
 // source, so the total on the target is the total the writer keeps.
-TEST(TransferDbServer, TablesComeFromOneSnapshotUnderConcurrentWrites)
+TEST_F(TransferDbServer, TablesComeFromOneSnapshotUnderConcurrentWrites)
 {
-    TESSALY_REQUIRE_MARIADB();
-    const QString src = testenv::uniqueDatabaseName(QStringLiteral("xfer_snp"));
-    const QString dst = testenv::uniqueDatabaseName(QStringLiteral("xfer_snd"));
-    clientOk(QString(), QStringLiteral("CREATE DATABASE `%1`; CREATE DATABASE `%2`").arg(src, dst));
+    const QString src = newDatabase(QStringLiteral("xfer_snp"), QString());
+    const QString dst = newDatabase(QStringLiteral("xfer_snd"), QString());
     clientOk(src, QStringLiteral("CREATE TABLE acct_a (id INT PRIMARY KEY, bal BIGINT, pad CHAR(200)) ENGINE=InnoDB;"
                                  "CREATE TABLE acct_b (id INT PRIMARY KEY, bal BIGINT, pad CHAR(200)) ENGINE=InnoDB;"
                                  "INSERT INTO acct_a SELECT seq, 1000, 'x' FROM seq_1_to_40000;"
@@ -230,18 +212,13 @@ TEST(TransferDbServer, TablesComeFromOneSnapshotUnderConcurrentWrites)
     EXPECT_GT(atEnd, atStart); // money moved while the tables were copied
     EXPECT_EQ(clientOk(dst, QStringLiteral("SELECT (SELECT SUM(bal) FROM acct_a) + (SELECT SUM(bal) FROM acct_b)")),
               QStringLiteral("80000000\n"));
-    source.reset();
-    target.reset();
-    clientOk(QString(), QStringLiteral("DROP DATABASE `%1`; DROP DATABASE `%2`").arg(src, dst));
 }
 
 // An empty or missing target database is refused once, before anything is copied.
-TEST(TransferDbServer, MissingOrEmptyTargetDatabaseIsRefusedBeforeTheRun)
+TEST_F(TransferDbServer, MissingOrEmptyTargetDatabaseIsRefusedBeforeTheRun)
 {
-    TESSALY_REQUIRE_MARIADB();
-    const QString src = testenv::uniqueDatabaseName(QStringLiteral("xfer_nod"));
+    const QString src = newDatabase(QStringLiteral("xfer_nod"), QString());
     const QString missing = testenv::uniqueDatabaseName(QStringLiteral("xfer_mis"));
-    clientOk(QString(), QStringLiteral("CREATE DATABASE `%1`").arg(src));
     clientOk(src, QStringLiteral("CREATE TABLE t (id INT); INSERT INTO t VALUES (1);"));
     auto source = connect(QString());
     auto target = connect(QString());
@@ -255,7 +232,4 @@ TEST(TransferDbServer, MissingOrEmptyTargetDatabaseIsRefusedBeforeTheRun)
     ASSERT_EQ(failures.size(), 1);
     EXPECT_TRUE(failures.at(0).startsWith(QStringLiteral("No target database"))) << failures.at(0).toStdString();
     EXPECT_FALSE(memo.join(QLatin1Char('\n')).contains(QStringLiteral("Transfer .......")));
-    source.reset();
-    target.reset();
-    clientOk(QString(), QStringLiteral("DROP DATABASE `%1`").arg(src));
 }

@@ -13,25 +13,17 @@ using drivertest::newConnection;
 
 namespace {
 
-class DriverCharset : public ::testing::Test {
+class DriverCharset : public drivertest::ScratchSuite<DriverCharset> {
+public:
+    static constexpr const char* kScratchPrefix = "drvcs";
+
 protected:
-    static void SetUpTestSuite()
-    {
-        if (testenv::mariaDb().available)
-            s_db = new drivertest::ScratchDatabase(QStringLiteral("drvcs"));
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_db;
-        s_db = nullptr;
-    }
     void SetUp() override
     {
         TESSALY_REQUIRE_MARIADB();
         unicode = newConnection(db());
         unicode->Open();
     }
-    QString db() const { return s_db->name(); }
     std::unique_ptr<TMyConnection> session(const QString& charset) const
     {
         auto c = newConnection(db());
@@ -48,11 +40,8 @@ protected:
         return q.Fields()[0].AsString();
     }
 
-    static drivertest::ScratchDatabase* s_db;
     std::unique_ptr<TMyConnection> unicode;
 };
-
-drivertest::ScratchDatabase* DriverCharset::s_db = nullptr;
 
 struct TextCase {
     QString text;      // what is written

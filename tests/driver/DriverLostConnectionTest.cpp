@@ -13,18 +13,11 @@ using drivertest::newConnection;
 
 namespace {
 
-class DriverLostConnection : public ::testing::Test {
+class DriverLostConnection : public drivertest::ScratchSuite<DriverLostConnection> {
+public:
+    static constexpr const char* kScratchPrefix = "drvlost";
+
 protected:
-    static void SetUpTestSuite()
-    {
-        if (testenv::mariaDb().available)
-            s_db = new drivertest::ScratchDatabase(QStringLiteral("drvlost"));
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_db;
-        s_db = nullptr;
-    }
     void SetUp() override
     {
         TESSALY_REQUIRE_MARIADB();
@@ -40,13 +33,11 @@ protected:
         conn->Open();
         afterConnect = 0;
     }
-    QString db() const { return s_db->name(); }
     int count(const QString& table)
     {
         return drivertest::scalar(db(), QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt();
     }
 
-    static drivertest::ScratchDatabase* s_db;
     std::unique_ptr<TMyConnection> conn;
     TRetryMode answer = rmReconnectExecute;
     TConnLostCause lastCause = clUnknown;
@@ -55,8 +46,6 @@ protected:
     int beforeDisconnect = 0;
     int afterDisconnect = 0;
 };
-
-drivertest::ScratchDatabase* DriverLostConnection::s_db = nullptr;
 
 } // namespace
 

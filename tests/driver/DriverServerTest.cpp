@@ -18,31 +18,20 @@ using drivertest::newConnection;
 
 namespace {
 
-class DriverServer : public ::testing::Test {
+class DriverServer : public drivertest::ScratchSuite<DriverServer> {
+public:
+    static constexpr const char* kScratchPrefix = "drv";
+
 protected:
-    static void SetUpTestSuite()
-    {
-        if (testenv::mariaDb().available)
-            s_db = new drivertest::ScratchDatabase(QStringLiteral("drv"));
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_db;
-        s_db = nullptr;
-    }
     void SetUp() override
     {
         TESSALY_REQUIRE_MARIADB();
         conn = newConnection(s_db->name());
         conn->Open();
     }
-    QString db() const { return s_db->name(); }
 
-    static drivertest::ScratchDatabase* s_db;
     std::unique_ptr<TMyConnection> conn;
 };
-
-drivertest::ScratchDatabase* DriverServer::s_db = nullptr;
 
 } // namespace
 

@@ -12,25 +12,17 @@ using drivertest::newConnection;
 
 namespace {
 
-class DriverSetNames : public ::testing::Test {
+class DriverSetNames : public drivertest::ScratchSuite<DriverSetNames> {
+public:
+    static constexpr const char* kScratchPrefix = "drvnames";
+
 protected:
-    static void SetUpTestSuite()
-    {
-        if (testenv::mariaDb().available)
-            s_db = new drivertest::ScratchDatabase(QStringLiteral("drvnames"));
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_db;
-        s_db = nullptr;
-    }
     void SetUp() override
     {
         TESSALY_REQUIRE_MARIADB();
         checker = newConnection(db());
         checker->Open();
     }
-    static QString db() { return s_db->name(); }
     static QString scalar(TMyConnection* c, const QString& sql)
     {
         TMyQuery q(c);
@@ -48,11 +40,8 @@ protected:
     }
     static QString utf8Hex(const QString& text) { return QString::fromLatin1(text.toUtf8().toHex().toUpper()); }
 
-    static drivertest::ScratchDatabase* s_db;
     std::unique_ptr<TMyConnection> checker;
 };
-
-drivertest::ScratchDatabase* DriverSetNames::s_db = nullptr;
 
 TEST_F(DriverSetNames, ConvertersFollowSetNamesOnOneSession)
 {

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QStringDecoder>
 #include <exception>
+#include <optional>
 
 namespace {
 
@@ -306,6 +307,20 @@ QString errorText(int line, const QString& message, const QString& sql)
     return QStringLiteral("Line %1: %2\r\n%3").arg(line).arg(message, StatementExcerpt(sql));
 }
 
+/// Runs one step of a script; the message of what it threw, nothing when it ran through.
+template <class Work>
+std::optional<QString> failureOf(Work&& work)
+{
+    try {
+        work();
+    } catch (const EScript& e) {
+        return e.message;
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 TDataScriptResult ExecuteDataScript(TMyConnection* connection, const QString& scriptFileName)
@@ -330,7 +345,7 @@ TDataScriptResult ExecuteDataScript(TMyConnection* connection, const QString& sc
     Runner run{connection, QFileInfo(scriptFileName).absolutePath(), nullptr};
     const QList<Statement> statements = splitScript(text);
     for (const Statement& st : statements) {
-        try {
+        const auto failure = failureOf([&] {
             const QString blobName = blobFileStatement(st.text);
             if (!blobName.isNull())
                 run.openBlob(blobName);
@@ -338,11 +353,9 @@ TDataScriptResult ExecuteDataScript(TMyConnection* connection, const QString& sc
                 run.exec(st.text);
                 ++r.Executed;
             }
-        } catch (const EScript& e) {
-            r.Error = errorText(st.line, e.message, st.text);
-        } catch (const std::exception& e) {
-            r.Error = errorText(st.line, QString::fromUtf8(e.what()), st.text);
-        }
+        });
+        if (failure)
+            r.Error = errorText(st.line, *failure, st.text);
         if (!r.Error.isEmpty()) {
             r.ErrorLine = st.line;
             run.rollback();
@@ -377,18 +390,15 @@ TDataScriptResult ExecuteStatementList(TCustomSQLExec& list, TMyConnection* conn
             continue;
         }
         const QString text = st->SQL().trimmed();
-        try {
-            if (st->Typ == stSetBlobFile)
-                run.openBlob(st->ObjName);
-            else if (!text.isEmpty()) {
-                run.exec(text);
-                ++r.Executed;
-            }
-        } catch (const EScript& e) {
-            r.Error = e.message;
-        } catch (const std::exception& e) {
-            r.Error = QString::fromUtf8(e.what());
-        }
+        if (const auto failure = failureOf([&] {
+                if (st->Typ == stSetBlobFile)
+                    run.openBlob(st->ObjName);
+                else if (!text.isEmpty()) {
+                    run.exec(text);
+                    ++r.Executed;
+                }
+            }))
+            r.Error = *failure;
         if (!r.Error.isEmpty()) {
             r.ErrorLine = st->Line > 0 ? st->Line : i + 1;
             st->ErrMsg = r.Error;
@@ -476,14 +486,11 @@ TDataScriptResult ExecuteStatements(TMyConnection* connection, const std::functi
         text = text.trimmed();
         if (text.isEmpty())
             continue;
-        try {
-            run.exec(text);
-            ++r.Executed;
-        } catch (const EScript& e) {
-            r.Error = e.message;
-        } catch (const std::exception& e) {
-            r.Error = QString::fromUtf8(e.what());
-        }
+        if (const auto failure = failureOf([&] {
+                run.exec(text);
+                ++r.Executed;
+            }))
+            r.Error = *failure;
         if (!r.Error.isEmpty()) {
             r.ErrorLine = line;
             r.Error = errorText(line, r.Error, text);

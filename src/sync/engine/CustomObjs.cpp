@@ -114,7 +114,11 @@ bool TCustomObjs::AddObj(TDbObj* aObj, bool freeNotAdded)
         return false;
     }
     aObj->SetObjs(this);
-    return list->AddObject(aObj->ObjKeyDef(), aObj) >= 0;
+    if (list->AddObject(aObj->ObjKeyDef(), aObj) >= 0)
+        return true;
+    if (freeNotAdded)
+        delete aObj; // a duplicate key: the first one stays
+    return false;
 }
 
 void TCustomObjs::LinkDepend(TDbObj* d1Obj, TDbObj* d2Obj, const QString& fldName, int aPosX, int aPosY)

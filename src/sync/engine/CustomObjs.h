@@ -34,9 +34,10 @@ public:
     virtual void ExtractMetadata() {}
     virtual void ExtractMetadata(QStringList& script) { Q_UNUSED(script); }
 
-    /// Files an object in the list of its kind (see the class comment of each kind). A rejected
-    /// object is freed when freeNotAdded is set; a duplicate key leaves the object to the caller.
-    /// Returns True when the object was filed.
+    /// Files an object in the list of its kind (see the class comment of each kind). An object
+    /// not filed (rejected, of no known kind, or a duplicate key: the first one stays) is freed
+    /// when freeNotAdded is set, and stays the caller's otherwise. Returns True when the object
+    /// was filed.
     bool AddObj(TDbObj* aObj, bool freeNotAdded);
     /// Records that d1Obj uses d2Obj (on its column fldName when given).
     void LinkDepend(TDbObj* d1Obj, TDbObj* d2Obj, const QString& fldName, int aPosX, int aPosY);

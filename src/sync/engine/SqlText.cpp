@@ -1,5 +1,7 @@
 #include "sync/engine/SqlText.h"
 
+#include "platform/SqlQualifier.h"
+
 namespace sqltext {
 
 bool IsPlainWord(const QString& text)
@@ -110,54 +112,9 @@ bool IsSafeExpression(const QString& text)
     return quote.isNull() && depth == 0;
 }
 
-namespace {
-
-/// The end of the quoted text or string opening at i (its closing quote included; doubled
-/// quotes and backslash escapes inside it are passed over).
-qsizetype AfterQuoted(const QString& text, qsizetype i)
-{
-    const qsizetype n = text.size();
-    const QChar q = text.at(i++);
-    while (i < n) {
-        if (text.at(i) == QLatin1Char('\\') && q != QLatin1Char('`')) {
-            i += 2;
-            continue;
-        }
-        if (text.at(i) == q) {
-            if (i + 1 < n && text.at(i + 1) == q) {
-                i += 2;
-                continue;
-            }
-            break;
-        }
-        ++i;
-    }
-    return qMin(n, i + 1);
-}
-
-/// The name a back-quoted identifier opening at i holds (doubled back quotes made single), and
-/// *end just after its closing quote.
-QString BackQuotedName(const QString& text, qsizetype i, qsizetype* end)
-{
-    const qsizetype n = text.size();
-    QString name;
-    qsizetype k = i + 1;
-    while (k < n) {
-        if (text.at(k) == QLatin1Char('`')) {
-            if (k + 1 < n && text.at(k + 1) == QLatin1Char('`')) {
-                name += QLatin1Char('`');
-                k += 2;
-                continue;
-            }
-            break;
-        }
-        name += text.at(k++);
-    }
-    *end = qMin(n, k + 1);
-    return name;
-}
-
-} // namespace
+using sqlqualifier::AfterQuoted;
+using sqlqualifier::BackQuotedName;
+using sqlqualifier::IsNameChar;
 
 QStringList Identifiers(const QString& text)
 {
@@ -170,9 +127,9 @@ QStringList Identifiers(const QString& text)
             i = AfterQuoted(text, i);
         } else if (c == QLatin1Char('`')) {
             out << BackQuotedName(text, i, &i);
-        } else if (c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$')) {
+        } else if (IsNameChar(c)) {
             const qsizetype b = i;
-            while (i < n && (text.at(i).isLetterOrNumber() || text.at(i) == QLatin1Char('_') || text.at(i) == QLatin1Char('$')))
+            while (i < n && IsNameChar(text.at(i)))
                 ++i;
             out << text.mid(b, i - b);
         } else {
@@ -186,55 +143,7 @@ QString WithoutDatabase(const QString& text, const QString& database)
 {
     if (database.isEmpty() || (!text.contains(database) && !text.contains(QString(database).replace(QLatin1Char('`'), QLatin1String("``")))))
         return text;
-    const auto isWordChar = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'); };
-    QString out;
-    out.reserve(text.size());
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    // The last character written that is not a blank: a name after "." or "@" is no database.
-    const auto qualifiable = [&out]() {
-        for (qsizetype k = out.size() - 1; k >= 0; --k) {
-            const QChar p = out.at(k);
-            if (p.isSpace())
-                continue;
-            return p != QLatin1Char('.') && p != QLatin1Char('@');
-        }
-        return true;
-    };
-    while (i < n) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            const qsizetype b = i;
-            i = AfterQuoted(text, i);
-            out += QStringView(text).mid(b, i - b);
-            continue;
-        }
-        qsizetype end = -1;
-        QString name;
-        if (c == QLatin1Char('`')) {
-            name = BackQuotedName(text, i, &end);
-        } else if (isWordChar(c) && (i == 0 || !isWordChar(text.at(i - 1)))) {
-            qsizetype k = i;
-            while (k < n && isWordChar(text.at(k)))
-                ++k;
-            name = text.mid(i, k - i);
-            end = k;
-        }
-        if (end < 0) {
-            out += c;
-            ++i;
-            continue;
-        }
-        const bool qualifier = end < n && text.at(end) == QLatin1Char('.') && end + 1 < n
-            && (text.at(end + 1) == QLatin1Char('`') || isWordChar(text.at(end + 1)));
-        if (qualifier && name == database && qualifiable()) {
-            i = end + 1; // the name and its dot
-            continue;
-        }
-        out += QStringView(text).mid(i, end - i);
-        i = end;
-    }
-    return out;
+    return sqlqualifier::ReplaceDatabase(text, database, QString());
 }
 
 } // namespace sqltext

@@ -62,6 +62,12 @@ std::string orderedRows(TMyConnection& c, const QString& table, const QStringLis
     return rows.join(QLatin1Char('\n')).toStdString();
 }
 
+/// How a case applies its changes, for the trace of a failure.
+std::string applyMode(bool throughClient)
+{
+    return throughClient ? ", script through the client" : ", immediate apply";
+}
+
 QString checksum(TMyConnection& c, const QString& table)
 {
     TMyQuery q(&c);
@@ -104,9 +110,7 @@ protected:
         SCOPED_TRACE(qPrintable(table + QLatin1Char(' ') + context));
         QTemporaryDir dir;
         TTableDataComparer cmp;
-        cmp.DBCConnectionMaster = master.get();
-        cmp.DBCConnectionTarget = target.get();
-        cmp.TableNameMaster = cmp.TableNameTarget = table;
+        aim(cmp, table);
         cmp.ScriptFileName = dir.filePath(QStringLiteral("Result.SQL"));
         cmp.UpdateImmediately = !throughClient && !applyWithBlobFile && !applyWithList;
         TDBCMySQLExec list;  // a TSQLExec as the comparer fills it, and an executor
@@ -117,13 +121,8 @@ protected:
         ASSERT_TRUE(cmp.CompareData()) << qPrintable(cmp.Messages().ErrSummary());
         firstChanges = cmp.RecInserted + cmp.RecUpdated + cmp.RecDeleted;
         if (throughClient) {
-            const testenv::MariaDb env = testenv::mariaDb();
-            QProcess client;
-            client.setStandardInputFile(cmp.ScriptFileName);
-            client.start(QStringLiteral("mariadb"), {QStringLiteral("-h") + env.host, QStringLiteral("-P%1").arg(env.port),
-                QStringLiteral("-u") + env.user, QStringLiteral("-p") + env.password, m_targetDb});
-            ASSERT_TRUE(client.waitForFinished(60000));
-            ASSERT_EQ(client.exitCode(), 0) << client.readAllStandardError().constData();
+            QString error;
+            ASSERT_TRUE(runClient(cmp.ScriptFileName, &error)) << qPrintable(error);
         }
         if (applyWithBlobFile) {
             QFile sql(cmp.ScriptFileName);
@@ -167,9 +166,7 @@ protected:
             ASSERT_TRUE(run.Ok) << qPrintable(run.Error);
         }
         TTableDataComparer again;
-        again.DBCConnectionMaster = master.get();
-        again.DBCConnectionTarget = target.get();
-        again.TableNameMaster = again.TableNameTarget = table;
+        aim(again, table);
         ASSERT_TRUE(again.CompareData()) << qPrintable(again.Messages().ErrSummary());
         EXPECT_EQ(again.RecInserted + again.RecUpdated + again.RecDeleted, 0);
         for (TMyConnection* c : {master.get(), target.get()})
@@ -195,33 +192,54 @@ protected:
         Applied r;
         QTemporaryDir dir;
         TTableDataComparer cmp;
-        cmp.DBCConnectionMaster = master.get();
-        cmp.DBCConnectionTarget = target.get();
-        cmp.TableNameMaster = cmp.TableNameTarget = table;
+        aim(cmp, table);
         cmp.ScriptFileName = throughClient ? dir.filePath(QStringLiteral("Result.SQL")) : QString();
         cmp.UpdateImmediately = !throughClient;
         r.ok = cmp.CompareData();
         r.changes = cmp.RecInserted + cmp.RecUpdated + cmp.RecDeleted;
         r.error = cmp.Messages().ErrSummary();
-        if (!r.ok || !throughClient)
-            return r;
-        const testenv::MariaDb env = testenv::mariaDb();
-        QProcess client;
-        client.setStandardInputFile(cmp.ScriptFileName);
-        client.start(QStringLiteral("mariadb"), {QStringLiteral("-h") + env.host, QStringLiteral("-P%1").arg(env.port),
-            QStringLiteral("-u") + env.user, QStringLiteral("-p") + env.password, m_targetDb});
-        r.ok = client.waitForFinished(60000) && client.exitCode() == 0;
-        r.error = QString::fromUtf8(client.readAllStandardError());
+        if (r.ok && throughClient)
+            r.ok = runClient(cmp.ScriptFileName, &r.error);
         return r;
     }
+
+    /// Runs a script file through the mariadb client on the target database; *error receives
+    /// what the client wrote to its error output.
+    bool runClient(const QString& scriptFile, QString* error)
+    {
+        const testenv::MariaDb env = testenv::mariaDb();
+        QProcess client;
+        client.setStandardInputFile(scriptFile);
+        client.start(QStringLiteral("mariadb"), {QStringLiteral("-h") + env.host, QStringLiteral("-P%1").arg(env.port),
+            QStringLiteral("-u") + env.user, QStringLiteral("-p") + env.password, m_targetDb});
+        const bool ok = client.waitForFinished(60000) && client.exitCode() == 0;
+        *error = QString::fromUtf8(client.readAllStandardError());
+        return ok;
+    }
+
+    /// Sets the comparer on this test's two connections and one table of the same name.
+    void aim(TTableDataComparer& cmp, const QString& table)
+    {
+        cmp.DBCConnectionMaster = master.get();
+        cmp.DBCConnectionTarget = target.get();
+        cmp.TableNameMaster = cmp.TableNameTarget = table;
+    }
+
+    /// Runs the same statements on both sides.
+    void onBoth(const QString& script)
+    {
+        for (TMyConnection* c : {master.get(), target.get()})
+            execAll(*c, script);
+    }
+
+    /// The table t_all of every column type on both sides, with the hard-case rows of each.
+    void loadAllTypes();
 
     /// The changes a second comparison finds (-1 when it fails).
     int changesLeft(const QString& table)
     {
         TTableDataComparer again;
-        again.DBCConnectionMaster = master.get();
-        again.DBCConnectionTarget = target.get();
-        again.TableNameMaster = again.TableNameTarget = table;
+        aim(again, table);
         if (!again.CompareData())
             return -1;
         return again.RecInserted + again.RecUpdated + again.RecDeleted;
@@ -248,6 +266,35 @@ protected:
             side->ExecSQL(QStringLiteral("CREATE TABLE `%1` (id INT PRIMARY KEY, v %2)").arg(table, QLatin1String(type)));
             if (*rows)
                 side->ExecSQL(QStringLiteral("INSERT INTO `%1` VALUES %2").arg(table, QString::fromUtf8(rows)));
+        }
+    }
+
+    /// A pair of one-column tables (see makePair) and what comparing and applying it gives.
+    struct PairCase {
+        const char* name;
+        const char* masterType;
+        const char* targetType;
+        const char* masterRows;
+        const char* targetRows;
+        int changes;       ///< statements of the comparison
+        QStringList rows;  ///< the target's rows afterwards
+        int left = 0;      ///< changes a second comparison still finds
+    };
+
+    /// Creates each pair as `table`, compares and applies it both ways (the script through the
+    /// client, the immediate apply) and checks the outcome.
+    void applyPairs(const QString& table, const QList<PairCase>& cases)
+    {
+        for (const PairCase& c : cases) {
+            for (const bool throughClient : {true, false}) {
+                SCOPED_TRACE(std::string(c.name) + applyMode(throughClient));
+                makePair(table, c.masterType, c.targetType, c.masterRows, c.targetRows);
+                const Applied done = compareAndApply(table, throughClient);
+                ASSERT_TRUE(done.ok) << qPrintable(done.error);
+                EXPECT_EQ(done.changes, c.changes);
+                EXPECT_EQ(targetRows(table), c.rows);
+                EXPECT_EQ(changesLeft(table), c.left);
+            }
         }
     }
 
@@ -282,12 +329,16 @@ const char* kAllTypesTarget = R"(INSERT INTO t_all (id, c_ci, emoji, f, d, dec65
  (5, 'same', 'same', 1, 1, 1, 1, b'1', '2020-01-01', '01:00:00', '2020-01-01', '2020-01-01 00:00:00', 2020, X'01', X'01', X'01', 't', 'a', 'x', '1', POINT(0, 0), '::', '00000000-0000-0000-0000-000000000000', 0, 'a');
 )";
 
-TEST_F(DataCompareServer, EveryColumnTypeRoundTripsWithAPrimaryKey)
+void DataCompareServer::loadAllTypes()
 {
-    for (TMyConnection* c : {master.get(), target.get()})
-        execAll(*c, QString::fromUtf8(kAllTypes));
+    onBoth(QString::fromUtf8(kAllTypes));
     execAll(*master, QString::fromUtf8(kAllTypesMaster));
     execAll(*target, QString::fromUtf8(kAllTypesTarget));
+}
+
+TEST_F(DataCompareServer, EveryColumnTypeRoundTripsWithAPrimaryKey)
+{
+    loadAllTypes();
     execAll(*master, QStringLiteral("UPDATE t_all SET ts = '2026-06-01 12:00:00.000001' WHERE id IN (1, 2)"));
     // Sessions in other time zones: the TIMESTAMP values must not shift on the way.
     master->ExecSQL(QStringLiteral("SET time_zone = '+05:00'"));
@@ -349,20 +400,14 @@ TEST_F(DataCompareServer, EveryColumnTypeRoundTripsForEachKeyAndColumnOrder)
 
 TEST_F(DataCompareServer, TheScriptRunsThroughTheMariadbClient)
 {
-    for (TMyConnection* c : {master.get(), target.get()})
-        execAll(*c, QString::fromUtf8(kAllTypes));
-    execAll(*master, QString::fromUtf8(kAllTypesMaster));
-    execAll(*target, QString::fromUtf8(kAllTypesTarget));
+    loadAllTypes();
     roundTrip(QStringLiteral("t_all"), true);
     EXPECT_EQ(checksum(*master, QStringLiteral("t_all")), checksum(*target, QStringLiteral("t_all")));
 }
 
 TEST_F(DataCompareServer, TheScriptWithItsBlobFileRunsThroughExecuteDataScript)
 {
-    for (TMyConnection* c : {master.get(), target.get()})
-        execAll(*c, QString::fromUtf8(kAllTypes));
-    execAll(*master, QString::fromUtf8(kAllTypesMaster));
-    execAll(*target, QString::fromUtf8(kAllTypesTarget));
+    loadAllTypes();
     // Every byte value, and a ':h' text that must stay text.
     execAll(*master, QStringLiteral("UPDATE t_all SET bl = UNHEX(REPEAT('00FF0D0A27225C1A', 40)), "
                                     "tx = ':h00000000_00000001' WHERE id = 1"));
@@ -373,10 +418,7 @@ TEST_F(DataCompareServer, TheScriptWithItsBlobFileRunsThroughExecuteDataScript)
 
 TEST_F(DataCompareServer, TheScriptWithItsBlobFileLoadsIntoAListAndRuns)
 {
-    for (TMyConnection* c : {master.get(), target.get()})
-        execAll(*c, QString::fromUtf8(kAllTypes));
-    execAll(*master, QString::fromUtf8(kAllTypesMaster));
-    execAll(*target, QString::fromUtf8(kAllTypesTarget));
+    loadAllTypes();
     applyWithBlobFile = loadIntoList = true;
     roundTrip(QStringLiteral("t_all"), false);
     EXPECT_EQ(checksum(*master, QStringLiteral("t_all")), checksum(*target, QStringLiteral("t_all")));
@@ -384,10 +426,7 @@ TEST_F(DataCompareServer, TheScriptWithItsBlobFileLoadsIntoAListAndRuns)
 
 TEST_F(DataCompareServer, TheComparersScriptLoadsThroughTheParserAndRunsThroughExecuteScript)
 {
-    for (TMyConnection* c : {master.get(), target.get()})
-        execAll(*c, QString::fromUtf8(kAllTypes));
-    execAll(*master, QString::fromUtf8(kAllTypesMaster));
-    execAll(*target, QString::fromUtf8(kAllTypesTarget));
+    loadAllTypes();
     execAll(*master, QStringLiteral("UPDATE t_all SET bl = UNHEX(REPEAT('00FF0D0A27225C1A', 40)), "
                                     "tx = ':h00000000_00000001 ::x', ts = '2026-06-01 12:00:00.5' WHERE id = 1"));
     target->ExecSQL(QStringLiteral("SET time_zone = '-03:00'"));  // the script brings its own zone
@@ -472,10 +511,7 @@ TEST_F(DataCompareServer, ExecuteDataScriptFailsWithTheStatementsLineAndRollsBac
 
 TEST_F(DataCompareServer, TheStatementListRunsThroughExecuteStatementList)
 {
-    for (TMyConnection* c : {master.get(), target.get()})
-        execAll(*c, QString::fromUtf8(kAllTypes));
-    execAll(*master, QString::fromUtf8(kAllTypesMaster));
-    execAll(*target, QString::fromUtf8(kAllTypesTarget));
+    loadAllTypes();
     applyWithList = true;
     roundTrip(QStringLiteral("t_all"), false);
     EXPECT_EQ(firstChanges, 4);
@@ -484,10 +520,7 @@ TEST_F(DataCompareServer, TheStatementListRunsThroughExecuteStatementList)
 
 TEST_F(DataCompareServer, TheStatementListRunsThroughExecuteScript)
 {
-    for (TMyConnection* c : {master.get(), target.get()})
-        execAll(*c, QString::fromUtf8(kAllTypes));
-    execAll(*master, QString::fromUtf8(kAllTypesMaster));
-    execAll(*target, QString::fromUtf8(kAllTypesTarget));
+    loadAllTypes();
     execAll(*master, QStringLiteral("UPDATE t_all SET tx = ':h00000000_00000001 ::x :name' WHERE id = 1"));
     applyWithList = runWithExecutor = true;
     roundTrip(QStringLiteral("t_all"), false);
@@ -539,8 +572,7 @@ TEST_F(DataCompareServer, UniqueKeyOnlyAndCaseInsensitiveKeys)
     // 'B' and 'b', 'a' and 'A ' collide under the ci PAD SPACE collation: deletes must come first.
     const QString ddl = QStringLiteral("CREATE TABLE t_uk (k VARCHAR(10) COLLATE utf8mb4_general_ci NOT NULL, "
                                        "v INT, UNIQUE KEY uk (k))");
-    execAll(*master, ddl);
-    execAll(*target, ddl);
+    onBoth(ddl);
     execAll(*master, QStringLiteral("INSERT INTO t_uk VALUES ('B', 1), ('a', 2), ('c', 3)"));
     execAll(*target, QStringLiteral("INSERT INTO t_uk VALUES ('b', 1), ('A ', 2), ('c', 4)"));
     roundTrip(QStringLiteral("t_uk"), false);
@@ -550,8 +582,7 @@ TEST_F(DataCompareServer, UniqueKeyOnlyAndCaseInsensitiveKeys)
 TEST_F(DataCompareServer, NoKeyWithDuplicateRows)
 {
     const QString ddl = QStringLiteral("CREATE TABLE t_nk (a VARCHAR(10) COLLATE utf8mb4_general_ci, b DOUBLE, c FLOAT, bl BLOB)");
-    execAll(*master, ddl);
-    execAll(*target, ddl);
+    onBoth(ddl);
     execAll(*master, QStringLiteral("INSERT INTO t_nk VALUES ('a', 0.1, 0.1, NULL), ('A', NULL, NULL, X'00'), "
                                     "('a', 0.1, 0.1, NULL), (NULL, NULL, NULL, NULL)"));
     execAll(*target, QStringLiteral("INSERT INTO t_nk VALUES ('a', 0.1, 0.1, NULL), ('a', 0.1, 0.1, NULL), "
@@ -568,9 +599,7 @@ TEST_F(DataCompareServer, ColumnsInAnotherOrderArePairedByName)
     execAll(*master, QStringLiteral("INSERT INTO `odd name` VALUES (1, 10, 'x', 0), (2, 20, 'y', 0)"));
     execAll(*target, QStringLiteral("INSERT INTO `odd name` VALUES ('y', 5, 21, 2), ('z', 5, 30, 3)"));
     TTableDataComparer cmp;
-    cmp.DBCConnectionMaster = master.get();
-    cmp.DBCConnectionTarget = target.get();
-    cmp.TableNameMaster = cmp.TableNameTarget = QStringLiteral("odd name");
+    aim(cmp, QStringLiteral("odd name"));
     cmp.UpdateImmediately = true;
     TSQLExec list;
     cmp.SQLExec = &list;
@@ -604,8 +633,7 @@ TEST_F(DataCompareServer, ColumnsInAnotherOrderArePairedByName)
 TEST_F(DataCompareServer, OptionsAndEventsDecideWhatIsWritten)
 {
     const QString ddl = QStringLiteral("CREATE TABLE t_opt (id INT PRIMARY KEY, name VARCHAR(10), bl BLOB, n INT)");
-    execAll(*master, ddl);
-    execAll(*target, ddl);
+    onBoth(ddl);
     execAll(*master, QStringLiteral("INSERT INTO t_opt VALUES (1, 'a', X'01', 1), (2, 'b', X'02', 2), (3, 'c ', NULL, 3), (5, 'e', X'05', 5)"));
     execAll(*target, QStringLiteral("INSERT INTO t_opt VALUES (1, 'a', X'FF', 1), (2, 'b', X'02', 20), (3, 'c', NULL, 3), (4, 'd', NULL, 4)"));
     struct Case {
@@ -641,9 +669,7 @@ TEST_F(DataCompareServer, OptionsAndEventsDecideWhatIsWritten)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TTableDataComparer cmp;
-        cmp.DBCConnectionMaster = master.get();
-        cmp.DBCConnectionTarget = target.get();
-        cmp.TableNameMaster = cmp.TableNameTarget = QStringLiteral("t_opt");
+        aim(cmp, QStringLiteral("t_opt"));
         TSQLExec list;
         cmp.SQLExec = &list;
         c.set(cmp);
@@ -702,9 +728,7 @@ TEST_F(DataCompareServer, EngineConnectionsConnectReportAndDisconnect)
 TEST_F(DataCompareServer, FailuresAreReportedAndNothingIsHalfApplied)
 {
     TTableDataComparer cmp;
-    cmp.DBCConnectionMaster = master.get();
-    cmp.DBCConnectionTarget = target.get();
-    cmp.TableNameMaster = cmp.TableNameTarget = QStringLiteral("nope");
+    aim(cmp, QStringLiteral("nope"));
     EXPECT_FALSE(cmp.CompareData());
     EXPECT_EQ(cmp.Messages().ErrSummary(), QStringLiteral("Table: nope does not exist.\r\nDatabase: ") + m_targetDb);
 
@@ -740,8 +764,7 @@ TEST_F(DataCompareServer, FailuresAreReportedAndNothingIsHalfApplied)
 
 TEST_F(DataCompareServer, SixteenMegabyteRowsRoundTrip)
 {
-    for (TMyConnection* c : {master.get(), target.get()})
-        execAll(*c, QStringLiteral("CREATE TABLE t_big (id INT PRIMARY KEY, bl LONGBLOB, tx LONGTEXT)"));
+    onBoth(QStringLiteral("CREATE TABLE t_big (id INT PRIMARY KEY, bl LONGBLOB, tx LONGTEXT)"));
     execAll(*master, QStringLiteral("INSERT INTO t_big VALUES (1, REPEAT(X'00FF27', 5592406), 'a')"));
     execAll(*target, QStringLiteral("INSERT INTO t_big VALUES (1, X'01', 'b')"));
     roundTrip(QStringLiteral("t_big"), false);
@@ -751,15 +774,12 @@ TEST_F(DataCompareServer, SixteenMegabyteRowsRoundTrip)
 
 TEST_F(DataCompareServer, ALostConnectionMidMergeFailsAndAppliesNothing)
 {
-    for (TMyConnection* c : {master.get(), target.get()})
-        execAll(*c, QStringLiteral("CREATE TABLE big (id INT PRIMARY KEY, pad VARCHAR(200))"));
+    onBoth(QStringLiteral("CREATE TABLE big (id INT PRIMARY KEY, pad VARCHAR(200))"));
     execAll(*master, QStringLiteral("INSERT INTO big SELECT seq, REPEAT('m', 200) FROM seq_1_to_200000"));
     execAll(*target, QStringLiteral("INSERT INTO big SELECT seq, REPEAT('t', 200) FROM seq_1_to_200000 WHERE seq % 2 = 0"));
     const QString before = checksum(*target, QStringLiteral("big"));
     TTableDataComparer cmp;
-    cmp.DBCConnectionMaster = master.get();
-    cmp.DBCConnectionTarget = target.get();
-    cmp.TableNameMaster = cmp.TableNameTarget = QStringLiteral("big");
+    aim(cmp, QStringLiteral("big"));
     cmp.UpdateImmediately = true;
     bool killed = false;
     cmp.OnProgress = [&](qint64 masterRows, qint64) {
@@ -886,16 +906,7 @@ TEST_F(DataCompareServer, TypesOfOtherPrecisionCompareByValueAndWriteNothingForE
 {
     // Values the target holds already, as its type keeps them, are left alone: an UPDATE that
     // changes nothing would fail the row check and roll the table back.
-    struct Case {
-        const char* name;
-        const char* masterType;
-        const char* targetType;
-        const char* masterRows;
-        const char* targetRows;
-        int changes;
-        QStringList rows;  ///< the target's rows afterwards
-    };
-    const QList<Case> cases = {
+    const QList<PairCase> cases = {
         {"DATETIME(6) master, DATETIME target", "DATETIME(6)", "DATETIME",
          "(1, '2020-01-01 00:00:00'), (2, '2020-01-01 00:00:00.5'), (3, '2020-01-01 00:00:02'), (4, '2020-01-01 00:00:03.9')",
          "(1, '2020-01-01 00:00:00'), (2, '2020-01-01 00:00:00'), (3, '2020-01-01 00:00:01')", 2,
@@ -922,17 +933,7 @@ TEST_F(DataCompareServer, TypesOfOtherPrecisionCompareByValueAndWriteNothingForE
         {"FLOAT master, DOUBLE target", "FLOAT", "DOUBLE", "(1, 0.1), (2, 2.5), (3, 0.3)", "(1, 0.1), (2, 2)", 2,
          {"1=0.1", "2=2.5", "3=0.3"}},
     };
-    for (const Case& c : cases) {
-        for (const bool throughClient : {true, false}) {
-            SCOPED_TRACE(std::string(c.name) + (throughClient ? ", script through the client" : ", immediate apply"));
-            makePair(QStringLiteral("tp"), c.masterType, c.targetType, c.masterRows, c.targetRows);
-            const Applied done = compareAndApply(QStringLiteral("tp"), throughClient);
-            ASSERT_TRUE(done.ok) << qPrintable(done.error);
-            EXPECT_EQ(done.changes, c.changes);
-            EXPECT_EQ(changesLeft(QStringLiteral("tp")), 0);
-            EXPECT_EQ(targetRows(QStringLiteral("tp")), c.rows);
-        }
-    }
+    applyPairs(QStringLiteral("tp"), cases);
 }
 
 TEST_F(DataCompareServer, AValueTheTargetHoldsAsEqualIsNoConflict)
@@ -941,42 +942,22 @@ TEST_F(DataCompareServer, AValueTheTargetHoldsAsEqualIsNoConflict)
     // compared as the target keeps it, it gets no UPDATE; where the comparer cannot tell, its
     // UPDATE changes nothing and is no conflict. Row 3 is a real change and row 4 goes: all of
     // it is applied.
-    struct Case {
-        const char* name;
-        const char* masterType;
-        const char* targetType;
-        const char* masterRows;
-        const char* targetRows;
-        int changes;
-        int left;  ///< changes a second comparison still finds: texts the comparer cannot tell
-        QStringList rows;
-    };
-    const QList<Case> cases = {
+    const QList<PairCase> cases = {
         {"VARCHAR master, CHAR target: trailing blanks", "VARCHAR(5)", "CHAR(5)", "(2, 'a  '), (3, 'b ')",
-         "(2, 'a'), (3, 'c'), (4, 'd')", 2, 0, {"2=a", "3=b"}},
+         "(2, 'a'), (3, 'c'), (4, 'd')", 2, {"2=a", "3=b"}, 0},
         {"VARCHAR master, INT target: plain integer texts", "VARCHAR(5)", "INT", "(2, '+007'), (3, '-02'), (5, '-0')",
-         "(2, 7), (3, 3), (4, 4), (5, 0)", 2, 0, {"2=7", "3=-2", "5=0"}},
+         "(2, 7), (3, 3), (4, 4), (5, 0)", 2, {"2=7", "3=-2", "5=0"}, 0},
         {"VARCHAR master, INT target: a text the server reads as the same number", "VARCHAR(5)", "INT",
-         "(2, ' 1 '), (3, '2')", "(2, 1), (3, 3), (4, 4)", 2, 0, {"2=1", "3=2"}},
+         "(2, ' 1 '), (3, '2')", "(2, 1), (3, 3), (4, 4)", 2, {"2=1", "3=2"}, 0},
         {"VARCHAR master, SET target: another member order and case", "VARCHAR(5)", "SET('a','B')",
-         "(2, 'b,a'), (3, 'B'), (5, 'a,a')", "(2, 'a,B'), (3, 'a'), (4, 'a'), (5, 'a')", 2, 0, {"2=a,B", "3=B", "5=a"}},
+         "(2, 'b,a'), (3, 'B'), (5, 'a,a')", "(2, 'a,B'), (3, 'a'), (4, 'a'), (5, 'a')", 2, {"2=a,B", "3=B", "5=a"}, 0},
         {"SET master and target defined in another order", "SET('b','a')", "SET('a','b')", "(2, 'a,b'), (3, 'b')",
-         "(2, 'a,b'), (3, 'a'), (4, 'a')", 2, 0, {"2=a,b", "3=b"}},
+         "(2, 'a,b'), (3, 'a'), (4, 'a')", 2, {"2=a,b", "3=b"}, 0},
         {"case-insensitive collation: the case is written", "VARCHAR(5) COLLATE utf8mb4_general_ci",
-         "VARCHAR(5) COLLATE utf8mb4_general_ci", "(2, 'A'), (3, 'b')", "(2, 'a'), (3, 'c'), (4, 'd')", 3, 0,
-         {"2=A", "3=b"}},
+         "VARCHAR(5) COLLATE utf8mb4_general_ci", "(2, 'A'), (3, 'b')", "(2, 'a'), (3, 'c'), (4, 'd')", 3,
+         {"2=A", "3=b"}, 0},
     };
-    for (const Case& c : cases) {
-        for (const bool throughClient : {true, false}) {
-            SCOPED_TRACE(std::string(c.name) + (throughClient ? ", script through the client" : ", immediate apply"));
-            makePair(QStringLiteral("tq"), c.masterType, c.targetType, c.masterRows, c.targetRows);
-            const Applied done = compareAndApply(QStringLiteral("tq"), throughClient);
-            ASSERT_TRUE(done.ok) << qPrintable(done.error);
-            EXPECT_EQ(done.changes, c.changes);
-            EXPECT_EQ(targetRows(QStringLiteral("tq")), c.rows);
-            EXPECT_EQ(changesLeft(QStringLiteral("tq")), c.left);
-        }
-    }
+    applyPairs(QStringLiteral("tq"), cases);
 }
 
 TEST_F(DataCompareServer, AValueTheTargetCannotHoldFailsNamingItsRowAndNothingIsApplied)
@@ -1005,7 +986,7 @@ TEST_F(DataCompareServer, AValueTheTargetCannotHoldFailsNamingItsRowAndNothingIs
     };
     for (const Case& c : cases) {
         for (const bool throughClient : {true, false}) {
-            SCOPED_TRACE(std::string(c.name) + (throughClient ? ", script through the client" : ", immediate apply"));
+            SCOPED_TRACE(std::string(c.name) + applyMode(throughClient));
             makePair(QStringLiteral("tn"), c.masterType, c.targetType, c.masterRows, c.targetRows);
             const QStringList before = targetRows(QStringLiteral("tn"));
             const Applied done = compareAndApply(QStringLiteral("tn"), throughClient);
@@ -1022,7 +1003,7 @@ TEST_F(DataCompareServer, FloatingKeysUseTheirIndexAndRoundTrip)
 {
     for (const char* type : {"DOUBLE", "FLOAT"}) {
         for (const bool throughClient : {true, false}) {
-            SCOPED_TRACE(std::string(type) + (throughClient ? ", script through the client" : ", immediate apply"));
+            SCOPED_TRACE(std::string(type) + applyMode(throughClient));
             for (TMyConnection* c : {master.get(), target.get()}) {
                 c->ExecSQL(QStringLiteral("DROP TABLE IF EXISTS fk"));
                 c->ExecSQL(QStringLiteral("CREATE TABLE fk (k %1 PRIMARY KEY, v INT)").arg(QLatin1String(type)));
@@ -1035,9 +1016,7 @@ TEST_F(DataCompareServer, FloatingKeysUseTheirIndexAndRoundTrip)
 
             // Every UPDATE and DELETE finds its row through the primary key.
             TTableDataComparer cmp;
-            cmp.DBCConnectionMaster = master.get();
-            cmp.DBCConnectionTarget = target.get();
-            cmp.TableNameMaster = cmp.TableNameTarget = QStringLiteral("fk");
+            aim(cmp, QStringLiteral("fk"));
             TSQLExec list;
             cmp.SQLExec = &list;
             ASSERT_TRUE(cmp.CompareData()) << qPrintable(cmp.Messages().ErrSummary());
@@ -1070,7 +1049,7 @@ TEST_F(DataCompareServer, KeylessTablesWithValuesLongerThanTheSortPrefixRoundTri
     const QString ddl = QStringLiteral("CREATE TABLE nk (a LONGTEXT, b LONGBLOB, n INT)");
     const QString p = QStringLiteral("REPEAT('p', 70000)"), q = QStringLiteral("REPEAT(X'00', 70000)");
     for (const bool throughClient : {true, false}) {
-        SCOPED_TRACE(throughClient ? "script through the client" : "immediate apply");
+        SCOPED_TRACE(applyMode(throughClient));
         for (TMyConnection* c : {master.get(), target.get()}) {
             c->ExecSQL(QStringLiteral("DROP TABLE IF EXISTS nk"));
             c->ExecSQL(ddl);

@@ -145,29 +145,6 @@ TEST(DialectScripts, WholeStructureScriptPerDialect)
 
 namespace {
 
-template <class T>
-T* add(Side& side, const QString& name)
-{
-    auto* o = new T(side.objs);
-    o->SetObjName(name);
-    side.objs->AddObj(o, true);
-    return o;
-}
-
-TFldData* field(Side& s, const QString& name, TDBFieldType type, int length = 0)
-{
-    auto* f = new TFldData(s.objs);
-    f->SetObjName(name);
-    f->FieldType = type;
-    f->CharLength = length;
-    return f;
-}
-
-struct Dialect {
-    explicit Dialect(TDatabaseType type) { side.objs->SetDatabaseType(type); }
-    Side side;
-};
-
 struct TextCase {
     const char* name;
     TDatabaseType type;

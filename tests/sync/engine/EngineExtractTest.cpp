@@ -143,6 +143,7 @@ TEST(EngineExtract, ADatabaseQualifierIsTakenOffOnlyWhereItNamesTheDatabase)
         {"nextval(`m`.`s`)", "nextval(`s`)"},
         {"nextval(m.s) + lastval(`m`.`s`)", "nextval(s) + lastval(`s`)"},
         {"select `m`.`t`.`a` from `m`.`t`", "select `t`.`a` from `t`"},
+        {"nextval(m. s)", "nextval( s)"}, // blanks may follow the point
         // Literals, other databases, names qualified further left and names that only start
         // with the database's name stay.
         {"concat('`m`.`s`', \"m.s\", 'it''s m.s')", "concat('`m`.`s`', \"m.s\", 'it''s m.s')"},

@@ -62,20 +62,6 @@ struct DialectRun : CompareRun {
     QStringList body() const { return statements(exec).mid(headerEnd); }
 };
 
-template <class T>
-T* add(Side& side, const QString& name)
-{
-    auto* o = new T(side.objs);
-    o->SetObjName(name);
-    side.objs->AddObj(o, true);
-    return o;
-}
-
-struct Dialect {
-    explicit Dialect(TDatabaseType type) { side.objs->SetDatabaseType(type); }
-    Side side;
-};
-
 } // namespace
 
 TEST(EngineOtherKinds, StatementTexts)
@@ -368,19 +354,6 @@ TEST(EngineOtherKinds, DialectQuotingTableOfNamesAndDialects)
         EXPECT_EQ(DialectQuoting::Quote(ident, dbInterBase, 1), QString::fromUtf8(r.expected[14])) << "dialect 1: " << r.ident;
     }
 }
-
-namespace {
-
-TFldData* field(Side& s, const QString& name, TDBFieldType type, int length = 0)
-{
-    auto* f = new TFldData(s.objs);
-    f->SetObjName(name);
-    f->FieldType = type;
-    f->CharLength = length;
-    return f;
-}
-
-} // namespace
 
 TEST(EngineOtherKinds, FurtherKindsStatementTexts)
 {

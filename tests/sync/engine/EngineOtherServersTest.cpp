@@ -71,15 +71,6 @@ QString scriptOf(TMySQLExec& exec)
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
-template <class T>
-T* add(Side& side, const QString& name)
-{
-    auto* o = new T(side.objs);
-    o->SetObjName(name);
-    side.objs->AddObj(o, true);
-    return o;
-}
-
 /// A comparison of two structures of one dialect with every kind compared.
 QString compare(TDatabaseType type, Side& master, Side& target, QStringList* errors,
     const std::function<void(TDBComparer&)>& setUp = {})

@@ -117,6 +117,32 @@ struct Side {
     }
 };
 
+/// A new object of kind T named `name`, filed in the side's structure.
+template <class T>
+T* add(Side& side, const QString& name)
+{
+    auto* o = new T(side.objs);
+    o->SetObjName(name);
+    side.objs->AddObj(o, true);
+    return o;
+}
+
+/// A new column, not yet given to a table or routine.
+inline TFldData* field(Side& s, const QString& name, TDBFieldType type, int length = 0)
+{
+    auto* f = new TFldData(s.objs);
+    f->SetObjName(name);
+    f->FieldType = type;
+    f->CharLength = length;
+    return f;
+}
+
+/// One side of a database of another type.
+struct Dialect {
+    explicit Dialect(TDatabaseType type) { side.objs->SetDatabaseType(type); }
+    Side side;
+};
+
 /// Compares master with target and returns the script lines.
 struct CompareRun {
     TDBComparer comparer;

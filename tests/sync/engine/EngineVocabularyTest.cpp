@@ -206,10 +206,14 @@ TEST(EngineContainer, KindListsAndFiling)
     dup->SetObjName(QStringLiteral("Orders"));
     EXPECT_TRUE(o->AddObj(a, true));
     EXPECT_TRUE(o->AddObj(b, true));
-    EXPECT_FALSE(o->AddObj(dup, true));
+    EXPECT_FALSE(o->AddObj(dup, true)); // freed: the first one stays
     EXPECT_EQ(o->Tbl.Count(), 2);
     EXPECT_EQ(o->FindTable(QStringLiteral("Orders")), a);
-    delete dup; // a duplicate stays with the caller
+    auto* kept = new TTblData(o);
+    kept->SetObjName(QStringLiteral("orders"));
+    EXPECT_FALSE(o->AddObj(kept, false)); // without freeNotAdded it stays the caller's
+    EXPECT_EQ(o->FindTable(QStringLiteral("orders")), b);
+    delete kept;
 
     o->OnAccept_Obj = [](QObject*, TDbObj* obj, bool& accept) { accept = obj->ObjName() != QStringLiteral("skip"); };
     auto* skipped = new TTblData(o);
