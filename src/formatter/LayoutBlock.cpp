@@ -157,6 +157,14 @@ void registerBlockLayouts()
         k(p, "WHEN");
         c(p, n, 0);
     });
+    // <<label>> on a line of its own, the statement it names below it.
+    YPrinter::registerLayout(QStringLiteral("statement_label"), [](YPrinter& p, YDataHolder& n) {
+        k(p, "<<");
+        c(p, n, 0);
+        k(p, ">>");
+        p.newLine();
+        c(p, n, 1);
+    });
     YPrinter::registerLayout(QStringLiteral("goto_statement"), [](YPrinter& p, YDataHolder& n) {
         k(p, "GOTO", false, true);
         c(p, n, 0);
