@@ -157,6 +157,11 @@ void registerBlockLayouts()
         k(p, "WHEN");
         c(p, n, 0);
     });
+    // DECLARE and its declarations, then the block they belong to.
+    YPrinter::registerLayout(QStringLiteral("declare_block"), [](YPrinter& p, YDataHolder& n) {
+        c(p, n, 0);
+        c(p, n, 1);
+    });
     // <<label>> on a line of its own, the statement it names below it.
     YPrinter::registerLayout(QStringLiteral("statement_label"), [](YPrinter& p, YDataHolder& n) {
         k(p, "<<");

@@ -654,6 +654,86 @@ bool TLexxerScanner::declaresType(qsizetype e) const
     return (at(w) == u'I' || at(w) == u'i') && (at(w + 1) == u'S' || at(w + 1) == u's') && !isIdentChar(at(w + 2));
 }
 
+bool TLexxerScanner::declaresBlock(qsizetype e) const
+{
+    // The declarations up to the BEGIN that follows a ";" are read with a scanner of their
+    // own. MySQL reads DECLARE of one declaration before a block as a statement of its own,
+    // the same tokens either way; the other dialect's block is told apart when it declares
+    // none, several, or one MySQL cannot read (CURSOR c IS, :=, %TYPE). A piece that starts
+    // a statement (a keyword, a name before ":=", "(", "." or ":") ends the look: MySQL's.
+    if (fLookahead)
+        return false;
+    TLexxerScanner ahead(fInput.mid(e, 65536));
+    ahead.fLookahead = true;
+    int declarations = 0;
+    bool otherDialect = false;
+    int parens = 0;
+    int blocks = 0;
+    bool pieceStart = true;
+    int pending = 0;
+    auto next = [&] {
+        const int t = pending ? pending : ahead.yylex();
+        pending = 0;
+        return t;
+    };
+    try {
+        for (;;) {
+            const int t = next();
+            if (t == 0)
+                return false;
+            if (pieceStart) {
+                pieceStart = false;
+                if (t == K_BEGIN)
+                    return declarations != 1 || otherDialect;
+                if (t == K_CURSOR || t == K_PRAGMA || t == K_TYPE || t == K_SUBTYPE) {
+                    otherDialect = true;
+                } else if (t == T_IDENT || t == K_EXIT) {
+                    for (const char* verb : {"LEAVE", "ITERATE", "PREPARE", "DEALLOCATE", "GET", "KILL", "FLUSH",
+                                             "RESET", "PURGE", "INSTALL", "UNINSTALL", "HELP", "OPTIMIZE", "REPAIR",
+                                             "CHECKSUM", "XA", "BINLOG", "RELEASE"})
+                        if (ahead.yytext.compare(QLatin1String(verb), Qt::CaseInsensitive) == 0)
+                            return false;
+                    const int second = next();
+                    if (second != T_IDENT && second != T_COMMA && !isKeywordToken(second))
+                        return false;
+                    pending = second;
+                } else {
+                    return false;
+                }
+                ++declarations;
+                continue;
+            }
+            switch (t) {
+            case T_LPAREN: case T_LPAREN_QUERY: case T_LPAREN_ARGS: ++parens; break;
+            case T_RPAREN: --parens; break;
+            case K_BEGIN: case K_CASE: ++blocks; break;
+            case K_END: {
+                const int after = next();
+                if (after != K_IF && after != K_LOOP && after != K_WHILE && after != K_REPEAT && after != K_FOR)
+                    --blocks;
+                if (after == T_SEMI)
+                    pending = after;
+                break;
+            }
+            case T_ASSIGN: case T_PERCENT:
+                if (blocks == 0)
+                    otherDialect = true;
+                break;
+            case T_SEMI:
+                if (parens <= 0 && blocks <= 0) {
+                    parens = 0;
+                    blocks = 0;
+                    pieceStart = true;
+                }
+                break;
+            default: break;
+            }
+        }
+    } catch (const EScannerError&) {
+        return false;
+    }
+}
+
 char16_t TLexxerScanner::nextCharAfterBlanks(qsizetype e) const
 {
     const qsizetype n = fInput.size();
@@ -1315,13 +1395,21 @@ bool TLexxerScanner::emptyArgumentsBeforeBody(qsizetype p) const
 {
     // CREATE PROCEDURE|FUNCTION name() AS|IS|RETURN ...: the empty arguments of the other
     // dialect's routine (a MySQL routine's body never starts with these words).
-    if (fStatementToken != K_CREATE || fLastToken != T_IDENT
-        || (fTokenBeforeLast != K_PROCEDURE && fTokenBeforeLast != K_FUNCTION) || nextCharAfterBlanks(p + 1) != u')')
+    // Inside a package (CREATE PACKAGE ... PROCEDURE p(); FUNCTION f() RETURN ...) the routine
+    // is no statement's first word, and a specification ends at ";".
+    if (fLastToken != T_IDENT || (fTokenBeforeLast != K_PROCEDURE && fTokenBeforeLast != K_FUNCTION)
+        || nextCharAfterBlanks(p + 1) != u')')
         return false;
     qsizetype w = p + 1;
     while (w < fInput.size() && fInput.at(w) != u')')
         ++w;
     ++w;
+    // (SELECT ... PROCEDURE ANALYSE(); is MySQL's, no routine.)
+    if (nextCharAfterBlanks(w) == u';' && fTokenBeforeLast == K_PROCEDURE
+        && !(yylval.yyString && yylval.yyString->compare(QLatin1String("ANALYSE"), Qt::CaseInsensitive) == 0))
+        return true;
+    if (nextCharAfterBlanks(w) == u';' && fTokenBeforeLast == K_FUNCTION)
+        return true;
     const QStringView next = word(w);
     for (const char* kind : {"AS", "IS", "RETURN"})
         if (next.compare(QLatin1String(kind), Qt::CaseInsensitive) == 0)
@@ -1909,6 +1997,8 @@ int TLexxerScanner::yylex()
                         return finishToken(T_HISTORY_UNIT, p, e, false);
                     if (token == K_FOR && fLastToken != K_END && forLoopDo(e))
                         return finishToken(T_FOR_LOOP, p, e, false);
+                    if (token == K_DECLARE && declaresBlock(e))
+                        return finishToken(T_DECLARE_BLOCK, p, e, false);
                     if (token == K_FETCH && fetchesRows(e))
                         return finishToken(T_FETCH_ROWS, p, e, false);
                     if (startsPair(token, e))

@@ -99,6 +99,11 @@ private:
     bool namesWindow(qsizetype e) const;
     /// True when a PL/SQL type declaration follows the word TYPE ending at e ("TYPE t IS").
     bool declaresType(qsizetype e) const;
+    /// True when the word DECLARE ending at e opens a block of the other dialect (its
+    /// declarations, then BEGIN) that MySQL's DECLARE statement cannot stand for.
+    bool declaresBlock(qsizetype e) const;
+    // A scanner that looks ahead for declaresBlock: it marks no DECLARE itself.
+    bool fLookahead = false;
 
     std::shared_ptr<YNodePool> fPool;
     qsizetype fTokenStart = 0;
