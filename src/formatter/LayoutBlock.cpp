@@ -167,7 +167,9 @@ void registerBlockLayouts()
         k(p, "<<");
         c(p, n, 0);
         k(p, ">>");
-        p.newLine();
+        // A block opens a line of its own.
+        if (!isKind(n, 1, "begin_block") && !isKind(n, 1, "mysql_labeled_end"))
+            p.newLine();
         c(p, n, 1);
     });
     YPrinter::registerLayout(QStringLiteral("goto_statement"), [](YPrinter& p, YDataHolder& n) {

@@ -541,6 +541,12 @@ int TLexxerScanner::finishToken(int token, qsizetype start, qsizetype end, bool 
                && token != T_RPAREN) {
         fTableHead = false;
     }
+    if (token == K_PROCEDURE || token == K_FUNCTION) {
+        fUnitHead = true;
+        fUnitWords = false;
+    } else if (token == T_SEMI || token == K_AS || token == K_IS || token == K_BEGIN) {
+        fUnitHead = false;
+    }
     if (token == K_PROCEDURE && fStatementToken == K_CREATE && fRoutineHead == 0) {
         fRoutineHead = 1;
         fRoutineDepth = 0;
@@ -1043,6 +1049,59 @@ bool TLexxerScanner::routineCharacteristic(int token, qsizetype start, qsizetype
     return false;
 }
 
+bool TLexxerScanner::unitCharacteristicsAt(qsizetype p) const
+{
+    const qsizetype n = fInput.size();
+    qsizetype w = p;
+    int words = 0;
+    for (;;) {
+        const qsizetype from = afterBlanksAndComments(w);
+        qsizetype to = from;
+        while (to < n && isIdentChar(fInput.at(to).unicode()))
+            ++to;
+        const QStringView word = QStringView(fInput).mid(from, to - from);
+        auto is = [&](const char* text) { return word.compare(QLatin1String(text), Qt::CaseInsensitive) == 0; };
+        if (word.isEmpty())
+            return words > 0 && from < n && fInput.at(from) == u';' && fStatementToken != K_ALTER;
+        if (is("AS") || is("IS"))
+            return words > 0;
+        bool characteristic = false;
+        for (const char* c : {"LANGUAGE", "SQL", "DETERMINISTIC", "CONTAINS", "NO", "READS", "MODIFIES", "DATA",
+                              "SECURITY", "DEFINER", "INVOKER", "NOT", "COMMENT"})
+            characteristic = characteristic || is(c);
+        if (!characteristic)
+            return false;
+        ++words;
+        w = to;
+        if (is("COMMENT")) {
+            const qsizetype q = afterBlanksAndComments(w);
+            if (q >= n || (fInput.at(q) != u'\'' && fInput.at(q) != u'"'))
+                return false;
+            const QChar quote = fInput.at(q);
+            qsizetype i = q + 1;
+            for (; i < n; ++i) {
+                if (fInput.at(i) == u'\\') {
+                    ++i;
+                } else if (fInput.at(i) == quote) {
+                    if (i + 1 < n && fInput.at(i + 1) == quote)
+                        ++i;
+                    else
+                        break;
+                }
+            }
+            if (i >= n)
+                return false;
+            w = i + 1;
+        }
+    }
+}
+
+bool TLexxerScanner::assignmentFollows(qsizetype e) const
+{
+    const qsizetype w = afterBlanksAndComments(e);
+    return w + 1 < fInput.size() && fInput.at(w) == u':' && fInput.at(w + 1) == u'=';
+}
+
 bool TLexxerScanner::startsAdminStatement(qsizetype p, qsizetype e) const
 {
     // At a statement's start, as the body of CREATE PROCEDURE p() RESET MASTER, or as the
@@ -1409,6 +1468,9 @@ bool TLexxerScanner::emptyArgumentsBeforeBody(qsizetype p) const
         && !(yylval.yyString && yylval.yyString->compare(QLatin1String("ANALYSE"), Qt::CaseInsensitive) == 0))
         return true;
     if (nextCharAfterBlanks(w) == u';' && fTokenBeforeLast == K_FUNCTION)
+        return true;
+    // Characteristics may come first: p() SQL SECURITY INVOKER AS ...
+    if (unitCharacteristicsAt(w))
         return true;
     const QStringView next = word(w);
     for (const char* kind : {"AS", "IS", "RETURN"})
@@ -1828,6 +1890,17 @@ int TLexxerScanner::yylex()
                     ++w;
                 if (at(w) == u'(')
                     return finishToken(K_SOME, p, e, false);
+            }
+            // The first word of a statement of a block before ":=" is the variable assigned
+            // (start := 1, prepare := 2), whatever keyword it is elsewhere.
+            if (c != u'@' && (fLastToken == T_SEMI || fLastToken == K_BEGIN || fLastToken == K_THEN
+                              || fLastToken == K_ELSE || fLastToken == K_LOOP || fLastToken == T_SHR)
+                && assignmentFollows(e))
+                return finishToken(T_IDENT, p, e, true);
+            // DETERMINISTIC, SQL SECURITY x, COMMENT 'x' ... of a routine of the other dialect.
+            if (fUnitHead && !fUnitWords && unitCharacteristicsAt(p)) {
+                fUnitWords = true;
+                return finishToken(T_UNIT_WORD, p, e, true);
             }
             if (startsAdminStatement(p, e))
                 return finishToken(T_ADMIN_VERB, p, e, false);

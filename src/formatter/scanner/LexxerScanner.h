@@ -104,6 +104,14 @@ private:
     bool declaresBlock(qsizetype e) const;
     // A scanner that looks ahead for declaresBlock: it marks no DECLARE itself.
     bool fLookahead = false;
+    /// True when the word at p begins the characteristics of a routine of the other dialect:
+    /// characteristic words up to IS, AS or (not in ALTER) ";".
+    bool unitCharacteristicsAt(qsizetype p) const;
+    /// True when ":=" follows the word ending at e.
+    bool assignmentFollows(qsizetype e) const;
+    // After PROCEDURE or FUNCTION, up to IS, AS, BEGIN or ";"; and after its first characteristic.
+    bool fUnitHead = false;
+    bool fUnitWords = false;
 
     std::shared_ptr<YNodePool> fPool;
     qsizetype fTokenStart = 0;

@@ -372,6 +372,7 @@ enum Token : int {
     T_BEFORE_SYSTEM_TIME = 996,
     T_NEXT_VALUE = 997,
     T_DECLARE_BLOCK = 999,
+    T_UNIT_WORD = 1000,
 };
 
 /// Number of keywords the scanner knows (each its own token, from K_ABS on).
