@@ -157,6 +157,14 @@ void registerBlockLayouts()
         k(p, "WHEN");
         c(p, n, 0);
     });
+    // The fields of a row value after ":=", on the line: (1, 'x').
+    YPrinter::registerLayout(QStringLiteral("row_values"), [](YPrinter& p, YDataHolder& n) {
+        YPrinter::ModesScope modes(p, false);
+        blank(p);
+        openParen(p);
+        c(p, n, 0);
+        closeParen(p);
+    });
     // DECLARE and its declarations, then the block they belong to.
     YPrinter::registerLayout(QStringLiteral("declare_block"), [](YPrinter& p, YDataHolder& n) {
         c(p, n, 0);

@@ -468,6 +468,18 @@ void TLexxerScanner::fail(const QString& reason, qsizetype pos)
     throw EScannerError(QStringLiteral("OLexLib: ") + reason);
 }
 
+namespace {
+
+/// True for a token after which a statement of a block (or a declaration) begins.
+bool statementBoundary(int token)
+{
+    return token == 0 || token == T_SEMI || token == K_BEGIN || token == K_THEN || token == K_ELSE
+        || token == K_LOOP || token == K_DO || token == K_IS || token == K_AS || token == K_DECLARE
+        || token == T_DECLARE_BLOCK || token == T_SHR;
+}
+
+} // namespace
+
 int TLexxerScanner::finishToken(int token, qsizetype start, qsizetype end, bool keyed)
 {
     markRead(end < fInput.size() ? end : end - 1);
@@ -475,7 +487,7 @@ int TLexxerScanner::finishToken(int token, qsizetype start, qsizetype end, bool 
         ++yykey;
     ++fTokens;
     if (fSetStatement == 2) {
-        if (token == T_LPAREN || token == T_LPAREN_QUERY || token == T_LPAREN_ARGS)
+        if (token == T_LPAREN || token == T_LPAREN_QUERY || token == T_LPAREN_ARGS || token == T_LPAREN_ROW)
             ++fSetDepth;
         else if (token == T_RPAREN)
             --fSetDepth;
@@ -514,7 +526,7 @@ int TLexxerScanner::finishToken(int token, qsizetype start, qsizetype end, bool 
         fDepth = 0;
         fTableHead = false;
         std::fill(std::begin(fOpenJoins), std::end(fOpenJoins), 0);
-    } else if (token == T_LPAREN || token == T_LPAREN_QUERY || token == T_LPAREN_ARGS) {
+    } else if (token == T_LPAREN || token == T_LPAREN_QUERY || token == T_LPAREN_ARGS || token == T_LPAREN_ROW) {
         ++fDepth;
         if (fDepth < kJoinLevels)
             fOpenJoins[fDepth] = 0;
@@ -570,6 +582,9 @@ int TLexxerScanner::finishToken(int token, qsizetype start, qsizetype end, bool 
         fSignalStatement = true;
     else if (token == T_SEMI || token == T_SIGNAL_SET)
         fSignalStatement = false;
+    if (statementBoundary(fLastToken))
+        fBlockStatementToken = token;
+    fAfterAssign = token == T_ASSIGN || (fAfterAssign && (token == T_IDENT || token == T_DOT));
     fTokenBeforeLast = fLastToken;
     fLastToken = token;
     yylval = YYSType();
@@ -710,7 +725,7 @@ bool TLexxerScanner::declaresBlock(qsizetype e) const
                 continue;
             }
             switch (t) {
-            case T_LPAREN: case T_LPAREN_QUERY: case T_LPAREN_ARGS: ++parens; break;
+            case T_LPAREN: case T_LPAREN_QUERY: case T_LPAREN_ARGS: case T_LPAREN_ROW: ++parens; break;
             case T_RPAREN: --parens; break;
             case K_BEGIN: case K_CASE: ++blocks; break;
             case K_END: {
@@ -1094,6 +1109,33 @@ bool TLexxerScanner::unitCharacteristicsAt(qsizetype p) const
             w = i + 1;
         }
     }
+}
+
+bool TLexxerScanner::emptyCallInBlock(qsizetype p) const
+{
+    if (fLastToken != T_IDENT || fBlockStatementToken != T_IDENT || nextCharAfterBlanks(p + 1) != u')')
+        return false;
+    if (fAfterAssign)
+        return true;
+    qsizetype w = p + 1;
+    while (w < fInput.size() && fInput.at(w) != u')')
+        ++w;
+    // (DO f(); is MySQL's DO; a >> f(); a shift.)
+    return statementBoundary(fTokenBeforeLast) && fTokenBeforeLast != 0 && fTokenBeforeLast != K_DO
+        && fTokenBeforeLast != T_SHR && nextCharAfterBlanks(w + 1) == u';';
+}
+
+bool TLexxerScanner::opensRowValue(qsizetype p) const
+{
+    if (fLastToken != T_ASSIGN || fStatementToken == K_SET || fStatementToken == K_SELECT
+        || (fTokenBeforeLast != T_IDENT && fTokenBeforeLast != T_RPAREN))
+        return false;
+    qsizetype w = p + 1;
+    const QStringView first = word(w);
+    for (const char* query : {"SELECT", "WITH", "VALUES", "TABLE"})
+        if (first.compare(QLatin1String(query), Qt::CaseInsensitive) == 0)
+            return false;
+    return listFollows(p);
 }
 
 bool TLexxerScanner::assignmentFollows(qsizetype e) const
@@ -1783,7 +1825,9 @@ int TLexxerScanner::yylex()
             break;
         case u'!': if (c1 == u'=') { punct = T_NE; plen = 2; } else { punct = T_BANG; plen = 1; } break;
         case u'^': if (c1 == u'=') { punct = T_NE; plen = 2; } else { punct = T_CARET; plen = 1; } break;
-        case u'(': punct = opensQuery(p) ? T_LPAREN_QUERY : emptyArgumentsBeforeBody(p) ? T_LPAREN_ARGS : T_LPAREN; plen = 1; break;
+        case u'(': punct = opensQuery(p) ? T_LPAREN_QUERY : emptyArgumentsBeforeBody(p) ? T_LPAREN_ARGS
+                           : opensRowValue(p) ? T_LPAREN_ROW : emptyCallInBlock(p) ? T_LPAREN_ARGS
+                           : T_LPAREN; plen = 1; break;
         case u')': punct = T_RPAREN; plen = 1; break;
         case u'-':
             if (c1 == u'>' && at(p + 2) == u'>') { punct = T_ARROW2; plen = 3; }
@@ -1897,6 +1941,18 @@ int TLexxerScanner::yylex()
                               || fLastToken == K_ELSE || fLastToken == K_LOOP || fLastToken == T_SHR)
                 && assignmentFollows(e))
                 return finishToken(T_IDENT, p, e, true);
+            // EXPLAIN EXTENDED|PARTITIONS before the statement explained (not a table's name).
+            if (fLastToken == K_EXPLAIN && (e - p == 8 || e - p == 10)
+                && (QStringView(fInput).mid(p, e - p).compare(QLatin1String("EXTENDED"), Qt::CaseInsensitive) == 0
+                    || QStringView(fInput).mid(p, e - p).compare(QLatin1String("PARTITIONS"), Qt::CaseInsensitive) == 0)) {
+                qsizetype w = e;
+                const QStringView next = word(w);
+                for (const char* verb : {"SELECT", "INSERT", "UPDATE", "DELETE", "REPLACE", "WITH", "VALUES", "TABLE"})
+                    if (next.compare(QLatin1String(verb), Qt::CaseInsensitive) == 0)
+                        return finishToken(T_EXPLAIN_MODE, p, e, true);
+                if (next.isEmpty() && nextCharAfterBlanks(e) == u'(')
+                    return finishToken(T_EXPLAIN_MODE, p, e, true);
+            }
             // DETERMINISTIC, SQL SECURITY x, COMMENT 'x' ... of a routine of the other dialect.
             if (fUnitHead && !fUnitWords && unitCharacteristicsAt(p)) {
                 fUnitWords = true;

@@ -373,6 +373,8 @@ enum Token : int {
     T_NEXT_VALUE = 997,
     T_DECLARE_BLOCK = 999,
     T_UNIT_WORD = 1000,
+    T_LPAREN_ROW = 1001,
+    T_EXPLAIN_MODE = 1002,
 };
 
 /// Number of keywords the scanner knows (each its own token, from K_ABS on).
