@@ -684,7 +684,7 @@ bool TLexxerScanner::declaresBlock(qsizetype e) const
     // a statement (a keyword, a name before ":=", "(", "." or ":") ends the look: MySQL's.
     if (fLookahead)
         return false;
-    TLexxerScanner ahead(fInput.mid(e, 65536));
+    TLexxerScanner ahead(fInput.mid(e, 16384));
     ahead.fLookahead = true;
     int declarations = 0;
     bool otherDialect = false;
