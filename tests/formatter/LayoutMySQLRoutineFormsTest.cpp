@@ -45,6 +45,8 @@ const Family kFamilies[] = {
       "CREATE PROCEDURE p() BEGIN SET @a := f(); DO f(); SELECT a >> f(); END",
       "CREATE PROCEDURE p AS BEGIN EXPLAIN EXTENDED SELECT c%ISOPEN, c%ROWCOUNT; END;",
       "BEGIN NOT ATOMIC EXPLAIN PARTITIONS SELECT 1; END", "EXPLAIN extended",
+      "CREATE PROCEDURE p AS c DOUBLE := 0.1; d INT; BEGIN NULL; END;",
+      "CREATE TABLE t (a DOUBLE DEFAULT 1, b INT)",
       "DECLARE v INT; CURSOR c IS VALUES (7); BEGIN OPEN c; FETCH c INTO v; END;",
       "CREATE TRIGGER tr BEFORE INSERT ON t FOR EACH ROW NEW.a := NEW.a + 1", "CREATE TRIGGER tr BEFORE INSERT ON t FOR EACH ROW :NEW.a := 10"}},
     {"characteristics of the other dialect's routines",
