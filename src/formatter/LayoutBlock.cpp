@@ -157,6 +157,29 @@ void registerBlockLayouts()
         k(p, "WHEN");
         c(p, n, 0);
     });
+    // The fields of a row value after ":=", on the line: (1, 'x').
+    YPrinter::registerLayout(QStringLiteral("row_values"), [](YPrinter& p, YDataHolder& n) {
+        YPrinter::ModesScope modes(p, false);
+        blank(p);
+        openParen(p);
+        c(p, n, 0);
+        closeParen(p);
+    });
+    // DECLARE and its declarations, then the block they belong to.
+    YPrinter::registerLayout(QStringLiteral("declare_block"), [](YPrinter& p, YDataHolder& n) {
+        c(p, n, 0);
+        c(p, n, 1);
+    });
+    // <<label>> on a line of its own, the statement it names below it.
+    YPrinter::registerLayout(QStringLiteral("statement_label"), [](YPrinter& p, YDataHolder& n) {
+        k(p, "<<");
+        c(p, n, 0);
+        k(p, ">>");
+        // A block opens a line of its own.
+        if (!isKind(n, 1, "begin_block") && !isKind(n, 1, "mysql_labeled_end"))
+            p.newLine();
+        c(p, n, 1);
+    });
     YPrinter::registerLayout(QStringLiteral("goto_statement"), [](YPrinter& p, YDataHolder& n) {
         k(p, "GOTO", false, true);
         c(p, n, 0);

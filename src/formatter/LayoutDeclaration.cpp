@@ -233,11 +233,16 @@ void registerDeclarationLayouts()
         YPrinter::FixedScope fixed(p, qMax(n.length, child(n, 0).length));
         parenthesis(p, [&] { c(p, n, 0); });
     });
+    // name [IN] type
     YPrinter::registerLayout(QStringLiteral("parameter"), [](YPrinter& p, YDataHolder& n) {
         c(p, n, 0);
         padIf(p, p.FParamsFixed, p.fixed0() - width(n, 0));
-        blankAfter(p);
-        c(p, n, 1);
+        if (n.childCount() == 3) {
+            c(p, n, 1);
+        } else {
+            blankAfter(p);
+        }
+        c(p, n, n.childCount() - 1);
     });
     YPrinter::registerLayout(QStringLiteral("argument_list"), &argumentList);
     YPrinter::registerLayout(QStringLiteral("argument"), [](YPrinter& p, YDataHolder& n) {

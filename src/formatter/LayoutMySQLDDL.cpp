@@ -307,16 +307,18 @@ void registerMySQLDDLLayouts()
         statements(p, n, 4);
         p.trimLineEnd();
     });
+    // [DECLARE] CONTINUE|EXIT HANDLER FOR conditions, then its statement.
     reg("mysql_handler", [](YPrinter& p, YDataHolder& n) {
+        const int body = n.childCount() - 1;
         {
             YPrinter::ModesScope modes(p, false);
-            for (int i = 0; i < 5; ++i) {
+            for (int i = 0; i < body; ++i) {
                 if (i > 0)
                     blank(p);
                 c(p, n, i);
             }
         }
-        routineBody(p, n, 5);
+        routineBody(p, n, body);
     });
     reg("mysql_signal", [](YPrinter& p, YDataHolder& n) {
         c(p, n, 0);

@@ -64,7 +64,7 @@ TEST(FormatterCoreParser, ScriptsBlocksAndStatements)
          "list_declarations[]]"},
         {"BEGIN FOR i IN 1..10 LOOP p; END LOOP; END;",
          "list[list[semicolon,begin_block[begin,list[semicolon,loop_statement_for[empty,"
-         "numeric_loop_param[identifier,number,number['10']],list[semicolon,identifier],empty]],"
+         "numeric_loop_param[identifier,number['1'],number['10']],list[semicolon,identifier],empty]],"
          "empty],empty],list_declarations[]]"},
         {"BEGIN IF a THEN x := 1; ELSIF b THEN NULL; ELSIF c THEN NULL; END IF; END;",
          "list[list[semicolon,begin_block[begin,list[semicolon,if_statement[sequence[empty,"

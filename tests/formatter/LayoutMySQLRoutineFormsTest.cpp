@@ -18,6 +18,50 @@ const Family kFamilies[] = {
      {"CREATE PROCEDURE p() AS a INT; BEGIN a := 1; END;", "CREATE OR REPLACE PROCEDURE p () IS BEGIN NULL; END;",
       "CREATE FUNCTION f() RETURN INT AS BEGIN RETURN 1; END;", "CREATE PROCEDURE p() BEGIN SELECT 1; END",
       "CREATE PROCEDURE p AS rec ROW(a INT, b VARCHAR(32)) := ROW(10, 'x'); r2 ROW(a INT); BEGIN NULL; END;"}},
+    {"labels, loops and exits of the other dialect",
+     {"BEGIN <<l>> NULL; END;", "BEGIN <<a>> <<b>> FOR i IN 1..3 LOOP CONTINUE a WHEN i = 2; END LOOP b; END;",
+      "CREATE PROCEDURE p AS BEGIN <<l>> LOOP EXIT l; END LOOP; GOTO l; END;",
+      "CREATE PROCEDURE p AS BEGIN FOR r IN (SELECT a FROM t) LOOP CONTINUE WHEN r.a = 1; END LOOP; END;",
+      "CREATE PROCEDURE p AS BEGIN FOR i IN REVERSE a..10 LOOP NULL; END LOOP; FOR r IN c(1, 2) LOOP NULL; END LOOP; END;",
+      "CREATE PROCEDURE p AS BEGIN LOOP CONTINUE l; END LOOP; END;",
+      "CREATE FUNCTION f (a INT) RETURN INT AS BEGIN <<l>> BEGIN IF a = 1 THEN LEAVE l; END IF; END l; RETURN 1; END;"}},
+    {"declarations and exceptions of the other dialect",
+     {"CREATE PROCEDURE p AS CURSOR c (a INT, b VARCHAR, d t.d%TYPE) IS SELECT a, b FROM DUAL; BEGIN OPEN c(1, 'x'); END;",
+      "CREATE PROCEDURE p AS CURSOR c (a IN INT, d DATETIME) IS SELECT a FROM t; BEGIN NULL; END;",
+      "CREATE PROCEDURE p AS s TEXT := 'x'; q TEXT DEFAULT REPLACE(s, 'a', 'b'); BEGIN NULL; END;",
+      "CREATE PROCEDURE p AS s VARCHAR(10) CHARACTER SET utf8 := 'x'; t TEXT CHARACTER SET latin1; BEGIN NULL; END;",
+      "CREATE PROCEDURE p AS dup CONDITION FOR SQLSTATE '23000'; v INT; CONTINUE HANDLER FOR dup BEGIN v := 1; END; "
+      "EXIT HANDLER FOR 1000 v := 2; BEGIN NULL; END;",
+      "CREATE PROCEDURE p (v IN OUT INT) IS BEGIN v := 1; EXCEPTION WHEN 1002 OR 1003 THEN v := 2; WHEN NOT FOUND THEN NULL; END;",
+      "CREATE PROCEDURE p AS BEGIN DECLARE CURSOR c IS SELECT 1; BEGIN OPEN c; END; END;",
+      "CREATE PROCEDURE p AS BEGIN DECLARE a INT; b INT; BEGIN a := b; END; DECLARE BEGIN NULL; END; END;",
+      "CREATE PROCEDURE p AS BEGIN DECLARE r c%ROWTYPE := ROW(1, 'x'); BEGIN NULL; END; END;",
+      "CREATE FUNCTION f (a INT) RETURN INT AS t INT := 0; BEGIN RETURN t; END",
+      "CREATE PROCEDURE p AS BEGIN NULL; END", "CREATE PROCEDURE p AS rec1, rec2 c%ROWTYPE; a, b ROW(x INT); BEGIN NULL; END;",
+      "CREATE PROCEDURE p (start OUT INT, prepare INT) AS BEGIN start := 10; IF 1 THEN prepare := 1; END IF; END;",
+      "CREATE PROCEDURE p (a OUT ROW(a INT, b VARCHAR(10))) AS r ROW(a INT, b INT) := (1, 2); BEGIN r := (3, 4); a := ROW(1, 'x'); END;",
+      "CREATE PROCEDURE p AS BEGIN SET @x := (SELECT 1, 2); SET @y := (1); END;",
+      "CREATE PROCEDURE p AS x INT := f(); BEGIN x := db.pk.f(); g(); IF x THEN h(); END IF; END;",
+      "CREATE PROCEDURE p() BEGIN SET @a := f(); DO f(); SELECT a >> f(); END",
+      "CREATE PROCEDURE p AS BEGIN EXPLAIN EXTENDED SELECT c%ISOPEN, c%ROWCOUNT; END;",
+      "BEGIN NOT ATOMIC EXPLAIN PARTITIONS SELECT 1; END", "EXPLAIN extended",
+      "CREATE PROCEDURE p AS c DOUBLE := 0.1; d INT; BEGIN NULL; END;",
+      "CREATE TABLE t (a DOUBLE DEFAULT 1, b INT)",
+      "DECLARE v INT; CURSOR c IS VALUES (7); BEGIN OPEN c; FETCH c INTO v; END;",
+      "CREATE TRIGGER tr BEFORE INSERT ON t FOR EACH ROW NEW.a := NEW.a + 1", "CREATE TRIGGER tr BEFORE INSERT ON t FOR EACH ROW :NEW.a := 10"}},
+    {"characteristics of the other dialect's routines",
+     {"CREATE PROCEDURE p() SQL SECURITY INVOKER AS a db1.t1.a%TYPE := 10; BEGIN SELECT a; END;",
+      "CREATE FUNCTION f RETURN INT NOT DETERMINISTIC COMMENT 'x' CONTAINS SQL AS BEGIN RETURN 1; END;",
+      "CREATE PROCEDURE comment COMMENT 'test' AS BEGIN SELECT 1; END;",
+      "CREATE PACKAGE p IS FUNCTION f() RETURN CHAR(1) DETERMINISTIC; FUNCTION g() RETURN INT; END;",
+      "CREATE PACKAGE BODY p AS FUNCTION f() RETURN CHAR(1) DETERMINISTIC COMMENT 'x' IS BEGIN RETURN 'X'; END; END;",
+      "ALTER PROCEDURE p COMMENT 'x'", "CREATE FUNCTION f() RETURNS INT DETERMINISTIC RETURN 1"}},
+    {"packages of the other dialect",
+     {"CREATE PACKAGE p COMMENT 'x' AS PROCEDURE p1(); FUNCTION f() RETURN INT; FUNCTION g() RETURN TEXT; END;",
+      "CREATE PACKAGE IF NOT EXISTS db.p AS PROCEDURE p1; END p;", "CREATE DEFINER=u@localhost PACKAGE p SQL SECURITY INVOKER AS PROCEDURE p1; END;",
+      "CREATE OR REPLACE PACKAGE BODY p COMMENT 'x' AS PROCEDURE p1() AS BEGIN NULL; END; BEGIN NULL; END;",
+      "CREATE OR REPLACE PACKAGE e AS FUNCTION g(i INT) RETURN DECIMAL(10, 2); PROCEDURE r(i INT, a DECIMAL(10, 2)); END;",
+      "GRANT EXECUTE ON PACKAGE db.p TO u@localhost", "REVOKE EXECUTE ON PACKAGE BODY p FROM u@localhost"}},
     {"parameters of a decimal type with its attributes",
      {"CREATE PROCEDURE p(f1 DECIMAL(63, 30) UNSIGNED ZEROFILL) BEGIN SET f1 = f1 / 2; END",
       "CREATE FUNCTION f(f1 DECIMAL (0) UNSIGNED) RETURNS DECIMAL(0) UNSIGNED RETURN f1"}},
@@ -91,6 +135,17 @@ const Family kFamilies[] = {
 TEST(LayoutMySQLRoutineForms, EveryFamilyFormatsKeepsItsTokensAndIsStable)
 {
     expectFamilies(kFamilies);
+}
+
+TEST(LayoutMySQLRoutineForms, ALabelOfTheOtherDialectStandsOnItsOwnLineAboveItsStatement)
+{
+    // <<l>> on a line of its own at the statement's indent, the statement (a loop, a block,
+    // another label) below it; a block with declarations opens with DECLARE.
+    EXPECT_EQ(lines(format(QStringLiteral("begin <<a>> <<b>> for i in 1..3 loop null; end loop a; <<c>> begin null; end c; "
+                                          "declare cursor k is select 1; begin null; end; end;")))
+                  .toStdString(),
+              "|BEGIN|   <<a>>|   <<b>>|   FOR i IN 1 .. 3 LOOP|      NULL;|   END LOOP a;|   <<c>>|   BEGIN|      NULL;|"
+              "   END c;|   DECLARE|      CURSOR k IS|         SELECT 1;|||   BEGIN|      NULL;|   END;|END;|");
 }
 
 TEST(LayoutMySQLRoutineForms, AOneStatementBodyStandsIndentedUnderItsHeader)

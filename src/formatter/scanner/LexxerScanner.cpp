@@ -468,6 +468,18 @@ void TLexxerScanner::fail(const QString& reason, qsizetype pos)
     throw EScannerError(QStringLiteral("OLexLib: ") + reason);
 }
 
+namespace {
+
+/// True for a token after which a statement of a block (or a declaration) begins.
+bool statementBoundary(int token)
+{
+    return token == 0 || token == T_SEMI || token == K_BEGIN || token == K_THEN || token == K_ELSE
+        || token == K_LOOP || token == K_DO || token == K_IS || token == K_AS || token == K_DECLARE
+        || token == T_DECLARE_BLOCK || token == T_SHR;
+}
+
+} // namespace
+
 int TLexxerScanner::finishToken(int token, qsizetype start, qsizetype end, bool keyed)
 {
     markRead(end < fInput.size() ? end : end - 1);
@@ -475,7 +487,7 @@ int TLexxerScanner::finishToken(int token, qsizetype start, qsizetype end, bool 
         ++yykey;
     ++fTokens;
     if (fSetStatement == 2) {
-        if (token == T_LPAREN || token == T_LPAREN_QUERY || token == T_LPAREN_ARGS)
+        if (token == T_LPAREN || token == T_LPAREN_QUERY || token == T_LPAREN_ARGS || token == T_LPAREN_ROW)
             ++fSetDepth;
         else if (token == T_RPAREN)
             --fSetDepth;
@@ -514,7 +526,7 @@ int TLexxerScanner::finishToken(int token, qsizetype start, qsizetype end, bool 
         fDepth = 0;
         fTableHead = false;
         std::fill(std::begin(fOpenJoins), std::end(fOpenJoins), 0);
-    } else if (token == T_LPAREN || token == T_LPAREN_QUERY || token == T_LPAREN_ARGS) {
+    } else if (token == T_LPAREN || token == T_LPAREN_QUERY || token == T_LPAREN_ARGS || token == T_LPAREN_ROW) {
         ++fDepth;
         if (fDepth < kJoinLevels)
             fOpenJoins[fDepth] = 0;
@@ -541,6 +553,12 @@ int TLexxerScanner::finishToken(int token, qsizetype start, qsizetype end, bool 
                && token != T_RPAREN) {
         fTableHead = false;
     }
+    if (token == K_PROCEDURE || token == K_FUNCTION) {
+        fUnitHead = true;
+        fUnitWords = false;
+    } else if (token == T_SEMI || token == K_AS || token == K_IS || token == K_BEGIN) {
+        fUnitHead = false;
+    }
     if (token == K_PROCEDURE && fStatementToken == K_CREATE && fRoutineHead == 0) {
         fRoutineHead = 1;
         fRoutineDepth = 0;
@@ -564,6 +582,9 @@ int TLexxerScanner::finishToken(int token, qsizetype start, qsizetype end, bool 
         fSignalStatement = true;
     else if (token == T_SEMI || token == T_SIGNAL_SET)
         fSignalStatement = false;
+    if (statementBoundary(fLastToken))
+        fBlockStatementToken = token;
+    fAfterAssign = token == T_ASSIGN || (fAfterAssign && (token == T_IDENT || token == T_DOT));
     fTokenBeforeLast = fLastToken;
     fLastToken = token;
     yylval = YYSType();
@@ -652,6 +673,86 @@ bool TLexxerScanner::declaresType(qsizetype e) const
     if (!blanks())
         return false;
     return (at(w) == u'I' || at(w) == u'i') && (at(w + 1) == u'S' || at(w + 1) == u's') && !isIdentChar(at(w + 2));
+}
+
+bool TLexxerScanner::declaresBlock(qsizetype e) const
+{
+    // The declarations up to the BEGIN that follows a ";" are read with a scanner of their
+    // own. MySQL reads DECLARE of one declaration before a block as a statement of its own,
+    // the same tokens either way; the other dialect's block is told apart when it declares
+    // none, several, or one MySQL cannot read (CURSOR c IS, :=, %TYPE). A piece that starts
+    // a statement (a keyword, a name before ":=", "(", "." or ":") ends the look: MySQL's.
+    if (fLookahead)
+        return false;
+    TLexxerScanner ahead(fInput.mid(e, 16384));
+    ahead.fLookahead = true;
+    int declarations = 0;
+    bool otherDialect = false;
+    int parens = 0;
+    int blocks = 0;
+    bool pieceStart = true;
+    int pending = 0;
+    auto next = [&] {
+        const int t = pending ? pending : ahead.yylex();
+        pending = 0;
+        return t;
+    };
+    try {
+        for (;;) {
+            const int t = next();
+            if (t == 0)
+                return false;
+            if (pieceStart) {
+                pieceStart = false;
+                if (t == K_BEGIN)
+                    return declarations != 1 || otherDialect;
+                if (t == K_CURSOR || t == K_PRAGMA || t == K_TYPE || t == K_SUBTYPE) {
+                    otherDialect = true;
+                } else if (t == T_IDENT || t == K_EXIT) {
+                    for (const char* verb : {"LEAVE", "ITERATE", "PREPARE", "DEALLOCATE", "GET", "KILL", "FLUSH",
+                                             "RESET", "PURGE", "INSTALL", "UNINSTALL", "HELP", "OPTIMIZE", "REPAIR",
+                                             "CHECKSUM", "XA", "BINLOG", "RELEASE"})
+                        if (ahead.yytext.compare(QLatin1String(verb), Qt::CaseInsensitive) == 0)
+                            return false;
+                    const int second = next();
+                    if (second != T_IDENT && second != T_COMMA && !isKeywordToken(second))
+                        return false;
+                    pending = second;
+                } else {
+                    return false;
+                }
+                ++declarations;
+                continue;
+            }
+            switch (t) {
+            case T_LPAREN: case T_LPAREN_QUERY: case T_LPAREN_ARGS: case T_LPAREN_ROW: ++parens; break;
+            case T_RPAREN: --parens; break;
+            case K_BEGIN: case K_CASE: ++blocks; break;
+            case K_END: {
+                const int after = next();
+                if (after != K_IF && after != K_LOOP && after != K_WHILE && after != K_REPEAT && after != K_FOR)
+                    --blocks;
+                if (after == T_SEMI)
+                    pending = after;
+                break;
+            }
+            case T_ASSIGN: case T_PERCENT:
+                if (blocks == 0)
+                    otherDialect = true;
+                break;
+            case T_SEMI:
+                if (parens <= 0 && blocks <= 0) {
+                    parens = 0;
+                    blocks = 0;
+                    pieceStart = true;
+                }
+                break;
+            default: break;
+            }
+        }
+    } catch (const EScannerError&) {
+        return false;
+    }
 }
 
 char16_t TLexxerScanner::nextCharAfterBlanks(qsizetype e) const
@@ -961,6 +1062,86 @@ bool TLexxerScanner::routineCharacteristic(int token, qsizetype start, qsizetype
         if (w.compare(QLatin1String(word), Qt::CaseInsensitive) == 0)
             return true;
     return false;
+}
+
+bool TLexxerScanner::unitCharacteristicsAt(qsizetype p) const
+{
+    const qsizetype n = fInput.size();
+    qsizetype w = p;
+    int words = 0;
+    for (;;) {
+        const qsizetype from = afterBlanksAndComments(w);
+        qsizetype to = from;
+        while (to < n && isIdentChar(fInput.at(to).unicode()))
+            ++to;
+        const QStringView word = QStringView(fInput).mid(from, to - from);
+        auto is = [&](const char* text) { return word.compare(QLatin1String(text), Qt::CaseInsensitive) == 0; };
+        if (word.isEmpty())
+            return words > 0 && from < n && fInput.at(from) == u';' && fStatementToken != K_ALTER;
+        if (is("AS") || is("IS"))
+            return words > 0;
+        bool characteristic = false;
+        for (const char* c : {"LANGUAGE", "SQL", "DETERMINISTIC", "CONTAINS", "NO", "READS", "MODIFIES", "DATA",
+                              "SECURITY", "DEFINER", "INVOKER", "NOT", "COMMENT"})
+            characteristic = characteristic || is(c);
+        if (!characteristic)
+            return false;
+        ++words;
+        w = to;
+        if (is("COMMENT")) {
+            const qsizetype q = afterBlanksAndComments(w);
+            if (q >= n || (fInput.at(q) != u'\'' && fInput.at(q) != u'"'))
+                return false;
+            const QChar quote = fInput.at(q);
+            qsizetype i = q + 1;
+            for (; i < n; ++i) {
+                if (fInput.at(i) == u'\\') {
+                    ++i;
+                } else if (fInput.at(i) == quote) {
+                    if (i + 1 < n && fInput.at(i + 1) == quote)
+                        ++i;
+                    else
+                        break;
+                }
+            }
+            if (i >= n)
+                return false;
+            w = i + 1;
+        }
+    }
+}
+
+bool TLexxerScanner::emptyCallInBlock(qsizetype p) const
+{
+    if (fLastToken != T_IDENT || fBlockStatementToken != T_IDENT || nextCharAfterBlanks(p + 1) != u')')
+        return false;
+    if (fAfterAssign)
+        return true;
+    qsizetype w = p + 1;
+    while (w < fInput.size() && fInput.at(w) != u')')
+        ++w;
+    // (DO f(); is MySQL's DO; a >> f(); a shift.)
+    return statementBoundary(fTokenBeforeLast) && fTokenBeforeLast != 0 && fTokenBeforeLast != K_DO
+        && fTokenBeforeLast != T_SHR && nextCharAfterBlanks(w + 1) == u';';
+}
+
+bool TLexxerScanner::opensRowValue(qsizetype p) const
+{
+    if (fLastToken != T_ASSIGN || fStatementToken == K_SET || fStatementToken == K_SELECT
+        || (fTokenBeforeLast != T_IDENT && fTokenBeforeLast != T_RPAREN))
+        return false;
+    qsizetype w = p + 1;
+    const QStringView first = word(w);
+    for (const char* query : {"SELECT", "WITH", "VALUES", "TABLE"})
+        if (first.compare(QLatin1String(query), Qt::CaseInsensitive) == 0)
+            return false;
+    return listFollows(p);
+}
+
+bool TLexxerScanner::assignmentFollows(qsizetype e) const
+{
+    const qsizetype w = afterBlanksAndComments(e);
+    return w + 1 < fInput.size() && fInput.at(w) == u':' && fInput.at(w + 1) == u'=';
 }
 
 bool TLexxerScanner::startsAdminStatement(qsizetype p, qsizetype e) const
@@ -1315,13 +1496,24 @@ bool TLexxerScanner::emptyArgumentsBeforeBody(qsizetype p) const
 {
     // CREATE PROCEDURE|FUNCTION name() AS|IS|RETURN ...: the empty arguments of the other
     // dialect's routine (a MySQL routine's body never starts with these words).
-    if (fStatementToken != K_CREATE || fLastToken != T_IDENT
-        || (fTokenBeforeLast != K_PROCEDURE && fTokenBeforeLast != K_FUNCTION) || nextCharAfterBlanks(p + 1) != u')')
+    // Inside a package (CREATE PACKAGE ... PROCEDURE p(); FUNCTION f() RETURN ...) the routine
+    // is no statement's first word, and a specification ends at ";".
+    if (fLastToken != T_IDENT || (fTokenBeforeLast != K_PROCEDURE && fTokenBeforeLast != K_FUNCTION)
+        || nextCharAfterBlanks(p + 1) != u')')
         return false;
     qsizetype w = p + 1;
     while (w < fInput.size() && fInput.at(w) != u')')
         ++w;
     ++w;
+    // (SELECT ... PROCEDURE ANALYSE(); is MySQL's, no routine.)
+    if (nextCharAfterBlanks(w) == u';' && fTokenBeforeLast == K_PROCEDURE
+        && !(yylval.yyString && yylval.yyString->compare(QLatin1String("ANALYSE"), Qt::CaseInsensitive) == 0))
+        return true;
+    if (nextCharAfterBlanks(w) == u';' && fTokenBeforeLast == K_FUNCTION)
+        return true;
+    // Characteristics may come first: p() SQL SECURITY INVOKER AS ...
+    if (unitCharacteristicsAt(w))
+        return true;
     const QStringView next = word(w);
     for (const char* kind : {"AS", "IS", "RETURN"})
         if (next.compare(QLatin1String(kind), Qt::CaseInsensitive) == 0)
@@ -1633,7 +1825,9 @@ int TLexxerScanner::yylex()
             break;
         case u'!': if (c1 == u'=') { punct = T_NE; plen = 2; } else { punct = T_BANG; plen = 1; } break;
         case u'^': if (c1 == u'=') { punct = T_NE; plen = 2; } else { punct = T_CARET; plen = 1; } break;
-        case u'(': punct = opensQuery(p) ? T_LPAREN_QUERY : emptyArgumentsBeforeBody(p) ? T_LPAREN_ARGS : T_LPAREN; plen = 1; break;
+        case u'(': punct = opensQuery(p) ? T_LPAREN_QUERY : emptyArgumentsBeforeBody(p) ? T_LPAREN_ARGS
+                           : opensRowValue(p) ? T_LPAREN_ROW : emptyCallInBlock(p) ? T_LPAREN_ARGS
+                           : T_LPAREN; plen = 1; break;
         case u')': punct = T_RPAREN; plen = 1; break;
         case u'-':
             if (c1 == u'>' && at(p + 2) == u'>') { punct = T_ARROW2; plen = 3; }
@@ -1740,6 +1934,29 @@ int TLexxerScanner::yylex()
                     ++w;
                 if (at(w) == u'(')
                     return finishToken(K_SOME, p, e, false);
+            }
+            // The first word of a statement of a block before ":=" is the variable assigned
+            // (start := 1, prepare := 2), whatever keyword it is elsewhere.
+            if (c != u'@' && (fLastToken == T_SEMI || fLastToken == K_BEGIN || fLastToken == K_THEN
+                              || fLastToken == K_ELSE || fLastToken == K_LOOP || fLastToken == T_SHR)
+                && assignmentFollows(e))
+                return finishToken(T_IDENT, p, e, true);
+            // EXPLAIN EXTENDED|PARTITIONS before the statement explained (not a table's name).
+            if (fLastToken == K_EXPLAIN && (e - p == 8 || e - p == 10)
+                && (QStringView(fInput).mid(p, e - p).compare(QLatin1String("EXTENDED"), Qt::CaseInsensitive) == 0
+                    || QStringView(fInput).mid(p, e - p).compare(QLatin1String("PARTITIONS"), Qt::CaseInsensitive) == 0)) {
+                qsizetype w = e;
+                const QStringView next = word(w);
+                for (const char* verb : {"SELECT", "INSERT", "UPDATE", "DELETE", "REPLACE", "WITH", "VALUES", "TABLE"})
+                    if (next.compare(QLatin1String(verb), Qt::CaseInsensitive) == 0)
+                        return finishToken(T_EXPLAIN_MODE, p, e, true);
+                if (next.isEmpty() && nextCharAfterBlanks(e) == u'(')
+                    return finishToken(T_EXPLAIN_MODE, p, e, true);
+            }
+            // DETERMINISTIC, SQL SECURITY x, COMMENT 'x' ... of a routine of the other dialect.
+            if (fUnitHead && !fUnitWords && unitCharacteristicsAt(p)) {
+                fUnitWords = true;
+                return finishToken(T_UNIT_WORD, p, e, true);
             }
             if (startsAdminStatement(p, e))
                 return finishToken(T_ADMIN_VERB, p, e, false);
@@ -1909,6 +2126,8 @@ int TLexxerScanner::yylex()
                         return finishToken(T_HISTORY_UNIT, p, e, false);
                     if (token == K_FOR && fLastToken != K_END && forLoopDo(e))
                         return finishToken(T_FOR_LOOP, p, e, false);
+                    if (token == K_DECLARE && declaresBlock(e))
+                        return finishToken(T_DECLARE_BLOCK, p, e, false);
                     if (token == K_FETCH && fetchesRows(e))
                         return finishToken(T_FETCH_ROWS, p, e, false);
                     if (startsPair(token, e))

@@ -99,6 +99,30 @@ private:
     bool namesWindow(qsizetype e) const;
     /// True when a PL/SQL type declaration follows the word TYPE ending at e ("TYPE t IS").
     bool declaresType(qsizetype e) const;
+    /// True when the word DECLARE ending at e opens a block of the other dialect (its
+    /// declarations, then BEGIN) that MySQL's DECLARE statement cannot stand for.
+    bool declaresBlock(qsizetype e) const;
+    // A scanner that looks ahead for declaresBlock: it marks no DECLARE itself.
+    bool fLookahead = false;
+    /// True when the word at p begins the characteristics of a routine of the other dialect:
+    /// characteristic words up to IS, AS or (not in ALTER) ";".
+    bool unitCharacteristicsAt(qsizetype p) const;
+    /// True when the "(" at p opens a row value after ":=" of a declaration or an assignment
+    /// of the other dialect: (1, 'x'), a comma of its own and no query.
+    bool opensRowValue(qsizetype p) const;
+    /// True when ":=" follows the word ending at e.
+    bool assignmentFollows(qsizetype e) const;
+    /// True when the "(" at p holds nothing and follows a name called without arguments in a
+    /// block of the other dialect: x := f(), or a statement p();.
+    bool emptyCallInBlock(qsizetype p) const;
+    // The first token of the current statement of a block (after ";", BEGIN, THEN, ELSE, LOOP,
+    // DO, IS, AS, DECLARE or a label).
+    int fBlockStatementToken = 0;
+    // Right after ":=" and the names and dots that follow it.
+    bool fAfterAssign = false;
+    // After PROCEDURE or FUNCTION, up to IS, AS, BEGIN or ";"; and after its first characteristic.
+    bool fUnitHead = false;
+    bool fUnitWords = false;
 
     std::shared_ptr<YNodePool> fPool;
     qsizetype fTokenStart = 0;

@@ -371,6 +371,10 @@ enum Token : int {
     T_DROP_VERSIONING = 995,
     T_BEFORE_SYSTEM_TIME = 996,
     T_NEXT_VALUE = 997,
+    T_DECLARE_BLOCK = 999,
+    T_UNIT_WORD = 1000,
+    T_LPAREN_ROW = 1001,
+    T_EXPLAIN_MODE = 1002,
 };
 
 /// Number of keywords the scanner knows (each its own token, from K_ABS on).
@@ -409,6 +413,6 @@ inline constexpr bool isKeywordToken(int token)
         || (token >= T_SIGNAL && token < T_SIGNAL + StoredProgramKeywordCount) || token == T_DEFAULT_EXPR
         || token == T_FOR_SYSTEM_TIME || token == T_HISTORY_UNIT
         || token == T_WITH_VERSIONING || token == T_DROP_VERSIONING || token == T_BEFORE_SYSTEM_TIME
-        || token == T_NEXT_VALUE;
+        || token == T_NEXT_VALUE || token == T_DECLARE_BLOCK;
 }
 } // namespace ytok
