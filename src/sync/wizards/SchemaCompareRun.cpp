@@ -343,7 +343,10 @@ bool TSchemaCompareRun::Run(const TSchemaSide& source, const TSchemaSide& target
     FExtractSource->setObjectName(QStringLiteral("MySQLScriptExtractSource"));
     FExtractTarget->setObjectName(QStringLiteral("MySQLScriptExtractTarget"));
     for (TMySQLScriptExtract* ex : {FExtractSource.get(), FExtractTarget.get()}) {
-        ex->OnLogNextLine = onLog;
+        // The parser logs every symbol it reads: those lines are made only when a log reads
+        // them (a cancel is still seen at every line through the progress).
+        if (OnLog)
+            ex->OnLogNextLine = onLog;
         ex->SetOnErrorMessage(onError);
         ex->OnProgressUpdate = [this](QObject*, int value, int maximum) {
             checkCancel();
