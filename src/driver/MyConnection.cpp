@@ -4,6 +4,7 @@
 #include "driver/MySQLText.h"
 
 #include <QRegularExpression>
+#include <optional>
 
 #include <mysql.h>
 #include <errmsg.h>
@@ -438,7 +439,8 @@ void TMyConnection::Private::runCore(const QString* text, const QByteArray* raw,
         failedStatement = -1;
         bool notSent = deadBeforeNextSend();
         answeredNs = 0;
-        EMyError error(CR_SERVER_GONE_ERROR, QStringLiteral("Server has gone away"));
+        // The error is made only when there is one: most statements succeed.
+        std::optional<EMyError> failure;
         if (!notSent) {
             bool ok = false;
             if (mysql_real_query(mysql, sent.constData(), (unsigned long)sent.size()) == 0) {
@@ -469,14 +471,15 @@ void TMyConnection::Private::runCore(const QString* text, const QByteArray* raw,
                 answeredNs = steadyNs();
                 return;
             }
-            error = lastError(mysql);
-            if (!error.IsConnectionLost()) {
+            failure = lastError(mysql);
+            if (!failure->IsConnectionLost()) {
                 drainPending();
                 if (charsetStatement)
                     syncCharset();  // a batch may have changed them before it failed
-                raise(error, errorEvent);
+                raise(*failure, errorEvent);
             }
         }
+        EMyError error = failure ? *failure : EMyError(CR_SERVER_GONE_ERROR, QStringLiteral("Server has gone away"));
         // The connection is gone. A transaction that was open went with it: the server rolled
         // it back, and that must be said plainly.
         if (wasInTransaction) {
@@ -561,6 +564,8 @@ void TMyConnection::Private::closeWithEvents()
 
 void TMyConnection::Private::noteTemporaryTable(const QString& sql)
 {
+    if (!sql.contains(QLatin1String("TEMPORARY"), Qt::CaseInsensitive))
+        return; // the expression below needs the word
     static const QRegularExpression create(
         QStringLiteral("^\\s*CREATE\\s+(?:OR\\s+REPLACE\\s+)?TEMPORARY\\s+TABLE\\s+"
                        "(?:IF\\s+NOT\\s+EXISTS\\s+)?(?:(?:`[^`]*`|[\\w$]+)\\s*\\.\\s*)?(`[^`]*`|[\\w$]+)"),
