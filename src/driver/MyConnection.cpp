@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <poll.h>
+#include <vector>
 #include <sys/socket.h>
 
 namespace {
@@ -909,7 +910,7 @@ bool TMyConnection::MultiStatements() const { return d->multiStatements; }
 
 QList<TMyStatementResult> TMyConnection::Private::batch(
     const std::function<void(const std::function<bool()>&)>& send,
-    const std::function<void(const TMyStatementResult&)>& onResult)
+    const std::function<void(const TMyStatementResult&)>& onResult, const TMyBatchRowEvent* onRow)
 {
     ensureOpen();
     const bool wasOn = multiStatements;
@@ -935,17 +936,19 @@ QList<TMyStatementResult> TMyConnection::Private::batch(
     } batchFlag{this};
     inBatch = true;
     QList<TMyStatementResult> results;
-    send([&]() { return readBatch(results, onResult); });
+    send([&]() { return readBatch(results, onResult, onRow); });
     return results;
 }
 
 bool TMyConnection::Private::readBatch(QList<TMyStatementResult>& results,
-                                       const std::function<void(const TMyStatementResult&)>& onResult)
+                                       const std::function<void(const TMyStatementResult&)>& onResult,
+                                       const TMyBatchRowEvent* onRow)
 {
     results.clear();
     MYSQL* m = mysql;
     int index = 0;
     int status = 0;
+    std::vector<QByteArrayView> values;
     do {
         TMyStatementResult r;
         r.Index = index;
@@ -955,8 +958,17 @@ bool TMyConnection::Private::readBatch(QList<TMyStatementResult>& results,
             r.HasResultSet = true;
             r.ColumnCount = int(mysql_num_fields(res));
             quint64 rows = 0;
-            while (mysql_fetch_row(res))
+            while (MYSQL_ROW row = mysql_fetch_row(res)) {
                 ++rows;
+                if (!onRow)
+                    continue;
+                const unsigned long* lengths = mysql_fetch_lengths(res);
+                values.assign(size_t(r.ColumnCount), QByteArrayView());
+                for (int i = 0; i < r.ColumnCount; ++i)
+                    if (row[i])
+                        values[size_t(i)] = QByteArrayView(row[i], qsizetype(lengths[i]));
+                (*onRow)(index, values.data(), r.ColumnCount);
+            }
             const bool bad = mysql_errno(m) != 0;
             mysql_free_result(res);
             if (bad) {
@@ -1004,6 +1016,17 @@ QList<TMyStatementResult> TMyConnection::ExecuteBatch(
         },
         onResult);
 }
+
+QList<TMyStatementResult> TMyConnection::ExecuteBatchRows(const QString& sql, const TMyBatchRowEvent& onRow)
+{
+    return d->batch(
+        [&](const std::function<bool()>& reader) {
+            d->run(sql, clExecute, false, MySQLText::IsReadOnlyStatement(sql), reader);
+        },
+        {}, &onRow);
+}
+
+bool TMyConnection::ResultsUtf8() const { return d->results.IsUtf8(); }
 
 QList<TMyStatementResult> TMyConnection::ExecuteBatchRaw(
     const QByteArray& sql, const TMyStatementHints& hints,
