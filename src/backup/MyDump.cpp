@@ -1228,7 +1228,7 @@ void TMyDump::Processor::structurePart(Item& item, int count)
     if (!(Objs & doTables))
         return;
     const QString n = used(item.db, item.name);
-    QByteArray text = item.createText;
+    QByteArray text = std::move(item.createText); // read once: its memory goes with it
     if (text.isEmpty()) {
         try {
             auto q = open(QStringLiteral("SHOW CREATE %1 %2")
