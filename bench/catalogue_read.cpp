@@ -6,6 +6,8 @@
 // memories.
 //
 // Usage: bench_catalogue_read [--tables N[,N...]] [--rounds N] [--keep]
+//        bench_catalogue_read --script <database> <empty script> <out>  (the comparison against
+//        an empty script: its script and log written to <out>, for checks between builds)
 //   --tables  table counts (default 2000,10000)
 //   --rounds  alternated pairs (default and least 3)
 //   --keep    keep the generated databases (they are reused when present)
@@ -131,6 +133,40 @@ int readChild(const QString& db, const QString& emptyScript)
     return 1; // the target was never reached
 }
 
+/// Check mode: the whole comparison of the database against an empty script, writing the
+/// script and the run's log to `out` (so that two builds can be compared byte for byte).
+int scriptChild(const QString& db, const QString& emptyScript, const QString& out)
+{
+    const Server s = server();
+    std::unique_ptr<TMyConnection> session;
+    try {
+        session = connect(s);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    QStringList log;
+    TSchemaCompareRun run;
+    run.OnLog = [&](const QString& line) { log << line; };
+    TSchemaSide source;
+    source.Online = true;
+    source.Connection = session.get();
+    source.Database = db;
+    TSchemaSide target;
+    target.ScriptFile = emptyScript;
+    if (!run.Run(source, target)) {
+        std::fprintf(stderr, "%s\n", qPrintable(run.Error()));
+        return 1;
+    }
+    QFile f(out);
+    if (!f.open(QIODevice::WriteOnly))
+        return 1;
+    f.write(run.Script().join(QLatin1Char('\n')).toUtf8());
+    f.write("\n-- log\n");
+    f.write(log.join(QLatin1Char('\n')).toUtf8());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -139,6 +175,8 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     if (args.size() == 4 && args.at(1) == QLatin1String("--read"))
         return readChild(args.at(2), args.at(3));
+    if (args.size() == 5 && args.at(1) == QLatin1String("--script"))
+        return scriptChild(args.at(2), args.at(3), args.at(4));
     const Server s = server();
     if (s.user.isEmpty()) {
         std::fprintf(stderr, "Set TESSALY_TEST_MYSQL_HOST/PORT/USER/PASSWORD (scripts/test-server.sh start).\n");

@@ -1,8 +1,10 @@
 // Opening a 1,000,000-row result in the results grid: time to the first screen painted (from
 // sending the query, and from the result's first packet) and to the last row, and the memory
 // the grid's model holds, side by side with the command-line client (mariadb --batch --quick
-// -e) reading the same rows. Server settings come from the TESSALY_TEST_MYSQL_* variables.
-// Arguments: [rows, default 1000000] [rounds, default 3]. Not run by ctest.
+// -e) reading the same rows; then the same for wide rows (20 columns of mixed types with long
+// VARCHAR and TEXT values, about 1 kB a row). Server settings come from the TESSALY_TEST_MYSQL_*
+// variables. Arguments: [rows, default 1000000] [rounds, default 3] [wide rows, default 100000;
+// 0 leaves them out]. Not run by ctest.
 #include "data/FrameData.h"
 #include "data/GridModel.h"
 #include "driver/MyConnection.h"
@@ -111,6 +113,69 @@ int gridChild(const QString& database, const QString& sql, const QString& report
     return 0;
 }
 
+/// The table `wide` of `rows` rows: 20 columns of mixed types, two long VARCHARs and a TEXT
+/// whose lengths vary from row to row, some NULLs.
+bool createWideTable(TMyConnection& conn, int rows)
+{
+    try {
+        conn.ExecSQL(QStringLiteral(
+            "CREATE TABLE wide (id INT PRIMARY KEY, i INT, big BIGINT, amount DECIMAL(14,4), ratio DOUBLE, "
+            "f FLOAT, day DATE, created DATETIME, changed TIMESTAMP NULL, t TIME, tiny TINYINT, small SMALLINT, "
+            "code CHAR(10), kind ENUM('alpha','beta','gamma'), title VARCHAR(255), summary VARCHAR(1000), "
+            "body TEXT, note VARCHAR(50) NULL, flag BIT(1), ustamp BIGINT UNSIGNED)"));
+        conn.ExecSQL(QStringLiteral(
+            "INSERT INTO wide SELECT seq, CAST(seq AS SIGNED) * 7 - 500000, seq * 1000003, seq / 3, seq / 7, seq / 11, "
+            "'2020-01-01' + INTERVAL seq % 3000 DAY, '2024-01-01 00:00:00' + INTERVAL seq SECOND, "
+            "IF(seq % 5 = 0, NULL, '2023-06-01 12:00:00' + INTERVAL seq MINUTE), SEC_TO_TIME(seq % 86400), "
+            "seq % 100, seq % 30000, LPAD(seq, 10, '0'), ELT(1 + seq % 3, 'alpha', 'beta', 'gamma'), "
+            "CONCAT('Title of row ', seq, ' ', REPEAT('words and more ', 4 + seq % 8)), "
+            "CONCAT(REPEAT('A summary with \\t tabs, quotes '' and numbers 0123456789. ', 4 + seq % 6), seq), "
+            "CONCAT(REPEAT('The body text of a long document, with several clauses; ', 8 + seq % 12), seq), "
+            "IF(seq % 3 = 0, NULL, CONCAT('note ', seq)), seq % 2, seq * 4294967311 "
+            "FROM seq_1_to_%1").arg(rows));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "setup failed: %s\n", e.what());
+        return false;
+    }
+    return true;
+}
+
+/// The grid and the client, as whole processes in turns, reading `sql` to its last row;
+/// prints both sides with the first-screen times.
+void compareWithClient(const QString& client, const QString& database, const QString& sql, int rounds)
+{
+    const QString report = QStringLiteral("%1/grid_times_%2.txt").arg(QDir::tempPath()).arg(QCoreApplication::applicationPid());
+    std::vector<double> firstTimes, fromPacketTimes;
+    const QStringList clientArgs = bench::clientServerArgs() +
+                                   QStringList{QStringLiteral("--batch"), QStringLiteral("--quick"),
+                                               QStringLiteral("-D"), database, QStringLiteral("-e"), sql};
+    const auto runs = bench::alternate(rounds, {[&] {
+                                                    const bench::ChildRun run = bench::runSelf(
+                                                        {QStringLiteral("--grid"), database, sql, report});
+                                                    QFile f(report);
+                                                    if (f.open(QIODevice::ReadOnly)) {
+                                                        const QList<QByteArray> times = f.readAll().split(' ');
+                                                        firstTimes.push_back(times.value(0).toDouble());
+                                                        fromPacketTimes.push_back(times.value(1).toDouble());
+                                                    }
+                                                    return run;
+                                                },
+                                                [&] { return bench::runMeasured(client, clientArgs); }});
+    QFile::remove(report);
+    if (!runs.empty())
+        bench::printRatio("grid, last row", runs[0], "mariadb --batch --quick", runs[1], 0.9);
+    if (!firstTimes.empty()) {
+        std::printf("  grid, first screen painted, after the query is sent: median %.1f ms (spread %.1f-%.1f)\n",
+                    bench::median(firstTimes), *std::min_element(firstTimes.begin(), firstTimes.end()),
+                    *std::max_element(firstTimes.begin(), firstTimes.end()));
+        std::printf("  grid, first screen painted, after the first packet (result header and first rows read): "
+                    "median %.1f ms (spread %.1f-%.1f; aim < 20 ms)\n",
+                    bench::median(fromPacketTimes), *std::min_element(fromPacketTimes.begin(), fromPacketTimes.end()),
+                    *std::max_element(fromPacketTimes.begin(), fromPacketTimes.end()));
+    }
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -124,6 +189,7 @@ int main(int argc, char** argv)
                          QString::fromLocal8Bit(argv[4]));
     const int rows = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 1000000;
     const int rounds = argc > 2 ? qMax(3, QString::fromLocal8Bit(argv[2]).toInt()) : 3;
+    const int wideRows = argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 100000;
     const bench::Server server;
     const QString database = QStringLiteral("tessaly_bench_grid_%1").arg(QCoreApplication::applicationPid());
     TMyConnection conn;
@@ -134,37 +200,16 @@ int main(int argc, char** argv)
 
     // The grid and the client as whole processes in turns; the grid's child writes its
     // first-screen and last-row times to a report file.
-    const QString report = QStringLiteral("%1/grid_times_%2.txt").arg(QDir::tempPath()).arg(QCoreApplication::applicationPid());
-    std::vector<double> firstTimes, fromPacketTimes;
     if (!client.isEmpty()) {
         std::printf("%d rows, %d rounds\n", rows, rounds);
         std::fflush(stdout);
-        const QStringList clientArgs = bench::clientServerArgs() +
-                                       QStringList{QStringLiteral("--batch"), QStringLiteral("--quick"),
-                                                   QStringLiteral("-D"), database, QStringLiteral("-e"), sql};
-        const auto runs = bench::alternate(rounds, {[&] {
-                                                        const bench::ChildRun run = bench::runSelf(
-                                                            {QStringLiteral("--grid"), database, sql, report});
-                                                        QFile f(report);
-                                                        if (f.open(QIODevice::ReadOnly)) {
-                                                            const QList<QByteArray> times = f.readAll().split(' ');
-                                                            firstTimes.push_back(times.value(0).toDouble());
-                                                            fromPacketTimes.push_back(times.value(1).toDouble());
-                                                        }
-                                                        return run;
-                                                    },
-                                                    [&] { return bench::runMeasured(client, clientArgs); }});
-        QFile::remove(report);
-        if (!runs.empty())
-            bench::printRatio("grid, last row", runs[0], "mariadb --batch --quick", runs[1], 0.9);
-        if (!firstTimes.empty()) {
-            std::printf("  grid, first screen painted, after the query is sent: median %.1f ms (spread %.1f-%.1f)\n",
-                        bench::median(firstTimes), *std::min_element(firstTimes.begin(), firstTimes.end()),
-                        *std::max_element(firstTimes.begin(), firstTimes.end()));
-            std::printf("  grid, first screen painted, after the first packet (result header and first rows read): "
-                        "median %.1f ms (spread %.1f-%.1f; aim < 20 ms)\n",
-                        bench::median(fromPacketTimes), *std::min_element(fromPacketTimes.begin(), fromPacketTimes.end()),
-                        *std::max_element(fromPacketTimes.begin(), fromPacketTimes.end()));
+        compareWithClient(client, database, sql, rounds);
+        if (wideRows > 0) {
+            if (!createWideTable(conn, wideRows))
+                return 1;
+            std::printf("wide rows (20 columns, long VARCHAR and TEXT): %d rows, %d rounds\n", wideRows, rounds);
+            std::fflush(stdout);
+            compareWithClient(client, database, QStringLiteral("SELECT * FROM wide"), rounds);
         }
     } else {
         std::printf("mariadb client not found: no comparison\n");

@@ -1155,6 +1155,8 @@ void TMyDump::Processor::prefetchStructures(QList<Item>& items)
             c->Open();
             // The text the server prints follows the session's mode: the same as the dump's.
             c->ExecSQL(QStringLiteral("SET SESSION sql_mode = %1").arg(lit(mode)));
+            c->SetMultiStatements(true); // the session is ours: batches need no switching
+
             sessions.push_back(std::move(c));
         } catch (...) {
             break;
@@ -1164,18 +1166,51 @@ void TMyDump::Processor::prefetchStructures(QList<Item>& items)
         return;
     const qsizetype n = qsizetype(sessions.size());
     Item* const data = items.data(); // detached once here, written by one job per item below
+    const auto statement = [&](const Item& it) {
+        return QStringLiteral("SHOW CREATE %1 %2")
+            .arg(it.isSequence ? QStringLiteral("SEQUENCE") : QStringLiteral("TABLE"), ref(it.db, it.name));
+    };
     std::vector<std::future<void>> jobs;
     for (qsizetype j = 0; j < n; ++j) {
         jobs.push_back(std::async(std::launch::async, [&, j] {
             TMyConnection* c = sessions.at(size_t(j)).get();
-            for (qsizetype x = j; x < todo.size(); x += n) {
-                Item& it = data[todo.at(x)];
+            QList<qsizetype> mine;
+            for (qsizetype x = j; x < todo.size(); x += n)
+                mine << todo.at(x);
+            if (c->ResultsUtf8()) {
+                // Many statements a round trip: the server stops at one that fails, and the
+                // batch goes on after it (that table is read again, and reported, when written).
+                constexpr qsizetype kBatch = 64;
+                qsizetype from = 0;
+                while (from < mine.size()) {
+                    const qsizetype count = std::min(kBatch, mine.size() - from);
+                    QString sql;
+                    for (qsizetype k = 0; k < count; ++k)
+                        sql += statement(data[mine.at(from + k)]) + QLatin1Char(';');
+                    try {
+                        c->ExecuteBatchRows(sql, [&](int index, const QByteArrayView* values, int columns) {
+                            if (index >= 0 && index < count && columns > 1)
+                                data[mine.at(from + index)].createText = values[1].toByteArray();
+                        });
+                        from += count;
+                    } catch (const EMyError& e) {
+                        const int failed = e.StatementIndex();
+                        if (failed < 0 || failed >= count || e.IsConnectionLost())
+                            return; // the session is gone: the rest is read when written
+                        from += failed + 1;
+                    } catch (...) {
+                        return;
+                    }
+                }
+                return;
+            }
+            for (qsizetype x : mine) {
+                Item& it = data[x];
                 try {
                     TMyQuery q(c);
                     q.SetParamCheck(false);
                     q.SetErrorEvent(false);
-                    q.SetSQL(QStringLiteral("SHOW CREATE %1 %2")
-                                 .arg(it.isSequence ? QStringLiteral("SEQUENCE") : QStringLiteral("TABLE"), ref(it.db, it.name)));
+                    q.SetSQL(statement(it));
                     q.Open();
                     it.createText = bytes(q, 0, 1);
                 } catch (...) {
@@ -1199,7 +1234,7 @@ void TMyDump::Processor::structurePart(Item& item, int count)
     if (!(Objs & doTables))
         return;
     const QString n = used(item.db, item.name);
-    QByteArray text = item.createText;
+    QByteArray text = std::move(item.createText); // read once: its memory goes with it
     if (text.isEmpty()) {
         try {
             auto q = open(QStringLiteral("SHOW CREATE %1 %2")

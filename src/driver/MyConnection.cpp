@@ -4,6 +4,7 @@
 #include "driver/MySQLText.h"
 
 #include <QRegularExpression>
+#include <optional>
 
 #include <mysql.h>
 #include <errmsg.h>
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <poll.h>
+#include <vector>
 #include <sys/socket.h>
 
 namespace {
@@ -442,7 +444,8 @@ void TMyConnection::Private::runCore(const QString* text, const QByteArray* raw,
         failedStatement = -1;
         bool notSent = deadBeforeNextSend();
         answeredNs = 0;
-        EMyError error(CR_SERVER_GONE_ERROR, QStringLiteral("Server has gone away"));
+        // The error is made only when there is one: most statements succeed.
+        std::optional<EMyError> failure;
         if (!notSent) {
             bool ok = false;
             if (mysql_real_query(mysql, sent.constData(), (unsigned long)sent.size()) == 0) {
@@ -473,14 +476,15 @@ void TMyConnection::Private::runCore(const QString* text, const QByteArray* raw,
                 answeredNs = steadyNs();
                 return;
             }
-            error = lastError(mysql);
-            if (!error.IsConnectionLost()) {
+            failure = lastError(mysql);
+            if (!failure->IsConnectionLost()) {
                 drainPending();
                 if (charsetStatement)
                     syncCharset();  // a batch may have changed them before it failed
-                raise(error, errorEvent);
+                raise(*failure, errorEvent);
             }
         }
+        EMyError error = failure ? *failure : EMyError(CR_SERVER_GONE_ERROR, QStringLiteral("Server has gone away"));
         // The connection is gone. A transaction that was open went with it: the server rolled
         // it back, and that must be said plainly.
         if (wasInTransaction) {
@@ -565,6 +569,8 @@ void TMyConnection::Private::closeWithEvents()
 
 void TMyConnection::Private::noteTemporaryTable(const QString& sql)
 {
+    if (!sql.contains(QLatin1String("TEMPORARY"), Qt::CaseInsensitive))
+        return; // the expression below needs the word
     static const QRegularExpression create(
         QStringLiteral("^\\s*CREATE\\s+(?:OR\\s+REPLACE\\s+)?TEMPORARY\\s+TABLE\\s+"
                        "(?:IF\\s+NOT\\s+EXISTS\\s+)?(?:(?:`[^`]*`|[\\w$]+)\\s*\\.\\s*)?(`[^`]*`|[\\w$]+)"),
@@ -908,7 +914,7 @@ bool TMyConnection::MultiStatements() const { return d->multiStatements; }
 
 QList<TMyStatementResult> TMyConnection::Private::batch(
     const std::function<void(const std::function<bool()>&)>& send,
-    const std::function<void(const TMyStatementResult&)>& onResult)
+    const std::function<void(const TMyStatementResult&)>& onResult, const TMyBatchRowEvent* onRow)
 {
     ensureOpen();
     const bool wasOn = multiStatements;
@@ -934,17 +940,19 @@ QList<TMyStatementResult> TMyConnection::Private::batch(
     } batchFlag{this};
     inBatch = true;
     QList<TMyStatementResult> results;
-    send([&]() { return readBatch(results, onResult); });
+    send([&]() { return readBatch(results, onResult, onRow); });
     return results;
 }
 
 bool TMyConnection::Private::readBatch(QList<TMyStatementResult>& results,
-                                       const std::function<void(const TMyStatementResult&)>& onResult)
+                                       const std::function<void(const TMyStatementResult&)>& onResult,
+                                       const TMyBatchRowEvent* onRow)
 {
     results.clear();
     MYSQL* m = mysql;
     int index = 0;
     int status = 0;
+    std::vector<QByteArrayView> values;
     do {
         TMyStatementResult r;
         r.Index = index;
@@ -954,8 +962,17 @@ bool TMyConnection::Private::readBatch(QList<TMyStatementResult>& results,
             r.HasResultSet = true;
             r.ColumnCount = int(mysql_num_fields(res));
             quint64 rows = 0;
-            while (mysql_fetch_row(res))
+            while (MYSQL_ROW row = mysql_fetch_row(res)) {
                 ++rows;
+                if (!onRow)
+                    continue;
+                const unsigned long* lengths = mysql_fetch_lengths(res);
+                values.assign(size_t(r.ColumnCount), QByteArrayView());
+                for (int i = 0; i < r.ColumnCount; ++i)
+                    if (row[i])
+                        values[size_t(i)] = QByteArrayView(row[i], qsizetype(lengths[i]));
+                (*onRow)(index, values.data(), r.ColumnCount);
+            }
             const bool bad = mysql_errno(m) != 0;
             mysql_free_result(res);
             if (bad) {
@@ -1003,6 +1020,17 @@ QList<TMyStatementResult> TMyConnection::ExecuteBatch(
         },
         onResult);
 }
+
+QList<TMyStatementResult> TMyConnection::ExecuteBatchRows(const QString& sql, const TMyBatchRowEvent& onRow)
+{
+    return d->batch(
+        [&](const std::function<bool()>& reader) {
+            d->run(sql, clExecute, false, MySQLText::IsReadOnlyStatement(sql), reader);
+        },
+        {}, &onRow);
+}
+
+bool TMyConnection::ResultsUtf8() const { return d->results.IsUtf8(); }
 
 QList<TMyStatementResult> TMyConnection::ExecuteBatchRaw(
     const QByteArray& sql, const TMyStatementHints& hints,

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QByteArrayView>
 #include <functional>
 #include <memory>
 
@@ -75,6 +76,10 @@ struct TMyStatementResult {
     bool HasResultSet = false;   ///< the statement returned rows (they are read and dropped)
     int ColumnCount = 0;
 };
+
+/// One row of a batch's result (ExecuteBatchRows): the statement's 0-based index and the values'
+/// bytes as the server sent them, in the results' character set (a null view for NULL).
+using TMyBatchRowEvent = std::function<void(int index, const QByteArrayView* values, int count)>;
 
 /// What the caller of ExecRaw knows about a statement's text, which the driver then does not
 /// read again.
@@ -214,6 +219,11 @@ public:
     /// server unchanged, as the mariadb client sends a script. Reads every result; otherwise as
     /// ExecSQL. The text is shown to monitors (decoded, passwords masked) only when one is active.
     quint64 ExecRaw(const QByteArray& sql, const TMyStatementHints& hints = {});
+    /// ExecuteBatch that hands every row of every result to onRow: many small results read in
+    /// one round trip. Errors are raised without the OnError event (the caller reports them).
+    QList<TMyStatementResult> ExecuteBatchRows(const QString& sql, const TMyBatchRowEvent& onRow);
+    /// True when the server sends result text in UTF-8 (character_set_results).
+    bool ResultsUtf8() const;
     /// ExecuteBatch for bytes exactly as given (see ExecRaw).
     QList<TMyStatementResult> ExecuteBatchRaw(
         const QByteArray& sql, const TMyStatementHints& hints = {},

@@ -106,11 +106,14 @@ struct TMyConnection::Private {
                  TConnLostCause cause, bool errorEvent, const std::function<bool()>& reader);
     /// Reads every result of a statement text (ExecSQL).
     bool readAll(quint64& affected);
-    /// Reads the results of a batch one by one (ExecuteBatch).
-    bool readBatch(QList<TMyStatementResult>& results, const std::function<void(const TMyStatementResult&)>& onResult);
+    /// Reads the results of a batch one by one (ExecuteBatch); `onRow`, when given, sees every
+    /// row of every result.
+    bool readBatch(QList<TMyStatementResult>& results, const std::function<void(const TMyStatementResult&)>& onResult,
+                   const TMyBatchRowEvent* onRow = nullptr);
     /// Runs a batch (multi-statements on for the call) with `send` doing the sending.
     QList<TMyStatementResult> batch(const std::function<void(const std::function<bool()>&)>& send,
-                                    const std::function<void(const TMyStatementResult&)>& onResult);
+                                    const std::function<void(const TMyStatementResult&)>& onResult,
+                                    const TMyBatchRowEvent* onRow = nullptr);
     /// Reads and drops every pending result (after a failure inside a reader).
     void drainPending();
     void reconnectSilently();

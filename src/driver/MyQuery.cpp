@@ -620,17 +620,25 @@ void TMyQuery::Open()
     TMyConnection::Private* cd = d->cd();
     d->openConnection();
     const QString sql = FinalSQL();
-    const bool readOnly = MySQLText::IsReadOnlyStatement(sql);
+    // Only a SELECT (or WITH) that only reads is read on demand; anything else runs whole (the
+    // first word is found without reading the whole text).
     const QString first = MySQLText::FirstKeyword(sql);
-    const bool rowsStatement =
-        readOnly && (first == QLatin1String("SELECT") || first == QLatin1String("WITH"));
+    if (first != QLatin1String("SELECT") && first != QLatin1String("WITH")) {
+        executeFinal(sql, MySQLText::IsReadOnlyStatement(sql));
+        return;
+    }
+    const bool rowsStatement = MySQLText::IsReadOnlyStatement(sql);
+    if (d->fetchAll || !rowsStatement) {
+        executeFinal(sql, rowsStatement);
+        return;
+    }
     const bool elsewhere = !MySQLText::NeedsOwnSession(sql) && !d->conn->InTransaction() &&
                            !cd->mentionsTemporaryTable(sql) && !cd->settingsChanged;
     // Forward-only, a statement that must see the session's own state streams on the session.
     const bool onSession = !elsewhere && d->uniDirectional;
-    const bool onDemand = !d->fetchAll && rowsStatement && (elsewhere || onSession);
+    const bool onDemand = elsewhere || onSession;
     if (!onDemand) {
-        Execute();
+        executeFinal(sql, rowsStatement);
         return;
     }
     try {
@@ -716,13 +724,19 @@ void TMyQuery::Execute()
     d->requireConnection();
     if (d->sql.trimmed().isEmpty())
         throw EDatabaseError(QStringLiteral("No SQL statement provided"));
-    TMyConnection::Private* cd = d->cd();
     d->openConnection();
     const QString sql = FinalSQL();
+    executeFinal(sql, MySQLText::IsReadOnlyStatement(sql));
+}
+
+void TMyQuery::executeFinal(const QString& sql, bool readOnly)
+{
+    Close();
+    TMyConnection::Private* cd = d->cd();
     bool got = false;
     quint64 affected = 0;
     d->serverThread = cd->mysql ? quint64(mysql_thread_id(cd->mysql)) : 0;
-    cd->run(sql, clExecute, d->errorEvent, MySQLText::IsReadOnlyStatement(sql), [&]() {
+    cd->run(sql, clExecute, d->errorEvent, readOnly, [&]() {
         d->resetResult();
         got = false;
         affected = 0;

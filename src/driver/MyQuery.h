@@ -183,5 +183,8 @@ public:
     struct Private;
 
 private:
+    /// Execute() with the statement's final text and whether it only reads, known already.
+    void executeFinal(const QString& sql, bool readOnly);
+
     std::unique_ptr<Private> d;
 };

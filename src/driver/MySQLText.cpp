@@ -11,44 +11,55 @@ bool isNameChar(QChar c)
     return c.isLetterOrNumber() || c == u'_' || c == u'$';
 }
 
+// The end of the quoted text, back-quoted name or comment starting at `i`; `i` itself when
+// code starts there. Executable comments ("/*! ... */") count as comments.
+int skipNonCode(const QString& s, int i, bool backslashEscapes = true)
+{
+    const int n = int(s.size());
+    const QChar c = s[i];
+    if (c == u'\'' || c == u'"' || c == u'`') {
+        const QChar q = c;
+        ++i;
+        while (i < n) {
+            if (backslashEscapes && s[i] == u'\\' && q != u'`' && i + 1 < n) {
+                i += 2;
+                continue;
+            }
+            if (s[i] == q) {
+                if (i + 1 < n && s[i + 1] == q) {
+                    i += 2;
+                    continue;
+                }
+                return i + 1;
+            }
+            ++i;
+        }
+        return i;
+    }
+    if (c == u'#' || (c == u'-' && i + 1 < n && s[i + 1] == u'-' &&
+                      (i + 2 >= n || s[i + 2].isSpace() || s[i + 2].category() == QChar::Other_Control))) {
+        while (i < n && s[i] != u'\n')
+            ++i;
+        return i;
+    }
+    if (c == u'/' && i + 1 < n && s[i + 1] == u'*') {
+        const int end = int(s.indexOf(QLatin1String("*/"), i + 2));
+        return end < 0 ? n : end + 2;
+    }
+    return i;
+}
+
 // Marks which characters of a text are code: not inside a quoted string, a back-quoted name or
-// a comment. Executable comments ("/*! ... */") count as comments.
+// a comment.
 std::vector<bool> codeMask(const QString& s, bool backslashEscapes = true)
 {
     const int n = int(s.size());
     std::vector<bool> code(size_t(n), false);
     int i = 0;
     while (i < n) {
-        const QChar c = s[i];
-        if (c == u'\'' || c == u'"' || c == u'`') {
-            const QChar q = c;
-            ++i;
-            while (i < n) {
-                if (backslashEscapes && s[i] == u'\\' && q != u'`' && i + 1 < n) {
-                    i += 2;
-                    continue;
-                }
-                if (s[i] == q) {
-                    if (i + 1 < n && s[i + 1] == q) {
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                ++i;
-            }
-            continue;
-        }
-        if (c == u'#' || (c == u'-' && i + 1 < n && s[i + 1] == u'-' &&
-                          (i + 2 >= n || s[i + 2].isSpace() || s[i + 2].category() == QChar::Other_Control))) {
-            while (i < n && s[i] != u'\n')
-                ++i;
-            continue;
-        }
-        if (c == u'/' && i + 1 < n && s[i + 1] == u'*') {
-            const int end = int(s.indexOf(QLatin1String("*/"), i + 2));
-            i = end < 0 ? n : end + 2;
+        const int next = skipNonCode(s, i, backslashEscapes);
+        if (next > i) {
+            i = next;
             continue;
         }
         code[size_t(i)] = true;
@@ -57,32 +68,43 @@ std::vector<bool> codeMask(const QString& s, bool backslashEscapes = true)
     return code;
 }
 
-// The upper-cased words of the code parts of a text, in order, with a marker ";" for statement
-// separators and "@" for user variables and "(" for open parentheses.
-QStringList codeWords(const QString& s)
+// The start of the code word (as codeWords() gives them) at or after `i`, and in `end` its end;
+// -1 when none follows. A name ends at the first character that is no name character (a quote
+// or the start of a comment is none either), so no mask is needed.
+int nextCodeWord(const QString& s, int i, int* end)
 {
-    const std::vector<bool> code = codeMask(s);
-    QStringList words;
     const int n = int(s.size());
-    int i = 0;
     while (i < n) {
-        if (!code[size_t(i)]) {
-            ++i;
+        const int next = skipNonCode(s, i);
+        if (next > i) {
+            i = next;
             continue;
         }
         const QChar c = s[i];
         if (isNameChar(c)) {
             int j = i;
-            while (j < n && code[size_t(j)] && isNameChar(s[j]))
+            while (j < n && isNameChar(s[j]))
                 ++j;
-            words << s.mid(i, j - i).toUpper();
-            i = j;
-            continue;
+            *end = j;
+            return i;
         }
-        if (c == u';' || c == u'@' || c == u'(')
-            words << QString(c);
+        if (c == u';' || c == u'@' || c == u'(') {
+            *end = i + 1;
+            return i;
+        }
         ++i;
     }
+    return -1;
+}
+
+// The upper-cased words of the code parts of a text, in order, with a marker ";" for statement
+// separators and "@" for user variables and "(" for open parentheses.
+QStringList codeWords(const QString& s)
+{
+    QStringList words;
+    int end = 0;
+    for (int at = nextCodeWord(s, 0, &end); at >= 0; at = nextCodeWord(s, end, &end))
+        words << s.mid(at, end - at).toUpper();
     return words;
 }
 
@@ -352,10 +374,11 @@ QString MySQLText::MaskPasswordsInMessage(const QString& message, const QString&
 
 QString MySQLText::FirstKeyword(const QString& sql)
 {
-    const QStringList words = codeWords(sql);
-    for (const QString& w : words)
-        if (w != QLatin1String("("))
-            return w;
+    // The first of codeWords() that is no "(", found without reading the rest of the text.
+    int end = 0;
+    for (int at = nextCodeWord(sql, 0, &end); at >= 0; at = nextCodeWord(sql, end, &end))
+        if (sql[at] != u'(')
+            return sql.mid(at, end - at).toUpper();
     return QString();
 }
 
@@ -458,6 +481,29 @@ bool callsOnlyServerFunctions(const QString& s)
 
 bool MySQLText::IsReadOnlyStatement(const QString& sql)
 {
+    // Most statements are settled by their first word and whether code follows a ";" (one
+    // walk over the text, no word list).
+    {
+        QString first;
+        bool separator = false;
+        int end = 0;
+        for (int at = nextCodeWord(sql, 0, &end); at >= 0; at = nextCodeWord(sql, end, &end)) {
+            const QChar c = sql[at];
+            if (c == u';') {
+                separator = true;
+                continue;
+            }
+            if (separator)
+                return false; // a batch
+            if (first.isEmpty() && c != u'(')
+                first = sql.mid(at, end - at).toUpper();
+        }
+        if (first == QLatin1String("SHOW") || first == QLatin1String("DESCRIBE") ||
+            first == QLatin1String("DESC") || first == QLatin1String("HELP"))
+            return true;
+        if (first != QLatin1String("EXPLAIN") && first != QLatin1String("SELECT") && first != QLatin1String("WITH"))
+            return false;
+    }
     const QStringList words = codeWords(sql);
     // One statement only: a separator followed by more code makes a batch.
     int semi = int(words.indexOf(QStringLiteral(";")));

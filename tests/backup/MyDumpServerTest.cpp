@@ -792,3 +792,48 @@ TEST_F(DumpServer, AStructureOnlyDumpReadsBackTheSameUnderAnyMode)
         EXPECT_EQ(clientOk(target, "SHOW CREATE TABLE t"), clientOk(src, "SHOW CREATE TABLE t"));
     }
 }
+
+TEST_F(DumpServer, StructuresReadSideBySideMatchOneSession)
+{
+    // Several sessions read the CREATE statements in batches: the text is the one a single
+    // session writes, for odd names and sequences too, and a table that cannot be read is left
+    // out alike (the batch goes on after it).
+    const QString db = newDatabase(QStringLiteral("dump_par"));
+    QString sql = QStringLiteral("CREATE SEQUENCE s0 START WITH 5; CREATE TABLE `we;ird``n` (a INT COMMENT 'x;y');"
+                                 "CREATE TABLE `ünï` (b VARCHAR(5) DEFAULT 'é');");
+    for (int i = 0; i < 20; ++i)
+        sql += QStringLiteral("CREATE TABLE t%1 (id INT PRIMARY KEY, v VARCHAR(%2));").arg(i, 2, 10, QLatin1Char('0')).arg(i + 1);
+    clientOk(db, sql);
+    conn = connect(db);
+    const auto dumpWith = [&](int sessions, const QString& names, QStringList* messages) {
+        TMyDump dump;
+        dump.SetConnection(conn.get());
+        dump.SetDatabase(db);
+        dump.SetObjects(TMyDumpObjects(doTables) | doViews);
+        dump.Options().ReadConnections = sessions;
+        if (!names.isEmpty())
+            dump.SetTableNames(names);
+        try {
+            dump.Backup();
+        } catch (const EMyDumpIncomplete&) {
+        }
+        *messages = dump.Messages();
+        return dump.SQL();
+    };
+    QStringList oneMessages, fourMessages;
+    const QStringList one = dumpWith(1, QString(), &oneMessages);
+    EXPECT_TRUE(one.join(QLatin1Char('\n')).contains(QStringLiteral("CREATE TABLE `we;ird``n`")));
+    EXPECT_TRUE(one.join(QLatin1Char('\n')).contains(QStringLiteral("CREATE SEQUENCE `s0`")));
+    EXPECT_EQ(dumpWith(4, QString(), &fourMessages), one);
+    EXPECT_EQ(fourMessages, oneMessages);
+
+    QString names;
+    for (int i = 0; i < 20; ++i)
+        names += QStringLiteral("t%1, ").arg(i, 2, 10, QLatin1Char('0')) + (i == 9 ? QStringLiteral("missing, ") : QString());
+    const QStringList listedOne = dumpWith(1, names.chopped(2), &oneMessages);
+    ASSERT_EQ(oneMessages.size(), 1);
+    EXPECT_TRUE(oneMessages[0].startsWith(QStringLiteral("TABLE `missing` left out: ")));
+    EXPECT_TRUE(listedOne.join(QLatin1Char('\n')).contains(QStringLiteral("CREATE TABLE `t19`")));
+    EXPECT_EQ(dumpWith(4, names.chopped(2), &fourMessages), listedOne);
+    EXPECT_EQ(fourMessages, oneMessages);
+}

@@ -669,6 +669,44 @@ TEST_F(DriverServer, BatchReportsEachResultAndTheFailingStatement)
     EXPECT_EQ(ok.size(), 2);
 }
 
+TEST_F(DriverServer, BatchRowsHandsOverEveryRowUpToTheFailure)
+{
+    // Every row of every result, NULL apart from empty, with its statement's index; the error
+    // names the failing statement and raises no OnError event.
+    bool errorEvent = false;
+    conn->OnError = [&](TMyConnection&, const EMyError&, bool&) { errorEvent = true; };
+    QList<QPair<int, QList<QByteArray>>> rows;
+    QList<bool> nulls;
+    const auto keep = [&](int index, const QByteArrayView* values, int count) {
+        QList<QByteArray> row;
+        for (int i = 0; i < count; ++i) {
+            row << values[i].toByteArray();
+            nulls << values[i].isNull();
+        }
+        rows.append({index, row});
+    };
+    EXPECT_TRUE(conn->ResultsUtf8());
+    conn->ExecuteBatchRows(QStringLiteral("SELECT 'a;b', NULL, ''; DO 1; SELECT 1 UNION ALL SELECT 2"), keep);
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0].first, 0);
+    EXPECT_EQ(rows[0].second, (QList<QByteArray>{"a;b", QByteArray(), ""}));
+    EXPECT_EQ(nulls, (QList<bool>{false, true, false, false, false}));
+    EXPECT_EQ(rows[1], (QPair<int, QList<QByteArray>>{2, {"1"}}));
+    EXPECT_EQ(rows[2], (QPair<int, QList<QByteArray>>{2, {"2"}}));
+    rows.clear();
+    try {
+        conn->ExecuteBatchRows(QStringLiteral("SELECT 1; SELECT * FROM no_such_table; SELECT 3"), keep);
+        FAIL() << "no error";
+    } catch (const EMyError& e) {
+        EXPECT_EQ(e.ErrorCode(), 1146);
+        EXPECT_EQ(e.StatementIndex(), 1);
+    }
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].second, QList<QByteArray>{"1"});
+    EXPECT_FALSE(errorEvent);
+    EXPECT_EQ(drivertest::scalar(db(), QStringLiteral("SELECT 7")), QStringLiteral("7"));
+}
+
 TEST_F(DriverServer, EscapingFollowsTheSessionsSqlMode)
 {
     const QString tricky = QStringLiteral("a'b\\c\"d");

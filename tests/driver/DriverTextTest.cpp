@@ -162,6 +162,12 @@ TEST(DriverText, ReadOnlyStatementsAreRecognised)
         {"SELECT GET_LOCK('a', 1)", false},
         {"SELECT 1; DELETE FROM t", false},
         {"EXPLAIN ANALYZE SELECT 1", false},
+        {"SHOW TABLES;", true},
+        {"SHOW CREATE TABLE `a;b`", true},
+        {"/* ; */ SHOW TABLES -- ; DROP TABLE t\n", true},
+        {"SHOW TABLES; SELECT 1", false},
+        {"DESC t; DROP TABLE t", false},
+        {"SHOW TABLES;;", true},
         {"CALL p()", false},
         {"SET @a = 1", false},
         {"", false},
@@ -180,6 +186,23 @@ TEST(DriverText, ReadOnlyStatementsAreRecognised)
     EXPECT_TRUE(MySQLText::NeedsOwnSession(QStringLiteral("SELECT @x")));
     EXPECT_TRUE(MySQLText::NeedsOwnSession(QStringLiteral("select last_insert_id()")));
     EXPECT_FALSE(MySQLText::NeedsOwnSession(QStringLiteral("SELECT '@x', `last_insert_id` FROM t")));
+}
+
+TEST(DriverText, FirstKeywordSkipsQuotesCommentsAndParentheses)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"select 1", "SELECT"},
+        {"((SELECT 1)) UNION (SELECT 2)", "SELECT"},
+        {"  /* show */ -- insert\n # delete\n show tables", "SHOW"},
+        {"'update' `drop` \"x\" with c as (select 1) select 1", "WITH"},
+        {"--1 select", "1"},
+        {"@a := 1", "@"},
+        {"; select 1", ";"},
+        {"/*! unclosed", ""},
+        {"", ""},
+    };
+    for (const auto& [sql, first] : cases)
+        EXPECT_EQ(MySQLText::FirstKeyword(QString::fromUtf8(sql)), QString::fromUtf8(first)) << sql;
 }
 
 TEST(DriverText, QuotingDoublesTheDelimiters)

@@ -21,6 +21,8 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace {
 
 /// The kinds the wizard compares by default: tables, views, indexes, primary, foreign and
@@ -264,7 +266,15 @@ void TSchemaCompareRun::readSide(bool source, const TSchemaSide& side)
         if (OnLog)
             for (const QString& m : dump.Messages())
                 OnLog(m);
-        text = dump.SQL().join(QLatin1Char('\n')).split(QLatin1Char('\n'));
+        // The dump's lines, each with no line break inside, are the text as they are (joining
+        // and splitting them again would copy the whole text twice).
+        QStringList& lines = dump.SQL();
+        if (lines.isEmpty())
+            text = QStringList{QString()};
+        else if (std::none_of(lines.cbegin(), lines.cend(), [](const QString& l) { return l.contains(QLatin1Char('\n')); }))
+            text = std::move(lines);
+        else
+            text = lines.join(QLatin1Char('\n')).split(QLatin1Char('\n'));
     } else {
         where = QStringLiteral("The %1 script %2").arg(sideName, side.ScriptFile);
         if (!QFileInfo(side.ScriptFile).isFile())
@@ -349,7 +359,10 @@ bool TSchemaCompareRun::Run(const TSchemaSide& source, const TSchemaSide& target
     FExtractSource->setObjectName(QStringLiteral("MySQLScriptExtractSource"));
     FExtractTarget->setObjectName(QStringLiteral("MySQLScriptExtractTarget"));
     for (TMySQLScriptExtract* ex : {FExtractSource.get(), FExtractTarget.get()}) {
-        ex->OnLogNextLine = onLog;
+        // The parser logs every symbol it reads: those lines are made only when a log reads
+        // them (a cancel is still seen at every line through the progress).
+        if (OnLog)
+            ex->OnLogNextLine = onLog;
         ex->SetOnErrorMessage(onError);
         ex->OnProgressUpdate = [this](QObject*, int value, int maximum) {
             checkCancel();

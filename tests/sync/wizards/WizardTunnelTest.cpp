@@ -33,6 +33,10 @@ TEST(WizardTunnel, CopiedTunnelConnectionsCompareAndApply)
             c->Open();
             c->ExecSQL(QStringLiteral("CREATE TABLE `%1`.t (id int PRIMARY KEY, v varchar(20), w int)").arg(master.name()));
             c->ExecSQL(QStringLiteral("INSERT INTO `%1`.t VALUES (1, 'a', 1), (2, 'b', 2)").arg(master.name()));
+            // Enough tables for the side-by-side read of the CREATE statements (in batches).
+            for (int i = 0; i < 9; ++i)
+                c->ExecSQL(QStringLiteral("CREATE TABLE `%1`.x%2 (id int PRIMARY KEY, n varchar(%3) COMMENT 'a;b')")
+                               .arg(master.name()).arg(i).arg(i + 1));
             c->ExecSQL(QStringLiteral("CREATE TABLE `%1`.t (id int PRIMARY KEY, v varchar(10))").arg(target.name()));
             c->ExecSQL(QStringLiteral("INSERT INTO `%1`.t VALUES (2, 'old'), (3, 'gone')").arg(target.name()));
         }
@@ -67,6 +71,8 @@ TEST(WizardTunnel, CopiedTunnelConnectionsCompareAndApply)
         dest.Database = target.name();
         TSchemaCompareRun structure;
         ASSERT_TRUE(structure.Run(source, dest)) << structure.Error().toStdString();
+        EXPECT_TRUE(structure.Script().join('\n').contains(QStringLiteral("`n` VARCHAR(9) COMMENT 'a;b'")))
+            << structure.Script().join('\n').toStdString();
         const TSchemaApplyResult applied = structure.Apply(*copy.Connection(), target.name());
         ASSERT_TRUE(applied.Ok) << applied.Message().toStdString();
         TSchemaCompareRun again;
