@@ -111,6 +111,14 @@ const Family kFamilies[] = {
       "ALTER TABLE t ADD PERIOD FOR SYSTEM_TIME (s, e)",
       "CREATE OR REPLACE TABLE t (x INT) PARTITION BY RANGE (x) (p1 VALUES LESS THAN (10), PARTITION p2 VALUES LESS THAN (20))",
       "ALTER TABLE t", "ALTER ONLINE TABLE db.`t 1`", "CREATE TABLE t (t.index INT, db.t.name VARCHAR(3) NOT NULL)"}},
+    {"tables of an engine's own options alone, and full-text and spatial keys of plugins",
+     {"CREATE TABLE t1 ENGINE=CONNECT TABLE_TYPE=VIR BLOCK_SIZE=5", "CREATE TABLE n ENGINE=CONNECT, TABLE_TYPE=VIR, BLOCK_SIZE=3",
+      "CREATE TABLE t1 ENGINE=CONNECT TABLE_TYPE=ODBC CONNECTION='DSN=x;UID=u' CATFUNC=Tables TABNAME='%.t1'",
+      "CREATE TABLE IF NOT EXISTS g ENGINE=OQGRAPH DATA_TABLE='b' ORIGID='f', DESTID='t'",
+      "CREATE TABLE t ENGINE=Spider COMMENT='wrapper \"mysql\", srv \"s\"'",
+      "CREATE TABLE t (a TEXT, FULLTEXT INDEX (a) COMMENT 'table \"terms\"') DEFAULT CHARSET=utf8",
+      "CREATE TABLE t (a TEXT, FULLTEXT ft(a), SPATIAL `g` (b)) ENGINE=InnoDB", "ALTER TABLE t ADD FULLTEXT f (a, b), ALGORITHM=INPLACE",
+      "ALTER TABLE t ADD FULLTEXT INDEX (a) COMMENT 'tokenizer \"off\"'", "ALTER TABLE t ADD SPATIAL INDEX i (c ASC) COMMENT 'x'"}},
 };
 
 } // namespace

@@ -1299,6 +1299,33 @@ bool TLexxerScanner::offsetsRows(qsizetype p, qsizetype e) const
         || rows.compare(QLatin1String("ROW"), Qt::CaseInsensitive) == 0;
 }
 
+bool TLexxerScanner::namedKeyKind(qsizetype p, qsizetype e) const
+{
+    if ((fStatementToken != K_CREATE && fStatementToken != K_ALTER)
+        || (fLastToken != T_LPAREN && fLastToken != T_COMMA && fLastToken != K_ADD))
+        return false;
+    const QStringView kind = QStringView(fInput).mid(p, e - p);
+    if (kind.compare(QLatin1String("FULLTEXT"), Qt::CaseInsensitive) != 0
+        && kind.compare(QLatin1String("SPATIAL"), Qt::CaseInsensitive) != 0)
+        return false;
+    qsizetype w = e;
+    const qsizetype n = fInput.size();
+    while (w < n && isWs(fInput.at(w).unicode()))
+        ++w;
+    if (w < n && fInput.at(w) == u'`') {
+        const qsizetype close = fInput.indexOf(u'`', w + 1);
+        if (close < 0)
+            return false;
+        w = close + 1;
+    } else {
+        const QStringView name = word(w);
+        if (name.isEmpty() || name.compare(QLatin1String("INDEX"), Qt::CaseInsensitive) == 0
+            || name.compare(QLatin1String("KEY"), Qt::CaseInsensitive) == 0)
+            return false;
+    }
+    return nextCharAfterBlanks(w) == u'(';
+}
+
 bool TLexxerScanner::systemTimeFollows(qsizetype e) const
 {
     qsizetype w = e;
@@ -1766,6 +1793,8 @@ int TLexxerScanner::yylex()
             if (e - p == 5 && isDigit(nextCharAfterBlanks(e))
                 && QStringView(fInput).mid(p, 5).compare(QLatin1String("LEVEL"), Qt::CaseInsensitive) == 0)
                 return finishToken(T_LEVEL, p, e, false);
+            if (namedKeyKind(p, e))
+                return finishToken(T_NAMED_KEY_KIND, p, e, false);
             // SOUNDS after an operand and before LIKE is the operator SOUNDS LIKE, not an alias.
             if (e - p == 6 && endsOperand(fLastToken) && QStringView(fInput).mid(p, 6).compare(QLatin1String("SOUNDS"), Qt::CaseInsensitive) == 0) {
                 qsizetype w = e;

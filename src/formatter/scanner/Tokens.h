@@ -371,6 +371,7 @@ enum Token : int {
     T_DROP_VERSIONING = 995,
     T_BEFORE_SYSTEM_TIME = 996,
     T_NEXT_VALUE = 997,
+    T_NAMED_KEY_KIND = 1101,
 };
 
 /// Number of keywords the scanner knows (each its own token, from K_ABS on).
