@@ -74,6 +74,11 @@ const Family kFamilies[] = {
       "LOAD DATA INFILE 'x.txt' INTO TABLE t1 PARTITION (p0, `p10-99`)", "CREATE SEQUENCE s CACHE +1",
       "CREATE SEQUENCE d.s START WITH 100 INCREMENT BY 10 MINVALUE=100 MAXVALUE=1100 CYCLE",
       "SHOW CHARACTER SET LIKE 'latin1%'", "SHOW CHARACTER SET WHERE charset LIKE 'latin1%'"}},
+    {"accounts with a host of digits and dots, events that insert with modifiers",
+     {"GRANT REPLICATION SLAVE ON *.* TO rpl@127.0.0.1 IDENTIFIED BY 'x'", "DROP USER u1@127.0.0.1, u2@h.example.com",
+      "CREATE EVENT e ON SCHEDULE EVERY 2 SECOND DO INSERT IGNORE INTO t (a, b) VALUES (2, 'x')",
+      "CREATE EVENT e ON SCHEDULE EVERY 1 SECOND DO INSERT IGNORE INTO t SELECT a FROM u",
+      "ALTER EVENT e ON SCHEDULE EVERY 5 SECOND DO INSERT LOW_PRIORITY INTO t VALUES (5)"}},
 };
 
 } // namespace

@@ -119,6 +119,10 @@ const Family kFamilies[] = {
       "CREATE TABLE t (a TEXT, FULLTEXT INDEX (a) COMMENT 'table \"terms\"') DEFAULT CHARSET=utf8",
       "CREATE TABLE t (a TEXT, FULLTEXT ft(a), SPATIAL `g` (b)) ENGINE=InnoDB", "ALTER TABLE t ADD FULLTEXT f (a, b), ALGORITHM=INPLACE",
       "ALTER TABLE t ADD FULLTEXT INDEX (a) COMMENT 'tokenizer \"off\"'", "ALTER TABLE t ADD SPATIAL INDEX i (c ASC) COMMENT 'x'"}},
+    {"generated columns of a condition's value",
+     {"CREATE TABLE t (a INT, b INT AS (a < 1), c BOOLEAN AS (a IS NULL) VIRTUAL, KEY (c))",
+      "CREATE TABLE t (b INT GENERATED ALWAYS AS (a BETWEEN 0 AND 2) PERSISTENT, c INT AS (NOT a) VIRTUAL)",
+      "CREATE TABLE t (c TEXT AS (a IN (1) OR b LIKE 'a%'))", "ALTER TABLE t ADD b INT AS (a = 1) PERSISTENT"}},
 };
 
 } // namespace

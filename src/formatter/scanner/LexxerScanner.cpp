@@ -1707,6 +1707,15 @@ int TLexxerScanner::yylex()
                     break;
                 ++e;
             }
+            // An account whose host is written without quotes takes the host's dots too
+            // (u@127.0.0.1, u@host.example.com): one word, as the server reads a host.
+            if (c != u'@' && QStringView(fInput).mid(p, e - p).indexOf(u'@') > 0) {
+                while (e + 1 < n && s[e] == u'.' && isIdentChar(s[e + 1].unicode())) {
+                    e += 2;
+                    while (e < n && isIdentChar(s[e].unicode()))
+                        ++e;
+                }
+            }
             // A user variable's name takes dots too (@sys.debug.limit is one variable); a
             // system variable's (@@session.x) stays its scope, a dot and its name.
             if (c == u'@' && at(p + 1) != u'@') {
