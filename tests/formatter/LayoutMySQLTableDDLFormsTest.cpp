@@ -123,6 +123,11 @@ const Family kFamilies[] = {
      {"CREATE TABLE t (a INT, b INT AS (a < 1), c BOOLEAN AS (a IS NULL) VIRTUAL, KEY (c))",
       "CREATE TABLE t (b INT GENERATED ALWAYS AS (a BETWEEN 0 AND 2) PERSISTENT, c INT AS (NOT a) VIRTUAL)",
       "CREATE TABLE t (c TEXT AS (a IN (1) OR b LIKE 'a%'))", "ALTER TABLE t ADD b INT AS (a = 1) PERSISTENT"}},
+    {"indexes of prefixes with a direction and a block size, periods dropped or added when missing",
+     {"CREATE INDEX i ON t (c2(5) DESC) USING BTREE", "CREATE UNIQUE INDEX i ON t (c8(5) ASC, b)",
+      "CREATE SPATIAL INDEX i ON t (c4 ASC) KEY_BLOCK_SIZE=8 COMMENT 'x'", "ALTER TABLE t DROP PERIOD IF EXISTS FOR b",
+      "ALTER TABLE t ADD PERIOD FOR a (s, e), ADD PERIOD IF NOT EXISTS FOR a (e, s)",
+      "ALTER TABLE t DROP COLUMN rs, DROP PERIOD FOR SYSTEM_TIME, DROP SYSTEM VERSIONING"}},
 };
 
 } // namespace
