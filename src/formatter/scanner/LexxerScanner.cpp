@@ -978,6 +978,15 @@ bool TLexxerScanner::startsAdminStatement(qsizetype p, qsizetype e) const
             return true;
     if (is(word, "ALTER"))
         return altersTableAlone(e);
+    // A loadable function: CREATE [OR REPLACE] [AGGREGATE] FUNCTION [IF NOT EXISTS] f RETURNS type
+    // SONAME 'lib.so' (its type and library in place of a body).
+    if (is(word, "CREATE")) {
+        static const QRegularExpression loadable(
+            QStringLiteral("^\\s+(OR\\s+REPLACE\\s+)?(AGGREGATE\\s+)?FUNCTION\\s+(IF\\s+NOT\\s+EXISTS\\s+)?[\\w`.$]+\\s+"
+                           "RETURNS\\s+\\w+\\s+SONAME\\b"),
+            QRegularExpression::CaseInsensitiveOption);
+        return loadable.match(QStringView(fInput).mid(e)).hasMatch();
+    }
     if (!is(word, "LOAD") && !is(word, "LOCK") && !is(word, "GET") && !is(word, "CHECK")
         && !is(word, "SHOW") && !is(word, "CHANGE") && !is(word, "START") && !is(word, "STOP")
         && !is(word, "KILL"))
@@ -1012,6 +1021,11 @@ bool TLexxerScanner::startsAdminStatement(qsizetype p, qsizetype e) const
         for (const char* first : {"PROFILE", "PROFILES", "COUNT", "BINLOG"})
             if (is(next, first))
                 return true;
+        // SHOW ENGINE ALL STATUS|MUTEX (SHOW ENGINE e STATUS has a layout of its own).
+        if (is(next, "ENGINE")) {
+            qsizetype a = w;
+            return is(this->word(a), "ALL");
+        }
         qsizetype end = fInput.indexOf(u';', w);
         if (end < 0)
             end = n;
@@ -1779,6 +1793,10 @@ int TLexxerScanner::yylex()
             }
             if (startsAdminStatement(p, e))
                 return finishToken(T_ADMIN_VERB, p, e, false);
+            // IF of INSTALL PLUGIN IF NOT EXISTS, UNINSTALL SONAME IF EXISTS: a word of the row.
+            if (fStatementToken == T_ADMIN_VERB && e - p == 2
+                && QStringView(fInput).mid(p, 2).compare(QLatin1String("IF"), Qt::CaseInsensitive) == 0)
+                return finishToken(T_IDENT, p, e, true);
             if (startsExecuteImmediate(p, e))
                 return finishToken(T_EXECUTE_IMMEDIATE, p, e, false);
             if (tablesAfterVerb(p, e))
