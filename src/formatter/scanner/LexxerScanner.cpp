@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -1313,6 +1314,19 @@ bool TLexxerScanner::offsetsRows(qsizetype p, qsizetype e) const
         || rows.compare(QLatin1String("ROW"), Qt::CaseInsensitive) == 0;
 }
 
+bool TLexxerScanner::reorganizedPartitionsComma(qsizetype p) const
+{
+    if (fStatementToken != K_ALTER || fLastToken != T_IDENT)
+        return false;
+    static const QRegularExpression before(QStringLiteral("\\bREORGANIZE\\s+PARTITION\\s+\\w+(\\s*,\\s*\\w+)*\\s*$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression after(QStringLiteral("^\\s*\\w+(\\s*,\\s*\\w+)*\\s+INTO\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const qsizetype from = std::max<qsizetype>(0, p - 2000);
+    return before.match(QStringView(fInput).mid(from, p - from)).hasMatch()
+        && after.match(QStringView(fInput).mid(p + 1)).hasMatch();
+}
+
 bool TLexxerScanner::namedKeyKind(qsizetype p, qsizetype e) const
 {
     if ((fStatementToken != K_CREATE && fStatementToken != K_ALTER)
@@ -1656,7 +1670,7 @@ int TLexxerScanner::yylex()
         case u'~': punct = T_TILDE; plen = 1; break;
         case u'{': punct = T_LBRACE; plen = 1; break;
         case u'}': punct = T_RBRACE; plen = 1; break;
-        case u',': punct = T_COMMA; plen = 1; break;
+        case u',': punct = reorganizedPartitionsComma(p) ? T_PARTITION_COMMA : T_COMMA; plen = 1; break;
         case u'/': punct = T_SLASH; plen = 1; break;
         case u'.': if (c1 == u'.') { punct = T_DOTDOT; plen = 2; } else { punct = T_DOT; plen = 1; } break;
         case u'=': punct = T_EQ; plen = 1; break;

@@ -372,6 +372,7 @@ enum Token : int {
     T_BEFORE_SYSTEM_TIME = 996,
     T_NEXT_VALUE = 997,
     T_NAMED_KEY_KIND = 1101,
+    T_PARTITION_COMMA = 1102,
 };
 
 /// Number of keywords the scanner knows (each its own token, from K_ABS on).
