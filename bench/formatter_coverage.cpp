@@ -176,18 +176,28 @@ QStringList statementsOf(const QString& script)
         }
         current += line;
         current += u'\n';
-        // The statement ends at the delimiter outside quotes and comments.
+        // The statement ends at the delimiter outside quotes and block comments; as the test
+        // language reads it, a "#" or "-- " after the statement's first word starts no comment
+        // (the server gets "ALTER PROCEDURE p #x" from "ALTER PROCEDURE p #x ;").
         for (;;) {
             qsizetype at = -1;
             QChar quote;
-            bool lineComment = false;
             bool blockComment = false;
+            bool started = false;
             for (qsizetype i = 0; i < current.size(); ++i) {
                 const QChar c = current[i];
-                if (lineComment) {
-                    if (c == u'\n')
-                        lineComment = false;
-                    continue;
+                // Before the statement's first word a "#" or "--" line is the test's comment.
+                if (!started) {
+                    if (c.isSpace())
+                        continue;
+                    if (c == u'#' || current.mid(i, 2) == QLatin1String("--")) {
+                        const qsizetype end = current.indexOf(u'\n', i);
+                        if (end < 0)
+                            break;
+                        i = end;
+                        continue;
+                    }
+                    started = true;
                 }
                 if (blockComment) {
                     if (c == u'*' && i + 1 < current.size() && current[i + 1] == u'/') {
@@ -206,10 +216,6 @@ QStringList statementsOf(const QString& script)
                 }
                 if (c == u'\'' || c == u'"' || c == u'`') {
                     quote = c;
-                } else if (c == u'#' ) {
-                    lineComment = true;
-                } else if (c == u'-' && current.mid(i, 3) == QLatin1String("-- ")) {
-                    lineComment = true;
                 } else if (c == u'/' && i + 1 < current.size() && current[i + 1] == u'*'
                            && !(i + 2 < current.size() && current[i + 2] == u'!')) {
                     blockComment = true;

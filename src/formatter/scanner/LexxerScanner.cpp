@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -1159,6 +1160,15 @@ bool TLexxerScanner::startsAdminStatement(qsizetype p, qsizetype e) const
             return true;
     if (is(word, "ALTER"))
         return altersTableAlone(e);
+    // A loadable function: CREATE [OR REPLACE] [AGGREGATE] FUNCTION [IF NOT EXISTS] f RETURNS type
+    // SONAME 'lib.so' (its type and library in place of a body).
+    if (is(word, "CREATE")) {
+        static const QRegularExpression loadable(
+            QStringLiteral("^\\s+(OR\\s+REPLACE\\s+)?(AGGREGATE\\s+)?FUNCTION\\s+(IF\\s+NOT\\s+EXISTS\\s+)?[\\w`.$]+\\s+"
+                           "RETURNS\\s+\\w+\\s+SONAME\\b"),
+            QRegularExpression::CaseInsensitiveOption);
+        return loadable.match(QStringView(fInput).mid(e)).hasMatch();
+    }
     if (!is(word, "LOAD") && !is(word, "LOCK") && !is(word, "GET") && !is(word, "CHECK")
         && !is(word, "SHOW") && !is(word, "CHANGE") && !is(word, "START") && !is(word, "STOP")
         && !is(word, "KILL"))
@@ -1193,6 +1203,11 @@ bool TLexxerScanner::startsAdminStatement(qsizetype p, qsizetype e) const
         for (const char* first : {"PROFILE", "PROFILES", "COUNT", "BINLOG"})
             if (is(next, first))
                 return true;
+        // SHOW ENGINE ALL STATUS|MUTEX (SHOW ENGINE e STATUS has a layout of its own).
+        if (is(next, "ENGINE")) {
+            qsizetype a = w;
+            return is(this->word(a), "ALL");
+        }
         qsizetype end = fInput.indexOf(u';', w);
         if (end < 0)
             end = n;
@@ -1478,6 +1493,46 @@ bool TLexxerScanner::offsetsRows(qsizetype p, qsizetype e) const
     const QStringView rows = word(w);
     return rows.compare(QLatin1String("ROWS"), Qt::CaseInsensitive) == 0
         || rows.compare(QLatin1String("ROW"), Qt::CaseInsensitive) == 0;
+}
+
+bool TLexxerScanner::reorganizedPartitionsComma(qsizetype p) const
+{
+    if (fStatementToken != K_ALTER || fLastToken != T_IDENT)
+        return false;
+    static const QRegularExpression before(QStringLiteral("\\bREORGANIZE\\s+PARTITION\\s+\\w+(\\s*,\\s*\\w+)*\\s*$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression after(QStringLiteral("^\\s*\\w+(\\s*,\\s*\\w+)*\\s+INTO\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const qsizetype from = std::max<qsizetype>(0, p - 2000);
+    return before.match(QStringView(fInput).mid(from, p - from)).hasMatch()
+        && after.match(QStringView(fInput).mid(p + 1)).hasMatch();
+}
+
+bool TLexxerScanner::namedKeyKind(qsizetype p, qsizetype e) const
+{
+    if ((fStatementToken != K_CREATE && fStatementToken != K_ALTER)
+        || (fLastToken != T_LPAREN && fLastToken != T_COMMA && fLastToken != K_ADD))
+        return false;
+    const QStringView kind = QStringView(fInput).mid(p, e - p);
+    if (kind.compare(QLatin1String("FULLTEXT"), Qt::CaseInsensitive) != 0
+        && kind.compare(QLatin1String("SPATIAL"), Qt::CaseInsensitive) != 0)
+        return false;
+    qsizetype w = e;
+    const qsizetype n = fInput.size();
+    while (w < n && isWs(fInput.at(w).unicode()))
+        ++w;
+    if (w < n && fInput.at(w) == u'`') {
+        const qsizetype close = fInput.indexOf(u'`', w + 1);
+        if (close < 0)
+            return false;
+        w = close + 1;
+    } else {
+        const QStringView name = word(w);
+        if (name.isEmpty() || name.compare(QLatin1String("INDEX"), Qt::CaseInsensitive) == 0
+            || name.compare(QLatin1String("KEY"), Qt::CaseInsensitive) == 0)
+            return false;
+    }
+    return nextCharAfterBlanks(w) == u'(';
 }
 
 bool TLexxerScanner::systemTimeFollows(qsizetype e) const
@@ -1807,7 +1862,7 @@ int TLexxerScanner::yylex()
         case u'~': punct = T_TILDE; plen = 1; break;
         case u'{': punct = T_LBRACE; plen = 1; break;
         case u'}': punct = T_RBRACE; plen = 1; break;
-        case u',': punct = T_COMMA; plen = 1; break;
+        case u',': punct = reorganizedPartitionsComma(p) ? T_PARTITION_COMMA : T_COMMA; plen = 1; break;
         case u'/': punct = T_SLASH; plen = 1; break;
         case u'.': if (c1 == u'.') { punct = T_DOTDOT; plen = 2; } else { punct = T_DOT; plen = 1; } break;
         case u'=': punct = T_EQ; plen = 1; break;
@@ -1873,6 +1928,15 @@ int TLexxerScanner::yylex()
                 if (s[e] == u'@' && c != u'@' && (at(e + 1) == u'\'' || at(e + 1) == u'"' || at(e + 1) == u'`'))
                     break;
                 ++e;
+            }
+            // An account whose host is written without quotes takes the host's dots too
+            // (u@127.0.0.1, u@host.example.com): one word, as the server reads a host.
+            if (c != u'@' && QStringView(fInput).mid(p, e - p).indexOf(u'@') > 0) {
+                while (e + 1 < n && s[e] == u'.' && isIdentChar(s[e + 1].unicode())) {
+                    e += 2;
+                    while (e < n && isIdentChar(s[e].unicode()))
+                        ++e;
+                }
             }
             // A user variable's name takes dots too (@sys.debug.limit is one variable); a
             // system variable's (@@session.x) stays its scope, a dot and its name.
@@ -1960,6 +2024,10 @@ int TLexxerScanner::yylex()
             }
             if (startsAdminStatement(p, e))
                 return finishToken(T_ADMIN_VERB, p, e, false);
+            // IF of INSTALL PLUGIN IF NOT EXISTS, UNINSTALL SONAME IF EXISTS: a word of the row.
+            if (fStatementToken == T_ADMIN_VERB && e - p == 2
+                && QStringView(fInput).mid(p, 2).compare(QLatin1String("IF"), Qt::CaseInsensitive) == 0)
+                return finishToken(T_IDENT, p, e, true);
             if (startsExecuteImmediate(p, e))
                 return finishToken(T_EXECUTE_IMMEDIATE, p, e, false);
             if (tablesAfterVerb(p, e))
@@ -1983,6 +2051,8 @@ int TLexxerScanner::yylex()
             if (e - p == 5 && isDigit(nextCharAfterBlanks(e))
                 && QStringView(fInput).mid(p, 5).compare(QLatin1String("LEVEL"), Qt::CaseInsensitive) == 0)
                 return finishToken(T_LEVEL, p, e, false);
+            if (namedKeyKind(p, e))
+                return finishToken(T_NAMED_KEY_KIND, p, e, false);
             // SOUNDS after an operand and before LIKE is the operator SOUNDS LIKE, not an alias.
             if (e - p == 6 && endsOperand(fLastToken) && QStringView(fInput).mid(p, 6).compare(QLatin1String("SOUNDS"), Qt::CaseInsensitive) == 0) {
                 qsizetype w = e;

@@ -97,6 +97,11 @@ private:
     bool defaultTakesExpression(qsizetype e) const;
     /// True when the word WINDOW ending at e opens named windows (a name and AS follow).
     bool namesWindow(qsizetype e) const;
+    /// True when FULLTEXT or SPATIAL from p to e opens a key of a table with a name and no
+    /// INDEX or KEY before its columns (FULLTEXT ft(a), ADD SPATIAL `g` (b)).
+    bool namedKeyKind(qsizetype p, qsizetype e) const;
+    /// True when the comma at p parts the partitions of REORGANIZE PARTITION p1, p2 INTO (...).
+    bool reorganizedPartitionsComma(qsizetype p) const;
     /// True when a PL/SQL type declaration follows the word TYPE ending at e ("TYPE t IS").
     bool declaresType(qsizetype e) const;
     /// True when the word DECLARE ending at e opens a block of the other dialect (its

@@ -375,6 +375,8 @@ enum Token : int {
     T_UNIT_WORD = 1000,
     T_LPAREN_ROW = 1001,
     T_EXPLAIN_MODE = 1002,
+    T_NAMED_KEY_KIND = 1101,
+    T_PARTITION_COMMA = 1102,
 };
 
 /// Number of keywords the scanner knows (each its own token, from K_ABS on).
