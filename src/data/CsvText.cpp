@@ -1,5 +1,7 @@
 #include "data/CsvText.h"
 
+#include "driver/MySQLValueText.h"
+
 #include <QCoreApplication>
 #include <QtAlgorithms>
 #include <QIODevice>
@@ -57,57 +59,6 @@ QString TextOf(QByteArrayView utf8)
 } // namespace CsvText
 
 namespace {
-
-// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past
-// U+10FFFF), as the text decoder checks them.
-bool validUtf8(const char* data, qsizetype size)
-{
-    const auto* p = reinterpret_cast<const unsigned char*>(data);
-    const unsigned char* end = p + size;
-    while (p < end) {
-        // Runs of ASCII eight bytes at a time.
-        while (end - p >= 8) {
-            quint64 word;
-            std::memcpy(&word, p, 8);
-            if (word & 0x8080808080808080ull)
-                break;
-            p += 8;
-        }
-        if (p >= end)
-            break;
-        const unsigned char c = *p;
-        if (c < 0x80) {
-            ++p;
-            continue;
-        }
-        qsizetype n;
-        unsigned char lo = 0x80, hi = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) {
-            n = 1;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            n = 2;
-            if (c == 0xE0)
-                lo = 0xA0;
-            else if (c == 0xED)
-                hi = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            n = 3;
-            if (c == 0xF0)
-                lo = 0x90;
-            else if (c == 0xF4)
-                hi = 0x8F;
-        } else {
-            return false;
-        }
-        if (end - p <= n || p[1] < lo || p[1] > hi)
-            return false;
-        for (qsizetype k = 2; k <= n; ++k)
-            if ((p[k] & 0xC0) != 0x80)
-                return false;
-        p += n + 1;
-    }
-    return true;
-}
 
 inline bool isBlank(char c)
 {
@@ -245,7 +196,7 @@ bool TCsvReader::readLine()
     m_decodeError = false;
     if (m_utf8) {
         m_line = raw;
-        m_decodeError = !validUtf8(raw.data(), raw.size());
+        m_decodeError = !MySQLValueText::IsValidUtf8(QByteArrayView(raw.data(), raw.size()));
         return true;
     }
     m_decoded.resize(m_decoder->requiredSpace(raw.size()));

@@ -7,6 +7,7 @@
 #include "driver/MyConnection.h"
 #include "driver/MyQuery.h"
 #include "driver/MySQLText.h"
+#include "driver/MySQLValueText.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -61,60 +62,10 @@ QByteArray hexOf(const Cell& c)
     return QByteArrayLiteral("0x") + QByteArray::fromRawData(c.Data, c.Length).toHex().toUpper();
 }
 
-// True when the bytes are well-formed UTF-8 (no surrogates, nothing past U+10FFFF).
-bool validUtf8(const char* data, qsizetype length)
-{
-    const auto* p = reinterpret_cast<const unsigned char*>(data);
-    const auto* end = p + length;
-    while (p < end) {
-        // Eight ASCII bytes at a time.
-        while (end - p >= 8) {
-            quint64 w;
-            std::memcpy(&w, p, 8);
-            if (w & 0x8080808080808080ull)
-                break;
-            p += 8;
-        }
-        if (p >= end)
-            break;
-        const unsigned char c = *p;
-        if (c < 0x80) {
-            ++p;
-            continue;
-        }
-        int more = 0;
-        unsigned int cp = 0;
-        if (c >= 0xC2 && c <= 0xDF) {
-            more = 1;
-            cp = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            more = 2;
-            cp = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            more = 3;
-            cp = c & 0x07;
-        } else {
-            return false;
-        }
-        if (end - p <= more)
-            return false;
-        for (int k = 1; k <= more; ++k) {
-            if ((p[k] & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (p[k] & 0x3F);
-        }
-        if ((more == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
-            (more == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
-            return false;
-        p += more + 1;
-    }
-    return true;
-}
-
 // A text column whose bytes are not valid in its character set: they cannot be shown as text.
 bool invalidText(const Column& col, const Cell& c)
 {
-    return col.RawUtf8 && col.Kind == TValueKind::Text && !validUtf8(c.Data, c.Length);
+    return col.RawUtf8 && col.Kind == TValueKind::Text && !MySQLValueText::IsValidUtf8(QByteArrayView(c.Data, c.Length));
 }
 
 QString invalidTextMessage(qint64 row, const Column& col, const Cell& c)
@@ -556,7 +507,7 @@ public:
                     m_out += hexOf(c);
                 break;
             default:
-                if (col.RawUtf8 && !validUtf8(c.Data, c.Length)) {
+                if (col.RawUtf8 && !MySQLValueText::IsValidUtf8(QByteArrayView(c.Data, c.Length))) {
                     // Bytes the text cannot show: given as they came, with their character set.
                     m_out += "_utf8mb4 X'" + QByteArray::fromRawData(c.Data, c.Length).toHex().toUpper() + '\'';
                 } else if (col.RawUtf8 && utf8()) {
