@@ -8,8 +8,9 @@
 TessalyApplication::TessalyApplication(int& argc, char** argv)
     : QApplication(argc, argv)
 {
+    // The name only: a display name set here would be appended to every window's title on X11,
+    // the main window's (which starts with it) too.
     setApplicationName(QStringLiteral("Tessaly for MySQL"));
-    setApplicationDisplayName(QStringLiteral("Tessaly for MySQL"));
     setOrganizationName(QStringLiteral("OrvigenLabs"));
 }
 

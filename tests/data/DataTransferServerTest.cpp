@@ -76,6 +76,15 @@ public:
 protected:
     QTemporaryDir dir;
     QString path(const QString& name) const { return dir.filePath(name); }
+    /// Writes a file of the test's folder; its path.
+    QString writeFile(const QString& name, const QByteArray& bytes) const
+    {
+        const QString file = path(name);
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << file.toStdString();
+        f.write(bytes);
+        return file;
+    }
 
     /// Runs a Python script on a file; its standard output parsed as JSON.
     static QJsonDocument python(const QString& script, const QString& file)
@@ -407,11 +416,7 @@ TEST_F(TransferServer, EdgeValuesKeepTheirValueThroughEveryFormat)
 TEST_F(TransferServer, BrokenQuoteInTheMiddleRefusesItsRecordOnly)
 {
     session->ExecSQL(QStringLiteral("DELETE FROM target"));
-    const QString file = path(QStringLiteral("quote.csv"));
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("id,n,t\n1,1,a\n2,2,\"open\n3,3,c\n4,4,\"two\nlines\"\n5,5,e\n");
-    f.close();
+    const QString file = writeFile(QStringLiteral("quote.csv"), "id,n,t\n1,1,a\n2,2,\"open\n3,3,c\n4,4,\"two\nlines\"\n5,5,e\n");
     TImportOptions o;
     o.ErrorLog = path(QStringLiteral("import_error.log"));
     const TImportResult r = importFile(QStringLiteral("target"), file, o);
@@ -471,12 +476,9 @@ TEST_F(TransferServer, RefusedRowsAreLoggedByLineAndTheRestImported)
 TEST_F(TransferServer, ChunkTheServerDoesNotTakeWholeIsRedoneRowByRowAndNamesItsLines)
 {
     session->ExecSQL(QStringLiteral("DELETE FROM target"));
-    const QString file = path(QStringLiteral("chunks.csv"));
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     // Chunks of two rows: lines 2-3 load whole; 4-5, 6-7 and 8-9 each hold a row the server
     // only warns about in LOAD DATA (a duplicate key, a text too long, NULL into NOT NULL).
-    f.write("id,n,t\n"
+    const QString file = writeFile(QStringLiteral("chunks.csv"), "id,n,t\n"
             "1,10,\"a\tb\\c\"\n"
             "2,20,\\N\n"
             "3,30,c\n"
@@ -486,7 +488,6 @@ TEST_F(TransferServer, ChunkTheServerDoesNotTakeWholeIsRedoneRowByRowAndNamesIts
             "6,Null,nul\n"            // line 8
             "7,70,\"line\nbreak\"\n"
             "8,80,Null\n");
-    f.close();
     TImportOptions o;
     o.ErrorLog = path(QStringLiteral("import_error.log"));
     o.LoadChunkRows = 2;
@@ -510,11 +511,7 @@ TEST_F(TransferServer, ChunkTheServerDoesNotTakeWholeIsRedoneRowByRowAndNamesIts
 
 TEST_F(TransferServer, StatementsTypedByTheUserReadNoClientFile)
 {
-    const QString file = path(QStringLiteral("secret.csv"));
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("id,n,t\n90,90,secret\n");
-    f.close();
+    const QString file = writeFile(QStringLiteral("secret.csv"), "id,n,t\n90,90,secret\n");
     // Before and after an import streamed its own rows, neither a path nor the import's own
     // stream name is served to a statement the user runs.
     for (int pass = 0; pass < 2; ++pass) {
@@ -640,13 +637,9 @@ TEST_F(TransferServer, CancelledOrFailedExportLeavesTheOldFile)
 TEST_F(TransferServer, TabSeparatedTextAndOtherEncodingsImport)
 {
     session->ExecSQL(QStringLiteral("DELETE FROM target"));
-    const QString file = path(QStringLiteral("rows.txt"));
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     // Blanks are kept in text (a copy and paste gives back what was copied) and dropped around
     // numbers; only the NULL text as written stands for NULL.
-    f.write("id\tN\tt\n 7 \t70\t caf\xE9 \n8\t80\t\n9\t90\tNULL\n10\t100\tNull\n");
-    f.close();
+    const QString file = writeFile(QStringLiteral("rows.txt"), "id\tN\tt\n 7 \t70\t caf\xE9 \n8\t80\t\n9\t90\tNULL\n10\t100\tNull\n");
     TImportOptions o;
     o.Format = TDataFormat::Text;
     o.Encoding = QStringLiteral("ISO-8859-1");

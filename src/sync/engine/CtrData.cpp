@@ -13,8 +13,7 @@
 #include <algorithm>
 #include <climits>
 
-namespace {
-QString actionWord(TUDAction a)
+QString ForeignKeyActionText(TUDAction a)
 {
     switch (a) {
     case udaRestrict: return QStringLiteral("RESTRICT");
@@ -24,7 +23,6 @@ QString actionWord(TUDAction a)
     default: return QString();
     }
 }
-} // namespace
 
 TCtrData::TCtrData(TCustomObjs* aObjs)
     : TDbObj(aObjs)
@@ -129,11 +127,11 @@ QString TCtrData::ConstraintDef(bool forField) const
         if (!RefFldsSeq().isEmpty())
             s += QStringLiteral(" (") + RefFldsSeq() + QLatin1Char(')');
         if (OnUpdate != udaNoAction)
-            s += QStringLiteral(" ON UPDATE ") + actionWord(OnUpdate);
+            s += QStringLiteral(" ON UPDATE ") + ForeignKeyActionText(OnUpdate);
         else if (NoActionStatedOnUpdate && DatabaseType() == dbMySQL)
             s += QStringLiteral(" ON UPDATE NO ACTION");
         if (OnDelete != udaNoAction)
-            s += QStringLiteral(" ON DELETE ") + actionWord(OnDelete);
+            s += QStringLiteral(" ON DELETE ") + ForeignKeyActionText(OnDelete);
         else if (NoActionStatedOnDelete && DatabaseType() == dbMySQL)
             s += QStringLiteral(" ON DELETE NO ACTION");
         if (CtrDialect().NotForReplication)

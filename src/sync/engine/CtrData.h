@@ -6,6 +6,9 @@
 
 class TDBComparer;
 
+/// The words of a foreign key's ON UPDATE / ON DELETE action; empty for none.
+QString ForeignKeyActionText(TUDAction a);
+
 /// The fields of a constraint that only the other dialects set: a block of their own, allocated
 /// with the first one set (a MySQL constraint leaves them all at their defaults).
 struct TCtrDialectFields : TDbObjDialectFields {

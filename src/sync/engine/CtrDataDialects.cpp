@@ -6,21 +6,6 @@
 
 #include <QRegularExpression>
 
-namespace {
-
-QString actionText(TUDAction a)
-{
-    switch (a) {
-    case udaRestrict: return QStringLiteral("RESTRICT");
-    case udaCascade: return QStringLiteral("CASCADE");
-    case udaDefault: return QStringLiteral("SET DEFAULT");
-    case udaNull: return QStringLiteral("SET NULL");
-    default: return QString();
-    }
-}
-
-} // namespace
-
 QString TCtrData::OtherDialectTable() const
 {
     const QString table = QuoteIdent(fTblName);
@@ -80,9 +65,9 @@ QString TCtrData::OtherDialectConstraintDef(bool forField) const
         const int ods = fObjs ? fObjs->IBServerOptions().IBDatabaseOptions.ODSMajorVersion : 0;
         const bool actions = type != dbInterBase || ods < 1 || ods > 8;
         if (actions && OnUpdate != udaNoAction)
-            s += QStringLiteral(" ON UPDATE ") + actionText(OnUpdate);
+            s += QStringLiteral(" ON UPDATE ") + ForeignKeyActionText(OnUpdate);
         if (actions && OnDelete != udaNoAction)
-            s += QStringLiteral(" ON DELETE ") + actionText(OnDelete);
+            s += QStringLiteral(" ON DELETE ") + ForeignKeyActionText(OnDelete);
         if (d.NotForReplication)
             s += QStringLiteral(" NOT FOR REPLICATION");
         if (d.CheckOnCommit)
