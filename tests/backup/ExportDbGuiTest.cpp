@@ -22,11 +22,14 @@
 
 using namespace dumptest;
 
-TEST(ExportDbGui, DefaultsPerObjectFilesAndClipboard)
+namespace {
+/// The test's databases are dropped by the fixture, also after a failed assertion.
+class ExportDbGui : public ServerTest {};
+} // namespace
+
+TEST_F(ExportDbGui, DefaultsPerObjectFilesAndClipboard)
 {
-    TESSALY_REQUIRE_MARIADB();
-    const QString db = testenv::uniqueDatabaseName(QStringLiteral("expgui"));
-    clientOk(QString(), QStringLiteral("CREATE DATABASE `%1`").arg(db));
+    const QString db = newDatabase(QStringLiteral("expgui"));
     clientOk(db, QStringLiteral("CREATE TABLE t1 (id INT); INSERT INTO t1 VALUES (7); CREATE TABLE t2 (id INT);"
                                 "CREATE VIEW v1 AS SELECT id FROM t1;"));
     auto conn = connect(QString());
@@ -70,17 +73,14 @@ TEST(ExportDbGui, DefaultsPerObjectFilesAndClipboard)
         EXPECT_FALSE(QFileInfo::exists(QDir(tmp.path()).filePath(db + QStringLiteral(".sql"))));
     }
     conn.reset();
-    clientOk(QString(), QStringLiteral("DROP DATABASE `%1`").arg(db));
 }
 
 // "Stored procedures" ticked with no routine ticked in its list: said before anything is
 // written; going back writes nothing, going on writes the rest; with routines chosen they are
 // written, and the dialog says what it wrote.
-TEST(ExportDbGui, TickedKindWithAnEmptyListIsNamedBeforeTheRun)
+TEST_F(ExportDbGui, TickedKindWithAnEmptyListIsNamedBeforeTheRun)
 {
-    TESSALY_REQUIRE_MARIADB();
-    const QString db = testenv::uniqueDatabaseName(QStringLiteral("expask"));
-    clientOk(QString(), QStringLiteral("CREATE DATABASE `%1`").arg(db));
+    const QString db = newDatabase(QStringLiteral("expask"));
     clientOk(db, QStringLiteral("CREATE TABLE t1 (id INT); INSERT INTO t1 VALUES (7);"
                                 "CREATE PROCEDURE p_one() SELECT 1; CREATE FUNCTION f_two() RETURNS INT RETURN 2;"
                                 "CREATE TRIGGER trg_o BEFORE INSERT ON t1 FOR EACH ROW SET NEW.id = NEW.id;"));
@@ -133,16 +133,13 @@ TEST(ExportDbGui, TickedKindWithAnEmptyListIsNamedBeforeTheRun)
         EXPECT_TRUE(reports.last().contains(QStringLiteral("2 routine(s)"))) << reports.last().toStdString();
     }
     conn.reset();
-    clientOk(QString(), QStringLiteral("DROP DATABASE `%1`").arg(db));
 }
 
 // The User SQL export writes the file the Filename box names (not a name of its own), with the
 // rows its filled condition selects.
-TEST(ExportDbGui, UserSqlWritesTheNamedFile)
+TEST_F(ExportDbGui, UserSqlWritesTheNamedFile)
 {
-    TESSALY_REQUIRE_MARIADB();
-    const QString db = testenv::uniqueDatabaseName(QStringLiteral("expusr"));
-    clientOk(QString(), QStringLiteral("CREATE DATABASE `%1`").arg(db));
+    const QString db = newDatabase(QStringLiteral("expusr"));
     clientOk(db, QStringLiteral("CREATE TABLE t1 (id INT); INSERT INTO t1 VALUES (1), (2), (3);"));
     auto conn = connect(db);
     QTemporaryDir tmp;
@@ -163,5 +160,4 @@ TEST(ExportDbGui, UserSqlWritesTheNamedFile)
         EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files), QStringList{QStringLiteral("rows.sql")});
     }
     conn.reset();
-    clientOk(QString(), QStringLiteral("DROP DATABASE `%1`").arg(db));
 }
