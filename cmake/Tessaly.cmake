@@ -19,6 +19,13 @@ function(tessaly_library name)
   target_compile_definitions(${name} PRIVATE
     TESSALY_SHARE_DIR="${TESSALY_SHARE_DIR}"
     TESSALY_SOURCE_RESOURCES="${TESSALY_SOURCE_RESOURCES}")
+  target_compile_options(${name} PRIVATE ${TESSALY_SANITIZE_OPTIONS})
+  list(LENGTH compiled count)
+  if(TESSALY_PRECOMPILED_HEADERS AND count GREATER_EQUAL 5)
+    # Its own copy: libraries differ in the Qt modules they see.
+    target_precompile_headers(${name} PRIVATE
+      "$<$<COMPILE_LANGUAGE:CXX>:${CMAKE_SOURCE_DIR}/cmake/Precompiled.h>")
+  endif()
 endfunction()
 
 # tessaly_test(<name> LABEL unit|server|tunnel|gui [SERIAL gtest-filter] SOURCES ... LIBS ...)
@@ -34,10 +41,12 @@ function(tessaly_test name)
     set(ARG_TIMEOUT 300)
   endif()
   add_executable(${name} ${ARG_SOURCES})
+  # The test main gives every suite the same definitions, which lets them share its
+  # precompiled headers.
   target_link_libraries(${name} PRIVATE tessaly_testmain ${ARG_LIBS})
-  target_compile_definitions(${name} PRIVATE
-    TESSALY_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"
-    TESSALY_SOURCE_RESOURCES="${TESSALY_SOURCE_RESOURCES}")
+  if(TESSALY_PRECOMPILED_HEADERS)
+    target_precompile_headers(${name} REUSE_FROM tessaly_testmain)
+  endif()
   if(TESSALY_TEST_LABELS AND NOT ARG_LABEL IN_LIST TESSALY_TEST_LABELS)
     # Another label than the ones asked for: defined (so settings made on it still apply) but
     # neither built by default nor run.

@@ -19,8 +19,13 @@ ctest --test-dir "$BUILD_DIR" --output-on-failure --no-tests=error -j "$(nproc)"
 if [ "${TESSALY_SANITIZE_PASS:-1}" != 0 ]; then
   ASAN_DIR="${TESSALY_ASAN_BUILD_DIR:-build-asan}"
   if [ ! -f "$ASAN_DIR/build.ninja" ]; then
-    cmake -S . -B "$ASAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O1" \
-      -DTESSALY_SANITIZE=ON -DTESSALY_BENCH=OFF -DTESSALY_TEST_LABELS="unit;gui" -DTESSALY_WERROR=OFF \
+    # The first tree's flags, so that the suites' own objects, compiled alike, come from ccache;
+    # only the program's libraries are built again, instrumented (CMakeLists.txt).
+    cached() { sed -n "s/^$1:[A-Z]*=//p" "$BUILD_DIR/CMakeCache.txt"; }
+    cmake -S . -B "$ASAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_CXX_FLAGS_RELEASE="$(cached CMAKE_CXX_FLAGS_RELEASE)" \
+      -DTESSALY_WERROR="$(cached TESSALY_WERROR)" \
+      -DTESSALY_SANITIZE=ON -DTESSALY_BENCH=OFF -DTESSALY_TEST_LABELS="unit;gui" \
       -DTESSALY_TEST_SHUFFLE="$TESSALY_TEST_SHUFFLE"
   fi
   # One tree for both suites: its libraries are built once and linked into every test binary.
