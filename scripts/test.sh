@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds, starts the throwaway test servers and runs every test; then
-# builds the unit and GUI suites again with AddressSanitizer and UndefinedBehaviorSanitizer
-# (build-asan/) and runs them, any error or leak stopping the suite that met it.
+# builds the program's libraries again with AddressSanitizer and UndefinedBehaviorSanitizer
+# (build-asan/), links the unit and GUI suites with them and runs them, any error or leak
+# stopping the suite that met it.
 # Exits non-zero on any failure. TESSALY_SANITIZE_PASS=0 leaves the second pass out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
