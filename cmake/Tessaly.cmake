@@ -46,6 +46,10 @@ function(tessaly_test name)
   target_link_libraries(${name} PRIVATE tessaly_testmain ${ARG_LIBS})
   if(TESSALY_PRECOMPILED_HEADERS)
     target_precompile_headers(${name} REUSE_FROM tessaly_testmain)
+    # A suite's moc file collection is empty (its classes' moc output is included by the
+    # sources): loading the headers into it would cost more than compiling it.
+    set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp"
+      TARGET_DIRECTORY ${name} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   endif()
   if(TESSALY_TEST_LABELS AND NOT ARG_LABEL IN_LIST TESSALY_TEST_LABELS)
     # Another label than the ones asked for: defined (so settings made on it still apply) but

@@ -5,6 +5,7 @@
 #include "platform/RegistryHelpers.h"
 #include "platform/SettingsKeys.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +18,12 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+/// The helper program, built beside this suite's binary.
+QString helperProgram()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/" PLATFORM_TEST_HELPER);
+}
 
 const QString kProgramKey = QStringLiteral("\\SOFTWARE\\OrvigenLabs\\Tessaly for MySQL");
 
@@ -350,9 +357,9 @@ TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNothing)
 {
     constexpr int kCount = 40;
     QProcess a, b;
-    a.start(QStringLiteral(PLATFORM_TEST_HELPER),
+    a.start(helperProgram(),
             {QStringLiteral("regwrite"), file, OptionsKey, QStringLiteral("a"), QString::number(kCount)});
-    b.start(QStringLiteral(PLATFORM_TEST_HELPER),
+    b.start(helperProgram(),
             {QStringLiteral("regwrite"), file, OptionsKey, QStringLiteral("b"), QString::number(kCount)});
     // This process writes at the same time.
     RegistryFile mine(file);

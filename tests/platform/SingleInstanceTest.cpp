@@ -2,6 +2,7 @@
 // processes: this test is the running copy, the helper program the starting one.
 #include "platform/SingleInstance.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -22,6 +23,12 @@
 
 namespace {
 
+/// The helper program, built beside this suite's binary.
+QString helperProgram()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/" PLATFORM_TEST_HELPER);
+}
+
 /// A socket name of this test's own, so suites running side by side never meet.
 QString uniqueServerName(const QTemporaryDir& dir)
 {
@@ -34,7 +41,7 @@ int startSecondCopy(const QStringList& args, const QString& workingDirectory = Q
     QProcess helper;
     if (!workingDirectory.isEmpty())
         helper.setWorkingDirectory(workingDirectory);
-    helper.start(QStringLiteral(PLATFORM_TEST_HELPER), args);
+    helper.start(helperProgram(), args);
     if (!helper.waitForStarted(10000))
         return -1;
     QEventLoop loop;
@@ -143,7 +150,7 @@ TEST(SingleInstanceTest, ALiveCopysSocketIsNeverTakenOver)
     QTemporaryDir dir;
     const QString name = uniqueServerName(dir);
     QProcess running;
-    running.start(QStringLiteral(PLATFORM_TEST_HELPER), {QStringLiteral("listen"), name, QStringLiteral("20000")});
+    running.start(helperProgram(), {QStringLiteral("listen"), name, QStringLiteral("20000")});
     ASSERT_TRUE(running.waitForReadyRead(10000));
     ASSERT_EQ(running.readLine().trimmed(), QByteArray("ready"));
 
