@@ -44,6 +44,10 @@ function(tessaly_test name)
   # The test main gives every suite the same definitions, which lets them share its
   # precompiled headers.
   target_link_libraries(${name} PRIVATE tessaly_testmain ${ARG_LIBS})
+  # Qt Test names the build folder in each suite that links it; its source folder instead keeps
+  # the compile lines of a second tree (the sanitizer pass) those of the first, so that ccache
+  # serves them. Nothing here looks for test data through that name.
+  set_target_properties(${name} PROPERTIES QT_TESTCASE_BUILDDIR "${CMAKE_CURRENT_SOURCE_DIR}")
   if(TESSALY_PRECOMPILED_HEADERS)
     target_precompile_headers(${name} REUSE_FROM tessaly_testmain)
     # A suite's moc file collection is empty (its classes' moc output is included by the
