@@ -103,51 +103,17 @@ bool prepare(const Server& s, const QString& db, int tables)
     return client(s, db, script) >= 0;
 }
 
-/// Child mode: our read of one side, the live database read and parsed; the process ends as
-/// soon as the run turns to the other side (an empty script), so it measures the read alone.
-int readChild(const QString& db, const QString& emptyScript)
+/// Compares the live database `db` (source) with an empty script (target) through `run`;
+/// false, the reason printed, when the session could not be opened or the run failed.
+bool compareWithEmptyScript(TSchemaCompareRun& run, const QString& db, const QString& emptyScript)
 {
-    const Server s = server();
     std::unique_ptr<TMyConnection> session;
     try {
-        session = connect(s);
+        session = connect(server());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
-        return 1;
+        return false;
     }
-    TSchemaCompareRun run;
-    run.OnProgress = [&](int, int, const QString& what) {
-        if (what.startsWith(QLatin1String("Reading the target"))) {
-            std::fflush(nullptr);
-            std::_Exit(0);
-        }
-    };
-    TSchemaSide source;
-    source.Online = true;
-    source.Connection = session.get();
-    source.Database = db;
-    TSchemaSide target;
-    target.ScriptFile = emptyScript;
-    if (!run.Run(source, target))
-        std::fprintf(stderr, "%s\n", qPrintable(run.Error()));
-    return 1; // the target was never reached
-}
-
-/// Check mode: the whole comparison of the database against an empty script, writing the
-/// script and the run's log to `out` (so that two builds can be compared byte for byte).
-int scriptChild(const QString& db, const QString& emptyScript, const QString& out)
-{
-    const Server s = server();
-    std::unique_ptr<TMyConnection> session;
-    try {
-        session = connect(s);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
-    QStringList log;
-    TSchemaCompareRun run;
-    run.OnLog = [&](const QString& line) { log << line; };
     TSchemaSide source;
     source.Online = true;
     source.Connection = session.get();
@@ -156,8 +122,35 @@ int scriptChild(const QString& db, const QString& emptyScript, const QString& ou
     target.ScriptFile = emptyScript;
     if (!run.Run(source, target)) {
         std::fprintf(stderr, "%s\n", qPrintable(run.Error()));
-        return 1;
+        return false;
     }
+    return true;
+}
+
+/// Child mode: our read of one side, the live database read and parsed; the process ends as
+/// soon as the run turns to the other side (an empty script), so it measures the read alone.
+int readChild(const QString& db, const QString& emptyScript)
+{
+    TSchemaCompareRun run;
+    run.OnProgress = [&](int, int, const QString& what) {
+        if (what.startsWith(QLatin1String("Reading the target"))) {
+            std::fflush(nullptr);
+            std::_Exit(0);
+        }
+    };
+    compareWithEmptyScript(run, db, emptyScript);
+    return 1; // the target was never reached
+}
+
+/// Check mode: the whole comparison of the database against an empty script, writing the
+/// script and the run's log to `out` (so that two builds can be compared byte for byte).
+int scriptChild(const QString& db, const QString& emptyScript, const QString& out)
+{
+    QStringList log;
+    TSchemaCompareRun run;
+    run.OnLog = [&](const QString& line) { log << line; };
+    if (!compareWithEmptyScript(run, db, emptyScript))
+        return 1;
     QFile f(out);
     if (!f.open(QIODevice::WriteOnly))
         return 1;
