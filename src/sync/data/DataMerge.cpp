@@ -70,9 +70,10 @@ QString TDataMerge::masterLiteral(int column, const TRowSource& master) const
 {
     const TDataColumn& c = m_columns[column];
     const TDataValue value = FitValue(c.Kind, c.Fit, master.Value(column));
-    QString literal = Formats.IsDefault() ? QString() : FormattedLiteral(c.TargetKind(), c.DataType, value, Formats);
+    const TValueKind kind = LiteralKindOf(c.TargetKind(), c.Fit);
+    QString literal = Formats.IsDefault() ? QString() : FormattedLiteral(kind, c.DataType, value, Formats);
     if (literal.isNull())
-        literal = ValueLiteral(c.TargetKind(), value, c.Charset);
+        literal = ValueLiteral(kind, value, c.Charset);
     if (OnGetDataValue)
         OnGetDataValue(m_columns[column], master.Value(column), literal);
     return literal;
@@ -245,6 +246,46 @@ QString TDataMerge::keyCondition(const TRowSource& target) const
     return parts.join(QStringLiteral(" and "));
 }
 
+QString TDataMerge::wholeRowCondition(const TRowSource& target) const
+{
+    // Long values are matched by their length and digest, so the check stays short.
+    constexpr qsizetype longValue = 256;
+    QStringList parts{keyCondition(target)};
+    for (int i = 0; i < m_columns.size(); ++i) {
+        const TDataColumn& c = m_columns[i];
+        if (c.Key || !c.Compared || c.Generated)
+            continue;
+        const TDataValue& v = target.Value(i);
+        const TValueKind kind = c.TargetKind();
+        const bool bytes = kind == TValueKind::Text || kind == TValueKind::Binary;
+        if (v.Null) {
+            parts << MySQLQuoteIdent(c.Name) + QStringLiteral(" is Null");
+        } else if (c.TargetBit) {
+            parts << MySQLQuoteIdent(c.Name) + QStringLiteral(" = ") + BitLiteral(v.Raw);
+        } else if (bytes && v.Raw.size() > longValue) {
+            const QString expression = OrderExpression(kind, c.Name, c.Charset);
+            parts << QStringLiteral("LENGTH(%1) = %2 and MD5(%1) = '%3'")
+                         .arg(expression).arg(v.Raw.size())
+                         .arg(QString::fromLatin1(QCryptographicHash::hash(v.Raw, QCryptographicHash::Md5).toHex()));
+        } else {
+            parts << ExactCondition(kind, c.Name, v, c.Charset);
+        }
+    }
+    return parts.join(QStringLiteral(" and "));
+}
+
+bool TDataMerge::writesEnumZero(const TRowSource& master, const TRowSource* target) const
+{
+    for (int i = 0; i < m_columns.size(); ++i) {
+        const TDataColumn& c = m_columns[i];
+        const TDataValue& v = master.Value(i);
+        if (c.EnumZero && !c.Generated && !v.Null && v.Raw.isEmpty()
+            && (!target || (!c.Key && (!c.Compared || c.AutoUpdated || differs(i, master, *target)))))
+            return true;
+    }
+    return false;
+}
+
 QString TDataMerge::UpdateText(const TRowSource& master, const TRowSource& target) const
 {
     StatementText text;
@@ -313,12 +354,29 @@ void TDataMerge::Run(TRowSource& master, TRowSource& target, const TDataStatemen
         const QString sql = InsertText(master);
         if (sql.isEmpty())
             return;
-        pending << sql << false;
+        pending << sql << false << writesEnumZero(master, nullptr);
         ++pendingCount;
     };
+    auto rowCondition = [&] {
+        if (WantRowCondition && m_keyed)
+            RowCondition = wholeRowCondition(target);
+    };
     auto remove = [&] {
-        if (AllowDelete && sink(DeleteText(target), stDelete, odbDelete))
+        if (!AllowDelete)
+            return;
+        rowCondition();
+        if (sink(DeleteText(target), stDelete, odbDelete))
             ++RecDeleted;
+        RowCondition.clear();
+    };
+    // A statement writing an ENUM's invalid value runs outside strict mode.
+    auto loose = [&](bool on, const std::function<bool()>& statement) {
+        if (on)
+            sink(QString::fromLatin1(LooseModeSQL), stSet, odbSet);
+        const bool used = statement();
+        if (on)
+            sink(QString::fromLatin1(StrictModeSQL), stSet, odbSet);
+        return used;
     };
 
     bool mMore = advance(master, mGuard, mRows);
@@ -341,16 +399,20 @@ void TDataMerge::Run(TRowSource& master, TRowSource& target, const TDataStatemen
                 // A new value of a unique column may still belong to a row changed later (two
                 // rows that swap values): the row goes now and comes back after every delete.
                 const QString back = InsertText(master);
+                rowCondition();
                 if (!back.isEmpty() && sink(DeleteText(target), stDelete, odbDelete)) {
-                    pending << back << true;
+                    pending << back << true << writesEnumZero(master, nullptr);
                     ++pendingCount;
                     ++RecUpdated;
                 }
+                RowCondition.clear();
             } else if (AllowUpdate) {
                 UpdateCondition = keyCondition(target);
-                if (sink(sql, stUpdate, odbUpdate))
+                rowCondition();
+                if (loose(writesEnumZero(master, &target), [&] { return sink(sql, stUpdate, odbUpdate); }))
                     ++RecUpdated;
                 UpdateCondition.clear();
+                RowCondition.clear();
             }
             mMore = advance(master, mGuard, mRows);
             tMore = advance(target, tGuard, tRows);
@@ -369,11 +431,11 @@ void TDataMerge::Run(TRowSource& master, TRowSource& target, const TDataStatemen
         throw EDataMergeError("Cannot write the temporary file: " + inserts.errorString().toStdString());
     for (qint64 i = 0; i < pendingCount; ++i) {
         QString sql;
-        bool again = false;
-        pending >> sql >> again;
+        bool again = false, enumZero = false;
+        pending >> sql >> again >> enumZero;
         if (pending.status() != QDataStream::Ok)
             throw EDataMergeError("Cannot read the temporary file back.");
-        if (sink(sql, stInsert, odbInsert) && !again)
+        if (loose(enumZero, [&] { return sink(sql, stInsert, odbInsert); }) && !again)
             ++RecInserted;
     }
 }

@@ -22,6 +22,11 @@ struct TDataColumn {
     bool AutoUpdated = false; ///< the target server sets it on every UPDATE (ON UPDATE ...): an
                               ///< UPDATE of the row writes the master's value too
     bool Bit = false;         ///< a BIT column: matched by its number, never by its bytes
+    bool TargetBit = false;   ///< the target's column is a BIT
+    /// The target's column is an ENUM without an empty member: an empty value there is the
+    /// invalid value (index 0), which a strict session refuses to store; a statement writing it
+    /// runs outside strict mode (LooseModeSQL before it, StrictModeSQL after it).
+    bool EnumZero = false;
     bool Unique = false;      ///< outside the key but in a unique index of the target: a row
                               ///< whose value changes is deleted and inserted again (after every
                               ///< other delete), so that any permutation of values applies
@@ -66,6 +71,10 @@ public:
     /// server sorts exactly these bytes whatever it does with longer values), then by the MD5
     /// digest of the whole value (so long values sharing a prefix still come in one agreed order).
     static constexpr int SortPrefix = 65536;
+    /// The SQL mode around a statement that writes an ENUM's invalid value (index 0), and the
+    /// strict mode scripts and the immediate apply otherwise run in.
+    static constexpr const char* LooseModeSQL = "SET SQL_MODE='NO_AUTO_VALUE_ON_ZERO'";
+    static constexpr const char* StrictModeSQL = "SET SQL_MODE='NO_AUTO_VALUE_ON_ZERO,STRICT_ALL_TABLES'";
 
     /// columns: the shared list; with no Key column every column is the key (a table without a
     /// primary or unique key) and duplicates are deleted one row at a time.
@@ -87,6 +96,10 @@ public:
     int RecEqual = 0, RecInserted = 0, RecUpdated = 0, RecDeleted = 0;
     /// While the sink has an UPDATE: its WHERE condition, which finds the one target row.
     QString UpdateCondition;
+    /// Set: while the sink has an UPDATE or DELETE of a table with a key, RowCondition matches
+    /// the target row only as it was read (its key and every compared column).
+    bool WantRowCondition = false;
+    QString RowCondition;
 
     QString InsertText(const TRowSource& master) const;
     QString UpdateText(const TRowSource& master, const TRowSource& target) const; ///< empty: no change to write
@@ -97,6 +110,10 @@ public:
 private:
     class StatementText;
     QString keyCondition(const TRowSource& target) const;
+    QString wholeRowCondition(const TRowSource& target) const;
+    /// Whether the statement writes an ENUM's invalid value (see TDataColumn::EnumZero); with
+    /// a target row, only the columns an UPDATE of it writes count.
+    bool writesEnumZero(const TRowSource& master, const TRowSource* target) const;
     /// The master value's literal, appended to a statement's text.
     void appendMasterValue(StatementText& out, int column, const TRowSource& master) const;
     /// acrossSides: a is the master's value and b the target's (else both of one side).

@@ -4,7 +4,9 @@
 #include "sync/engine/EngineTypes.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <string_view>
 
 namespace {
@@ -100,6 +102,37 @@ QString shortestText(const QByteArray& raw)
     return QString::fromLatin1(buf, int(r.ptr - buf));
 }
 
+QString doubleText(double value)
+{
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value);
+    return QString::fromLatin1(buf, int(r.ptr - buf));
+}
+
+/// A value as a FLOAT column stores it, as a text the server reads back as that float. The
+/// server parses the text as a double, refuses it beyond the largest float and rounds it to a
+/// float: the shortest float text serves unless it lies beyond that largest float (as the
+/// largest float's own does), where the float's exact double text is written. A value no
+/// float holds keeps its own text, which the server refuses as out of range.
+QString floatText(const QByteArray& raw)
+{
+    const double value = parseFloating<double>(raw);
+    if (!(std::fabs(value) <= double(std::numeric_limits<float>::max())))
+        return shortestText<double>(raw);
+    const float f = float(value);
+    const QString shortest = shortestText<float>(raw);
+    const double read = parseFloating<double>(shortest.toLatin1());
+    if (std::fabs(read) <= double(std::numeric_limits<float>::max()) && float(read) == f)
+        return shortest;
+    return doubleText(double(f));
+}
+
+/// A BIT value's bytes, or an integer or decimal text, as a decimal number text.
+QByteArray numberText(TValueKind kind, const QByteArray& raw)
+{
+    return kind == TValueKind::Binary ? BitLiteral(raw).toLatin1() : raw;
+}
+
 /// A temporal text without the trailing zeros of its fraction (and without a bare point).
 QByteArrayView withoutTrailingZeros(const QByteArray& raw)
 {
@@ -156,13 +189,15 @@ QByteArray roundDecimal(const QByteArray& raw, int scale)
 
 } // namespace
 
-QList<QByteArray> SetMembersOf(const QString& columnType)
+namespace {
+
+QList<QByteArray> listMembers(const QString& columnType, QByteArrayView prefix, bool set)
 {
     QList<QByteArray> members;
     const QByteArray text = columnType.toUtf8();
-    if (!text.startsWith("set(") || !text.endsWith(')'))
+    if (!text.startsWith(prefix) || !text.endsWith(')'))
         return {};
-    qsizetype i = 4;
+    qsizetype i = prefix.size();
     const qsizetype end = text.size() - 1;
     while (i < end) {
         if (text[i] != '\'')
@@ -187,7 +222,7 @@ QList<QByteArray> SetMembersOf(const QString& columnType)
                 member += c;
             }
         }
-        if (member.contains(','))
+        if (set && member.contains(','))
             return {};  // the server allows no comma in a member; such a list is not one to fit
         members << member;
         if (i < end && text[i] != ',')
@@ -196,6 +231,18 @@ QList<QByteArray> SetMembersOf(const QString& columnType)
             ++i;
     }
     return members;
+}
+
+} // namespace
+
+QList<QByteArray> SetMembersOf(const QString& columnType)
+{
+    return listMembers(columnType, "set(", true);
+}
+
+QList<QByteArray> EnumMembersOf(const QString& columnType)
+{
+    return listMembers(columnType, "enum(", false);
 }
 
 TDataValue FitValue(TValueKind kind, const TValueFit& fit, const TDataValue& master)
@@ -252,6 +299,12 @@ TDataValue FitValue(TValueKind kind, const TValueFit& fit, const TDataValue& mas
         const QByteArray number = raw.mid(first);
         return TDataValue::of(negative && number != "0" ? '-' + number : number);
     }
+    if (fit.Number)
+        return TDataValue::of(numberText(kind, master.Raw));
+    if (fit.Midnight)
+        return master.Raw.size() == 10 ? TDataValue::of(master.Raw + " 00:00:00") : master;
+    if (fit.DateOnly)
+        return master.Raw.size() > 10 && master.Raw[10] == ' ' ? TDataValue::of(master.Raw.left(10)) : master;
     if (fit.Temporal) {
         const qsizetype dot = master.Raw.lastIndexOf('.');
         if (fit.Scale < 0 || dot < 0 || master.Raw.size() - dot - 1 <= fit.Scale)
@@ -267,10 +320,10 @@ TDataValue FitValue(TValueKind kind, const TValueFit& fit, const TDataValue& mas
     // a master DOUBLE becomes the nearest float in a FLOAT.
     const double value = kind == TValueKind::Float ? parseFloating<double>(shortestText<float>(master.Raw).toLatin1())
                                                    : parseFloating<double>(master.Raw);
+    if (fit.Target == TValueKind::Float && !(std::fabs(value) <= double(std::numeric_limits<float>::max())))
+        return master;  // no float holds it: written as it is, the target refuses it
     const double kept = fit.Target == TValueKind::Float ? double(float(value)) : value;
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, kept);
-    return TDataValue::of(QByteArray(buf, int(r.ptr - buf)));
+    return TDataValue::of(doubleText(kept).toLatin1());
 }
 
 int CompareFittedValues(TValueKind kind, const TValueFit& fit, const TDataValue& master, const TDataValue& target)
@@ -278,8 +331,15 @@ int CompareFittedValues(TValueKind kind, const TValueFit& fit, const TDataValue&
     if (!fit.Active || master.Null || target.Null)
         return CompareFieldValues(kind, master, target);
     const TDataValue m = FitValue(kind, fit, master);
-    if (fit.Temporal)
+    if (fit.Number)
+        return compareDecimal(m.Raw, numberText(fit.Target, target.Raw));
+    if (fit.Temporal || fit.Midnight || fit.DateOnly)
         return compareViews(withoutTrailingZeros(m.Raw), withoutTrailingZeros(target.Raw));
+    // A DOUBLE holding a FLOAT's exact value holds that float as much as one holding the
+    // float's shortest text (which is what the comparer writes).
+    if (kind == TValueKind::Float && fit.Target == TValueKind::Double
+        && compareFloating<double>(master.Raw, target.Raw) == 0)
+        return 0;
     if (kind == TValueKind::Float || kind == TValueKind::Double)
         return compareFloating<double>(m.Raw, target.Raw);
     return CompareFieldValues(kind, m, target);
@@ -346,7 +406,7 @@ QString ValueLiteral(TValueKind kind, const TDataValue& value, const QString& ch
         if (!value.Raw.isEmpty())
             return QString::fromLatin1(value.Raw);
         break;
-    case TValueKind::Float: return shortestText<float>(value.Raw);
+    case TValueKind::Float: return floatText(value.Raw);
     case TValueKind::Double: return shortestText<double>(value.Raw);
     case TValueKind::Text: return MySQLValueText::TextLiteral(charset, value.Raw);
     case TValueKind::Binary: break;
@@ -354,6 +414,11 @@ QString ValueLiteral(TValueKind kind, const TDataValue& value, const QString& ch
     QString literal;
     AppendBinaryLiteral(literal, value.Raw);
     return literal;
+}
+
+TValueKind LiteralKindOf(TValueKind targetKind, const TValueFit& fit)
+{
+    return fit.Active && fit.Number ? TValueKind::Decimal : targetKind;
 }
 
 void AppendBinaryLiteral(QString& out, QByteArrayView raw)

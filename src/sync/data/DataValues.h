@@ -46,11 +46,22 @@ struct TValueFit {
     /// spelled and ordered as defined. Empty: no SET.
     QList<QByteArray> SetMembers{};
     bool SetCaseless = false;  ///< members matched whatever their letter case (not a _bin collation)
+    /// BIT against an integer or DECIMAL column, or BIT of another width: compared as the numbers
+    /// (a BIT's bytes as its unsigned number) and written as the master's number.
+    bool Number = false;
+    /// DATE into a DATETIME or TIMESTAMP column: compared and written as midnight of that day.
+    bool Midnight = false;
+    /// DATETIME or TIMESTAMP into a DATE column: compared and written as its day.
+    bool DateOnly = false;
 };
 
 /// The members of a SET column from information_schema's COLUMN_TYPE (`set('a','it''s')`), in
 /// their defined order; empty when the text is not such a list.
 QList<QByteArray> SetMembersOf(const QString& columnType);
+
+/// The members of an ENUM column from its COLUMN_TYPE (`enum('a','')`); empty when the text
+/// is not such a list.
+QList<QByteArray> EnumMembersOf(const QString& columnType);
 
 /// The master's value as the target column stores it: a temporal fraction cut to the target's
 /// digits (as the server stores it), a decimal rounded half away from zero to the target's
@@ -76,6 +87,8 @@ int CompareFieldValues(TValueKind kind, const TDataValue& m, const TDataValue& t
 /// means the same with and without NO_BACKSLASH_ESCAPES except for backslashes, which are
 /// written for a session without it.
 QString ValueLiteral(TValueKind kind, const TDataValue& value, const QString& charset = QString());
+/// The kind by which a fitted master value is written into the target column.
+TValueKind LiteralKindOf(TValueKind targetKind, const TValueFit& fit);
 /// Appends the X'..' literal of binary bytes (2 * size + 3 characters).
 void AppendBinaryLiteral(QString& out, QByteArrayView raw);
 

@@ -62,13 +62,36 @@ bool isLargeObject(const QString& dataType)
 QString fitColumn(TDataColumn& col, TValueKind targetKind, const ColumnInfo& mc, const ColumnInfo& tc)
 {
     static const QStringList temporal = {QStringLiteral("datetime"), QStringLiteral("timestamp"), QStringLiteral("time")};
+    static const QStringList dateTimes = {QStringLiteral("datetime"), QStringLiteral("timestamp")};
+    static const QStringList numbers = {QStringLiteral("bit"), QStringLiteral("tinyint"), QStringLiteral("smallint"),
+        QStringLiteral("mediumint"), QStringLiteral("int"), QStringLiteral("bigint"), QStringLiteral("decimal")};
+    const auto number = [](const ColumnInfo& c) { return numbers.contains(c.DataType); };
+    const bool bit = mc.DataType == QLatin1String("bit") || tc.DataType == QLatin1String("bit");
+    const bool date = mc.DataType == QLatin1String("date") || tc.DataType == QLatin1String("date");
+    const bool sameTemporal = mc.DataType == tc.DataType || (dateTimes.contains(mc.DataType) && dateTimes.contains(tc.DataType));
     TValueFit fit;
     fit.Target = col.Kind;
     int masterDigits = -1, targetDigits = -1;
-    if (temporal.contains(mc.DataType) && mc.DataType == tc.DataType && mc.Precision != tc.Precision) {
+    bool lossy = false;
+    if (temporal.contains(mc.DataType) && sameTemporal && mc.Precision != tc.Precision) {
         fit.Active = fit.Temporal = true;
         masterDigits = mc.Precision;
         targetDigits = tc.Precision;
+    } else if (date && mc.DataType != tc.DataType && (dateTimes.contains(mc.DataType) || dateTimes.contains(tc.DataType))) {
+        // A day against a time of day: the day is midnight, a time of day keeps its day only.
+        fit.Active = true;
+        fit.Midnight = mc.DataType == QLatin1String("date");
+        fit.DateOnly = lossy = !fit.Midnight;
+    } else if (number(mc) && number(tc) && mc.ColumnType != tc.ColumnType
+               && (bit || (col.Kind == TValueKind::Integer && targetKind == TValueKind::Decimal))) {
+        // A BIT's bytes, an integer and a decimal are told apart by their numbers only.
+        fit.Active = fit.Number = true;
+        fit.Target = targetKind;
+        if (tc.DataType == QLatin1String("decimal") && tc.Scale >= 0) {
+            masterDigits = mc.DataType == QLatin1String("decimal") ? mc.Scale : 0;
+            targetDigits = tc.Scale;
+        }
+        lossy = masterDigits > targetDigits;
     } else if (col.Kind == TValueKind::Decimal && targetKind == TValueKind::Decimal && mc.Scale != tc.Scale) {
         fit.Active = true;
         masterDigits = mc.Scale;
@@ -83,7 +106,7 @@ QString fitColumn(TDataColumn& col, TValueKind targetKind, const ColumnInfo& mc,
     if (targetDigits >= 0 && masterDigits > targetDigits)
         fit.Scale = targetDigits;
     col.Fit = fit;
-    if (fit.Scale < 0 && !(col.Kind == TValueKind::Double && targetKind == TValueKind::Float))
+    if (fit.Scale < 0 && !lossy && !(col.Kind == TValueKind::Double && targetKind == TValueKind::Float))
         return QString();
     return QStringLiteral("Column %1 has type %2 in the master table and %3 in the target table: its values are "
                           "compared and written as the target keeps them.").arg(mc.Name, mc.ColumnType, tc.ColumnType);
@@ -270,6 +293,25 @@ private:
 /// (backslashes escape, zero values stay zero), and a value the target cannot hold (too long,
 /// out of range, not in its list) fails its statement instead of being cut to fit.
 constexpr const char* kScriptSqlMode = "NO_AUTO_VALUE_ON_ZERO,STRICT_ALL_TABLES";
+
+/// The length of a text in UTF-8.
+qint64 utf8Size(QStringView text)
+{
+    qint64 size = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x80)
+            size += 1;
+        else if (c < 0x800)
+            size += 2;
+        else if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
+            size += 4;
+            ++i;
+        } else
+            size += 3;
+    }
+    return size;
+}
 
 /// Writes a text as UTF-8 in slices, so a long statement is not copied whole.
 void writeUtf8(QIODevice& out, const QString& text)
@@ -540,6 +582,8 @@ bool TTableDataComparer::run()
         col.Compared = (CompareBlobs && IncludeBlobs) || !isLargeObject(mc.DataType);
         col.TrimText = TrimCharFields;
         col.Bit = mc.DataType == QLatin1String("bit");
+        col.TargetBit = tc.DataType == QLatin1String("bit");
+        col.EnumZero = tc.DataType == QLatin1String("enum") && !EnumMembersOf(tc.ColumnType).contains(QByteArray());
         if (mc.DataType.compare(tc.DataType, Qt::CaseInsensitive) == 0)
             col.DataType = mc.DataType.toLower();
         // Text of another character set is compared and written as its stored bytes when both
@@ -697,6 +741,18 @@ bool TTableDataComparer::run()
         if (!blobs.Open(QFileInfo(ScriptFileName).absoluteDir().filePath(BlobFileName)))
             throw EStep(blobs.ErrorString());
     }
+    // A statement longer than the target's packet limit is refused by the server, which only
+    // drops the connection: such a row is named, with its size, before anything is sent.
+    const qint64 packetLimit = selectRows(DBCConnectionTarget, QStringLiteral("SELECT @@max_allowed_packet")).value(0).value(0).toLongLong();
+    auto checkPacket = [&](const QString& sql) {
+        if (packetLimit <= 0)
+            return;
+        const qint64 size = utf8Size(sql) + 1;  // and the command byte
+        if (size > packetLimit)
+            throw EStep(QStringLiteral("A statement of table %1 is %2 bytes long, longer than the target server's "
+                                       "packet limit (max_allowed_packet = %3 bytes); nothing of the table was applied.\r\n%4")
+                            .arg(TableNameTarget).arg(size).arg(packetLimit).arg(StatementExcerpt(sql)));
+    };
     StatementSpool spool;
     if (UpdateImmediately && !spool.open())
         throw EStep(QStringLiteral("Cannot create a temporary file."));
@@ -706,6 +762,8 @@ bool TTableDataComparer::run()
             OnAddResultSQL(accept, sql, type);
         if (!accept)
             return false;
+        if (data)
+            checkPacket(sql);
         if (SQLExec && generate)
             SQLExec->Add(sql, type, data ? TableNameTarget : QString(), data ? dboTable : dboUnknown, op);
         if (script) {
@@ -786,7 +844,13 @@ bool TTableDataComparer::run()
     const bool rowChecks = DBCConnectionTarget && DBCConnectionTarget->ServerVersion().contains(
                                                       QLatin1String("MariaDB"), Qt::CaseInsensitive) &&
                            DBCConnectionTarget->ServerVersionNumber() >= 100203;
+    // The immediate apply reads each row it changes or deletes again, locked, and goes on only
+    // when the row is still as compared: another client's change is never mixed with the master's.
+    merge.WantRowCondition = UpdateImmediately;
     merge.Run(ms, ts, [&](const QString& sql, TStatType type, TDbOperation op) {
+        if (UpdateImmediately && !merge.RowCondition.isEmpty() && (type == stUpdate || type == stDelete))
+            spool.add(QStringLiteral("SELECT 1 FROM %1 WHERE %2 FOR UPDATE")
+                          .arg(MySQLQuoteIdent(TableNameTarget), merge.RowCondition));
         if (!use(sql, type, op, true))
             return false;
         // A row another client deleted meanwhile fails the table's transaction, naming the row.
@@ -820,7 +884,15 @@ bool TTableDataComparer::run()
             // An UPDATE that changed nothing found a row the target already held as the master's
             // (CHAR blanks, a number written as text): only a row that is gone is a conflict.
             QString unchangedUpdate;
+            bool rowChanged = false;
             spool.replay([&](const QString& sql) {
+                if (sql.startsWith(QLatin1String("SELECT 1 FROM "))) {
+                    rowChanged = selectRows(apply.get(), sql).size() != 1;
+                    return;
+                }
+                if (rowChanged)
+                    throw EStep(QStringLiteral("The target row was deleted or changed by another client; nothing of "
+                                               "table %1 was applied.\r\n%2").arg(TableNameTarget, StatementExcerpt(sql)));
                 if (sql.startsWith(QLatin1String("SELECT COUNT(*)"))) {
                     if (!unchangedUpdate.isEmpty() && selectRows(apply.get(), sql).value(0).value(0) != QLatin1String("1"))
                         throw EStep(QStringLiteral("The target row was deleted or changed by another client; nothing of "

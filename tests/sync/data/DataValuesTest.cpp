@@ -63,6 +63,13 @@ TEST(DataValues, ValuesOfTypesOfOtherPrecisionCompareAsTheTargetKeepsThem)
     const TValueFit padSpace{true, TValueKind::Text, false, -1, true, false};
     const TValueFit integerText{true, TValueKind::Text, false, -1, false, true};
     const TValueFit setOf{true, TValueKind::Text, false, -1, false, false, {"a", "b", "C"}, true};
+    auto number = [](TValueKind target) {
+        TValueFit fit{true, target};
+        fit.Number = true;
+        return fit;
+    };
+    TValueFit midnight{true, TValueKind::Text}, dateOnly{true, TValueKind::Text};
+    midnight.Midnight = dateOnly.DateOnly = true;
     const struct {
         TValueKind kind;
         TValueFit fit;
@@ -86,6 +93,18 @@ TEST(DataValues, ValuesOfTypesOfOtherPrecisionCompareAsTheTargetKeepsThem)
         {TValueKind::Double, toFloat, v("2"), v("1.5"), "2", 1},
         {TValueKind::Float, toDouble, v("0.10000000149011612"), v("0.1"), "0.1", 0},
         {TValueKind::Float, toDouble, v("2.5"), v("2.4"), "2.5", 1},
+        // a DOUBLE holding the float's exact value holds the float too
+        {TValueKind::Float, toDouble, v("0.10000000149011612"), v("0.10000000149011612"), "0.1", 0},
+        // beyond the largest float: kept as it is (never "inf"), so the target refuses it
+        {TValueKind::Double, toFloat, v("1e39"), v("3.4028234663852886e38"), "1e39", 1},
+        {TValueKind::Double, toFloat, v("3.4028234663852886e38"), v("3.4028234663852886e38"), "3.4028234663852886e+38", 0},
+        {TValueKind::Binary, number(TValueKind::Integer), bytes(QByteArray("\x00\x05", 2)), v("5"), "5", 0},
+        {TValueKind::Integer, number(TValueKind::Binary), v("5"), bytes(QByteArray("\x00\x00\x05", 3)), "5", 0},
+        {TValueKind::Binary, number(TValueKind::Binary), bytes(QByteArray("\x00\x01\x00", 3)), bytes("\xff"), "256", 1},
+        {TValueKind::Integer, number(TValueKind::Decimal), v("-6"), v("-6.00"), "-6", 0},
+        {TValueKind::Text, midnight, v("2020-01-01"), v("2020-01-01 00:00:00.000"), "2020-01-01 00:00:00", 0},
+        {TValueKind::Text, midnight, v("2020-01-01"), v("2020-01-01 10:00:00"), "2020-01-01 00:00:00", -1},
+        {TValueKind::Text, dateOnly, v("2020-01-01 10:00:00"), v("2020-01-01"), "2020-01-01", 0},
         {TValueKind::Decimal, decimal(2), N, v("1"), "", -1},
         {TValueKind::Text, padSpace, v("a  "), v("a"), "a", 0},
         {TValueKind::Text, padSpace, v("a\t "), v("a"), "a\t", 1},
@@ -126,6 +145,8 @@ TEST(DataValues, SetMembersAreReadFromTheColumnType)
     };
     for (const auto& c : cases)
         EXPECT_EQ(SetMembersOf(QString::fromUtf8(c.columnType)), c.members) << c.columnType;
+    EXPECT_EQ(EnumMembersOf(QStringLiteral("enum('','a,b')")), QList<QByteArray>({"", "a,b"}));
+    EXPECT_EQ(EnumMembersOf(QStringLiteral("set('a')")), QList<QByteArray>());
 }
 
 TEST(DataValues, ValueLiteralNeverLosesOrEmptiesAValue)
@@ -147,6 +168,11 @@ TEST(DataValues, ValueLiteralNeverLosesOrEmptiesAValue)
         {TValueKind::Double, v("42"), QStringLiteral("42")},
         {TValueKind::Float, v("0.10000000149011612"), QStringLiteral("0.1")},
         {TValueKind::Float, v("3.40282e38"), QStringLiteral("3.40282e+38")},
+        // the largest float's shortest text lies beyond it as a double: its exact text instead
+        {TValueKind::Float, v("3.4028234663852886e38"), QStringLiteral("3.4028234663852886e+38")},
+        {TValueKind::Float, v("-3.4028234663852886e38"), QStringLiteral("-3.4028234663852886e+38")},
+        {TValueKind::Float, v("1.401298464324817e-45"), QStringLiteral("1e-45")},
+        {TValueKind::Float, v("1e39"), QStringLiteral("1e+39")},  // no float holds it: never "inf"
         {TValueKind::Text, v("it's\\"), QStringLiteral("'it''s\\\\'")},
         {TValueKind::Text, v(""), QStringLiteral("''")},
         {TValueKind::Text, v("2026-12-15 10:11:12.000001"), QStringLiteral("'2026-12-15 10:11:12.000001'")},
