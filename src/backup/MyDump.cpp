@@ -1959,6 +1959,8 @@ void TMyDump::BackupToStream(QIODevice* stream, const QString& query)
         FTables.clear();
     try {
         TMyDumpStreamOutput out(stream);
+        // A file that is flushed to disk when complete is written to the disk as the dump goes.
+        out.SetDirect(qobject_cast<QSaveFile*>(stream) != nullptr);
         run(query, out, false);
         out.Flush();
         // A file keeps data in its own buffer: a full disk shows only when it is written out.
