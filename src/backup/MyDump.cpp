@@ -746,8 +746,17 @@ void TMyDump::Processor::usersSection()
     }
     // A grant on one table, column or routine runs once that object exists: it is written at the
     // end of the script; accounts, roles and wider grants come first.
+    // Grants on other databases stay in a comment: their objects are not in this dump, and a
+    // grant on a missing table or routine stops the restore.
     auto writeGrant = [&](const QString& grant) {
-        if (TMyDumpText::IsObjectGrant(grant))
+        const bool object = TMyDumpText::IsObjectGrant(grant);
+        const QString on = TMyDumpText::GrantDatabase(grant);
+        if (!on.isEmpty() && (object ? on != Db : !TMyDumpText::MatchesGrantPattern(on, Db))) {
+            line(QStringLiteral("-- Grant on another database, not restored: ")
+                 + TMyDumpText::CommentText(grant + QLatin1Char(';')));
+            return;
+        }
+        if (object)
             ObjectGrants << (grant + QLatin1Char(';')).toUtf8();
         else
             Out.AddBlock(grant + QLatin1Char(';'));
@@ -1270,8 +1279,14 @@ void TMyDump::Processor::dataPart(const Item& item, int count)
     const QString r = ref(item.db, item.name);
     try {
         comment(QStringLiteral("-- Dumping data for table %1").arg(n));
-        if (O.AddDrop && !(Objs & doTables))
-            line(QStringLiteral("TRUNCATE TABLE %1;").arg(n));
+        if (O.AddDrop && !(Objs & doTables)) {
+            // A system-versioned table refuses TRUNCATE: its rows and then its history are deleted.
+            if (tableInfo(item.db, item.name).versioned) {
+                line(QStringLiteral("DELETE FROM %1;").arg(n));
+                line(QStringLiteral("DELETE HISTORY FROM %1;").arg(n));
+            } else
+                line(QStringLiteral("TRUNCATE TABLE %1;").arg(n));
+        }
 
         // Columns as the table declares them: generated ones get no values, invisible ones are
         // named, FLOAT is read at full precision and BIT as binary digits.
@@ -1336,6 +1351,18 @@ void TMyDump::Processor::dataPart(const Item& item, int count)
             warning(QStringLiteral("the history of the system-versioned table %1 is not dumped: "
                                    "the server cannot take it back").arg(n));
         QString periodFrom = QStringLiteral("ROW_START"), periodTo = QStringLiteral("ROW_END");
+        // The server refuses REPLACE naming the period columns (rows with their history) and
+        // REPLACE into a table with a WITHOUT OVERLAPS key: their rows are plain INSERTs.
+        bool replaceRefused = O.InsertType == itReplaceInto && history;
+        if (O.InsertType == itReplaceInto && !history) {
+            static const QRegularExpression overlaps(QStringLiteral(R"(`\s+WITHOUT\s+OVERLAPS\s*\))"),
+                                                     QRegularExpression::CaseInsensitiveOption);
+            auto q = open(QStringLiteral("SHOW CREATE TABLE %1").arg(r));
+            replaceRefused = q->FieldCount() > 1 && overlaps.match(q->StringValue(0, 1)).hasMatch();
+        }
+        if (replaceRefused && O.GenerateHeader)
+            line(QStringLiteral("-- The server takes no REPLACE for the rows of %1: they are inserted")
+                     .arg(TMyDumpText::CommentText(n)));
         if (history) {
             auto q = open(QStringLiteral("SHOW CREATE TABLE %1").arg(r));
             static const QRegularExpression period(
@@ -1429,7 +1456,7 @@ void TMyDump::Processor::dataPart(const Item& item, int count)
         }
 
         TMyDumpRowWriter writer(O, Out);
-        writer.Start(TMyDumpRowWriter::InsertHead(O.InsertType, delayedFor(item.db, item.name), n,
+        writer.Start(TMyDumpRowWriter::InsertHead(replaceRefused ? itInsert : O.InsertType, delayedFor(item.db, item.name), n,
                                                   needList ? names : QStringList()));
         const QString base = QStringLiteral("SELECT %1 FROM %2%3")
                                  .arg(selectList.join(QStringLiteral(", ")), r,
@@ -1932,6 +1959,8 @@ void TMyDump::BackupToStream(QIODevice* stream, const QString& query)
         FTables.clear();
     try {
         TMyDumpStreamOutput out(stream);
+        // A file that is flushed to disk when complete is written to the disk as the dump goes.
+        out.SetDirect(qobject_cast<QSaveFile*>(stream) != nullptr);
         run(query, out, false);
         out.Flush();
         // A file keeps data in its own buffer: a full disk shows only when it is written out.

@@ -1,5 +1,7 @@
 #include "backup/MyDumpOutput.h"
 
+#include "backup/MyDumpFileWriter.h"
+
 #include <QFileDevice>
 #include <QIODevice>
 
@@ -60,15 +62,11 @@ void TMyDumpStreamOutput::AddLine(QByteArrayView utf8)
 TMyDumpStreamOutput::TMyDumpStreamOutput(QIODevice* device)
     : FDevice(device),
       // Only a file is written from another thread; other devices may belong to this one.
-      FBackground(qobject_cast<QFileDevice*>(device) != nullptr)
+      FBackground(qobject_cast<QFileDevice*>(device) != nullptr && static_cast<QFileDevice*>(device)->handle() >= 0)
 {
 }
 
-TMyDumpStreamOutput::~TMyDumpStreamOutput()
-{
-    if (FWrite.valid())
-        FWrite.wait();
-}
+TMyDumpStreamOutput::~TMyDumpStreamOutput() = default;
 
 QString TMyDumpStreamOutput::writeAll(const QByteArray& data)
 {
@@ -84,18 +82,6 @@ QString TMyDumpStreamOutput::writeAll(const QByteArray& data)
         done += n;
     }
     return QString();
-}
-
-void TMyDumpStreamOutput::waitWritten()
-{
-    if (!FWrite.valid())
-        return;
-    const QString failure = FWrite.get();
-    if (!failure.isNull()) {
-        FBuffer.clear();
-        throw std::runtime_error(failure.toStdString());
-    }
-    FWritten += FWriting.size();
 }
 
 void TMyDumpStreamOutput::handOff()
@@ -114,15 +100,36 @@ void TMyDumpStreamOutput::handOff()
         FBuffer.resize(0);  // keeps its capacity for the next lines
         return;
     }
-    // The thread gets this buffer; the one it wrote before takes the next lines.
-    waitWritten();
-    FWriting.swap(FBuffer);
-    FBuffer.resize(0);
-    FWrite = std::async(std::launch::async, [this] { return writeAll(FWriting); });
+    if (!FWriter) {
+        // The thread writes to the descriptor from where the device stands, after what the
+        // device still buffers itself.
+        auto* file = static_cast<QFileDevice*>(FDevice);
+        if (!file->flush())
+            throw std::runtime_error(QStringLiteral("Cannot write \"%1\": %2")
+                                         .arg(file->fileName(), file->errorString())
+                                         .toStdString());
+        FStart = file->isSequential() ? 0 : file->pos();
+        FWriter = std::make_unique<TMyDumpFileWriter>(file->handle(), file->fileName(), FDirectWanted);
+    }
+    try {
+        FWritten += FBuffer.size();
+        FWriter->Put(FBuffer);  // gives back an empty buffer written before
+    } catch (...) {
+        FBuffer.clear();
+        throw;
+    }
 }
 
 void TMyDumpStreamOutput::Flush()
 {
     handOff();
-    waitWritten();
+    if (!FWriter)
+        return;
+    FWriter->Finish();
+    FWritten = FWriter->Written();
+    // The device's own idea of its position follows what the thread wrote past it.
+    auto* file = static_cast<QFileDevice*>(FDevice);
+    if (!file->isSequential() && !file->seek(FStart + FWritten))
+        throw std::runtime_error(
+            QStringLiteral("Cannot write \"%1\": %2").arg(file->fileName(), file->errorString()).toStdString());
 }

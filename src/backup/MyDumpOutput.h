@@ -5,9 +5,10 @@
 #include <QString>
 #include <QStringList>
 
-#include <future>
+#include <memory>
 
 class QIODevice;
+class TMyDumpFileWriter;
 
 /// Receives the dump line by line. Lines are UTF-8 text without their line break.
 class TMyDumpOutput {
@@ -43,14 +44,17 @@ private:
 };
 
 /// Writes every line followed by a line feed to a device, through a buffer of its own. A file
-/// is written on a thread of its own, one full buffer at a time, while the next one fills.
-/// A failed write (a full disk among others) throws `std::runtime_error` with the device's
-/// message, at the latest from Flush().
+/// is written on a thread of its own (`TMyDumpFileWriter`), one full buffer at a time, while the
+/// next one fills. A failed write (a full disk among others) throws `std::runtime_error` with the
+/// device's message, at the latest from Flush().
 class TMyDumpStreamOutput : public TMyDumpOutput {
 public:
     explicit TMyDumpStreamOutput(QIODevice* device);
-    /// Waits for a write still running (its failure is not reported then).
+    /// Stops the writing thread (a failure not yet reported is not reported then).
     ~TMyDumpStreamOutput() override;
+    /// A file that is flushed to disk once complete is written straight to the disk as it goes
+    /// (see `TMyDumpFileWriter`); set before the first line.
+    void SetDirect(bool direct) { FDirectWanted = direct; }
     using TMyDumpOutput::AddLine;
     void AddLine(QByteArrayView utf8) override;
     void AddLineParts(QByteArrayView a, QByteArrayView b, QByteArrayView c) override;
@@ -69,17 +73,16 @@ private:
     /// The buffer is written out once it holds this many bytes.
     static constexpr qsizetype kFlushSize = 1 << 20;
 
-    /// Starts writing the full buffer (on the writing thread for a file) and empties it.
+    /// Hands the full buffer to the writing thread (or writes it, for other devices) and empties it.
     void handOff();
-    /// Waits for the write running on the writing thread; throws its failure.
-    void waitWritten();
     /// Writes all of `data` to the device; the failure's message, or a null string.
     QString writeAll(const QByteArray& data);
 
     QIODevice* FDevice;
     bool FBackground = false;  ///< full buffers are written on the writing thread
+    bool FDirectWanted = false;
     QByteArray FBuffer;
-    QByteArray FWriting;       ///< the buffer the writing thread has
-    std::future<QString> FWrite;
+    std::unique_ptr<TMyDumpFileWriter> FWriter;
+    qint64 FStart = 0;         ///< the file's position when the writing thread took it over
     qint64 FWritten = 0;
 };

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <cstring>
+
 QString TMyDumpText::CommentText(const QString& text)
 {
     QString out;
@@ -107,6 +109,86 @@ bool TMyDumpText::IsObjectGrant(const QString& grant)
         return !target.mid(end + 1).startsWith(QLatin1Char('*'));
     // One name alone is a table of the current database; "*" alone the current database.
     return !target.startsWith(QLatin1Char('*'));
+}
+
+QString TMyDumpText::GrantDatabase(const QString& grant)
+{
+    if (!grant.startsWith(QLatin1String("GRANT "), Qt::CaseInsensitive))
+        return QString();
+    const qsizetype blank = findOutsideQuotes(grant, 6, [&](qsizetype i, QChar c) {
+        return c == QLatin1Char(' ') && grant.mid(i, 4).compare(QLatin1String(" ON "), Qt::CaseInsensitive) == 0;
+    });
+    if (blank < 0)
+        return QString(); // a role grant
+    const qsizetype on = blank + 4;
+    if (grant.mid(6, on - 10).trimmed().compare(QLatin1String("PROXY"), Qt::CaseInsensitive) == 0)
+        return QString();
+    QString target = grant.mid(on).trimmed();
+    for (const char* kind : {"PROCEDURE ", "FUNCTION ", "PACKAGE BODY ", "PACKAGE ", "TABLE "})
+        if (target.startsWith(QLatin1String(kind), Qt::CaseInsensitive)) {
+            target = target.mid(qsizetype(std::strlen(kind))).trimmed();
+            break;
+        }
+    // The first name, back-quoted (quotes doubled inside) or bare up to the point.
+    QString first;
+    qsizetype i = 0;
+    if (target.startsWith(QLatin1Char('`'))) {
+        for (i = 1; i < target.size(); ++i) {
+            if (target.at(i) == QLatin1Char('`')) {
+                if (i + 1 < target.size() && target.at(i + 1) == QLatin1Char('`')) {
+                    first += QLatin1Char('`');
+                    ++i;
+                    continue;
+                }
+                ++i;
+                break;
+            }
+            first += target.at(i);
+        }
+    } else {
+        while (i < target.size() && target.at(i) != QLatin1Char('.') && target.at(i) != QLatin1Char(' '))
+            first += target.at(i++);
+        if (first == QLatin1String("*"))
+            return QString(); // *.*: global; * alone: the current database
+    }
+    if (i >= target.size() || target.at(i) != QLatin1Char('.'))
+        return QString(); // one name alone: an object of the current database
+    return first;
+}
+
+bool TMyDumpText::MatchesGrantPattern(const QString& pattern, const QString& database)
+{
+    // Backtracking over the last "%" seen: linear enough for names of 64 characters.
+    qsizetype p = 0, d = 0, starP = -1, starD = 0;
+    while (d < database.size()) {
+        if (p < pattern.size() && pattern.at(p) == QLatin1Char('%')) {
+            starP = ++p;
+            starD = d;
+            continue;
+        }
+        if (p < pattern.size()) {
+            QChar want = pattern.at(p);
+            qsizetype step = 1;
+            bool any = want == QLatin1Char('_');
+            if (want == QLatin1Char('\\') && p + 1 < pattern.size()) {
+                want = pattern.at(p + 1);
+                step = 2;
+                any = false;
+            }
+            if (any || want == database.at(d)) {
+                p += step;
+                ++d;
+                continue;
+            }
+        }
+        if (starP < 0)
+            return false;
+        p = starP;
+        d = ++starD;
+    }
+    while (p < pattern.size() && pattern.at(p) == QLatin1Char('%'))
+        ++p;
+    return p == pattern.size();
 }
 
 QByteArray TMyDumpText::WithoutDatabase(const QByteArray& text, const QByteArray& quotedDatabase)

@@ -21,6 +21,14 @@ public:
     /// package (GRANT ... ON [PROCEDURE|FUNCTION|PACKAGE [BODY]] name.name TO ...): such a grant
     /// can only run once its object exists. Global, database-level, role and proxy grants are not.
     static bool IsObjectGrant(const QString& grant);
+    /// The database a line of SHOW GRANTS applies to, unquoted: the first part of its ON
+    /// clause's name (`db`.*, `db`.`table`, PROCEDURE `db`.`name`), a pattern with its LIKE
+    /// escapes for a database-level grant. Empty for global (ON *.*), role and proxy grants,
+    /// which make or shape the account wherever it is restored, and for a name without database.
+    static QString GrantDatabase(const QString& grant);
+    /// True when `database` matches a pattern of a database-level grant as the server matches
+    /// it (LIKE, case-sensitive, "_" and "%" wild, a backslash escaping the next character).
+    static bool MatchesGrantPattern(const QString& pattern, const QString& database);
     /// Removes the qualifier `database`. (given back-quoted) before names outside string
     /// literals, never after a point (`other`.`database`.`column` names a table of another
     /// database): the server writes a view's own database into names when it cannot open the

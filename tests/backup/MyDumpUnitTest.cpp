@@ -5,6 +5,8 @@
 #include "backup/MyDumpText.h"
 
 #include <QBuffer>
+#include <QFile>
+#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -249,6 +251,67 @@ TEST(MyDumpOutput, FailedWriteIsReported)
     EXPECT_THROW(stream.Flush(), std::runtime_error);
 }
 
+// Files are written on the writing thread: every byte arrives in order whatever the sizes (the
+// last partial block of a direct write included), the file's own position follows, so writes
+// through the device before and after land where they belong, and a full device is reported.
+TEST(MyDumpOutput, FilesGetEveryByteInOrder)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const qsizetype total : {qsizetype(0), qsizetype(5), qsizetype(4096), qsizetype(3 << 20) + 4095,
+                                  qsizetype(21 << 20) + 17}) {
+        QByteArray expected;
+        for (int i = 0; expected.size() < total; ++i)
+            expected += QByteArray::number(i) + QByteArray(i % 97, char('a' + i % 26)) + '\n';
+        expected.truncate(total);
+        if (!expected.isEmpty())
+            expected.back() = '\n';
+        for (const bool direct : {false, true}) {
+            SCOPED_TRACE(testing::Message() << total << " bytes, direct " << direct);
+            const QString name = dir.filePath(QStringLiteral("out-%1-%2.sql").arg(total).arg(direct));
+            QByteArray written;
+            if (direct) {
+                QSaveFile file(name);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                TMyDumpStreamOutput out(&file);
+                out.SetDirect(true);
+                out.AddBlock(QByteArrayView(expected).chopped(expected.isEmpty() ? 0 : 1));
+                out.Flush();
+                ASSERT_TRUE(file.commit());
+                written = expected.isEmpty() ? QByteArray("\n") : expected;
+            } else {
+                QFile file(name);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                file.write("head\n");
+                {
+                    TMyDumpStreamOutput out(&file);
+                    out.AddBlock(QByteArrayView(expected).chopped(expected.isEmpty() ? 0 : 1));
+                    out.Flush();
+                }
+                file.write("tail\n");
+                file.close();
+                written = "head\n" + (expected.isEmpty() ? QByteArray("\n") : expected) + "tail\n";
+            }
+            QFile in(name);
+            ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+            const QByteArray got = in.readAll();
+            ASSERT_EQ(got.size(), written.size());
+            EXPECT_TRUE(got == written);
+        }
+    }
+    QFile full(QStringLiteral("/dev/full"));
+    if (full.open(QIODevice::WriteOnly)) {
+        TMyDumpStreamOutput out(&full);
+        EXPECT_THROW(
+            {
+                for (int i = 0; i < 4096; ++i)
+                    out.AddLine(QByteArrayView(QByteArray(1000, 'x')));
+                out.Flush();
+            },
+            std::runtime_error);
+    }
+}
+
 TEST(MyDumpRowWriter, EveryByteValueEscapesAndHexesExactly)
 {
     // Every byte value, in runs and alone, against the escapes spelled out one byte at a time.
@@ -328,6 +391,42 @@ TEST(MyDumpText, ObjectGrantsAreTold)
     };
     for (const Case& c : cases)
         EXPECT_EQ(TMyDumpText::IsObjectGrant(QString::fromLatin1(c.grant)), c.object) << c.grant;
+}
+
+// The database a grant applies to decides whether a dump of one database runs it.
+TEST(MyDumpText, DatabaseOfAGrant)
+{
+    struct Case {
+        const char* grant;
+        const char* database;
+    } cases[] = {
+        {"GRANT USAGE ON *.* TO `u`@`%` IDENTIFIED BY PASSWORD '*AB'", ""},
+        {"GRANT SELECT ON `shop`.* TO `u`@`%`", "shop"},
+        {"GRANT SELECT ON `sh\\_op`.* TO `u`@`%`", "sh\\_op"},
+        {"GRANT UPDATE (`a.b`, `c`) ON `x``y`.`t.u` TO `u`@`%`", "x`y"},
+        {"GRANT EXECUTE ON PROCEDURE `other`.`p` TO `u`@`%`", "other"},
+        {"GRANT EXECUTE ON PACKAGE BODY `o`.`k` TO `u`@`%`", "o"},
+        {"GRANT SELECT ON shop.t TO u", "shop"},
+        {"GRANT SELECT ON `t` TO `u`@`%`", ""},
+        {"GRANT `role on x` TO `u`@`%`", ""},
+        {"GRANT PROXY ON ''@'%' TO 'u'@'%'", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TMyDumpText::GrantDatabase(QString::fromLatin1(c.grant)), QString::fromLatin1(c.database)) << c.grant;
+
+    struct Match {
+        const char* pattern;
+        const char* database;
+        bool matches;
+    } matches[] = {
+        {"shop", "shop", true},     {"shop", "Shop", false},  {"sh_p", "shop", true},
+        {"sh\\_p", "shop", false}, {"sh\\_p", "sh_p", true}, {"s%p", "sp", true},
+        {"s%p", "shop_x", false},   {"%", "any", true},       {"%o%o%", "foo_bar_o", true},
+    };
+    for (const Match& m : matches)
+        EXPECT_EQ(TMyDumpText::MatchesGrantPattern(QString::fromLatin1(m.pattern), QString::fromLatin1(m.database)),
+                  m.matches)
+            << m.pattern << " " << m.database;
 }
 
 // Text of another character set: a string literal when its bytes are valid there, otherwise
