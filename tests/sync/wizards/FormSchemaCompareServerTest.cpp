@@ -71,8 +71,9 @@ TEST(FormSchemaCompareServer, CopiedConnectionFillsTheListsAndTheTargetGetsNoSys
     // The proposed pair: no system schema as the source, and not one database on both sides of
     // the copied (same) server.
     EXPECT_FALSE(TSyncConnection::IsSystemSchema(w.coboDatabaseSource->currentText())) << w.coboDatabaseSource->currentText().toStdString();
-    if (w.coboDatabaseTarget->currentIndex() >= 0)
+    if (w.coboDatabaseTarget->currentIndex() >= 0) {
         EXPECT_NE(w.coboDatabaseTarget->currentText(), w.coboDatabaseSource->currentText());
+    }
 
     // A database created now shows up when the server choice changes: the list is refilled.
     drivertest::ScratchDatabase fresh(QStringLiteral("sc_f"));
