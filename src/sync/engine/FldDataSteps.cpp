@@ -145,7 +145,9 @@ void TFldData::AlterFields(TDBComparer* comparer)
                 + QStringLiteral(", ADD ") + comparer->QuoteIdent(mf->ObjName()) + QLatin1Char(' ') + mf->TypeDefMySQL()
                 + (after.isEmpty() ? QStringLiteral(" FIRST") : QStringLiteral(" AFTER ") + comparer->QuoteIdent(after));
         };
-        // 1. moves
+        // 1. moves (each states the column's whole new definition, so a moved column needs no
+        // second change below)
+        QSet<const TFldData*> placed;
         for (const Move& mv : planMoves(mt, tt)) {
             TFldData* tf = tt->FindField(mv.mf->ObjName());
             if (unscriptable(mv.mf))
@@ -159,9 +161,14 @@ void TFldData::AlterFields(TDBComparer* comparer)
             text += mv.after.isEmpty() ? QStringLiteral(" FIRST") : QStringLiteral(" AFTER ") + comparer->QuoteIdent(mv.after);
             if (mv.mf->AutoInc)
                 text += comparer->KeysForAutoIncrement(mt, mv.mf);
-            exec->Add(text, stStatement, mv.mf->ObjName(), dboField, odbAlter, table);
-            if (tf)
+            TStatement* st = exec->Add(text, stStatement, mv.mf->ObjName(), dboField, odbAlter, table);
+            if (tf) {
+                if (mv.mf->TypeDefMySQL() != comparer->CurrentTypeDef(tf))
+                    comparer->AddWarning(QStringLiteral("Modify column: ") + table + QLatin1Char('(') + mv.mf->ObjName()
+                            + QStringLiteral(")/"), st);
                 comparer->AppliedColumn(tf, mv.mf);
+                placed.insert(tf);
+            }
         }
         // 2. changed columns
         const bool charset = TTblData::CharsetChanges(mt, tt);
@@ -178,8 +185,11 @@ void TFldData::AlterFields(TDBComparer* comparer)
             const bool rename = tf->ObjName() != mf->ObjName() && !renamed.contains(tf);
             const bool differs = masterDef != comparer->CurrentTypeDef(tf) || rename
                 || (charset && mf->HasMySQLCharSet());
-            if (readded.contains(tf))
+            if (readded.contains(tf) || placed.contains(tf)) {
+                if (placed.contains(tf) && coIn(comparer->CompareObjects(), coDescription) && mf->Description() != tf->Description())
+                    exec->AddDescription(mf);
                 continue;
+            }
             if (differs && !unscriptable(mf) && kindChanges(mf, tf)) {
                 const QString after = j == 0 ? QString() : mt->Field(j - 1)->ObjName();
                 TStatement* st = exec->Add(readd(mf, tf, after), stStatement, mf->ObjName(), dboField, odbAlter, table);

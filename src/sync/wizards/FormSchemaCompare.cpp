@@ -7,6 +7,7 @@
 #include "session/ErrorReport.h"
 #include "sync/engine/CustomSQLExec.h"
 #include "sync/wizards/SyncConnection.h"
+#include "sync/wizards/SyncDefaultPair.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -626,6 +627,7 @@ bool TformSchemaCompare::connectServer2(const TConnectionProfile* login)
         coboServerSource->setCurrentIndex(0);
         coboServerTarget->setCurrentIndex(1);
     }
+    coboDatabaseTarget->clear(); // what it held names the former second server
     fillDatabases(true);
     fillDatabases(false);
     return true;
@@ -678,8 +680,18 @@ void TformSchemaCompare::fillDatabases(bool source)
         return;
     }
     // The system schemas are never changed by a synchronization.
-    list->addItems(source ? names : TSyncConnection::TargetDatabases(names));
-    list->setCurrentIndex(list->count() > 0 ? 0 : -1);
+    const QStringList items = source ? names : TSyncConnection::TargetDatabases(names);
+    list->addItems(items);
+    // The proposal is never a system schema, nor the database the other side has on the same
+    // server.
+    QString other;
+    if (Mode() == TSchemaCompareMode::OnlineOnline) {
+        QComboBox* otherServer = source ? coboServerTarget : coboServerSource;
+        QComboBox* otherList = source ? coboDatabaseTarget : coboDatabaseSource;
+        if (otherServer->currentIndex() >= 0 && TSyncDefaultPair::SameServer(c, connectionOf(otherServer->currentIndex())))
+            other = otherList->currentText();
+    }
+    list->setCurrentIndex(TSyncDefaultPair::Choose(items, other));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -967,17 +979,8 @@ void TformSchemaCompare::startApply()
 {
     if (!FRun || !FRun->Statements() || !FComparedTarget || FRun->ErrorCount() > 0)
         return;
-    const TSchemaDropCount drops = TSchemaCompareRun::CountDrops(*FRun->Statements());
-    QString question = QStringLiteral("Apply the script to the database `%1` on %2@%3?")
-                           .arg(FComparedTargetDb, FComparedTarget->Username(), FComparedTarget->Server());
-    if (drops.Total() > 0) {
-        question += QStringLiteral("\n\nThe script drops %1; what they hold is lost:").arg(drops.Text());
-        constexpr int kListed = 15;
-        for (qsizetype i = 0; i < drops.Statements.size() && i < kListed; ++i)
-            question += QStringLiteral("\n") + drops.Statements.at(i).simplified().left(160);
-        if (drops.Statements.size() > kListed)
-            question += QStringLiteral("\n... and %1 more").arg(drops.Statements.size() - kListed);
-    }
+    const QString question = TSchemaCompareRun::ApplyQuestion(FRun->CountLosses(), FComparedTargetDb,
+                                                              FComparedTarget->Username(), FComparedTarget->Server());
     if (Confirm && !Confirm(question))
         return;
     TSchemaCompareRun* run = FRun.get();

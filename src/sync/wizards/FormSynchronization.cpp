@@ -7,6 +7,7 @@
 #include "session/ErrorReport.h"
 #include "sync/wizards/DataSyncRun.h"
 #include "sync/wizards/SyncConnection.h"
+#include "sync/wizards/SyncDefaultPair.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -439,6 +440,7 @@ bool TformSynchronization::connectServer2(const TConnectionProfile* login)
         }
         coboServerSource->setCurrentIndex(0);
         coboServerTarget->setCurrentIndex(1);
+        coboDatabaseTarget->clear(); // what it held names the former second server
         fillDatabases(coboServerSource, coboDatabaseSource, false);
         fillDatabases(coboServerTarget, coboDatabaseTarget, true);
         return true;
@@ -456,6 +458,12 @@ void TformSynchronization::fillDatabases(QComboBox* server, QComboBox* databases
         if (targetSide)
             names = TSyncConnection::TargetDatabases(names);  // system schemas are never changed
         databases->addItems(names);
+        // Never proposed: a system schema, or the database the other side has on the same server.
+        QComboBox* otherServer = targetSide ? coboServerSource : coboServerTarget;
+        QComboBox* otherList = targetSide ? coboDatabaseSource : coboDatabaseTarget;
+        const bool same = otherServer->currentIndex() >= 0
+            && TSyncDefaultPair::SameServer(conn, connectionOf(otherServer->currentIndex()));
+        databases->setCurrentIndex(TSyncDefaultPair::Choose(names, same ? otherList->currentText() : QString()));
         return true;
     });
 }

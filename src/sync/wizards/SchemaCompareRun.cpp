@@ -1,4 +1,6 @@
 #include "sync/wizards/SchemaCompareRun.h"
+#include "sync/wizards/SchemaNarrowing.h"
+#include "sync/wizards/SchemaOwnDatabase.h"
 
 #include "backup/MyDump.h"
 #include "driver/MyConnection.h"
@@ -98,42 +100,6 @@ QString tableOf(const TDbObj* obj)
     if (const auto* ctr = dynamic_cast<const TCtrData*>(obj))
         return ctr->TblName();
     return obj ? obj->ObjName() : QString();
-}
-
-/// The texts of a side's objects that can name its own database (defaults, generated
-/// columns, checks, views) written without it: the server prints sequences in a default as
-/// nextval(`db`.`s`) even where they were given without a database, and such a text has to
-/// mean the target's own object there (and compare equal to the target's, which names the
-/// target's database).
-void unqualifyOwnDatabase(TCustomObjs* objs, const QString& database)
-{
-    if (!objs || database.isEmpty())
-        return;
-    const auto strip = [&database](const QString& text) { return sqltext::WithoutDatabase(text, database); };
-    for (int i = 0; i < objs->Tbl.Count(); ++i) {
-        auto* tbl = dynamic_cast<TTblData*>(objs->Tbl.Objects(i));
-        if (!tbl)
-            continue;
-        for (int f = 0; f < tbl->FieldCount(); ++f) {
-            TFldData* fld = tbl->Field(f);
-            if (!fld)
-                continue;
-            if (!fld->FDefValue.isEmpty())
-                fld->FDefValue = strip(fld->FDefValue);
-            if (!fld->GeneratedAs().isEmpty())
-                fld->SetGeneratedAs(strip(fld->GeneratedAs()));
-            if (!fld->OnUpdate().isEmpty())
-                fld->SetOnUpdate(strip(fld->OnUpdate()));
-            if (!fld->CheckDef().isEmpty())
-                fld->SetCheckDef(strip(fld->CheckDef()));
-        }
-    }
-    for (int i = 0; i < objs->Ctr.Count(); ++i)
-        if (auto* ctr = dynamic_cast<TCtrData*>(objs->Ctr.Objects(i)); ctr && !ctr->Body().isEmpty())
-            ctr->SetBody(strip(ctr->Body()));
-    for (int i = 0; i < objs->Viw.Count(); ++i)
-        if (auto* viw = dynamic_cast<TViwData*>(objs->Viw.Objects(i)); viw && !viw->Body().isEmpty())
-            viw->SetBody(strip(viw->Body()));
 }
 
 } // namespace
@@ -329,6 +295,7 @@ bool TSchemaCompareRun::Run(const TSchemaSide& source, const TSchemaSide& target
     FError.clear();
     FErrors.clear();
     FLeftOutNames.clear();
+    FNarrowings.clear();
     FCancelled = false;
     FSourceText.clear();
     FTargetText.clear();
@@ -425,9 +392,25 @@ bool TSchemaCompareRun::Run(const TSchemaSide& source, const TSchemaSide& target
             parseSide(false, target);
         }
         checkCancel();
-        unqualifyOwnDatabase(FSource->Objs(), source.Online ? source.Database : FSource->Objs()->ConnectionOptions().DatabaseName);
-        unqualifyOwnDatabase(FTarget->Objs(), target.Online ? target.Database : FTarget->Objs()->ConnectionOptions().DatabaseName);
+        // Each side's texts name its own objects without its database, so that the script
+        // makes the target use its own (a file side's database is the one it names itself).
+        for (const bool isSource : {true, false}) {
+            const TSchemaSide& side = isSource ? source : target;
+            TCustomObjs* objs = (isSource ? FSource : FTarget)->Objs();
+            const QString own = side.Online ? side.Database
+                                            : schemaowndb::OfScript(isSource ? FSourceText : FTargetText, objs,
+                                                                    objs->ConnectionOptions().DatabaseName);
+            if (!side.Online && !own.isEmpty() && OnLog)
+                OnLog(QStringLiteral("The %1 script's own database is `%2`.")
+                          .arg(isSource ? QStringLiteral("source") : QStringLiteral("target"), own));
+            schemaowndb::Strip(objs, own);
+        }
         FComparer->CompareDatabases();
+        for (const TSchemaNarrowing& n : schemanarrowing::Find(*FExec, FSource->Objs())) {
+            FNarrowings << n.Text();
+            if (OnLog)
+                OnLog(QStringLiteral("Narrowing change, stored values may be rounded or cut: ") + n.Text());
+        }
         // Said last, where the reader of the log looks for the outcome.
         if (OnLog)
             OnLog(SchemaNotCompared());
@@ -583,6 +566,40 @@ TSchemaDropCount TSchemaCompareRun::CountDrops(const TCustomSQLExec& list)
         }
     }
     return n;
+}
+
+TSchemaDropCount TSchemaCompareRun::CountLosses() const
+{
+    if (!FExec)
+        return {};
+    TSchemaDropCount n = CountDrops(*FExec);
+    n.Narrowings = FNarrowings;
+    return n;
+}
+
+QString TSchemaCompareRun::ApplyQuestion(const TSchemaDropCount& losses, const QString& database, const QString& user,
+                                         const QString& server)
+{
+    QString question = QStringLiteral("Apply the script to the database `%1` on %2@%3?").arg(database, user, server);
+    constexpr int kListed = 15;
+    const auto list = [&question](const QStringList& lines) {
+        for (qsizetype i = 0; i < lines.size() && i < kListed; ++i)
+            question += QStringLiteral("\n") + lines.at(i).simplified().left(160);
+        if (lines.size() > kListed)
+            question += QStringLiteral("\n... and %1 more").arg(lines.size() - kListed);
+    };
+    if (losses.Dropped() > 0) {
+        question += QStringLiteral("\n\nThe script drops %1; what they hold is lost:").arg(losses.Text());
+        list(losses.Statements);
+    }
+    if (!losses.Narrowings.isEmpty()) {
+        question += losses.Narrowings.size() == 1
+            ? QStringLiteral("\n\nThe script narrows 1 column; stored values that do not fit are rounded or cut:")
+            : QStringLiteral("\n\nThe script narrows %1 columns; stored values that do not fit are rounded or cut:")
+                  .arg(losses.Narrowings.size());
+        list(losses.Narrowings);
+    }
+    return question;
 }
 
 TSchemaApplyResult TSchemaCompareRun::Apply(const TMyConnection& target, const QString& database)

@@ -44,8 +44,11 @@ struct TSchemaDropCount {
     int Versioning = 0; ///< DROP SYSTEM VERSIONING: the table's history rows are deleted
     /// The counted statements, in script order.
     QStringList Statements;
-    int Total() const { return Tables + Columns + Indexes + Rows + Versioning; }
-    /// "2 tables, 1 column and 3 indexes" (the kinds that occur), empty when none.
+    /// Column changes that round or cut stored values (TSchemaNarrowing::Text each).
+    QStringList Narrowings;
+    int Dropped() const { return Tables + Columns + Indexes + Rows + Versioning; }
+    int Total() const { return Dropped() + int(Narrowings.size()); }
+    /// "2 tables, 1 column and 3 indexes" (the kinds dropped that occur), empty when none.
     QString Text() const;
 };
 
@@ -111,6 +114,11 @@ public:
     static QString OperationText(TDbOperation op);  ///< "CREATE", ...; "-1" for any other
     static QList<TSchemaSummaryRow> SummaryRows(const TCustomSQLExec& list);
     static TSchemaDropCount CountDrops(const TCustomSQLExec& list);
+    /// What the script of the last run loses: its drops and its narrowing column changes.
+    TSchemaDropCount CountLosses() const;
+    /// The apply's confirmation: the target, then what is dropped and what is narrowed.
+    static QString ApplyQuestion(const TSchemaDropCount& losses, const QString& database, const QString& user,
+                                 const QString& server);
 
     /// Runs the statements of the list on a connection of its own made from `target`'s
     /// settings, with `database` selected first: one statement at a time through the engine's
@@ -133,6 +141,7 @@ private:
     QStringList FErrors;
     QSet<QString> FLeftOut; ///< tables and views left out of both sides
     QStringList FLeftOutNames;
+    QStringList FNarrowings; ///< the narrowing column changes of the script
     QString FError;
     bool FCancelled = false;
 };

@@ -3,6 +3,7 @@
 #include "sync/wizards/FormSchemaCompare.h"
 
 #include "SchemaCompareTestSupport.h"
+#include "sync/wizards/SyncConnection.h"
 #include "TestEnv.h"
 #include "driver/MyQuery.h"
 #include "editor/FrameecSQL.h"
@@ -67,6 +68,12 @@ TEST(FormSchemaCompareServer, CopiedConnectionFillsTheListsAndTheTargetGetsNoSys
     EXPECT_TRUE(items(w.coboDatabaseSource).contains(QStringLiteral("mysql")));
     EXPECT_FALSE(items(w.coboDatabaseTarget).contains(QStringLiteral("mysql")));
     EXPECT_FALSE(items(w.coboDatabaseTarget).contains(QStringLiteral("information_schema")));
+    // The proposed pair: no system schema as the source, and not one database on both sides of
+    // the copied (same) server.
+    EXPECT_FALSE(TSyncConnection::IsSystemSchema(w.coboDatabaseSource->currentText())) << w.coboDatabaseSource->currentText().toStdString();
+    if (w.coboDatabaseTarget->currentIndex() >= 0) {
+        EXPECT_NE(w.coboDatabaseTarget->currentText(), w.coboDatabaseSource->currentText());
+    }
 
     // A database created now shows up when the server choice changes: the list is refilled.
     drivertest::ScratchDatabase fresh(QStringLiteral("sc_f"));

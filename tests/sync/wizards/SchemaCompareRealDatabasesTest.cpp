@@ -70,7 +70,7 @@ Synced compareAndApply(const QString& master, const QString& target, bool apply 
     out.script = joined(run.Script());
     out.log = joined(log);
     if (out.ok)
-        out.drops = TSchemaCompareRun::CountDrops(*run.Statements()).Total();
+        out.drops = run.CountLosses().Total();
     if (!out.ok || !apply)
         return out;
     if (run.ErrorCount() > 0) {
@@ -490,4 +490,188 @@ TEST(SchemaCompareRealDatabases, WhatIsNotComparedIsSaidAndNotCalledTheSame)
     EXPECT_TRUE(s.script.trimmed().isEmpty() || !s.script.contains(QStringLiteral("CREATE"))) << s.script.toStdString();
     EXPECT_TRUE(s.log.contains(SchemaNotCompared())) << s.log.toStdString();
     EXPECT_EQ(SchemaNotCompared(), QStringLiteral("Triggers, routines and events are not compared."));
+}
+
+namespace {
+
+/// `mariadb-dump --no-data <db>` written to a file of `dir`: no USE line, and defaults name the
+/// database, as in nextval(`db`.`s`).
+QString dumpNoData(const QString& db, const QTemporaryDir& dir)
+{
+    const auto env = testenv::mariaDb();
+    QProcess p;
+    QProcessEnvironment pe = QProcessEnvironment::systemEnvironment();
+    pe.insert(QStringLiteral("MYSQL_PWD"), env.password);
+    p.setProcessEnvironment(pe);
+    const QString file = dir.filePath(db + QStringLiteral(".sql"));
+    p.setStandardOutputFile(file);
+    p.start(QStringLiteral("mariadb-dump"), {QStringLiteral("--no-defaults"), QStringLiteral("-h") + env.host,
+                                             QStringLiteral("-P") + QString::number(env.port), QStringLiteral("-u") + env.user,
+                                             QStringLiteral("--no-data"), db});
+    if (!p.waitForStarted(10000) || !p.waitForFinished(60000) || p.exitCode() != 0)
+        return {};
+    return file;
+}
+
+int occurrences(const QString& text, const QString& what)
+{
+    return int(text.count(what));
+}
+
+} // namespace
+
+TEST(SchemaCompareRealDatabases, ADumpFileSideNamesItsOwnSequenceAsTheTargetsOwn)
+{
+    TESSALY_REQUIRE_MARIADB();
+    drivertest::ScratchDatabase master(QStringLiteral("scr_ds_m")), target(QStringLiteral("scr_ds_t"));
+    run(master.name(), {QStringLiteral("CREATE SEQUENCE s"),
+                        QStringLiteral("CREATE TABLE t (id int PRIMARY KEY DEFAULT NEXTVAL(s), v int)")});
+    run(target.name(), {QStringLiteral("CREATE SEQUENCE s START WITH 500"), QStringLiteral("CREATE TABLE t (id int PRIMARY KEY, v int)")});
+    QTemporaryDir dir;
+    const QString masterFile = dumpNoData(master.name(), dir);
+    const QString targetFile = dumpNoData(target.name(), dir);
+    ASSERT_FALSE(masterFile.isEmpty());
+    ASSERT_FALSE(targetFile.isEmpty());
+    {
+        QFile f(masterFile);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.readAll());
+        ASSERT_FALSE(text.contains(QStringLiteral("USE ")));
+        ASSERT_TRUE(text.contains(QStringLiteral("nextval(`%1`.`s`)").arg(master.name()))) << text.toStdString();
+    }
+    auto session = drivertest::newConnection();
+    session->Open();
+    const QString own = QStringLiteral("DEFAULT nextval(`s`)");
+
+    // The master from its dump, the target both live and from its own dump.
+    for (const bool targetFromFile : {false, true}) {
+        SCOPED_TRACE(targetFromFile ? "both from files" : "master from a file");
+        TSchemaCompareRun cmp;
+        QStringList log;
+        cmp.OnLog = [&log](const QString& l) { log << l; };
+        ASSERT_TRUE(cmp.Run(offline(masterFile), targetFromFile ? offline(targetFile) : online(session.get(), target.name())))
+            << cmp.Error().toStdString();
+        const QString script = joined(cmp.Script());
+        EXPECT_TRUE(script.contains(own)) << script.toStdString();
+        EXPECT_FALSE(script.contains(master.name())) << script.toStdString();
+        EXPECT_TRUE(joined(log).contains(QStringLiteral("own database is `%1`").arg(master.name()))) << joined(log).toStdString();
+    }
+
+    // Applied, the target draws from its own sequence, and nothing is left to do, whichever side
+    // is read from a file.
+    TSchemaCompareRun cmp;
+    ASSERT_TRUE(cmp.Run(offline(masterFile), online(session.get(), target.name()))) << cmp.Error().toStdString();
+    const TSchemaApplyResult r = cmp.Apply(*session, target.name());
+    ASSERT_TRUE(r.Ok) << r.Message().toStdString();
+    run(target.name(), {QStringLiteral("INSERT INTO t (v) VALUES (1)")});
+    EXPECT_EQ(drivertest::scalar(target.name(), QStringLiteral("SELECT id FROM t")), QStringLiteral("500"));
+    EXPECT_EQ(showCreate(target.name(), QStringLiteral("TABLE"), QStringLiteral("t")),
+              showCreate(master.name(), QStringLiteral("TABLE"), QStringLiteral("t")).replace(master.name(), target.name()));
+    const QString targetAfter = dumpNoData(target.name(), dir);
+    const std::pair<TSchemaSide, TSchemaSide> sides[] = {
+        {online(session.get(), master.name()), online(session.get(), target.name())},
+        {offline(masterFile), online(session.get(), target.name())},
+        {online(session.get(), master.name()), offline(targetAfter)},
+        {offline(masterFile), offline(targetAfter)}};
+    for (const auto& [m, t] : sides) {
+        TSchemaCompareRun again;
+        ASSERT_TRUE(again.Run(m, t)) << again.Error().toStdString();
+        EXPECT_FALSE(again.HasChanges()) << joined(again.Script()).toStdString();
+    }
+}
+
+TEST(SchemaCompareRealDatabases, NarrowingChangesAreCountedAndNamedAsLosses)
+{
+    TESSALY_REQUIRE_MARIADB();
+    struct Case {
+        const char* from;
+        const char* to;
+        const char* why; ///< part of the reason named; nullptr: no loss
+    };
+    const Case cases[] = {
+        {"decimal(8,2)", "decimal(8,1)", "scale 2 to 1"},
+        {"decimal(8,2)", "decimal(5,2)", "precision 8 to 5"},
+        {"datetime(6)", "datetime", "fraction of a second 6 to 0"},
+        {"double", "float", "FLOAT from DOUBLE"},
+        {"varchar(30)", "varchar(10)", "length 30 to 10"},
+        {"text", "varchar(100)", "length 65535 to 100"},
+        {"int", "smallint", "a smaller integer type"},
+        {"int", "int unsigned", "negative values"},
+        {"varchar(10) CHARACTER SET utf8mb4", "varchar(10) CHARACTER SET latin1", "character set utf8mb4 to latin1"},
+        {"enum('a','b')", "enum('a')", "value 'b'"},
+        {"datetime", "date", "time of day"},
+        // Widening and equal-width changes lose nothing.
+        {"decimal(8,1)", "decimal(9,2)", nullptr},
+        {"float", "double", nullptr},
+        {"smallint", "int", nullptr},
+        {"varchar(10)", "text", nullptr},
+        {"datetime", "datetime(3)", nullptr},
+        {"varchar(10) CHARACTER SET latin1", "varchar(10) CHARACTER SET utf8mb4", nullptr},
+        {"int", "decimal(12,0)", nullptr},
+    };
+    drivertest::ScratchDatabase master(QStringLiteral("scr_nw_m")), target(QStringLiteral("scr_nw_t"));
+    QStringList mcols, tcols;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        mcols << QStringLiteral("c%1 %2").arg(i).arg(QLatin1String(cases[i].to));
+        tcols << QStringLiteral("c%1 %2").arg(i).arg(QLatin1String(cases[i].from));
+    }
+    run(master.name(), {QStringLiteral("CREATE TABLE t (%1) DEFAULT CHARSET=utf8mb4").arg(mcols.join(QStringLiteral(", ")))});
+    run(target.name(), {QStringLiteral("CREATE TABLE t (%1) DEFAULT CHARSET=utf8mb4").arg(tcols.join(QStringLiteral(", ")))});
+    auto session = drivertest::newConnection();
+    session->Open();
+    TSchemaCompareRun cmp;
+    QStringList log;
+    cmp.OnLog = [&log](const QString& l) { log << l; };
+    ASSERT_TRUE(cmp.Run(online(session.get(), master.name()), online(session.get(), target.name()))) << cmp.Error().toStdString();
+    const TSchemaDropCount losses = cmp.CountLosses();
+    const QString all = losses.Narrowings.join(QLatin1Char('\n'));
+    int expected = 0;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(std::string(cases[i].from) + " to " + cases[i].to);
+        const QString column = QStringLiteral("`t`.`c%1` ").arg(i);
+        QString line;
+        for (const QString& n : losses.Narrowings)
+            if (n.startsWith(column))
+                line = n;
+        if (!cases[i].why) {
+            EXPECT_TRUE(line.isEmpty()) << line.toStdString();
+            continue;
+        }
+        ++expected;
+        EXPECT_TRUE(line.contains(QLatin1String(cases[i].why))) << all.toStdString();
+        EXPECT_TRUE(joined(log).contains(line)) << "each one is named in the log";
+    }
+    EXPECT_EQ(losses.Narrowings.size(), expected) << all.toStdString();
+    EXPECT_EQ(losses.Dropped(), 0);
+    EXPECT_EQ(losses.Total(), expected);
+    const QString question = TSchemaCompareRun::ApplyQuestion(losses, target.name(), QStringLiteral("u"), QStringLiteral("h"));
+    EXPECT_TRUE(question.contains(QStringLiteral("narrows %1 columns").arg(expected))) << question.toStdString();
+    EXPECT_TRUE(question.contains(QStringLiteral("`t`.`c0` DECIMAL(8,2) to DECIMAL(8,1): scale 2 to 1"))) << question.toStdString();
+    EXPECT_FALSE(question.contains(QStringLiteral("drops"))) << question.toStdString();
+
+    // What the confirmation warns of is what the server does.
+    drivertest::ScratchDatabase small(QStringLiteral("scr_nw_s"));
+    run(small.name(), {QStringLiteral("CREATE TABLE n (d decimal(8,2), f double)"), QStringLiteral("INSERT INTO n VALUES (1.25, 1.2345678901234)"),
+                       QStringLiteral("SET SESSION sql_mode = ''"), QStringLiteral("ALTER TABLE n MODIFY d decimal(8,1), MODIFY f float")});
+    EXPECT_EQ(drivertest::scalar(small.name(), QStringLiteral("SELECT CONCAT(d, ' ', f) FROM n")), QStringLiteral("1.3 1.23457"));
+}
+
+TEST(SchemaCompareRealDatabases, AMovedAndRetypedColumnIsModifiedOnce)
+{
+    TESSALY_REQUIRE_MARIADB();
+    drivertest::ScratchDatabase master(QStringLiteral("scr_mv_m")), target(QStringLiteral("scr_mv_t"));
+    run(master.name(), {QStringLiteral("CREATE TABLE t (b varchar(40) NOT NULL, a int, c bigint)"),
+                        QStringLiteral("CREATE TABLE u (y text, x int) DEFAULT CHARSET=utf8mb4"),
+                        QStringLiteral("CREATE TABLE w (q int COMMENT 'new', p int)")});
+    run(target.name(), {QStringLiteral("CREATE TABLE t (a int, c int, b varchar(20))"),
+                        QStringLiteral("CREATE TABLE u (x int, y varchar(5) CHARACTER SET latin1) DEFAULT CHARSET=latin1"),
+                        QStringLiteral("CREATE TABLE w (p int, q int COMMENT 'old')")});
+    const Synced s = compareAndApply(master.name(), target.name());
+    ASSERT_TRUE(s.ok) << s.error.toStdString() << "\n" << s.script.toStdString();
+    for (const char* column : {"`t` MODIFY COLUMN `b`", "`t` MODIFY COLUMN `c`", "`u` MODIFY COLUMN `y`", "`w` MODIFY COLUMN `q`"})
+        EXPECT_EQ(occurrences(s.script, QLatin1String(column)), 1) << column << "\n" << s.script.toStdString();
+    EXPECT_TRUE(s.script.contains(QStringLiteral("MODIFY COLUMN `b` VARCHAR(40) NOT NULL FIRST"))) << s.script.toStdString();
+    for (const char* table : {"t", "u", "w"})
+        EXPECT_EQ(showCreate(target.name(), QStringLiteral("TABLE"), QLatin1String(table)),
+                  showCreate(master.name(), QStringLiteral("TABLE"), QLatin1String(table)));
 }

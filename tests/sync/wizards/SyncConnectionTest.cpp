@@ -1,5 +1,6 @@
 // The wizards' connection of their own: copied from the main session, refused targets, failed logins.
 #include "sync/wizards/SyncConnection.h"
+#include "sync/wizards/SyncDefaultPair.h"
 
 #include "../../driver/DriverTestSupport.h"
 #include "session/ConnectionProfiles.h"
@@ -38,4 +39,48 @@ TEST(SyncConnection, PlainLoginFailureIsReportedNotConnected)
     EXPECT_FALSE(side.Connected());
     EXPECT_EQ(reports.texts().size(), 1);
     EXPECT_TRUE(side.Connect(main->Username(), main->Password(), main->Server(), main->Port()));
+}
+
+TEST(SyncDefaultPair, NeverProposesASystemSchemaOrOneDatabaseOnBothSides)
+{
+    const QStringList listed = {"information_schema", "mysql", "performance_schema", "shop", "sys", "test"};
+    struct Case {
+        QStringList names;
+        QString other;
+        int expected;
+    };
+    const Case cases[] = {
+        {listed, {}, 3},                                          // SHOW DATABASES puts information_schema first
+        {listed, "shop", 5},                                      // the other side has shop on the same server
+        {TSyncConnection::TargetDatabases(listed), "shop", 1},    // the target's list, without system schemas
+        {{"INFORMATION_SCHEMA", "Sys", "shop"}, "test", 2},
+        {{"information_schema", "mysql", "sys"}, {}, -1},         // nothing to propose: no choice made
+        {{"shop"}, "shop", -1},
+        {{}, {}, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TSyncDefaultPair::Choose(c.names, c.other), c.expected) << c.names.join(',').toStdString() << " / "
+                                                                          << c.other.toStdString();
+}
+
+TEST(SyncDefaultPair, TheSameServerIsRecognisedThroughACopy)
+{
+    auto main = drivertest::newConnection();
+    main->Open();
+    TSyncConnection copy;
+    QString why;
+    ASSERT_TRUE(copy.CopyExisting(*main, nullptr, &why)) << why.toStdString();
+    EXPECT_TRUE(TSyncDefaultPair::SameServer(main.get(), main.get()));
+    EXPECT_TRUE(TSyncDefaultPair::SameServer(main.get(), copy.Connection()));
+    EXPECT_FALSE(TSyncDefaultPair::SameServer(main.get(), nullptr));
+    // The server's own list: the proposal is a user database, and the other side gets another.
+    drivertest::ScratchDatabase one(QStringLiteral("dp_a")), two(QStringLiteral("dp_b"));
+    const QStringList names = main->GetDatabaseNames();
+    const int source = TSyncDefaultPair::Choose(names);
+    ASSERT_GE(source, 0);
+    EXPECT_FALSE(TSyncConnection::IsSystemSchema(names.at(source)));
+    const QStringList targets = TSyncConnection::TargetDatabases(names);
+    const int target = TSyncDefaultPair::Choose(targets, names.at(source));
+    ASSERT_GE(target, 0);
+    EXPECT_NE(targets.at(target), names.at(source));
 }
