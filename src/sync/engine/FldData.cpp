@@ -493,9 +493,19 @@ QString TFldData::DropDef() const
 
 QString TFldData::TableRef() const
 {
-    if (OwnObj && (DatabaseType() != dbMySQL && DatabaseType() != dbAbstract))
-        return OwnObj->ObjFullName();
-    return QuoteIdent(OwnName);
+    switch (DatabaseType()) {
+    case dbSybaseASA:
+        return OwnObj ? OwnObj->ObjFullName() : QuoteIdent(OwnName);
+    case dbOracle:
+    case dbMSSQL:
+    case dbPostgreSQL:
+    case dbDB2: {
+        const QString schema = OwnObj ? OwnObj->Schema() : Schema();
+        return (schema.isEmpty() ? QString() : QuoteIdent(schema) + QLatin1Char('.')) + QuoteIdent(OwnName);
+    }
+    default:
+        return QuoteIdent(OwnName);
+    }
 }
 
 QString TFldData::DescriptionDef() const
