@@ -64,10 +64,25 @@ QString TCtrData::OtherDialectConstraintDef(bool forField) const
         // InterBase servers with an on-disk structure before 9 know no referential actions.
         const int ods = fObjs ? fObjs->IBServerOptions().IBDatabaseOptions.ODSMajorVersion : 0;
         const bool actions = type != dbInterBase || ods < 1 || ods > 8;
-        if (actions && OnUpdate != udaNoAction)
-            s += QStringLiteral(" ON UPDATE ") + ForeignKeyActionText(OnUpdate);
-        if (actions && OnDelete != udaNoAction)
-            s += QStringLiteral(" ON DELETE ") + ForeignKeyActionText(OnDelete);
+        // Oracle has no ON UPDATE and deletes by CASCADE or SET NULL only; DB2 updates by
+        // NO ACTION or RESTRICT only; ASE has no referential actions. An action the dialect
+        // lacks stays in the text as a comment.
+        const auto taken = [type](bool update, TUDAction a) {
+            switch (type) {
+            case dbOracle: return !update && (a == udaCascade || a == udaNull);
+            case dbDB2: return !update || a == udaRestrict;
+            case dbSybaseASE: return false;
+            default: return true;
+            }
+        };
+        const auto action = [&](bool update, TUDAction a) {
+            if (!actions || a == udaNoAction)
+                return;
+            const QString text = (update ? QStringLiteral("ON UPDATE ") : QStringLiteral("ON DELETE ")) + ForeignKeyActionText(a);
+            s += taken(update, a) ? QLatin1Char(' ') + text : QStringLiteral(" /* ") + text + QStringLiteral(": not in this dialect */");
+        };
+        action(true, OnUpdate);
+        action(false, OnDelete);
         if (d.NotForReplication)
             s += QStringLiteral(" NOT FOR REPLICATION");
         if (d.CheckOnCommit)

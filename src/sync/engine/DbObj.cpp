@@ -372,8 +372,15 @@ QString OtherDialectDescriptionDef(const TDbObj* o, const QString& ownerName)
     const TDbObject kind = o->ObjType();
     const QString name = kind == dboField ? o->QuoteIdent(o->ObjName()) : o->ObjFullName();
     auto qualifiedTable = [&]() {
-        // The table of a column or a sub-object, written as the object's own schema gives it.
-        return (o->Schema().isEmpty() || db == dbInterBase ? QString() : o->QuoteIdent(o->Schema()) + QLatin1Char('.'))
+        // The table of a column or a sub-object, with the object's schema, else its table's.
+        QString schema = o->Schema();
+        if (schema.isEmpty()) {
+            if (auto* f = dynamic_cast<const TFldData*>(o); f && f->OwnObj)
+                schema = f->OwnObj->Schema();
+            else if (auto* t = dynamic_cast<const TTrgData*>(o); t && t->OwnObj())
+                schema = t->OwnObj()->Schema();
+        }
+        return (schema.isEmpty() || db == dbInterBase ? QString() : o->QuoteIdent(schema) + QLatin1Char('.'))
             + o->QuoteIdent(table);
     };
     QString target;
@@ -599,7 +606,11 @@ void TDbObj::CreateDependDef()
             AddStatement(CreateDef(), stStatement, fObjName, fObjType, odbCreate, OwnerNameForStatement());
         }
         SetObjCreated(true);
-        if (coIn(CompareObjects(), coDescription) && fObjType == dboField && !fDescription.isEmpty()) {
+        // A column, and the kinds whose create step has no description pass of its own, are
+        // described as soon as they are made (a re-created object has lost its description).
+        const bool describedHere = fObjType == dboField || fObjType == dboDomain || fObjType == dboException
+            || fObjType == dboTrigger || fObjType == dboProcedure;
+        if (coIn(CompareObjects(), coDescription) && describedHere && !fDescription.isEmpty()) {
             if (TCustomSQLExec* exec = SQLExec())
                 exec->AddDescription(this);
         }

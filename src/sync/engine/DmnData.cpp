@@ -242,6 +242,10 @@ void TDmnData::CreateDomains(TDBComparer* comparer)
 
 void TDmnData::AlterDomains(TDBComparer* comparer)
 {
+    if (comparer->DatabaseType() == dbPostgreSQL) {
+        AlterPostgreSQLDomains(comparer);
+        return;
+    }
     ::TObjs* m = comparer->MasterObjs();
     TCustomSQLExec* exec = comparer->SQLExec();
     if (!m || !exec || comparer->DatabaseType() != dbInterBase)
@@ -337,4 +341,47 @@ void TDmnData::DropDomains(TDBComparer* comparer)
 {
     if (comparer->TargetObjs())
         LinkedKindSteps::Drop(comparer->TargetObjs()->Dmn, comparer->SQLExec(), header(comparer->DatabaseType(), false));
+}
+
+void TDmnData::AlterPostgreSQLDomains(TDBComparer* comparer)
+{
+    ::TObjs* m = comparer->MasterObjs();
+    TCustomSQLExec* exec = comparer->SQLExec();
+    if (!m || !exec)
+        return;
+    for (int i = 0; i < m->Dmn.Count(); ++i) {
+        auto* d = static_cast<TDmnData*>(m->Dmn.Objects(i));
+        auto* other = d ? dynamic_cast<TDmnData*>(d->RefObj()) : nullptr;
+        if (!other || !other->ObjCreated() || d->PGOptions.PGType || other->PGOptions.PGType || other->Def() == d->Def())
+            continue;
+        const TFldData* mf = d->fData();
+        const TFldData* tf = other->fData();
+        const QString name = d->ObjFullName();
+        const auto alter = [&](const QString& clause) {
+            exec->Add(QStringLiteral("ALTER DOMAIN ") + name + clause, stStatement, d->ObjName(), dboDomain, odbAlter);
+        };
+        if (d->DataTypeDef() != other->DataTypeDef()) {
+            // A domain's type cannot change in place; its columns would have to be rebuilt.
+            exec->AddComment(d->GenComment(QStringLiteral("WARNING:\r\nThe type of domain ") + d->ObjName()
+                + QStringLiteral(" cannot be changed in place: from ") + other->DataTypeDef() + QStringLiteral(" to ")
+                + d->DataTypeDef()));
+            exec->DoMsgWrn(QStringLiteral("Domain ") + d->ObjName() + QStringLiteral(": DataType conversion "), d);
+        }
+        if (mf->DefValue() != tf->DefValue())
+            alter(mf->DefValue().isEmpty() ? QStringLiteral(" DROP DEFAULT") : QStringLiteral(" SET DEFAULT ") + mf->DefValue());
+        if (mf->Nullable != tf->Nullable)
+            alter(mf->Nullable ? QStringLiteral(" DROP NOT NULL") : QStringLiteral(" SET NOT NULL"));
+        if (mf->CheckDef() != tf->CheckDef()) {
+            // The server names a domain's checks itself: every check the domain has goes.
+            if (!tf->CheckDef().isEmpty()) {
+                const QString regType = SQLStringLiteral(name, dbPostgreSQL);
+                exec->Add(QStringLiteral("DO $$DECLARE c record; BEGIN FOR c IN SELECT conname FROM pg_constraint WHERE contypid = ")
+                        + regType + QStringLiteral("::regtype AND contype = 'c' LOOP EXECUTE format('ALTER DOMAIN %s DROP CONSTRAINT %I', ")
+                        + regType + QStringLiteral(", c.conname); END LOOP; END$$"),
+                    stStatement, d->ObjName(), dboDomain, odbAlter);
+            }
+            if (!mf->CheckDef().isEmpty())
+                alter(QStringLiteral(" ADD CHECK ") + mf->CheckDef());
+        }
+    }
 }

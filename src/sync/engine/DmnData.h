@@ -69,8 +69,11 @@ public:
 
     /// Step 9: "Create Domains..." (SQL Server "Create User datatypes...", Oracle "Create types...").
     static void CreateDomains(TDBComparer* comparer);
-    /// Step 19: InterBase only, the changed domains altered property by property.
+    /// Step 19: InterBase and PostgreSQL, the changed domains altered property by property.
     static void AlterDomains(TDBComparer* comparer);
+    /// PostgreSQL: a changed default, nullability or check of a domain (ALTER DOMAIN); a
+    /// changed type is reported, not scripted.
+    static void AlterPostgreSQLDomains(TDBComparer* comparer);
     /// Step 24: "Drop domains..." ("Drop user datatypes...", "Drop types...").
     static void DropDomains(TDBComparer* comparer);
 

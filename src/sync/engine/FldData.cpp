@@ -313,7 +313,7 @@ QString TFldData::TypeDef() const
     const TDatabaseType type = DatabaseType();
     if (type == dbMySQL || type == dbAbstract)
         return TypeDefMySQL();
-    return FieldTypeDef();
+    return DialectTypeDef();
 }
 
 QString TFldData::FieldTypeDef() const
@@ -325,6 +325,12 @@ QString TFldData::FieldTypeDef() const
         return (dialect.TypeOf ? QStringLiteral("TYPE OF ") : QString()) + QuoteIdent(dialect.DomainName);
     if (Computed())
         return QStringLiteral("COMPUTED BY ") + Body();
+    return PlainTypeDef();
+}
+
+QString TFldData::PlainTypeDef() const
+{
+    const TFldDialectFields& dialect = FldDialect();
     const TDatabaseType db = DatabaseType();
     const bool mysql = db == dbMySQL || db == dbAbstract;
     QString s = FieldType == iftUnknown && !NativeTypeName().isEmpty() ? NativeTypeName().toUpper()
@@ -360,7 +366,7 @@ QString TFldData::FieldTypeDef() const
     }
     const bool renamedType = !mysql && FieldType != iftUnknown && s != FieldTypeName(FieldType);
     if (renamedType && !takesLength(s))
-        return s;
+        return s + ArrayDef();
     switch (FieldType) {
     case iftVarChar:
     case iftVarChar2:
@@ -394,7 +400,7 @@ QString TFldData::FieldTypeDef() const
     default:
         break;
     }
-    return s;
+    return s + ArrayDef();
 }
 
 QString TFldData::Def() const
@@ -467,13 +473,39 @@ QString TFldData::CreateDef() const
                         .arg(OwnName, ObjName()));
         return QString();
     }
+    const TDatabaseType db = DatabaseType();
+    if (db != dbMySQL && db != dbAbstract)
+        return QStringLiteral("ALTER TABLE ") + TableRef() + QStringLiteral(" ADD ") + Def();
     const QString table = OwnObj ? OwnObj->RefObjName() : OwnName;
     return QStringLiteral("ALTER TABLE ") + QuoteIdent(table) + QStringLiteral(" ADD ") + Def();
 }
 
 QString TFldData::DropDef() const
 {
-    return QStringLiteral("ALTER TABLE ") + QuoteIdent(OwnName) + QStringLiteral(" DROP ") + QuoteIdent(ObjName());
+    const TDatabaseType db = DatabaseType();
+    if (db == dbMySQL || db == dbAbstract)
+        return QStringLiteral("ALTER TABLE ") + QuoteIdent(OwnName) + QStringLiteral(" DROP ") + QuoteIdent(ObjName());
+    // Oracle and SQL Server need the word COLUMN; InterBase and the Sybase servers take none.
+    const bool columnWord = db == dbOracle || db == dbMSSQL || db == dbPostgreSQL || db == dbDB2;
+    return QStringLiteral("ALTER TABLE ") + TableRef() + (columnWord ? QStringLiteral(" DROP COLUMN ") : QStringLiteral(" DROP "))
+        + QuoteIdent(ObjName());
+}
+
+QString TFldData::TableRef() const
+{
+    switch (DatabaseType()) {
+    case dbSybaseASA:
+        return OwnObj ? OwnObj->ObjFullName() : QuoteIdent(OwnName);
+    case dbOracle:
+    case dbMSSQL:
+    case dbPostgreSQL:
+    case dbDB2: {
+        const QString schema = OwnObj ? OwnObj->Schema() : Schema();
+        return (schema.isEmpty() ? QString() : QuoteIdent(schema) + QLatin1Char('.')) + QuoteIdent(OwnName);
+    }
+    default:
+        return QuoteIdent(OwnName);
+    }
 }
 
 QString TFldData::DescriptionDef() const

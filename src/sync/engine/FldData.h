@@ -91,8 +91,16 @@ public:
     void DoBeforeCreate() override;
     /// "ALTER TABLE " + table + " ADD " + Def (empty when excluded).
     QString CreateDef() const override;
-    /// "ALTER TABLE " + table + " DROP " + column.
+    /// "ALTER TABLE " + table + " DROP " + column (" DROP COLUMN " where the dialect needs it).
     QString DropDef() const override;
+    /// The owning table's name as the column's statements write it: with its schema on the
+    /// dialects that have schemas.
+    QString TableRef() const;
+    /// Before a type change of this target column on a server that refuses it under them:
+    /// PostgreSQL drops the views that read the table, InterBase and Firebird the primary,
+    /// unique and foreign keys holding the column and the foreign keys that reference it.
+    /// The later steps make them again from the master.
+    void DropDependantsForTypeChange();
     QString DescriptionDef() const override;
 
     /// The type-and-attributes text of the database type.
@@ -101,6 +109,16 @@ public:
     QString TypeDefMySQL(bool withAutoInc = true, bool withComment = true) const;
     /// Engine-neutral type text.
     QString FieldTypeDef() const;
+    /// The type text of a dialect other than MySQL, as its CREATE TABLE takes it: the type (a
+    /// domain, an Oracle REF, an ASE Java class, an XML schema collection of SQL Server) with
+    /// its length, array dimensions and DB2 large-object options, or the computed column in the
+    /// dialect's own form (InterBase COMPUTED BY, SQL Server and ASE AS, PostgreSQL, Oracle and
+    /// DB2 GENERATED ALWAYS AS, SQL Anywhere COMPUTE).
+    QString DialectTypeDef() const;
+    /// The data type alone (no domain, parameter or computed form), with its array dimensions.
+    QString PlainTypeDef() const;
+    /// The array dimensions: InterBase " [lower:upper, ...]", PostgreSQL "[n]" per dimension.
+    QString ArrayDef() const;
     /// The identity clause of the column's dialect (with a blank in front), empty for none:
     /// SQL Server " IDENTITY(seed, increment)", ASE and SQL Anywhere " IDENTITY", PostgreSQL,
     /// Oracle and DB2 " GENERATED ALWAYS|BY DEFAULT AS IDENTITY (START WITH .. INCREMENT BY ..)",

@@ -251,7 +251,7 @@ QList<TFldData::TAlterStep> TFldData::InterBaseAlterSteps(const TFldData* mf, co
     if (!mf || !tf)
         return out;
     const QString tableName = mf->OwnName;
-    const QString table = mf->QuoteIdent(tableName);
+    const QString table = mf->TableRef();
     const QString column = mf->QuoteIdent(mf->ObjName());
     const QString alter = QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ALTER COLUMN ") + column;
     const QString where = QStringLiteral("\r\n WHERE RDB$RELATION_NAME = ") + lit(tableName)

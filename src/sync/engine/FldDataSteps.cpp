@@ -216,7 +216,7 @@ QStringList TFldData::AlterColumnTexts(const TFldData* mf, const TFldData* tf, T
     QStringList out;
     if (!mf || !tf || mf->Computed() || tf->Computed())
         return out;
-    const QString table = mf->QuoteIdent(mf->OwnName);
+    const QString table = mf->TableRef();
     const QString column = mf->QuoteIdent(mf->ObjName());
     const QString alter = QStringLiteral("ALTER TABLE ") + table + QLatin1Char(' ');
     const QString newType = mf->FieldTypeDef();
@@ -321,6 +321,10 @@ void TFldData::AlterOtherDialectFields(TDBComparer* comparer)
                 continue;
             if (comparer->DatabaseType() == dbInterBase) {
                 const QList<TAlterStep> steps = InterBaseAlterSteps(mf, tf, comparer->TargetObjs()->IBServerOptions());
+                if (std::any_of(steps.begin(), steps.end(), [](const TAlterStep& s) {
+                        return !s.Comment && s.Text.contains(QLatin1String(" TYPE "));
+                    }))
+                    tf->DropDependantsForTypeChange();
                 for (const TAlterStep& step : steps) {
                     if (step.Comment) {
                         exec->AddComment(mf->GenComment(step.Text));
@@ -343,6 +347,8 @@ void TFldData::AlterOtherDialectFields(TDBComparer* comparer)
                 continue;
             }
             const QStringList texts = AlterColumnTexts(mf, tf, comparer->DatabaseType());
+            if (comparer->DatabaseType() == dbPostgreSQL && mf->FieldTypeDef() != tf->FieldTypeDef() && !texts.isEmpty())
+                tf->DropDependantsForTypeChange();
             for (const QString& text : texts) {
                 if (text.startsWith(QLatin1String("/* "))) {
                     exec->AddComment(text);

@@ -72,6 +72,15 @@ QString TGnrData::Def() const
             s += QStringLiteral(" ORDER");
         return s;
     }
+    if (DatabaseType() == dbInterBase && TakesSequenceOptions()) {
+        // Firebird 3 states the start and the increment; older servers have no such clauses.
+        QString s = QStringLiteral("CREATE SEQUENCE ") + QuoteIdent(fObjName);
+        if (!StartWith.isEmpty() && StartWith != QLatin1String("0"))
+            s += QStringLiteral(" START WITH ") + StartWith;
+        if (!IncrementBy.isEmpty() && IncrementBy != QLatin1String("1"))
+            s += QStringLiteral(" INCREMENT BY ") + IncrementBy;
+        return s;
+    }
     if (DatabaseType() != dbOracle)
         return QStringLiteral("CREATE GENERATOR ") + QuoteIdent(fObjName);
     QString s = QStringLiteral("CREATE SEQUENCE ") + ObjFullName();
@@ -111,6 +120,11 @@ QString TGnrData::DropDef() const
     }
 }
 
+bool TGnrData::TakesSequenceOptions() const
+{
+    return fObjs && fObjs->IBServerOptions().SQLServerVersion == st_Firebird_30;
+}
+
 QString TGnrData::ParamDef() const
 {
     if (DatabaseType() != dbDB2)
@@ -137,6 +151,11 @@ void TGnrData::CreateGenerators(TDBComparer* comparer)
             wrote = true;
         }
         exec->Add(g->CreateDef(), stStatement, objectName(g), dboGenerator, odbCreate);
+        // An older InterBase server sets the start value after the generator is made.
+        if (comparer->DatabaseType() == dbInterBase && !g->TakesSequenceOptions() && !g->StartWith.isEmpty()
+            && g->StartWith != QLatin1String("0"))
+            exec->Add(QStringLiteral("SET GENERATOR ") + g->QuoteIdent(g->ObjName()) + QStringLiteral(" TO ") + g->StartWith,
+                stStatement, objectName(g), dboGenerator, odbCreate);
         g->SetObjCreated(true);
         if (coIn(comparer->CompareObjects(), coDescription) && !g->Description().isEmpty())
             exec->AddDescription(g);
@@ -174,6 +193,14 @@ void TGnrData::AlterGenerators(TDBComparer* comparer)
             for (const QString& ending : endings)
                 exec->Add(QStringLiteral("ALTER SEQUENCE ") + g->QuoteIdent(g->ObjName()) + ending, stStatement,
                     objectName(g), dboGenerator, odbAlter);
+        } else if (comparer->DatabaseType() == dbInterBase) {
+            // Firebird 3 changes the increment; the start of an existing sequence is left, as
+            // a restart would set its counter back.
+            const QString mine = g->IncrementBy.isEmpty() ? QStringLiteral("1") : g->IncrementBy;
+            const QString theirs = t->IncrementBy.isEmpty() ? QStringLiteral("1") : t->IncrementBy;
+            if (t->TakesSequenceOptions() && mine != theirs)
+                exec->Add(QStringLiteral("ALTER SEQUENCE ") + g->QuoteIdent(g->ObjName()) + QStringLiteral(" INCREMENT BY ") + mine,
+                    stStatement, objectName(g), dboGenerator, odbAlter);
         } else if (comparer->DatabaseType() == dbPostgreSQL || comparer->DatabaseType() == dbDB2) {
             const bool db2 = comparer->DatabaseType() == dbDB2;
             QStringList endings;

@@ -14,6 +14,9 @@ public:
     QString DropDef() const override;
     /// DB2's parameter clause "(START WITH .., INCREMENT BY .., CACHE ..)"; empty elsewhere.
     QString ParamDef() const;
+    /// InterBase: True on Firebird 3, whose CREATE and ALTER SEQUENCE state the start and the
+    /// increment.
+    bool TakesSequenceOptions() const;
 
     const QString& MaxValue() const { return fMaxValue; }
     /// 27 nines stand for "no maximum": the text is emptied and NoMaxValue set.

@@ -8,8 +8,11 @@ namespace {
 
 /// The statement word of a privilege: its name split into words ("gntCreateDatabaseLink" is
 /// "CREATE DATABASE LINK"; INDEXTYPE and TABLESPACE are one word each).
-QString privilegeWord(TGrantPrivilege p)
+QString privilegeWord(TGrantPrivilege p, TDatabaseType db = dbAbstract)
 {
+    // Oracle's system privileges to drop another schema's objects say ANY.
+    if (db == dbOracle && (p == gntDropSynonym || (p >= gntDropTable && p <= gntDropIndexType)))
+        return QStringLiteral("DROP ANY ") + privilegeWord(p).mid(5);
     static const char* const names[] = {"All", "Insert", "Update", "Delete", "Select", "Execute", "References",
         "Alter", "CreateDatabaseLink", "CreateSequence", "CreateSession", "CreateTrigger", "CreateProcedure",
         "CreateType", "CreateSynonym", "CreatePublicSynonym", "DropSynonym", "DropPublicSynonym", "CreateTable",
@@ -54,7 +57,7 @@ QString TGntData::PrivilegesText() const
             s += privilegeWord(p) + QStringLiteral(", ");
     for (int p = gntAlter; p <= gntForceAnyTransaction; ++p)
         if (Privilege & (TGrantPrivilegeSet(1) << p))
-            s += privilegeWord(TGrantPrivilege(p)) + QStringLiteral(", ");
+            s += privilegeWord(TGrantPrivilege(p), DatabaseType()) + QStringLiteral(", ");
     s.chop(2);
     if (!Flds.isEmpty()) {
         QStringList cols;

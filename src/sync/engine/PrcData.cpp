@@ -313,6 +313,8 @@ void TPrcData::CreateProcedures(TDBComparer* comparer)
             exec->Add(stub ? p->EmptyDef() : p->Def(), stProcedure, p->ObjName(), dboProcedure,
                 stub ? odbEmptyCreate : odbCreate);
             p->SetObjCreated(true);
+            if (coIn(comparer->CompareObjects(), coDescription) && !p->Description().isEmpty())
+                exec->AddDescription(p);
             DeactivateUses(p->RefObj());
             p->fRestoreBody = stub;
         }
@@ -368,6 +370,18 @@ void TPrcData::AlterProcedures(TDBComparer* comparer)
                 }
             }
             p->fRestoreBody = false;
+            const TDatabaseType db = comparer->DatabaseType();
+            if (newParams && (db == dbPostgreSQL || db == dbDB2)) {
+                // CREATE OR REPLACE keeps the old signature beside the new one, and is refused
+                // for another return type: the old routine goes and the new one is made.
+                other->DropDependDef();
+                exec->Add(p->Def(), stProcedure, p->ObjName(), dboProcedure, odbCreate);
+                p->SetObjCreated(true);
+                if (coIn(comparer->CompareObjects(), coDescription) && !p->Description().isEmpty())
+                    exec->AddDescription(p);
+                DeactivateUses(p->RefObj());
+                continue;
+            }
             exec->Add(p->AlterDef(), stProcedure, p->ObjName(), dboProcedure, restore ? odbRestore : odbAlter);
             DeactivateUses(p->RefObj());
             if (coIn(comparer->CompareObjects(), coDescription) && other && other->Description() != p->Description()

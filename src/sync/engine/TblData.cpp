@@ -160,7 +160,9 @@ QString TTblData::CreateDef() const
             seq += QStringLiteral(" COMMENT=") + SQLStringLiteral(Description(), dbMySQL);
         return seq;
     }
-    QString s = QStringLiteral("CREATE TABLE ") + (mysqlText ? QuoteIdent(RefObjName()) : ObjFullName()) + QLatin1Char('(');
+    if (!mysqlText)
+        return OtherDialectCreateDef();
+    QString s = QStringLiteral("CREATE TABLE ") + QuoteIdent(RefObjName()) + QLatin1Char('(');
     for (int i = 0; i < FieldCount(); ++i)
         s += Field(i)->Def() + QStringLiteral(",\r\n");
     if (mysqlText && !o.AppPeriodName.isEmpty())
@@ -271,7 +273,7 @@ void TTblData::CreateDependDef()
     SetObjCreated(true);
     if (auto* objs = dynamic_cast<TObjs*>(fObjs)) {
         for (TCtrData* c : objs->TableConstraints(ObjName()))
-            if (c->ctType() == ctPKey || c->ctType() == ctUnique)
+            if ((c->ctType() == ctPKey || c->ctType() == ctUnique) && KeysInCreate())
                 c->SetObjCreated(true);
         if (DatabaseType() == dbMySQL || DatabaseType() == dbAbstract)
             for (TIdxData* x : objs->TableIndexes(ObjName()))

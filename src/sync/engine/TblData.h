@@ -42,6 +42,15 @@ public:
     QString CreateDef() const override;
     /// "DROP TABLE " + quoted name.
     QString DropDef() const override;
+    /// CREATE TABLE of the other dialects: GLOBAL TEMPORARY, InterBase EXTERNAL FILE, a typed
+    /// table (OF type), a table made from a query (AS select), the columns and the primary and
+    /// unique keys, PostgreSQL WITH OIDS, ON COMMIT, and Oracle's storage lines (CLUSTER, or
+    /// TABLESPACE, the physical attributes, STORAGE, NOLOGGING and COMPRESS; LOB (columns)
+    /// STORE AS segment; NESTED TABLE column STORE AS table; PARTITION BY RANGE (columns)
+    /// with its partitions). Empty when a stated text is not safe to write.
+    QString OtherDialectCreateDef() const;
+    /// False for a table made from a query (Oracle, PostgreSQL, DB2): its keys are added after it.
+    bool KeysInCreate() const;
     QString DescriptionDef() const override;
 
     /// Appends a column (the table takes ownership, sets its owner) and returns it.

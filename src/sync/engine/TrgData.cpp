@@ -1,5 +1,7 @@
 #include "sync/engine/TrgData.h"
 
+#include <bit>
+
 #include "sync/engine/CustomSQLExec.h"
 #include "sync/engine/DBComparer.h"
 #include "sync/engine/DependObj.h"
@@ -135,6 +137,9 @@ QString TTrgData::Def() const
         return DB2Def(body);
     case dbSybaseASA:
         return ASADef(body);
+    case dbPostgreSQL:
+        // A trigger lives in its table's schema and takes no schema of its own.
+        return QStringLiteral("CREATE TRIGGER ") + QuoteIdent(fObjName) + CrLf + body;
     default:
         return QStringLiteral("CREATE TRIGGER ") + ObjFullName() + CrLf + body;
     }
@@ -142,7 +147,30 @@ QString TTrgData::Def() const
 
 QString TTrgData::AlterDef() const
 {
-    return QStringLiteral("ALTER TRIGGER ") + QuoteIdent(fObjName) + CrLf + (SourceBody.isEmpty() ? fBody : SourceBody);
+    const QString body = SourceBody.isEmpty() ? fBody : SourceBody;
+    if (DatabaseType() != dbInterBase)
+        return QStringLiteral("ALTER TRIGGER ") + QuoteIdent(fObjName) + CrLf + body;
+    // The whole header, so that a changed time, event list or position is taken too.
+    return QStringLiteral("ALTER TRIGGER ") + QuoteIdent(fObjName) + CrLf
+        + (Active ? QStringLiteral("ACTIVE ") : QStringLiteral("INACTIVE "))
+        + (BefAft == baBefore ? QStringLiteral("BEFORE ") : QStringLiteral("AFTER ")) + EventsText(QStringLiteral(" OR "), false)
+        + QStringLiteral(" POSITION ") + QString::number(Position) + QLatin1Char(' ') + CrLf + body;
+}
+
+bool TTrgData::AlterableInPlace(const TTrgData* target) const
+{
+    if (!target || target->OwnName() != fOwnName)
+        return false;
+    // Triggers on several events came with Firebird 1.5; older servers state one event.
+    const int events = std::popcount(unsigned(InsUpdDel & (iudBit(iudInsert) | iudBit(iudUpdate) | iudBit(iudDelete))))
+        + ((InsUpdDel & iudBit(iudInsUpd)) ? 2 : 0);
+    if (events > 1 && fObjs) {
+        const TIBSQLServerVersionType v = fObjs->IBServerOptions().SQLServerVersion;
+        if (v == st_InterBase_4x || v == st_InterBase_5x || v == st_InterBase_6x || v == st_FireBird_1x
+            || v == st_Yaffil_1x || v == st_InterBase_7x || v == st_InterBase_75)
+            return false;
+    }
+    return true;
 }
 
 QString TTrgData::EmptyAlterDef() const
@@ -253,11 +281,6 @@ void TTrgData::CreateTriggers(TDBComparer* comparer)
         wrote = true;
         g->CreateDependDef();
         DeactivateUses(g->RefObj());
-        if (comparer->DatabaseType() == dbSybaseASA && coIn(comparer->CompareObjects(), coDescription)
-            && !g->Description().isEmpty())
-            exec->Add(QStringLiteral("COMMENT ON TRIGGER ") + g->ObjFullName() + QStringLiteral(" IS ")
-                    + SQLStringLiteral(g->Description(), dbSybaseASA),
-                stDescription, g->ObjName(), dboTrigger, odbDescription);
     }
     if (wrote)
         exec->AddComment(CrLf);
@@ -278,7 +301,13 @@ void TTrgData::AlterTriggers(TDBComparer* comparer)
         if (!wrote)
             exec->AddComment(g->GenComment(QStringLiteral("Alter exist trigger...")));
         wrote = true;
-        exec->Add(g->AlterDef(), stTrigger, g->ObjName(), dboTrigger, odbAlter);
+        if (g->AlterableInPlace(other)) {
+            exec->Add(g->AlterDef(), stTrigger, g->ObjName(), dboTrigger, odbAlter);
+        } else {
+            // Another table, or events the server's ALTER cannot state: dropped and made again.
+            other->DropDependDef();
+            g->CreateDependDef();
+        }
         DeactivateUses(other);
     }
     if (wrote)

@@ -22,8 +22,12 @@ public:
     /// forms (time, events, table, REFERENCING, FOR EACH, WHEN, body); elsewhere
     /// "CREATE TRIGGER " + name and the body.
     QString Def() const override;
-    /// "ALTER TRIGGER " + name, a line break and the body.
+    /// "ALTER TRIGGER " + name, a line break and the body; on InterBase with the whole header
+    /// (activity, time, events and position) before the body.
     QString AlterDef() const override;
+    /// InterBase: True when the server's ALTER TRIGGER can give the target trigger this one's
+    /// definition (same table; several events only on Firebird 1.5 and later).
+    bool AlterableInPlace(const TTrgData* target) const;
     /// "DROP TRIGGER " + name (SQL Anywhere owner.table.name; PostgreSQL name ON schema.table;
     /// SQL Server database and server triggers ON DATABASE or ON ALL SERVER).
     QString DropDef() const override;

@@ -292,7 +292,7 @@ TEST(DialectScripts, PrivilegesRoleGrantsSequencesAndRules)
              g->Privilege = (1ull << gntCreateIndexType) | (1ull << gntUnlimitedTableSpace) | (1ull << gntDropIndexType);
              g->User = QStringLiteral("ANNA");
              return g->Def();
-         }, "GRANT CREATE INDEXTYPE, UNLIMITED TABLESPACE, DROP INDEXTYPE TO ANNA"},
+         }, "GRANT CREATE INDEXTYPE, UNLIMITED TABLESPACE, DROP ANY INDEXTYPE TO ANNA"},
         {"Oracle role grant", dbOracle, [&](Side& s) { return roleGrant(s, true); },
             "GRANT CLERK TO ANNA WITH ADMIN OPTION | REVOKE CLERK FROM ANNA"},
         {"PostgreSQL role grant", dbPostgreSQL, [&](Side& s) { return roleGrant(s, false); },

@@ -429,7 +429,7 @@ TEST(EngineOtherKinds, FurtherKindsStatementTexts)
              t->SetBody(QStringLiteral("AS BEGIN END"));
              return t->Def() + QStringLiteral(" | ") + t->AlterDef() + QStringLiteral(" | ") + t->DropDef();
          }, "CREATE TRIGGER T_BI FOR ORDERS\r\nACTIVE BEFORE INSERT OR UPDATE POSITION 5 \r\nAS BEGIN END | "
-            "ALTER TRIGGER T_BI\r\nAS BEGIN END | DROP TRIGGER T_BI"},
+            "ALTER TRIGGER T_BI\r\nACTIVE BEFORE INSERT OR UPDATE POSITION 5 \r\nAS BEGIN END | DROP TRIGGER T_BI"},
         {"inactive trigger, empty body", dbInterBase, [](Side& s) {
              auto* t = add<TTrgData>(s, QStringLiteral("T_AD"));
              t->SetOwnName(QStringLiteral("V"));
@@ -670,7 +670,7 @@ TEST(EngineOtherKinds, FurtherKindStepsOnInterBase)
         QStringLiteral("#\r\n"),
         QStringLiteral("#/* Create trigger... */"),
         QStringLiteral("CREATE TRIGGER TR_NEW FOR T\r\nACTIVE BEFORE INSERT POSITION 0 \r\nAS BEGIN END"), QStringLiteral("#\r\n"),
-        QStringLiteral("#/* Alter exist trigger... */"), QStringLiteral("ALTER TRIGGER TR_ACT\r\nAS BEGIN END"), QStringLiteral("#\r\n"),
+        QStringLiteral("#/* Alter exist trigger... */"), QStringLiteral("ALTER TRIGGER TR_ACT\r\nINACTIVE BEFORE INSERT POSITION 0 \r\nAS BEGIN END"), QStringLiteral("#\r\n"),
         QStringLiteral("#/* Alter created trigger... */"), QStringLiteral("ALTER TRIGGER TR_ACT INACTIVE"), QStringLiteral("#\r\n"),
         QStringLiteral("#/* Drop Procedure... */"), QStringLiteral("DROP PROCEDURE P_OLD"), QStringLiteral("#\r\n"),
         QStringLiteral("#/* Creating roles */"), QStringLiteral("CREATE ROLE R_NEW"), QStringLiteral("#\r\n"),
@@ -705,13 +705,13 @@ TEST(EngineOtherKinds, DependantsEmptiedWhileWhatTheyUseIsDropped)
             QStringLiteral("#/* Alter UDF(Drop/Declare) */"),
             QStringLiteral("#/* Empty dependent procedure body before Function Alter (Drop/Create) */"),
             QStringLiteral("ALTER PROCEDURE P_USE AS\r\n BEGIN EXIT; END"),
-            QStringLiteral("ALTER TRIGGER TR_USE\r\n AS Declare variable I integer;\r\nBEGIN I = 0; END"),
+            QStringLiteral("ALTER TRIGGER TR_USE\r\nACTIVE BEFORE INSERT POSITION 0 \r\n AS Declare variable I integer;\r\nBEGIN I = 0; END"),
             QStringLiteral("/* Drop: U_CHG (TUdfData) */\r\nDROP EXTERNAL FUNCTION U_CHG"),
             QStringLiteral("DECLARE EXTERNAL FUNCTION U_CHG\r\n\r\nRETURNS \r\nENTRY_POINT 'e2' MODULE_NAME 'm'"),
             QStringLiteral("#\r\n"),
             QStringLiteral("#/* Alter Procedure... */"), QStringLiteral("#/* Restore proc. body: P_USE */"),
             QStringLiteral("ALTER PROCEDURE P_USE AS\r\nBEGIN /* calls U_CHG */ EXIT; END"), QStringLiteral("#\r\n"),
-            QStringLiteral("#/* Alter exist trigger... */"), QStringLiteral("ALTER TRIGGER TR_USE\r\nAS BEGIN END"),
+            QStringLiteral("#/* Alter exist trigger... */"), QStringLiteral("ALTER TRIGGER TR_USE\r\nACTIVE BEFORE INSERT POSITION 0 \r\nAS BEGIN END"),
             QStringLiteral("#\r\n")};
         EXPECT_EQ(joined(run.body()), joined(expected));
         const auto ops = [&] {
