@@ -8,6 +8,9 @@
 #include "driver/MyQuery.h"
 #include "editor/MyParser.h"
 
+#include <QHash>
+#include <QRegularExpression>
+
 namespace {
 
 QString qualified(const QString& db, const QString& name)
@@ -248,6 +251,51 @@ private:
     bool FRestore = false;
 };
 
+/// The session's settings for copying the rows, its own back afterwards however the copy ends:
+/// no foreign key checks, NO_AUTO_VALUE_ON_ZERO (an AUTO_INCREMENT 0 stays 0), no strict mode
+/// for a table with ENUM columns (a server stores the empty index-0 value in no other way; the
+/// warnings are checked instead) and, for a history, rows written with their own row start
+/// and end.
+class CopyMode {
+public:
+    CopyMode(TMyConnection* connection, bool enumeration, bool history) : FConnection(connection), FHistory(history)
+    {
+        FMode = QueryColumn(connection, QStringLiteral("SELECT @@SESSION.sql_mode")).value(0);
+        QStringList modes;
+        for (const QString& m : FMode.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            if (!enumeration || (m != QLatin1String("STRICT_TRANS_TABLES") && m != QLatin1String("STRICT_ALL_TABLES")))
+                modes << m;
+        if (!modes.contains(QLatin1String("NO_AUTO_VALUE_ON_ZERO")))
+            modes << QStringLiteral("NO_AUTO_VALUE_ON_ZERO");
+        QString sql = QStringLiteral("SET @clone_fk = @@FOREIGN_KEY_CHECKS, FOREIGN_KEY_CHECKS = 0, SESSION sql_mode = %1")
+                          .arg(TMyDumpNames::StringLiteral(modes.join(QLatin1Char(','))));
+        if (history)
+            sql += QStringLiteral(", @clone_history = @@SESSION.system_versioning_insert_history, "
+                                  "SESSION system_versioning_insert_history = 1");
+        connection->ExecSQL(sql);
+    }
+    ~CopyMode()
+    {
+        if (!FConnection->Connected())
+            return;
+        try {
+            QString sql = QStringLiteral("SET FOREIGN_KEY_CHECKS = @clone_fk, SESSION sql_mode = %1")
+                              .arg(TMyDumpNames::StringLiteral(FMode));
+            if (FHistory)
+                sql += QStringLiteral(", SESSION system_versioning_insert_history = @clone_history");
+            FConnection->ExecSQL(sql);
+        } catch (...) {
+        }
+    }
+    CopyMode(const CopyMode&) = delete;
+    CopyMode& operator=(const CopyMode&) = delete;
+
+private:
+    TMyConnection* FConnection;
+    QString FMode;
+    bool FHistory;
+};
+
 } // namespace
 
 void TCloneObject::Clone(const QString& sourceDb, const QString& table, const QString& targetDb,
@@ -285,24 +333,106 @@ void TCloneObject::Clone(const QString& sourceDb, const QString& table, const QS
     FConnection->ExecSQL(statement);
     if (view || !includeData)
         return;
-    // Stored columns only: generated ones are computed by the server again.
-    const QStringList columns = QueryColumn(
-        FConnection, QStringLiteral("SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = %1 AND "
-                                    "TABLE_NAME = %2 AND EXTRA NOT LIKE '%GENERATED%' ORDER BY ORDINAL_POSITION")
-                         .arg(TMyDumpNames::StringLiteral(sourceDb), TMyDumpNames::StringLiteral(table)));
-    QStringList quoted;
-    for (const QString& c : columns)
-        quoted << TMyDumpNames::QuoteIdent(c);
-    const QString list = quoted.join(QStringLiteral(", "));
+    // Stored columns only: generated ones are computed by the server again (a versioned table's
+    // row start and end are copied below, when its history is).
+    TMyQuery q;
+    q.SetConnection(FConnection);
+    q.SetParamCheck(false);
+    q.SetSQL(QStringLiteral("SELECT COLUMN_NAME, DATA_TYPE, EXTRA FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = %1 "
+                            "AND TABLE_NAME = %2 ORDER BY ORDINAL_POSITION")
+                 .arg(TMyDumpNames::StringLiteral(sourceDb), TMyDumpNames::StringLiteral(table)));
+    q.Open();
+    QStringList targets, values, enums;
+    QHash<QString, QString> types;
+    for (int r = 0; r < q.RecordCount(); ++r) {
+        const QString name = q.StringValue(r, 0);
+        types.insert(name.toLower(), q.StringValue(r, 1).toLower());
+        if (q.StringValue(r, 2).contains(QLatin1String("GENERATED"), Qt::CaseInsensitive))
+            continue;
+        const QString quoted = TMyDumpNames::QuoteIdent(name);
+        targets << quoted;
+        // An ENUM by its index: the definitions are the same, and so the empty index-0 value
+        // comes along too (its value, '', names no member).
+        const bool enumeration = q.StringValue(r, 1).compare(QLatin1String("enum"), Qt::CaseInsensitive) == 0;
+        values << (enumeration ? quoted + QStringLiteral(" + 0") : quoted);
+        if (enumeration)
+            enums << quoted;
+    }
+
+    // A system-versioned table: its history comes along where the server lets rows be written
+    // with their own row start and end.
+    QString history;
+    const bool versioned = !QueryColumn(FConnection, QStringLiteral("SELECT 1 FROM information_schema.TABLES WHERE TABLE_SCHEMA = %1 "
+                                                                    "AND TABLE_NAME = %2 AND TABLE_TYPE = 'SYSTEM VERSIONED'")
+                                                         .arg(TMyDumpNames::StringLiteral(sourceDb), TMyDumpNames::StringLiteral(table)))
+                               .isEmpty();
+    bool withHistory = false;
+    if (versioned) {
+        static const QRegularExpression period(
+            QStringLiteral(R"(PERIOD\s+FOR\s+SYSTEM_TIME\s*\(\s*(`(?:[^`]|``)+`|"(?:[^"]|"")+"|\w+)\s*,\s*(`(?:[^`]|``)+`|"(?:[^"]|"")+"|\w+)\s*\))"),
+            QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch m = period.match(create);
+        const auto unquote = [](QString n) {
+            if (n.size() >= 2 && (n.startsWith(QLatin1Char('"')) || n.startsWith(QLatin1Char('`'))))
+                n = n.mid(1, n.size() - 2).replace(QString(2, n.at(0)), QString(n.at(0)));
+            return n;
+        };
+        const QString start = m.hasMatch() ? unquote(m.captured(1)) : QStringLiteral("ROW_START");
+        const QString end = m.hasMatch() ? unquote(m.captured(2)) : QStringLiteral("ROW_END");
+        const bool canInsertHistory =
+            !QueryColumn(FConnection, QStringLiteral("SHOW VARIABLES LIKE 'system_versioning_insert_history'")).isEmpty();
+        const bool byTransaction = types.value(start.toLower()).contains(QLatin1String("int"));
+        if (!canInsertHistory)
+            history = QStringLiteral("this server cannot write rows with their own row start and end");
+        else if (byTransaction)
+            history = QStringLiteral("its rows are versioned by transaction ids, which belong to the source's transactions");
+        else {
+            withHistory = true;
+            targets << TMyDumpNames::QuoteIdent(start) << TMyDumpNames::QuoteIdent(end);
+            values << TMyDumpNames::QuoteIdent(start) << TMyDumpNames::QuoteIdent(end);
+        }
+        if (!withHistory)
+            Notes << QStringLiteral("The history of the system-versioned table %1 was not copied (%2): %3 holds its current rows only.")
+                         .arg(qualified(sourceDb, table), history, qualified(targetDb, newName));
+    }
+
+    const QString into = qualified(targetDb, newName);
     try {
-        FConnection->ExecSQL(QStringLiteral("SET @clone_fk = @@FOREIGN_KEY_CHECKS, FOREIGN_KEY_CHECKS = 0"));
-        FConnection->ExecSQL(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3")
-                                 .arg(qualified(targetDb, newName), list, qualified(sourceDb, table)));
-        FConnection->ExecSQL(QStringLiteral("SET FOREIGN_KEY_CHECKS = @clone_fk"));
+        const CopyMode mode(FConnection, !enums.isEmpty(), withHistory);
+        FConnection->ExecSQL(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4%5")
+                                 .arg(into, targets.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")),
+                                      qualified(sourceDb, table),
+                                      withHistory ? QStringLiteral(" FOR SYSTEM_TIME ALL") : QString()));
+        // Any warning fails the clone, those of the empty ENUM values excepted (one each).
+        const unsigned int count = FConnection->WarningCount();
+        if (count > 0) {
+            QStringList messages;
+            TMyQuery w;
+            w.SetConnection(FConnection);
+            w.SetParamCheck(false);
+            w.SetSQL(QStringLiteral("SHOW WARNINGS"));
+            w.Open();
+            for (; !w.Eof() && messages.size() < 10; w.Next())
+                messages << w.FieldByName(QStringLiteral("Message")).AsString();
+            qulonglong zeros = 0;
+            if (!enums.isEmpty()) {
+                QStringList sums;
+                for (const QString& e : enums)
+                    sums << QStringLiteral("COALESCE(SUM(%1 + 0 = 0), 0)").arg(e);
+                zeros = QueryColumn(FConnection, QStringLiteral("SELECT %1 FROM %2%3")
+                                                     .arg(sums.join(QStringLiteral(" + ")), into,
+                                                          withHistory ? QStringLiteral(" FOR SYSTEM_TIME ALL") : QString()))
+                            .value(0)
+                            .toULongLong();
+            }
+            if (count != zeros)
+                throw EDatabaseError(QStringLiteral("The server warned %1 time(s) while copying the rows: %2")
+                                         .arg(count)
+                                         .arg(messages.join(QStringLiteral("; "))));
+        }
     } catch (...) {
         try {
-            FConnection->ExecSQL(QStringLiteral("SET FOREIGN_KEY_CHECKS = @clone_fk"));
-            FConnection->ExecSQL(QStringLiteral("DROP TABLE ") + qualified(targetDb, newName));
+            FConnection->ExecSQL(QStringLiteral("DROP TABLE ") + into);
         } catch (...) {
         }
         throw;

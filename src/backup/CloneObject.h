@@ -1,7 +1,8 @@
 #pragma once
 // Copies a table (or a view) under a new name into a database of the same server: the CREATE
 // statement is written with the new name, constraint names are made unique for the copy, and
-// the rows are copied by the server (byte for byte).
+// the rows are copied by the server (byte for byte, an ENUM's empty index-0 value, an
+// AUTO_INCREMENT 0 and a system-versioned table's history included).
 #include <QString>
 #include <QStringList>
 
@@ -29,6 +30,9 @@ public:
     /// clone stays behind when it fails after its CREATE.
     void Clone(const QString& sourceDb, const QString& table, const QString& targetDb, const QString& newName,
                bool includeData, bool replace);
+    /// What the last Clone did not copy although it succeeded (a versioned table's history the
+    /// server cannot write), one text each, for the user.
+    QStringList Notes;
 
 private:
     TMyConnection* FConnection;

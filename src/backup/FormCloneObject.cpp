@@ -51,8 +51,11 @@ TfrmCloneObject::TfrmCloneObject(TMyConnection* connection, QWidget* parent)
         const QString message = btnOkClick();
         if (!message.isEmpty())
             ShowErrorReport(message);
-        else if (FCloneState)
+        else if (FCloneState) {
+            if (!FClone.Notes.isEmpty() && ShowNote)
+                ShowNote(FClone.Notes.join(QLatin1Char('\n')));
             accept();
+        }
     });
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
     ConfirmReplace = [this](const QString& name) {
@@ -60,6 +63,7 @@ TfrmCloneObject::TfrmCloneObject(TMyConnection* connection, QWidget* parent)
                                      QStringLiteral("%1 already exists. Replace it?").arg(name)) ==
             QMessageBox::Yes;
     };
+    ShowNote = [this](const QString& text) { QMessageBox::information(this, windowTitle(), text); };
     resize(460, 480);
 }
 

@@ -28,6 +28,9 @@ public:
 
     /// Asked before an existing table is replaced; the default asks with a message box.
     std::function<bool(const QString& name)> ConfirmReplace;
+    /// Tells what a clone that succeeded left out (a history not copied); the default shows a
+    /// message box.
+    std::function<void(const QString& text)> ShowNote;
     /// Runs the clone; returns the error shown (empty on success).
     QString btnOkClick();
 

@@ -118,6 +118,49 @@ QString plainLiteral(const TMyConnection* connection, const QString& text)
 
 } // namespace
 
+namespace {
+
+/// The session's sql_mode for one load, the session's own back afterwards however the load
+/// ends: NO_AUTO_VALUE_ON_ZERO, so that an AUTO_INCREMENT 0 stays 0, and, for a table with ENUM
+/// columns, no strict mode (a server stores the empty index-0 value in no other way; any
+/// warning then makes the load fail, those of the index-0 values excepted).
+class LoadMode {
+public:
+    LoadMode(TMyConnection* connection, bool enumeration) : FConnection(connection)
+    {
+        FMode = QueryColumn(connection, QStringLiteral("SELECT @@SESSION.sql_mode")).value(0);
+        QStringList modes;
+        for (const QString& m : FMode.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            if (!enumeration || (m != QLatin1String("STRICT_TRANS_TABLES") && m != QLatin1String("STRICT_ALL_TABLES")))
+                modes << m;
+        if (!modes.contains(QLatin1String("NO_AUTO_VALUE_ON_ZERO")))
+            modes << QStringLiteral("NO_AUTO_VALUE_ON_ZERO");
+        const QString mode = modes.join(QLatin1Char(','));
+        if (mode == FMode)
+            return;
+        connection->ExecSQL(QStringLiteral("SET SESSION sql_mode = %1").arg(TMyDumpNames::StringLiteral(mode)));
+        FRestore = true;
+    }
+    ~LoadMode()
+    {
+        if (!FRestore || !FConnection->Connected())
+            return;
+        try {
+            FConnection->ExecSQL(QStringLiteral("SET SESSION sql_mode = %1").arg(TMyDumpNames::StringLiteral(FMode)));
+        } catch (...) {
+        }
+    }
+    LoadMode(const LoadMode&) = delete;
+    LoadMode& operator=(const LoadMode&) = delete;
+
+private:
+    TMyConnection* FConnection;
+    QString FMode;
+    bool FRestore = false;
+};
+
+} // namespace
+
 QString TMyBackup::literal(const QString& text) const { return plainLiteral(Connection, DecodeEscapes(text)); }
 
 QString TMyBackup::table(const QString& name) const
@@ -164,7 +207,7 @@ void TMyBackup::readColumns(const QString& t)
     TMyQuery q;
     q.SetConnection(Connection);
     q.SetParamCheck(false);
-    q.SetSQL(QStringLiteral("SELECT COLUMN_NAME, DATA_TYPE, IS_GENERATED, CHARACTER_SET_NAME, COLUMN_TYPE FROM information_schema.COLUMNS "
+    q.SetSQL(QStringLiteral("SELECT COLUMN_NAME, DATA_TYPE, IS_GENERATED, CHARACTER_SET_NAME, COLUMN_TYPE, EXTRA FROM information_schema.COLUMNS "
                             "WHERE TABLE_SCHEMA = %1 AND TABLE_NAME = %2 ORDER BY ORDINAL_POSITION")
                  .arg(TMyDumpNames::StringLiteral(db), TMyDumpNames::StringLiteral(t)));
     q.Open();
@@ -182,6 +225,7 @@ void TMyBackup::readColumns(const QString& t)
             || full.startsWith(QLatin1String("inet6")) || full.startsWith(QLatin1String("uuid"))
             || full.startsWith(QLatin1String("inet4"));
         c.enumeration = type == QLatin1String("enum");
+        c.autoIncrement = q.StringValue(r, 5).contains(QLatin1String("auto_increment"), Qt::CaseInsensitive);
         const QString cs = q.StringValue(r, 3).toLower();
         c.text = !cs.isEmpty() && cs != QLatin1String("binary") && !cs.startsWith(QLatin1String("utf8"));
         cols << c;
@@ -201,7 +245,10 @@ QString TMyBackup::BackupStatement(const QString& t) const
         QStringList items;
         for (const Column& c : cols) {
             const QString n = TMyDumpNames::QuoteIdent(c.name);
-            items << (c.bit || c.enumeration ? n + QStringLiteral(" + 0")
+            // An ENUM by its value (in hex: any character set, any byte), and its empty index-0
+            // value, which no value names, as "0".
+            items << (c.enumeration ? QStringLiteral("IF(%1 + 0 = 0, '0', CONCAT('x', HEX(%1)))").arg(n)
+                      : c.bit    ? n + QStringLiteral(" + 0")
                       : c.single ? QStringLiteral("CAST(%1 AS DOUBLE)").arg(n)
                       : c.text   ? QStringLiteral("HEX(%1)").arg(n)
                                  : n);
@@ -248,7 +295,15 @@ QString TMyBackup::restoreStatement(const QString& t, bool local) const
         QStringList items, sets;
         for (int i = 0; i < cols.size(); ++i) {
             const QString n = TMyDumpNames::QuoteIdent(cols.at(i).name);
-            if (cols.at(i).bit) {
+            if (cols.at(i).enumeration) {
+                // By value; "0" is the empty index-0 value, counted so that its warning (the
+                // only way a server stores it) is told from any other.
+                items << QStringLiteral("@enum%1").arg(i);
+                sets << QStringLiteral("%1 = IF(@enum%2 = '0', 0 * (@%3 := @%3 + 1), UNHEX(SUBSTRING(@enum%2, 2)))")
+                            .arg(n)
+                            .arg(i)
+                            .arg(QLatin1String(EnumZeroVariable));
+            } else if (cols.at(i).bit) {
                 items << QStringLiteral("@bit%1").arg(i);
                 sets << QStringLiteral("%1 = CAST(@bit%2 AS UNSIGNED)").arg(n).arg(i);
             } else if (cols.at(i).text) {
@@ -258,9 +313,11 @@ QString TMyBackup::restoreStatement(const QString& t, bool local) const
                 // Read as binary these types take 16 (4) raw bytes: their text is converted first.
                 items << QStringLiteral("@typed%1").arg(i);
                 sets << QStringLiteral("%1 = CONVERT(@typed%2 USING ascii)").arg(n).arg(i);
-            } else if (cols.at(i).enumeration) {
-                items << QStringLiteral("@enum%1").arg(i);
-                sets << QStringLiteral("%1 = CAST(@enum%2 AS UNSIGNED)").arg(n).arg(i);
+            } else if (cols.at(i).autoIncrement) {
+                // Loaded straight into its column beside a SET clause, a 0 takes the next number
+                // whatever the sql_mode; set from a variable it stays 0.
+                items << QStringLiteral("@auto%1").arg(i);
+                sets << QStringLiteral("%1 = @auto%2").arg(n).arg(i);
             } else {
                 items << n;
             }
@@ -422,28 +479,19 @@ void TMyBackup::runText(bool backup)
                         Connection->StartTransaction();
                     QString info;
                     try {
-                        QString statement = restoreStatement(t, local);
                         bool hasEnum = false;
                         for (const Column& c : columnsOf(t))
                             hasEnum = hasEnum || c.enumeration;
-                        if (hasEnum) {
-                            // An ENUM's empty value (index 0) is refused in strict mode: the load
-                            // runs without it, and any warning but that one undoes the table.
-                            const QStringList mode = QueryColumn(Connection, QStringLiteral("SELECT @@SESSION.sql_mode"));
-                            QStringList kept;
-                            for (const QString& m : mode.value(0).split(QLatin1Char(','), Qt::SkipEmptyParts))
-                                if (m != QLatin1String("STRICT_TRANS_TABLES") && m != QLatin1String("STRICT_ALL_TABLES"))
-                                    kept << m;
-                            statement = QStringLiteral("SET STATEMENT sql_mode = %1 FOR ")
-                                            .arg(TMyDumpNames::StringLiteral(kept.join(QLatin1Char(',')))) + statement;
-                        }
-                        Connection->ExecSQL(statement);
+                        const LoadMode mode(Connection, hasEnum);
+                        if (hasEnum)
+                            Connection->ExecSQL(QStringLiteral("SET @%1 = 0").arg(QLatin1String(EnumZeroVariable)));
+                        Connection->ExecSQL(restoreStatement(t, local));
                         if (const char* text = mysql_info(Connection->d_func()->mysql))
                             info = QString::fromUtf8(text);
                         restoreDefault();
-                        const QString mismatch = loadWarning(t);
-                        if (!mismatch.isEmpty())
-                            throw EDatabaseError(mismatch);
+                        const QString warning = loadWarning(hasEnum);
+                        if (!warning.isEmpty())
+                            throw EDatabaseError(warning);
                     } catch (...) {
                         restoreDefault();
                         if (ownTransaction)
@@ -474,14 +522,14 @@ void TMyBackup::runText(bool backup)
         Connection->Close();
 }
 
-QString TMyBackup::loadWarning(const QString& t)
+QString TMyBackup::loadWarning(bool hasEnum)
 {
-    if (Connection->WarningCount() == 0)
+    const unsigned int count = Connection->WarningCount();
+    if (count == 0)
         return QString();
-    QStringList enums;
-    for (const Column& c : columnsOf(t))
-        if (c.enumeration)
-            enums << QStringLiteral("'%1'").arg(c.name);
+    // Read before anything else runs: the next statement clears them.
+    QStringList messages;
+    unsigned int deprecated = 0;
     TMyQuery q;
     q.SetConnection(Connection);
     q.SetParamCheck(false);
@@ -489,20 +537,26 @@ QString TMyBackup::loadWarning(const QString& t)
     q.Open();
     for (; !q.Eof(); q.Next()) {
         const int code = q.FieldByName(QStringLiteral("Code")).AsString().toInt();
-        const QString message = q.FieldByName(QStringLiteral("Message")).AsString();
-        if (code == 1261 || code == 1262) // a line with too few or too many fields
-            return QStringLiteral("The file does not match the columns: %1 (nothing of this table was loaded)").arg(message);
-        if (enums.isEmpty())
+        if (code == 1287 && hasEnum) { // a variable set inside an expression (the count of index-0 values)
+            ++deprecated;
             continue;
-        // Loaded with strict mode off: only an ENUM's index 0 may warn.
-        bool enumZero = false;
-        if (code == 1265)
-            for (const QString& e : enums)
-                enumZero = enumZero || message.contains(QStringLiteral("column ") + e);
-        if (!enumZero)
-            return QStringLiteral("%1 (nothing of this table was loaded)").arg(message);
+        }
+        messages << q.FieldByName(QStringLiteral("Message")).AsString();
     }
-    return QString();
+    // Each empty index-0 ENUM value loads with one warning of its own, and with no other.
+    qulonglong zeros = 0;
+    if (hasEnum)
+        zeros = QueryColumn(Connection, QStringLiteral("SELECT @%1").arg(QLatin1String(EnumZeroVariable))).value(0).toULongLong();
+    if (count - deprecated == zeros)
+        return QString();
+    const int shown = 10;
+    QString text = QStringLiteral("The server warned %1 time(s) while loading").arg(count - deprecated);
+    if (zeros > 0)
+        text += QStringLiteral(" (%1 of them for empty ENUM values, which are kept)").arg(zeros);
+    text += QStringLiteral(": ") + messages.mid(0, shown).join(QStringLiteral("; "));
+    if (messages.size() > shown)
+        text += QStringLiteral("; ...");
+    return text + QStringLiteral(". The table was not loaded (a table without transactions may hold some of the rows).");
 }
 
 QList<TMyBackupResultRow> TMyBackup::runChecked(const QString& sql)

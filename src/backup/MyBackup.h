@@ -85,7 +85,8 @@ public:
         bool single = false; ///< FLOAT: written with every digit of its value
         bool text = false;   ///< text in a character set other than UTF-8: written in hex
         bool typed = false;  ///< INET6, UUID, INET4: read back from their text, not their bytes
-        bool enumeration = false; ///< ENUM: written as its index, so that index 0 comes back
+        bool enumeration = false; ///< ENUM: written by value in hex, its empty index-0 value as "0"
+        bool autoIncrement = false; ///< AUTO_INCREMENT: loaded through a variable, so that 0 stays 0
     };
     /// The columns used for a table (read from the server by Backup and Restore): every stored
     /// column, invisible ones included, generated ones left out; the chosen Fields when set.
@@ -101,7 +102,11 @@ private:
     void runText(bool backup);
     void runBinary(bool backup);
     QList<TMyBackupResultRow> runChecked(const QString& sql);
-    QString loadWarning(const QString& table);
+    /// The failure a load's warnings make, empty when there is none (a table with ENUM columns
+    /// may warn once for each empty index-0 value it holds, and for nothing else).
+    QString loadWarning(bool hasEnum);
+    /// The session variable counting the empty ENUM values of a load.
+    static constexpr const char* EnumZeroVariable = "backup_enum_zeros";
     QString restoreStatement(const QString& table, bool local) const;
     bool fileExists(const QString& path, bool sameMachine);
     QStringList FTables;

@@ -37,7 +37,8 @@ public:
     }
     ~PlainQuotingOnTheTarget()
     {
-        if (!FRestore)
+        // A lost connection stays closed: the mode went with its session.
+        if (!FRestore || !FTarget->Connected())
             return;
         try {
             FTarget->ExecSQL(QStringLiteral("SET SESSION sql_mode = %1").arg(MySQLText::Literal(FMode)));
@@ -63,6 +64,8 @@ void TTransferDb::log(const QString& line)
 
 void TTransferDb::recoverTarget()
 {
+    if (!FTarget->Connected())
+        return; // lost: the locks and checks went with the session, and no new one is opened here
     // A failed script may stop between LOCK TABLES and UNLOCK TABLES, or with checks off.
     for (const char* sql : {"UNLOCK TABLES", "SET FOREIGN_KEY_CHECKS = 1", "SET UNIQUE_CHECKS = 1"}) {
         try {
@@ -70,6 +73,52 @@ void TTransferDb::recoverTarget()
         } catch (const std::exception&) {
         }
     }
+}
+
+QString TTransferDb::lostMessage(const QString& sourceDb, const QString& targetDb, const QString& object)
+{
+    QString what = QStringLiteral("The connection to the target server was lost");
+    if (!object.isEmpty())
+        what += QStringLiteral(" while %1 was transferred").arg(TMyDumpNames::QuoteIdent(object));
+    QString rows;
+    bool table = false;
+    if (!object.isEmpty()) {
+        try {
+            table = !QueryColumn(FSource, QStringLiteral("SELECT 1 FROM information_schema.TABLES WHERE TABLE_SCHEMA = %1 "
+                                                         "AND TABLE_NAME = %2 AND TABLE_TYPE = 'BASE TABLE'")
+                                              .arg(TMyDumpNames::StringLiteral(sourceDb), TMyDumpNames::StringLiteral(object)))
+                         .isEmpty();
+        } catch (const std::exception&) {
+        }
+    }
+    if (table) {
+        // Counted on a session opened for this alone, then closed: nothing more is sent there.
+        QString arrived, total;
+        try {
+            FTarget->Open();
+            arrived = QueryColumn(FTarget, QStringLiteral("SELECT COUNT(*) FROM %1.%2")
+                                               .arg(TMyDumpNames::QuoteIdent(targetDb), TMyDumpNames::QuoteIdent(object)))
+                          .value(0);
+        } catch (const std::exception& e) {
+            arrived.clear();
+            rows = QStringLiteral(" (the rows that arrived could not be counted: %1)").arg(QString::fromUtf8(e.what()));
+        }
+        try {
+            FTarget->Close();
+        } catch (const std::exception&) {
+        }
+        try {
+            total = QueryColumn(FSource, QStringLiteral("SELECT COUNT(*) FROM %1.%2")
+                                             .arg(TMyDumpNames::QuoteIdent(sourceDb), TMyDumpNames::QuoteIdent(object)))
+                        .value(0);
+        } catch (const std::exception&) {
+        }
+        if (!arrived.isEmpty())
+            rows = total.isEmpty() ? QStringLiteral(": %1 of its rows arrived, the table on the target is incomplete").arg(arrived)
+                                   : QStringLiteral(": %1 of its %2 rows arrived, the table on the target is incomplete")
+                                         .arg(arrived, total);
+    }
+    return what + rows + QStringLiteral(". The transfer stopped there: nothing after it was transferred.");
 }
 
 QString TTransferDb::TargetProblem(const QString& database) const
@@ -209,8 +258,16 @@ QStringList TTransferDb::Run(const QString& sourceDb, const QStringList& tablesA
             if (sql.contains(QLatin1Char('.')) && !sql.startsWith(QLatin1String("INSERT"), Qt::CaseInsensitive))
                 sql = TMyDumpText::WithDatabase(sql, sourceDb, targetDb);
         };
+        // A lost target connection ends the run: the driver would open a new session for the
+        // next statement, without the script's settings (sql_mode, time zone, character set,
+        // checks) and without its locks, so the rest would land changed or not at all.
+        bool lost = false;
         runner.OnError = [&](TMyScript&, const std::exception& e, const QString&, TErrorAction& action) {
             action = eaContinue;
+            if (!FTarget->Connected()) {
+                lost = true;
+                action = eaAbort;
+            }
             const QString key = current.isEmpty() ? QStringLiteral("script") : current;
             if (!errors.contains(key)) {
                 errors.insert(key, QString::fromUtf8(e.what()));
@@ -225,6 +282,12 @@ QStringList TTransferDb::Run(const QString& sourceDb, const QStringList& tablesA
                 errors.insert(key, QString::fromUtf8(e.what()));
                 log(QStringLiteral(" Errors  \n") + QString::fromUtf8(e.what()));
             }
+        }
+        if (lost || !FTarget->Connected()) {
+            const QString key = current.isEmpty() ? QStringLiteral("script") : current;
+            const QString message = lostMessage(sourceDb, targetDb, current);
+            errors.insert(key, errors.contains(key) ? errors.value(key) + QLatin1Char('\n') + message : message);
+            log(QStringLiteral(" Errors  \n") + message);
         }
         recoverTarget();
         if (stopped)

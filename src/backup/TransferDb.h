@@ -3,7 +3,8 @@
 // target connection. One dump writes them all in the order a restore needs (routines, sequences,
 // tables, views over the tables), with every table's rows read from one consistent snapshot of
 // the source; names of the source database inside definitions become the target's. A failed
-// object is reported and the transfer goes on with the next one.
+// object is reported and the transfer goes on with the next one; a lost target connection stops
+// the transfer, naming the object it was in and, for a table, how many of its rows arrived.
 #include <QString>
 #include <QStringList>
 
@@ -50,6 +51,9 @@ public:
 
 private:
     void recoverTarget();
+    /// The failure of a run whose target connection was lost during `object`: for a table, how
+    /// many of its rows arrived (counted on a session opened for that alone).
+    QString lostMessage(const QString& sourceDb, const QString& targetDb, const QString& object);
     void log(const QString& line);
     TMyConnection* FSource;
     TMyConnection* FTarget;

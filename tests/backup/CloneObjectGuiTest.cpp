@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -45,6 +47,37 @@ TEST(CloneObjectGui, ProposesANameAndAsksBeforeReplacing)
         EXPECT_FALSE(dialog.DCloneState());
         EXPECT_EQ(asked, QStringList{db + QStringLiteral(".b")});
         EXPECT_EQ(clientOk(db, QStringLiteral("SELECT COUNT(*) FROM b")), QStringLiteral("0\n"));
+    }
+    conn.reset();
+    clientOk(QString(), QStringLiteral("DROP DATABASE `%1`").arg(db));
+}
+
+// A clone that copies a versioned table without its history says so when Ok is pressed, and
+// still closes with the clone made.
+TEST(CloneObjectGui, AHistoryNotCopiedIsToldOnOk)
+{
+    TESSALY_REQUIRE_MARIADB();
+    const QString db = testenv::uniqueDatabaseName(QStringLiteral("clonenote"));
+    clientOk(QString(), QStringLiteral("CREATE DATABASE `%1`").arg(db));
+    clientOk(db, QStringLiteral("CREATE TABLE tx (id INT, s BIGINT UNSIGNED AS ROW START INVISIBLE,"
+                                " e BIGINT UNSIGNED AS ROW END INVISIBLE, PERIOD FOR SYSTEM_TIME (s, e))"
+                                " ENGINE=InnoDB WITH SYSTEM VERSIONING; INSERT INTO tx VALUES (1); UPDATE tx SET id = 2;"));
+    auto conn = connect(QString());
+    {
+        TfrmCloneObject dialog(conn.get());
+        dialog.Ddb = db;
+        dialog.DObj = QStringLiteral("tx");
+        QStringList notes;
+        dialog.ShowNote = [&](const QString& text) { notes << text; };
+        dialog.show();
+        QApplication::processEvents();
+        dialog.findChild<QPushButton*>(QStringLiteral("btnOk"))->click();
+        EXPECT_TRUE(dialog.DCloneState());
+        EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
+        ASSERT_EQ(notes.size(), 1);
+        EXPECT_TRUE(notes.at(0).contains(QStringLiteral("history")) && notes.at(0).contains(QStringLiteral("`tx_new`")))
+            << notes.at(0).toStdString();
+        EXPECT_EQ(clientOk(db, QStringLiteral("SELECT id FROM tx_new")), QStringLiteral("2\n"));
     }
     conn.reset();
     clientOk(QString(), QStringLiteral("DROP DATABASE `%1`").arg(db));

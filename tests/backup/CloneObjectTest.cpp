@@ -3,6 +3,7 @@
 #include "DumpTestSupport.h"
 #include "TestEnv.h"
 
+#include "backup/BackupQueries.h"
 #include "backup/CloneObject.h"
 #include "driver/DriverErrors.h"
 #include "driver/MyConnection.h"
@@ -190,4 +191,46 @@ TEST_F(CloneObjectServer, CloneWithForeignKeysInTheSameDatabase)
     EXPECT_EQ(clientOk(db, QStringLiteral("SELECT COUNT(*) FROM child_new")), QStringLiteral("3\n"));
     clone.Clone(db, QStringLiteral("child"), db, QStringLiteral("child_new"), false, true);
     EXPECT_EQ(clientOk(db, QStringLiteral("SELECT COUNT(*) FROM child_new")), QStringLiteral("0\n"));
+}
+
+// Values a plain INSERT ... SELECT changes or refuses: an ENUM's empty index-0 value (latin1),
+// an AUTO_INCREMENT 0, and a system-versioned table's history, compared by their bytes; the
+// history a server cannot write is said not to be copied.
+TEST_F(CloneObjectServer, EnumZeroAutoIncrementZeroAndHistoryComeAlong)
+{
+    const QString db = newDatabase(QStringLiteral("clonevals"), QString());
+    clientOk(db, QStringLiteral(
+                     "CREATE TABLE e1 (id INT AUTO_INCREMENT PRIMARY KEY, e ENUM('x','y','é') NOT NULL) CHARACTER SET latin1;"
+                     "SET STATEMENT sql_mode = 'NO_AUTO_VALUE_ON_ZERO' FOR INSERT INTO e1 VALUES (0, 'y'), (1, 0), (2, 'é');"
+                     "CREATE TABLE h (id INT PRIMARY KEY, v VARCHAR(5)) WITH SYSTEM VERSIONING;"
+                     "INSERT INTO h VALUES (1, 'a'), (2, 'b'); UPDATE h SET v = 'c' WHERE id = 1; DELETE FROM h WHERE id = 2;"
+                     "CREATE TABLE tx (id INT, s BIGINT UNSIGNED AS ROW START INVISIBLE, en BIGINT UNSIGNED AS ROW END INVISIBLE,"
+                     " PERIOD FOR SYSTEM_TIME (s, en)) ENGINE=InnoDB WITH SYSTEM VERSIONING;"
+                     "INSERT INTO tx VALUES (1); UPDATE tx SET id = 2;"));
+    ASSERT_EQ(clientOk(db, QStringLiteral("SELECT @@system_versioning_insert_history IS NOT NULL")), QStringLiteral("1\n"));
+    const struct {
+        const char* table;
+        const char* rows; // %1: the table
+        bool note;
+    } cases[] = {
+        {"e1", "SELECT id, HEX(e), e + 0 FROM %1 ORDER BY id", false},
+        {"h", "SELECT id, HEX(v), row_start, row_end FROM %1 FOR SYSTEM_TIME ALL ORDER BY row_start, id", false},
+        {"tx", "SELECT id FROM %1 ORDER BY id", true},
+    };
+    auto conn = connect(QString());
+    const QString mode = QueryColumn(conn.get(), QStringLiteral("SELECT @@SESSION.sql_mode")).value(0);
+    TCloneObject clone(conn.get());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        const QString copy = QLatin1String(c.table) + QStringLiteral("_new");
+        ASSERT_NO_THROW(clone.Clone(db, QLatin1String(c.table), db, copy, true, false));
+        const QString rows = QLatin1String(c.rows);
+        EXPECT_EQ(clientOk(db, rows.arg(copy)), clientOk(db, rows.arg(QLatin1String(c.table))));
+        EXPECT_EQ(clone.Notes.size(), c.note ? 1 : 0) << clone.Notes.join(QLatin1Char('\n')).toStdString();
+        if (c.note) {
+            EXPECT_TRUE(clone.Notes.value(0).contains(QStringLiteral("history"))) << clone.Notes.value(0).toStdString();
+        }
+        EXPECT_EQ(QueryColumn(conn.get(), QStringLiteral("SELECT @@SESSION.sql_mode")).value(0), mode);
+    }
+    EXPECT_EQ(clientOk(db, QStringLiteral("SELECT COUNT(*) FROM h_new FOR SYSTEM_TIME ALL")), QStringLiteral("3\n"));
 }

@@ -3,6 +3,7 @@
 #include "DumpTestSupport.h"
 #include "TestEnv.h"
 
+#include "backup/BackupQueries.h"
 #include "backup/MyBackup.h"
 #include "driver/DriverErrors.h"
 #include "driver/MyConnection.h"
@@ -215,4 +216,82 @@ TEST_F(MyBackupServer, EveryColumnTypeUnderStrictModeAndExistingFiles)
         EXPECT_FALSE(e.Message().contains(dir.filePath(QStringLiteral("b_other")))) << e.Message().toStdString();
     }
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("b_other"))));
+}
+
+// ENUMs by value in every character set (their empty index-0 value kept) and an AUTO_INCREMENT
+// 0 come back exactly, compared by their bytes.
+TEST_F(MyBackupServer, EnumValuesAndAutoIncrementZeroComeBackExactly)
+{
+    const QString db = newDatabase(QStringLiteral("mybk_enum"));
+    clientOk(db, QStringLiteral(
+                     "CREATE TABLE e1 (id INT PRIMARY KEY, e ENUM('x','y')) CHARACTER SET latin1;"
+                     "CREATE TABLE e2 (id INT AUTO_INCREMENT PRIMARY KEY, l ENUM('é','y','') CHARACTER SET latin1,"
+                     " u ENUM('a','ü') CHARACTER SET utf8mb4, j ENUM('ソ','b') CHARACTER SET sjis);"
+                     "SET STATEMENT sql_mode = 'NO_AUTO_VALUE_ON_ZERO' FOR INSERT INTO e1 VALUES (1, 'x'), (2, 'y'), (3, 0), (4, NULL);"
+                     "SET STATEMENT sql_mode = 'NO_AUTO_VALUE_ON_ZERO' FOR INSERT INTO e2 VALUES"
+                     " (0, 'é', 'ü', 'ソ'), (5, '', 0, 'b'), (6, 0, 'a', 0);"));
+    const QString query = QStringLiteral("SELECT id, HEX(e), e + 0 FROM e1 ORDER BY id;"
+                                         "SELECT id, HEX(l), l + 0, HEX(u), u + 0, HEX(j), j + 0 FROM e2 ORDER BY id");
+    const QString before = clientOk(db, query);
+    ASSERT_TRUE(before.startsWith(QStringLiteral("1\t78\t1\n2\t79\t2\n3\t\t0\n4\tNULL\tNULL\n0\tE9\t1\t"))) << before.toStdString();
+    for (bool local : {true, false}) {
+        SCOPED_TRACE(local ? "LOCAL" : "server file");
+        auto conn = connect(db);
+        const QString mode = QueryColumn(conn.get(), QStringLiteral("SELECT @@SESSION.sql_mode")).value(0);
+        const QString folder = dir.filePath(local ? QStringLiteral("l") : QStringLiteral("s"));
+        QDir().mkpath(folder);
+        QFile::setPermissions(folder, QFile::permissions(dir.path()));
+        TMyBackup b;
+        textFiles(b, conn.get(), db, local, folder);
+        b.SetTableNames(QStringLiteral("e1, e2"));
+        b.Backup();
+        clientOk(db, QStringLiteral("DELETE FROM e1; DELETE FROM e2"));
+        QStringList messages;
+        b.OnTableMsg = [&](TMyBackup&, const QString& table, const QString& message) { messages << table + QLatin1Char(' ') + message; };
+        ASSERT_NO_THROW(b.Restore());
+        EXPECT_EQ(clientOk(db, query), before);
+        EXPECT_EQ(messages.size(), 2);
+        // The session keeps its own mode.
+        EXPECT_EQ(QueryColumn(conn.get(), QStringLiteral("SELECT @@SESSION.sql_mode")).value(0), mode);
+    }
+}
+
+// Any warning of the server while a table loads fails that table (nothing of it is kept), the
+// empty ENUM values' own warnings excepted.
+TEST_F(MyBackupServer, WarningsOnLoadFailTheTable)
+{
+    const QString db = newDatabase(QStringLiteral("mybk_warn"));
+    clientOk(db, QStringLiteral("CREATE TABLE e (id INT PRIMARY KEY, e ENUM('x','y')) CHARACTER SET latin1;"
+                                "SET STATEMENT sql_mode = '' FOR INSERT INTO e VALUES (1, 'y'), (2, 0);"
+                                "CREATE TABLE s (id INT PRIMARY KEY, v VARCHAR(10));"
+                                "INSERT INTO s VALUES (1, 'long value');"));
+    const struct {
+        const char* table;
+        const char* change; // makes a value of the file no longer fit
+        const char* warning;
+    } cases[] = {
+        {"e", "ALTER TABLE e MODIFY e ENUM('x')", "Data truncated for column 'e' at row 1"},
+        {"s", "ALTER TABLE s MODIFY v VARCHAR(4)", "Data truncated for column 'v' at row 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        const QString folder = dir.filePath(QLatin1String(c.table));
+        QDir().mkpath(folder);
+        QFile::setPermissions(folder, QFile::permissions(dir.path()));
+        auto conn = connect(db);
+        conn->ExecSQL(QStringLiteral("SET SESSION sql_mode = ''")); // warnings, not errors
+        TMyBackup b;
+        textFiles(b, conn.get(), db, true, folder);
+        b.SetTableNames(QLatin1String(c.table));
+        b.Backup();
+        clientOk(db, QStringLiteral("DELETE FROM %1; %2").arg(QLatin1String(c.table), QLatin1String(c.change)));
+        try {
+            b.Restore();
+            ADD_FAILURE() << "a load with warnings was taken for a success";
+        } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("table %1").arg(QLatin1String(c.table)))) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(QLatin1String(c.warning))) << e.Message().toStdString();
+        }
+        EXPECT_EQ(clientOk(db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(c.table))), QStringLiteral("0\n"));
+    }
 }

@@ -486,7 +486,7 @@ TEST(MyDumpText, DefinitionsNameTheTargetDatabase)
         // strings, other databases' objects named src, longer names and a bare src stay
         {"SELECT 'src.t', \"`src`.x\", `other`.`src`.c, other.src.c, srcx.t, src", 
          "SELECT 'src.t', \"`src`.x\", `other`.`src`.c, other.src.c, srcx.t, src"},
-        {"SELECT 'it''s', `a``b`.c, `src`. t", "SELECT 'it''s', `a``b`.c, `dst`. t"},
+        {"SELECT 'it''s', `a``b`.c FROM `src`. t", "SELECT 'it''s', `a``b`.c FROM `dst`. t"},
         // a host name after "@" is no database
         {"DEFINER=root@src.example.com PROCEDURE src.p", "DEFINER=root@src.example.com PROCEDURE `dst`.p"},
     };
@@ -495,6 +495,6 @@ TEST(MyDumpText, DefinitionsNameTheTargetDatabase)
                   QString::fromUtf8(c.expected))
             << c.text;
     // A name that needs quotes is only found quoted; the target is quoted as needed.
-    EXPECT_EQ(TMyDumpText::WithDatabase(QStringLiteral("`my-db`.t, my-db.t"), QStringLiteral("my-db"), QStringLiteral("n`b")),
-              QStringLiteral("`n``b`.t, my-db.t"));
+    EXPECT_EQ(TMyDumpText::WithDatabase(QStringLiteral("FROM `my-db`.t, my-db.t"), QStringLiteral("my-db"), QStringLiteral("n`b")),
+              QStringLiteral("FROM `n``b`.t, my-db.t"));
 }

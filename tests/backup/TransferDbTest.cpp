@@ -233,3 +233,74 @@ TEST_F(TransferDbServer, MissingOrEmptyTargetDatabaseIsRefusedBeforeTheRun)
     EXPECT_TRUE(failures.at(0).startsWith(QStringLiteral("No target database"))) << failures.at(0).toStdString();
     EXPECT_FALSE(memo.join(QLatin1Char('\n')).contains(QStringLiteral("Transfer .......")));
 }
+
+// A database d holding a table d: d.id in a routine or a view is the table's column, which the
+// copy in d2 keeps; only the qualifiers naming the database become d2.
+TEST_F(TransferDbServer, ATableNamedLikeItsDatabaseKeepsItsColumnReferences)
+{
+    const QString src = newDatabase(QStringLiteral("xfer_same"), QString());
+    const QString dst = newDatabase(QStringLiteral("xfer_same2"), QString());
+    clientOk(src, QStringLiteral("CREATE TABLE %1 (id INT PRIMARY KEY);"
+                                 "INSERT INTO %1 VALUES (3), (7);"
+                                 "CREATE FUNCTION f() RETURNS INT RETURN (SELECT MAX(%1.id) FROM %1);"
+                                 "CREATE FUNCTION g() RETURNS INT RETURN (SELECT MIN(`%1`.`%1`.id) + %1.f() FROM `%1`.%1);"
+                                 "CREATE VIEW v AS SELECT %1.id FROM %1 WHERE %1.id > 5;")
+                      .arg(src));
+    auto source = connect(QString());
+    auto target = connect(dst);
+    TTransferDb transfer(source.get(), target.get());
+    QStringList memo;
+    transfer.OnLog = [&](const QString& line) { memo << line; };
+    TTransferChoice choice;
+    choice.Routines = true;
+    const QStringList failures = transfer.Run(src, {src, QStringLiteral("v")}, {QStringLiteral("f"), QStringLiteral("g")}, choice);
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(memo.last(), QStringLiteral("process finished without errors"));
+    // The copies read the target's table: emptied on the source, they still give its rows.
+    clientOk(src, QStringLiteral("DELETE FROM %1").arg(src));
+    EXPECT_EQ(clientOk(dst, QStringLiteral("SELECT f(), g(); SELECT id FROM v")), QStringLiteral("7\t10\n7\n"));
+    const QString body = clientOk(dst, QStringLiteral("SELECT ROUTINE_DEFINITION FROM information_schema.ROUTINES "
+                                                      "WHERE ROUTINE_SCHEMA = '%1' AND ROUTINE_NAME = 'g'").arg(dst));
+    EXPECT_TRUE(body.contains(QStringLiteral("`%1`.`%2`.id").arg(dst, src)) && body.contains(QStringLiteral("`%1`.f()").arg(dst)))
+        << body.toStdString();
+}
+
+// The target's connection is killed in the middle of a table: the run stops there, naming the
+// table and the rows that arrived, and nothing more is sent on a session of its own.
+TEST_F(TransferDbServer, ALostTargetConnectionStopsTheRunNamingThePartialTable)
+{
+    const QString src = newDatabase(QStringLiteral("xfer_kill"), QString());
+    const QString dst = newDatabase(QStringLiteral("xfer_kild"), QString());
+    clientOk(src, QStringLiteral("CREATE TABLE a_big (id INT AUTO_INCREMENT PRIMARY KEY, pad CHAR(100)) ENGINE=InnoDB;"
+                                 "INSERT INTO a_big SELECT seq, REPEAT('p', 100) FROM seq_1_to_3000;"
+                                 "CREATE TABLE b_after (e ENUM('x','y')) CHARACTER SET latin1;"
+                                 "INSERT INTO b_after VALUES ('y');"));
+    auto source = connect(QString());
+    auto target = connect(dst);
+    auto killer = connect(QString());
+    TTransferDb transfer(source.get(), target.get());
+    QStringList memo;
+    transfer.OnLog = [&](const QString& line) { memo << line; };
+    bool inBig = false;
+    int statements = 0;
+    transfer.OnProgress = [&](const QString& object, int, int) {
+        inBig = object == QLatin1String("a_big");
+        return true;
+    };
+    transfer.OnStatement = [&](int) {
+        if (inBig && ++statements == 12)
+            killer->ExecSQL(QStringLiteral("KILL CONNECTION %1").arg(target->ThreadId()));
+    };
+    const QStringList failures =
+        transfer.Run(src, {QStringLiteral("a_big"), QStringLiteral("b_after")}, {}, TTransferChoice());
+    ASSERT_EQ(failures.size(), 1) << failures.join(QLatin1Char('\n')).toStdString();
+    const QString arrived = clientOk(dst, QStringLiteral("SELECT COUNT(*) FROM a_big")).trimmed();
+    EXPECT_GT(arrived.toInt(), 0);
+    EXPECT_LT(arrived.toInt(), 3000);
+    EXPECT_TRUE(failures.at(0).startsWith(QStringLiteral("a_big: "))) << failures.at(0).toStdString();
+    EXPECT_TRUE(failures.at(0).contains(QStringLiteral("%1 of its 3000 rows arrived").arg(arrived)))
+        << failures.at(0).toStdString();
+    EXPECT_EQ(clientOk(dst, QStringLiteral("SHOW TABLES LIKE 'b_after'")), QString());
+    EXPECT_FALSE(target->Connected());
+    EXPECT_EQ(memo.last(), QStringLiteral("process finished with errors"));
+}
