@@ -82,11 +82,41 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <csignal>
 #include <unistd.h>
+
+namespace {
+
+// The input being split, written out when the alarm ends a hang.
+QByteArray g_current;
+unsigned g_setting = 0;
+qint64 g_chunk = 0;
+
+void onAlarm(int)
+{
+    std::fprintf(stderr, "hang: setting %u, chunk %lld, input in script_splitter_hang.sql\n", g_setting,
+                 static_cast<long long>(g_chunk));
+    if (FILE* f = std::fopen("script_splitter_hang.sql", "wb")) {
+        std::fwrite(g_current.constData(), 1, size_t(g_current.size()), f);
+        std::fclose(f);
+    }
+    std::_Exit(2);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc == 5 && QByteArray(argv[1]) == "replay") {
+        // script_splitter_fuzz replay <file> <setting> <chunk>: one input again, as reported.
+        QFile f(QString::fromLocal8Bit(argv[2]));
+        if (!f.open(QIODevice::ReadOnly))
+            return 1;
+        splitOnce(f.readAll(), unsigned(QByteArray(argv[3]).toULong()), QByteArray(argv[4]).toLongLong());
+        std::printf("split alike\n");
+        return 0;
+    }
     const qint64 seconds = argc > 1 ? QByteArray(argv[1]).toLongLong() : 10;
     QList<QByteArray> seeds;
     for (int i = 2; i < argc; ++i) {
@@ -108,6 +138,7 @@ int main(int argc, char** argv)
                                          "\\\\\\", "\\d", "\\g", "\\c", "DELIMITER ", "delimiter //\n", "\n",
                                          "\r\n", "/\n", "BEGIN", "END", "CREATE PROCEDURE p() ", "IF", "\x81\x5C",
                                          "\x95", "use x\n", "$$", "GO", "&m"};
+    std::signal(SIGALRM, onAlarm);
     QElapsedTimer timer;
     timer.start();
     qint64 runs = 0;
@@ -125,8 +156,11 @@ int main(int argc, char** argv)
             }
         }
         // A split that does not end within the time is a hang: the process ends by the alarm.
+        g_current = s;
+        g_setting = unsigned(rnd());
+        g_chunk = qint64(1 + rnd() % 64);
         alarm(20);
-        splitOnce(s, unsigned(rnd()), qint64(1 + rnd() % 64));
+        splitOnce(s, g_setting, g_chunk);
         ++runs;
     }
     alarm(0);

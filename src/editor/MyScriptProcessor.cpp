@@ -711,7 +711,7 @@ bool TMyScriptProcessor::NextStatement(TScriptStatement& st)
         qint64 e = end();
 
         if (m_mode == mdString) {
-            bool more = false;
+            qint64 missing = 0;   // bytes wanted from p before the string can be read on
             while (p < e) {
                 const uchar c = uchar(b[p]);
                 if (c == m_quote) {
@@ -721,25 +721,24 @@ bool TMyScriptProcessor::NextStatement(TScriptStatement& st)
                 }
                 if (c == '\\' && m_escapes) {
                     if (p + 1 >= e && !m_eof) {
-                        more = true;
+                        missing = 2;
                         break;
                     }
-                    ++p;
-                    if (p < e && uchar(b[p]) >= 0x80 && m_charsetKind >= ckSjis) {
-                        if (p + 4 > e && !m_eof) {
-                            --p;
-                            more = true;
+                    if (p + 1 < e && uchar(b[p + 1]) >= 0x80 && m_charsetKind >= ckSjis) {
+                        // the backslash and a whole multibyte character after it
+                        if (p + 5 > e && !m_eof) {
+                            missing = 5;
                             break;
                         }
-                        p += mbLength(p);
+                        p += 1 + mbLength(p + 1);
                     } else {
-                        ++p;
+                        p += 2;
                     }
                     continue;
                 }
                 if (c >= 0x80 && m_charsetKind >= ckSjis) {
                     if (p + 4 > e && !m_eof) {
-                        more = true;
+                        missing = 4;
                         break;
                     }
                     p += mbLength(p);
@@ -748,8 +747,8 @@ bool TMyScriptProcessor::NextStatement(TScriptStatement& st)
                 ++p;
             }
             m_scan = qMin(p, e);
-            if (more)
-                need(m_scan, 4);
+            if (missing > 0)
+                need(m_scan, missing);
             continue;
         }
         if (m_mode == mdLineComment) {

@@ -364,6 +364,8 @@ const QList<QByteArray>& streamedScripts()
         QByteArray("create procedure p()\nbegin\n  if 1 then select 1; end if;\n  repeat select 2; until 1 end repeat;\nend;\n/\n"
                    "select 4\\g select 5\\G select 6\\c select 7;\nsource x.sql\nuse db;\n\\u other\nselect &a, b&c;\n"),
         QByteArray("insert into t values ('\x95\\', '\x81\x5c\x5c', 0x5c5c);\nselect '\xe3\x81\x82\\';\nselect `\x8f\xa1\xa1`;"),
+        // an escaped multibyte character in a string, cut anywhere
+        QByteArray("select '\\\xC4\xE3\\\xAA\xA1x', '\x81\\', '\\\x95\\';\nselect 2;"),
         QByteArray("select 'never closed ; \\' ;"),
         QByteArray("select \"never closed ;"),
         QByteArray("select `never closed ;"),
