@@ -24,6 +24,7 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cerrno>
 #include <cmath>
@@ -49,6 +50,7 @@ struct Column {
     const TWireCharset* Charset = nullptr;
     bool RawUtf8 = false;  // the wire bytes are the UTF-8 text
     bool Insertable = true;  // SQL: a column an INSERT may name (not a generated one)
+    const TStoredText* Stored = nullptr;  // SQL: texts written as the table holds them
 };
 
 struct Cell {
@@ -75,6 +77,15 @@ QString invalidTextMessage(qint64 row, const Column& col, const Cell& c)
                                        "(%3); this format cannot hold them. Export to SQL or JSON to keep them.")
         .arg(row)
         .arg(col.Name, QString::fromLatin1(hexOf(c).left(66)));
+}
+
+// The bytes the table holds for a text the rows hold otherwise, or null.
+const QByteArray* storedBytes(const Column& col, const Cell& c)
+{
+    if (!col.Stored || col.Stored->Bytes.isEmpty())
+        return nullptr;
+    const auto it = col.Stored->Bytes.constFind(QByteArray::fromRawData(c.Data, c.Length));
+    return it == col.Stored->Bytes.constEnd() ? nullptr : &it.value();
 }
 
 // The value as display text (not NULL).
@@ -507,7 +518,10 @@ public:
                     m_out += hexOf(c);
                 break;
             default:
-                if (col.RawUtf8 && !MySQLValueText::IsValidUtf8(QByteArrayView(c.Data, c.Length))) {
+                if (const QByteArray* stored = storedBytes(col, c)) {
+                    // Text the rows hold otherwise than the table: the table's bytes.
+                    m_out += '_' + col.Stored->Charset.toLatin1() + " X'" + stored->toHex().toUpper() + '\'';
+                } else if (col.RawUtf8 && !MySQLValueText::IsValidUtf8(QByteArrayView(c.Data, c.Length))) {
                     // Bytes the text cannot show: given as they came, with their character set.
                     m_out += "_utf8mb4 X'" + QByteArray::fromRawData(c.Data, c.Length).toHex().toUpper() + '\'';
                 } else if (col.RawUtf8 && utf8()) {
@@ -1197,8 +1211,12 @@ TExportResult TDataExport::RunRows(const TExportRows& rows, const QString& path,
     std::vector<TWireCharset> charsets = held.charsets;
     charsets.resize(held.descs.size());
     std::vector<Column> columns;
-    for (int i = 0; i < held.count(); ++i)
+    for (int i = 0; i < held.count(); ++i) {
         columns.push_back(columnOf(held.descs[size_t(i)], charsets[size_t(i)], insertable(options.Insertable, i)));
+        if (options.Format == TDataFormat::Sql && i < options.StoredText.size()
+            && columns.back().Kind == TValueKind::Text)
+            columns.back().Stored = &options.StoredText.at(i);
+    }
     size_t block = 0;
     int row = 0;
     try {
@@ -1268,4 +1286,144 @@ QList<bool> TDataExport::InsertableColumns(TMyConnection& connection, const TGri
         flags << !generated.contains(db + QLatin1Char('.') + d.OrgTable + QLatin1Char('.') + d.OrgName.toLower());
     }
     return flags;
+}
+
+namespace {
+
+// Character sets every character of which utf8mb4 carries and gives back as the same bytes.
+bool carriedWhole(const QString& charset)
+{
+    static const QSet<QString> sets = {QStringLiteral("utf8mb4"), QStringLiteral("utf8mb3"), QStringLiteral("utf8"),
+                                       QStringLiteral("ucs2"),    QStringLiteral("utf16"),   QStringLiteral("utf16le"),
+                                       QStringLiteral("utf32"),   QStringLiteral("binary")};
+    return charset.isEmpty() || sets.contains(charset);
+}
+
+// Sets with characters of two codes each: any value may come back as other bytes.
+bool hasTwinCodes(const QString& charset)
+{
+    return charset == QLatin1String("sjis") || charset == QLatin1String("cp932") || charset == QLatin1String("ujis")
+        || charset == QLatin1String("eucjpms");
+}
+
+} // namespace
+
+TUncarriedText TDataExport::UncarriedText(TMyConnection& connection, const TExportRows& rows)
+{
+    TUncarriedText out;
+    if (!rows.Columns)
+        return out;
+    const TGridColumns& held = *rows.Columns;
+    out.Stored.resize(held.count());
+    const bool noBackslash = connection.NoBackslashEscapes();
+    for (int i = 0; i < held.count(); ++i) {
+        const TFieldDesc& d = held.descs[size_t(i)];
+        if (DataTransfer::ValueKindOf(d) != TValueKind::Text || d.OrgTable.isEmpty() || d.OrgName.isEmpty())
+            continue;
+        if (size_t(i) < held.charsets.size() && !held.charsets[size_t(i)].IsUtf8())
+            continue;  // rows read in another set: not compared here
+        const QString db = d.DatabaseName.isEmpty() ? connection.Database() : d.DatabaseName;
+        QString charset;
+        {
+            TMyQuery q(&connection);
+            q.SetErrorEvent(false);
+            q.SetParamCheck(false);
+            q.SetSQL(QStringLiteral("SELECT CHARACTER_SET_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = %1 "
+                                    "AND TABLE_NAME = %2 AND COLUMN_NAME = %3")
+                         .arg(MySQLText::QuoteString(db, noBackslash), MySQLText::QuoteString(d.OrgTable, noBackslash),
+                              MySQLText::QuoteString(d.OrgName, noBackslash)));
+            q.Open();
+            if (q.Active() && !q.Eof())
+                charset = q.Fields()[0].AsString().toLower();
+            q.Close();
+        }
+        if (carriedWhole(charset) || !std::all_of(charset.begin(), charset.end(), [](QChar ch) {
+                return (ch >= QLatin1Char('a') && ch <= QLatin1Char('z')) || ch.isDigit() || ch == QLatin1Char('_');
+            }))
+            continue;
+        // The values the rows hold that may differ from what is stored: those with a '?' (a
+        // character utf8mb4 lacks arrives so), or any in a set with twin codes.
+        const bool twins = hasTwinCodes(charset);
+        QSet<QByteArray> candidates;
+        for (const TRowBlockPtr& block : rows.Blocks) {
+            for (int r = 0; r < block->rows && i < block->columns; ++r) {
+                const char* data = nullptr;
+                qsizetype length = 0;
+                if (!block->raw(r, i, &data, &length))
+                    continue;
+                const QByteArrayView v(data, length);
+                if (twins || v.contains('?'))
+                    candidates.insert(v.toByteArray());
+            }
+        }
+        if (candidates.isEmpty())
+            continue;
+        // Per text the rows hold, the stored byte strings that read so, and whether each reads
+        // back as itself.
+        const QString column = MySQLText::QuoteIdentifier(d.OrgName);
+        const QString text = QStringLiteral("CAST(CONVERT(%1 USING utf8mb4) AS BINARY)").arg(column);
+        QString sql = QStringLiteral("SELECT DISTINCT %1, CAST(%2 AS BINARY), CAST(%2 AS BINARY) <> "
+                                     "CAST(CONVERT(CONVERT(%2 USING utf8mb4) USING %3) AS BINARY) FROM %4.%5")
+                          .arg(text, column, charset, MySQLText::QuoteIdentifier(db), MySQLText::QuoteIdentifier(d.OrgTable));
+        constexpr qsizetype kListed = 500;  // more values: the table's changed values are read instead
+        const bool listed = candidates.size() <= kListed;
+        if (listed) {
+            QStringList hex;
+            for (const QByteArray& v : std::as_const(candidates))
+                hex << QStringLiteral("X'%1'").arg(QString::fromLatin1(v.toHex()));
+            sql += QStringLiteral(" WHERE %1 IN (%2)").arg(text, hex.join(QStringLiteral(", ")));
+        } else {
+            sql += QStringLiteral(" WHERE CAST(%1 AS BINARY) <> CAST(CONVERT(CONVERT(%1 USING utf8mb4) USING %2) AS BINARY)")
+                       .arg(column, charset);
+        }
+        constexpr int kRead = 100000;
+        sql += QStringLiteral(" LIMIT %1").arg(kRead + 1);
+        QHash<QByteArray, QList<QByteArray>> variants;
+        QSet<QByteArray> changed;
+        int read = 0;
+        TMyQuery q(&connection);
+        q.SetErrorEvent(false);
+        q.SetParamCheck(false);
+        q.SetSQL(sql);
+        q.Open();
+        for (; q.Active() && !q.Eof(); q.Next()) {
+            const QByteArray shown = q.Fields()[0].AsBytes();
+            variants[shown] << q.Fields()[1].AsBytes();
+            if (q.Fields()[2].AsInteger() != 0)
+                changed.insert(shown);
+            ++read;
+        }
+        q.Close();
+        // The stored bytes of a text are known when every stored value reading as it was read
+        // (the texts were listed, the reading not cut short) and there is just one.
+        const bool complete = listed && read <= kRead;
+        bool named = false, unresolved = read > kRead;
+        for (const QByteArray& shown : std::as_const(changed)) {
+            if (!candidates.contains(shown))
+                continue;  // a value of the table the rows do not hold
+            named = true;
+            const QList<QByteArray>& stored = variants.value(shown);
+            if (complete && stored.size() == 1)
+                out.Stored[i].Bytes.insert(shown, stored.first());
+            else
+                unresolved = true;
+        }
+        if (named) {
+            out.Stored[i].Charset = charset;
+            const QString name = QStringLiteral("%1 (%2)").arg(d.Name, charset);
+            out.Columns << name;
+            if (unresolved)
+                out.Unresolved << name;
+        }
+    }
+    return out;
+}
+
+QString TDataExport::UncarriedNote(const QStringList& columns)
+{
+    if (columns.isEmpty())
+        return QString();
+    return tr("Some values of %1 hold characters the grid could not read from the server as stored: they were "
+              "written as the grid shows them ('?' or another character), not as the bytes in the table.")
+        .arg(columns.join(QStringLiteral(", ")));
 }

@@ -3,9 +3,25 @@
 #include "data/DataTransfer.h"
 #include "data/GridRows.h"
 
+#include <QHash>
 #include <QString>
+#include <QStringList>
 
 class TMyConnection;
+
+/// Grid texts of a column whose stored bytes are other than the text says (the rows read them
+/// through utf8mb4): per text as the rows hold it, the bytes the table holds.
+struct TStoredText {
+    QString Charset;                        ///< the column's character set (MySQL's name)
+    QHash<QByteArray, QByteArray> Bytes;
+};
+
+/// What grid rows do not carry as stored (TDataExport::UncarriedText).
+struct TUncarriedText {
+    QStringList Columns;     ///< columns with such values, each "name (charset)"
+    QStringList Unresolved;  ///< of those, the ones with values whose stored bytes are not known
+    QList<TStoredText> Stored;  ///< per result column (empty where nothing is known)
+};
 
 /// Options of one export.
 struct TExportOptions {
@@ -18,6 +34,9 @@ struct TExportOptions {
     /// SQL: per result column, false leaves it out of the INSERT statements (a generated
     /// column); empty: looked up on the connection where there is one, else every column.
     QList<bool> Insertable;
+    /// SQL: per result column, texts written as the bytes the table holds (with their
+    /// character set), not as the rows hold them.
+    QList<TStoredText> StoredText;
 };
 
 /// Rows already read (a grid's): their columns and blocks, in order.
@@ -63,6 +82,16 @@ public:
     static TExportResult RunRows(const TExportRows& rows, const QString& path, const TExportOptions& options,
                                  const DataTransfer::Progress& progress = {},
                                  const DataTransfer::CancelFlag* cancel = nullptr);
+    /// The columns of grid rows holding values the rows do not carry as stored: text of a column
+    /// whose character set has characters the rows' utf8mb4 lacks (the server sends '?' for
+    /// them) or reads them back as other bytes (sjis 0x5C comes back as 0x815F). Each named with
+    /// its character set, "g (gbk)". Asks the server about the tables the rows come from; raises
+    /// the driver's error.
+    /// Where every such value of a column maps to one stored byte string, those are given too,
+    /// for an SQL file to write them as stored.
+    static TUncarriedText UncarriedText(TMyConnection& connection, const TExportRows& rows);
+    /// What the end message says of those columns (empty when there are none).
+    static QString UncarriedNote(const QStringList& columns);
     /// Per column of a result, false for a generated column of the table it comes from (an
     /// INSERT cannot name it). Reads the tables' columns; raises the driver's error.
     static QList<bool> InsertableColumns(TMyConnection& connection, const TGridColumns& columns);

@@ -837,6 +837,8 @@ TImportResult TDataImport::Run(TMyConnection& connection, const QString& databas
             for (int i = 0; i < map.size(); ++i)
                 if (map.at(i) < 0)
                     result.Unmapped << header.at(i);
+            for (qsizetype i = map.size(); i < header.size(); ++i)
+                result.PastLimit << header.at(i).trimmed();
             expectedFields = reader.FieldCount();
             if (std::all_of(map.begin(), map.end(), [](int c) { return c < 0; })) {
                 result.Error = tr("No name of the first line is a column of %1.").arg(table);
@@ -951,6 +953,8 @@ TImportResult TDataImport::Run(TMyConnection& connection, const QString& databas
                 if (!ins) {
                     // No header: the first record fixes the field count and maps by position.
                     map = ImportMapping::MapByPosition(int(fieldCount), int(columns.size()));
+                    for (qsizetype c = map.size(); c < qMin<qsizetype>(fieldCount, columns.size()); ++c)
+                        result.PastLimit << columns.at(c).Name;
                     expectedFields = fieldCount;
                     buildPrefix();
                     makeInserter();

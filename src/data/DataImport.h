@@ -89,6 +89,9 @@ struct TImportResult {
     QString Error;            ///< why nothing (more) could be read; empty otherwise
     QString FirstRefusal;     ///< the first refused row's message ("Line n: ...")
     QStringList Unmapped;     ///< header names no column has
+    /// Columns of the file past the first DataTransfer::MaxColumns, whose values were not
+    /// imported: their header names, or without a header the table columns they would have filled.
+    QStringList PastLimit;
 };
 
 /// Imports a file or text into a table on a connection used by the calling thread only.

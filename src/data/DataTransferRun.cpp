@@ -100,22 +100,42 @@ TExportResult ExportRows(QWidget* parent, const TMyConnection* session, const TE
                          const TExportOptions& options)
 {
     TExportResult result;
-    std::unique_ptr<TMyConnection> conn =
-        session && options.Format == TDataFormat::Sql && options.Insertable.isEmpty() ? session->CreateCopy() : nullptr;
+    std::unique_ptr<TMyConnection> conn = session ? session->CreateCopy() : nullptr;
     runWithProgress(parent, QProgressDialog::tr("Exporting to %1").arg(path), rowsText,
                     [&](const DataTransfer::Progress& progress, const DataTransfer::CancelFlag* cancel) {
+                        TUncarriedText uncarried;
                         try {
                             TExportOptions o = options;
                             if (conn && rows.Columns) {
-                                // Only the tables' columns are read: the rows are the grid's.
-                                conn->Open();
-                                o.Insertable = TDataExport::InsertableColumns(*conn, *rows.Columns);
-                                conn->Close();
+                                // Only the tables' columns are read, and whether the grid's
+                                // values are the stored ones: the rows are the grid's.
+                                const bool needed = o.Format == TDataFormat::Sql && o.Insertable.isEmpty();
+                                try {
+                                    conn->Open();
+                                    if (needed)
+                                        o.Insertable = TDataExport::InsertableColumns(*conn, *rows.Columns);
+                                    uncarried = TDataExport::UncarriedText(*conn, rows);
+                                    if (o.Format == TDataFormat::Sql)
+                                        o.StoredText = uncarried.Stored;
+                                    conn->Close();
+                                } catch (const std::exception&) {
+                                    // The columns of an SQL file must be known; the other
+                                    // formats are written without the check.
+                                    if (needed && o.Insertable.isEmpty())
+                                        throw;
+                                }
                             }
                             result = TDataExport::RunRows(rows, path, o, progress, cancel);
                         } catch (const std::exception& e) {
                             result.Error = QString::fromUtf8(e.what());
                         }
+                        // An SQL file holds the stored bytes where they are known; the other
+                        // formats write what the grid shows.
+                        const QStringList named =
+                            options.Format == TDataFormat::Sql ? uncarried.Unresolved : uncarried.Columns;
+                        if (result.Ok() && !named.isEmpty())
+                            result.Note = (result.Note.isEmpty() ? QString() : result.Note + QLatin1Char('\n'))
+                                + TDataExport::UncarriedNote(named);
                     });
     return result;
 }
@@ -195,6 +215,12 @@ QString ImportSummary(const TImportResult& result, const QString& logPath)
     if (!result.Unmapped.isEmpty())
         text += QLatin1Char('\n') +
             QProgressDialog::tr("Columns not in the table, skipped: %1").arg(result.Unmapped.join(QStringLiteral(", ")));
+    if (!result.PastLimit.isEmpty())
+        text += QLatin1Char('\n') +
+            QProgressDialog::tr("Only the first %1 columns of the file are imported; the %2 after them were not: %3")
+                .arg(DataTransfer::MaxColumns)
+                .arg(result.PastLimit.size())
+                .arg(result.PastLimit.join(QStringLiteral(", ")));
     if (result.Refused > 0) {
         text += QLatin1Char('\n') + QProgressDialog::tr("%1 row(s) refused; the first: %2").arg(result.Refused).arg(result.FirstRefusal);
         if (!logPath.isEmpty())

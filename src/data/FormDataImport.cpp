@@ -99,7 +99,7 @@ TImportResult TformDataImport::RunImport()
 {
     if (!QFileInfo(FileName()).isFile()) {
         ShowErrorReport(tr("The file \"%1\" does not exist.").arg(FileName()));
-        return TImportResult{0, 0, false, false, tr("no file"), {}, {}};
+        return TImportResult{0, 0, false, false, tr("no file"), {}, {}, {}};
     }
     const TImportOptions o = Options();
     const TImportResult r = DataTransferRun::Import(this, m_session, m_database, m_table, FileName(), o);

@@ -711,7 +711,7 @@ bool TMyScriptProcessor::NextStatement(TScriptStatement& st)
         qint64 e = end();
 
         if (m_mode == mdString) {
-            bool more = false;
+            qint64 missing = 0;   // bytes wanted from p before the string can be read on
             while (p < e) {
                 const uchar c = uchar(b[p]);
                 if (c == m_quote) {
@@ -721,25 +721,24 @@ bool TMyScriptProcessor::NextStatement(TScriptStatement& st)
                 }
                 if (c == '\\' && m_escapes) {
                     if (p + 1 >= e && !m_eof) {
-                        more = true;
+                        missing = 2;
                         break;
                     }
-                    ++p;
-                    if (p < e && uchar(b[p]) >= 0x80 && m_charsetKind >= ckSjis) {
-                        if (p + 4 > e && !m_eof) {
-                            --p;
-                            more = true;
+                    if (p + 1 < e && uchar(b[p + 1]) >= 0x80 && m_charsetKind >= ckSjis) {
+                        // the backslash and a whole multibyte character after it
+                        if (p + 5 > e && !m_eof) {
+                            missing = 5;
                             break;
                         }
-                        p += mbLength(p);
+                        p += 1 + mbLength(p + 1);
                     } else {
-                        ++p;
+                        p += 2;
                     }
                     continue;
                 }
                 if (c >= 0x80 && m_charsetKind >= ckSjis) {
                     if (p + 4 > e && !m_eof) {
-                        more = true;
+                        missing = 4;
                         break;
                     }
                     p += mbLength(p);
@@ -748,8 +747,8 @@ bool TMyScriptProcessor::NextStatement(TScriptStatement& st)
                 ++p;
             }
             m_scan = qMin(p, e);
-            if (more)
-                need(m_scan, 4);
+            if (missing > 0)
+                need(m_scan, missing);
             continue;
         }
         if (m_mode == mdLineComment) {
@@ -922,8 +921,9 @@ bool TMyScriptProcessor::NextStatement(TScriptStatement& st)
                     q = p + 4;
                 m_atLineStart = false;
                 if (q >= 0) {
-                    while (q < e && b[q] >= '0' && b[q] <= '9')
-                        ++q;   // a version long enough to reach the end of the buffer is read on as code
+                    // the version: its digits all belong to it, wherever a read ends
+                    while ((q < end() || need(q, 1)) && m_buf.at(q - m_base) >= '0' && m_buf.at(q - m_base) <= '9')
+                        ++q;
                     if (m_firstToken < 0)
                         m_firstToken = p;
                     m_hasContent = true;
@@ -1002,12 +1002,11 @@ bool TMyScriptProcessor::NextStatement(TScriptStatement& st)
         }
         if (isWordByte(c)) {
             qint64 q = p;
-            bool more = false;
+            qint64 missing = 0;   // bytes wanted at q before the word can be read on
             for (;;) {
                 if (q >= end()) {
-                    if (!m_eof) {
-                        more = true;
-                    }
+                    if (!m_eof)
+                        missing = 1;
                     break;
                 }
                 b = m_buf.constData() - m_base;
@@ -1017,7 +1016,7 @@ bool TMyScriptProcessor::NextStatement(TScriptStatement& st)
                 if (q > p && w == uchar(m_curBytes.at(0))) {
                     // the delimiter ends a word, as the client finds it
                     if (q + m_curBytes.size() > end() && !m_eof) {
-                        more = true;
+                        missing = m_curBytes.size();
                         break;
                     }
                     if (q + m_curBytes.size() <= end()
@@ -1026,7 +1025,7 @@ bool TMyScriptProcessor::NextStatement(TScriptStatement& st)
                 }
                 if (w >= 0x80 && m_charsetKind >= ckSjis) {
                     if (q + 4 > end() && !m_eof) {
-                        more = true;
+                        missing = 4;
                         break;
                     }
                     q += mbLength(q);
@@ -1034,9 +1033,11 @@ bool TMyScriptProcessor::NextStatement(TScriptStatement& st)
                     ++q;
                 }
             }
-            if (more) {
+            if (missing > 0) {
+                // Read on until the bytes are there or the input ends; either way the next
+                // pass gets further than this one.
                 m_atLineStart = lineStart;
-                need(q, 4);
+                need(q, missing);
                 continue;   // read the word again with more input
             }
             const qint64 wl = q - p;

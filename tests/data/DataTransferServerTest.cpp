@@ -4,6 +4,7 @@
 #include "ServerTestSupport.h"
 #include "data/DataExport.h"
 #include "data/DataImport.h"
+#include "data/DataTransferRun.h"
 #include "driver/DriverErrors.h"
 #include "driver/HttpTunnel.h"
 #include "driver/LocalInfileStream.h"
@@ -749,3 +750,144 @@ TEST_F(TransferServer, CancelKeepsTheRowsReadBeforeItThroughTheOneStatementOrIts
 }
 
 } // namespace
+
+namespace {
+
+// The rows of a statement as a grid holds them.
+TExportRows gridRowsOf(TMyConnection& connection, const QString& sql)
+{
+    TMyQuery q(&connection);
+    q.SetSQL(sql);
+    q.Open();
+    auto columns = QSharedPointer<TGridColumns>::create();
+    for (int i = 0; i < q.FieldCount(); ++i) {
+        columns->descs.push_back(q.Fields()[i].Desc());
+        columns->charsets.push_back(q.ColumnCharset(i));
+    }
+    auto block = QSharedPointer<TRowBlock>::create();
+    block->appendFrom(q, 0, q.RecordCount());
+    TExportRows rows;
+    rows.Columns = columns;
+    rows.Blocks.push_back(block);
+    return rows;
+}
+
+} // namespace
+
+// Text of a gbk, cp1250 or sjis column that the session's utf8mb4 cannot carry as stored (a gbk
+// code of its own area, a cp1250 byte of no character, the sjis 0x5C that reads back as 0x815F)
+// reaches the grid changed. The SQL file writes such values as the table holds them, where the
+// grid's text tells which stored value it is; every other case is named in the end message.
+TEST_F(TransferServer, GridExportWritesStoredBytesOrNamesTheColumns)
+{
+    session->ExecSQL(QStringLiteral(
+        "CREATE TABLE legacy (id INT PRIMARY KEY, g VARCHAR(10) CHARACTER SET gbk, w VARCHAR(10) CHARACTER SET cp1250, "
+        "s VARCHAR(10) CHARACTER SET sjis, u VARCHAR(10), q VARCHAR(10) CHARACTER SET gbk)"));
+    session->ExecSQL(QStringLiteral("INSERT INTO legacy VALUES (1, _gbk X'C4E3', _cp1250 X'8A', _sjis X'815F', 'a?', 'why?'), "
+                                    "(2, _gbk X'41', _cp1250 X'41', _sjis X'41', '?', '?')"));
+    const QString byHex = QStringLiteral("SELECT GROUP_CONCAT(id, ':', HEX(g), ':', HEX(w), ':', HEX(s), ':', HEX(u), ':', "
+                                         "HEX(q) ORDER BY id) FROM legacy");
+    const testenv::MariaDb m = testenv::mariaDb();
+    // Exports the grid's rows to SQL, empties the table and reads the file with the mariadb
+    // client under strict mode; the table's values by HEX.
+    const auto throughSql = [&](const TExportRows& rows, const TUncarriedText& uncarried) {
+        TExportOptions o = as(TDataFormat::Sql);
+        o.TableName = QStringLiteral("legacy");
+        o.StoredText = uncarried.Stored;
+        const QString file = path(QStringLiteral("legacy.sql"));
+        const TExportResult r = TDataExport::RunRows(rows, file, o);
+        EXPECT_TRUE(r.Ok()) << r.Error.toStdString();
+        session->ExecSQL(QStringLiteral("DELETE FROM legacy"));
+        QProcess client;
+        client.start(QStringLiteral("mariadb"),
+                     {QStringLiteral("--no-defaults"), QStringLiteral("-h") + m.host,
+                      QStringLiteral("-P") + QString::number(m.port), QStringLiteral("-u") + m.user,
+                      QStringLiteral("-p") + m.password, QStringLiteral("-D") + db->name(),
+                      QStringLiteral("--init-command=SET SESSION sql_mode='STRICT_ALL_TABLES,NO_BACKSLASH_ESCAPES'"),
+                      QStringLiteral("-e"), QStringLiteral("source %1").arg(file)});
+        EXPECT_TRUE(client.waitForFinished(60000));
+        EXPECT_EQ(client.exitCode(), 0) << client.readAllStandardError().toStdString();
+        return scalar(db->name(), byHex);
+    };
+    const QString all = QStringLiteral("SELECT * FROM legacy ORDER BY id");
+
+    // Values every set carries, a '?' of its own among them: nothing to say, nothing changed.
+    const QString clean = scalar(db->name(), byHex);
+    TExportRows rows = gridRowsOf(*session, all);
+    TUncarriedText uncarried = TDataExport::UncarriedText(*session, rows);
+    EXPECT_EQ(uncarried.Columns, QStringList());
+    EXPECT_EQ(throughSql(rows, uncarried), clean);
+
+    // Bytes that change on their way, one stored value per text shown: the SQL file keeps them.
+    session->ExecSQL(QStringLiteral("INSERT INTO legacy VALUES (3, _gbk X'AAA141', _cp1250 X'8141', _sjis X'5C41', '?', '?')"));
+    const QString changed = scalar(db->name(), byHex);
+    ASSERT_TRUE(changed.endsWith(QStringLiteral("3:AAA141:8141:5C41:3F:3F"))) << changed.toStdString();
+    rows = gridRowsOf(*session, all);
+    uncarried = TDataExport::UncarriedText(*session, rows);
+    const QStringList named = {QStringLiteral("g (gbk)"), QStringLiteral("w (cp1250)"), QStringLiteral("s (sjis)")};
+    EXPECT_EQ(uncarried.Columns, named);
+    EXPECT_EQ(uncarried.Unresolved, QStringList());
+    EXPECT_EQ(throughSql(rows, uncarried), changed);
+    // Only the rows the grid holds count.
+    EXPECT_EQ(TDataExport::UncarriedText(*session, gridRowsOf(*session, QStringLiteral("SELECT * FROM legacy WHERE id < 3")))
+                  .Columns,
+              QStringList());
+
+    // Two stored values the grid shows alike (0x5C41 and 0x815F41 both read "\A"): which row
+    // holds which is unknown, and the column is named.
+    session->ExecSQL(QStringLiteral("INSERT INTO legacy VALUES (4, _gbk X'AAA241', _cp1250 X'41', _sjis X'815F41', '', '')"));
+    rows = gridRowsOf(*session, all);
+    uncarried = TDataExport::UncarriedText(*session, rows);
+    EXPECT_EQ(uncarried.Columns, named);
+    EXPECT_EQ(uncarried.Unresolved, (QStringList{QStringLiteral("g (gbk)"), QStringLiteral("s (sjis)")}));
+
+    // The end message the user sees names them.
+    TExportResult r;
+    r.Rows = 4;
+    r.Note = TDataExport::UncarriedNote(uncarried.Columns);
+    const QString shown = DataTransferRun::ExportSummary(r, QStringLiteral("legacy.csv"));
+    for (const QString& column : named)
+        EXPECT_TRUE(shown.contains(column)) << shown.toStdString();
+    session->ExecSQL(QStringLiteral("DROP TABLE legacy"));
+}
+
+// A file of more columns than the import maps: the columns past the limit are named in the
+// end message, with a header by their names and without one by the table columns they missed.
+TEST_F(TransferServer, ColumnsPastTheMappedLimitAreNamed)
+{
+    constexpr int kColumns = 300;
+    QStringList defs, names, values;
+    for (int i = 1; i <= kColumns; ++i) {
+        defs << QStringLiteral("c%1 INT").arg(i);
+        names << QStringLiteral("c%1").arg(i);
+        values << QString::number(i);
+    }
+    session->ExecSQL(QStringLiteral("CREATE TABLE wide (%1) ENGINE=InnoDB").arg(defs.join(QStringLiteral(", "))));
+    const QStringList past = names.mid(DataTransfer::MaxColumns);
+    for (const bool header : {true, false}) {
+        SCOPED_TRACE(header ? "header" : "no header");
+        session->ExecSQL(QStringLiteral("DELETE FROM wide"));
+        const QByteArray row = values.join(QLatin1Char(',')).toUtf8() + '\n';
+        const QString file = writeFile(QStringLiteral("wide.csv"),
+                                       header ? names.join(QLatin1Char(',')).toUtf8() + '\n' + row : row);
+        TImportOptions o;
+        o.Header = header;
+        const TImportResult r = importFile(QStringLiteral("wide"), file, o);
+        EXPECT_TRUE(r.Error.isEmpty()) << r.Error.toStdString();
+        EXPECT_EQ(r.Rows, 1);
+        EXPECT_EQ(r.Refused, 0);
+        EXPECT_EQ(r.PastLimit, past);
+        const QString shown = DataTransferRun::ImportSummary(r, QString());
+        EXPECT_TRUE(shown.contains(QStringLiteral("c256, c257")) && shown.contains(QStringLiteral("c300")))
+            << shown.toStdString();
+        EXPECT_FALSE(shown.contains(QStringLiteral("c255,"))) << shown.toStdString();
+        EXPECT_EQ(scalar(db->name(), QStringLiteral("SELECT CONCAT_WS(',', c1, c255, IFNULL(c256, 'default')) FROM wide")),
+                  QStringLiteral("1,255,default"));
+    }
+    // A file within the limit names nothing.
+    session->ExecSQL(QStringLiteral("DELETE FROM wide"));
+    const TImportResult within = importFile(QStringLiteral("wide"), writeFile(QStringLiteral("narrow.csv"), "c1,c300\n1,300\n"));
+    EXPECT_TRUE(within.PastLimit.isEmpty());
+    EXPECT_EQ(scalar(db->name(), QStringLiteral("SELECT CONCAT(c1, ',', c300) FROM wide")), QStringLiteral("1,300"));
+    session->ExecSQL(QStringLiteral("DROP TABLE wide"));
+}

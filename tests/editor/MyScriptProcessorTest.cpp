@@ -3,7 +3,9 @@
 #include "editor/MyScriptProcessor.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QFile>
+#include <QStringList>
 #include <gtest/gtest.h>
 
 namespace {
@@ -251,4 +253,160 @@ TEST(MyScriptProcessor, MacroReferencesOnlyWhereNoOperandStandsBeforeThem)
     EXPECT_EQ(names, (QStringList{QStringLiteral("cols"), QStringLiteral("v")}));
     ASSERT_TRUE(p.NextStatement(st));
     EXPECT_TRUE(st.Macros.isEmpty());
+}
+
+namespace {
+
+// Everything a statement carries, in one line, for comparing two splits of the same script.
+QStringList splitFully(TMyScriptProcessor& p)
+{
+    QStringList out;
+    TScriptStatement st;
+    while (p.NextStatement(st)) {
+        QStringList macros;
+        for (const TScriptMacro& m : st.Macros)
+            macros << QStringLiteral("%1@%2+%3").arg(m.Name).arg(m.Start).arg(m.Length);
+        out << QStringLiteral("[%1] at %2 line %3 col %4 off %5 type %6 omit %7 first %8 err %9 batch %10 ro %11 "
+                              "mode %12 cs %13 set %14 tmp %15 lc %16 client %17(%18) macros %19")
+                   .arg(QString::fromLatin1(st.Bytes.size() <= 256
+                                                ? st.Bytes.toHex()
+                                                : QCryptographicHash::hash(st.Bytes, QCryptographicHash::Sha1).toHex()))
+                   .arg(st.StartByte)
+                   .arg(st.StartLine)
+                   .arg(st.StartColumn)
+                   .arg(st.StartOffset)
+                   .arg(st.StatementType)
+                   .arg(st.Omit)
+                   .arg(st.FirstWord, st.Error)
+                   .arg(st.Batchable)
+                   .arg(st.ReadOnly)
+                   .arg(st.ChangesSqlMode)
+                   .arg(st.ChangesCharset)
+                   .arg(st.ChangesSettings)
+                   .arg(st.MayCreateTemporary)
+                   .arg(st.EndsInLineComment)
+                   .arg(st.ClientCommand, st.ClientArgument, macros.join(QLatin1Char(',')));
+    }
+    return out;
+}
+
+struct SplitSetting {
+    const char* name;
+    bool backslashEscapes;
+    bool ansiQuotes;
+    const char* charset;
+    const char* delimiter;
+};
+
+constexpr SplitSetting kSettings[] = {
+    {"default", true, false, "utf8mb4", ";"},
+    {"no backslash escapes, ANSI quotes", false, true, "utf8mb4", ";"},
+    {"sjis", true, false, "sjis", ";"},
+    {"gbk with a word delimiter", true, false, "gbk", "GO"},
+};
+
+void configure(TMyScriptProcessor& p, const SplitSetting& s)
+{
+    p.SetDelimiter(QString::fromLatin1(s.delimiter));
+    p.SetBackslashEscapes(s.backslashEscapes);
+    p.SetAnsiQuotes(s.ansiQuotes);
+    p.SetCharset(QString::fromLatin1(s.charset));
+    p.SetBytesOnly(true);
+}
+
+QStringList splitWhole(const QByteArray& script, const SplitSetting& s)
+{
+    TMyScriptProcessor p;
+    configure(p, s);
+    p.SetBytes(script);
+    return splitFully(p);
+}
+
+QStringList splitStreamed(const QByteArray& script, const SplitSetting& s, qint64 chunk)
+{
+    QByteArray bytes = script;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    TMyScriptProcessor p;
+    configure(p, s);
+    if (chunk > 0)
+        p.SetChunkSize(chunk);
+    p.SetDevice(&buffer);
+    return splitFully(p);
+}
+
+// Scripts whose splitting depends on bytes a read may cut apart: runs of backslashes, comment
+// openers and closers, delimiters of several bytes, quotes, multibyte characters, and text
+// left open at the end.
+const QList<QByteArray>& streamedScripts()
+{
+    static const QList<QByteArray> all = {
+        // a run of backslashes ending in "\d" makes the rest of the word the delimiter
+        QByteArray("-- Monthly report: revenue per customer, its rank and running total\n"
+                   "use shop;\n"
+                   "set @since = '1013-01-01';\n"
+                   "\n"
+                   "with monthly as (\n"
+                   "    select customer, date_format(placed, '%Y-%m') as month, sum(amount) as revenue\n"
+                   "    from orders\n"
+                   "    where placed >= @since and amou")
+            + QByteArray(39, '\\')
+            + QByteArray("duplicate key update amount = values(amount);\n"
+                         "\n"
+                         "delete o from orders as o join orders as d on d.customer = o.customer and d.id > o.i@ "
+                         "where o.amount is null;\n"),
+        QByteArray("\\dlongdelimiter\nselect alongdelimitex, blongdelimiterselect 2longdelimiter\\d ;\nselect 3;"),
+        QByteArray("select 'a\\\\\\\\\\'b\\\\', \"c\\\\\\\"d\", `e\\\\`; select '\\\\\\\\\\\\\\\\';\nselect 'end\\"),
+        QByteArray("select 1 /* a ; * / ** */; /*!40101 set @x = 1 */;/*M!100500 select 2*/; /*!99999999 x */;\n"
+                   "--x\n-- c ;\n# h ;\nselect 2 -- t ;\n;select '--';"),
+        QByteArray("DELIMITER $$\ncreate procedure p() begin select ';$'; select \"$$\"; end$$\n"
+                   "DELIMITER ;;;;;;\nselect 1;;;;;;select 2;;;;;;DELIMITER ;\nselect 3; DELIMITER\n"),
+        QByteArray("create procedure p()\nbegin\n  if 1 then select 1; end if;\n  repeat select 2; until 1 end repeat;\nend;\n/\n"
+                   "select 4\\g select 5\\G select 6\\c select 7;\nsource x.sql\nuse db;\n\\u other\nselect &a, b&c;\n"),
+        QByteArray("insert into t values ('\x95\\', '\x81\x5c\x5c', 0x5c5c);\nselect '\xe3\x81\x82\\';\nselect `\x8f\xa1\xa1`;"),
+        // an escaped multibyte character in a string, cut anywhere
+        QByteArray("select '\\\xC4\xE3\\\xAA\xA1x', '\x81\\', '\\\x95\\';\nselect 2;"),
+        QByteArray("select 'never closed ; \\' ;"),
+        QByteArray("select \"never closed ;"),
+        QByteArray("select `never closed ;"),
+        QByteArray("select 1; /* never closed ;"),
+        QByteArray("select 1; -- ends in a comment"),
+        QByteArray("create function f() returns int begin return 1;"),
+        QByteArray("\xEF\xBB\xBFselect 1;\r\nselect 2;\r\rselect\t3"),
+        QByteArray("delimiter //\nselect 1 // select 2//\ndelimiter ;\nselect 3GO select 4 GOGO"),
+    };
+    return all;
+}
+
+} // namespace
+
+TEST(MyScriptProcessor, StreamedSplitMatchesWholeAtEveryChunkSize)
+{
+    for (const QByteArray& script : streamedScripts()) {
+        for (const SplitSetting& setting : kSettings) {
+            const QStringList whole = splitWhole(script, setting);
+            for (qint64 chunk = 1; chunk <= 64; ++chunk)
+                ASSERT_EQ(splitStreamed(script, setting, chunk), whole)
+                    << setting.name << ", chunk " << chunk << ":\n" << script.toStdString();
+            for (qint64 chunk : {100, 200, 400})
+                ASSERT_EQ(splitStreamed(script, setting, chunk), whole)
+                    << setting.name << ", chunk " << chunk << ":\n" << script.toStdString();
+        }
+    }
+}
+
+TEST(MyScriptProcessor, ScriptAcrossTheReadBoundaryMatchesWhole)
+{
+    // The default read size with a comment before the script that puts each of its bytes in turn
+    // at the boundary, as in a large file.
+    constexpr qint64 kRead = qint64(1) << 20;
+    for (const QByteArray& script : streamedScripts()) {
+        const SplitSetting& setting = kSettings[0];
+        for (qint64 cut = 1; cut < script.size(); cut += qMax<qint64>(1, script.size() / 16)) {
+            QByteArray text = "/*" + QByteArray(kRead - cut - 5, 'x') + "*/\n";
+            text += script;
+            ASSERT_EQ(splitStreamed(text, setting, 0), splitWhole(text, setting))
+                << "boundary after byte " << cut << ":\n" << script.toStdString();
+        }
+    }
 }
