@@ -1,5 +1,6 @@
 #include "editor/MemoPopup.h"
 
+#include "editor/FormMultiReplace.h"
 #include "editor/FrameecSQL.h"
 #include "editor/MemoCommands.h"
 
@@ -88,6 +89,7 @@ TMemoPopup::TMemoPopup(TSynMemo* memo, TMemoBookmarks* bookmarks, TStyle style, 
     add(QStringLiteral("ecClearUserRanges"), QStringLiteral("Clear user ranges"), QString(), [this] { ClearUserRanges(); });
     add(QStringLiteral("ecIncrementalSearch"), QStringLiteral("Incremental search"), QStringLiteral("Ctrl+E"),
         [this] { StartIncrementalSearch(); });
+    add(QStringLiteral("ecMultiReplace"), QStringLiteral("Multi replace"), QString(), [this] { TformMultiReplace::Execute(m_memo); });
     // The editing commands for a memo shown without the main window's.
     add(QStringLiteral("EditCopy"), QStringLiteral("&Copy"), QString(), [m] { m->copy(); });
     add(QStringLiteral("EditCut"), QStringLiteral("Cu&t"), QString(), [m] { m->cut(); });
@@ -186,14 +188,18 @@ QMenu* TMemoPopup::Create(QWidget* parent)
     QMenu* toggle = menu->addMenu(QStringLiteral("Toggle"));
     for (const char* name : {"ecFullCollapse", "ecFullExpand", "ecInSelCollapse", "ecInSelExpand", "ecToggleFolding",
                              "ecToggleCollapse", "ecToggleCollapseNearest", "ecToggleLineNumbers", "ecToggleCase",
-                             "ecToggleNonPrinted", "ecToggleWordWrap"})
+                             "ecToggleNonPrinted"})
         cmd(toggle, name);
+    for (QAction* a : std::as_const(ToggleActions))
+        toggle->addAction(a);
+    cmd(toggle, "ecToggleWordWrap");
     QMenu* ranges = menu->addMenu(QStringLiteral("User ranges"));
     for (const char* name : {"ecAddUserRange", "ecToggleUserRange", "ecClearUserRanges"})
         cmd(ranges, name);
     menu->addSeparator();
     shared(SharedFind);
     cmd(menu, "ecIncrementalSearch");
+    cmd(menu, "ecMultiReplace");
     QMenu* macros = menu->addMenu(QStringLiteral("Macros"));
     for (const char* name : {"ecMacroRecord", "ecMacroPlay", "ecMacroStop", "ecMacroCancel"})
         cmd(macros, name);
