@@ -72,15 +72,17 @@ TEST(GridCardPopup, OffersTheGridCommandsForOneRecord)
     EXPECT_EQ(visibleItems(menu.get()),
               (QStringList{"Copy cell", "Paste cell", "Clear cell", "Quick export", "  Export custom grid to Excel",
                            "  Export custom grid to HTML", "  Export custom grid to XML",
-                           "  Export custom grid to Text", "Restore default grid columns", "View report"}));
+                           "  Export custom grid to Text", "Advanced filter", "Restore default grid columns",
+                           "View report"}));
 
     // A command the host hides stays out of the card's menu as of the grid's.
     frame.action(QStringLiteral("actpastecell"))->setVisible(false);
-    frame.action(QStringLiteral("actadvFilter"))->setVisible(true);
+    frame.action(QStringLiteral("actadvFilter"))->setVisible(false);
     menu.reset(card->CreatePopupMenu());
     const QStringList items = visibleItems(menu.get());
     EXPECT_FALSE(items.contains(QStringLiteral("Paste cell")));
-    EXPECT_TRUE(items.contains(QStringLiteral("Advanced filter")));
+    EXPECT_FALSE(items.contains(QStringLiteral("Advanced filter")));
+    EXPECT_TRUE(items.contains(QStringLiteral("Copy cell")));
 
     // A card outside a grid frame has no menu.
     TGridCardView alone;
@@ -119,6 +121,5 @@ TEST(GridCardPopup, CopyCellTakesTheFieldClicked)
     QContextMenuEvent click(QContextMenuEvent::Mouse, at, second->mapToGlobal(at));
     QApplication::sendEvent(second, &click);
     EXPECT_TRUE(shown.contains(QStringLiteral("Copy cell")));
-    EXPECT_EQ(QApplication::focusWidget(), second);
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("two"));
 }

@@ -42,6 +42,13 @@ QAction* menuAction(QMenu* menu, const QString& path)
     return nullptr;
 }
 
+/// The caption of the tree's current node once the memo's caret notice went round.
+QString currentCaption(const QTreeWidget* tree)
+{
+    QApplication::processEvents();
+    return tree->currentItem() ? tree->currentItem()->text(0) : QString();
+}
+
 QStringList topCaptions(const QTreeWidget* tree)
 {
     QStringList out;
@@ -129,7 +136,7 @@ TEST(EditorTree, TheRoutineEditorShowsItsTreeAndAClickGoesToTheLine)
 
     // Edits reach the tree after a pause.
     memo->SetText(QStringLiteral("SELECT 1;\nSELECT 2;\n"));
-    QTRY_COMPARE(form.SyntaxTreeView->topLevelItemCount(), 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.SyntaxTreeView->topLevelItemCount() == 2; }));
 
     std::unique_ptr<QMenu> menu(form.PopupEditor->Create(&form));
     EXPECT_TRUE(menuAction(menu.get(), QStringLiteral("Multi replace")));
@@ -151,15 +158,13 @@ TEST(EditorTree, TheCodeEditorTreeFollowsTheCaretWhenSynchronized)
     EXPECT_TRUE(menuAction(menu.get(), QStringLiteral("Multi replace")));
     // Off: the caret goes alone.
     editor.SyntaxMemo->setCursorPosition(5, 2);
-    EXPECT_EQ(editor.SyntaxTreeView->currentItem(), nullptr);
+    EXPECT_EQ(currentCaption(editor.SyntaxTreeView), QString());
     sync->trigger();
-    ASSERT_TRUE(editor.SyntaxTreeView->currentItem());
-    EXPECT_EQ(editor.SyntaxTreeView->currentItem()->text(0), QStringLiteral("int h()"));
+    EXPECT_EQ(currentCaption(editor.SyntaxTreeView), QStringLiteral("int h()"));
     editor.SyntaxMemo->setCursorPosition(2, 0);
-    ASSERT_TRUE(editor.SyntaxTreeView->currentItem());
-    EXPECT_EQ(editor.SyntaxTreeView->currentItem()->text(0), QStringLiteral("void f()"));
+    EXPECT_EQ(currentCaption(editor.SyntaxTreeView), QStringLiteral("void f()"));
     editor.SyntaxMemo->setCursorPosition(8, 0);
-    EXPECT_EQ(editor.SyntaxTreeView->currentItem(), nullptr);
+    EXPECT_EQ(currentCaption(editor.SyntaxTreeView), QString());
 
     // A PHP page has no tree and no switch; an XML file shows its elements.
     editor.SetDFileType(QStringLiteral(".php"));
@@ -168,7 +173,7 @@ TEST(EditorTree, TheCodeEditorTreeFollowsTheCaretWhenSynchronized)
     editor.SetDFileType(QStringLiteral(".xml"));
     editor.SyntaxMemo->SetText(QStringLiteral("<a>\n  <b/>\n</a>\n"));
     EXPECT_FALSE(editor.SyntaxTreeView->isHidden());
-    QTRY_COMPARE(topCaptions(editor.SyntaxTreeView), QStringList{QStringLiteral("<a>")});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return topCaptions(editor.SyntaxTreeView) == QStringList{QStringLiteral("<a>")}; }));
 }
 
 TEST(EditorTree, FormatCodeBringsTheViewBackToTheFirstColumn)
