@@ -97,6 +97,9 @@ private:
     void searchFrom(long from, bool next);
     void endSearch();
     void updateStates();
+    /// True when the key is one the editor component binds but an action of the window shows
+    /// in its menus: the action gets it.
+    bool windowTakes(int code) const;
 
     struct TUserRange {
         int StartHandle = -1;

@@ -1,5 +1,6 @@
 // Multi replace and the syntax tree in the routine, code and SQL editors, and the view's place
 // after Format code, offscreen.
+#include "data/FrameData.h"
 #include "editor/FormEditorEX.h"
 #include "editor/FormMultiReplace.h"
 #include "editor/FormProcedureBuilder.h"
@@ -15,6 +16,10 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QLabel>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QSignalSpy>
+#include <QTableView>
 #include <QMenu>
 #include <QSplitter>
 #include <QTest>
@@ -209,3 +214,46 @@ TEST(EditorTree, FormatCodeBringsTheViewBackToTheFirstColumn)
     }
     host = TSQLEditorHost();
 }
+
+// The editor component and the results grid take keys of their own; the window's keys must
+// still reach the window's actions from both (the grid keeps only its own keys, F5 among them).
+TEST(EditorKeys, WindowKeysReachTheirActionsFromTheTextAndTheGrid)
+{
+    QMainWindow window;
+    auto* area = new QMdiArea(&window);
+    window.setCentralWidget(area);
+    QList<QAction*> actions;
+    QList<int> fired;
+    for (const char* key : {"Ctrl+N", "Ctrl+Q", "Ctrl+O", "Ctrl+Shift+O", "Ctrl+S", "Ctrl+P", "Ctrl+R", "Ctrl+Shift+T"}) {
+        auto* a = new QAction(QLatin1String(key), &window);
+        a->setShortcut(QKeySequence(QLatin1String(key)));
+        window.addAction(a);
+        const int i = int(actions.size());
+        fired << 0;
+        QObject::connect(a, &QAction::triggered, &window, [&fired, i] { ++fired[i]; });
+        actions << a;
+    }
+    auto* doc = new TformSQLEditor;
+    area->addSubWindow(doc);
+    window.resize(1000, 700);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    doc->show();
+    QApplication::processEvents();
+    auto* format = doc->findChild<QAction*>(QStringLiteral("actFormat"));
+    QSignalSpy formatted(format, &QAction::triggered);
+    for (QWidget* target : {static_cast<QWidget*>(doc->fraecSQL->SynecSQL), static_cast<QWidget*>(doc->fraData->tableView())}) {
+        target->setFocus();
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), target);
+        for (int i = 0; i < actions.size(); ++i) {
+            const int before = fired[i];
+            QTest::keySequence(target, actions[i]->shortcut());
+            EXPECT_EQ(fired[i], before + 1) << actions[i]->text().toStdString() << " in " << target->metaObject()->className();
+        }
+    }
+    doc->fraecSQL->SynecSQL->setFocus();
+    QTest::keyClick(doc->fraecSQL->SynecSQL, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(formatted.count(), 1);
+}
+
