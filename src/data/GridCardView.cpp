@@ -1,5 +1,6 @@
 #include "data/GridCardView.h"
 
+#include "data/FrameData.h"
 #include "data/GridModel.h"
 
 #include <QFormLayout>
@@ -7,11 +8,14 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QScrollArea>
 #include <QStyle>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <memory>
 
 TGridCardView::TGridCardView(QWidget* parent) : QWidget(parent)
 {
@@ -38,6 +42,57 @@ TGridCardView::TGridCardView(QWidget* parent) : QWidget(parent)
     layout->addWidget(scroll, 1);
     connect(prior, &QToolButton::clicked, this, [this] { move(-1); });
     connect(next, &QToolButton::clicked, this, [this] { move(1); });
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) { popup(this, pos); });
+    m_fields->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_fields, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) { popup(m_fields, pos); });
+}
+
+QStringList TGridCardView::PopupActionNames()
+{
+    return {QStringLiteral("actcopycell"),     QStringLiteral("actpastecell"),   QStringLiteral("actClearCell"),
+            QStringLiteral("-"),               QStringLiteral("Quick export>"),  QStringLiteral("actExpExcel"),
+            QStringLiteral("actExpHTML"),      QStringLiteral("actExpXML"),      QStringLiteral("actExpText"),
+            QStringLiteral("<"),               QStringLiteral("-"),              QStringLiteral("actadvFilter"),
+            QStringLiteral("actRestoreColumns"), QStringLiteral("-"),            QStringLiteral("actViewReport")};
+}
+
+QMenu* TGridCardView::CreatePopupMenu()
+{
+    TframeData* frame = nullptr;
+    for (QWidget* w = parentWidget(); w && !frame; w = w->parentWidget())
+        frame = qobject_cast<TframeData*>(w);
+    if (!frame)
+        return nullptr;
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("popCxCardView"));
+    QMenu* in = menu;
+    for (const QString& name : PopupActionNames()) {
+        if (name == QLatin1String("-")) {
+            in->addSeparator();
+        } else if (name.endsWith(QLatin1Char('>'))) {
+            in = menu->addMenu(name.chopped(1));
+        } else if (name == QLatin1String("<")) {
+            // A submenu whose items are all hidden goes too.
+            const QList<QAction*> items = in->actions();
+            if (std::none_of(items.begin(), items.end(), [](QAction* a) { return a->isVisible(); }))
+                in->menuAction()->setVisible(false);
+            in = menu;
+        } else if (QAction* a = frame->action(name)) {
+            in->addAction(a);
+        }
+    }
+    return menu;
+}
+
+void TGridCardView::popup(QWidget* at, const QPoint& pos)
+{
+    // The cell commands act on the field that has the focus: the one clicked on.
+    if (QWidget* clicked = at->childAt(pos); clicked && m_edits.contains(qobject_cast<QLineEdit*>(clicked)))
+        clicked->setFocus(Qt::MouseFocusReason);
+    std::unique_ptr<QMenu> menu(CreatePopupMenu());
+    if (menu)
+        menu->exec(at->mapToGlobal(pos));
 }
 
 void TGridCardView::setSource(QTableView* view)
@@ -87,6 +142,12 @@ void TGridCardView::rebuild()
         edit->setReadOnly(true);
         edit->setObjectName(QStringLiteral("card_") + QString::number(col));
         connect(edit, &QLineEdit::editingFinished, this, [this, col] { commit(col); });
+        // The card's menu, not the text field's own.
+        edit->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(edit, &QWidget::customContextMenuRequested, this, [this, edit](const QPoint& pos) {
+            edit->setFocus(Qt::MouseFocusReason);
+            popup(edit, pos);
+        });
         m_form->addRow(model->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString(), edit);
         m_edits << edit;
     }

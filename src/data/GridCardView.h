@@ -6,6 +6,7 @@
 class QFormLayout;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QTableView;
 class QToolButton;
 
@@ -20,8 +21,16 @@ public:
     /// Rebuilds the fields from the source's columns and shows its current row.
     void rebuild();
 
+    /// The grid frame's commands the card's popup menu offers, in menu order ("-" a separator,
+    /// "Title>" opens a submenu that "<" closes). Those the frame hides or lacks stay out.
+    static QStringList PopupActionNames();
+    /// The popup menu as a right click on the card (or one of its fields) shows it; null outside
+    /// a grid frame. The caller owns it.
+    QMenu* CreatePopupMenu();
+
 private:
     void showRow();
+    void popup(QWidget* at, const QPoint& pos);
     void move(int delta);
     /// Writes field `col` into the current row when it was changed.
     void commit(int col);

@@ -7,6 +7,7 @@
 #include "editor/MemoPopup.h"
 #include "editor/SQLEditorHost.h"
 #include "editor/SQLEditorLogic.h"
+#include "editor/SyntaxTreeView.h"
 #include "platform/SettingsKeys.h"
 
 #include <QAction>
@@ -17,6 +18,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QVBoxLayout>
 #include <Qsci/qscilexerhtml.h>
@@ -148,7 +150,14 @@ TformEditorEX::TformEditorEX(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(SyntaxMemo);
+    cxObjectNav = new QSplitter(Qt::Horizontal, this);
+    cxObjectNav->setObjectName(QStringLiteral("cxObjectNav"));
+    cxObjectNav->addWidget(SyntaxMemo);
+    SyntaxTreeView = new TSyntaxTreeView(SyntaxMemo, {}, cxObjectNav);
+    cxObjectNav->addWidget(SyntaxTreeView);
+    cxObjectNav->setStretchFactor(0, 1);
+    cxObjectNav->setSizes({700, 220});
+    layout->addWidget(cxObjectNav, 1);
     layout->addWidget(stbaEditor);
 
     // The commands with keys of their own; the popup menu shows them too.
@@ -179,6 +188,11 @@ TformEditorEX::TformEditorEX(QWidget* parent)
     };
     FPopup->CommentMarks = [this] { return TCommentMarks{FKind.LineComment, FKind.BlockStart, FKind.BlockEnd}; };
     FPopup->DocumentActions = {actAutocomplete};
+    actSyncTree = new QAction(QStringLiteral("Synchronize Tree"), this);
+    actSyncTree->setObjectName(QStringLiteral("actSyncTree"));
+    actSyncTree->setCheckable(true);
+    connect(actSyncTree, &QAction::toggled, this, [this](bool on) { SyntaxTreeView->SetSynchronize(on); });
+    FPopup->ToggleActions = {actSyncTree};
     SyntaxMemo->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(SyntaxMemo, &QWidget::customContextMenuRequested, FPopup, &TMemoPopup::Popup);
     connect(SyntaxMemo, &QsciScintilla::cursorPositionChanged, this, [this] { updateCaretStatus(); });
@@ -187,6 +201,7 @@ TformEditorEX::TformEditorEX(QWidget* parent)
 
     FCoding.Encoding = settingsFormat().Encoding;
     setLexerFor(FKind);
+    setTreeFor(FKind);
     updateCaretStatus();
 }
 
@@ -210,6 +225,7 @@ void TformEditorEX::SetDFileType(const QString& type)
     FFileType = type.toLower();
     FKind = CodeEditorKinds::KindOf(FFileType);
     setLexerFor(FKind);
+    setTreeFor(FKind);
     // A kind without a language keeps the panel's text.
     if (!FKind.Language.isEmpty())
         FPanels[2]->setText(CodeEditorKinds::LanguageText(FKind));
@@ -240,6 +256,26 @@ void TformEditorEX::setLexerFor(const TCodeFileKind& kind)
         FLexer->setDefaultFont(old->defaultFont());
     SyntaxMemo->setLexer(FLexer);
     delete old;
+}
+
+void TformEditorEX::setTreeFor(const TCodeFileKind& kind)
+{
+    // A PHP page has no tree: it is put away, along with its switch.
+    const bool php = kind.Lexer == TCodeLexer::PHP && !kind.Type.isEmpty();
+    SyntaxTreeView->setVisible(!php);
+    actSyncTree->setVisible(!php);
+    switch (kind.Lexer) {
+    case TCodeLexer::HTML:
+        SyntaxTreeView->SetBuilder([](const QString& text) { return SyntaxTree::BuildMarkup(text, true); });
+        break;
+    case TCodeLexer::XML:
+        SyntaxTreeView->SetBuilder([](const QString& text) { return SyntaxTree::BuildMarkup(text, false); });
+        break;
+    case TCodeLexer::Java:
+    case TCodeLexer::PHP:
+        SyntaxTreeView->SetBuilder(php ? TSyntaxTreeView::TBuilder() : &SyntaxTree::BuildBraces);
+        break;
+    }
 }
 
 QString TformEditorEX::getDefaultExt(QString& filter) const

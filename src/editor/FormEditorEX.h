@@ -18,6 +18,8 @@ class TMemoPopup;
 class TAutoCompletePopup;
 class TMemoBookmarks;
 class TSynMemo;
+class TSyntaxTreeView;
+class QSplitter;
 
 class TformEditorEX : public QWidget {
     Q_OBJECT
@@ -28,6 +30,11 @@ public:
     QStatusBar* stbaEditor = nullptr;
     TAutoCompletePopup* AutoCompletePopup = nullptr;
     TMemoBookmarks* Bookmarks = nullptr;
+    /// The memo's syntax tree on the right behind the splitter `cxObjectNav` (put away for PHP).
+    TSyntaxTreeView* SyntaxTreeView = nullptr;
+    QSplitter* cxObjectNav = nullptr;
+    /// "Synchronize Tree" (the popup's "Toggle" submenu): the tree follows the caret.
+    QAction* actSyncTree = nullptr;
 
     QString DFilename() const { return FFileName; }
     /// Stores the path; the caption becomes the path ("Code editor" without one), status panel 3
@@ -81,6 +88,7 @@ protected:
 private:
     void updateCaretStatus();
     void setLexerFor(const TCodeFileKind& kind);
+    void setTreeFor(const TCodeFileKind& kind);
     void applyEolMode();
     void markModified();
     TEditorTextFormat settingsFormat() const;

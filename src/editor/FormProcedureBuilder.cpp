@@ -15,6 +15,7 @@
 #include "editor/RoutineEditorHost.h"
 #include "editor/SQLEditorHost.h"
 #include "editor/SQLEditorLogic.h"
+#include "editor/SyntaxTreeView.h"
 #include "platform/RegistryHelpers.h"
 #include "platform/SettingsKeys.h"
 #include "session/ErrorReport.h"
@@ -173,7 +174,14 @@ void TformProcedureBuilder::createLayout()
     sourceLayout->setContentsMargins(0, 0, 0, 0);
     sourceLayout->setSpacing(0);
     sourceLayout->addWidget(paneTop);
-    sourceLayout->addWidget(frameecSQL, 1);
+    splTree = new QSplitter(Qt::Horizontal, tabSource);
+    splTree->setObjectName(QStringLiteral("splTree"));
+    splTree->addWidget(frameecSQL);
+    SyntaxTreeView = new TSyntaxTreeView(frameecSQL->SynecSQL, &SyntaxTree::BuildSql, splTree);
+    splTree->addWidget(SyntaxTreeView);
+    splTree->setStretchFactor(0, 1);
+    splTree->setSizes({700, 220});
+    sourceLayout->addWidget(splTree, 1);
     pacoProcedure->addTab(tabSource, QStringLiteral("  &Source"));
 
     // --- Execute --------------------------------------------------------------------------------

@@ -21,6 +21,7 @@ class QToolBar;
 class QTreeWidget;
 class TframeData;
 class TframeecSQL;
+class TSyntaxTreeView;
 class TMemoPopup;
 class TfraMessageView;
 class TMyStoredProc;
@@ -46,6 +47,9 @@ public:
     QWidget* paneTop = nullptr;
     QToolBar* tbtOptions = nullptr;
     TframeecSQL* frameecSQL = nullptr;
+    /// The memo's syntax tree, on the right behind the splitter `splTree`.
+    TSyntaxTreeView* SyntaxTreeView = nullptr;
+    QSplitter* splTree = nullptr;
     /// The memo's popup menu and the editor commands' keys.
     TMemoPopup* PopupEditor = nullptr;
     QAction* actCompile = nullptr;

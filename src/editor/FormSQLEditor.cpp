@@ -652,6 +652,9 @@ void TformSQLEditor::actFormatExecute()
             memo->ReplaceSel(formatted);
         else
             memo->SetText(formatted);
+        // The view may still stand where a long line of the old text ended: back to column 0,
+        // or the new text looks gone.
+        MemoCommands::ScrollHome(memo);
         // A script formatted statement by statement: the first statement left as written.
         if (!formatter->UnformattedLines().isEmpty())
             fraecSQL->SetDFErrorLine(firstLine + formatter->UnformattedLines().first() - 1);
@@ -665,6 +668,7 @@ void TformSQLEditor::actUnformatExecute()
     if (!m_hasUnformat)
         return;
     fraecSQL->SynecSQL->SetText(m_unformatText);
+    MemoCommands::ScrollHome(fraecSQL->SynecSQL);
     fraecSQL->SetDFErrorLine(-1);
     m_hasUnformat = false;
     m_unformatText.clear();

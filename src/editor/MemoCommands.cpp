@@ -413,6 +413,11 @@ void UnderlineLinks(QsciScintilla* memo, int indicator)
     }
 }
 
+void ScrollHome(QsciScintilla* memo)
+{
+    memo->SendScintilla(QsciScintillaBase::SCI_SETXOFFSET, 0UL);
+}
+
 void AskGotoLine(QsciScintilla* memo, QWidget* parent)
 {
     int line = 0, index = 0;

@@ -80,6 +80,8 @@ void CopyAsRtf(QsciScintilla* memo);
 bool ExportHtml(QsciScintilla* memo, const QString& path, QString* error = nullptr);
 /// Underlines the web and ftp addresses of the text with an indicator.
 void UnderlineLinks(QsciScintilla* memo, int indicator);
+/// Scrolls the view back to the text's first column (after the text was replaced).
+void ScrollHome(QsciScintilla* memo);
 /// Asks a line number (1 to the line count) and moves the caret there.
 void AskGotoLine(QsciScintilla* memo, QWidget* parent);
 /// The memo's line break for new lines by a line-break index (TEditorTextFormat::LineBreak):

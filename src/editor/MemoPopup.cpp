@@ -1,5 +1,6 @@
 #include "editor/MemoPopup.h"
 
+#include "editor/FormMultiReplace.h"
 #include "editor/FrameecSQL.h"
 #include "editor/MemoCommands.h"
 
@@ -10,6 +11,8 @@
 #include <QMessageBox>
 #include <QSaveFile>
 #include <QToolTip>
+#include <Qsci/qscicommand.h>
+#include <Qsci/qscicommandset.h>
 #include <Qsci/qscilexer.h>
 #include <Qsci/qscimacro.h>
 
@@ -88,6 +91,7 @@ TMemoPopup::TMemoPopup(TSynMemo* memo, TMemoBookmarks* bookmarks, TStyle style, 
     add(QStringLiteral("ecClearUserRanges"), QStringLiteral("Clear user ranges"), QString(), [this] { ClearUserRanges(); });
     add(QStringLiteral("ecIncrementalSearch"), QStringLiteral("Incremental search"), QStringLiteral("Ctrl+E"),
         [this] { StartIncrementalSearch(); });
+    add(QStringLiteral("ecMultiReplace"), QStringLiteral("Multi replace"), QString(), [this] { TformMultiReplace::Execute(m_memo); });
     // The editing commands for a memo shown without the main window's.
     add(QStringLiteral("EditCopy"), QStringLiteral("&Copy"), QString(), [m] { m->copy(); });
     add(QStringLiteral("EditCut"), QStringLiteral("Cu&t"), QString(), [m] { m->cut(); });
@@ -186,14 +190,18 @@ QMenu* TMemoPopup::Create(QWidget* parent)
     QMenu* toggle = menu->addMenu(QStringLiteral("Toggle"));
     for (const char* name : {"ecFullCollapse", "ecFullExpand", "ecInSelCollapse", "ecInSelExpand", "ecToggleFolding",
                              "ecToggleCollapse", "ecToggleCollapseNearest", "ecToggleLineNumbers", "ecToggleCase",
-                             "ecToggleNonPrinted", "ecToggleWordWrap"})
+                             "ecToggleNonPrinted"})
         cmd(toggle, name);
+    for (QAction* a : std::as_const(ToggleActions))
+        toggle->addAction(a);
+    cmd(toggle, "ecToggleWordWrap");
     QMenu* ranges = menu->addMenu(QStringLiteral("User ranges"));
     for (const char* name : {"ecAddUserRange", "ecToggleUserRange", "ecClearUserRanges"})
         cmd(ranges, name);
     menu->addSeparator();
     shared(SharedFind);
     cmd(menu, "ecIncrementalSearch");
+    cmd(menu, "ecMultiReplace");
     QMenu* macros = menu->addMenu(QStringLiteral("Macros"));
     for (const char* name : {"ecMacroRecord", "ecMacroPlay", "ecMacroStop", "ecMacroCancel"})
         cmd(macros, name);
@@ -270,6 +278,11 @@ bool TMemoPopup::eventFilter(QObject* watched, QEvent* event)
         // Any other key ends the search and does its own work.
         endSearch();
     }
+    if ((!command || !command->isEnabled()) && event->type() == QEvent::ShortcutOverride && windowTakes(code)) {
+        // Not accepted: the window's action gets the key, not the editor component.
+        event->ignore();
+        return true;
+    }
     if (!command || !command->isEnabled())
         return QObject::eventFilter(watched, event);
     if (event->type() == QEvent::ShortcutOverride) {
@@ -278,6 +291,43 @@ bool TMemoPopup::eventFilter(QObject* watched, QEvent* event)
     }
     command->trigger();
     return true;
+}
+
+bool TMemoPopup::windowTakes(int code) const
+{
+    // Only the keys the editor component binds, and never its clipboard and undo keys: the
+    // window's actions of those act on the focused editor anyway.
+    const QsciCommand* bound = m_memo->standardCommands()->boundTo(code);
+    if (!bound)
+        return false;
+    switch (bound->command()) {
+    case QsciCommand::Undo:
+    case QsciCommand::Redo:
+    case QsciCommand::SelectionCut:
+    case QsciCommand::SelectionCopy:
+    case QsciCommand::Paste:
+    case QsciCommand::SelectAll:
+        return false;
+    default:
+        break;
+    }
+    const QKeySequence key(QKeyCombination::fromCombined(code));
+    for (const QAction* a : m_memo->window()->findChildren<QAction*>()) {
+        if (a->shortcut() != key || !a->isEnabled() || !a->isVisible())
+            continue;
+        switch (a->shortcutContext()) {
+        case Qt::WindowShortcut:
+        case Qt::ApplicationShortcut:
+            return true;
+        case Qt::WidgetWithChildrenShortcut:
+            if (const auto* owner = qobject_cast<const QWidget*>(a->parent()); owner && owner->isAncestorOf(m_memo))
+                return true;
+            break;
+        case Qt::WidgetShortcut:
+            break;
+        }
+    }
+    return false;
 }
 
 // --- macros ----------------------------------------------------------------------------------------

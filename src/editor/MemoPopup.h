@@ -43,6 +43,8 @@ public:
     std::function<QAction*(const QString& name)> SharedAction;
     /// The comment marks used by Comment Lines and Uncomment Lines (SQL's by default).
     std::function<TCommentMarks()> CommentMarks;
+    /// The document's own switches, shown in the "Toggle" submenu before "Word wrap".
+    QList<QAction*> ToggleActions;
     /// The document's own items, appended after the editor's (null entries are separators).
     QList<QAction*> DocumentActions;
     /// The main window's action names shown at the top (copy, cut, paste, select all), after
@@ -95,6 +97,9 @@ private:
     void searchFrom(long from, bool next);
     void endSearch();
     void updateStates();
+    /// True when the key is one the editor component binds but an action of the window shows
+    /// in its menus: the action gets it.
+    bool windowTakes(int code) const;
 
     struct TUserRange {
         int StartHandle = -1;
