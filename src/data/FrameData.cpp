@@ -349,6 +349,10 @@ TframeData::TframeData(QWidget* parent) : QWidget(parent), d(new TframeDataPriva
     // The record counter: the current row's number among the rows read (none while it is a new
     // row not yet posted), again whenever rows come, go or are posted.
     const auto recordMoved = [this] {
+        if (d->groupColumn >= 0) {
+            d->emitGroupedPlace();  // the place among the rows as the groups show them
+            return;
+        }
         const QModelIndex current = cxdbgrData->currentIndex();
         const bool numbered = current.isValid() && !d->model->isNewRow(current.row());
         emit currentRecordChanged(numbered ? current.row() + 1 : 0, d->model->loadedRows());
@@ -471,6 +475,7 @@ void TframeData::start(const QString& sql)
         stop();
     m_lastSQL = sql;
     d->afterFetch = TframeDataPrivate::AfterFetch::None;
+    d->regroupAfterOpen = -1;
     d->ungroup();
     d->showMessage(QString());
     d->clock.start();
@@ -528,6 +533,11 @@ void TframeDataPrivate::flushRows()
         emit q->finished(clock.elapsed());
         if (fetchAllRecords || q->m_ssh)
             q->fetchAll();
+        if (regroupAfterOpen >= 0) {
+            const int column = regroupAfterOpen;
+            regroupAfterOpen = -1;
+            q->groupBy(column);
+        }
         return;
     }
     emit q->rowCountChanged(model->loadedRows());
@@ -568,7 +578,9 @@ void TframeData::ExecSQL()
 {
     m_sql.setLimitActive(d->limitOn());
     m_sql.setLimit(0, d->pageSize());
+    const int grouped = d->groupColumn;
     start(m_sql.text());
+    d->regroupAfterOpen = grouped;  // the same statement again (a refresh after an import): grouped as before
 }
 
 void TframeData::ExecViewSQL()
@@ -582,7 +594,9 @@ void TframeData::reopen()
 {
     if (m_sql.base().isEmpty())
         return;
+    const int grouped = d->groupColumn;
     start(m_sql.text());
+    d->regroupAfterOpen = grouped;
 }
 
 void TframeData::stop()

@@ -66,6 +66,10 @@ void TframeDataPrivate::ungroup()
     groupShown.clear();
     cxGroupedView->hide();
     q->cxdbgrData->show();
+    // The counter follows the table again.
+    const QModelIndex current = q->cxdbgrData->currentIndex();
+    const bool numbered = current.isValid() && !model->isNewRow(current.row());
+    emit q->currentRecordChanged(numbered ? current.row() + 1 : 0, model->loadedRows());
 }
 
 int TframeDataPrivate::groupedRowOf(const QModelIndex& index) const
@@ -121,6 +125,48 @@ void TframeDataPrivate::syncFromGroups()
         flat->setCurrentIndex(model->index(row, column), QItemSelectionModel::NoUpdate);
     else
         flat->clearCurrentIndex();  // a group's own row: no grid row is current
+    emitGroupedPlace();
+}
+
+QPair<int, int> TframeDataPrivate::groupedPlace() const
+{
+    // The top-level row that holds the current one: its group's head, or the head above a
+    // footer shown between the groups.
+    const QModelIndex current = cxGroupedView->currentIndex();
+    int currentTop = -1;
+    if (current.isValid())
+        currentTop = current.parent().isValid() ? current.parent().row() : current.row();
+    const int currentRow = groupedRowOf(current);
+    int rows = 0;
+    int place = 0;
+    for (int top = 0; top < groupModel->rowCount(); ++top) {
+        const QModelIndex head = groupModel->index(top, 0);
+        if (!groupModel->hasChildren(head)) {
+            if (top == currentTop && place == 0 && rows > 0)
+                place = rows;  // a footer row: the last row of the group above it
+            continue;
+        }
+        const int first = rows + 1;
+        for (int r = 0; r < groupModel->rowCount(head); ++r) {
+            const QVariant source = groupModel->index(r, 0, head).data(SourceRowRole);
+            if (!source.isValid())
+                continue;  // the group's footer
+            ++rows;
+            if (currentRow >= 0 && source.toInt() == currentRow && top == currentTop)
+                place = rows;
+        }
+        if (top == currentTop && place == 0 && rows >= first)
+            place = first;  // the group's own row, or its footer: the group's first row
+    }
+    if (place == 0 && rows > 0)
+        place = 1;  // nothing chosen yet: the first row, as a data set opens on it
+    return {place, rows};
+}
+
+void TframeDataPrivate::emitGroupedPlace()
+{
+    const QPair<int, int> at = groupedPlace();
+    emit q->currentRecordChanged(at.first, at.second);
 }
 
 void TframeDataPrivate::scheduleRegroup()

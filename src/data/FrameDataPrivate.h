@@ -128,6 +128,8 @@ public:
     QStandardItemModel* groupModel = nullptr;
     int groupColumn = -1;
     int pendingGroupColumn = -1;
+    /// The column to group by again once the statement run again has its first rows.
+    int regroupAfterOpen = -1;
     bool groupFooters = false;
     bool groupRowStandard = true;
     bool hideGroupedColumn = true;
@@ -154,6 +156,11 @@ public:
     /// changed).
     void scheduleRegroup();
     void onGroupedItemChanged(QStandardItem* item);
+    /// The current record's place among the rows as the groups show them (a group's own row:
+    /// its first row), 1-based, and the number of rows; (0, 0) when there are none.
+    QPair<int, int> groupedPlace() const;
+    /// currentRecordChanged with the grouped place.
+    void emitGroupedPlace();
     void runAfterFetch();
     /// Wires the row, edit and clipboard actions (FrameDataRows.cpp).
     void setupRowActions();
@@ -167,6 +174,11 @@ public:
     QList<int> viewColumns() const;
     QString deleteOne(int row);
     bool writeCell(int row, int column, const QVariant& value);
+    /// Pastes or clears a cell: the row enters edit state until Post or Cancel; false with
+    /// the message shown when the cell cannot take the value.
+    bool changeCell(int row, int column, const QVariant& value);
+    /// The current row left the row being changed: its changes are posted.
+    void postOnLeave();
     void copyRows(bool all);
     QLabel* lblReadOnly = nullptr;
     QLabel* lblMessage = nullptr;

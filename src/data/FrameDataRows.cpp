@@ -35,6 +35,13 @@ void TframeDataPrivate::setupRowActions()
                     *ok = false;
                     return;
                 }
+                if (rowActions->isEditing() && rowActions->editingRow() == row) {
+                    // Typed into the row being changed: the value waits for Post with the others.
+                    const QString error = rowActions->changeCell(row, column, value);
+                    *ok = error.isEmpty();
+                    showMessage(error);
+                    return;
+                }
                 const QString error = editor.updateValue(q->m_session, *model, row, column, value);
                 *ok = error.isEmpty();
                 showMessage(error);
@@ -74,6 +81,7 @@ void TframeDataPrivate::setupRowActions()
     });
     QObject::connect(q, &TframeData::failed, q, [this] { afterFetch = AfterFetch::None; });
     QObject::connect(q->cxdbgrData->selectionModel(), &QItemSelectionModel::currentChanged, q, [this] { updateRowActions(); });
+    QObject::connect(q->cxdbgrData->selectionModel(), &QItemSelectionModel::currentRowChanged, q, [this] { postOnLeave(); });
     QObject::connect(q->cxdbgrData, &QWidget::customContextMenuRequested, q,
             [this](const QPoint& pos) { popCxGrid->exec(q->cxdbgrData->viewport()->mapToGlobal(pos)); });
 
@@ -197,8 +205,8 @@ void TframeDataPrivate::updateRowActions()
             a->setEnabled(on);
     };
     set("actInsert", editable && !newRow);
-    set("actPost", newRow);
-    set("actCancel", newRow);
+    set("actPost", newRow || rowActions->isEditing());
+    set("actCancel", newRow || rowActions->isEditing());
     set("actEdit", editable && q->cxdbgrData->currentIndex().isValid());
     set("actDelete", editable);
     set("actClearCell", editable);
@@ -250,6 +258,16 @@ bool TframeData::insertRow()
 
 bool TframeData::postRow()
 {
+    if (d->rowActions->isEditing()) {
+        d->commitEditor();
+        const QString error = d->rowActions->postEdit();
+        d->showMessage(error);
+        d->updateRowActions();
+        if (pacoData->currentWidget() == tabForm)
+            d->cxGriddbgrDataCardView->rebuild();
+        if (!error.isEmpty() || !d->model->hasNewRow())
+            return error.isEmpty();
+    }
     if (!d->model->hasNewRow())
         return false;
     d->commitEditor();
@@ -281,6 +299,14 @@ void TframeData::cancelRow()
             QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
             QApplication::sendEvent(editor, &escape);
         }
+    }
+    if (d->rowActions->isEditing()) {
+        // The pasted or cleared cells show what the server holds again.
+        d->rowActions->cancelEdit();
+        d->showMessage(QString());
+        d->updateRowActions();
+        if (pacoData->currentWidget() == tabForm)
+            d->cxGriddbgrDataCardView->rebuild();
     }
     if (!d->model->hasNewRow())
         return;
@@ -444,6 +470,26 @@ void TframeDataPrivate::copyRows(bool all)
     QApplication::clipboard()->setText(rowActions->rowsText(viewColumns(), rows));
 }
 
+bool TframeDataPrivate::changeCell(int row, int column, const QVariant& value)
+{
+    if (!model->index(row, column).isValid())
+        return false;
+    const QString error = rowActions->changeCell(row, column, value);
+    showMessage(error);
+    updateRowActions();
+    return error.isEmpty();
+}
+
+void TframeDataPrivate::postOnLeave()
+{
+    const QModelIndex current = q->cxdbgrData->currentIndex();
+    if (!rowActions->isEditing() || (current.isValid() && current.row() == rowActions->editingRow()))
+        return;
+    // A refusal keeps the changes pending (Post again or Cancel) and says why.
+    showMessage(rowActions->postEdit());
+    updateRowActions();
+}
+
 bool TframeDataPrivate::writeCell(int row, int column, const QVariant& value)
 {
     if (!model->index(row, column).isValid())
@@ -488,13 +534,14 @@ void TframeData::pasteCell()
         return;
     const QString text = QApplication::clipboard()->text();
     const QModelIndex current = cxdbgrData->currentIndex();
+    // The row enters edit state: Post writes the cell, Cancel takes it back.
     if (onForm && cardColumn >= 0) {
-        if (d->writeCell(current.isValid() ? current.row() : 0, cardColumn, text))
+        if (d->changeCell(current.isValid() ? current.row() : 0, cardColumn, text))
             d->cxGriddbgrDataCardView->rebuild();
         return;
     }
     if (current.isValid())
-        d->writeCell(current.row(), current.column(), text);
+        d->changeCell(current.row(), current.column(), text);
 }
 
 void TframeData::cutCell()
@@ -511,6 +558,8 @@ void TframeData::undoEdit()
 {
     if (QWidget* editor = focusedTextEditor(this))
         invokeEdit(editor, "undo()", this);
+    else if (d->rowActions->isEditing())
+        cancelRow();  // the pasted or cleared cells not posted yet are taken back
 }
 
 void TframeData::selectAll()
@@ -538,7 +587,8 @@ void TframeData::clearCell()
     const int column = onForm ? d->focusedCardColumn() : current.column();
     if (!current.isValid() || column < 0)
         return;
-    if (!d->writeCell(current.row(), column, QString()))
+    // The row enters edit state: Post writes the empty text, Cancel takes it back.
+    if (!d->changeCell(current.row(), column, QString()))
         ShowErrorReport(message());
     else if (onForm)
         d->cxGriddbgrDataCardView->rebuild();

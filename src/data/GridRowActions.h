@@ -4,6 +4,7 @@
 #include "data/GridRowEditor.h"
 
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QVariant>
 
@@ -12,9 +13,9 @@
 class TGridModel;
 class TMyConnection;
 
-/// The grid's rows as its actions change them: a cell written to the server, the new row
-/// typed in the grid (post, cancel), deleting a row, and the text a cell or rows give the
-/// clipboard. No widget is involved: the frame decides which row and cell the user means and
+/// The grid's rows as its actions change them: a row being changed (pasted or cleared cells
+/// wait for Post or Cancel), a cell written to the server, the new row typed in the grid (post,
+/// cancel), deleting a row, and the text a cell or rows give the clipboard. No widget is involved: the frame decides which row and cell the user means and
 /// shows the messages this class returns.
 class TGridRowActions {
 public:
@@ -33,6 +34,22 @@ public:
     QString cellText(int row, int column) const;
     /// The text of these rows and columns for the clipboard (a header line, then the rows).
     QString rowsText(const QList<int>& columns, const QList<int>& rows) const;
+
+    // --- a row being changed: its new values wait for Post or Cancel ---------------------------
+    /// Shows `value` (a null QVariant for NULL) in the cell and puts its row in edit state;
+    /// nothing is written. A change pending on another row is posted first. The new row keeps
+    /// the value until it is posted. Returns the error (empty when the cell holds the value).
+    QString changeCell(int row, int column, const QVariant& value);
+    /// A row holds changes not written yet.
+    bool isEditing() const { return m_editRow >= 0; }
+    int editingRow() const { return m_editRow; }
+    /// The values waiting, by column.
+    const QMap<int, QVariant>& pendingValues() const { return m_pending; }
+    /// Writes the changes (the row found by its key as the server holds it). On an error the
+    /// changes not written stay pending and the server's message is returned.
+    QString postEdit();
+    /// Takes the changes back: the cells show what the server holds again.
+    void cancelEdit();
 
     // --- the new row -----------------------------------------------------------------------
     /// Adds the new row (or finds the one pending); returns its row, -1 when none can be added.
@@ -60,4 +77,13 @@ private:
     /// The new row's last write may have reached the server (the connection went after it was
     /// sent): it is looked up by its key before it is written again.
     bool m_newRowUncertain = false;
+    /// A cell's value as the server holds it (raw bytes), for Cancel and for finding the row.
+    struct Held {
+        bool isNull = false;
+        QByteArray bytes;
+    };
+    QVariant heldValue(const Held& held) const { return held.isNull ? QVariant() : QVariant(held.bytes); }
+    int m_editRow = -1;
+    QMap<int, QVariant> m_pending;  // by column
+    QMap<int, Held> m_held;         // the same columns
 };
