@@ -43,11 +43,13 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <functional>
+#include <memory>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolBar>
@@ -116,6 +118,28 @@ Tformppal::Tformppal(QWidget* parent)
             FSSH = false;
     };
 
+    // The desktop's secret service is asked once per run; while the program waits for it the
+    // window says so (the wait is bounded).
+    auto secretWait = std::make_shared<QPointer<QProgressDialog>>();
+    PasswordCipher::setWaitIndicator([this, secretWait](bool waiting) {
+        if (waiting && !*secretWait) {
+            auto* dialog = new QProgressDialog(
+                tr("Waiting for the desktop's secret service, which keeps the key of the stored passwords "
+                   "(it may ask for the keyring to be unlocked)..."),
+                QString(), 0, 0, this);
+            dialog->setObjectName(QStringLiteral("dlgSecretServiceWait"));
+            dialog->setWindowTitle(windowTitle());
+            dialog->setWindowModality(Qt::ApplicationModal);
+            dialog->setMinimumDuration(0);
+            dialog->setAttribute(Qt::WA_DeleteOnClose);
+            dialog->show();
+            *secretWait = dialog;
+        } else if (!waiting && *secretWait) {
+            (*secretWait)->close();
+            *secretWait = nullptr;
+        }
+    });
+
     LoadEditorSettings();
     FontCharsetId = 1;
     setWindowTitle(MainCaption::Initial());
@@ -162,6 +186,7 @@ Tformppal::~Tformppal()
         delete w.data();
     if (EditorProps::Current() == &PropsManager)
         EditorProps::SetCurrent(nullptr);
+    PasswordCipher::setWaitIndicator(nullptr);
     if (formppal == this)
         formppal = nullptr;
 }

@@ -203,6 +203,8 @@ void Tformppal::MydacSessionAfterConnect()
         if (ReadUserBool(opt::SavePassWord, false, OptionsKey)) {
             // A password that cannot be protected now leaves the one stored before as it was.
             const QString password = MydacSession->Password();
+            if (!password.isEmpty())
+                profile::MakeKeyIfNothingIsLost();  // a new key only where nothing stored is lost
             const QString protectedText = EncryptPassword(password);
             if (password.isEmpty() || !protectedText.isEmpty())
                 WriteUserString(opt::DefaultPassword, protectedText, OptionsKey);
