@@ -1,4 +1,5 @@
 #include "app/Formppal.h"
+#include "app/FormppalWaitCursor.h"
 #include "platform/IniFile.h"
 
 #include "app/FormOptions.h"
@@ -42,11 +43,13 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <functional>
+#include <memory>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolBar>
@@ -58,16 +61,7 @@ Tformppal* formppal = nullptr;
 namespace {
 
 constexpr int SideBarWidth = 300;
-constexpr int MaxRecentFiles = 10;
 
-/// Waits with the busy cursor while it lives.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::BusyCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 } // namespace
 
@@ -124,6 +118,28 @@ Tformppal::Tformppal(QWidget* parent)
             FSSH = false;
     };
 
+    // The desktop's secret service is asked once per run; while the program waits for it the
+    // window says so (the wait is bounded).
+    auto secretWait = std::make_shared<QPointer<QProgressDialog>>();
+    PasswordCipher::setWaitIndicator([this, secretWait](bool waiting) {
+        if (waiting && !*secretWait) {
+            auto* dialog = new QProgressDialog(
+                tr("Waiting for the desktop's secret service, which keeps the key of the stored passwords "
+                   "(it may ask for the keyring to be unlocked)..."),
+                QString(), 0, 0, this);
+            dialog->setObjectName(QStringLiteral("dlgSecretServiceWait"));
+            dialog->setWindowTitle(windowTitle());
+            dialog->setWindowModality(Qt::ApplicationModal);
+            dialog->setMinimumDuration(0);
+            dialog->setAttribute(Qt::WA_DeleteOnClose);
+            dialog->show();
+            *secretWait = dialog;
+        } else if (!waiting && *secretWait) {
+            (*secretWait)->close();
+            *secretWait = nullptr;
+        }
+    });
+
     LoadEditorSettings();
     FontCharsetId = 1;
     setWindowTitle(MainCaption::Initial());
@@ -170,6 +186,7 @@ Tformppal::~Tformppal()
         delete w.data();
     if (EditorProps::Current() == &PropsManager)
         EditorProps::SetCurrent(nullptr);
+    PasswordCipher::setWaitIndicator(nullptr);
     if (formppal == this)
         formppal = nullptr;
 }
@@ -568,491 +585,4 @@ bool Tformppal::LoadFormatterWordListsAtStart(const MessageBoxPresenter& show, c
     if (show)
         show(QString::fromUtf8(WordListsErrorCaption), QString::fromUtf8(WordListsErrorText));
     return false;
-}
-
-// --- the session ----------------------------------------------------------------------------------
-
-bool Tformppal::ConnectSession(const QString& host, int port, const QString& user,
-                               const QString& password, const QString& database)
-{
-    if (MydacSession->Connected())
-        DisconnectSession();
-    MydacSession->SetServer(host);
-    MydacSession->SetPort(port > 0 ? port : 3306);
-    MydacSession->SetUsername(user);
-    MydacSession->SetPassword(password);
-    MydacSession->SetDatabase(database);
-    try {
-        MydacSession->Open();
-    } catch (const EAbort&) {
-        // The session's error handler has shown the failure.
-    } catch (const std::exception& e) {
-        ShowErrorReport(ErrorMessage(e));
-    }
-    return MydacSession->Connected();
-}
-
-void Tformppal::DisconnectSession()
-{
-    try {
-        if (MydacSession->Connected())
-            MydacSession->Close();
-    } catch (...) {
-    }
-    setWindowTitle(MainCaption::Disconnected());
-}
-
-void Tformppal::ToggleConnection()
-{
-    if (MydacSession->Connected())
-        DisconnectSession();
-    else
-        ShowConnectDialog();
-}
-
-void Tformppal::ShowConnectDialog()
-{
-    if (ConnectDialog)
-        ConnectDialog();
-}
-
-bool Tformppal::currentdb()
-{
-    if (!MydacSession->Database().isEmpty())
-        return true;
-    if (!MydacSession->Connected())
-        return true;
-    const QString db = SelectDatabase ? SelectDatabase() : QString();
-    if (db.isEmpty())
-        return false;
-    return SetCurrentDbIfNone(db);
-}
-
-bool Tformppal::SetCurrentDbIfNone(const QString& db)
-{
-    if (!MydacSession->Database().isEmpty() || !MydacSession->Connected())
-        return true;
-    if (db.isEmpty())
-        return false;
-    try {
-        MydacSession->SetDatabase(db);
-    } catch (const EAbort&) {
-        return false; // shown by the session's error handler
-    } catch (const std::exception& e) {
-        ShowErrorReport(ErrorMessage(e));
-        return false;
-    }
-    MarkCurrentDatabaseNode(db);
-    return true;
-}
-
-void Tformppal::MarkCurrentDatabaseNode(const QString& db)
-{
-    Navigator->MarkCurrentDatabase(db);
-}
-
-void Tformppal::FollowSessionDatabase()
-{
-    if (!MydacSession->Connected())
-        return;
-    const QString db = MydacSession->Database();
-    if (db == Navigator->Model()->CurrentDatabase())
-        return;
-    setWindowTitle(MainCaption::Connected(MydacSession->Username(), db, MydacSession->Server()));
-    MarkCurrentDatabaseNode(db);
-    ClearObjectNameCache();
-    LoadObjectNameCache();
-}
-
-QString Tformppal::GetMySQLinfo()
-{
-    if (!MydacSession->Connected())
-        return QString();
-    if (ServerInfoText.isEmpty()) {
-        try {
-            ServerInfoText = ServerInfoText::Build(MydacSession->ServerVersion(),
-                                                   MydacSession->ClientVersion(),
-                                                   MydacSession->EffectiveCharset());
-        } catch (const EAbort&) {
-        } catch (const std::exception& e) {
-            ShowErrorReport(ErrorMessage(e));
-        }
-    }
-    return ServerInfoText;
-}
-
-QString Tformppal::GetOSVersion() const
-{
-    return SystemServices::GetOSVersion();
-}
-
-void Tformppal::CloseSSH()
-{
-    FConnector->CloseTunnels();
-}
-
-void Tformppal::MydacSessionAfterConnect()
-{
-    WaitCursor wait;
-    if (FRetryPolicy.AcknowledgeReconnect())
-        return; // a silent reconnection changes nothing on the screen
-    if (MydacSession->Connected()) {
-        Action(QStringLiteral("actConect"))->setEnabled(false);
-        SetActionsEnabled(true);
-        setWindowTitle(MainCaption::Connected(MydacSession->Username(), MydacSession->Database(),
-                                              MydacSession->Server()));
-        FontCharsetId = CharsetToFontCharset(edCharset);
-
-        // The navigator: the server and its databases; the versions decide the gates.
-        const ServerRelease release = ServerRelease::fromNumber(ulong(MydacSession->ServerVersionNumber()));
-        MySQLVersion = release.major;
-        MySQLRelease = release.text();
-        Navigator->SessionConnected(MydacSession, DatabaseFilter);
-        if (VersionGates::ShowsProcBuilder(MySQLVersion))
-            Action(QStringLiteral("actProcBuilder"))->setVisible(true);
-
-        ServerInfoText.clear();
-        if (ReadUserBool(opt::SavePassWord, false, OptionsKey)) {
-            // A password that cannot be protected now leaves the one stored before as it was.
-            const QString password = MydacSession->Password();
-            const QString protectedText = EncryptPassword(password);
-            if (password.isEmpty() || !protectedText.isEmpty())
-                WriteUserString(opt::DefaultPassword, protectedText, OptionsKey);
-        }
-        if (ReadUserBool(opt::DefaultHostOption, false, OptionsKey))
-            WriteUserString(opt::DefaultDatabaseHost, MydacSession->Server(), OptionsKey);
-        if (paneSideBar->isHidden())
-            ToggleSideBar();
-        SQLOptions();
-        ApplyVersionGates();
-    } else {
-        Action(QStringLiteral("actConect"))->setEnabled(true);
-        SetActionsEnabled(false);
-    }
-    FreeMemory();
-    ClearObjectNameCache();
-}
-
-void Tformppal::ApplyVersionGates()
-{
-    const QStringList hidden = VersionGates::HiddenActions(MySQLVersion, MySQLRelease);
-    for (const QString& name : VersionGates::GatedActions())
-        Action(name)->setVisible(!hidden.contains(name));
-}
-
-void Tformppal::MydacSessionBeforeDisconnect()
-{
-    try {
-        WaitCursor wait;
-        Action(QStringLiteral("actConect"))->setEnabled(true);
-        SetActionsEnabled(false);
-        MydacMonitor->SetActive(false);
-        Navigator->SessionDisconnecting();
-        if (!paneSideBar->isHidden())
-            ToggleSideBar();
-        CloseDataWindows();
-        FreeMemory();
-    } catch (...) {
-    }
-}
-
-void Tformppal::CloseDataWindows()
-{
-    const QList<QMdiSubWindow*> windows = mdiArea->subWindowList();
-    for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
-        QMdiSubWindow* sub = *it;
-        const QWidget* doc = sub->widget();
-        if (doc && (doc->inherits("TformSQLEditor") || doc->inherits("TformEditorEX")))
-            continue;
-        try {
-            sub->setAttribute(Qt::WA_DeleteOnClose);
-            sub->close();
-        } catch (...) {
-        }
-    }
-}
-
-void Tformppal::MydacSessionAfterDisconnect()
-{
-    SQLOptions();
-    // A silent reconnection that failed ends here: the next connect is processed in full.
-    FRetryPolicy.ReconnectFailed();
-    setWindowTitle(MainCaption::Disconnected());
-    if (FSSH) {
-        try {
-            CloseSSH();
-        } catch (const std::exception& e) {
-            ShowErrorReport(ErrorMessage(e));
-        }
-        FSSH = false;
-    }
-    FConnector->CloseTunnels();  // the HTTP tunnel too
-}
-
-void Tformppal::MydacSessionError(const EMyError& e, bool& fail)
-{
-    ShowErrorReport(QString::number(e.ErrorCode()) + QLatin1Char('\n') + e.Message());
-    fail = false;
-}
-
-void Tformppal::orseMainError(const EMyError& e, bool& fail)
-{
-    ShowErrorReport(e.Message());
-    fail = true;
-}
-
-void Tformppal::UseMainErrorHandler()
-{
-    MydacSession->OnError = [this](TMyConnection&, const EMyError& e, bool& fail) { orseMainError(e, fail); };
-}
-
-void Tformppal::UseSessionErrorHandler()
-{
-    MydacSession->OnError = [this](TMyConnection&, const EMyError& e, bool& fail) { MydacSessionError(e, fail); };
-}
-
-void Tformppal::MydacSessionConnectionLost(TConnLostCause, TRetryMode& mode)
-{
-    mode = FRetryPolicy.OnConnectionLost(ReconnectAsker) == ConnectionRetryPolicy::Decision::ReconnectExecute
-        ? rmReconnectExecute
-        : rmRaise;
-}
-
-void Tformppal::ClearObjectNameCache()
-{
-    ObjectNames.clear();
-    ObjectKinds.clear();
-}
-
-void Tformppal::LoadObjectNameCache()
-{
-    if (MydacSession->Connected())
-        Navigator->Cache()->Refresh(MydacSession->Database());
-}
-
-void Tformppal::FillObjectNames(const QString& database)
-{
-    if (!MydacSession->Connected() || database != MydacSession->Database())
-        return;
-    const bool routines = MySQLVersion > 4;
-    Navigator->Cache()->FillNameLists(database, routines && ReadUserBool(startopt::Procedures, false, StartingUserKey),
-                                      routines && ReadUserBool(startopt::Functions, false, StartingUserKey),
-                                      routines && ReadUserBool(startopt::Triggers, false, StartingUserKey),
-                                      ObjectNames, ObjectKinds);
-}
-
-QString Tformppal::ObjectFromDb(const QString& obj)
-{
-    const QStringList databases = TNavigator::DatabasesOfTable(MydacSession, obj);
-    if (databases.size() < 2)
-        return databases.value(0);
-    return ChooseObjectDatabase ? ChooseObjectDatabase(databases) : QString();
-}
-
-bool Tformppal::IsDBObject(const QString& objName, QString& objType) const
-{
-    for (qsizetype i = 0; i < ObjectNames.size(); ++i) {
-        if (ObjectNames.at(i).compare(objName, Qt::CaseInsensitive) == 0) {
-            objType = ObjectKinds.value(i);
-            return true;
-        }
-    }
-    return false;
-}
-
-// --- files --------------------------------------------------------------------------------------
-
-void Tformppal::CheckParam(const QString& path)
-{
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.exists()) {
-        ShowErrorReport(QStringLiteral("Unable to find ") + path);
-        return;
-    }
-    WaitCursor wait;
-    const QString absolute = info.absoluteFilePath();
-    if (OpenDocument && OpenDocument(absolute))
-        AddToMRU(absolute);
-}
-
-void Tformppal::OpenHandedOverFile(const QString& path)
-{
-    if (isMinimized())
-        showNormal();
-    show();
-    raise();
-    activateWindow();
-    try {
-        CheckParam(path);
-    } catch (const std::exception& e) {
-        ShowErrorReport(QStringLiteral("Error opening ") + path + QStringLiteral(" - ") + ErrorMessage(e));
-    }
-}
-
-void Tformppal::AddToMRU(const QString& path)
-{
-    MRUList.removeAll(path);
-    MRUList.prepend(path);
-    while (MRUList.size() > MaxRecentFiles)
-        MRUList.removeLast();
-}
-
-void Tformppal::FillMRUMenu(QMenu* menu)
-{
-    menu->clear();
-    for (const QString& path : std::as_const(MRUList))
-        menu->addAction(path, this, [this, path] { CheckParam(path); });
-}
-
-void Tformppal::FillWindowMenu(QMenu* menu)
-{
-    // Drop the list of the last opening (after the separator) and list the open windows.
-    const QList<QAction*> actions = menu->actions();
-    bool afterSeparator = false;
-    for (QAction* a : actions) {
-        if (afterSeparator) {
-            menu->removeAction(a);
-            a->deleteLater();
-        } else if (a->isSeparator()) {
-            afterSeparator = true;
-        }
-    }
-    for (QMdiSubWindow* sub : mdiArea->subWindowList()) {
-        QAction* a = menu->addAction(sub->windowTitle(), this, [this, sub] { mdiArea->setActiveSubWindow(sub); });
-        a->setCheckable(true);
-        a->setChecked(sub == mdiArea->activeSubWindow());
-    }
-}
-
-void Tformppal::AddScript(const QString& name)
-{
-    TempScripts << name;
-}
-
-void Tformppal::DeleteScript(const QString& name)
-{
-    const qsizetype at = TempScripts.indexOf(name);
-    if (at < 0)
-        return;
-    TempScripts.removeAt(at);
-    QFile::remove(name);
-}
-
-// --- errors and support ---------------------------------------------------------------------------
-
-QString Tformppal::ExceptionReportText(const QString& message)
-{
-    if (message.contains(QLatin1String("assertion failure"), Qt::CaseInsensitive))
-        return QStringLiteral("Connection broken by unstable network");
-    return message;
-}
-
-void Tformppal::ApplicationEventsException(const QString& message)
-{
-    const QString text = ExceptionReportText(message);
-    // A relabelled failure keeps its own words in the details.
-    ShowErrorReport(text, text == message ? QString() : message);
-}
-
-// --- window life -----------------------------------------------------------------------------------
-
-void Tformppal::setVisible(bool visible)
-{
-    // Placed before the native window is made: a position given then is the frame's, which is
-    // what is stored (once the window exists, a move places its client area).
-    if (visible && !FPlacementRestored) {
-        FPlacementRestored = true;
-        RestorePlacement();
-    }
-    QMainWindow::setVisible(visible);
-}
-
-void Tformppal::closeEvent(QCloseEvent* event)
-{
-    // Each document asks about its unsaved changes; one that is kept open stops the close.
-    mdiArea->closeAllSubWindows();
-    if (!mdiArea->subWindowList().isEmpty()) {
-        event->ignore();
-        return;
-    }
-    if (MydacSession->Connected()) {
-        DisconnectSession();
-        MydacMonitor->SetActive(false);
-    }
-    SavePlacement();
-    SaveEditorSettings();
-    event->accept();
-}
-
-void Tformppal::LoadEditorSettings()
-{
-    const IniFile ini(AppPaths::editorIniFile());
-    PropsManager.Load(ini);
-    EditorProps::SetCurrent(&PropsManager);
-    TSyntAutoReplace::Shared().Load(PropsManager);
-}
-
-void Tformppal::SaveEditorSettings()
-{
-    IniFile ini(AppPaths::editorIniFile());
-    PropsManager.Save(ini);
-    if (!ini.UpdateFile())
-        ShowErrorReport(ini.lastMessage());
-}
-
-void Tformppal::SavePlacement()
-{
-    IdeSettings settings;
-    settings.writeBinary(IdeSettings::GeneralSection + IdeSettings::WindowGeometry, saveGeometry());
-    // A window in its normal state keeps its frame's corner, not the client area's: placing a
-    // window before it is shown places its frame (the client corner would move it down by the
-    // title bar each time). A maximized one only knows its
-    // normal client area (its frame's edges are not those of the normal state), so that is kept
-    // and put back as a client area.
-    const bool maximized = isMaximized() || isFullScreen();
-    const QRect normal = maximized ? normalGeometry() : QRect(frameGeometry().topLeft(), size());
-    settings.writeString(IdeSettings::GeneralSection + IdeSettings::WindowFrame,
-                         QStringLiteral("%1,%2,%3,%4,%5")
-                             .arg(normal.x())
-                             .arg(normal.y())
-                             .arg(normal.width())
-                             .arg(normal.height())
-                             .arg(maximized ? 1 : 0));
-    settings.writeBinary(IdeSettings::GeneralSection + IdeSettings::WindowState, saveState());
-    if (!paneSideBar->isHidden())
-        settings.writeInteger(IdeSettings::GeneralSection + IdeSettings::SideBarWidth, paneSideBar->width());
-    settings.writeStringList(IdeSettings::GeneralSection + IdeSettings::MRUList, MRUList);
-    settings.save();
-}
-
-void Tformppal::RestorePlacement()
-{
-    IdeSettings settings;
-    const QStringList frame = settings.readString(IdeSettings::GeneralSection + IdeSettings::WindowFrame).split(QLatin1Char(','));
-    QList<int> v;
-    for (const QString& part : frame) {
-        bool ok = false;
-        v << part.trimmed().toInt(&ok);
-        if (!ok)
-            break;
-    }
-    if (v.size() == 5 && v[2] > 0 && v[3] > 0) {
-        if (v[4]) {
-            setGeometry(v[0], v[1], v[2], v[3]); // the normal client area
-            setWindowState(windowState() | Qt::WindowMaximized);
-        } else {
-            resize(v[2], v[3]);
-            move(v[0], v[1]); // before the window exists, a position is its frame's
-        }
-    } else {
-        const QByteArray geometry = settings.readBinary(IdeSettings::GeneralSection + IdeSettings::WindowGeometry);
-        if (!geometry.isEmpty())
-            restoreGeometry(geometry);
-    }
-    const QByteArray state = settings.readBinary(IdeSettings::GeneralSection + IdeSettings::WindowState);
-    if (!state.isEmpty())
-        restoreState(state);
-    const QStringList recent = settings.readStringList(IdeSettings::GeneralSection + IdeSettings::MRUList);
-    for (auto it = recent.crbegin(); it != recent.crend(); ++it)
-        AddToMRU(*it);
 }

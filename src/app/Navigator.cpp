@@ -86,7 +86,10 @@ TNavigator::TNavigator(QWidget* parent)
             FModel->fetchMore(at);
     });
     connect(trvObjects, &QTreeView::collapsed, this, [this](const QModelIndex& at) { FModel->MarkStale(at); });
-    connect(trvObjects, &QTreeView::doubleClicked, this, [this] { OpenSelected(); });
+    // A double click opens an object's window and leaves its node as it is (a table's columns
+    // stay shown or hidden); on a folder or database it opens or closes the node.
+    trvObjects->setExpandsOnDoubleClick(false);
+    connect(trvObjects, &QTreeView::doubleClicked, this, [this] { ActivateSelected(); });
     // Enter does what the double click does (see eventFilter).
     trvObjects->installEventFilter(this);
     connect(trvObjects->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { UpdatePopup(); });
@@ -196,12 +199,8 @@ bool TNavigator::eventFilter(QObject* watched, QEvent* event)
     if (watched == trvObjects && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-            const QModelIndex node = Selected();
-            if (node.isValid()) {
-                // A folder opens or closes, an object's window opens.
-                if (FModel->hasChildren(node))
-                    trvObjects->setExpanded(node, !trvObjects->isExpanded(node));
-                OpenSelected();
+            if (Selected().isValid()) {
+                ActivateSelected();
                 return true;
             }
         }
@@ -279,6 +278,34 @@ void TNavigator::setCurrentDatabase(const QModelIndex& node)
     }
     MarkCurrentDatabase(database);
     emit CurrentDatabaseChanged(database);
+}
+
+bool TNavigator::OpensWindow(TNavKind kind)
+{
+    switch (kind) {
+    case TNavKind::User:
+    case TNavKind::Table:
+    case TNavKind::View:
+    case TNavKind::Procedure:
+    case TNavKind::Function:
+    case TNavKind::Udf:
+    case TNavKind::Trigger:
+    case TNavKind::Event:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TNavigator::ActivateSelected()
+{
+    const QModelIndex node = Selected();
+    if (!node.isValid())
+        return;
+    // A folder opens or closes, an object's window opens.
+    if (!OpensWindow(FModel->Kind(node)) && FModel->hasChildren(node))
+        trvObjects->setExpanded(node, !trvObjects->isExpanded(node));
+    OpenSelected();
 }
 
 void TNavigator::OpenSelected()

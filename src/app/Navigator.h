@@ -65,6 +65,11 @@ public:
     void ChangeCurrentDatabase();
     /// Opens the window of the selected node (the double click).
     void OpenSelected();
+    /// What a double click or Enter does: an object's window opens (its node stays as it is);
+    /// a folder or database opens or closes (and a database becomes the current one).
+    void ActivateSelected();
+    /// The node kinds whose double click opens a window.
+    static bool OpensWindow(TNavKind kind);
     /// Shows or hides the filter's edit and apply button.
     void ToggleFilter();
     /// Sets which popup entries are visible for the selected node.

@@ -122,10 +122,11 @@ public:
     /// Adds a new row at the end of the grid and focuses it (its first cell when the option
     /// "Focus Firts cell on new record" is on); false when rows cannot be added here.
     bool insertRow();
-    /// Writes the new row (typed values; the other columns take their defaults) and shows it as
-    /// the server stored it. A refused row stays in the grid and the server's message is shown.
+    /// Writes the row being changed (pasted or cleared cells), then the new row (typed values;
+    /// the other columns take their defaults) and shows it as the server stored it. A refused
+    /// row stays in the grid and the server's message is shown.
     bool postRow();
-    /// Drops the new row.
+    /// Takes back the pasted or cleared cells not posted; drops the new row.
     void cancelRow();
     /// The message shown above the grid (an edit's error), empty when none.
     QString message() const;
@@ -134,15 +135,16 @@ public:
     /// Copy as the focused control understands it: the grid's focused cell (or the focused
     /// card field) as text, or the focused editor's own copy.
     void copyCell();
-    /// Paste into the focused cell (written to the server), or the focused editor's own paste.
+    /// Paste into the focused cell (its row is being changed until Post or Cancel), or the
+    /// focused editor's own paste.
     void pasteCell();
     /// Copies the focused cell and clears it; an editor with the focus cuts its selection.
     void cutCell();
-    /// Sets the focused cell to the empty text; a cell editor with the focus clears its
-    /// selected text instead.
+    /// Sets the focused cell to the empty text (its row is being changed until Post or Cancel);
+    /// a cell editor with the focus clears its selected text instead.
     void clearCell();
-    /// Undo as the focused control understands it: a cell editor's or card field's own undo
-    /// (rows written to the server are not taken back).
+    /// Undo as the focused control understands it: a cell editor's or card field's own undo,
+    /// else the pasted or cleared cells not posted yet are taken back (posted rows are not).
     void undoEdit();
     /// Select all as the focused control understands it: a cell editor's text, else every row.
     void selectAll();

@@ -26,6 +26,26 @@ using namespace HttpTunnelWire;
 
 namespace {
 
+/// Bytes received, for a message: printable ASCII as it is, a quote and a backslash behind a
+/// backslash, any other byte as \xNN; at most `limit` bytes, "..." marking the rest.
+QString QuotedBytes(const QByteArray& bytes, qsizetype limit)
+{
+    QString out;
+    for (const char c : bytes.left(limit)) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b == '"' || b == '\\') {
+            out += QLatin1Char('\\');
+            out += QLatin1Char(c);
+        } else if (b >= 0x20 && b < 0x7f)
+            out += QLatin1Char(c);
+        else
+            out += QStringLiteral("\\x%1").arg(b, 2, 16, QLatin1Char('0'));
+    }
+    if (bytes.size() > limit)
+        out += QStringLiteral("...");
+    return out;
+}
+
 constexpr quint32 kServerCapabilities =
     kClientLongPassword | kClientLongFlag | kClientConnectWithDb | kClientProtocol41 |
     kClientTransactions | kClientSecureConnection | kClientMultiStatements |
@@ -160,6 +180,7 @@ private:
     static constexpr qint64 kSocketBuffer = 1 << 20;
     static constexpr qsizetype kMaxHead = 64 * 1024;
     static constexpr qsizetype kMaxChunkLine = 1024;
+    static constexpr qsizetype kQuotedBytes = 40;   // bytes of a broken answer quoted in its message
     /// Bytes that count as progress though no record completed (a large row on a slow line).
     static constexpr qint64 kProgressBytes = 64 * 1024;
 
@@ -403,12 +424,13 @@ private:
             if (eol < 0) {
                 if (m_chunkBuffer.size() - pos > kMaxChunkLine) {
                     // A chunk-size line never ends: the answer is not the script's.
-                    m_reader.Append("\x01garbage");
+                    badChunkLine(m_chunkBuffer.mid(pos), false);
                     m_bodyDone = true;
                 }
                 break;
             }
-            const QByteArray line = m_chunkBuffer.mid(pos, eol - pos).trimmed();
+            const QByteArray raw = m_chunkBuffer.mid(pos, eol - pos);
+            const QByteArray line = raw.trimmed();
             pos = eol + 2;
             if (m_chunkLeft == 0) {   // the line break after a chunk's data
                 m_chunkLeft = -1;
@@ -419,7 +441,7 @@ private:
             bool ok = false;
             const qint64 size = line.split(';').value(0).toLongLong(&ok, 16);
             if (!ok || size < 0) {
-                m_reader.Append("\x01garbage");   // a broken chunk: the answer is not the script's
+                badChunkLine(raw, true);   // a broken chunk: the answer is not the script's
                 m_bodyDone = true;
                 break;
             }
@@ -429,6 +451,19 @@ private:
                 m_chunkLeft = size;
         }
         m_chunkBuffer.remove(0, pos);
+    }
+
+    /// The answer's chunked body holds a line that is no chunk size: the call fails with the
+    /// bytes received (escaped, the first of them only), once the body loop ends.
+    void badChunkLine(const QByteArray& received, bool ended)
+    {
+        if (!m_failure.isEmpty())
+            return;
+        m_failure = QStringLiteral("HTTP tunnel: the answer from %1 is not the tunnel script's (a chunk of its body "
+                                   "%2 \"%3\" where a chunk size in hexadecimal digits was expected)")
+                        .arg(m_config.UrlText(), ended ? QStringLiteral("begins with the line")
+                                                       : QStringLiteral("begins with a line that does not end:"),
+                             QuotedBytes(received, kQuotedBytes));
     }
 
     bool fail(const QString& text)

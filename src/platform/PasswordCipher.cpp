@@ -64,6 +64,25 @@ QByteArray& cachedFileKey()
     return k;
 }
 
+/// Why the secret service could not give the key, once it failed in this run (it did not answer
+/// in time or refused): it is not asked again until the run ends (or resetUserKey).
+QString& cachedFailure()
+{
+    static QString s;
+    return s;
+}
+/// No key exists anywhere (the last look found none and made none).
+bool& keyMissing()
+{
+    static bool b = false;
+    return b;
+}
+std::function<void(bool)>& waitIndicator()
+{
+    static std::function<void(bool)> f;
+    return f;
+}
+
 /// How long a secret service may take (it may ask the user to unlock the keyring first).
 constexpr int kSecretServiceWaitMs = 30000;
 
@@ -97,8 +116,15 @@ KeyringAnswer runJob(QKeychain::Job& job, QString* why)
     QTimer::singleShot(kSecretServiceWaitMs, &loop, &QEventLoop::quit);
     job.setAutoDelete(false);
     job.start();
-    if (!finished)
+    if (!finished) {
+        // The window keeps painting and says what it waits for.
+        const std::function<void(bool)> indicator = waitIndicator();
+        if (indicator)
+            indicator(true);
         loop.exec(QEventLoop::ExcludeUserInputEvents);
+        if (indicator)
+            indicator(false);
+    }
     if (!finished) {
         *why = QStringLiteral("the secret service did not answer within %1 seconds").arg(kSecretServiceWaitMs / 1000);
         return KeyringAnswer::Failed;
@@ -211,6 +237,12 @@ QByteArray PasswordCipher::userKey(QString* error, bool create)
     QMutexLocker lock(&keyMutex());
     if (!cachedKey().isEmpty())
         return cachedKey();
+    if (!cachedFailure().isEmpty()) {
+        if (error)
+            *error = cachedFailure();
+        return QByteArray();
+    }
+    keyMissing() = false;
     QString why;
     QByteArray k;
     // The secret service's key, once stored, stays the key: a service that is slow, locked or
@@ -221,6 +253,8 @@ QByteArray PasswordCipher::userKey(QString* error, bool create)
     if (secretServiceExpected())
         answer = keyFromSecretService(create && !QFileInfo::exists(file), &k, &why);
     if (answer == KeyringAnswer::Failed) {
+        // Asked once per run: every later use gets the same answer at once.
+        cachedFailure() = why;
         if (error)
             *error = why;
         return QByteArray();
@@ -234,6 +268,7 @@ QByteArray PasswordCipher::userKey(QString* error, bool create)
         if (k.isEmpty() && answer == KeyringAnswer::NotFound && !QFileInfo::exists(file))
             why = QStringLiteral("the secret service holds no key, and the key file %1 is missing").arg(file);
         if (k.isEmpty()) {
+            keyMissing() = !QFileInfo::exists(file) && !create;
             if (error)
                 *error = why;
             return QByteArray();
@@ -247,14 +282,33 @@ QByteArray PasswordCipher::userKey(QString* error, bool create)
 
 QString PasswordCipher::userKeySource()
 {
-    userKey();
+    userKey(nullptr, false);
     QMutexLocker lock(&keyMutex());
     return cachedSource();
+}
+
+PasswordCipher::KeyState PasswordCipher::userKeyState(QString* why)
+{
+    QString reason;
+    const bool found = !userKey(&reason, false).isEmpty();
+    QMutexLocker lock(&keyMutex());
+    if (why)
+        *why = found ? QString() : reason;
+    return found ? KeyState::Available : keyMissing() ? KeyState::Missing : KeyState::Unusable;
+}
+
+QByteArray PasswordCipher::makeUserKey(QString* error) { return userKey(error, true); }
+
+void PasswordCipher::setWaitIndicator(std::function<void(bool waiting)> indicator)
+{
+    waitIndicator() = std::move(indicator);
 }
 
 void PasswordCipher::resetUserKey()
 {
     QMutexLocker lock(&keyMutex());
+    cachedFailure().clear();
+    keyMissing() = false;
     cachedKey().clear();
     cachedSource().clear();
     cachedFileKey().clear();
@@ -386,7 +440,9 @@ QString EncryptPassword(const QString& text, QString* error)
     if (text.isEmpty())
         return QString();
     QString why;
-    const QByteArray key = PasswordCipher::userKey(&why);
+    // A key is made only where the caller decided it may be (makeUserKey): a new key cannot
+    // open what was stored under the old one.
+    const QByteArray key = PasswordCipher::userKey(&why, false);
     const QString protectedText = key.isEmpty() ? QString() : PasswordCipher::encrypt(text, key);
     if (protectedText.isEmpty() && error)
         *error = key.isEmpty() ? why : QStringLiteral("the encryption failed");

@@ -32,9 +32,65 @@ QString secretCaption(int pos)
 
 constexpr int kSecretPositions[] = {pPassword, pSSHPassword, pProxyPassword, pPHPSecret};
 
+/// The secret SaveProfile protects at a position: what was typed, for the parts in use.
+QString typedSecret(const TConnectionProfile& p, int pos)
+{
+    switch (pos) {
+    case pPassword: return p.Password;
+    case pSSHPassword: return p.UseSSH ? p.SSHPassword : QString();
+    case pProxyPassword: return p.UsePHP ? p.ProxyPassword : QString();
+    default: return p.UsePHP ? p.PHPSecret : QString();
+    }
+}
+
+/// A stored value SaveProfile replaces: typed anew, or its group not in use (stored empty).
+bool replacedBySave(const TConnectionProfile& p, int pos)
+{
+    if (pos == pSSHPassword && !p.UseSSH)
+        return true;
+    if ((pos == pProxyPassword || pos == pPHPSecret) && !p.UsePHP)
+        return true;
+    return !typedSecret(p, pos).isEmpty();
+}
+
+/// The key decision over every protected value stored, those a save of `saved` as `name`
+/// replaces left out.
+TPasswordKeyDecision keyDecision(const QString& name, const TConnectionProfile* saved)
+{
+    QList<TPasswordKeyDecision::StoredValue> stored;
+    for (const QString& other : GetProfileNames(AccountsKey, QString())) {
+        const bool same = saved && other.compare(name.trimmed(), Qt::CaseInsensitive) == 0;
+        for (int pos : kSecretPositions) {
+            if (same && replacedBySave(*saved, pos))
+                continue;
+            stored.append({QStringLiteral("profile \"%1\"").arg(other),
+                           ReadUserString(profile::ValueNames().at(pos), QString(), profileKey(other))});
+        }
+    }
+    stored.append({QStringLiteral("the remembered default password"),
+                   ReadUserString(opt::DefaultPassword, QString(), OptionsKey)});
+    return TPasswordKeyDecision::Decide(PasswordCipher::userKeyState(), stored);
+}
+
 } // namespace
 
 namespace profile {
+
+TPasswordKeyDecision NewKeyDecision(const QString& name, const TConnectionProfile& p)
+{
+    bool needsKey = false;
+    for (int pos : kSecretPositions)
+        needsKey = needsKey || !typedSecret(p, pos).isEmpty();
+    return needsKey ? keyDecision(name, &p) : TPasswordKeyDecision();
+}
+
+bool MakeKeyIfNothingIsLost()
+{
+    const TPasswordKeyDecision d = keyDecision(QString(), nullptr);
+    if (d.verdict == TPasswordKeyDecision::Verdict::MakeKey)
+        return !PasswordCipher::makeUserKey().isEmpty();
+    return d.verdict == TPasswordKeyDecision::Verdict::UseKey;
+}
 
 const QStringList& ValueNames()
 {
@@ -283,7 +339,7 @@ TConnectionProfile ReadProfile(const QString& name)
     return p;
 }
 
-bool SaveProfile(const QString& name, const TConnectionProfile& p, QString* error)
+bool SaveProfile(const QString& name, const TConnectionProfile& p, QString* error, bool newKeyAgreed)
 {
     const auto failed = [&](const QString& why) {
         if (error)
@@ -294,6 +350,16 @@ bool SaveProfile(const QString& name, const TConnectionProfile& p, QString* erro
         return failed(QStringLiteral("its name is empty"));
     const QString key = profileKey(name);
     QString why;
+    // A new key for the passwords only where nothing stored is lost, or the user agreed.
+    const TPasswordKeyDecision decision = profile::NewKeyDecision(name, p);
+    if (decision.verdict == TPasswordKeyDecision::Verdict::AskUser && !newKeyAgreed)
+        return failed(QStringLiteral("the key that protects stored passwords is missing, and a new key would leave "
+                                     "the passwords of %1 unreadable")
+                          .arg(decision.lostOwners.join(QStringLiteral(", "))));
+    if ((decision.verdict == TPasswordKeyDecision::Verdict::MakeKey
+         || decision.verdict == TPasswordKeyDecision::Verdict::AskUser)
+        && PasswordCipher::makeUserKey(&why).isEmpty())
+        return failed(QStringLiteral("no key to protect its passwords could be made: ") + why);
     const QStringList values = profile::ValuesToStore(p, &why);
     if (values.isEmpty())
         return failed(why);
@@ -318,6 +384,14 @@ void EncryptStoredSSHPasswords(const QStringList& names)
     static const QString sshPassword = QStringLiteral("SSH Password");
     const QStringList secrets = {profile::ValueNames().at(pPassword), sshPassword,
                                  profile::ValueNames().at(pProxyPassword), profile::ValueNames().at(pPHPSecret)};
+    // The key is made, where none exists, only when no stored value needs the old one.
+    bool keyAsked = false;
+    const auto reprotect = [&keyAsked](const QString& stored) {
+        if (!keyAsked)
+            profile::MakeKeyIfNothingIsLost();
+        keyAsked = true;
+        return ReprotectPassword(stored);
+    };
     for (const QString& name : names) {
         const QString key = profileKey(name);
         for (const QString& value : secrets) {
@@ -328,7 +402,7 @@ void EncryptStoredSSHPasswords(const QStringList& names)
             PasswordCipher::decryptLegacy(stored, PasswordCipher::legacyKey(), &readable);
             if (!readable && value != sshPassword)
                 continue;   // damaged: left as it is, reported when the profile is used
-            const QString moved = ReprotectPassword(stored);
+            const QString moved = reprotect(stored);
             if (moved != stored)
                 WriteUserString(value, moved, key);
         }
@@ -338,6 +412,6 @@ void EncryptStoredSSHPasswords(const QStringList& names)
         bool readable = false;
         PasswordCipher::decryptLegacy(defaultPassword, PasswordCipher::legacyKey(), &readable);
         if (readable)
-            WriteUserString(opt::DefaultPassword, ReprotectPassword(defaultPassword), OptionsKey);
+            WriteUserString(opt::DefaultPassword, reprotect(defaultPassword), OptionsKey);
     }
 }

@@ -3,6 +3,8 @@
 // profile holding 33 text values in a fixed order (plus "PHP Secret"), passwords in protected
 // form. Profiles are read back by position, so the values are always written in this order and
 // an existing profile is overwritten in place.
+#include "platform/PasswordKeyDecision.h"
+
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -78,6 +80,12 @@ QString UnreadSecretsMessage(const QString& profileName, const TConnectionProfil
 /// the Connection Manager: a profile with fewer values leaves the later fields as they were, and
 /// some groups apply only when their first value is not empty.
 void ApplyStoredValues(const QStringList& values, TConnectionProfile& into);
+/// What saving \a p as \a name needs of the key for stored passwords (UseKey when it protects
+/// no password); AskUser names the profiles whose passwords a new key would leave unreadable.
+TPasswordKeyDecision NewKeyDecision(const QString& name, const TConnectionProfile& p);
+/// Makes the key for stored passwords when none exists and no stored value needs the old one;
+/// true when a key can be had now.
+bool MakeKeyIfNothingIsLost();
 } // namespace profile
 
 /// Sub-key names of base + sub (the profile names for AccountsKey and an empty sub path).
@@ -91,7 +99,10 @@ TConnectionProfile ReadProfile(const QString& name);
 /// Writes the profile's values under AccountsKey + "\" + name. False, with a message in *error,
 /// for an empty name (it would land in AccountsKey itself), when a password cannot be protected
 /// (nothing is written then) or when the store could not be written.
-bool SaveProfile(const QString& name, const TConnectionProfile& p, QString* error = nullptr);
+/// Where the key for stored passwords is missing and a new one would leave other stored
+/// passwords unreadable (see profile::NewKeyDecision), nothing is written unless newKeyAgreed.
+bool SaveProfile(const QString& name, const TConnectionProfile& p, QString* error = nullptr,
+                 bool newKeyAgreed = false);
 /// Deletes AccountsKey + "\" + name and everything under it; true when deleted.
 bool DeleteProfile(const QString& name);
 /// Re-saves each profile's stored "SSH Password" in protected form (values already protected

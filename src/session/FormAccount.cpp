@@ -1,11 +1,13 @@
 #include "session/FormAccount.h"
 
 #include "platform/SettingsKeys.h"
+#include "session/ConnectionProfiles.h"
 #include "session/ErrorReport.h"
 #include "session/ProfilePages.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -63,7 +65,17 @@ bool TformAccount::UpdateProfile()
 bool TformAccount::Save(const QString& name)
 {
     QString error;
-    if (SaveProfile(name, Pages->Profile(), &error))
+    const TConnectionProfile profile = Pages->Profile();
+    // The key for stored passwords is missing: a new one is made only when the user agrees to
+    // type the passwords of the profiles named again.
+    const TPasswordKeyDecision key = profile::NewKeyDecision(name, profile);
+    const bool agreed = key.verdict == TPasswordKeyDecision::Verdict::AskUser
+                        && QMessageBox::question(this, windowTitle(), key.question(), QMessageBox::Yes | QMessageBox::No,
+                                                 QMessageBox::No)
+                               == QMessageBox::Yes;
+    if (key.verdict == TPasswordKeyDecision::Verdict::AskUser && !agreed)
+        return false;
+    if (SaveProfile(name, profile, &error, agreed))
         return true;
     ShowErrorReport(error);
     return false;

@@ -27,6 +27,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTreeView>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -410,6 +411,38 @@ TEST_F(NavigatorServer, OpenersGetTheNodesObject)
     openNode(child(open(nav, child(nav.Model()->RootIndex(), "Users")), user + "@h2"));
     EXPECT_EQ(opened, QStringList({"table " + db + ".it's", "view " + db + ".v1", "routine " + db + " Functions f1",
                                    "user " + user + "@h2"}));
+}
+
+// A double click (or Enter) on a table opens its window and leaves its node as it was; on a
+// folder it opens or closes the folder.
+TEST_F(NavigatorServer, DoubleClickOpensATableAndLeavesItsNodeAsItWas)
+{
+    TESSALY_REQUIRE_MARIADB();
+    Tformppal w;
+    ASSERT_TRUE(connect(w));
+    w.show();
+    TNavigator& nav = *w.Navigator;
+    QStringList opened;
+    nav.Openers.OpenTable = [&](const QString& d, const QString& t) { opened << d + "." + t; };
+    QTreeView* tree = nav.trvObjects;
+    const QModelIndex tables = open(nav, child(databaseNode(nav), "Tables"));
+    const QModelIndex t1 = open(nav, child(tables, "t1"));
+    ASSERT_TRUE(tree->isExpanded(t1));
+    // The view itself never toggles a node on a double click; the navigator decides.
+    EXPECT_FALSE(tree->expandsOnDoubleClick());
+    const auto doubleClick = [&](const QModelIndex& at) {
+        tree->setCurrentIndex(at);
+        emit tree->doubleClicked(at);
+    };
+    doubleClick(t1);
+    EXPECT_TRUE(tree->isExpanded(t1));
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_Return);
+    EXPECT_TRUE(tree->isExpanded(t1));
+    EXPECT_EQ(opened, QStringList({db + ".t1", db + ".t1"}));
+    doubleClick(tables);
+    EXPECT_FALSE(tree->isExpanded(tables));
+    EXPECT_EQ(opened.size(), 2);
 }
 
 TEST_F(NavigatorServer, ObjectNameCacheFromTheTreeAndOnRefresh)

@@ -44,6 +44,8 @@ public:
                                                  "CREATE TABLE teams (id INT PRIMARY KEY, name VARCHAR(20), team CHAR(1))",
                                                  "INSERT INTO teams VALUES (1, 'Zed', 'b'), (2, 'Dee', 'a'), (3, 'Amy', 'a'), "
                                                  "(4, 'Bob', 'b'), (5, 'Cy', 'c')",
+                                                 "CREATE TABLE regrouped LIKE teams",
+                                                 "INSERT INTO regrouped SELECT * FROM teams",
                                                  "CREATE TABLE copied (id INT PRIMARY KEY, v VARCHAR(100) CHARACTER SET utf8mb4 NULL, n INT NULL)",
                                                  "CREATE TABLE pasted LIKE copied",
                                                  // MyISAM keeps a row written before its statement failed; the
@@ -159,7 +161,7 @@ TEST_F(GridRows, CancelDropsTheNewRowAndWritesNothing)
               QStringLiteral("4"));
 }
 
-TEST_F(GridRows, DeleteRecordsAsksAndPasteCellWritesTheCell)
+TEST_F(GridRows, DeleteRecordsAsksAndPastedOrClearedCellsWaitForPost)
 {
     open("deleted");
     QStringList questions;
@@ -183,11 +185,29 @@ TEST_F(GridRows, DeleteRecordsAsksAndPasteCellWritesTheCell)
     QApplication::clipboard()->setText(QStringLiteral("pasted"));
     view->setCurrentIndex(frame->model()->index(1, 1));
     QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+    // The row is being changed: shown, not written, until Post.
+    EXPECT_EQ(cell(1, 1), QStringLiteral("pasted"));
+    EXPECT_EQ(server("SELECT name FROM deleted WHERE id = 2"), QStringLiteral("second"));
+    ASSERT_TRUE(frame->action(QStringLiteral("actPost"))->isEnabled());
+    ASSERT_TRUE(frame->action(QStringLiteral("actCancel"))->isEnabled());
+    frame->action(QStringLiteral("actPost"))->trigger();
     EXPECT_EQ(server("SELECT name FROM deleted WHERE id = 2"), QStringLiteral("pasted"));
+    EXPECT_FALSE(frame->action(QStringLiteral("actPost"))->isEnabled());
+
+    // Clear cell, then Cancel: the server row and the grid as they were.
+    frame->action(QStringLiteral("actClearCell"))->trigger();
+    EXPECT_EQ(cell(1, 1), QString());
+    frame->action(QStringLiteral("actCancel"))->trigger();
+    EXPECT_EQ(cell(1, 1), QStringLiteral("pasted"));
+    EXPECT_EQ(server("SELECT name FROM deleted WHERE id = 2"), QStringLiteral("pasted"));
+    // Edit > Undo takes a clear back as well.
+    frame->action(QStringLiteral("actClearCell"))->trigger();
+    frame->undoEdit();
     EXPECT_EQ(cell(1, 1), QStringLiteral("pasted"));
 
-    // Clear cell on a NOT NULL column with no text: the server takes '' for a string.
+    // Clear cell on a NOT NULL column with no text, posted: the server takes '' for a string.
     frame->action(QStringLiteral("actClearCell"))->trigger();
+    frame->action(QStringLiteral("actPost"))->trigger();
     EXPECT_EQ(server("SELECT CONCAT('[', name, ']') FROM deleted WHERE id = 2"), QStringLiteral("[]"));
 }
 
@@ -366,6 +386,8 @@ TEST_F(GridRows, GroupedViewActionsReachTheRowSelectedInTheGroups)
 
     QApplication::clipboard()->setText(QStringLiteral("Dora"));
     QTest::keyClick(tree, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(names(), QStringLiteral("1:Zed,2:Dee,3:Amy,4:Bob,5:Cy"));
+    frame->action(QStringLiteral("actPost"))->trigger();
     EXPECT_EQ(names(), QStringLiteral("1:Zed,2:Dora,3:Amy,4:Bob,5:Cy"));
     settle();
     EXPECT_TRUE(cellOf(QStringLiteral("Dora")).isValid());
@@ -385,6 +407,7 @@ TEST_F(GridRows, GroupedViewActionsReachTheRowSelectedInTheGroups)
     select(QStringLiteral("Amy"));
     frame->cutCell();
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Amy"));
+    frame->action(QStringLiteral("actPost"))->trigger();
     EXPECT_EQ(names(), QStringLiteral("1:Zoe,2:Dora,3:,4:Bob,5:Cy"));
 
     // The toolbar's Delete (Ctrl+Del): the row leaves its group and the group's count.
@@ -413,6 +436,53 @@ TEST_F(GridRows, GroupedViewActionsReachTheRowSelectedInTheGroups)
     tree->selectionModel()->setCurrentIndex(groups->index(0, 0), QItemSelectionModel::ClearAndSelect);
     QTest::keyClick(tree, Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_EQ(names(), QStringLiteral("1:Zoe,2:Dora,3:"));
+}
+
+// The record counter of grouped rows shows the place of the row selected in the groups (a
+// group's own row and its footer stand for its first row); a refresh, as after an import, keeps
+// the grouping.
+TEST_F(GridRows, TheCounterFollowsTheGroupsAndARefreshKeepsThem)
+{
+    open("regrouped");
+    QSignalSpy moved(frame.get(), &TframeData::currentRecordChanged);
+    frame->groupBy(2);
+    ASSERT_EQ(frame->groupedColumn(), 2);
+    QTreeView* tree = frame->groupedView();
+    QAbstractItemModel* groups = tree->model();
+    const auto placeOf = [&](const QModelIndex& at) {
+        tree->selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect);
+        return moved.isEmpty() ? QString()
+                               : QStringLiteral("%1 / %2").arg(moved.last().at(0).toInt()).arg(moved.last().at(1).toInt());
+    };
+    // Groups a (Dee, Amy), b (Zed, Bob), c (Cy); each with its footer row last.
+    const QModelIndex a = groups->index(0, 0), b = groups->index(1, 0), c = groups->index(2, 0);
+    const struct {
+        const char* what;
+        QModelIndex at;
+        const char* place;
+    } cases[] = {
+        {"group a's own row", a, "1 / 5"},
+        {"Amy", groups->index(1, 1, a), "2 / 5"},
+        {"group b's own row", b, "3 / 5"},
+        {"Bob", groups->index(1, 0, b), "4 / 5"},
+        {"group c's footer", groups->index(1, 0, c), "5 / 5"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        ASSERT_TRUE(k.at.isValid());
+        EXPECT_EQ(placeOf(k.at), QLatin1String(k.place));
+    }
+
+    // The refresh after an import reads the rows again and groups them as before.
+    QSignalSpy done(frame.get(), &TframeData::finished);
+    frame->ExecSQL();
+    ASSERT_TRUE(done.wait(5000));
+    for (int i = 0; i < 100 && frame->groupedColumn() != 2; ++i)
+        QTest::qWait(20);
+    EXPECT_EQ(frame->groupedColumn(), 2);
+    EXPECT_TRUE(frame->groupedView()->isVisible());
+    EXPECT_EQ(frame->groupedView()->model()->rowCount(), 3);
+    EXPECT_FALSE(frame->tableView()->isVisible());
 }
 
 // What "Copy rows" puts on the clipboard, the paste's reader takes back value for value.

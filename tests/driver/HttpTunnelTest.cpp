@@ -925,6 +925,13 @@ TEST_F(HttpTunnelTest, EachFailureGivesOneMessageNamingItsStep)
             s.waitForBytesWritten(500);
         }
     });
+    TLocalServer badChunkSize([](QTcpSocket& s) {
+        QByteArray rest;
+        readHead(s, &rest);
+        // A size line of a quote, a backslash, a control byte and text: quoted as received.
+        s.write("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n"
+                "q\"\\\x01 Parked domain, for sale at a good price today only\r\nTSY1\r\n");
+    });
     QTcpServer closed;  // a port nobody answers on once closed
     closed.listen(QHostAddress::LocalHost, 0);
     const int closedPort = closed.serverPort();
@@ -947,7 +954,11 @@ TEST_F(HttpTunnelTest, EachFailureGivesOneMessageNamingItsStep)
         {"record too large", [&](THttpTunnelOptions& o) { o.Url = QStringLiteral("http://127.0.0.1:%1/t.php").arg(oversized.Port()); },
          QStringLiteral("announced a record of 4294967280 bytes")},
         {"chunk-size line without end", [&](THttpTunnelOptions& o) { o.Url = QStringLiteral("http://127.0.0.1:%1/t.php").arg(endlessChunkLine.Port()); },
-         QStringLiteral("is not the tunnel script's")},
+         QStringLiteral("is not the tunnel script's (a chunk of its body begins with a line that does not end: "
+                        "\"ffffffffffffffffffffffffffffffffffffffff...\"")},
+        {"chunk-size line that is no size", [&](THttpTunnelOptions& o) { o.Url = QStringLiteral("http://127.0.0.1:%1/t.php").arg(badChunkSize.Port()); },
+         QStringLiteral("begins with the line \"q\\\"\\\\\\x01 Parked domain, for sale at a good p...\" where a chunk "
+                        "size in hexadecimal digits was expected")},
         {"no web server", [&](THttpTunnelOptions& o) { o.Url = QStringLiteral("http://127.0.0.1:%1/t.php").arg(closedPort); },
          QStringLiteral("the request to http://127.0.0.1:%1/t.php failed").arg(closedPort)},
         {"not a URL", [](THttpTunnelOptions& o) { o.Url = QStringLiteral("ftp://example/x"); },
@@ -971,6 +982,7 @@ TEST_F(HttpTunnelTest, EachFailureGivesOneMessageNamingItsStep)
         EXPECT_TRUE(error.contains(k.expected)) << error.toStdString();
         EXPECT_FALSE(error.contains(good.Secret)) << "the secret leaked into the message";
         EXPECT_FALSE(error.contains(QLatin1Char('\n'))) << error.toStdString();
+        EXPECT_FALSE(error.contains(QLatin1String("garbage"))) << error.toStdString();
     }
 }
 

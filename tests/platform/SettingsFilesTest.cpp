@@ -268,6 +268,14 @@ TEST(PasswordCipherTest, ProtectedPasswordsRoundTripUnderTheUsersOwnKey)
     EXPECT_EQ(DecryptPassword(QString(), &ok), QString());
     EXPECT_TRUE(ok);
 
+    // Protecting never makes a key: that is decided where stored values may be lost.
+    QString why;
+    EXPECT_EQ(EncryptPassword(QStringLiteral("p!"), &why), QString());
+    EXPECT_TRUE(why.contains(QLatin1String("password.key is missing"))) << why.toStdString();
+    EXPECT_EQ(PasswordCipher::userKeyState(), PasswordCipher::KeyState::Missing);
+    ASSERT_FALSE(PasswordCipher::makeUserKey().isEmpty());
+    EXPECT_EQ(PasswordCipher::userKeyState(), PasswordCipher::KeyState::Available);
+
     // A short password with a character no stored text holds, so that "not contained" means something.
     for (const QString& password : {QStringLiteral("p!"), QStringLiteral("exactly16bytes!!"),
                                     QString::fromUtf8("pässwörd ✓ with blanks ")}) {
@@ -325,6 +333,7 @@ TEST(PasswordCipherTest, TheOlderFormIsReadOnceAndMoved)
     AppPaths::setUserDirs(dir.filePath(QStringLiteral("config")), dir.filePath(QStringLiteral("data")));
     RegistryFile::setInstanceFile(dir.filePath(QStringLiteral("registry.reg")));
     PasswordCipher::resetUserKey();
+    ASSERT_FALSE(PasswordCipher::makeUserKey().isEmpty());  // the current form needs the user's key
 
     // "secret" as earlier versions stored it: AES-128-CBC under the key they carried, behind
     // the initialisation block "0123456789abcdef" (made with the openssl command line).

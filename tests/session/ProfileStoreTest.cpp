@@ -124,6 +124,7 @@ TEST(ProfileStore, ShortProfilesLeaveLaterFieldsAsTheyWere)
     shown.UseSSL = true;
     shown.CACert = "/kept.pem";
     shown.Timeout = "40";
+    ASSERT_FALSE(PasswordCipher::makeUserKey().isEmpty());  // the values below are protected
     const QStringList thirteen = {"u", EncryptPassword("p"), "h", "3306", "db", "-1", "-1", "gate", "su",
                                   EncryptPassword("sp"), "22", "", ""};
     profile::ApplyStoredValues(thirteen, shown);
@@ -289,4 +290,37 @@ TEST(ProfileStore, SecretsThatCannotBeReadAreKeptReportedAndAskedFor)
     EXPECT_EQ(restored.Login, "bob");
     EXPECT_TRUE(restored.UnreadSecrets.isEmpty());
     EXPECT_TRUE(profile::UnreadSecretsMessage("Prod", restored).isEmpty());
+}
+
+// The key gone while another profile holds a password under it: a new password makes no new key
+// unless the user agreed, and the refusal names the profile whose password would be lost.
+TEST(ProfileStore, NoNewKeyOverStoredPasswordsWithoutAgreement)
+{
+    TempSettings settings;
+    TConnectionProfile prod;
+    prod.Login = "ann";
+    prod.Password = "db pw";
+    ASSERT_TRUE(SaveProfile("Prod", prod));
+    QFile::remove(settings.KeyFile());
+    PasswordCipher::resetUserKey();
+
+    TConnectionProfile test;
+    test.Login = "bob";
+    test.Password = "other pw";
+    const TPasswordKeyDecision asked = profile::NewKeyDecision("Test", test);
+    EXPECT_EQ(asked.verdict, TPasswordKeyDecision::Verdict::AskUser);
+    EXPECT_EQ(asked.lostOwners, QStringList{"profile \"Prod\""});
+    QString error;
+    EXPECT_FALSE(SaveProfile("Test", test, &error));
+    EXPECT_TRUE(error.contains("profile \"Prod\"")) << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(settings.KeyFile())) << "no key made without the user's word";
+    EXPECT_EQ(ReadUserString("Login", QString(), key("Test")), QString());
+    // Prod saved again with its password typed anew loses nothing: no question.
+    EXPECT_EQ(profile::NewKeyDecision("prod", prod).verdict, TPasswordKeyDecision::Verdict::MakeKey);
+
+    // Agreed: a new key; the new password reads back, Prod's says it cannot be read.
+    EXPECT_TRUE(SaveProfile("Test", test, &error, true)) << error.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(settings.KeyFile()));
+    EXPECT_EQ(ReadProfile("Test").Password, "other pw");
+    EXPECT_FALSE(ReadProfile("Prod").SecretError.isEmpty());
 }
