@@ -198,6 +198,13 @@ INSERT INTO inv.items VALUES (1, NULL);)",
         "SELECT count(*) FROM inv.items", "1"},
 };
 
+// The cases run side by side (one process each): every case works in databases of its own.
+QString caseSuffix()
+{
+    const char* name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    return QString::fromLatin1(name).section(QLatin1Char('/'), -1).toLower();
+}
+
 class PostgreSQLChange : public ::testing::TestWithParam<Change> {};
 
 TEST_P(PostgreSQLChange, ScriptRunsAndTheTargetReadsAsTheMaster)
@@ -206,8 +213,8 @@ TEST_P(PostgreSQLChange, ScriptRunsAndTheTargetReadsAsTheMaster)
     PgClient pg;
     if (missing(pg.ready(), "PostgreSQL"))
         GTEST_SKIP() << "PostgreSQL test server is not running";
-    const QString master = QStringLiteral("tessaly_chg_master");
-    const QString target = QStringLiteral("tessaly_chg_target");
+    const QString master = QStringLiteral("tessaly_chg_master_") + caseSuffix();
+    const QString target = QStringLiteral("tessaly_chg_target_") + caseSuffix();
     pg.recreate(master);
     pg.recreate(target);
     ToolResult made = pg.sql(master, QString::fromUtf8(c.master));
@@ -369,8 +376,8 @@ TEST_P(FirebirdChange, ScriptRunsAndTheTargetReadsAsTheMaster)
     FbClient fb;
     if (missing(fb.ready(), "Firebird"))
         GTEST_SKIP() << "Firebird is not at hand";
-    const QString master = QStringLiteral("chg_master");
-    const QString target = QStringLiteral("chg_target");
+    const QString master = QStringLiteral("chg_master_") + caseSuffix();
+    const QString target = QStringLiteral("chg_target_") + caseSuffix();
     fb.remove(master);
     fb.remove(target);
     ToolResult made = fb.sql(master, QString::fromUtf8(c.master), true);
