@@ -585,7 +585,7 @@ void TCustomParser::ScanSymbol()
             ReadIdent();
             Sy = (unsigned char)FindResWord();
             if (Sy == syIdent)
-                Ident = Ident.toUpper();
+                Ident = std::move(Ident).toUpper(); // in place: the word is read into a string of its own
             return;
         }
         ErrMsg(QStringLiteral("Invalid char in source text: \"") + QChar(c) + QStringLiteral("\"."));

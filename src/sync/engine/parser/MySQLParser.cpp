@@ -240,7 +240,7 @@ void TMySQLParser::ScanSymbol()
         ReadIdent();
         Sy = (unsigned char)FindResWord();
         if (Sy == syIdent && !CaseSensitive())
-            Ident = Ident.toUpper();
+            Ident = std::move(Ident).toUpper(); // in place: the word is read into a string of its own
         return;
     }
     TCustomSQLParser::ScanSymbol();
@@ -307,7 +307,9 @@ bool TMySQLParser::CheckBareName(const QString& value, const QString& what)
 
 void TMySQLParser::FlushPending(bool keep)
 {
-    std::vector<TDbObj*> pending;
+    // The list is swapped out while it is handed over, and both keep their room for the next
+    // statements.
+    std::vector<TDbObj*>& pending = fFlushing;
     pending.swap(fPending);
     for (TDbObj* obj : pending) {
         if (!keep || !Objs) {
@@ -332,6 +334,7 @@ void TMySQLParser::FlushPending(bool keep)
             delete obj;
         }
     }
+    pending.clear();
 }
 
 void TMySQLParser::NameUnnamedKey(TIdxData* idx, const QString& column)
@@ -977,8 +980,14 @@ void TMySQLParser::KeepVersionedPartitioning(TTblData* tbl)
     // ... */") right before the end of the statement; the scanner passed over it as a comment.
     if (!tbl || !tbl->MySQLOptions().Partitioning.isEmpty() || (Sy != syTerminator && Sy != syEOF))
         return;
+    // Read in place: most statements end otherwise.
     const int tailPos = qMax(StBegPos, SyTokPos - 16);
-    if (!TextAt(tailPos, qMax(0, SyTokPos - tailPos)).trimmed().endsWith(QLatin1String("*/")))
+    if (tailPos < 1 || tailPos > TextLength() || SyTokPos <= tailPos)
+        return;
+    int last = qMin(SyTokPos - 1, TextLength());
+    while (last >= tailPos && QChar(CharAt(last)).isSpace())
+        --last;
+    if (last - 1 < tailPos || CharAt(last - 1) != u'*' || CharAt(last) != u'/')
         return;
     const QString before = TextAt(StBegPos, qMax(0, SyTokPos - StBegPos)).trimmed();
     const int open = int(before.lastIndexOf(QLatin1String("/*!")));

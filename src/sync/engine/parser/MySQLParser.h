@@ -156,6 +156,7 @@ private:
     std::unique_ptr<TMySQLServerOptions> fMySQLServerOptions;
     bool fSyQuoted = false;          ///< the current identifier was written in backquotes
     std::vector<TDbObj*> fPending;   ///< objects of the statement being read
+    std::vector<TDbObj*> fFlushing;  ///< room of the list being handed over
     int fStmtErrCount = 0;           ///< errors before the current statement
     /// Executable comments ("/*!50001 ... */", "/*M!100301 ... */") whose text is being read as
     /// code; their "*/" is then a blank.
