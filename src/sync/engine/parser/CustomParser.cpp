@@ -5,6 +5,9 @@
 #include "sync/engine/Objs.h"
 #include "sync/engine/parser/CustomExtract.h"
 
+#include <QStringEncoder>
+
+#include <cstring>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -179,37 +182,64 @@ namespace {
 
 /// The size of the lines joined with CR LF, each line break inside a line (a bare CR or LF, or
 /// CR LF) made CR LF too; \a latin1 tells whether every character lies in Latin-1.
+/// True when \a line holds a CR or an LF (most lines of a script do not: the fast paths below).
+bool hasLineBreak(const QString& line)
+{
+    return line.contains(QLatin1Char('\r')) || line.contains(QLatin1Char('\n'));
+}
+
 qsizetype joinedSize(const QStringList& lines, bool& latin1)
 {
     qsizetype size = lines.isEmpty() ? 0 : 2 * (lines.size() - 1);
-    char16_t all = 0;
+    latin1 = true;
     for (const QString& l : lines) {
-        const char16_t* d = reinterpret_cast<const char16_t*>(l.constData());
         const qsizetype len = l.size();
         size += len;
+        if (latin1 && !QtPrivate::isLatin1(QStringView(l)))
+            latin1 = false;
+        if (!hasLineBreak(l))
+            continue;
+        const char16_t* d = reinterpret_cast<const char16_t*>(l.constData());
         for (qsizetype i = 0; i < len; ++i) {
             const char16_t c = d[i];
-            all |= c;
             if (c == u'\r' && i + 1 < len && d[i + 1] == u'\n')
                 ++i;
             else if (c == u'\r' || c == u'\n')
                 ++size;
         }
     }
-    latin1 = all < 0x100;
     return size;
+}
+
+/// Copies a line without line breaks into \a out; returns the end of the copy.
+char* copyPlainLine(const QString& line, char* out, QStringEncoder& latin1)
+{
+    return latin1.appendToBuffer(out, QStringView(line));
+}
+
+char16_t* copyPlainLine(const QString& line, char16_t* out, QStringEncoder&)
+{
+    std::memcpy(out, line.constData(), size_t(line.size()) * sizeof(char16_t));
+    return out + line.size();
 }
 
 /// Writes the lines joined with CR LF into \a out (of the joined size), each line break inside a
 /// line made CR LF; with \a release, each line is let go as soon as it is written.
 template <typename Char> void joinInto(QStringList& lines, Char* out, bool release)
 {
+    QStringEncoder latin1(QStringConverter::Latin1);
     for (qsizetype n = 0; n < lines.size(); ++n) {
         if (n > 0) {
             *out++ = Char('\r');
             *out++ = Char('\n');
         }
         const QString& l = std::as_const(lines)[n];
+        if (!hasLineBreak(l)) {
+            out = copyPlainLine(l, out, latin1);
+            if (release)
+                lines[n] = QString();
+            continue;
+        }
         const char16_t* d = reinterpret_cast<const char16_t*>(l.constData());
         const qsizetype len = l.size();
         for (qsizetype i = 0; i < len; ++i) {
