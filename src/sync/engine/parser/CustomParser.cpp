@@ -372,6 +372,33 @@ void TCustomParser::ReadIdent()
     Ident = TextMid(start - 1, end - start);
 }
 
+void TCustomParser::ReadWord()
+{
+    const int start = ix - 1;
+    int end = start + 1;
+    while (end <= fLen && IsIdentChar(TextCh(end - 1)) && TextCh(end - 1) != 26)
+        ++end;
+    const qsizetype at = start - 1, n = end - start;
+    const int sy = fBytes ? fResWordList->Find(QLatin1StringView(fBytes + at, n))
+                          : fResWordList->Find(QStringView(fData + at, n));
+    if (sy < 0) {
+        Sy = syIdent;
+        SkipRun(int(n));
+        Ident = TextMid(at, n);
+        return;
+    }
+    // Keywords come back often: their text is kept, not read into a new string each time.
+    QString& text = fKeywordText[sy];
+    bool same = text.size() == n;
+    for (qsizetype i = 0; same && i < n; ++i)
+        same = text.at(i).unicode() == TextCh(at + i);
+    if (!same)
+        text = TextMid(at, n);
+    Sy = (unsigned char)sy;
+    SkipRun(int(n));
+    Ident = text;
+}
+
 qint64 TCustomParser::ReadNumber()
 {
     StrVal.clear();
@@ -611,9 +638,7 @@ void TCustomParser::ScanSymbol()
             return;
         }
         if (IsIdentStart(c)) {
-            Sy = syIdent;
-            ReadIdent();
-            Sy = (unsigned char)FindResWord();
+            ReadWord();
             if (Sy == syIdent)
                 Ident = std::move(Ident).toUpper(); // in place: the word is read into a string of its own
             return;

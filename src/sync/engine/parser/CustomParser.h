@@ -147,6 +147,9 @@ protected:
     virtual QString ReadQuoted();
     virtual void NextSy();
     virtual void ReadIdent();
+    /// Reads a word and sets its kind (the keyword's, else an identifier) and `Ident` (the word as
+    /// written); the text of a keyword is shared with its last reading.
+    void ReadWord();
     virtual QString ReadParenExpr();
     virtual void SkipToLineEnd();
     virtual void ScanSymbol();
@@ -214,6 +217,7 @@ protected:
 
 private:
     static const bool sIdentChars[128];
+    QString fKeywordText[256]; ///< the last text read of each keyword kind
     /// Takes a loaded text (\a bytes for the Latin-1 form, else \a data), resets the reading
     /// position to its start and reads its first character.
     void StartText(const char* bytes, const QChar* data, qsizetype len);

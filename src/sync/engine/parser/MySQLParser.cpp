@@ -236,9 +236,7 @@ void TMySQLParser::ScanSymbol()
         return;
     }
     if (IsIdentStart(ch)) {
-        Sy = syIdent;
-        ReadIdent();
-        Sy = (unsigned char)FindResWord();
+        ReadWord();
         if (Sy == syIdent && !CaseSensitive())
             Ident = std::move(Ident).toUpper(); // in place: the word is read into a string of its own
         return;

@@ -16,11 +16,11 @@ QString asciiUpperString(QStringView s)
     return r;
 }
 
-inline quint32 hashUpper(QStringView s)
+template <typename Text> inline quint32 hashUpper(Text s)
 {
     quint32 h = 2166136261u;
-    for (QChar c : s) {
-        h ^= asciiUpper(c.unicode());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        h ^= asciiUpper(char16_t(s[i].unicode()));
         h *= 16777619u;
     }
     return h;
@@ -75,7 +75,7 @@ void TResWordList::rebuild() const
         fNames[i].clear();
     }
     for (size_t i = 0; i < fFlat.size(); ++i) {
-        size_t slot = hashUpper(fFlat[i].first) & (cap - 1);
+        size_t slot = hashUpper(QStringView(fFlat[i].first)) & (cap - 1);
         while (fTable[slot] >= 0)
             slot = (slot + 1) & (cap - 1);
         fTable[slot] = int(i);
@@ -89,6 +89,16 @@ void TResWordList::rebuild() const
 
 int TResWordList::Find(QStringView word) const
 {
+    return FindText(word);
+}
+
+int TResWordList::Find(QLatin1StringView word) const
+{
+    return FindText(word);
+}
+
+template <typename Text> int TResWordList::FindText(Text word) const
+{
     rebuild();
     if (word.size() > fMaxLength)
         return -1;
@@ -99,7 +109,7 @@ int TResWordList::Find(QStringView word) const
         if (e.first.size() == word.size()) {
             bool same = true;
             for (qsizetype i = 0; i < word.size(); ++i) {
-                if (asciiUpper(word[i].unicode()) != e.first[i].unicode()) {
+                if (asciiUpper(char16_t(word[i].unicode())) != e.first[i].unicode()) {
                     same = false;
                     break;
                 }

@@ -2,6 +2,7 @@
 // Keyword list of a DDL parser: words with their symbol kinds, looked up without regard to
 // letter case.
 #include <QString>
+#include <QLatin1StringView>
 #include <QStringView>
 #include <map>
 #include <vector>
@@ -29,11 +30,14 @@ public:
     QString WordAt(int index) const;
     /// The kind of a word, or -1 when it is not listed (ASCII letters compared without case).
     int Find(QStringView word) const;
+    /// The same for a word held in one byte a character.
+    int Find(QLatin1StringView word) const;
     /// Display name of a kind: the alphabetically last word of that kind, "<???>" when none.
     QString SymbolName(unsigned char sy) const;
 
 private:
     void rebuild() const;
+    template <typename Text> int FindText(Text word) const;
 
     std::map<QString, std::pair<QString, unsigned char>> fWords; // key: upper-cased word
     // Lookup cache rebuilt after changes: open-addressing table of indexes into fFlat.
