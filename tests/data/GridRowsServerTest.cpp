@@ -220,9 +220,10 @@ TEST_F(GridRows, SelectAllAndLastReadTheRestOfTheRowsFirst)
         QTest::qWait(20);
     EXPECT_EQ(frame->gridClipboard()->selectedRows().size(), 350);
 
-    QSignalSpy done(frame.get(), &TframeData::finished);
+    // The select-all fetch may still report its end after the refresh has begun: wait for the
+    // refreshed result's first block rather than for the next "finished".
     frame->action(QStringLiteral("actRefresh"))->trigger();
-    ASSERT_TRUE(done.wait(5000));
+    testsupport::waitUntil([&] { return frame->canFetchMore(); }, 5000);
     ASSERT_TRUE(frame->canFetchMore());
     frame->action(QStringLiteral("actLast"))->trigger();
     for (int i = 0; i < 200 && frame->tableView()->currentIndex().row() != 349; ++i)
